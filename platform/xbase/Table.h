@@ -1,0 +1,130 @@
+// xb::Table: one open DBF file with its FPT memo file. Reads and writes
+// records, keeps header and record count in step, locks records, the header
+// and the file at FoxPro's offsets, and applies the filters of a work area.
+// Indexes attach through IndexHook (see Cdx*.h and Cursor.h).
+#pragma once
+
+#include "Error.h"
+#include "Expression.h"
+#include "Field.h"
+#include "IndexHook.h"
+#include "Value.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xb {
+
+enum class OpenMode { Shared, Exclusive };
+
+struct CreateOptions {
+    bool visualFoxPro = false;      // false: FoxPro 2 (0xF5 with memo, 0x03 without)
+    uint16_t memoBlockSize = 64;
+    CodePage codePage = CodePage::Cp850;
+};
+
+// One record's bytes with typed access; also what expressions evaluate on.
+class Record : public RecordContext {
+public:
+    Record(const class Table& table, uint32_t recno, std::string bytes);
+    const Schema& schema() const override;
+    Value fieldValue(int index) const override;
+    uint32_t recno() const override { return recno_; }
+    bool deleted() const override { return !bytes_.empty() && bytes_[0] == '*'; }
+    const std::string& bytes() const { return bytes_; }
+    std::string& bytes() { return bytes_; }
+
+private:
+    const Table* table_;
+    uint32_t recno_;
+    std::string bytes_;
+};
+
+class Table {
+public:
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // Opens `path` (found without regard to letter case). Throws xb::Error.
+    static std::unique_ptr<Table> open(const std::string& path, OpenMode mode = OpenMode::Shared,
+                                       bool readOnly = false);
+    // Creates a new, empty table (and its memo file when a field needs one).
+    static void create(const std::string& path, const std::vector<Field>& fields,
+                       const CreateOptions& options = {});
+    // "NAME,C,10,0,ANTALL,N,5,0,..." -> fields (offsets filled in).
+    static std::vector<Field> parseFieldDefinitions(std::string_view defs);
+
+    const std::string& path() const;
+    const Schema& schema() const;
+    OpenMode mode() const;
+    bool readOnly() const;
+    uint8_t typeByte() const;
+    bool hasStructuralIndex() const;         // header byte 28 bit 0
+    void setStructuralIndex(bool on);
+
+    // Record count as of the last refresh (refresh() re-reads it from the header).
+    uint32_t recordCount() const;
+    void refresh();
+
+    // Raw record bytes (deletion flag first). Throws when recno is out of range.
+    Record read(uint32_t recno) const;
+    Record blank() const;                     // a new blank record, recno 0
+
+    // Writes a changed record back (memo fields written through setMemo first).
+    void write(const Record& rec);
+    // Appends under the header lock; returns the new record number.
+    uint32_t append(Record& rec);
+    void setDeleted(uint32_t recno, bool deleted);
+
+    // Typed field writes into a record buffer (text as code-page bytes).
+    void setValue(Record& rec, int field, const Value& v) const;
+    // Memo text of a field of the record, and a write of new memo text (stored in
+    // the memo file at once; the record's pointer is changed in `rec`).
+    std::string memo(const Record& rec, int field) const;
+    void setMemo(Record& rec, int field, std::string_view text);
+
+    void pack();   // needs exclusive use
+    void zap();    // needs exclusive use
+
+    // Locks (time-out 0: each answers at once; false = held by someone else).
+    bool lockRecord(uint32_t recno);
+    void unlockRecord(uint32_t recno);
+    bool lockHeader();
+    void unlockHeader();
+    bool lockFile();
+    void unlockFile();
+    void unlockAll();
+    bool isRecordLocked(uint32_t recno) const;   // by this table object
+
+    // Filters of a work area: base filter, query, bitmap; deleted records hidden
+    // when `hideDeleted` is on. passes() applies all of them.
+    void setHideDeleted(bool on);
+    bool hideDeleted() const;
+    void setBaseFilter(const std::string& expr);     // "" clears; throws on syntax
+    void setQuery(const std::string& expr);           // "" clears; throws on syntax
+    void setBitmap(std::shared_ptr<std::vector<bool>> bits);  // null clears; index = recno
+    bool passes(const Record& rec) const;
+    uint32_t countPassing() const;
+
+    // Indexes attached to this table are told about every write.
+    void addIndexHook(IndexHook* hook);
+    void removeIndexHook(IndexHook* hook);
+
+    const Environment& environment() const;
+    void setEnvironment(const Environment& env);
+
+    struct Impl;
+private:
+    explicit Table(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> d_;
+};
+
+// Resolves `name` inside `folder` without regard to letter case; returns the
+// existing path, or folder/NAME (upper case) when there is none.
+std::string resolvePath(const std::string& folder, const std::string& name);
+
+} // namespace xb
