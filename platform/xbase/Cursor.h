@@ -1,0 +1,121 @@
+// xb::Cursor: a work area over one table: its open index files, the current
+// order (a tag, or record order), scopes, the table's filters, and a current
+// record. Movement honours order, scope and filters; seeks use the order.
+// A Cursor shares its Table with nobody: two cursors on one file are two
+// handles and their locks conflict as two workstations' would.
+#pragma once
+
+#include "Table.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace xb {
+
+class CdxFile;
+
+struct TagInfo {
+    std::string name;          // upper case, at most 10 characters
+    std::string keyExpression;
+    std::string forExpression; // "" when none
+    bool unique = false;
+    bool descending = false;
+    Value::Type keyType = Value::Type::Char;
+    int keyLength = 0;
+    std::string file;          // the CDX file holding the tag
+};
+
+struct TagDefinition {
+    std::string name;
+    std::string keyExpression;
+    std::string forExpression;
+    bool unique = false;
+    bool descending = false;
+};
+
+class Cursor {
+public:
+    // Opens the table; its structural CDX (same base name) is opened with it
+    // when the header says there is one, or when the file exists.
+    static std::unique_ptr<Cursor> open(const std::string& path, OpenMode mode = OpenMode::Shared,
+                                        bool readOnly = false);
+    explicit Cursor(std::unique_ptr<Table> table);
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    Table& table();
+    const Table& table() const;
+
+    // Index files.
+    void openIndex(const std::string& cdxPath);       // a further (non-structural) CDX
+    void closeIndexes();                               // all but none: orders become record order
+    std::vector<TagInfo> tags() const;
+    bool hasTag(const std::string& name) const;        // first 10 characters, without case
+    // Adds (or replaces) a tag in `cdxPath` ("" = the structural CDX, created when
+    // missing) and builds it from the table. Needs no exclusive use for a new file.
+    void createTag(const TagDefinition& def, const std::string& cdxPath = {});
+    void deleteTag(const std::string& name);
+    // Rebuilds every open tag from the table (exclusive use).
+    void reindex();
+
+    // Order. "" = record order. Throws NotFound for an unknown tag.
+    void setOrder(const std::string& tag);
+    const std::string& order() const;
+    // Walk the current order backwards (on top of a tag's own direction).
+    void setDescending(bool on);
+    bool descending() const;
+    const TagInfo* currentTag() const;
+    // The key of the current order for a record, and for a typed value.
+    std::string keyOf(const RecordContext& rec) const;
+    std::string keyOf(const Value& v) const;
+
+    // Scope on the current order: keys from `top` to `bottom` (inclusive; an
+    // unset side is open). Character bounds compare on their own length, so a
+    // bound "AB" takes every key beginning with "AB".
+    void setScope(std::optional<Value> top, std::optional<Value> bottom);
+    void clearScope();
+
+    // Movement. Each returns false (and sets eof/bof) when no record qualifies.
+    bool first();
+    bool last();
+    bool next();
+    bool prior();
+    // Moves `n` records (negative = back); returns the number actually moved.
+    long skip(long n);
+    // Goes to a record number regardless of order, scope and filters; false when
+    // out of range.
+    bool go(uint32_t recno);
+    // Seeks in the current order. A character value matches keys that begin
+    // with it unless `exact`. With `soft`, a miss lands on the nearest
+    // following key (and returns false); without, a miss sets eof.
+    bool seek(const Value& v, bool soft = false, bool exact = false);
+    bool seekKey(const std::string& key, bool soft = false, bool partial = true);
+
+    bool eof() const;
+    bool bof() const;
+    uint32_t recno() const;              // 0 at eof/bof
+    const Record& record() const;        // the current record (refreshed on moves)
+    void refreshRecord();                // re-reads the current record from disk
+
+    // Records of the current order, scope and filters.
+    uint32_t count() const;
+    // Record numbers of the current order, scope and filters, in order.
+    std::vector<uint32_t> recnos() const;
+    // 1-based position of the current record in recnos(); 0 when none.
+    uint32_t position() const;
+
+    // Writes that keep the open indexes in step (through the table's hooks).
+    void write(const Record& rec);
+    uint32_t append(Record& rec);
+    void setDeleted(uint32_t recno, bool deleted);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+} // namespace xb
