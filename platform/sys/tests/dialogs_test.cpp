@@ -120,14 +120,17 @@ TEST_F(DialogsTest, QuestionsTakeTheirAnswersFromTheScriptInOrder)
 {
     ScriptedDialogs dialogs;
     dialogs.answer(DialogButton::No).answer(DialogButton::Cancel).answer(DialogButton::Yes).answer(DialogButton::Ok);
+    dialogs.answer(DialogButton::No);
     EXPECT_FALSE(dialogs.yesNo("Slette denne posten?", {}, DialogButton::No));
     dialogs.information("mellom");
     EXPECT_EQ(dialogs.yesNoCancel("Vil du lagre endringene i Adressat?"), DialogButton::Cancel);
     EXPECT_TRUE(dialogs.yesNo("Avslutte programmet?", "Zorvo"));
     EXPECT_TRUE(dialogs.okCancel("Vil du opprette en treliste?", "Oppdatere hjelpebilde"));
+    EXPECT_FALSE(dialogs.yesNoHelp("Vil du fornye NMK50.DBF?", 9999));
     EXPECT_EQ(dialogs.pendingAnswers(), 0u);
     EXPECT_EQ(dialogs.texts(), QStringList({"Slette denne posten?", "mellom", "Vil du lagre endringene i Adressat?",
-                                            "Avslutte programmet?", "Vil du opprette en treliste?"}));
+                                            "Avslutte programmet?", "Vil du opprette en treliste?",
+                                            "Vil du fornye NMK50.DBF?"}));
     const auto& first = dialogs.shown()[0].message;
     EXPECT_EQ(first.caption, "Bekreft");
     EXPECT_EQ(first.icon, DialogIcon::Question);
@@ -135,6 +138,9 @@ TEST_F(DialogsTest, QuestionsTakeTheirAnswersFromTheScriptInOrder)
     EXPECT_EQ(first.preselected, DialogButton::No);
     EXPECT_EQ(dialogs.shown()[2].message.buttons, DialogButtons::YesNoCancel);
     EXPECT_EQ(dialogs.shown()[4].message.buttons, DialogButtons::OkCancel);
+    EXPECT_EQ(dialogs.shown()[5].message.buttons, DialogButtons::YesNoHelp);
+    EXPECT_EQ(dialogs.shown()[5].message.helpContext, 9999);
+    EXPECT_EQ(dialogs.shown()[5].message.caption, "Bekreft");
 }
 
 TEST_F(DialogsTest, ScriptMistakesAreReportedAndTheBoxIsCancelled)

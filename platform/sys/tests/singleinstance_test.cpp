@@ -1,7 +1,7 @@
 #include "sys/FixedMachine.h"
 #include "sys/SingleInstance.h"
 
-#include "PrivateEnvironment.h"
+#include "sys/testing/PrivateEnvironment.h"
 
 #include <QFileInfo>
 
