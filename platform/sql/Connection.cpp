@@ -92,6 +92,7 @@ std::shared_ptr<Connection::Impl> makeImpl(const std::string& folder, bool hideD
                         nullptr) != SQLITE_OK)
         throw Error("Kunne ikke starte SQL-motoren");
     registerFunctions(d->db, &d->functions);
+    registerUpFunction(d->db);
     registerTableModule(d->db, &d->tables);
     return d;
 }

@@ -3,7 +3,6 @@
 #include "Utf8.h"
 #include "xbase/CodePage.h"
 #include "xbase/Date.h"
-#include "xbase/Expression.h"
 
 #include <sqlite3.h>
 
@@ -114,20 +113,6 @@ void fnCase(sqlite3_context* ctx, int, sqlite3_value** v)
     std::u32string u = utf8::decode(textOf(v[0]));
     for (auto& c : u) c = Map(c);
     resultText(ctx, utf8::encode(u));
-}
-
-void fnUp(sqlite3_context* ctx, int, sqlite3_value** v)
-{
-    if (isNull(v[0])) return sqlite3_result_null(ctx);
-    const xb::UserFunction* up = xb::UserFunctions::instance().find("UP");
-    if (!up) return sqlite3_result_error(ctx, "Funksjonen UP er ikke registrert", -1);
-    try {
-        const xb::Value r = (*up)({xb::Value::chars(xb::fromUtf8(textOf(v[0]), xb::CodePage::Cp850))},
-                                  xb::CodePage::Cp850);
-        resultText(ctx, xb::toUtf8(r.str, xb::CodePage::Cp850));
-    } catch (const std::exception& e) {
-        sqlite3_result_error(ctx, e.what(), -1);
-    }
 }
 
 void fnLeft(sqlite3_context* ctx, int, sqlite3_value** v)
@@ -587,7 +572,6 @@ void registerFunctions(sqlite3* db, const FunctionSettings* settings)
         {"zv_alltrim", 1, fnAlltrim, true},
         {"zv_upper", 1, fnCase<utf8::upper>, true},
         {"zv_lower", 1, fnCase<utf8::lower>, true},
-        {"zv_up", 1, fnUp, false},
         {"zv_left", 2, fnLeft, true},
         {"zv_right", 2, fnRight, true},
         {"zv_substr", 2, fnSubstr, true},
@@ -630,6 +614,11 @@ void registerFunctions(sqlite3* db, const FunctionSettings* settings)
                                    nullptr, nullptr, nullptr);
     }
     sqlite3_create_collation_v2(db, "MACHINE", SQLITE_UTF8, nullptr, machineCollation, nullptr);
+    // MACHINE finds texts equal whose lengths differ (trailing blanks); the join
+    // Bloom filters of SQLite 3.38-3.40 hash a text's length and would drop such
+    // matches, so they are turned off (the tests join padded to unpadded values).
+    constexpr int kBloomFilter = 0x00080000;
+    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilter);
 }
 
 } // namespace zv::sql

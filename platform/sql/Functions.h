@@ -20,6 +20,8 @@ struct FunctionSettings {
 // Registers the zv_* functions and the MACHINE collation on a connection.
 // `settings` must outlive the connection.
 void registerFunctions(sqlite3* db, const FunctionSettings* settings);
+// Registers zv_up: UP() through the engine's user function of that name.
+void registerUpFunction(sqlite3* db);
 
 // MACHINE: trailing blanks ignored, characters ordered by their code-page-850
 // byte (characters that code page lacks come after all of them, by code point).
