@@ -764,6 +764,11 @@ private:
         const auto& first = results[0];
         std::vector<ColumnInfo> cols;
         for (const auto& [n, t] : first) cols.push_back({n, t.type, t.width, t.decimals});
+        // A union's character column is as wide as its widest select, so no
+        // select's values are cut (names and types come from the first select).
+        for (size_t i = 1; i < results.size(); ++i)
+            for (size_t k = 0; k < cols.size(); ++k)
+                if (cols[k].type == ColumnType::Char) cols[k].width = std::max(cols[k].width, results[i][k].second.width);
 
         std::string sql;
         for (size_t i = 0; i < q.cores.size(); ++i) {
@@ -772,8 +777,7 @@ private:
             for (size_t k = 0; k < results[i].size(); ++k) {
                 const Typed& t = results[i][k].second;
                 std::string e = t.sql;
-                // The first select gives the union its widths: character columns
-                // of every select are padded or cut to them.
+                // Character columns of every select are padded to the union's width.
                 if (compound && cols[k].type == ColumnType::Char && cols[k].width > 0 &&
                     (isText(t.type) || t.type == ColumnType::Unknown))
                     e = "zv_padr(" + e + "," + std::to_string(cols[k].width) + ")";

@@ -18,6 +18,8 @@
 //   every other empty date and sorts before all dates; CTOD of a text that is
 //   no date gives it, so "d > CTOD('30.12.1899')" holds for every filled date).
 // - numbers are numbers, logicals 0/1, memos text.
+// - a UNION's columns are named and typed by its first select; a character
+//   column is as wide as the widest of the selects (nothing is cut).
 // - values from the program are parameters: `?`, `?name` or `:name`.
 // Only SELECT is read; anything the rewriter cannot read is refused with a
 // zv::sql::Error naming the place, never passed on half understood.

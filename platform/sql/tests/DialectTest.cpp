@@ -208,9 +208,11 @@ TEST_F(Dialect, JoinsUnionsAndSubqueries)
         {"SELECT rekv FROM nmkadr a WHERE EXISTS (SELECT * FROM nmk01 b WHERE b.rekv = a.rekv AND b.aar = '99')",
          {"A00002"}},
         {"SELECT n FROM (SELECT UPPER(navn) AS n FROM nmkadr WHERE postnr = '8001') x", {"BODØ KOMMUNE"}},
-        // the union takes its widths from the first select: longer values are cut
+        // a union's column is as wide as its widest select: nothing is cut
         {"SELECT LEFT(navn, 4) AS x FROM nmkadr WHERE rekv = 'A00001' UNION SELECT navn FROM nmkadr WHERE rekv = 'A00002'",
-         {"Bodø", "Åles"}},
+         {"Bodø", "Ålesund bakeri"}},
+        {"SELECT LEFT(navn, 4) AS x FROM nmkadr WHERE rekv = 'A00001' UNION SELECT navn FROM nmkadr WHERE rekv = 'A00001'",
+         {"Bodø", "Bodø kommune"}},
         {"SELECT 'Sak  -' + kode AS id FROM nmk50 WHERE kode = 'PH' UNION ALL SELECT 'Sak  -' + kode FROM nmk50 WHERE kode = 'PH'",
          {"Sak  -PH", "Sak  -PH"}},
         {"SELECT kode FROM nmk50 WHERE t = 'E' UNION SELECT rekv FROM nmkadr WHERE postnr = '8001' ORDER BY 1 DESC",
@@ -248,7 +250,8 @@ TEST_F(Dialect, ResultColumnsHaveNamesTypesAndWidths)
          {{"rekv", C, 6, 0}, {"virid", C, 7, 0}, {"navn", C, 30, 0}, {"postnr", C, 4, 0}, {"t", C, 1, 0}}},
         {"SELECT IIF(aar > '70', '19', '20') + aar + jrnlnr AS key, SUBSTR(overskrift, 3) FROM nmk01",
          {{"key", C, 9, 0}, {"exp_1", C, 78, 0}}},
-        {"SELECT kode AS x FROM nmk50 UNION SELECT tekst FROM nmk50", {{"x", C, 6, 0}}},
+        {"SELECT kode AS x, dato FROM nmk50 UNION SELECT tekst, {} FROM nmk50 UNION SELECT 'abc', dato FROM nmk50",
+         {{"x", C, 30, 0}, {"dato", D, 8, 0}}},
         {"SELECT antall, SUM(antall) FROM nmk50 GROUP BY antall", {{"antall", N, 5, 0}, {"exp_1", N, 15, 0}}},
     };
     for (const auto& c : cases) {
