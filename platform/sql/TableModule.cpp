@@ -23,19 +23,17 @@ namespace zv::sql {
 
 namespace {
 
-// How a tag answers conditions on one field.
-enum class KeyShape {
-    Field,        // key is the field itself: =, <, <=, >, >=
-    UpperField,   // UPPER(field): = only
-    DtosField,    // DTOS(field) of a date field: =, <, <=, >, >=
-    Prefix,       // field+...: = only (a scope on the field's part of the key)
-    UpperPrefix,  // UPPER(field)+...: = only
+// One part of a tag's key: a field, UPPER(field) or DTOS(field). Keys made
+// of parts joined by + are sought on their leading parts.
+struct KeyPart {
+    int field = -1;
+    enum Kind { Plain, Upper, Dtos } kind = Plain;
 };
 
 struct TagUse {
     std::string tag;
-    int field = -1;
-    KeyShape shape = KeyShape::Field;
+    std::vector<KeyPart> parts;   // the usable leading parts of the key
+    bool wholeKey = false;        // the parts make up the whole key
 };
 
 struct FieldInfo {
@@ -60,9 +58,9 @@ struct Cursor {
     bool eof = true;
 };
 
-// idxNum: 0 = whole table in record order; 1 = scope on a tag (idxStr names it).
-// idxStr: "<tag index> <op> [<op>]" where each op is the constraint operator
-// of the argv value of the same position.
+// idxNum: 0 = whole table in record order; 1 = equalities on the leading parts
+// of a tag's key; 2 = a range on a one-field key. idxStr: "<tag index> <op>..."
+// with the constraint operator of each argv value in order.
 
 ColumnType columnType(const xb::Field& f)
 {
@@ -90,26 +88,43 @@ std::string normalizedKey(const std::string& key)
     return out;
 }
 
-// Which fields each usable tag answers for. Tags with a FOR condition, unique
-// and descending tags hold a part of the table or another order: never used.
+// The leading parts of each tag's key that conditions can seek on. Tags with
+// a FOR condition, unique and descending tags hold a part of the table or
+// another order: never used.
 std::vector<TagUse> usableTags(const std::vector<xb::TagInfo>& tags, const std::vector<FieldInfo>& fields)
 {
     std::vector<TagUse> out;
     for (const auto& t : tags) {
         if (!t.forExpression.empty() || t.unique || t.descending) continue;
-        const std::string key = normalizedKey(t.keyExpression);
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const std::string f = upperAscii(fields[i].field.name);
-            const bool isChar = fields[i].field.type == 'C';
-            std::optional<KeyShape> shape;
-            if (key == f && (isChar || fields[i].type == ColumnType::Number || fields[i].field.type == 'D'))
-                shape = KeyShape::Field;
-            else if (isChar && key == "UPPER(" + f + ")") shape = KeyShape::UpperField;
-            else if (fields[i].field.type == 'D' && key == "DTOS(" + f + ")") shape = KeyShape::DtosField;
-            else if (isChar && key.rfind(f + "+", 0) == 0) shape = KeyShape::Prefix;
-            else if (isChar && key.rfind("UPPER(" + f + ")+", 0) == 0) shape = KeyShape::UpperPrefix;
-            if (shape) out.push_back({t.name, int(i), *shape});
+        TagUse use;
+        use.tag = t.name;
+        use.wholeKey = true;
+        std::string key = normalizedKey(t.keyExpression);
+        size_t start = 0;
+        while (start <= key.size()) {
+            size_t plus = key.find('+', start);
+            // a + inside parentheses belongs to a function's argument: no seekable part
+            const std::string part = key.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+            KeyPart kp;
+            std::string name = part;
+            if (part.rfind("UPPER(", 0) == 0 && part.back() == ')') { kp.kind = KeyPart::Upper; name = part.substr(6, part.size() - 7); }
+            else if (part.rfind("DTOS(", 0) == 0 && part.back() == ')') { kp.kind = KeyPart::Dtos; name = part.substr(5, part.size() - 6); }
+            for (size_t i = 0; i < fields.size(); ++i)
+                if (upperAscii(fields[i].field.name) == name) kp.field = int(i);
+            bool ok = kp.field >= 0;
+            if (ok) {
+                const xb::Field& f = fields[size_t(kp.field)].field;
+                const bool single = start == 0 && plus == std::string::npos;
+                if (kp.kind == KeyPart::Upper) ok = f.type == 'C';
+                else if (kp.kind == KeyPart::Dtos) ok = f.type == 'D';
+                else ok = f.type == 'C' || (single && (f.type == 'D' || fields[size_t(kp.field)].type == ColumnType::Number));
+            }
+            if (!ok) { use.wholeKey = false; break; }
+            use.parts.push_back(kp);
+            if (plus == std::string::npos) break;
+            start = plus + 1;
         }
+        if (!use.parts.empty()) out.push_back(use);
     }
     return out;
 }
@@ -226,36 +241,52 @@ int xBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info)
 {
     auto* t = reinterpret_cast<Table*>(vtab);
     int bestTag = -1;
-    int eq = -1, lo = -1, hi = -1;
+    std::vector<int> best;        // constraint of each argv value, in order
+    bool bestIsRange = false;
     double bestCost = 1e300;
     for (size_t k = 0; k < t->tags.size(); ++k) {
         const TagUse& use = t->tags[k];
-        const FieldInfo& f = t->fields[size_t(use.field)];
+        // Equalities on the key's leading parts.
+        std::vector<int> eqs;
+        for (const KeyPart& part : use.parts) {
+            const bool text = t->fields[size_t(part.field)].type == ColumnType::Char;
+            int found = -1;
+            for (int i = 0; i < info->nConstraint && found < 0; ++i) {
+                const auto& c = info->aConstraint[i];
+                if (c.usable && c.iColumn == part.field && c.op == SQLITE_INDEX_CONSTRAINT_EQ &&
+                    (!text || collationFits(info, i, false)))
+                    found = i;
+            }
+            if (found < 0) break;
+            eqs.push_back(found);
+        }
+        if (!eqs.empty()) {
+            const double cost = 10 + std::log2(double(t->records) + 2) + double(use.parts.size() - eqs.size()) * 100;
+            if (cost < bestCost) { bestCost = cost; bestTag = int(k); best = eqs; bestIsRange = false; }
+            continue;
+        }
+        // A range on a key that is one field (or DTOS of one).
+        if (use.parts.size() != 1 || !use.wholeKey || use.parts[0].kind == KeyPart::Upper) continue;
+        const FieldInfo& f = t->fields[size_t(use.parts[0].field)];
         const bool text = f.type == ColumnType::Char;
-        const bool rangeOk = use.shape == KeyShape::Field || use.shape == KeyShape::DtosField;
-        const bool orderOk = !text || t->codePage == xb::CodePage::Cp850;
-        int cEq = -1, cLo = -1, cHi = -1;
+        if (text && t->codePage != xb::CodePage::Cp850) continue;
+        int lo = -1, hi = -1;
         for (int i = 0; i < info->nConstraint; ++i) {
             const auto& c = info->aConstraint[i];
-            if (!c.usable || c.iColumn != use.field) continue;
-            if (c.op == SQLITE_INDEX_CONSTRAINT_EQ) {
-                if (!text || collationFits(info, i, false)) cEq = i;
-            } else if (rangeOk && orderOk && isRange(c.op) && (!text || collationFits(info, i, true))) {
-                if (c.op == SQLITE_INDEX_CONSTRAINT_GT || c.op == SQLITE_INDEX_CONSTRAINT_GE) cLo = i;
-                else cHi = i;
-            }
+            if (!c.usable || c.iColumn != use.parts[0].field || !isRange(c.op)) continue;
+            if (text && !collationFits(info, i, true)) continue;
+            if (c.op == SQLITE_INDEX_CONSTRAINT_GT || c.op == SQLITE_INDEX_CONSTRAINT_GE) lo = i;
+            else hi = i;
         }
-        double cost;
-        if (cEq >= 0) cost = 10 + std::log2(double(t->records) + 2);
-        else if (cLo >= 0 && cHi >= 0) cost = double(t->records) / 10 + 20;
-        else if (cLo >= 0 || cHi >= 0) cost = double(t->records) / 3 + 20;
-        else continue;
+        if (lo < 0 && hi < 0) continue;
+        const double cost = double(t->records) / (lo >= 0 && hi >= 0 ? 10 : 3) + 20;
         if (cost < bestCost) {
             bestCost = cost;
             bestTag = int(k);
-            eq = cEq;
-            lo = cEq >= 0 ? -1 : cLo;
-            hi = cEq >= 0 ? -1 : cHi;
+            best.clear();
+            if (lo >= 0) best.push_back(lo);
+            if (hi >= 0) best.push_back(hi);
+            bestIsRange = true;
         }
     }
     if (bestTag < 0) {
@@ -266,17 +297,16 @@ int xBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info)
     }
     std::string plan = std::to_string(bestTag);
     int arg = 0;
-    for (int i : {eq, lo, hi}) {
-        if (i < 0) continue;
+    for (int i : best) {
         info->aConstraintUsage[i].argvIndex = ++arg;
         info->aConstraintUsage[i].omit = 0;
         plan += " " + std::to_string(int(info->aConstraint[i].op));
     }
-    info->idxNum = 1;
+    info->idxNum = bestIsRange ? 2 : 1;
     info->idxStr = sqlite3_mprintf("%s", plan.c_str());
     info->needToFreeIdxStr = 1;
     info->estimatedCost = bestCost;
-    info->estimatedRows = eq >= 0 ? 10 : sqlite3_int64(t->records / (lo >= 0 && hi >= 0 ? 10 : 3)) + 1;
+    info->estimatedRows = bestIsRange ? sqlite3_int64(t->records / 3) + 1 : 10;
     return SQLITE_OK;
 }
 
@@ -304,11 +334,12 @@ int xOpen(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out)
 // conditions it handed over. We set the tag and its scope (or record order)
 // and step onto the first row.
 
-// The scope bound for a condition value, or nothing when the value cannot be
-// sought on this tag (then the whole table is read and SQLite filters).
-std::optional<xb::Value> boundFor(const Table& t, const TagUse& use, sqlite3_value* v, bool equality)
+// The key bytes (or typed value) of a condition value for one key part, or
+// nothing when the value cannot be sought (then the table is read whole and
+// SQLite filters). `pad` fills a character part to its field's width.
+std::optional<xb::Value> partValue(const Table& t, const KeyPart& part, sqlite3_value* v, bool pad)
 {
-    const FieldInfo& f = t.fields[size_t(use.field)];
+    const FieldInfo& f = t.fields[size_t(part.field)];
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_NULL) return std::nullopt;
     if (f.type == ColumnType::Number) {
@@ -321,27 +352,59 @@ std::optional<xb::Value> boundFor(const Table& t, const TagUse& use, sqlite3_val
     if (f.field.type == 'D') {
         const int32_t jd = julianFromIso(text);
         if (jd < 0) return std::nullopt;
-        if (use.shape == KeyShape::DtosField) {
-            if (jd == 0) return xb::Value::chars(std::string(8, ' '));
-            int y, m, d;
-            xb::ymdFromJulian(jd, y, m, d);
-            char buf[48];
-            std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
-            return xb::Value::chars(buf);
-        }
-        return xb::Value::date(jd);
+        if (part.kind != KeyPart::Dtos) return xb::Value::date(jd);
+        if (jd == 0) return xb::Value::chars(std::string(8, ' '));
+        int y, m, d;
+        xb::ymdFromJulian(jd, y, m, d);
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
+        return xb::Value::chars(buf);
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (use.shape == KeyShape::UpperField || use.shape == KeyShape::UpperPrefix) {
+    if (part.kind == KeyPart::Upper) {
         std::u32string u = utf8::decode(text);
         for (auto& c : u) c = utf8::upper(c);
         text = utf8::encode(u);
     }
     std::string bytes = xb::fromUtf8(text, t.codePage);
     if (bytes.size() > f.field.width) bytes.resize(f.field.width);
-    // An equality takes the whole field (blank-padded), so "AB" does not take "ABC".
-    if (equality) bytes.resize(f.field.width, ' ');
+    if (pad) bytes.resize(f.field.width, ' ');
     return xb::Value::chars(bytes);
+}
+
+// Sets the tag and scope of a plan; false when a value cannot be sought.
+bool applyPlan(const Table& t, xb::Cursor& c, int idxNum, const char* idxStr, int argc, sqlite3_value** argv)
+{
+    char* end = nullptr;
+    const long tag = std::strtol(idxStr, &end, 10);
+    const TagUse& use = t.tags.at(size_t(tag));
+    std::optional<xb::Value> top, bottom;
+    if (idxNum == 2) {
+        for (int i = 0; i < argc; ++i) {
+            const int op = int(std::strtol(end, &end, 10));
+            auto b = partValue(t, use.parts[0], argv[i], false);
+            if (!b) return false;
+            if (op == SQLITE_INDEX_CONSTRAINT_GT || op == SQLITE_INDEX_CONSTRAINT_GE) top = b;
+            else bottom = b;
+        }
+    } else if (argc == 1 && use.parts.size() == 1 && use.wholeKey) {
+        // A whole key: the field blank-padded, so "AB" does not take "ABC".
+        top = bottom = partValue(t, use.parts[0], argv[0], true);
+        if (!top) return false;
+    } else {
+        // Leading parts of a composed key: their padded values joined give
+        // the beginning of every key that qualifies.
+        std::string prefix;
+        for (int i = 0; i < argc; ++i) {
+            auto b = partValue(t, use.parts[size_t(i)], argv[i], true);
+            if (!b || !b->isChar()) return false;
+            prefix += b->str;
+        }
+        top = bottom = xb::Value::chars(prefix);
+    }
+    c.setOrder(use.tag);
+    c.setScope(top, bottom);
+    return true;
 }
 
 bool stepped(Cursor* c, bool moved, TableContext* ctx)
@@ -358,29 +421,7 @@ int xFilter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc, 
     try {
         c->cursor->table().refresh();
         c->cursor->clearScope();
-        bool scoped = false;
-        if (idxNum == 1 && idxStr) {
-            const char* p = idxStr;
-            char* end = nullptr;
-            const long tag = std::strtol(p, &end, 10);
-            const TagUse& use = t->tags.at(size_t(tag));
-            std::optional<xb::Value> top, bottom;
-            bool usable = true;
-            for (int i = 0; i < argc && usable; ++i) {
-                p = end;
-                const int op = int(std::strtol(p, &end, 10));
-                auto b = boundFor(*t, use, argv[i], op == SQLITE_INDEX_CONSTRAINT_EQ);
-                if (!b) { usable = false; break; }
-                if (op == SQLITE_INDEX_CONSTRAINT_EQ) top = bottom = b;
-                else if (op == SQLITE_INDEX_CONSTRAINT_GT || op == SQLITE_INDEX_CONSTRAINT_GE) top = b;
-                else bottom = b;
-            }
-            if (usable) {
-                c->cursor->setOrder(use.tag);
-                c->cursor->setScope(top, bottom);
-                scoped = true;
-            }
-        }
+        const bool scoped = idxNum != 0 && idxStr && applyPlan(*t, *c->cursor, idxNum, idxStr, argc, argv);
         if (!scoped) c->cursor->setOrder("");
         stepped(c, c->cursor->first(), t->ctx);
     } catch (const std::exception& e) {

@@ -9,10 +9,12 @@
 // - dates: 'YYYY-MM-DD', the empty date '' (never NULL, so empty dates equal
 //   each other); datetimes 'YYYY-MM-DD HH:MM:SS';
 // - logicals 0/1; memos their text in UTF-8.
-// Deleted records are left out unless the connection asks for them. An
-// equality or range condition on a field that a tag keys on (the field
-// itself, UPPER(field), DTOS(field) or a key beginning with the field) is
-// answered by a scope on that tag, so a lookup by key never reads the table.
+// Deleted records are left out unless the connection asks for them.
+// Equalities on the leading parts of a tag's key (parts being fields,
+// UPPER(field) or DTOS(field) joined by +, such as T+KODE) and ranges on a
+// key of one field are answered by a scope on that tag, so a lookup by key
+// never reads the table. Tags with a FOR condition, unique and descending
+// tags are not used (they do not hold every record in key order).
 #pragma once
 
 #include "Dialect.h"
