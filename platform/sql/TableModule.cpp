@@ -261,7 +261,9 @@ int xBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info)
             eqs.push_back(found);
         }
         if (!eqs.empty()) {
-            const double cost = 10 + std::log2(double(t->records) + 2) + double(use.parts.size() - eqs.size()) * 100;
+            // A key sought on more of its parts is narrower; parts left open widen it.
+            const double cost = 10 + std::log2(double(t->records) + 2) + double(use.parts.size() - eqs.size()) * 100 -
+                                double(eqs.size());
             if (cost < bestCost) { bestCost = cost; bestTag = int(k); best = eqs; bestIsRange = false; }
             continue;
         }

@@ -2,7 +2,9 @@
 // send through the provider, written the way their callers build them.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv::sql::test {
@@ -103,6 +105,94 @@ inline std::string replyResultsSql(const std::string& table, const std::string& 
                ", 2) <> '99' AND p.paar + p.jrnlnr = '" + serie + "'";
     }
     return sql;
+}
+
+// A row in field order from named values ("NAME,C,10,0,..." field definitions).
+inline std::vector<std::string> namedRow(const std::string& fields,
+                                         const std::vector<std::pair<std::string, std::string>>& values)
+{
+    std::vector<std::string> names;
+    std::string cur;
+    int k = 0;
+    for (char c : fields + ",") {
+        if (c != ',') { cur.push_back(c); continue; }
+        if (k++ % 4 == 0) names.push_back(cur);
+        cur.clear();
+    }
+    std::vector<std::string> row(names.size());
+    for (const auto& [n, v] : values)
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == n) row[i] = v;
+    return row;
+}
+
+// The rows of one addressee's history (A00001, V000001) by table, and what the
+// history shows for them, ordered by date and id, by rights.
+inline std::vector<std::vector<std::string>> historyRows(const std::string& table, const std::string& fields)
+{
+    using V = std::vector<std::pair<std::string, std::string>>;
+    std::vector<V> rows;
+    if (table == "NMKMHT")
+        rows = {V{{"TSNID", "T000001"}, {"VIRID", "V000001"}, {"TSNDATO", "2005-04-01"}, {"GJELDER", "A"},
+                  {"OMRADE", "Kjøkken"}, {"SAKSBEH", "ABC"}},
+                V{{"TSNID", "T000002"}, {"VIRID", "V000002"}, {"TSNDATO", "2005-04-02"}, {"SAKSBEH", "XYZ"}}};
+    else if (table == "NMKMHP")
+        rows = {V{{"PLGID", "P000001"}, {"TSNID", "T000001"}, {"GJELDER", "Rengjøring av benk"}, {"FHVDATO", "2005-04-03"}}};
+    else if (table == "NMKSAK")
+        rows = {V{{"SAKAAR", "2005"}, {"SAKNR", "00007"}, {"REGDATO", "2005-01-15"}, {"TITTEL", "Skjenkebevilling Bodø"},
+                  {"SAKSBEH", "ABC"}, {"VIRID", "V000001"}}};
+    else if (table == "NMK01")
+        rows = {V{{"AAR", "05"}, {"JRNLNR", "00012"}, {"REKV", "A00001"}, {"REGDATO", "2005-02-01"},
+                  {"OVERSKRIFT", "Søknad"}, {"SAKSBEH", "ABC"}},
+                V{{"AAR", "06"}, {"JRNLNR", "00002"}, {"REKV", "A00002"}, {"REGDATO", "2006-03-01"},
+                  {"OVERSKRIFT", "Svar til bedrift"}, {"ARKSTED", "A00001"}, {"SAKSBEH", "XYZ"}}};
+    else if (table == "NMK10")
+        rows = {V{{"REKV", "A00001"}, {"NR", "0001"}, {"DATO", "2005-05-05"}, {"KONTAKT", "Telefon om lukt"},
+                  {"STATUS", "U"}, {"SAKSBEH", "ABC"}}};
+    else if (table == "NMK24")
+        rows = {V{{"PRVID", "L000001"}, {"VIRID", "V000001"}, {"TATTUT", "2005-06-06"}}};
+    else if (table == "NMKJR")
+        rows = {V{{"PAAR", "05"}, {"JRNLNR", "0012"}, {"REKV", "A00001"}, {"PDATO", "2005-07-07"}, {"SAKSBEH", "ABC"},
+                  {"OPPFOLGING", "P1"}},
+                V{{"PAAR", "99"}, {"JRNLNR", "0345"}, {"REKV", "A00001"}, {"PDATO", "1999-01-02"}, {"SAKSBEH", "XYZ"}}};
+    else if (table == "NMK50")
+        rows = {V{{"T", "L"}, {"KODE", "P1"}, {"TEKST", "Drikkevannsprosjekt"}},
+                V{{"T", "E"}, {"KODE", "P1"}, {"TEKST", "Feil kode"}}};
+    std::vector<std::vector<std::string>> out;
+    for (const auto& r : rows) out.push_back(namedRow(fields, r));
+    return out;
+}
+
+struct HistoryCase {
+    const char* what;
+    HistoryChoice choice;
+    std::vector<std::string> rows;   // "dato|saksbeh|id|gjelder", ordered by date and id
+};
+
+inline std::vector<HistoryCase> historyCases()
+{
+    HistoryChoice archiveOnly;
+    archiveOnly.mhv = archiveOnly.lab = false;
+    HistoryChoice noRights;
+    noRights.mhv = noRights.arkiv = noRights.lab = false;
+    return {
+        {"every right", HistoryChoice{},
+         {"1999-01-02|XYZ|Labserie      -19990345|NULL",
+          "2005-01-15|ABC|Sak           -200500007|Skjenkebevilling Bodø",
+          "2005-02-01|ABC|Arkiv          -0500012|Søknad",
+          "2005-04-01|ABC|Tilsyn             -T000001|A Kjøkken",
+          "2005-04-03|ABC|V/Pålegg       -T000001|Rengjøring av benk",
+          "2005-05-05|ABC|Kontakt     -A000010001UABC|Telefon om lukt",
+          "2005-06-06||Lab           -L000001|",
+          "2005-07-07|ABC|Labserie      -20050012|Drikkevannsprosjekt",
+          "2006-03-01|XYZ|BedrArkiv          -0600002|Svar til bedrift"}},
+        {"archive only", archiveOnly,
+         {"2005-01-15|ABC|Sak           -200500007|Skjenkebevilling Bodø",
+          "2005-02-01|ABC|Arkiv          -0500012|Søknad",
+          "2005-05-05|ABC|Kontakt     -A000010001UABC|Telefon om lukt",
+          "2006-03-01|XYZ|BedrArkiv          -0600002|Svar til bedrift"}},
+        {"no area rights", noRights, {"2005-05-05|ABC|Kontakt     -A000010001UABC|Telefon om lukt"}},
+    };
 }
 
 struct Statement {
