@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "ExprBuiltins.h"
+#include "ExprOperators.h"
 #include "Expression.h"
 
 #include <algorithm>
@@ -161,7 +162,52 @@ private:
 
 } // namespace
 
-NodePtr makeCall(const std::string& name, std::vector<NodePtr> args)
+namespace {
+
+// The context constant arguments are computed in: no fields, no record.
+class NoRecord : public RecordContext {
+public:
+    const Schema& schema() const override
+    {
+        static const Schema none;
+        return none;
+    }
+    Value fieldValue(int) const override { return {}; }
+    uint32_t recno() const override { return 0; }
+    bool deleted() const override { return false; }
+};
+
+bool dependsOnRecordOrClock(const Builtin& b)
+{
+    const std::string_view n = b.name;
+    return n == "DATE" || n == "DELETED" || n == "RECNO";
+}
+
+// The literal a call of constant arguments always gives; null when it is not
+// constant or fails (the failure then shows when the expression is evaluated).
+NodePtr folded(const Node& call, const std::vector<const Node*>& args, const Builtin& b, const Settings& settings)
+{
+    if (args.empty() || dependsOnRecordOrClock(b)) return nullptr;
+    for (const Node* a : args) {
+        if (!a->constantValue()) return nullptr;
+    }
+    NoRecord none;
+    Arena arena;
+    Frame frame{none, nullptr, arena, settings};
+    Val v;
+    try {
+        call.eval(frame, v);
+    } catch (const Error&) {
+        return nullptr;
+    }
+    NodePtr literal = makeLiteral(v);
+    if (v.isNull()) literal->type = call.type;
+    return literal;
+}
+
+} // namespace
+
+NodePtr makeCall(const std::string& name, std::vector<NodePtr> args, const Settings& settings)
 {
     if (name == "IIF" || name == "IF") {
         if (args.size() != 3) countError(name, 3, 3);
@@ -198,9 +244,12 @@ NodePtr makeCall(const std::string& name, std::vector<NodePtr> args)
         break;
     }
     const int width = b->width && (result == T::Char || result == T::Null) ? b->width(args) : -1;
+    std::vector<const Node*> argNodes;
+    for (const NodePtr& a : args) argNodes.push_back(a.get());
     auto node = std::make_unique<CallNode>(*b, std::move(args));
     node->type = result;
     node->maxWidth = width;
+    if (NodePtr literal = folded(*node, argNodes, *b, settings)) return literal;
     return node;
 }
 

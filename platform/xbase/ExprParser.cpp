@@ -225,7 +225,7 @@ private:
             }
         }
         advance();  // past ")"
-        return at(fn.pos, [&] { return makeCall(fn.text, std::move(args)); });
+        return at(fn.pos, [&] { return makeCall(fn.text, std::move(args), settings_); });
     }
 
     std::string_view text_;
