@@ -2,6 +2,7 @@
 // errors, user functions and literal quoting. Every case runs twice: once on a
 // record that hands out decoded field values and once on one that also offers
 // its raw bytes, so both ways of reading fields must agree.
+#include "xbase/CodePage.h"
 #include "xbase/Date.h"
 #include "xbase/Error.h"
 #include "xbase/Expression.h"
@@ -29,30 +30,8 @@ using xb::Error;
 using xb::Expression;
 using xb::Value;
 
-// The few non-ASCII letters the tests use, from UTF-8 to a code page.
-std::string encode(std::string_view utf8, CodePage cp)
-{
-    static const std::map<std::string, std::pair<char, char>> letters = {
-        {"æ", {'\x91', '\xE6'}}, {"ø", {'\x9B', '\xF8'}}, {"å", {'\x86', '\xE5'}},
-        {"Æ", {'\x92', '\xC6'}}, {"Ø", {'\x9D', '\xD8'}}, {"Å", {'\x8F', '\xC5'}},
-        {"é", {'\x82', '\xE9'}}, {"É", {'\x90', '\xC9'}}, {"ü", {'\x81', '\xFC'}},
-        {"Ü", {'\x9A', '\xDC'}}, {"ä", {'\x84', '\xE4'}}, {"Ä", {'\x8E', '\xC4'}},
-        {"ñ", {'\xA4', '\xF1'}}, {"Ñ", {'\xA5', '\xD1'}},
-    };
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        if (uint8_t(utf8[i]) < 0x80) {
-            out += utf8[i++];
-            continue;
-        }
-        const std::string ch(utf8.substr(i, 2));
-        auto it = letters.find(ch);
-        if (it == letters.end()) throw std::runtime_error("test letter missing: " + ch);
-        out += cp == CodePage::Cp850 ? it->second.first : it->second.second;
-        i += 2;
-    }
-    return out;
-}
+// Text of the tests is written in UTF-8; tables hold code-page bytes.
+std::string encode(std::string_view utf8, CodePage cp) { return xb::fromUtf8(utf8, cp); }
 
 std::string cp850(std::string_view utf8) { return encode(utf8, CodePage::Cp850); }
 
