@@ -18,6 +18,8 @@ struct FixtureCase {
     uint16_t headerLength;
 };
 
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }
+
 class ReferenceTable : public ::testing::TestWithParam<FixtureCase> {
 protected:
     void SetUp() override
