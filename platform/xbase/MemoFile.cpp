@@ -33,7 +33,7 @@ public:
     explicit AllocationLock(FileHandle& f, bool shared) : f_(f), active_(shared)
     {
         if (!active_) return;
-        for (int attempt = 0; attempt < 400; ++attempt) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
             if (f_.lockExclusive(LockScheme::kMemoLockByte, 1)) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
