@@ -175,6 +175,7 @@ void Table::pack()
 void Table::zap()
 {
     d_->requireExclusive("tømme tabell");
+    d_->pending.clear();
     d_->invalidateCache();
     d_->dbf.truncate(d_->header.headerLength);
     d_->dbf.writeAt(d_->header.headerLength, std::string(1, kEofMark));
