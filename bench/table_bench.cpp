@@ -21,12 +21,13 @@ double seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-double appendRecords(const std::string& path, uint32_t n, OpenMode mode)
+double appendRecords(const std::string& path, uint32_t n, OpenMode mode, bool fileLock = false)
 {
     Table::create(path, Table::parseFieldDefinitions("T,C,1,0,KODE,C,6,0,TEKST,C,30,0,ANTALL,N,5,0,DATO,D,8,0,"
                                                      "MERKNAD,M,10,0"));
     const auto start = Clock::now();
     auto t = Table::open(path, mode);
+    if (fileLock && !t->lockFile()) throw Error(Error::Kind::Locked, path, "benchmark", "no file lock");
     testdata::ReferenceGenerator gen;
     for (uint32_t i = 0; i < n; ++i) {
         const testdata::ReferenceRecord g = gen.next();
@@ -58,6 +59,8 @@ int main(int argc, char** argv)
         std::printf("table_bench: %u records of the reference shape in %s\n", n, folder.c_str());
         const double shared = appendRecords(folder + "/SHARED.DBF", n, OpenMode::Shared);
         std::printf("append, shared use:    %7.2f s   (goal <= 5 s; another engine: 26 s)\n", shared);
+        const double locked = appendRecords(folder + "/FLOCK.DBF", n, OpenMode::Shared, true);
+        std::printf("append, shared use under a file lock: %7.2f s\n", locked);
         const double exclusive = appendRecords(folder + "/EXCL.DBF", n, OpenMode::Exclusive);
         std::printf("append, exclusive use: %7.2f s\n", exclusive);
 

@@ -247,6 +247,70 @@ TEST(Locks, AppendUnderAnothersHeaderLockIsRefused)
     EXPECT_EQ(a->append(r), 2u);
 }
 
+TEST(Locks, AppendsUnderAFileLockAreSeenOnceItEnds)
+{
+    TempFolder dir;
+    const std::string path = dir.file("B.DBF");
+    Table::create(path, Table::parseFieldDefinitions("NAVN,C,10,0,MERKNAD,M,10,0"));
+    auto writer = Table::open(path);
+    auto reader = Table::open(path);
+    ASSERT_TRUE(writer->lockFile());
+    for (int i = 1; i <= 50; ++i) {
+        Record r = writer->blank();
+        writer->setValue(r, 0, Value::chars("rad" + std::to_string(i)));
+        writer->setMemo(r, 1, std::string(size_t(i * 11), 'm'));
+        EXPECT_EQ(writer->append(r), uint32_t(i));
+    }
+    // The writer reads its own appends at once, a memo changed meanwhile too.
+    Record r7 = writer->read(7);
+    writer->setMemo(r7, 1, "endret");
+    writer->write(r7);
+    EXPECT_EQ(writer->read(50).fieldValue(1).str, std::string(550, 'm'));
+    // Others cannot append, or take the header, while the file lock lasts.
+    EXPECT_FALSE(reader->lockHeader());
+    writer->unlockFile();
+    reader->refresh();
+    ASSERT_EQ(reader->recordCount(), 50u);
+    for (uint32_t i = 1; i <= 50; ++i) {
+        const Record r = reader->read(i);
+        EXPECT_EQ(r.fieldValue(0).str, ("rad" + std::to_string(i)).append(10 - std::to_string(i).size() - 3, ' '));
+        EXPECT_EQ(r.fieldValue(1).str, i == 7 ? std::string("endret") : std::string(size_t(i * 11), 'm'));
+    }
+    // Both take turns appending afterwards.
+    Record a = reader->blank();
+    EXPECT_EQ(reader->append(a), 51u);
+    Record b = writer->blank();
+    writer->setMemo(b, 1, "etter");
+    EXPECT_EQ(writer->append(b), 52u);
+    reader->refresh();
+    EXPECT_EQ(reader->read(52).fieldValue(1).str, "etter");
+    const std::string bytes = TempFolder::readAll(path);
+    EXPECT_EQ(bytes.back(), 0x1A);
+}
+
+TEST(Locks, HeaderLockTakenDuringAFileLockOutlastsIt)
+{
+    TempFolder dir;
+    const std::string path = makeTable(dir, 1);
+    auto a = Table::open(path);
+    auto b = Table::open(path);
+    ASSERT_TRUE(a->lockFile());
+    ASSERT_TRUE(a->lockHeader());
+    a->unlockFile();
+    EXPECT_FALSE(b->lockHeader());
+    EXPECT_TRUE(b->lockFile());
+    a->unlockHeader();
+    EXPECT_TRUE(b->lockHeader());
+    // And the other way: a header lock taken first is kept after the file lock ends.
+    b->unlockAll();
+    ASSERT_TRUE(a->lockHeader());
+    ASSERT_TRUE(a->lockFile());
+    a->unlockHeader();
+    EXPECT_FALSE(b->lockHeader()) << "the file lock still holds the header";
+    a->unlockFile();
+    EXPECT_TRUE(b->lockHeader());
+}
+
 TEST(ExclusiveUse, AndSharedUseExcludeEachOther)
 {
     TempFolder dir;
