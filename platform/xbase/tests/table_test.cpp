@@ -777,7 +777,9 @@ TEST(Filters, DeletedBitmapAndExpressionsCombine)
         return s;
     };
     EXPECT_EQ(passing(), "123456");
+    EXPECT_FALSE(t->hasFilter());
     t->setHideDeleted(true);
+    EXPECT_TRUE(t->hasFilter());
     EXPECT_EQ(passing(), "12356");
     t->setBaseFilter("NAVN=\"A\"");
     EXPECT_EQ(passing(), "126");
@@ -796,6 +798,7 @@ TEST(Filters, DeletedBitmapAndExpressionsCombine)
     EXPECT_EQ(passing(), "1246");
     t->setBaseFilter("");
     EXPECT_EQ(passing(), "123456");
+    EXPECT_FALSE(t->hasFilter());
 }
 
 } // namespace
