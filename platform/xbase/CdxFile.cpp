@@ -893,14 +893,16 @@ bool CdxFile::stepRight(const CdxTag& tag, CdxPosition& pos)
         setPosition(pos, std::const_pointer_cast<Node>(pos.leaf), pos.index + 1);
         return true;
     }
+    uint32_t from = pos.leaf->offset;
     uint32_t page = pos.leaf->right;
-    for (uint64_t guard = 0; page != kNoPage; ++guard) {
-        if (guard > fileEnd_ / kPageSize) damaged(tag, "søskenkjeden danner en løkke");
+    while (page != kNoPage) {
         auto n = node(tag, page);
+        if (n->left != from) damaged(tag, "søskenkjeden henger ikke sammen ved siden " + std::to_string(page));
         if (n->size() > 0) {
             setPosition(pos, n, 0);
             return true;
         }
+        from = page;
         page = n->right;
     }
     pos.clear();
@@ -913,14 +915,16 @@ bool CdxFile::stepLeft(const CdxTag& tag, CdxPosition& pos)
         setPosition(pos, std::const_pointer_cast<Node>(pos.leaf), pos.index - 1);
         return true;
     }
+    uint32_t from = pos.leaf->offset;
     uint32_t page = pos.leaf->left;
-    for (uint64_t guard = 0; page != kNoPage; ++guard) {
-        if (guard > fileEnd_ / kPageSize) damaged(tag, "søskenkjeden danner en løkke");
+    while (page != kNoPage) {
         auto n = node(tag, page);
+        if (n->right != from) damaged(tag, "søskenkjeden henger ikke sammen ved siden " + std::to_string(page));
         if (n->size() > 0) {
             setPosition(pos, n, n->size() - 1);
             return true;
         }
+        from = page;
         page = n->left;
     }
     pos.clear();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -500,24 +501,39 @@ TEST_P(DamagedFiles, AreReportedNamingFileAndTag)
     const Damage d = GetParam();
     std::copy(d.bytes.begin(), d.bytes.end(), bytes.begin() + d.offset);
     std::ofstream(path, std::ios::binary) << bytes;
-    try {
-        auto f = CdxFile::open(path, true, true, numericKeys);
-        ASSERT_FALSE(d.onOpen) << "expected the open to fail";
-        const int t = f->findTag(d.tag);
-        walk(*f, t);
-        FAIL() << "damage not found";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.kind(), Error::Kind::Damaged) << e.what();
-        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find(d.tag), std::string::npos) << e.what();
+    auto expectDamage = [&](const std::function<void()>& action, const char* how) {
+        try {
+            action();
+            ADD_FAILURE() << how << ": damage not found";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), Error::Kind::Damaged) << e.what();
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(d.tag), std::string::npos) << e.what();
+        }
+    };
+    if (d.onOpen) {
+        expectDamage([&] { CdxFile::open(path, true, true, numericKeys); }, "open");
+        return;
     }
+    auto f = CdxFile::open(path, true, true, numericKeys);
+    const int t = f->findTag(d.tag);
+    expectDamage([&] { walk(*f, t); }, "check");
+    auto g = CdxFile::open(path, true, true, numericKeys);
+    expectDamage([&] {
+        CdxPosition pos;
+        for (bool ok = g->first(t, pos); ok; ok = g->next(t, pos)) {
+        }
+    }, "walk forwards");
 }
 
-// vfp1k.cdx: TKODE's header at 0x600 (root at 0xE00), directory page at 0x400.
+// vfp1k.cdx: TKODE's header at 0x600, root at 0xE00 over leaves 0xA00, 0xC00, ...;
+// the directory page at 0x400.
 const Damage kDamages[] = {
     {"RootOutsideTheFile", "TKODE", 0x600, {0x00, 0xFE, 0xFF, 0x00}, false},
     {"RootNotOnAPage", "TKODE", 0x600, {0x10, 0x0E, 0x00, 0x00}, false},
     {"LeafCountCannotFit", "TKODE", 0xE00 + 2, {0xF4, 0x01}, false},
+    {"SiblingPointsToItself", "TKODE", 0xA00 + 8, {0x00, 0x0A, 0x00, 0x00}, false},
+    {"SiblingChainLoopsBack", "TKODE", 0xC00 + 8, {0x00, 0x0A, 0x00, 0x00}, false},
     {"DirectoryCountCannotFit", "tagkatalogen", 0x400 + 2, {0xF4, 0x01}, true},
 };
 
