@@ -108,6 +108,8 @@ public:
     void setQuery(const std::string& expr);           // "" clears; throws on syntax
     void setBitmap(std::shared_ptr<std::vector<bool>> bits);  // null clears; index = recno
     bool passes(const Record& rec) const;
+    // True when any of the filters above is set (every record passes otherwise).
+    bool hasFilter() const;
     uint32_t countPassing() const;
 
     // Indexes attached to this table are told about every write.

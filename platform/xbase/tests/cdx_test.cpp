@@ -541,3 +541,45 @@ INSTANTIATE_TEST_SUITE_P(Cdx, DamagedFiles, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
+
+// ------------------------------------------------------------------ definitions
+
+#include "xbase/IndexDefinition.h"
+
+namespace {
+
+struct DefinitionCase {
+    const char* text;
+    std::vector<std::tuple<std::string, std::string, bool>> tags;  // name, key, unique
+};
+const DefinitionCase kDefinitions[] = {
+    {"KODE,KODE", {{"KODE", "KODE", false}}},
+    {"NAVN,UPPER(NAVN),NR,STR(NR,5)+DTOS(DATO){1}",
+     {{"NAVN", "UPPER(NAVN)", false}, {"NR", "STR(NR,5)+DTOS(DATO)", true}}},
+    {"A,IIF(X,STR(N,3,1),\"a,b\"),B,B", {{"A", "IIF(X,STR(N,3,1),\"a,b\")", false}, {"B", "B", false}}},
+    {" T , T+KODE ", {{"T", "T+KODE", false}}},
+    {"", {}},
+};
+
+TEST(IndexDefinitions, SplitIntoNamesAndKeys)
+{
+    for (const auto& c : kDefinitions) {
+        std::vector<std::tuple<std::string, std::string, bool>> got;
+        for (const TagDefinition& t : parseIndexDefinitions(c.text)) got.emplace_back(t.name, t.keyExpression, t.unique);
+        EXPECT_EQ(got, c.tags) << c.text;
+    }
+}
+
+TEST(IndexDefinitions, RefuseBrokenText)
+{
+    for (const char* text : {"KODE", "A,STR(N,3", "A,B),C,D", "A,B,,C", "A,{1}"}) {
+        try {
+            parseIndexDefinitions(text);
+            ADD_FAILURE() << text;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), Error::Kind::Syntax) << text;
+        }
+    }
+}
+
+} // namespace
