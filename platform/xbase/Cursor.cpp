@@ -281,6 +281,8 @@ struct Cursor::Impl : IndexHook {
         CdxFile& f = *orderFile->file;
         while (ok) {
             if (!inScope(pos.key)) return false;
+            // A key of a record another process appended since the count was read.
+            if (pos.recno > table->recordCount()) table->refresh();
             if (pos.recno >= 1 && pos.recno <= table->recordCount()) {
                 const Record rec = table->read(pos.recno);
                 if (table->passes(rec)) {
