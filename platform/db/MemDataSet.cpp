@@ -308,12 +308,28 @@ Bookmark MemDataSet::doPost(RecordBuffer& buf, bool inserting)
         row.values.resize(columns_.size());
         rows_.push_back(std::move(row));
         b = Bookmark(rows_.size());
+    } else {
+        order_.erase(order_.begin() + pos_);
     }
     Row& row = rows_[b - 1];
     for (Field* f : dataFields()) row.values[sourceOf(*f)] = buf.values[f->index()];
-    if (inserting) order_.push_back(b);
-    pos_ = long(std::find(order_.begin(), order_.end(), b) - order_.begin());
-    sortRows();
+    // The record goes after its equals in the order (at the end without one).
+    auto at = order_.end();
+    if (const Index* ix = activeIndex()) {
+        const QVector<int> cols = orderColumns();
+        const bool ci = ix->options.caseInsensitive, desc = ix->options.descending;
+        at = std::upper_bound(order_.begin(), order_.end(), b, [&](Bookmark x, Bookmark y) {
+            for (int c : cols) {
+                const int r = compareValues(rows_[x - 1].values[c], rows_[y - 1].values[c], ci);
+                if (r != 0) return desc ? r > 0 : r < 0;
+            }
+            return false;
+        });
+    } else if (!inserting) {
+        at = std::lower_bound(order_.begin(), order_.end(), b);
+    }
+    const auto placed = order_.insert(at, b);
+    pos_ = long(placed - order_.begin());
     return b;
 }
 
