@@ -197,19 +197,43 @@ void MemDataSet::emptyDataSet()
     }
 }
 
-void MemDataSet::loadFromSource()
+QVector<DataSet::SourceColumn> MemDataSet::fetchColumns()
 {
-    rows_.clear();
+    QVector<SourceColumn> cols;
+    if (!source_) return cols;
+    if (!source_->active()) source_->open();
+    int n = 0;
+    for (Field* f : source_->dataFields())
+        cols.push_back({f->name(), f->type(), f->size(), f->decimals(), n++});
+    return cols;
+}
+
+void MemDataSet::fetchRows(const QVector<SourceColumn>& columns, std::vector<QVector<QVariant>>& rows)
+{
     if (!source_) return;
     if (!source_->active()) source_->open();
     QVector<Field*> from;
-    for (const SourceColumn& c : columns_) from << &source_->field(c.name);
+    for (const SourceColumn& c : columns) from << &source_->field(c.name);
     for (Bookmark b : source_->bookmarks()) {
-        Row row;
-        row.values.resize(columns_.size());
+        QVector<QVariant> row(columns.size());
         source_->visitRow(b, [&] {
-            for (int i = 0; i < from.size(); ++i) row.values[i] = from[i]->value();
+            for (int i = 0; i < from.size(); ++i) row[i] = from[i]->value();
         });
+        rows.push_back(std::move(row));
+    }
+}
+
+void MemDataSet::loadRows()
+{
+    if (!fetchesRows()) return;
+    rows_.clear();
+    std::vector<QVector<QVariant>> fetched;
+    fetchRows(columns_, fetched);
+    rows_.reserve(fetched.size());
+    for (auto& values : fetched) {
+        Row row;
+        row.values = std::move(values);
+        row.values.resize(columns_.size());
         rows_.push_back(std::move(row));
     }
 }
@@ -220,15 +244,11 @@ void MemDataSet::doOpen()
     int n = 0;
     for (Field* f : dataFields())
         columns_.push_back({f->name(), f->type(), f->size(), f->decimals(), n++});
-    if (columns_.isEmpty() && source_) {
-        if (!source_->active()) source_->open();
-        for (Field* f : source_->dataFields())
-            columns_.push_back({f->name(), f->type(), f->size(), f->decimals(), n++});
-    }
+    if (columns_.isEmpty() && fetchesRows()) columns_ = fetchColumns();
     if (columns_.isEmpty())
         throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 har ingen felt").arg(displayName()));
     bindFields(columns_);
-    if (source_) loadFromSource();
+    loadRows();
     for (Row& r : rows_) r.values.resize(columns_.size());
     pos_ = -1;
     sortRows();
@@ -238,7 +258,7 @@ void MemDataSet::doClose()
 {
     order_.clear();
     pos_ = -1;
-    if (source_) rows_.clear();
+    if (fetchesRows()) rows_.clear();
 }
 
 bool MemDataSet::doFirst()
@@ -347,10 +367,8 @@ bool MemDataSet::doDelete()
 
 void MemDataSet::doRefresh()
 {
-    if (source_) {
-        if (source_->active()) source_->refresh();
-        loadFromSource();
-    }
+    if (source_ && source_->active()) source_->refresh();
+    if (fetchesRows()) loadRows();
     sortRows();
 }
 

@@ -46,6 +46,12 @@ public:
     void emptyDataSet();
 
 protected:
+    // Datasets that fetch their rows (from the source, a query, ...) answer
+    // true and give their columns (used when none are declared) and rows.
+    virtual bool fetchesRows() const { return source_ != nullptr; }
+    virtual QVector<SourceColumn> fetchColumns();
+    virtual void fetchRows(const QVector<SourceColumn>& columns, std::vector<QVector<QVariant>>& rows);
+
     void doOpen() override;
     void doClose() override;
     bool doFirst() override;
@@ -75,7 +81,7 @@ private:
         QVector<QVariant> values;  // by data column
         bool deleted = false;
     };
-    void loadFromSource();
+    void loadRows();
     void sortRows();
     int compareKey(const Row& row, const QVariantList& key, bool partial) const;
     const Index* activeIndex() const;
