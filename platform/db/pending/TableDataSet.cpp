@@ -257,7 +257,8 @@ void TableDataSet::doEdit(RecordBuffer& buf)
         editLocked_ = r;
     }
     overwrite_ = false;
-    // The edit begins from the record as it is on disk now.
+    // The edit begins from the record as it is on disk now, not as read ahead.
+    t.refresh();
     cursor_->refreshRecord();
     editImage_ = cursor_->record().bytes();
     buf.bookmark = r;
@@ -267,6 +268,7 @@ void TableDataSet::doEdit(RecordBuffer& buf)
 bool TableDataSet::changedSinceRead() const
 {
     if (!cursor_ || state() != DataSetState::Edit) return false;
+    cursor_->table().refresh();
     return cursor_->table().read(currentBuffer().bookmark).bytes() != editImage_;
 }
 
@@ -287,6 +289,7 @@ Bookmark TableDataSet::doPost(RecordBuffer& buf, bool inserting)
         tookLock = true;
     }
     try {
+        t.refresh();
         xb::Record disk = t.read(r);
         if (!overwrite_ && disk.bytes() != editImage_)
             throw RecordChangedError(
