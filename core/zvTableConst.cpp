@@ -597,7 +597,7 @@ bool LoadCheckDll(const QString& file)
     dll.AmAlone = reinterpret_cast<TCheckDll::TAmAlone>(dll.library->resolve("AmAlone"));
     if (auto setHost = reinterpret_cast<TCheckDll::TSetHost>(dll.library->resolve("ZvCheckSetHost"))) {
         const ZvCheckHost host{nullptr, hostMessage, hostConfirm, hostCaption,
-                               hostStatus, hostPercent, hostVisible};
+                               hostStatus, hostPercent, hostVisible, nullptr};
         setHost(&host);
     }
     return true;

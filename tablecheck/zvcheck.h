@@ -51,6 +51,9 @@ typedef struct ZvCheckHost {
     void (*progressStatus)(void* context, const char* text);
     void (*progressPercent)(void* context, int percent);
     void (*progressVisible)(void* context, int visible);
+    // The registration file that binds the index function UP ("" or null:
+    // UP is taken from the textfold library beside this one).
+    const char* registrationFile;
 } ZvCheckHost;
 
 // Installs the host (copied; null restores the defaults).
