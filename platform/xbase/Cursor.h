@@ -58,9 +58,19 @@ public:
     // Adds (or replaces) a tag in `cdxPath` ("" = the structural CDX, created when
     // missing) and builds it from the table. Needs no exclusive use for a new file.
     void createTag(const TagDefinition& def, const std::string& cdxPath = {});
+    // A one-tag index over any expression in a private file of the temporary
+    // folder, kept up to date while this cursor's table is written and removed
+    // when the cursor closes. Returns the file's path.
+    std::string createTemporaryTag(const TagDefinition& def);
     void deleteTag(const std::string& name);
     // Rebuilds every open tag from the table (exclusive use).
     void reindex();
+    // Rebuilds the structural index of a table from the definitions in its tag
+    // headers, also when its pages are damaged or a tag does not parse (such
+    // a tag is dropped and named in the returned list).
+    static std::vector<std::string> rebuildIndex(const std::string& dbfPath);
+    // Opens the table without its indexes (to repair them).
+    static std::unique_ptr<Cursor> openWithoutIndexes(const std::string& path, OpenMode mode = OpenMode::Exclusive);
 
     // Order. "" = record order. Throws NotFound for an unknown tag.
     void setOrder(const std::string& tag);
@@ -114,6 +124,7 @@ public:
     void setDeleted(uint32_t recno, bool deleted);
 
 private:
+    Cursor(std::unique_ptr<Table> table, bool withIndexes);
     struct Impl;
     std::unique_ptr<Impl> d_;
 };
