@@ -1,5 +1,7 @@
 #include "zvTableConst.h"
 
+#include "sys/Dialogs.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
@@ -522,25 +524,25 @@ namespace {
 
 TCheckProgress* checkProgress = nullptr;
 
-void ShowCheckMessage(const QString& text)
+void showCheckMessage(const QString& text)
 {
-    qWarning("%s", qUtf8Printable(text));
+    zv::sys::Dialogs::current().message(text);
 }
 
-bool AskCheckQuestion(const QString& text)
+bool askCheckQuestion(const QString& text)
 {
-    qWarning("%s", qUtf8Printable(text));
-    return false;
+    return zv::sys::Dialogs::current().yesNo(text, {}, zv::sys::DialogButton::Yes,
+                                             zv::sys::DialogIcon::Question);
 }
 
 void hostMessage(void*, const char* text)
 {
-    ShowCheckMessage(QString::fromUtf8(text));
+    showCheckMessage(QString::fromUtf8(text));
 }
 
 int hostConfirm(void*, const char* text)
 {
-    return AskCheckQuestion(QString::fromUtf8(text)) ? 1 : 0;
+    return askCheckQuestion(QString::fromUtf8(text)) ? 1 : 0;
 }
 
 void hostCaption(void*, const char* text)
@@ -585,7 +587,7 @@ bool LoadCheckDll(const QString& file)
         : file;
     auto library = std::make_unique<QLibrary>(name);
     if (!library->load()) {
-        ShowCheckMessage(QStringLiteral("Kunne ikke laste zvCheck.dll"));
+        showCheckMessage(QStringLiteral("Kunne ikke laste zvCheck.dll"));
         return false;
     }
     dll.library = std::move(library);

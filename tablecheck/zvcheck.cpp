@@ -226,7 +226,6 @@ uint32_t copyRecords(xb::Table& old, xb::Table& fresh, const std::string& path, 
         copiedFrom.push_back(r);
     }
 
-    fresh.refresh();
     if (fresh.recordCount() != copiedFrom.size())
         throw CopyFailure{"Den fornyede tabellen har " + std::to_string(fresh.recordCount()) + " poster, ventet "
                           + std::to_string(copiedFrom.size())};
