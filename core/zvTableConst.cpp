@@ -1,6 +1,7 @@
 #include "zvTableConst.h"
 
 #include "sys/Dialogs.h"
+#include "sys/Folders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -598,8 +599,12 @@ bool LoadCheckDll(const QString& file)
     dll.TabReindex = reinterpret_cast<TCheckDll::TTabReindex>(dll.library->resolve("TabReindex"));
     dll.AmAlone = reinterpret_cast<TCheckDll::TAmAlone>(dll.library->resolve("AmAlone"));
     if (auto setHost = reinterpret_cast<TCheckDll::TSetHost>(dll.library->resolve("ZvCheckSetHost"))) {
+        // The library binds UP in its own engine from the registration file
+        // the program keeps in the Windows folder.
+        const std::string registration =
+            QDir(zv::sys::Folders::windowsFolder()).filePath(QStringLiteral("sdecdx.udf")).toStdString();
         const ZvCheckHost host{nullptr, hostMessage, hostConfirm, hostCaption,
-                               hostStatus, hostPercent, hostVisible, nullptr};
+                               hostStatus, hostPercent, hostVisible, registration.c_str()};
         setHost(&host);
     }
     return true;
