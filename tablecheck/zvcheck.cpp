@@ -131,8 +131,9 @@ xb::TagDefinition tagDefinition(const IdxDef& d)
 
 // Builds the tags into the table's structural index (which must be gone).
 // Stops at the first tag that fails, and says which.
+// Messages name `shownPath` (the user's table) and end with `afterFailure`.
 bool buildTags(const std::string& path, const std::vector<IdxDef>& defs, Progress& progress,
-               uint32_t* records = nullptr)
+               const std::string& shownPath, const std::string& afterFailure, uint32_t* records = nullptr)
 {
     auto table = openExclusive(path);
     if (!table) return false;
@@ -146,8 +147,8 @@ bool buildTags(const std::string& path, const std::vector<IdxDef>& defs, Progres
                 throw std::runtime_error("tagnavn og uttrykk mangler");
             cursor.createTag(tagDefinition(d));
         } catch (const std::exception& e) {
-            showMessage("Kunne ikke lage indeksen " + d.tag + " (" + d.expression + ") på " + path + "\r"
-                        + e.what());
+            showMessage("Kunne ikke lage indeksen " + d.tag + " (" + d.expression + ") på " + shownPath + "\r"
+                        + e.what() + afterFailure);
             return false;
         }
     }
@@ -173,7 +174,7 @@ int reindex(const std::string& path, const std::vector<IdxDef>& defs)
         return -1;
     }
     uint32_t records = 0;
-    const bool ok = buildTags(path, defs, progress, &records);
+    const bool ok = buildTags(path, defs, progress, path, "", &records);
     setCodePageMark(path);
     return ok ? int(records) : -1;
 }
@@ -304,8 +305,7 @@ int renew(const std::string& path, const std::vector<xb::Field>& fields, const s
     }
 
     const std::vector<IdxDef> defs = parseIndexes(indexes);
-    if (!defs.empty() && !buildTags(fresh, defs, progress)) {
-        showMessage("Tabellen " + path + " er ikke endret.");
+    if (!defs.empty() && !buildTags(fresh, defs, progress, path, "\rTabellen er ikke endret.")) {
         removeTable(fresh);
         return -1;
     }

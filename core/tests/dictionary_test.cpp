@@ -2,8 +2,20 @@
 // the shape of its data.
 #include "core/zvTableConst.h"
 
+#include "sys/testing/TestDialogs.h"
+#include "xbase/Cursor.h"
+#include "xbase/Expression.h"
+#include "xbase/Table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -185,6 +197,169 @@ TEST(Dictionary, StringsStayValid)
     const char* a = TableIndexes("NMKADR");
     const char* b = TableIndexes("nmkadr.dbf");
     EXPECT_EQ(a, b);
+}
+
+// ---------------------------------------------------------------------------
+// Every table of the dictionary, built in a private folder.
+
+// Binds UP in this program's engine through a registration file such as the
+// program writes.
+void bindUpThroughRegistration(const QString& folder)
+{
+    if (xb::UserFunctions::instance().find("UP")) return;
+    const QString file = QDir(folder).filePath(QStringLiteral("sdecdx.udf"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[udf01]\r\nDLLName32=textfold.dll\r\nDLLFuncName=MyUpper\r\nxBaseFuncName=UP\r\n"
+            "ReturnType=STRING\r\nParam1Type=STRING\r\n");
+    f.close();
+    ASSERT_EQ(xb::UserFunctions::instance().loadRegistrationFile(file.toStdString()), 1);
+}
+
+// The fields the exchange tables (tags only) are built with for the test.
+std::string fieldsFor(const TableDef& def)
+{
+    const std::string own = def.fields;
+    if (!own.empty()) return own;
+    const std::string name = def.name;
+    if (name == "ZORJR") return TableStruct("NMKJR");
+    if (name == "ZOR50") return TableStruct("NMK50");
+    return TableStruct("NMKADR");
+}
+
+std::string fileNameFor(const TableDef& def)
+{
+    const std::string name = def.name;
+    if (name == "NMKARB") return "NMKARBX1.DBF";
+    if (def.prefixLength > 0) return name + "07.DBF";
+    return name + ".DBF";
+}
+
+std::vector<xb::Field> engineFields(std::string defs)
+{
+    // Type letters are stored in upper case whatever the definition wrote.
+    std::vector<xb::Field> fields = xb::Table::parseFieldDefinitions(defs);
+    for (xb::Field& f : fields) {
+        f.type = char(std::toupper(static_cast<unsigned char>(f.type)));
+        for (char& c : f.name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return fields;
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class DictionaryTables : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        bindUpThroughRegistration(dir.path());
+        ASSERT_TRUE(LoadCheckDll(QStringLiteral(ZV_BIN_DIR "/zvcheck")));
+    }
+
+    std::string path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
+
+    zv::sys::TestDialogs dialogs;
+    QTemporaryDir dir;
+};
+
+TEST_F(DictionaryTables, EveryKeyCompilesOnItsTable)
+{
+    for (const TableDef& def : TableDictionary()) {
+        xb::Schema schema;
+        schema.fields = engineFields(fieldsFor(def));
+        for (const TagDef& tag : def.tags) {
+            std::string why;
+            EXPECT_TRUE(xb::Expression::isValid(tag.key, schema, &why)) << def.name << " " << tag.name << ": " << why;
+            if (*tag.forExpression) {
+                EXPECT_TRUE(xb::Expression::isValid(tag.forExpression, schema, &why)) << def.name << " " << tag.name;
+            }
+        }
+    }
+}
+
+TEST_F(DictionaryTables, EveryTableIsBuiltAndPassesItsChecks)
+{
+    TCheckDll& dll = CheckDll();
+    for (const TableDef& def : TableDictionary()) {
+        const std::string dbf = path(fileNameFor(def));
+        SCOPED_TRACE(dbf);
+        xb::Table::create(dbf, engineFields(fieldsFor(def)));
+        {
+            auto cursor = xb::Cursor::open(dbf, xb::OpenMode::Exclusive);
+            for (const TagDef& tag : def.tags) {
+                xb::TagDefinition t;
+                t.name = std::string(tag.name).substr(0, 10);
+                t.keyExpression = tag.key;
+                t.forExpression = tag.forExpression;
+                t.unique = tag.unique;
+                ASSERT_NO_THROW(cursor->createTag(t)) << tag.name;
+            }
+            EXPECT_EQ(cursor->tags().size(), def.tags.size());
+        }
+        const std::string index = fileBytes(path(TableBaseName(dbf) + ".CDX"));
+        // Type letters are compared as written: the lower-case letters of the
+        // recipient file never agree with the stored ones.
+        const bool lowerTypes = std::string(def.name) == "RUNDSKRV";
+        if (*def.fields) {
+            EXPECT_EQ(dll.CheckStruct(dbf.c_str(), TableStruct(dbf), TableIndexes(dbf)), !lowerTypes);
+        }
+        EXPECT_TRUE(dll.CheckIndex(dbf.c_str(), TableIndexes(dbf)));
+        if (!def.tags.empty()) {
+            EXPECT_EQ(fileBytes(path(TableBaseName(dbf) + ".CDX")), index) << "rebuilt";
+        }
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+TEST_F(DictionaryTables, RenewalBringsBackARemovedFieldAndKeepsTheData)
+{
+    TCheckDll& dll = CheckDll();
+    const std::string dbf = path("NMK50.DBF");
+    const std::string full = TableStruct(dbf);
+    ASSERT_EQ(dll.TabForny(dbf.c_str(), full.c_str(), TableIndexes(dbf)), 0);
+    {
+        auto cursor = xb::Cursor::open(dbf, xb::OpenMode::Exclusive);
+        xb::Table& t = cursor->table();
+        const char* names[][2] = {{"B", "\222r\233 kommune"}, {"B", "\206sen"}, {"I", "Test"}};
+        int n = 0;
+        for (const auto& row : names) {
+            xb::Record rec = t.blank();
+            t.setValue(rec, t.schema().find("T"), xb::Value::chars(row[0]));
+            t.setValue(rec, t.schema().find("KODE"), xb::Value::chars("K" + std::to_string(++n)));
+            t.setValue(rec, t.schema().find("TEKST"), xb::Value::chars(row[1]));
+            t.setValue(rec, t.schema().find("DIVERSE"), xb::Value::chars("skal bort"));
+            cursor->append(rec);
+        }
+    }
+    // The table loses DIVERSE (as an older structure would lack it).
+    std::string without = full;
+    const std::string gone = "DIVERSE,C,30,0,";
+    without.erase(without.find(gone), gone.size());
+    ASSERT_EQ(dll.TabForny(dbf.c_str(), without.c_str(), TableIndexes(dbf)), 3);
+    EXPECT_TRUE(dll.CheckStruct(dbf.c_str(), without.c_str(), TableIndexes(dbf)));
+    EXPECT_FALSE(dll.CheckStruct(dbf.c_str(), full.c_str(), TableIndexes(dbf)));
+
+    EXPECT_EQ(dll.TabForny(dbf.c_str(), full.c_str(), TableIndexes(dbf)), 3);
+    EXPECT_TRUE(dll.CheckStruct(dbf.c_str(), full.c_str(), TableIndexes(dbf)));
+    auto cursor = xb::Cursor::open(dbf);
+    xb::Table& t = cursor->table();
+    ASSERT_EQ(t.recordCount(), 3u);
+    const int diverse = t.schema().find("DIVERSE");
+    const int tekst = t.schema().find("TEKST");
+    for (uint32_t r = 1; r <= 3; ++r) {
+        const xb::Record rec = t.read(r);
+        EXPECT_EQ(rec.fieldValue(diverse).str.find_first_not_of(' '), std::string::npos);
+        EXPECT_NE(rec.fieldValue(tekst).str.find_first_not_of(' '), std::string::npos);
+    }
+    cursor->setOrder("NMK502");
+    EXPECT_TRUE(cursor->seek(xb::Value::chars("B]SEN")));
+    EXPECT_EQ(cursor->recno(), 2u);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
 }
 
 } // namespace
