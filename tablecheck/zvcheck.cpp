@@ -98,11 +98,33 @@ std::optional<std::vector<xb::Field>> engineFields(const std::vector<FldDef>& de
     return out;
 }
 
+enum class Use { Alone, InUse, Unknown };
+
+// Whether another program has the file open. Unknown (after a message) when
+// the file cannot be opened to tell.
+Use tableUse(const std::string& givenPath)
+{
+    const std::string path = resolveExisting(givenPath);
+    if (!fileExists(path)) return Use::Alone;
+    try {
+        auto table = xb::Table::open(path, xb::OpenMode::Exclusive, true);
+        return Use::Alone;
+    } catch (const xb::Error& e) {
+        if (e.kind() == xb::Error::Kind::Locked) return Use::InUse;
+        showMessage("zvcheck.dll feilet eksklusiv sjekk\r" + std::string(e.what()));
+    } catch (const std::exception& e) {
+        showMessage("zvcheck.dll feilet eksklusiv sjekk\r" + std::string(e.what()));
+    }
+    return Use::Unknown;
+}
+
 // The common start of the entry points: nobody else may have the table open.
 bool prepare(const std::string& path)
 {
     bindUp();
-    if (AmAlone(path.c_str())) return true;
+    const Use use = tableUse(path);
+    if (use == Use::Alone) return true;
+    if (use == Use::Unknown) return false;
     showMessage("Kunne ikke lage tabellobjektet!\r" + path + " er i bruk!" + "\r"
                 + "Sørg for å være alene som bruker, og start opp på nytt!");
     return false;
@@ -489,21 +511,9 @@ bool checkIndex(const std::string& givenPath, const std::string& indexes)
     return true;
 }
 
-bool amAlone(const std::string& givenPath)
+bool amAlone(const std::string& path)
 {
-    const std::string path = resolveExisting(givenPath);
-    if (!fileExists(path)) return true;
-    try {
-        auto table = xb::Table::open(path, xb::OpenMode::Exclusive, true);
-        return true;
-    } catch (const xb::Error& e) {
-        if (e.kind() == xb::Error::Kind::Locked) return false;
-        showMessage("zvcheck.dll feilet eksklusiv sjekk\r" + std::string(e.what()));
-        return false;
-    } catch (const std::exception& e) {
-        showMessage("zvcheck.dll feilet eksklusiv sjekk\r" + std::string(e.what()));
-        return false;
-    }
+    return tableUse(path) == Use::Alone;
 }
 
 template <typename R, typename F>

@@ -247,6 +247,24 @@ TEST_F(ZvCheck, NothingIsChangedWhileAnotherHasTheTableOpen)
     EXPECT_EQ(readFile(dbf), before);
 }
 
+TEST_F(ZvCheck, ADamagedTableIsReportedOnceAndLeftAlone)
+{
+    const std::string dbf = path("NMK88.DBF");
+    {
+        std::ofstream out(dbf, std::ios::binary);
+        out << std::string(20, '\x03');
+    }
+    const std::string before = readFile(dbf);
+    EXPECT_FALSE(dll->AmAlone(dbf.c_str()));
+    EXPECT_EQ(dll->TabForny(dbf.c_str(), kFields, kIndexes), -1);
+    EXPECT_FALSE(dll->CheckStruct(dbf.c_str(), kFields, kIndexes));
+    ASSERT_EQ(dialogs.texts().size(), 3);
+    for (const QString& t : dialogs.texts())
+        EXPECT_TRUE(t.startsWith(QStringLiteral("zvcheck.dll feilet eksklusiv sjekk\r"))) << t.toStdString();
+    EXPECT_EQ(readFile(dbf), before);
+    EXPECT_EQ(folderNames(folder), std::vector<std::string>{"NMK88.DBF"});
+}
+
 struct StructCase {
     const char* name;
     const char* tableFields;
