@@ -1,18 +1,9 @@
 #include "VxWWW.h"
 
-#include <QDesktopServices>
+#include "sys/Shell.h"
+
 #include <QFileInfo>
 #include <QMouseEvent>
-
-namespace {
-
-TVxWWW::UrlOpener& opener()
-{
-    static TVxWWW::UrlOpener fn = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    return fn;
-}
-
-} // namespace
 
 TVxWWW::TVxWWW(QWidget* parent) : QLabel(parent)
 {
@@ -58,16 +49,11 @@ QUrl TVxWWW::targetFor(const QString& adress)
     return {};
 }
 
-void TVxWWW::setUrlOpener(UrlOpener fn)
-{
-    opener() = fn ? std::move(fn) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-}
-
 void TVxWWW::click()
 {
     emit OnClick();
     const QUrl url = targetFor(adress_);
-    if (url.isValid() && !url.isEmpty()) opener()(url);
+    if (url.isValid() && !url.isEmpty()) zv::sys::Shell::current().open(url);
 }
 
 void TVxWWW::enterEvent(QEnterEvent* event)

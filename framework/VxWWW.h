@@ -10,8 +10,6 @@
 #include <QPalette>
 #include <QUrl>
 
-#include <functional>
-
 class TVxWWW : public QLabel {
     Q_OBJECT
     Q_PROPERTY(QString Adress READ Adress WRITE setAdress)
@@ -30,10 +28,6 @@ public:
     // an at sign, else the address itself (a web address or a file). An empty
     // URL when there is nothing that may be opened.
     static QUrl targetFor(const QString& adress);
-
-    // The desktop service that opens a URL; tests put their own in its place.
-    using UrlOpener = std::function<bool(const QUrl&)>;
-    static void setUrlOpener(UrlOpener opener);
 
     // The click: the ordinary click handling, then the address is opened.
     void click();

@@ -1,6 +1,8 @@
 // The link label: what a click opens, and how it looks under the mouse.
 #include "framework/VxWWW.h"
 
+#include "sys/testing/RecordingShell.h"
+
 #include <QEnterEvent>
 #include <QFile>
 #include <QSignalSpy>
@@ -13,16 +15,8 @@ namespace {
 
 class LinkLabel : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        TVxWWW::setUrlOpener([this](const QUrl& url) {
-            opened.push_back(url);
-            return true;
-        });
-    }
-    void TearDown() override { TVxWWW::setUrlOpener(nullptr); }
-
-    std::vector<QUrl> opened;
+    zv::sys::RecordingShell shell;
+    std::vector<QUrl>& opened = shell.opened;
 };
 
 struct TargetCase {
