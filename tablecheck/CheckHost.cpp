@@ -56,6 +56,7 @@ void Progress::status(const std::string& text)
 
 void Progress::show()
 {
+    if (shown_) return;
     shown_ = true;
     if (hostSet && currentHost.progressVisible) currentHost.progressVisible(currentHost.context, 1);
 }

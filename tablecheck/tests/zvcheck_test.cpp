@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -451,5 +452,74 @@ INSTANTIATE_TEST_SUITE_P(Answers, DamagedIndex,
                          ::testing::Values(DamagedCase{"Yes", DialogButton::Yes, true, true},
                                            DamagedCase{"No", DialogButton::No, false, false}),
                          [](const ::testing::TestParamInfo<DamagedCase>& i) { return std::string(i.param.name); });
+
+
+// What the library reports to the program's progress window.
+class RecordingProgress : public TCheckProgress {
+public:
+    void caption(const QString& text) override { events.push_back("caption " + text.toStdString()); }
+    void status(const QString& text) override { events.push_back("status " + text.toStdString()); }
+    void percent(int p) override { percents.push_back(p); }
+    void visible(bool shown) override { events.push_back(shown ? "show" : "hide"); }
+
+    std::vector<std::string> events;
+    std::vector<int> percents;
+};
+
+TEST_F(ZvCheck, RenewalAndReindexReportTheirProgress)
+{
+    RecordingProgress progress;
+    SetCheckProgress(&progress);
+    const std::string dbf = path("NMK87.DBF");
+    makeTable(dbf, kFields, sampleRows());
+    EXPECT_EQ(dll->TabForny(dbf.c_str(), kFields, "KODE,KODE"), 3);
+    SetCheckProgress(nullptr);
+    EXPECT_EQ(progress.events,
+              (std::vector<std::string>{"caption Fornyer " + dbf, "status Forbereder fornying, vent litt...", "show",
+                                        "caption Reindekserer på KODE KODE", "hide"}));
+    ASSERT_FALSE(progress.percents.empty());
+    EXPECT_TRUE(std::is_sorted(progress.percents.begin(), progress.percents.end()));
+    EXPECT_EQ(progress.percents.back(), 100);
+}
+
+TEST(CheckDllBinding, BindsTheEntryPointsByName)
+{
+    zv::sys::TestDialogs dialogs;
+    FreeCheckDll();
+    EXPECT_FALSE(LoadCheckDll(QStringLiteral("/finnes/ikke/zvcheck")));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Kunne ikke laste zvCheck.dll")});
+    TCheckDll& dll = CheckDll();
+    EXPECT_FALSE(dll.loaded);
+    EXPECT_EQ(dll.TabForny, nullptr);
+    EXPECT_EQ(dll.AmAlone, nullptr);
+
+    ASSERT_TRUE(LoadCheckDll(QStringLiteral(ZV_BIN_DIR "/zvcheck")));
+    EXPECT_TRUE(dll.loaded);
+    EXPECT_NE(dll.TabForny, nullptr);
+    EXPECT_NE(dll.CheckStruct, nullptr);
+    EXPECT_NE(dll.CheckIndex, nullptr);
+    EXPECT_NE(dll.TabReindex, nullptr);
+    EXPECT_NE(dll.AmAlone, nullptr);
+    // Loading again keeps the one binding.
+    auto* before = dll.library.get();
+    EXPECT_TRUE(LoadCheckDll());
+    EXPECT_EQ(dll.library.get(), before);
+
+    FreeCheckDll();
+    EXPECT_FALSE(dll.loaded);
+    EXPECT_EQ(dll.CheckIndex, nullptr);
+    EXPECT_EQ(dialogs.texts().size(), 1);
+}
+
+TEST(CheckDllBinding, VersionComparesAsText)
+{
+    ASSERT_TRUE(LoadCheckDll(QStringLiteral(ZV_BIN_DIR "/zvcheck")));
+    using Ver = const char* (*)();
+    auto ver = reinterpret_cast<Ver>(CheckDll().library->resolve("ZvFileVersion"));
+    ASSERT_NE(ver, nullptr);
+    const std::string v = ver();
+    ASSERT_EQ(v.size(), 7u);
+    EXPECT_GE(v.substr(0, 1) + "." + v.substr(2, 1) + v.substr(4, 1) + v.substr(6, 1), std::string("7.300"));
+}
 
 } // namespace
