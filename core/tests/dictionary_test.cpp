@@ -3,12 +3,11 @@
 #include "core/zvTableConst.h"
 
 #include "sys/testing/TestDialogs.h"
+#include "textfold/testing/BindUp.h"
 #include "xbase/Cursor.h"
 #include "xbase/Expression.h"
 #include "xbase/Table.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -202,20 +201,6 @@ TEST(Dictionary, StringsStayValid)
 // ---------------------------------------------------------------------------
 // Every table of the dictionary, built in a private folder.
 
-// Binds UP in this program's engine through a registration file such as the
-// program writes.
-void bindUpThroughRegistration(const QString& folder)
-{
-    if (xb::UserFunctions::instance().find("UP")) return;
-    const QString file = QDir(folder).filePath(QStringLiteral("sdecdx.udf"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[udf01]\r\nDLLName32=textfold.dll\r\nDLLFuncName=MyUpper\r\nxBaseFuncName=UP\r\n"
-            "ReturnType=STRING\r\nParam1Type=STRING\r\n");
-    f.close();
-    ASSERT_EQ(xb::UserFunctions::instance().loadRegistrationFile(file.toStdString()), 1);
-}
-
 // The fields the exchange tables (tags only) are built with for the test.
 std::string fieldsFor(const TableDef& def)
 {
@@ -257,7 +242,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        bindUpThroughRegistration(dir.path());
+        zv::testing::bindUpThroughRegistration();
         ASSERT_TRUE(LoadCheckDll(QStringLiteral(ZV_BIN_DIR "/zvcheck")));
     }
 

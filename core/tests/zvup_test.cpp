@@ -2,13 +2,12 @@
 #include "core/zvUp.h"
 
 #include "sys/testing/TestDialogs.h"
+#include "textfold/testing/BindUp.h"
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
 #include "xbase/Expression.h"
 #include "xbase/Table.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -59,15 +58,7 @@ TEST(Textfold, AMissingLibraryIsReportedOnce)
 TEST_F(UpperOemTest, SeeksNorwegianNamesInAnUpIndex)
 {
     QTemporaryDir dir;
-    if (!xb::UserFunctions::instance().find("UP")) {
-        const QString udf = dir.filePath(QStringLiteral("sdecdx.udf"));
-        QFile f(udf);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[udf01]\r\nDLLName32=textfold.dll\r\nDLLFuncName=MyUpper\r\nxBaseFuncName=UP\r\n"
-                "ReturnType=STRING\r\nParam1Type=STRING\r\n");
-        f.close();
-        ASSERT_EQ(xb::UserFunctions::instance().loadRegistrationFile(udf.toStdString()), 1);
-    }
+    zv::testing::bindUpThroughRegistration();
     const std::string dbf = dir.filePath(QStringLiteral("NMK50.DBF")).toStdString();
     xb::Table::create(dbf, xb::Table::parseFieldDefinitions("T,C,1,0,KODE,C,6,0,TEKST,C,30,0"));
     auto c = xb::Cursor::open(dbf, xb::OpenMode::Exclusive);

@@ -4,12 +4,11 @@
 #include "tablecheck/CheckDefs.h"
 
 #include "sys/testing/TestDialogs.h"
+#include "textfold/testing/BindUp.h"
 #include "xbase/Cursor.h"
 #include "xbase/Expression.h"
 #include "xbase/Table.h"
 
-#include <QDir>
-#include <QFile>
 #include <QLibrary>
 #include <QTemporaryDir>
 
@@ -72,16 +71,7 @@ protected:
         ASSERT_TRUE(LoadCheckDll(QStringLiteral(ZV_BIN_DIR "/zvcheck")));
         // This program's own engine reads the tags too, with UP bound as the
         // program binds it.
-        if (!xb::UserFunctions::instance().find("UP")) {
-            QTemporaryDir udfDir;
-            const QString udf = udfDir.filePath(QStringLiteral("sdecdx.udf"));
-            QFile f(udf);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("[udf01]\r\nDLLName32=textfold.dll\r\nDLLFuncName=MyUpper\r\nxBaseFuncName=UP\r\n"
-                    "ReturnType=STRING\r\nParam1Type=STRING\r\n");
-            f.close();
-            ASSERT_EQ(xb::UserFunctions::instance().loadRegistrationFile(udf.toStdString()), 1);
-        }
+        zv::testing::bindUpThroughRegistration();
     }
 
     void SetUp() override
