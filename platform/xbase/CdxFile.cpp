@@ -77,7 +77,7 @@ struct WriteGuard {
 
 bool CdxFile::Target::reached(std::string_view k, uint32_t r) const
 {
-    const int c = std::memcmp(k.data(), key.data(), key.size());
+    const int c = key.empty() ? 0 : std::memcmp(k.data(), key.data(), key.size());
     if (c != 0) return c > 0;
     if (after) return false;
     if (key.size() < k.size()) return true;
@@ -332,7 +332,8 @@ void CdxFile::writeBack()
         cdx::writeLe32(buf.data(), next);
         out[page] = std::move(buf);
     }
-    for (const auto& [header, _] : dirtyHeaders_) {
+    for (const auto& entry : dirtyHeaders_) {
+        const uint32_t header = entry.first;
         auto it = std::find_if(tags_.begin(), tags_.end(), [&](const CdxTag& t) { return t.header == header; });
         if (it == tags_.end()) continue;
         std::vector<uint8_t> buf(CdxTag::kHeaderSize);

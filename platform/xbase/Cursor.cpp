@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <unistd.h>
 
 namespace xb {
@@ -280,6 +281,8 @@ struct Cursor::Impl : IndexHook {
         CdxFile& f = *orderFile->file;
         while (ok) {
             if (!inScope(pos.key)) return false;
+            // A key of a record another process appended since the count was read.
+            if (pos.recno > table->recordCount()) table->refresh();
             if (pos.recno >= 1 && pos.recno <= table->recordCount()) {
                 const Record rec = table->read(pos.recno);
                 if (table->passes(rec)) {
@@ -531,6 +534,77 @@ void Cursor::reindex()
     for (auto& ix : d_->indexes) d_->rebuild(*ix);
     d_->pos.clear();
     if (!d_->orderName.empty()) setOrder(d_->orderName);
+}
+
+std::vector<std::pair<std::string, uint32_t>> Cursor::tagKeys(const std::string& name)
+{
+    auto [ix, t] = d_->find(name);
+    if (!ix) throw Error(Error::Kind::NotFound, d_->table->path(), kOperation, "taggen " + normalTagName(name) + " finnes ikke");
+    std::vector<std::pair<std::string, uint32_t>> keys;
+    ix->file->verify(t, [&](std::string_view k, uint32_t r) { keys.emplace_back(std::string(k), r); });
+    return keys;
+}
+
+namespace {
+
+std::string describeDifference(const std::vector<std::pair<std::string, uint32_t>>& stored,
+                               const std::vector<std::pair<std::string, uint32_t>>& computed)
+{
+    size_t i = 0;
+    while (i < stored.size() && i < computed.size() && stored[i] == computed[i]) ++i;
+    if (i < computed.size() && (i >= stored.size() || computed[i] < stored[i]))
+        return "nøkkelen til post " + std::to_string(computed[i].second) + " mangler";
+    return "nøkkelen til post " + std::to_string(stored[i].second) + " hører ikke hjemme der";
+}
+
+} // namespace
+
+std::vector<TagProblem> Cursor::checkIndexes()
+{
+    std::vector<TagProblem> problems;
+    for (auto& ix : d_->indexes) {
+        for (size_t t = 0; t < ix->tags.size(); ++t) {
+            const OpenTag& tag = ix->tags[t];
+            std::vector<std::pair<std::string, uint32_t>> stored;
+            try {
+                ix->file->verify(int(t), [&](std::string_view k, uint32_t r) { stored.emplace_back(std::string(k), r); });
+            } catch (const Error& e) {
+                problems.push_back({tag.info.name, ix->file->path(), e.detail()});
+                continue;
+            }
+            CdxKeys keys = d_->keysOf(tag);
+            std::vector<std::pair<std::string, uint32_t>> computed;
+            computed.reserve(keys.size());
+            for (size_t i = 0; i < keys.size(); ++i)
+                computed.emplace_back(keys.keys.substr(i * size_t(keys.keyLen), size_t(keys.keyLen)), keys.recnos[i]);
+            std::sort(computed.begin(), computed.end());
+            if (tag.info.unique) {
+                // Any record with the key may hold it; each key once.
+                std::map<uint32_t, std::string> keyOfRecord;
+                for (const auto& [k, r] : computed) keyOfRecord[r] = k;
+                computed.erase(std::unique(computed.begin(), computed.end(),
+                                           [](const auto& a, const auto& b) { return a.first == b.first; }),
+                               computed.end());
+                std::vector<std::pair<std::string, uint32_t>> holders;
+                for (const auto& [k, r] : stored) {
+                    const auto it = keyOfRecord.find(r);
+                    if (it == keyOfRecord.end() || it->second != k) {
+                        holders.clear();
+                        problems.push_back({tag.info.name, ix->file->path(),
+                                            "nøkkelen til post " + std::to_string(r) + " hører ikke hjemme der"});
+                        break;
+                    }
+                    holders.emplace_back(k, 0);
+                }
+                if (holders.size() != stored.size()) continue;
+                for (auto& c : computed) c.second = 0;
+                if (holders != computed) problems.push_back({tag.info.name, ix->file->path(), describeDifference(holders, computed)});
+                continue;
+            }
+            if (stored != computed) problems.push_back({tag.info.name, ix->file->path(), describeDifference(stored, computed)});
+        }
+    }
+    return problems;
 }
 
 // ---------------------------------------------------------------- order

@@ -36,6 +36,13 @@ struct TagDefinition {
     bool descending = false;
 };
 
+// A tag whose keys differ from the keys computed from the records.
+struct TagProblem {
+    std::string tag;
+    std::string file;
+    std::string problem;
+};
+
 class Cursor {
 public:
     // Opens the table; its structural CDX (same base name) is opened with it
@@ -65,6 +72,11 @@ public:
     void deleteTag(const std::string& name);
     // Rebuilds every open tag from the table (exclusive use).
     void reindex();
+    // Walks every tag and compares its keys with the keys computed from the
+    // records; empty when all agree.
+    std::vector<TagProblem> checkIndexes();
+    // Keys stored in a tag, in storage order (ascending).
+    std::vector<std::pair<std::string, uint32_t>> tagKeys(const std::string& tag);
     // Rebuilds the structural index of a table from the definitions in its tag
     // headers, also when its pages are damaged or a tag does not parse (such
     // a tag is dropped and named in the returned list).

@@ -81,9 +81,11 @@ void MemoFile::create(const std::string& path, uint32_t blockSize)
     f.writeAt(0, head);
 }
 
+constexpr size_t kPendingLimit = 1 << 20;
+
 uint32_t MemoFile::readNextFree() const
 {
-    if (!shared_ && cachedNextFree_ != 0) return cachedNextFree_;
+    if (held()) return cachedNextFree_;
     char b[4];
     file_.readExact(0, b, 4, "memofilens hode");
     return be32(b);
@@ -92,7 +94,7 @@ uint32_t MemoFile::readNextFree() const
 void MemoFile::writeNextFree(uint32_t next)
 {
     cachedNextFree_ = next;
-    if (!shared_) {
+    if (held()) {
         dirty_ = true;
         return;
     }
@@ -105,6 +107,7 @@ std::string MemoFile::read(uint32_t block, uint32_t* type) const
 {
     if (type) *type = kTextType;
     if (block == 0) return {};
+    if (!pending_.empty() && block >= pendingBlock_) flushPending();
     const uint64_t size = file_.size();
     const uint64_t at = uint64_t(block) * blockSize_;
     auto bad = [&](const std::string& why) {
@@ -127,13 +130,24 @@ uint32_t MemoFile::append(std::string_view data, uint32_t type)
 {
     if (data.size() > kMaxFileSize)
         throw Error(Error::Kind::Invalid, file_.path(), "skrive memo", "memoteksten er for lang");
-    AllocationLock lock(file_, shared_);
+    AllocationLock lock(file_, !held());
     const uint32_t block = readNextFree();
     if (block < firstBlock())
         throw Error(Error::Kind::Damaged, file_.path(), "skrive memo", "memofilens neste ledige blokk er ugyldig");
     const uint64_t blocks = (8 + uint64_t(data.size()) + blockSize_ - 1) / blockSize_;
     if ((uint64_t(block) + blocks) * blockSize_ > kMaxFileSize)
         throw Error(Error::Kind::Invalid, file_.path(), "skrive memo", "memofilen er full (2 GB)");
+    if (held()) {
+        if (pending_.empty()) pendingBlock_ = block;
+        const size_t at = pending_.size();
+        pending_.resize(at + blocks * blockSize_, '\0');
+        putBe32(pending_.data() + at, type);
+        putBe32(pending_.data() + at + 4, uint32_t(data.size()));
+        pending_.replace(at + 8, data.size(), data);
+        writeNextFree(uint32_t(block + blocks));
+        if (pending_.size() >= kPendingLimit) flushPending();
+        return block;
+    }
     std::string entry(blocks * blockSize_, '\0');
     putBe32(entry.data(), type);
     putBe32(entry.data() + 4, uint32_t(data.size()));
@@ -143,9 +157,47 @@ uint32_t MemoFile::append(std::string_view data, uint32_t type)
     return block;
 }
 
+void MemoFile::flushPending() const
+{
+    if (pending_.empty()) return;
+    const_cast<FileHandle&>(file_).writeAt(uint64_t(pendingBlock_) * blockSize_, pending_);
+    pending_.clear();
+}
+
+bool MemoFile::beginBatch()
+{
+    if (!shared_ || batch_) return true;
+    if (!file_.lockExclusive(LockScheme::kMemoLockByte, 1)) return false;
+    char b[4];
+    try {
+        file_.readExact(0, b, 4, "memofilens hode");
+    } catch (...) {
+        file_.unlock(LockScheme::kMemoLockByte, 1);
+        throw;
+    }
+    cachedNextFree_ = be32(b);
+    batch_ = true;
+    return true;
+}
+
+void MemoFile::endBatch()
+{
+    if (!batch_) return;
+    try {
+        flush();
+    } catch (...) {
+        batch_ = false;
+        file_.unlock(LockScheme::kMemoLockByte, 1);
+        throw;
+    }
+    batch_ = false;
+    file_.unlock(LockScheme::kMemoLockByte, 1);
+}
+
 void MemoFile::reset()
 {
-    AllocationLock lock(file_, shared_);
+    pending_.clear();
+    AllocationLock lock(file_, !held());
     file_.truncate(kHeaderSize);
     dirty_ = false;
     cachedNextFree_ = firstBlock();
@@ -156,7 +208,9 @@ void MemoFile::reset()
 
 void MemoFile::flush()
 {
-    if (!dirty_ || !file_.isOpen()) return;
+    if (!file_.isOpen()) return;
+    flushPending();
+    if (!dirty_) return;
     char b[4];
     putBe32(b, cachedNextFree_);
     file_.writeAt(0, std::string_view(b, 4));
@@ -165,6 +219,7 @@ void MemoFile::flush()
 
 void MemoFile::close()
 {
+    if (batch_) endBatch();
     flush();
     file_.close();
 }

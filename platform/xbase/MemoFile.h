@@ -38,20 +38,34 @@ public:
     uint32_t append(std::string_view data, uint32_t type = kTextType);
     // Empties the file (every entry gone).
     void reset();
-    // Writes a header whose next-free pointer is still held back (exclusive use).
+    // Writes what is held back: buffered entries and the header's next-free
+    // pointer (exclusive use, or a batch).
     void flush();
     void close();
 
+    // A batch holds the allocation lock of a shared file across many appends,
+    // so they are buffered like in exclusive use. False when another writer
+    // holds the lock now.
+    bool beginBatch();
+    void endBatch();
+    bool inBatch() const { return batch_; }
+
 private:
+    bool held() const { return !shared_ || batch_; }
     uint32_t readNextFree() const;
     void writeNextFree(uint32_t next);
+    void flushPending() const;
 
     FileHandle file_;
     uint32_t blockSize_ = 64;
     bool shared_ = true;
-    // In exclusive use the next free block is kept here and written on flush().
+    bool batch_ = false;
+    // While held, the next free block is kept here and written on flush(),
+    // and new entries (consecutive blocks from pendingBlock_) wait in pending_.
     uint32_t cachedNextFree_ = 0;
     bool dirty_ = false;
+    mutable std::string pending_;
+    uint32_t pendingBlock_ = 0;
 };
 
 } // namespace xb

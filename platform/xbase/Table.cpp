@@ -46,13 +46,15 @@ bool anyMemo(const std::vector<Field>& fields)
 
 void Table::Impl::loadHeader()
 {
-    const uint64_t size = dbf.size();
     std::string first(DbfHeader::kRecordSize, '\0');
     const size_t got = dbf.readAt(0, first.data(), first.size());
     if (got < DbfHeader::kRecordSize) throw Error(Error::Kind::Damaged, path, "lese tabellhode", "tabellhodet er for kort");
     const uint16_t length = DbfHeader::declaredLength(first);
     std::string all(std::max<size_t>(length, DbfHeader::kRecordSize), '\0');
     all.resize(dbf.readAt(0, all.data(), all.size()));
+    // The size is taken after the header: others write a record before the
+    // count that includes it, so a count read first never outruns the size.
+    const uint64_t size = dbf.size();
     header = DbfHeader::parse(all, size, path);
     schema.fields = header.fields;
     schema.codePage = codePageFromMark(header.codePageMark);
@@ -76,8 +78,64 @@ void Table::Impl::assignNullBits()
     }
 }
 
+void Table::Impl::flushPending() const
+{
+    if (pending.empty()) return;
+    pending += kEofMark;
+    const_cast<FileHandle&>(dbf).writeAt(recordOffset(pendingFirst), pending);
+    pending.clear();
+}
+
+void Table::Impl::flushAll()
+{
+    flushPending();
+    if (headerDirty && dbf.isOpen()) writeHeaderCount();
+    if (memo.isOpen()) memo.flush();
+}
+
+void Table::Impl::beginBatch()
+{
+    if (!shared() || batch || readOnly || damaged) return;
+    const LockRange h = lockScheme().header();
+    const bool ownHeader = !headerLocked;
+    if (ownHeader && !dbf.lockExclusive(h.offset, h.length)) return;
+    try {
+        if (memo.isOpen() && !memo.beginBatch()) {
+            if (ownHeader) dbf.unlock(h.offset, h.length);
+            return;
+        }
+        rereadCount();
+    } catch (...) {
+        if (memo.isOpen()) memo.endBatch();
+        if (ownHeader) dbf.unlock(h.offset, h.length);
+        throw;
+    }
+    batch = true;
+    batchHeaderLock = ownHeader;
+}
+
+void Table::Impl::endBatch()
+{
+    if (!batch) return;
+    batch = false;
+    const LockRange h = lockScheme().header();
+    try {
+        flushPending();
+        if (headerDirty) writeHeaderCount();
+        if (memo.isOpen()) memo.endBatch();
+    } catch (...) {
+        if (batchHeaderLock) dbf.unlock(h.offset, h.length);
+        batchHeaderLock = false;
+        throw;
+    }
+    if (batchHeaderLock) dbf.unlock(h.offset, h.length);
+    batchHeaderLock = false;
+}
+
 void Table::Impl::rereadCount()
 {
+    if (batch) return; // the count is this handle's own until the batch ends
+    if (headerDirty || !pending.empty()) flushAll();
     char b[DbfHeader::kRecordSize];
     dbf.readExact(0, b, sizeof b, "tabellhodet");
     const uint32_t count = uint32_t(uint8_t(b[4])) | (uint32_t(uint8_t(b[5])) << 8) |
@@ -105,6 +163,7 @@ void Table::Impl::writeHeaderCount()
 
 void Table::Impl::readRaw(uint32_t recno, std::string& out) const
 {
+    if (!pending.empty() && recno >= pendingFirst) flushPending();
     const uint32_t len = header.recordLength;
     if (cacheCount && recno >= cacheFirst && recno < cacheFirst + cacheCount) {
         out.assign(cache, size_t(recno - cacheFirst) * len, len);
@@ -126,6 +185,7 @@ void Table::Impl::readRaw(uint32_t recno, std::string& out) const
 
 std::string Table::Impl::readFresh(uint32_t recno) const
 {
+    if (!pending.empty() && recno >= pendingFirst) flushPending();
     std::string bytes(header.recordLength, '\0');
     dbf.readExact(recordOffset(recno), bytes.data(), bytes.size(), "posten");
     return bytes;
@@ -321,6 +381,7 @@ uint32_t Table::recordCount() const { return d_->header.recordCount; }
 void Table::refresh()
 {
     d_->invalidateCache();
+    d_->flushAll();
     if (d_->shared()) d_->rereadCount();
 }
 
@@ -456,6 +517,7 @@ void Table::write(const Record& rec)
                         "post " + std::to_string(recno) + " er låst av en annen bruker");
     }
     try {
+        d_->flushPending();
         const std::string before = d_->hooks.empty() ? std::string() : d_->readFresh(recno);
         d_->dbf.writeAt(d_->recordOffset(recno), rec.bytes());
         d_->invalidateCache();
@@ -479,6 +541,7 @@ uint32_t Table::append(Record& rec)
     if (rec.bytes().size() != d_->header.recordLength)
         throw Error(Error::Kind::Invalid, d_->path, "legge til post", "posten har feil lengde");
     if (rec.bytes()[0] != '*') rec.bytes()[0] = ' ';
+    if (d_->buffered()) return appendBuffered(rec);
     const bool shared = d_->shared();
     const bool takeHeader = shared && !d_->headerLocked;
     if (takeHeader && !d_->takeHeaderLockWithWait())
@@ -526,6 +589,23 @@ uint32_t Table::append(Record& rec)
     return rec.recno();
 }
 
+uint32_t Table::appendBuffered(Record& rec)
+{
+    Impl& d = *d_;
+    const uint32_t recno = d.header.recordCount + 1;
+    if (recno == 0) throw Error(Error::Kind::Invalid, d.path, "legge til post", "tabellen er full");
+    const uint64_t end = d.recordOffset(recno) + d.header.recordLength;
+    if (end + 1 > 0x7FFFFFFFull) throw Error(Error::Kind::Invalid, d.path, "legge til post", "tabellen er full (2 GB)");
+    if (d.pending.empty()) d.pendingFirst = recno;
+    d.pending += rec.bytes();
+    d.header.recordCount = recno;
+    d.headerDirty = true;
+    if (d.pending.size() >= (1u << 20)) d.flushPending();
+    rec = Record(*this, recno, std::move(rec.bytes()));
+    for (IndexHook* h : d.hooks) h->recordAppended(recno, rec.bytes());
+    return recno;
+}
+
 void Table::setDeleted(uint32_t recno, bool deleted)
 {
     d_->requireWritable("slette post");
@@ -540,8 +620,7 @@ void Table::setDeleted(uint32_t recno, bool deleted)
 
 void Table::flush()
 {
-    if (d_->headerDirty && d_->dbf.isOpen()) d_->writeHeaderCount();
-    if (d_->memo.isOpen()) d_->memo.flush();
+    d_->flushAll();
 }
 
 // ---------------------------------------------------------------------------
@@ -575,7 +654,10 @@ bool Table::lockHeader()
 {
     if (d_->readOnly) return false;
     if (d_->headerLocked) return true;
-    if (d_->shared()) {
+    if (d_->batch) {
+        // The batch holds the byte already; from now on it is the caller's.
+        d_->batchHeaderLock = false;
+    } else if (d_->shared()) {
         const LockRange r = d_->lockScheme().header();
         if (!d_->dbf.lockExclusive(r.offset, r.length)) return false;
         d_->rereadCount();
@@ -588,7 +670,10 @@ void Table::unlockHeader()
 {
     if (!d_->headerLocked) return;
     d_->headerLocked = false;
-    if (d_->shared()) {
+    if (d_->batch) {
+        // The batch still needs the byte; it lets it go when it ends.
+        d_->batchHeaderLock = true;
+    } else if (d_->shared()) {
         const LockRange r = d_->lockScheme().header();
         d_->dbf.unlock(r.offset, r.length);
     }
@@ -604,12 +689,15 @@ bool Table::lockFile()
         d_->invalidateCache();
     }
     d_->fileLocked = true;
+    // Nobody else appends or changes records now: appends may be batched.
+    d_->beginBatch();
     return true;
 }
 
 void Table::unlockFile()
 {
     if (!d_->fileLocked) return;
+    d_->endBatch();
     d_->fileLocked = false;
     if (!d_->shared()) return;
     const LockScheme scheme = d_->lockScheme();

@@ -129,6 +129,7 @@ public:
     struct Impl;
 private:
     explicit Table(std::unique_ptr<Impl> impl);
+    uint32_t appendBuffered(Record& rec);
     std::unique_ptr<Impl> d_;
 };
 

@@ -47,6 +47,11 @@ bool Table::passes(const Record& rec) const
     return true;
 }
 
+bool Table::hasFilter() const
+{
+    return d_->hideDeleted || d_->bitmap || d_->baseFilter || d_->query;
+}
+
 uint32_t Table::countPassing() const
 {
     const uint32_t n = d_->header.recordCount;

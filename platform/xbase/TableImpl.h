@@ -39,6 +39,13 @@ struct Table::Impl {
     bool fileLocked = false;
     // Exclusive use keeps the record count here and writes it on flush().
     bool headerDirty = false;
+    // Appends in exclusive use, or in shared use under this handle's file
+    // lock (a batch: the header and memo allocation locks are held too), wait
+    // here, records pendingFirst onwards, until flushPending().
+    mutable std::string pending;
+    uint32_t pendingFirst = 0;
+    bool batch = false;
+    bool batchHeaderLock = false;
 
     std::vector<IndexHook*> hooks;
     Environment env;
@@ -54,6 +61,7 @@ struct Table::Impl {
     mutable uint32_t cacheCount = 0;
 
     bool shared() const { return mode == OpenMode::Shared; }
+    bool buffered() const { return !shared() || batch; }
     uint64_t recordOffset(uint32_t recno) const
     {
         return uint64_t(header.headerLength) + uint64_t(recno - 1) * header.recordLength;
@@ -80,6 +88,10 @@ struct Table::Impl {
     void rereadCount();
     void writeHeaderCount();
     void readRaw(uint32_t recno, std::string& out) const;
+    void flushPending() const;
+    void flushAll();
+    void beginBatch();
+    void endBatch();
     std::string readFresh(uint32_t recno) const;
     bool takeHeaderLockWithWait();
     void assignNullBits();

@@ -151,30 +151,38 @@ void Table::pack()
         throw Error(Error::Kind::Locked, copyPath, "pakke tabell", "kopien er i bruk");
     const std::string backupPath = privateSibling(d_->path, ".DBF");
     const std::string backupMemoPath = siblingPath(backupPath, ".FPT");
-    keepAs(d_->path, backupPath);
+    const std::string memoPath = d_->memo.isOpen() ? d_->memo.path() : std::string();
     TempFiles backups;
+    keepAs(d_->path, backupPath);
     backups.add(backupPath);
-    if (d_->memo.isOpen()) {
-        keepAs(d_->memo.path(), backupMemoPath);
+    if (!memoPath.empty()) {
+        keepAs(memoPath, backupMemoPath);
         backups.add(backupMemoPath);
-    }
-    if (d_->memo.isOpen()) {
-        const std::string memoPath = d_->memo.path();
         renameOver(copyMemoPath, memoPath);
-        d_->memo.close();
-        d_->memo = MemoFile::open(memoPath, FileHandle::Access::ReadWrite, false);
     }
-    renameOver(copyPath, d_->path);
+    try {
+        renameOver(copyPath, d_->path);
+    } catch (...) {
+        // The table keeps its old records, so it gets its old memo file back;
+        // when even that fails, the old files stay under their private names.
+        if (!memoPath.empty() && std::rename(backupMemoPath.c_str(), memoPath.c_str()) != 0) backups.release();
+        throw;
+    }
     temps.release();
     d_->dbf = std::move(replacement);
     d_->invalidateCache();
     d_->loadHeader();
+    if (!memoPath.empty()) {
+        d_->memo.close();
+        d_->memo = MemoFile::open(memoPath, FileHandle::Access::ReadWrite, false);
+    }
     for (IndexHook* hook : d_->hooks) hook->tableRebuilt();
 }
 
 void Table::zap()
 {
     d_->requireExclusive("tømme tabell");
+    d_->pending.clear();
     d_->invalidateCache();
     d_->dbf.truncate(d_->header.headerLength);
     d_->dbf.writeAt(d_->header.headerLength, std::string(1, kEofMark));

@@ -1,5 +1,6 @@
 // Compound index files: reading the reference files written by another
 // engine, seeks, incremental and bulk writing, damage detection.
+#include "TempFolder.h"
 #include "xbase/CdxFile.h"
 #include "xbase/Key.h"
 
@@ -31,21 +32,6 @@ std::string readFile(const fs::path& p)
     return s.str();
 }
 
-class TempDir {
-public:
-    TempDir()
-    {
-        static int n = 0;
-        path_ = fs::temp_directory_path() / ("zv_cdx_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
 
 // The few non-ASCII letters of the reference data, UTF-8 -> CP850.
 std::string cp850(const std::string& utf8)
@@ -148,15 +134,15 @@ protected:
     void SetUp() override
     {
         if (!fs::exists(kFixtures / GetParam().source)) GTEST_SKIP() << "reference files absent";
-        fs::copy_file(kFixtures / GetParam().source, dir / GetParam().name);
-        fs::permissions(dir / GetParam().name, fs::perms::owner_read | fs::perms::owner_write);
+        fs::copy_file(kFixtures / GetParam().source, dir.file(GetParam().name));
+        fs::permissions(dir.file(GetParam().name), fs::perms::owner_read | fs::perms::owner_write);
     }
-    TempDir dir;
+    xb::testing::TempFolder dir;
 };
 
 TEST_P(ReferenceFiles, TagsInCreationOrderWithTheirDefinitions)
 {
-    auto f = CdxFile::open(dir / GetParam().name, true, true, numericKeys);
+    auto f = CdxFile::open(dir.file(GetParam().name), true, true, numericKeys);
     struct Want {
         const char* name;
         const char* key;
@@ -189,7 +175,7 @@ TEST_P(ReferenceFiles, TagsInCreationOrderWithTheirDefinitions)
 TEST_P(ReferenceFiles, EveryTagHoldsTheKeysOfTheRecords)
 {
     const ReferenceTable table(kFixtures / GetParam().dbf);
-    auto f = CdxFile::open(dir / GetParam().name, true, true, numericKeys);
+    auto f = CdxFile::open(dir.file(GetParam().name), true, true, numericKeys);
     for (size_t t = 0; t < f->tags().size(); ++t) {
         const std::string name = f->tags()[t].name;
         const auto keys = walk(*f, int(t));
@@ -219,7 +205,7 @@ std::string seekLine(CdxFile& f, const std::string& tagName, const std::string& 
 
 TEST_P(ReferenceFiles, SeeksGiveTheReferenceLines)
 {
-    auto f = CdxFile::open(dir / GetParam().name, true, true, numericKeys);
+    auto f = CdxFile::open(dir.file(GetParam().name), true, true, numericKeys);
     std::ifstream in(kFixtures / "vfp1k.seeks.txt");
     std::string line;
     int lines = 0;
@@ -236,7 +222,7 @@ TEST_P(ReferenceFiles, SeeksGiveTheReferenceLines)
 
 TEST_P(ReferenceFiles, WalksBackwardsAndForwardsAlike)
 {
-    auto f = CdxFile::open(dir / GetParam().name, true, true, numericKeys);
+    auto f = CdxFile::open(dir.file(GetParam().name), true, true, numericKeys);
     for (size_t t = 0; t < f->tags().size(); ++t) {
         std::vector<uint32_t> forward, backward;
         CdxPosition pos;
@@ -250,7 +236,7 @@ TEST_P(ReferenceFiles, WalksBackwardsAndForwardsAlike)
 
 TEST_P(ReferenceFiles, RebuiltTagsHoldTheSameKeys)
 {
-    auto f = CdxFile::open(dir / GetParam().name, true, true, numericKeys);
+    auto f = CdxFile::open(dir.file(GetParam().name), true, true, numericKeys);
     std::vector<CdxTag> specs = f->tags();
     std::vector<CdxKeys> keys;
     for (size_t t = 0; t < specs.size(); ++t) {
@@ -264,10 +250,10 @@ TEST_P(ReferenceFiles, RebuiltTagsHoldTheSameKeys)
         keys.push_back(std::move(k));
     }
     {
-        auto out = CdxFile::create(dir / "rebuilt.cdx", true);
+        auto out = CdxFile::create(dir.file("rebuilt.cdx"), true);
         out->rebuildAll(specs, keys);
     }
-    auto back = CdxFile::open(dir / "rebuilt.cdx", true, true, numericKeys);
+    auto back = CdxFile::open(dir.file("rebuilt.cdx"), true, true, numericKeys);
     ASSERT_EQ(back->tags().size(), specs.size());
     for (size_t t = 0; t < specs.size(); ++t) {
         EXPECT_EQ(back->tags()[t].name, specs[t].name);
@@ -277,7 +263,7 @@ TEST_P(ReferenceFiles, RebuiltTagsHoldTheSameKeys)
         EXPECT_EQ(walk(*back, int(t)), walk(*f, int(t))) << specs[t].name;
     }
     // A bulk build packs pages, so it is no larger than the other engine's.
-    EXPECT_LE(fs::file_size(dir / "rebuilt.cdx"), fs::file_size(kFixtures / "vfp1k.cdx"));
+    EXPECT_LE(fs::file_size(dir.file("rebuilt.cdx")), fs::file_size(kFixtures / "vfp1k.cdx"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cdx, ReferenceFiles, ::testing::ValuesIn(kReferenceIndexes),
@@ -321,8 +307,8 @@ class RandomWrites : public ::testing::TestWithParam<TagCase> {};
 TEST_P(RandomWrites, AgreeWithAModelThroughSplitsAndFrees)
 {
     const TagCase c = GetParam();
-    TempDir dir;
-    const std::string path = dir / "model.cdx";
+    xb::testing::TempFolder dir;
+    const std::string path = dir.file("model.cdx");
     std::mt19937 rng(20261213u + unsigned(c.keyLen));
     Model model;
     std::map<std::string, uint32_t> holder;  // unique tags: key -> record holding it
@@ -371,8 +357,8 @@ TEST_P(RandomWrites, AgreeWithAModelThroughSplitsAndFrees)
 TEST_P(RandomWrites, EmptiedTagReusesItsPages)
 {
     const TagCase c = GetParam();
-    TempDir dir;
-    auto f = CdxFile::create(dir / "reuse.cdx", true);
+    xb::testing::TempFolder dir;
+    auto f = CdxFile::create(dir.file("reuse.cdx"), true);
     CdxTag spec;
     spec.name = c.name;
     spec.keyExpression = "X";
@@ -384,13 +370,13 @@ TEST_P(RandomWrites, EmptiedTagReusesItsPages)
     for (uint32_t r = 1; r <= 3000; ++r) keys.emplace_back(randomKey(c, rng) , r);
     for (const auto& [k, r] : keys) f->insert(t, k, r);
     f->flush();
-    const auto full = fs::file_size(dir / "reuse.cdx");
+    const auto full = fs::file_size(dir.file("reuse.cdx"));
     for (const auto& [k, r] : keys) ASSERT_TRUE(f->remove(t, k, r));
     EXPECT_EQ(f->keyCount(t), 0u);
     EXPECT_NE(f->freeListHead(), 0u);
     for (const auto& [k, r] : keys) f->insert(t, k, r);
     f->flush();
-    EXPECT_EQ(fs::file_size(dir / "reuse.cdx"), full);
+    EXPECT_EQ(fs::file_size(dir.file("reuse.cdx")), full);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cdx, RandomWrites, ::testing::ValuesIn(kTagCases),
@@ -398,8 +384,8 @@ INSTANTIATE_TEST_SUITE_P(Cdx, RandomWrites, ::testing::ValuesIn(kTagCases),
 
 TEST(CdxTags, NamesAreCutToTenCharactersAndReplaced)
 {
-    TempDir dir;
-    auto f = CdxFile::create(dir / "names.cdx", true);
+    xb::testing::TempFolder dir;
+    auto f = CdxFile::create(dir.file("names.cdx"), true);
     CdxTag spec;
     spec.name = "Verylongname";
     spec.keyExpression = "A";
@@ -418,7 +404,7 @@ TEST(CdxTags, NamesAreCutToTenCharactersAndReplaced)
     f->addTag(spec);
     f->removeTag(0);
     f->flush();
-    auto back = CdxFile::open(dir / "names.cdx", true, true);
+    auto back = CdxFile::open(dir.file("names.cdx"), true, true);
     ASSERT_EQ(back->tags().size(), 1u);
     EXPECT_EQ(back->tags()[0].name, "OTHER");
     EXPECT_EQ(back->tags()[0].forExpression, "DELETED()");
@@ -427,9 +413,9 @@ TEST(CdxTags, NamesAreCutToTenCharactersAndReplaced)
 
 TEST(CdxTags, ManyTagsOverflowTheDirectoryPage)
 {
-    TempDir dir;
+    xb::testing::TempFolder dir;
     {
-        auto f = CdxFile::create(dir / "many.cdx", true);
+        auto f = CdxFile::create(dir.file("many.cdx"), true);
         for (int i = 0; i < 80; ++i) {
             CdxTag spec;
             spec.name = "T" + std::to_string(i * 37 % 1000);
@@ -439,7 +425,7 @@ TEST(CdxTags, ManyTagsOverflowTheDirectoryPage)
             f->insert(int(f->tags().size()) - 1, "k" + std::to_string(i % 10) + "x", uint32_t(i + 1));
         }
     }
-    auto f = CdxFile::open(dir / "many.cdx", false, true);
+    auto f = CdxFile::open(dir.file("many.cdx"), false, true);
     ASSERT_EQ(f->tags().size(), 80u);
     for (int i = 0; i < 80; ++i) {
         const int t = f->findTag("T" + std::to_string(i * 37 % 1000));
@@ -451,8 +437,8 @@ TEST(CdxTags, ManyTagsOverflowTheDirectoryPage)
 // Two handles of one file in shared use: each sees what the other wrote.
 TEST(CdxShared, ChangesOfAnotherHandleAreSeen)
 {
-    TempDir dir;
-    const std::string path = dir / "shared.cdx";
+    xb::testing::TempFolder dir;
+    const std::string path = dir.file("shared.cdx");
     {
         auto f = CdxFile::create(path, false);
         CdxTag spec;
@@ -495,8 +481,8 @@ class DamagedFiles : public ::testing::TestWithParam<Damage> {};
 TEST_P(DamagedFiles, AreReportedNamingFileAndTag)
 {
     if (!fs::exists(kFixtures / "vfp1k.cdx")) GTEST_SKIP() << "reference files absent";
-    TempDir dir;
-    const std::string path = dir / "vfp1k.cdx";
+    xb::testing::TempFolder dir;
+    const std::string path = dir.file("vfp1k.cdx");
     std::string bytes = readFile(kFixtures / "vfp1k.cdx");
     const Damage d = GetParam();
     std::copy(d.bytes.begin(), d.bytes.end(), bytes.begin() + d.offset);

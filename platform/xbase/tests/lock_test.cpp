@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <sys/wait.h>
@@ -82,7 +83,6 @@ TEST_P(LockConflict, BetweenTwoTableObjects)
     a->unlockAll();
     b->unlockAll();
     EXPECT_TRUE(take(*b, c.second)) << "free once released";
-    EXPECT_EQ(take(*a, c.first), !c.conflict);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                           ConflictCase{"FileThenRecord", Op::File, Op::Record2, true},
                           ConflictCase{"RecordThenFile", Op::Record2, Op::File, true},
                           ConflictCase{"FileTwice", Op::File, Op::File, true},
-                          ConflictCase{"FileAndHeader", Op::File, Op::Header, false}),
+                          // A file lock keeps the header too: nobody appends under it.
+                          ConflictCase{"FileThenHeader", Op::File, Op::Header, true},
+                          ConflictCase{"HeaderThenFile", Op::Header, Op::File, false}),
         ::testing::Bool()),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Structural" : "Plain");
@@ -125,8 +127,7 @@ TEST(LockOffsets, AreFoxPros)
         const uint64_t fileLast = structural ? 0x7FFFFFFDull : 0x40000001ull + 0x3FFFFFFD - 1;
         EXPECT_TRUE(byteLocked(path, fileFirst));
         EXPECT_TRUE(byteLocked(path, fileLast));
-        EXPECT_FALSE(byteLocked(path, fileFirst - 1));
-        EXPECT_FALSE(byteLocked(path, header) && structural);
+        EXPECT_FALSE(byteLocked(path, fileFirst - 2));
     }
 }
 
@@ -246,6 +247,70 @@ TEST(Locks, AppendUnderAnothersHeaderLockIsRefused)
     EXPECT_EQ(a->append(r), 2u);
 }
 
+TEST(Locks, AppendsUnderAFileLockAreSeenOnceItEnds)
+{
+    TempFolder dir;
+    const std::string path = dir.file("B.DBF");
+    Table::create(path, Table::parseFieldDefinitions("NAVN,C,10,0,MERKNAD,M,10,0"));
+    auto writer = Table::open(path);
+    auto reader = Table::open(path);
+    ASSERT_TRUE(writer->lockFile());
+    for (int i = 1; i <= 50; ++i) {
+        Record r = writer->blank();
+        writer->setValue(r, 0, Value::chars("rad" + std::to_string(i)));
+        writer->setMemo(r, 1, std::string(size_t(i * 11), 'm'));
+        EXPECT_EQ(writer->append(r), uint32_t(i));
+    }
+    // The writer reads its own appends at once, a memo changed meanwhile too.
+    Record r7 = writer->read(7);
+    writer->setMemo(r7, 1, "endret");
+    writer->write(r7);
+    EXPECT_EQ(writer->read(50).fieldValue(1).str, std::string(550, 'm'));
+    // Others cannot append, or take the header, while the file lock lasts.
+    EXPECT_FALSE(reader->lockHeader());
+    writer->unlockFile();
+    reader->refresh();
+    ASSERT_EQ(reader->recordCount(), 50u);
+    for (uint32_t i = 1; i <= 50; ++i) {
+        const Record r = reader->read(i);
+        EXPECT_EQ(r.fieldValue(0).str, ("rad" + std::to_string(i)).append(10 - std::to_string(i).size() - 3, ' '));
+        EXPECT_EQ(r.fieldValue(1).str, i == 7 ? std::string("endret") : std::string(size_t(i * 11), 'm'));
+    }
+    // Both take turns appending afterwards.
+    Record a = reader->blank();
+    EXPECT_EQ(reader->append(a), 51u);
+    Record b = writer->blank();
+    writer->setMemo(b, 1, "etter");
+    EXPECT_EQ(writer->append(b), 52u);
+    reader->refresh();
+    EXPECT_EQ(reader->read(52).fieldValue(1).str, "etter");
+    const std::string bytes = TempFolder::readAll(path);
+    EXPECT_EQ(bytes.back(), 0x1A);
+}
+
+TEST(Locks, HeaderLockTakenDuringAFileLockOutlastsIt)
+{
+    TempFolder dir;
+    const std::string path = makeTable(dir, 1);
+    auto a = Table::open(path);
+    auto b = Table::open(path);
+    ASSERT_TRUE(a->lockFile());
+    ASSERT_TRUE(a->lockHeader());
+    a->unlockFile();
+    EXPECT_FALSE(b->lockHeader());
+    EXPECT_TRUE(b->lockFile());
+    a->unlockHeader();
+    EXPECT_TRUE(b->lockHeader());
+    // And the other way: a header lock taken first is kept after the file lock ends.
+    b->unlockAll();
+    ASSERT_TRUE(a->lockHeader());
+    ASSERT_TRUE(a->lockFile());
+    a->unlockHeader();
+    EXPECT_FALSE(b->lockHeader()) << "the file lock still holds the header";
+    a->unlockFile();
+    EXPECT_TRUE(b->lockHeader());
+}
+
 TEST(ExclusiveUse, AndSharedUseExcludeEachOther)
 {
     TempFolder dir;
@@ -288,7 +353,8 @@ public:
             bool ok = false;
             try {
                 ok = work();
-            } catch (...) {
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "child: %s\n", e.what());
             }
             const char answer = ok ? 'y' : 'n';
             if (::write(up[1], &answer, 1) != 1) ::_exit(3);

@@ -136,6 +136,34 @@ TEST(CreateTable, ExistingTableOrOrphanMemoFileIsRefused)
     EXPECT_EQ(TempFolder::readAll(dir.file("B.FPT")), "someone's memos");
 }
 
+TEST(FileNames, AreFoundWithoutRegardToCase)
+{
+    TempFolder dir;
+    Table::create(dir.file("Mixed.dbf"), Table::parseFieldDefinitions("NAVN,C,5,0,MERKNAD,M,10,0"));
+    // New files get upper-case names, the memo file too.
+    ASSERT_TRUE(std::filesystem::exists(dir.file("MIXED.DBF")));
+    ASSERT_TRUE(std::filesystem::exists(dir.file("MIXED.FPT")));
+    // Files written by others keep their own spelling and are still found.
+    std::filesystem::rename(dir.file("MIXED.DBF"), dir.file("mixed.dbf"));
+    std::filesystem::rename(dir.file("MIXED.FPT"), dir.file("Mixed.Fpt"));
+    for (const char* name : {"MIXED.DBF", "mixed.dbf", "Mixed.Dbf"}) {
+        auto t = Table::open(dir.file(name));
+        EXPECT_EQ(t->path(), dir.file("mixed.dbf"));
+        Record r = t->blank();
+        t->setMemo(r, 1, name);
+        t->append(r);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("MIXED.FPT")));
+    EXPECT_EQ(resolvePath(dir.path().string(), "MIXED.dbf"), dir.file("mixed.dbf"));
+    EXPECT_EQ(resolvePath(dir.path().string() + "/", "ny.cdx"), dir.file("NY.CDX"));
+    try {
+        Table::open(dir.file("mangler.dbf"));
+        ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), Error::Kind::NotFound);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Field definitions
 
@@ -264,6 +292,48 @@ TEST(FieldValues, WrongTypesAndOverflowAreRefused)
         }
     }
     EXPECT_EQ(r.bytes(), before);
+}
+
+TEST(FieldValues, NullFlagsOfVisualFoxProTables)
+{
+    // A VFP table with two nullable fields and the hidden _NullFlags field.
+    TempFolder dir;
+    std::string h(32, '\0');
+    h[0] = 0x30;
+    h[8] = char(32 + 3 * 32 + 1 + 263);
+    h[9] = char((32 + 3 * 32 + 1 + 263) >> 8);
+    h[10] = 1 + 5 + 4 + 1;
+    auto field = [](const char* name, char type, int offset, int width, int flags) {
+        std::string d(32, '\0');
+        std::memcpy(d.data(), name, std::strlen(name));
+        d[11] = type;
+        d[12] = char(offset);
+        d[16] = char(width);
+        d[18] = char(flags);
+        return d;
+    };
+    h += field("A", 'C', 1, 5, 0x02) + field("B", 'N', 6, 4, 0x02) + field("_NullFlags", '0', 10, 1, 0x05);
+    h += '\r' + std::string(263, '\0');
+    h += std::string(" abc    12") + char(0x01); // A is null
+    h += std::string(" xyz     7") + char(0x02); // B is null
+    h += char(0x1A);
+    h[4] = 2;
+    TempFolder::writeAll(dir.file("N.DBF"), h);
+
+    auto t = Table::open(dir.file("N.DBF"));
+    ASSERT_EQ(t->schema().fields.size(), 3u);
+    EXPECT_EQ(t->read(1).fieldValue(0).type, Value::Type::Null);
+    EXPECT_EQ(t->read(1).fieldValue(1).num, 12);
+    EXPECT_EQ(t->read(2).fieldValue(0).str, "xyz  ");
+    EXPECT_EQ(t->read(2).fieldValue(1).type, Value::Type::Null);
+    Record r = t->read(1);
+    t->setValue(r, 0, Value::chars("ny"));
+    t->setValue(r, 1, Value{});
+    t->write(r);
+    const Record back = t->read(1);
+    EXPECT_EQ(back.fieldValue(0).str, "ny   ");
+    EXPECT_EQ(back.fieldValue(1).type, Value::Type::Null);
+    EXPECT_EQ(uint8_t(back.bytes()[10]), 0x02);
 }
 
 // ---------------------------------------------------------------------------
@@ -707,7 +777,9 @@ TEST(Filters, DeletedBitmapAndExpressionsCombine)
         return s;
     };
     EXPECT_EQ(passing(), "123456");
+    EXPECT_FALSE(t->hasFilter());
     t->setHideDeleted(true);
+    EXPECT_TRUE(t->hasFilter());
     EXPECT_EQ(passing(), "12356");
     t->setBaseFilter("NAVN=\"A\"");
     EXPECT_EQ(passing(), "126");
@@ -726,6 +798,7 @@ TEST(Filters, DeletedBitmapAndExpressionsCombine)
     EXPECT_EQ(passing(), "1246");
     t->setBaseFilter("");
     EXPECT_EQ(passing(), "123456");
+    EXPECT_FALSE(t->hasFilter());
 }
 
 } // namespace
