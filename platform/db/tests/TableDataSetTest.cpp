@@ -1,7 +1,7 @@
 // The table dataset over real files: conversions, writes that reach the file,
 // record locks between two datasets (two stations), changes by others,
 // orders, scopes, filters, seeks, binders and the grid over 100,000 records.
-#include "db/tests/TestTables.h"
+#include "TestTables.h"
 
 #include "db/FieldBinder.h"
 #include "db/GridModel.h"
