@@ -115,7 +115,7 @@ public:
     QStringList arguments() override { return args; }
 
     bool loadUpperDll() override { return upperLoads; }
-    void reportCrashesTo(const QString&) override {}
+    void reportCrashesTo(const QString& address) override { crashAddress = address; }
     void connectServer(const QString& host, int port, const QString& user) override
     {
         log << QStringLiteral("connect %1:%2 %3").arg(host).arg(port).arg(user);
@@ -175,6 +175,7 @@ public:
     bool alone = true;
     int reindexResult = 1;
     QString testedConnection;
+    QString crashAddress;
 
 private:
     QString root_;
