@@ -1,20 +1,19 @@
 #include "uGlobals.h"
 
+#include "sys/Dialogs.h"
+#include "sys/Folders.h"
+#include "sys/IniFile.h"
+#include "sys/Machine.h"
+#include "sys/Registry.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 
 #include <cmath>
 
@@ -150,6 +149,16 @@ bool HexByteSumOf(const QString& hex, int& sum)
     }
     sum = total;
     return true;
+}
+
+int HexByteSum(const QString& hex)
+{
+    int sum = 0;
+    if (!HexByteSumOf(hex, sum)) {
+        zv::sys::Dialogs::current().message(QStringLiteral("Ikke et gyldig HEX: ") + hex);
+        return 0;
+    }
+    return sum;
 }
 
 bool IsEmailChar(const QString& text)
@@ -334,6 +343,49 @@ QString LibraryFileName(const QString& dllName)
     return QStringLiteral("lib") + base + QStringLiteral(".so");
 }
 
+QString ComputerName()
+{
+    return zv::sys::Machine::current().computerName();
+}
+
+QString EkovdataIniPath()
+{
+    const QString folder = zv::sys::Folders::programFolder();
+    const QString found = zv::sys::Folders::findFile(folder, QStringLiteral("ekovdata.ini"));
+    return found.isEmpty() ? QDir(folder).filePath(QStringLiteral("ekovdata.ini")) : found;
+}
+
+void WriteStation(const QString& letter)
+{
+    zv::sys::IniFile(EkovdataIniPath()).writeString(QStringLiteral("STASJON"), ComputerName(), letter);
+}
+
+QString ReadStation()
+{
+    return zv::sys::IniFile(EkovdataIniPath()).readString(QStringLiteral("STASJON"), ComputerName());
+}
+
+QString GetStation(const QString& newLetter)
+{
+    if (newLetter.isEmpty() && ReadStation().isEmpty()) {
+        QString answer = QStringLiteral("a");
+        if (!zv::sys::Dialogs::current().inputQuery(QStringLiteral("Stasjon"),
+                                                    QStringLiteral("Sett inn en stasjonsbokstav for denne maskinen:"),
+                                                    answer))
+            return {};
+        WriteStation(answer);
+        return answer;
+    }
+    if (!newLetter.isEmpty())
+        WriteStation(newLetter);
+    return ReadStation();
+}
+
+QString ReadRegSetting(const QString& section, const QString& ident)
+{
+    return zv::sys::Registry::application().readString(section, ident);
+}
+
 int RunAndWait(const QString& fileName, const QString& params, const QString& dir, bool show)
 {
     Q_UNUSED(show);   // programs started here open their own windows, if any
@@ -375,43 +427,5 @@ int AvgCharSize(const QFont& font)
 
 bool InputDlg(const QString& caption, const QString& prompt, QString& value)
 {
-    QDialog dlg;
-    dlg.setWindowTitle(caption);
-    dlg.setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint
-                       | Qt::WindowCloseButtonHint);
-    const QFontMetrics fm(dlg.font());
-    const int unitX = AvgCharSize(dlg.font()) / 4 > 0 ? AvgCharSize(dlg.font()) / 4 : 1;
-    const int unitY = fm.height() / 8 > 0 ? fm.height() / 8 : 1;
-    auto dx = [unitX](int units) { return units * unitX; };
-    auto dy = [unitY](int units) { return units * unitY; };
-
-    auto* label = new QLabel(prompt, &dlg);
-    label->setWordWrap(true);
-    label->setMaximumWidth(dx(164));
-    label->move(dx(8), dy(8));
-    label->adjustSize();
-
-    auto* edit = new QLineEdit(value, &dlg);
-    edit->setMaxLength(255);
-    edit->setGeometry(dx(8), label->geometry().bottom() + 5, dx(164), edit->sizeHint().height());
-    edit->selectAll();
-
-    const int buttonTop = edit->geometry().bottom() + 15;
-    const QDialogButtonBox standard(QDialogButtonBox::Ok);
-    auto* ok = new QPushButton(standard.button(QDialogButtonBox::Ok)->text(), &dlg);
-    ok->setDefault(true);
-    ok->setGeometry(dx(38), buttonTop, dx(50), dy(14));
-    auto* cancel = new QPushButton(QStringLiteral("Avbryt"), &dlg);
-    cancel->setGeometry(dx(92), buttonTop, dx(50), dy(14));
-    QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
-
-    dlg.setFixedSize(dx(180), cancel->geometry().bottom() + 13);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        dlg.move(screen->availableGeometry().center() - dlg.rect().center());
-    edit->setFocus();
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    value = edit->text();
-    return true;
+    return zv::sys::Dialogs::current().inputQuery(caption, prompt, value);
 }

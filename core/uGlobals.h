@@ -116,6 +116,9 @@ inline QVariant IIF(bool cond, const QVariant& trueValue, const QVariant& falseV
 // Sum of the byte values of a hexadecimal text read in pairs ("-" ignored);
 // false when the text is not whole hexadecimal bytes.
 bool HexByteSumOf(const QString& hex, int& sum);
+// The same; a text that is not whole hexadecimal bytes shows
+// "Ikke et gyldig HEX: " and the text, and gives 0.
+int HexByteSum(const QString& hex);
 
 bool IsEmailChar(const QString& text);
 bool ValidEmail(const QString& address);
@@ -156,6 +159,21 @@ QString GetFileVersion(const QString& fileName);
 // program names them ("zvcheck.dll" -> "libzvcheck.so").
 QString LibraryFileName(const QString& dllName);
 
+// The Windows computer name of this workstation.
+QString ComputerName();
+// ekovdata.ini next to the program (found without regard to letter case).
+QString EkovdataIniPath();
+// Station letter of this workstation in ekovdata.ini, section STASJON.
+void WriteStation(const QString& letter);
+QString ReadStation();
+// Stores a non-empty new letter and returns the stored one. With none stored
+// and none given it asks for one ("Stasjon") and stores the answer.
+QString GetStation(const QString& newLetter);
+
+// String value under the program's registry key + "\" + section; empty
+// when missing.
+QString ReadRegSetting(const QString& section, const QString& ident);
+
 // Starts `fileName` (environment variables expanded) with `params` in folder
 // `dir`, waits for its end and returns its exit code. Throws TZvError
 // "Feilet ved oppstart av <file> <params>: <code>" when it cannot start.
@@ -164,6 +182,7 @@ int RunAndWait(const QString& fileName, const QString& params, const QString& di
 // Average width of the letters A-Z and a-z in a font.
 int AvgCharSize(const QFont& font);
 
-// Modal one-line input dialog; true and the new value on OK.
+// Modal one-line input dialog (through the dialog service); true and the new
+// value on OK.
 bool InputDlg(const QString& caption, const QString& prompt, QString& value);
 

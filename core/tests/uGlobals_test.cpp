@@ -283,3 +283,108 @@ TEST(uGlobals, RunAndWait)
 }
 
 } // namespace
+
+#include "sys/FixedMachine.h"
+#include "sys/IniFile.h"
+#include "sys/Registry.h"
+#include "sys/testing/TestDialogs.h"
+#include "sys/tests/PrivateEnvironment.h"
+
+namespace {
+
+class uGlobalsSettings : public zv::sys::test::PrivateEnvironment {
+protected:
+    void SetUp() override
+    {
+        PrivateEnvironment::SetUp();
+        setVariable("ZORVO_PROGRAM_DIR", makeFolder(QStringLiteral("prog")).toLocal8Bit());
+        machine.name = QStringLiteral("KONTOR7");
+    }
+    QString ini() const { return path(QStringLiteral("prog/ekovdata.ini")); }
+
+    zv::sys::FixedMachine machine;
+    zv::sys::ScopedMachine machineScope{machine};
+};
+
+TEST_F(uGlobalsSettings, StationLetters)
+{
+    const struct {
+        const char* name;
+        const char* stored;      // nullptr: none
+        const char* newLetter;
+        const char* answer;      // nullptr: no question; "" : cancelled
+        const char* result;
+        const char* storedAfter; // nullptr: none
+    } cases[] = {
+        {"asks when none is stored", nullptr, "", "B", "B", "B"},
+        {"asks with a cancel", nullptr, "", "", "", nullptr},
+        {"a stored letter never asks", "c", "", nullptr, "c", "c"},
+        {"a new letter replaces it", "c", "D", nullptr, "D", "D"},
+        {"a new letter without one stored", nullptr, "e", nullptr, "e", "e"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ini());
+        if (c.stored)
+            zv::sys::IniFile(ini()).writeString(QStringLiteral("STASJON"), QStringLiteral("KONTOR7"),
+                                                QString::fromUtf8(c.stored));
+        zv::sys::TestDialogs dialogs;
+        if (c.answer && *c.answer)
+            dialogs.answerInput(QString::fromUtf8(c.answer));
+        else if (c.answer)
+            dialogs.cancelInput();
+        EXPECT_EQ(GetStation(QString::fromUtf8(c.newLetter)), QString::fromUtf8(c.result));
+        if (c.answer) {
+            ASSERT_EQ(dialogs.shown().size(), 1u);
+            EXPECT_EQ(dialogs.shown()[0].request.caption, QStringLiteral("Stasjon"));
+            EXPECT_EQ(dialogs.shown()[0].request.prompt, QStringLiteral("Sett inn en stasjonsbokstav for denne maskinen:"));
+            EXPECT_EQ(dialogs.shown()[0].request.value, QStringLiteral("a"));
+        } else {
+            EXPECT_TRUE(dialogs.shown().empty());
+        }
+        const QString after = zv::sys::IniFile(ini()).readString(QStringLiteral("STASJON"), QStringLiteral("KONTOR7"));
+        EXPECT_EQ(after, c.storedAfter ? QString::fromUtf8(c.storedAfter) : QString());
+        EXPECT_EQ(ReadStation(), after);
+    }
+}
+
+TEST_F(uGlobalsSettings, IniFoundWithoutRegardToCase)
+{
+    zv::sys::IniFile(path(QStringLiteral("prog/EKOVDATA.INI")))
+        .writeString(QStringLiteral("STASJON"), QStringLiteral("KONTOR7"), QStringLiteral("x"));
+    EXPECT_EQ(EkovdataIniPath(), path(QStringLiteral("prog/EKOVDATA.INI")));
+    EXPECT_EQ(ReadStation(), QStringLiteral("x"));
+    EXPECT_EQ(ComputerName(), QStringLiteral("KONTOR7"));
+}
+
+TEST_F(uGlobalsSettings, RegistrySettings)
+{
+    const QString saved = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Zorvo"));
+    ASSERT_TRUE(zv::sys::Registry(QStringLiteral("Software\\Vorlix\\Zorvo"))
+                    .writeString(QStringLiteral("Intranet"), QStringLiteral("MyAddr"), QStringLiteral("ola@kommune.no")));
+    EXPECT_EQ(ReadRegSetting(QStringLiteral("Intranet"), QStringLiteral("MyAddr")), QStringLiteral("ola@kommune.no"));
+    EXPECT_EQ(ReadRegSetting(QStringLiteral("Intranet"), QStringLiteral("Finnes")), QString());
+    QCoreApplication::setApplicationName(saved);
+}
+
+TEST_F(uGlobalsSettings, HexByteSumShowsBadText)
+{
+    zv::sys::TestDialogs dialogs;
+    EXPECT_EQ(HexByteSum(QStringLiteral("01-02")), 3);
+    EXPECT_EQ(HexByteSum(QStringLiteral("0-1-2")), 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Ikke et gyldig HEX: 0-1-2")});
+}
+
+TEST_F(uGlobalsSettings, InputDialogGoesThroughTheDialogService)
+{
+    zv::sys::TestDialogs dialogs;
+    dialogs.answerInput(QStringLiteral("Tittel"));
+    QString value = QStringLiteral("/tmp/vedlegg.pdf");
+    EXPECT_TRUE(InputDlg(QStringLiteral("Vedlegg"), QStringLiteral("Skriv inn en enkel overskrift/tittel for vedlegget:"), value));
+    EXPECT_EQ(value, QStringLiteral("Tittel"));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].request.value, QStringLiteral("/tmp/vedlegg.pdf"));
+}
+
+} // namespace
