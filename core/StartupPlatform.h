@@ -44,6 +44,9 @@ public:
 
     // Libraries and services.
     virtual bool loadUpperDll() = 0;
+    // Binds the engine's user functions from its registration file; throws
+    // with the engine's text.
+    virtual void bindUserFunctions(const QString& udfPath) = 0;
     virtual void reportCrashesTo(const QString& address) = 0;
     // Opens the database server connection; throws with the server's text.
     virtual void connectServer(const QString& host, int port, const QString& user) = 0;

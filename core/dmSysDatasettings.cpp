@@ -145,8 +145,19 @@ void TdmSysDatasettings::WriteUdfFile()
     }
 }
 
+// Index keys that use UP can only be kept in step once the engine has bound
+// it: without it no table may be written, so the start ends here.
 void TdmSysDatasettings::SetUpEngine()
 {
+    const QString windows = platform_.windowsFolder().trimmed();
+    QString udf = platform_.findFile(windows, QStringLiteral("sdecdx.udf"));
+    if (udf.isEmpty())
+        udf = QDir(windows).filePath(QStringLiteral("sdecdx.udf"));
+    try {
+        platform_.bindUserFunctions(udf);
+    } catch (const std::exception& e) {
+        Fatal(QStringLiteral("Kunne ikke knytte UP til textfold.dll!\r") + ExceptionText(e));
+    }
     ApolloEnv1.ErrorLevel = 0;
     ApolloEnv1.LockTimeOut = 0;
     ApolloEnv1.Deleted = true;

@@ -115,6 +115,12 @@ public:
     QStringList arguments() override { return args; }
 
     bool loadUpperDll() override { return upperLoads; }
+    void bindUserFunctions(const QString& udfPath) override
+    {
+        boundFrom = udfPath;
+        if (!bindFails.isEmpty())
+            throw std::runtime_error(bindFails.toStdString());
+    }
     void reportCrashesTo(const QString& address) override { crashAddress = address; }
     void connectServer(const QString& host, int port, const QString& user) override
     {
@@ -169,6 +175,8 @@ public:
     QMap<QString, QString> ini;
     QStringList args{QStringLiteral("zorvo")};
     bool upperLoads = true;
+    QString boundFrom;
+    QString bindFails;
     bool serverAnswers = false;
     bool connectionOpens = true;
     QString missingPackage;

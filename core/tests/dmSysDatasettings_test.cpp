@@ -104,6 +104,11 @@ TEST_F(StartupTest, Cases)
         {"a newer library",
          [](FakePlatform& p) { p.setLibrary(QStringLiteral("textfold"), QStringLiteral("1.1.0.0")); }, false, {}},
         {"upper-case library cannot be loaded", [](FakePlatform& p) { p.upperLoads = false; }, true, {}},
+        {"UP cannot be bound", [](FakePlatform& p) { p.bindFails = QStringLiteral("MyUpper mangler"); }, true,
+         {QStringLiteral("message: Kunne ikke knytte UP til textfold.dll!\rMyUpper mangler")}},
+        {"UP bound from an existing registration file of any case",
+         [](FakePlatform& p) { FakePlatform::touch(p.windowsFolder() + QStringLiteral("/SDECDX.UDF")); }, false, {},
+         [](FakePlatform& p) { EXPECT_EQ(p.boundFrom, p.windowsFolder() + QStringLiteral("/SDECDX.UDF")); }},
         {"existing registration file left alone",
          [](FakePlatform& p) {
              QFile f(p.windowsFolder() + QStringLiteral("/SDECDX.UDF"));
@@ -120,6 +125,7 @@ TEST_F(StartupTest, Cases)
         {"registration file written",
          [](FakePlatform&) {}, false, {},
          [](FakePlatform& p) {
+             EXPECT_EQ(p.boundFrom, p.windowsFolder() + QStringLiteral("/sdecdx.udf"));
              QFile f(p.windowsFolder() + QStringLiteral("/sdecdx.udf"));
              ASSERT_TRUE(f.open(QIODevice::ReadOnly));
              EXPECT_EQ(QString::fromUtf8(f.readAll()),
