@@ -97,6 +97,12 @@ bool Dialogs::yesNo(const QString& text, const QString& caption, DialogButton pr
     return ask({text, caption, icon, DialogButtons::YesNo, preselected}) == DialogButton::Yes;
 }
 
+bool Dialogs::yesNoHelp(const QString& text, int helpContext, const QString& caption)
+{
+    return ask({text, caption, DialogIcon::Question, DialogButtons::YesNoHelp, DialogButton::Yes, helpContext})
+           == DialogButton::Yes;
+}
+
 DialogButton Dialogs::yesNoCancel(const QString& text, const QString& caption, DialogButton preselected,
                                   DialogIcon icon)
 {

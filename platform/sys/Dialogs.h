@@ -74,6 +74,8 @@ public:
                 DialogIcon icon = DialogIcon::Information);
     bool yesNo(const QString& text, const QString& caption = {}, DialogButton preselected = DialogButton::Yes,
                DialogIcon icon = DialogIcon::Question);
+    // A confirmation whose Help button opens the help at `helpContext`.
+    bool yesNoHelp(const QString& text, int helpContext, const QString& caption = {});
     DialogButton yesNoCancel(const QString& text, const QString& caption = {},
                              DialogButton preselected = DialogButton::Yes, DialogIcon icon = DialogIcon::Question);
     bool okCancel(const QString& text, const QString& caption = {}, DialogIcon icon = DialogIcon::Question);

@@ -1,9 +1,11 @@
 // The dialog service for tests: records every box and input request and
-// answers questions from a script, in order. Boxes that only inform (OK, OK
-// and Help) are answered OK without using the script. A question the script
-// does not answer, an answer of the wrong kind, or a button the box does not
-// offer is reported to the failure handler (by default: thrown as
-// UnexpectedDialog), and the box then gets its cancelling answer.
+// answers questions from a script, in order. Texts are recorded as the
+// program passed them ("\r" included), captions with their default filled in.
+// Boxes that only inform (OK, OK and Help) are answered OK without using the
+// script. A question the script does not answer, an answer of the wrong kind,
+// or a button the box does not offer is reported to the failure handler (by
+// default: thrown as UnexpectedDialog), and the box then gets its cancelling
+// answer.
 //
 // Tests normally use testing/TestDialogs.h, which installs one for a scope and
 // reports failures to GoogleTest.

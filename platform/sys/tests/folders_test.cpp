@@ -1,6 +1,6 @@
 #include "sys/Folders.h"
 
-#include "PrivateEnvironment.h"
+#include "sys/testing/PrivateEnvironment.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "sys/IniFile.h"
 
-#include "PrivateEnvironment.h"
+#include "sys/testing/PrivateEnvironment.h"
 
 #include <QFileInfo>
 

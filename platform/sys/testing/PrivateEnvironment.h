@@ -1,4 +1,4 @@
-// A test fixture that gives each test its own home, config and runtime
+// For tests: a fixture that gives each test its own home, config and runtime
 // folders (HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR) and clears the folder
 // overrides, so nothing the tests write reaches the real user's files.
 #pragma once
