@@ -1,6 +1,6 @@
 #include "core/CommonFolders.h"
 
-#include "sys/tests/PrivateEnvironment.h"
+#include "sys/testing/PrivateEnvironment.h"
 
 namespace {
 

@@ -288,7 +288,7 @@ TEST(uGlobals, RunAndWait)
 #include "sys/IniFile.h"
 #include "sys/Registry.h"
 #include "sys/testing/TestDialogs.h"
-#include "sys/tests/PrivateEnvironment.h"
+#include "sys/testing/PrivateEnvironment.h"
 
 namespace {
 
