@@ -1,5 +1,7 @@
 #include "uGlobals.h"
 
+#include "zvUp.h"
+
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
 #include "sys/IniFile.h"
@@ -428,4 +430,9 @@ int AvgCharSize(const QFont& font)
 bool InputDlg(const QString& caption, const QString& prompt, QString& value)
 {
     return zv::sys::Dialogs::current().inputQuery(caption, prompt, value);
+}
+
+bool LoadUpperDll()
+{
+    return TextfoldLoaded() || LoadTextfold();
 }

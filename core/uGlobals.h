@@ -186,3 +186,7 @@ int AvgCharSize(const QFont& font);
 // value on OK.
 bool InputDlg(const QString& caption, const QString& prompt, QString& value);
 
+
+// Loads the upper-case library once (it stays loaded until the process ends).
+// False, after the library's own message, when it cannot be loaded.
+bool LoadUpperDll();

@@ -59,7 +59,7 @@ bool TfrmGauge::FormKeyDown(int& key)
     }
     if (code != 0)
         show();
-    ShowPercent(percent);
+    SetPercent(percent);
     if (percent == 100)
         hide();
     return true;
@@ -71,7 +71,7 @@ void TfrmGauge::ReportProgress(int percent)
     FormKeyDown(key);
 }
 
-void TfrmGauge::ShowPercent(int percent)
+void TfrmGauge::SetPercent(int percent)
 {
     Gauge1->setValue(percent);
     Label1->setText(StatusText);

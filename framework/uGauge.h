@@ -23,6 +23,9 @@ public:
     bool FormKeyDown(int& key);
     // A progress report of `percent` (1 to 100) by a direct call.
     void ReportProgress(int percent);
+    // Shows `percent` in the bar and the labels without showing or hiding the
+    // window (callers that drive the window themselves).
+    void SetPercent(int percent);
 
     // Text that a progress report puts into Label1.
     QString StatusText;
@@ -37,5 +40,4 @@ public:
 private:
     void FormCreate();
     void bCancelClick();
-    void ShowPercent(int percent);
 };
