@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "ExprText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -273,10 +274,14 @@ double modulo(double a, double b)
     return (r != 0 && ((r < 0) != (b < 0))) ? r + b : r;
 }
 
+// A date moved by whole days; the empty date stays empty.
 int32_t addDays(int32_t julian, double days)
 {
     if (julian == kEmptyDate) return kEmptyDate;
-    return julian + int32_t(days);
+    static const double first = julianFromYmd(1, 1, 1), last = julianFromYmd(9999, 12, 31);
+    const double moved = double(julian) + std::trunc(days);
+    if (!(moved >= first && moved <= last)) valueError("datoen blir utenfor år 1 til 9999");
+    return int32_t(moved);
 }
 
 class ArithmeticNode : public Node {
@@ -341,9 +346,9 @@ private:
             return;
         }
         char* p = f.allocate(n);
-        std::memcpy(p, l.data(), l.size());
-        std::memcpy(p + l.size(), r.str.data(), r.str.size());
-        std::memset(p + l.size() + r.str.size(), ' ', trailing);
+        std::copy(l.begin(), l.end(), p);
+        std::copy(r.str.begin(), r.str.end(), p + l.size());
+        std::fill_n(p + l.size() + r.str.size(), trailing, ' ');
         out.str = std::string_view(p, n);
     }
 

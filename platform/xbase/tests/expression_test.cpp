@@ -789,7 +789,7 @@ TEST(ExpressionErrors, ValueErrorsSurfaceWhenEvaluated)
         EXPECT_EQ(err.kind(), Error::Kind::Invalid);
         EXPECT_NE(std::string(err.what()).find("100/ANTALL"), std::string::npos);
     }
-    for (const char* text : {"CHR(300)", "SPACE(1E9)", "MOD(1,0)", "7%0"}) {
+    for (const char* text : {"CHR(300)", "SPACE(1E9)", "MOD(1,0)", "7%0", "DATO+1E9", "{^9999-12-31}+1", "DATO-1E300*1E300"}) {
         EXPECT_THROW(evalStandard(text), Error) << text;
     }
 }
