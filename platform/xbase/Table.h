@@ -80,12 +80,19 @@ public:
     uint32_t append(Record& rec);
     void setDeleted(uint32_t recno, bool deleted);
 
+    // The decoded value of a field of a record (memo fields give their text;
+    // a field whose null flag is set gives Null).
+    Value fieldValue(const Record& rec, int field) const;
     // Typed field writes into a record buffer (text as code-page bytes).
     void setValue(Record& rec, int field, const Value& v) const;
     // Memo text of a field of the record, and a write of new memo text (stored in
     // the memo file at once; the record's pointer is changed in `rec`).
     std::string memo(const Record& rec, int field) const;
     void setMemo(Record& rec, int field, std::string_view text);
+
+    // Writes what exclusive use holds back (the header's record count and the
+    // memo file's next free block); closing the table does it too.
+    void flush();
 
     void pack();   // needs exclusive use
     void zap();    // needs exclusive use
@@ -108,6 +115,8 @@ public:
     void setQuery(const std::string& expr);           // "" clears; throws on syntax
     void setBitmap(std::shared_ptr<std::vector<bool>> bits);  // null clears; index = recno
     bool passes(const Record& rec) const;
+    // True when any of the filters above is set (every record passes otherwise).
+    bool hasFilter() const;
     uint32_t countPassing() const;
 
     // Indexes attached to this table are told about every write.
@@ -120,6 +129,7 @@ public:
     struct Impl;
 private:
     explicit Table(std::unique_ptr<Impl> impl);
+    uint32_t appendBuffered(Record& rec);
     std::unique_ptr<Impl> d_;
 };
 

@@ -1,0 +1,183 @@
+#include "FileHandle.h"
+
+#include "Error.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace xb {
+
+namespace {
+
+std::string systemText(int err)
+{
+    return std::strerror(err);
+}
+
+} // namespace
+
+FileHandle::~FileHandle()
+{
+    close();
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : fd_(other.fd_), writable_(other.writable_), path_(std::move(other.path_))
+{
+    other.fd_ = -1;
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        writable_ = other.writable_;
+        path_ = std::move(other.path_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+FileHandle FileHandle::open(const std::string& path, Access access)
+{
+    const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) {
+        const int err = errno;
+        throw Error(err == ENOENT ? Error::Kind::NotFound : Error::Kind::Io, path, "åpne",
+                    systemText(err));
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw Error(Error::Kind::Io, path, "åpne", "ikke en vanlig fil");
+    }
+    FileHandle h;
+    h.fd_ = fd;
+    h.writable_ = access == Access::ReadWrite;
+    h.path_ = path;
+    return h;
+}
+
+FileHandle FileHandle::createNew(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        throw Error(Error::Kind::Io, path, "opprette", systemText(err));
+    }
+    FileHandle h;
+    h.fd_ = fd;
+    h.writable_ = true;
+    h.path_ = path;
+    return h;
+}
+
+void FileHandle::close()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+uint64_t FileHandle::size() const
+{
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0) throw Error(Error::Kind::Io, path_, "lese filstørrelse", systemText(errno));
+    return uint64_t(st.st_size);
+}
+
+size_t FileHandle::readAt(uint64_t offset, char* buf, size_t n) const
+{
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::pread(fd_, buf + done, n - done, off_t(offset + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw Error(Error::Kind::Io, path_, "lese", systemText(errno));
+        }
+        if (r == 0) break;
+        done += size_t(r);
+    }
+    return done;
+}
+
+void FileHandle::readExact(uint64_t offset, char* buf, size_t n, const char* what) const
+{
+    if (readAt(offset, buf, n) != n)
+        throw Error(Error::Kind::Damaged, path_, "lese", std::string(what) + " slutter før forventet");
+}
+
+void FileHandle::writeAt(uint64_t offset, std::string_view bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(offset + done));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            throw Error(Error::Kind::Io, path_, "skrive", systemText(errno));
+        }
+        done += size_t(w);
+    }
+}
+
+void FileHandle::truncate(uint64_t size)
+{
+    if (::ftruncate(fd_, off_t(size)) != 0) throw Error(Error::Kind::Io, path_, "kutte fil", systemText(errno));
+}
+
+void FileHandle::sync()
+{
+    if (::fsync(fd_) != 0) throw Error(Error::Kind::Io, path_, "lagre til disk", systemText(errno));
+}
+
+bool FileHandle::setLock(short type, uint64_t offset, uint64_t length)
+{
+    struct flock fl{};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(offset);
+    fl.l_len = off_t(length);
+    fl.l_pid = 0; // required by open-file-description locks
+    for (;;) {
+        if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
+        const int err = errno;
+        if (err == EINTR) continue;
+        if (err == EAGAIN || err == EACCES) return false;
+        throw Error(Error::Kind::Io, path_, "låse", systemText(err));
+    }
+}
+
+bool FileHandle::lockShared(uint64_t offset, uint64_t length)
+{
+    return setLock(F_RDLCK, offset, length);
+}
+
+bool FileHandle::lockExclusive(uint64_t offset, uint64_t length)
+{
+    return setLock(F_WRLCK, offset, length);
+}
+
+void FileHandle::unlock(uint64_t offset, uint64_t length)
+{
+    if (fd_ >= 0) setLock(F_UNLCK, offset, length);
+}
+
+bool FileHandle::lockedByOther(uint64_t offset, uint64_t length) const
+{
+    struct flock fl{};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(offset);
+    fl.l_len = off_t(length);
+    fl.l_pid = 0;
+    if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0) throw Error(Error::Kind::Io, path_, "låsetest", systemText(errno));
+    return fl.l_type != F_UNLCK;
+}
+
+} // namespace xb

@@ -1,0 +1,61 @@
+// xb::FileHandle: one open file of the engine with positioned reads and
+// writes and open-file-description byte-range locks. Locks taken through one
+// handle belong to that handle alone: a second handle on the same file, in
+// this process or another, conflicts with them, and closing some other handle
+// never releases them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace xb {
+
+class FileHandle {
+public:
+    enum class Access { ReadOnly, ReadWrite };
+
+    FileHandle() = default;
+    ~FileHandle();
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    // Throws Error(NotFound) for a missing file, Error(Io) otherwise.
+    static FileHandle open(const std::string& path, Access access);
+    // Creates the file, or fails with Error(Io) when it already exists.
+    static FileHandle createNew(const std::string& path);
+
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+    bool writable() const { return writable_; }
+    void close();
+
+    uint64_t size() const;
+    // Reads up to `n` bytes at `offset`; returns the number read (short at end of file).
+    size_t readAt(uint64_t offset, char* buf, size_t n) const;
+    // Reads exactly `n` bytes or throws Error(Damaged) naming `what`.
+    void readExact(uint64_t offset, char* buf, size_t n, const char* what) const;
+    void writeAt(uint64_t offset, std::string_view bytes);
+    void truncate(uint64_t size);
+    void sync();
+
+    // Byte-range locks; answer at once. False when another handle holds a
+    // conflicting lock.
+    bool lockShared(uint64_t offset, uint64_t length);
+    bool lockExclusive(uint64_t offset, uint64_t length);
+    void unlock(uint64_t offset, uint64_t length);
+    // True when some other handle holds a lock that would conflict with an
+    // exclusive lock on the range.
+    bool lockedByOther(uint64_t offset, uint64_t length) const;
+
+private:
+    bool setLock(short type, uint64_t offset, uint64_t length);
+
+    int fd_ = -1;
+    bool writable_ = false;
+    std::string path_;
+};
+
+} // namespace xb

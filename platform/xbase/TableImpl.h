@@ -1,0 +1,101 @@
+// The state behind xb::Table, shared by the files that implement it (records
+// and locks, pack and zap, filters). Not part of the engine's interface.
+#pragma once
+
+#include "DbfHeader.h"
+#include "FileHandle.h"
+#include "Lock.h"
+#include "MemoFile.h"
+#include "Table.h"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace xb {
+
+constexpr char kEofMark = 0x1A;
+
+// Today as a Julian day: the environment's date when it sets one.
+int32_t todayJulian(const Environment& env);
+
+struct Table::Impl {
+    std::string path;
+    FileHandle dbf;
+    MemoFile memo;
+    DbfHeader header;
+    Schema schema;
+    OpenMode mode = OpenMode::Shared;
+    bool readOnly = false;
+    // Set once a check failed on this file: nothing is written to it any more.
+    bool damaged = false;
+    std::vector<int> nullBit;   // per field: its bit in _NullFlags, or -1
+    int nullFlagsField = -1;
+    std::optional<LockScheme> scheme;
+
+    std::set<uint32_t> lockedRecords;
+    bool headerLocked = false;
+    bool fileLocked = false;
+    // Exclusive use keeps the record count here and writes it on flush().
+    bool headerDirty = false;
+    // Appends in exclusive use, or in shared use under this handle's file
+    // lock (a batch: the header and memo allocation locks are held too), wait
+    // here, records pendingFirst onwards, until flushPending().
+    mutable std::string pending;
+    uint32_t pendingFirst = 0;
+    bool batch = false;
+    bool batchHeaderLock = false;
+
+    std::vector<IndexHook*> hooks;
+    Environment env;
+
+    bool hideDeleted = false;
+    std::string baseFilterText, queryText;
+    std::optional<Expression> baseFilter, query;
+    std::shared_ptr<std::vector<bool>> bitmap;
+
+    // Read-ahead of consecutive records; valid until the next refresh, write or lock.
+    mutable std::string cache;
+    mutable uint32_t cacheFirst = 0;
+    mutable uint32_t cacheCount = 0;
+
+    bool shared() const { return mode == OpenMode::Shared; }
+    bool buffered() const { return !shared() || batch; }
+    uint64_t recordOffset(uint32_t recno) const
+    {
+        return uint64_t(header.headerLength) + uint64_t(recno - 1) * header.recordLength;
+    }
+    void invalidateCache() const { cacheCount = 0; }
+    LockScheme lockScheme() const { return *scheme; }
+
+    [[noreturn]] void fail(Error::Kind kind, const std::string& op, const std::string& detail) const
+    {
+        throw Error(kind, path, op, detail);
+    }
+    void requireWritable(const std::string& op) const
+    {
+        if (readOnly) fail(Error::Kind::Invalid, op, "tabellen er åpnet bare for lesing");
+        if (damaged) fail(Error::Kind::Damaged, op, "tabellen har feil og skrives ikke til");
+    }
+    void requireExclusive(const std::string& op) const
+    {
+        requireWritable(op);
+        if (shared()) fail(Error::Kind::Invalid, op, "krever eksklusiv bruk av tabellen");
+    }
+
+    void loadHeader();
+    void rereadCount();
+    void writeHeaderCount();
+    void readRaw(uint32_t recno, std::string& out) const;
+    void flushPending() const;
+    void flushAll();
+    void beginBatch();
+    void endBatch();
+    std::string readFresh(uint32_t recno) const;
+    bool takeHeaderLockWithWait();
+    void assignNullBits();
+};
+
+
+} // namespace xb
