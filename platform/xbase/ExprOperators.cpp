@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "ExprText.h"
+#include "FieldCodec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +96,7 @@ private:
 class FieldNode : public Node {
 public:
     FieldNode(const Field& f, int index)
-        : index_(index), offset_(f.offset), width_(f.width), decimals_(f.decimals), kind_(f.type)
+        : field_(f), index_(index), offset_(f.offset), width_(f.width), decimals_(f.decimals), kind_(f.type)
     {
         const bool nullable = (f.flags & 0x02) != 0;
         switch (f.type) {
@@ -107,7 +108,7 @@ public:
         default: type = T::Null; break;
         }
         raw_ = !nullable && (f.type == 'C' || f.type == 'N' || f.type == 'F' || f.type == 'D' ||
-                             f.type == 'L' || f.type == 'I' || f.type == 'B' || f.type == 'Y');
+                             f.type == 'L' || f.type == 'I' || f.type == 'B' || f.type == 'Y' || f.type == 'T');
     }
 
     void eval(Frame& f, Val& out) const override
@@ -135,33 +136,23 @@ public:
 private:
     void fromBytes(const char* p, Val& out) const
     {
-        switch (kind_) {
-        case 'C': out = Val::chars(std::string_view(p, width_)); return;
-        case 'N': case 'F': out = Val::number(parseFieldNumber(p, width_), width_, decimals_); return;
-        case 'D': out = Val::date(parseDtos(p, width_)); return;
-        case 'L': out = Val::boolean(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y'); return;
-        case 'I': {
-            int32_t i;
-            std::memcpy(&i, p, 4);
-            out = Val::number(i, 11, 0);
+        if (kind_ == 'C') {
+            out = Val::chars(std::string_view(p, width_));
             return;
         }
-        case 'B': {
-            double d;
-            std::memcpy(&d, p, 8);
-            out = Val::number(d, 20, decimals_);
-            return;
-        }
-        case 'Y': {
-            int64_t i;
-            std::memcpy(&i, p, 8);
-            out = Val::number(double(i) / 10000.0, 20, 4);
-            return;
-        }
-        default: out = Val::null(); return;
-        }
+        // Numbers, dates and logicals decode as the table decodes them; their
+        // Values hold no text, so nothing is allocated.
+        const Value v = decodeField(field_, std::string_view(p, width_));
+        out = Val{};
+        out.type = v.type;
+        out.num = v.num;
+        out.width = v.width;
+        out.decimals = v.decimals;
+        out.julian = v.julian;
+        out.logical = v.logical;
     }
 
+    Field field_;
     int index_;
     uint32_t offset_;
     uint16_t width_;
