@@ -69,12 +69,19 @@ public:
     // The type of the result, found by evaluating on a blank record.
     Value::Type resultType() const;
     // Width of a character result on a blank record (the index key length).
+    // Where trimming makes the blank record's result shorter than the
+    // expression can get (TRIM(A)+TRIM(B)), the full width of the fields is
+    // taken instead, so that no key is cut. Numbers and dates: 8; logicals: 1.
     int width() const;
 
     // The key bytes an index stores for this expression on `rec`: character
     // results padded with blanks to width(), numbers and dates as ordered doubles.
     std::string key(const RecordContext& rec) const;
-    // The key bytes of a value of this expression's type (for seeks).
+    // The same into `out`, reusing its storage.
+    void key(const RecordContext& rec, std::string& out) const;
+    // The key bytes of a value of this expression's type (for seeks). A
+    // character value is cut to width() but not padded, so a seek can take it
+    // as the beginning of a key. Throws Kind::Type for a value of another type.
     std::string keyOf(const Value& v) const;
 
     // Names of the fields the expression reads, in order of first use (upper case).

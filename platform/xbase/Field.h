@@ -53,6 +53,11 @@ public:
     virtual Value fieldValue(int index) const = 0;
     virtual uint32_t recno() const = 0;
     virtual bool deleted() const = 0;
+    // The record's bytes (deletion flag first, fields at their offsets) when the
+    // context holds a record image laid out as schema() says; null otherwise.
+    // Expressions then read character, numeric, date and logical fields straight
+    // from the bytes instead of through fieldValue().
+    virtual const std::string* recordBytes() const { return nullptr; }
 };
 
 } // namespace xb

@@ -767,7 +767,7 @@ TEST(Filters, DeletedBitmapAndExpressionsCombine)
     Table::create(dir.file("F.DBF"), Table::parseFieldDefinitions(kDefs));
     auto t = Table::open(dir.file("F.DBF"));
     const char* names[] = {"A1", "A2", "B1", "A3", "B2", "A4"};
-    for (const char* n : names) addRow(*t, n, 1);
+    for (int i = 0; i < 6; ++i) addRow(*t, names[i], i + 1);
     t->setDeleted(4, true); // A3
     auto passing = [&] {
         std::string s;
@@ -783,7 +783,7 @@ TEST(Filters, DeletedBitmapAndExpressionsCombine)
     EXPECT_EQ(passing(), "12356");
     t->setBaseFilter("NAVN=\"A\"");
     EXPECT_EQ(passing(), "126");
-    t->setQuery("navn=\"A2\"");
+    t->setQuery("antall > 1 .and. Navn <> \"A4\"");
     EXPECT_EQ(passing(), "2");
     t->setQuery("");
     auto bits = std::make_shared<std::vector<bool>>(7, false);
@@ -793,8 +793,17 @@ TEST(Filters, DeletedBitmapAndExpressionsCombine)
     t->setBitmap(nullptr);
     t->setHideDeleted(false);
     EXPECT_EQ(passing(), "1246");
+    // Filters are compiled again under a new environment: with Exact on,
+    // "A1" no longer equals "A".
+    Environment exact;
+    exact.exact = true;
+    t->setEnvironment(exact);
+    EXPECT_EQ(passing(), "");
+    t->setEnvironment({});
+    EXPECT_EQ(passing(), "1246");
     // A filter that does not compile leaves the one in force.
     EXPECT_THROW(t->setBaseFilter("NAVN=\"A"), Error);
+    EXPECT_THROW(t->setQuery("UKJENT > 1"), Error);
     EXPECT_EQ(passing(), "1246");
     t->setBaseFilter("");
     EXPECT_EQ(passing(), "123456");
