@@ -56,6 +56,7 @@ void Table::Impl::loadHeader()
     // count that includes it, so a count read first never outruns the size.
     const uint64_t size = dbf.size();
     header = DbfHeader::parse(all, size, path);
+    knownSize = size;
     schema.fields = header.fields;
     schema.codePage = codePageFromMark(header.codePageMark);
     assignNullBits();
@@ -83,6 +84,7 @@ void Table::Impl::flushPending() const
     if (pending.empty()) return;
     pending += kEofMark;
     const_cast<FileHandle&>(dbf).writeAt(recordOffset(pendingFirst), pending);
+    knownSize = std::max(knownSize, recordOffset(pendingFirst) + pending.size());
     pending.clear();
 }
 
@@ -141,7 +143,8 @@ void Table::Impl::rereadCount()
     const uint32_t count = uint32_t(uint8_t(b[4])) | (uint32_t(uint8_t(b[5])) << 8) |
                            (uint32_t(uint8_t(b[6])) << 16) | (uint32_t(uint8_t(b[7])) << 24);
     const uint64_t needed = uint64_t(header.headerLength) + uint64_t(count) * header.recordLength;
-    if (needed > dbf.size()) {
+    if (needed > knownSize) knownSize = dbf.size();
+    if (needed > knownSize) {
         damaged = true;
         fail(Error::Kind::Damaged, "lese tabellhode",
              "postantallet " + std::to_string(count) + " passer ikke med filstørrelsen");
@@ -547,22 +550,20 @@ uint32_t Table::append(Record& rec)
     if (takeHeader && !d_->takeHeaderLockWithWait())
         throw Error(Error::Kind::Locked, d_->path, "legge til post", "tabellhodet er låst av en annen bruker");
     const LockRange headerLock = d_->lockScheme().header();
-    bool recordLockTaken = false;
-    LockRange recordLock{0, 0};
     auto release = [&] {
-        if (recordLockTaken) d_->dbf.unlock(recordLock.offset, recordLock.length);
         if (takeHeader) d_->dbf.unlock(headerLock.offset, headerLock.length);
     };
     try {
         if (shared) d_->rereadCount();
         const uint32_t recno = d_->header.recordCount + 1;
         if (recno == 0) throw Error(Error::Kind::Invalid, d_->path, "legge til post", "tabellen er full");
-        // A file lock held elsewhere covers the new record too.
+        // A file lock held elsewhere covers the new record too. (A file lock
+        // taken after this test cannot start a batch while the header lock
+        // is held here, so the count stays right.)
         if (shared && !d_->fileLocked && !d_->lockedRecords.count(recno)) {
-            recordLock = d_->lockScheme().record(recno);
-            if (!d_->dbf.lockExclusive(recordLock.offset, recordLock.length))
+            const LockRange r = d_->lockScheme().record(recno);
+            if (d_->dbf.lockedByOther(r.offset, r.length))
                 throw Error(Error::Kind::Locked, d_->path, "legge til post", "tabellen er låst av en annen bruker");
-            recordLockTaken = true;
         }
         const uint64_t end = d_->recordOffset(recno) + d_->header.recordLength;
         if (end + 1 > 0x7FFFFFFFull) throw Error(Error::Kind::Invalid, d_->path, "legge til post", "tabellen er full (2 GB)");
@@ -571,6 +572,7 @@ uint32_t Table::append(Record& rec)
         out += rec.bytes();
         out += kEofMark;
         d_->dbf.writeAt(d_->recordOffset(recno), out);
+        d_->knownSize = std::max(d_->knownSize, d_->recordOffset(recno) + out.size());
         d_->header.recordCount = recno;
         if (shared) d_->writeHeaderCount();
         else d_->headerDirty = true;

@@ -55,6 +55,11 @@ struct Table::Impl {
     std::optional<Expression> baseFilter, query;
     std::shared_ptr<std::vector<bool>> bitmap;
 
+    // A size the file is known to have reached. Only pack and zap, which need
+    // exclusive use, make a table file shorter, so a count that fits this
+    // needs no fresh look at the file.
+    mutable uint64_t knownSize = 0;
+
     // Read-ahead of consecutive records; valid until the next refresh, write or lock.
     mutable std::string cache;
     mutable uint32_t cacheFirst = 0;
