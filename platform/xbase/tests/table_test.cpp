@@ -92,6 +92,34 @@ INSTANTIATE_TEST_SUITE_P(
                       CreateCase{"VfpPlain", "A,C,5,0,I,I,4,0", true, 0x30, 32 * 3 + 1 + 263, 10, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CreateTable, MarksTheCodePageAndTheDateAsTheTableTypeDoes)
+{
+    const struct { CodePage cp; bool vfp; uint8_t mark; uint8_t year; } cases[] = {
+        {CodePage::Cp850, false, 0x02, 126}, {CodePage::Win1252, false, 0x03, 126},
+        {CodePage::Cp850, true, 0x02, 26},   {CodePage::Win1252, true, 0x03, 26}};
+    for (const auto& c : cases) {
+        TempFolder dir;
+        CreateOptions o;
+        o.codePage = c.cp;
+        o.visualFoxPro = c.vfp;
+        Table::create(dir.file("C.DBF"), Table::parseFieldDefinitions("A,C,2,0"), o);
+        {
+            auto t = Table::open(dir.file("C.DBF"));
+            EXPECT_EQ(t->schema().codePage, c.cp);
+            Environment env;
+            env.today = julianFromYmd(2026, 3, 4);
+            t->setEnvironment(env);
+            Record r = t->blank();
+            t->append(r);
+        }
+        const std::string bytes = TempFolder::readAll(dir.file("C.DBF"));
+        EXPECT_EQ(uint8_t(bytes[29]), c.mark);
+        EXPECT_EQ(uint8_t(bytes[1]), c.year);
+        EXPECT_EQ(uint8_t(bytes[2]), 3);
+        EXPECT_EQ(uint8_t(bytes[3]), 4);
+    }
+}
+
 TEST(CreateTable, RefusesFieldsThatCannotBeStored)
 {
     struct Case { const char* defs; bool vfp; };
