@@ -88,9 +88,46 @@ void Table::Impl::flushPending() const
     pending.clear();
 }
 
+// Gives each autoincrementing field of a new record its next value. Shared
+// use reads the next value afresh (under the header lock the caller holds):
+// another workstation may have appended since.
+void Table::Impl::reloadAutoIncrements()
+{
+    for (auto& a : header.autoIncrements) {
+        char b[4];
+        dbf.readExact(DbfHeader::autoIncrementOffset(a.field), b, 4, "feltbeskrivelsen");
+        a.next = uint32_t(uint8_t(b[0])) | (uint32_t(uint8_t(b[1])) << 8) | (uint32_t(uint8_t(b[2])) << 16) |
+                 (uint32_t(uint8_t(b[3])) << 24);
+    }
+}
+
+void Table::Impl::assignAutoIncrements(std::string& record)
+{
+    if (!buffered()) reloadAutoIncrements();
+    for (auto& a : header.autoIncrements) {
+        const Field& f = header.fields[size_t(a.field)];
+        for (int i = 0; i < 4; ++i) record[f.offset + size_t(i)] = char((a.next >> (8 * i)) & 0xFF);
+        a.next += a.step ? a.step : 1;
+    }
+    if (header.autoIncrements.empty()) return;
+    if (buffered()) autoIncrementsDirty = true;
+    else writeAutoIncrements();
+}
+
+void Table::Impl::writeAutoIncrements()
+{
+    for (const auto& a : header.autoIncrements) {
+        char b[4];
+        for (int i = 0; i < 4; ++i) b[i] = char((a.next >> (8 * i)) & 0xFF);
+        dbf.writeAt(DbfHeader::autoIncrementOffset(a.field), std::string_view(b, 4));
+    }
+    autoIncrementsDirty = false;
+}
+
 void Table::Impl::flushAll()
 {
     flushPending();
+    if (autoIncrementsDirty && dbf.isOpen()) writeAutoIncrements();
     if (headerDirty && dbf.isOpen()) writeHeaderCount();
     if (memo.isOpen()) memo.flush();
 }
@@ -107,6 +144,7 @@ void Table::Impl::beginBatch()
             return;
         }
         rereadCount();
+        reloadAutoIncrements();
     } catch (...) {
         if (memo.isOpen()) memo.endBatch();
         if (ownHeader) dbf.unlock(h.offset, h.length);
@@ -122,8 +160,7 @@ void Table::Impl::endBatch()
     batch = false;
     const LockRange h = lockScheme().header();
     try {
-        flushPending();
-        if (headerDirty) writeHeaderCount();
+        flushAll();
         if (memo.isOpen()) memo.endBatch();
     } catch (...) {
         if (batchHeaderLock) dbf.unlock(h.offset, h.length);
@@ -567,6 +604,7 @@ uint32_t Table::append(Record& rec)
         }
         const uint64_t end = d_->recordOffset(recno) + d_->header.recordLength;
         if (end + 1 > 0x7FFFFFFFull) throw Error(Error::Kind::Invalid, d_->path, "legge til post", "tabellen er full (2 GB)");
+        d_->assignAutoIncrements(rec.bytes());
         std::string out;
         out.reserve(rec.bytes().size() + 1);
         out += rec.bytes();
@@ -598,6 +636,7 @@ uint32_t Table::appendBuffered(Record& rec)
     if (recno == 0) throw Error(Error::Kind::Invalid, d.path, "legge til post", "tabellen er full");
     const uint64_t end = d.recordOffset(recno) + d.header.recordLength;
     if (end + 1 > 0x7FFFFFFFull) throw Error(Error::Kind::Invalid, d.path, "legge til post", "tabellen er full (2 GB)");
+    d.assignAutoIncrements(rec.bytes());
     if (d.pending.empty()) d.pendingFirst = recno;
     d.pending += rec.bytes();
     d.header.recordCount = recno;

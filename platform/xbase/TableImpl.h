@@ -100,6 +100,11 @@ struct Table::Impl {
     std::string readFresh(uint32_t recno) const;
     bool takeHeaderLockWithWait();
     void assignNullBits();
+    void reloadAutoIncrements();
+    void assignAutoIncrements(std::string& record);
+    void writeAutoIncrements();
+    // Next values changed in memory only (exclusive use or a batch).
+    bool autoIncrementsDirty = false;
 };
 
 

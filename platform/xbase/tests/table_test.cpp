@@ -364,6 +364,58 @@ TEST(FieldValues, NullFlagsOfVisualFoxProTables)
     EXPECT_EQ(uint8_t(back.bytes()[10]), 0x02);
 }
 
+// A Visual FoxPro table with an autoincrementing integer field ID (next 5, step 2).
+std::string autoIncrementTable(const TempFolder& dir)
+{
+    const std::string path = dir.file("AUTO.DBF");
+    Table::create(path, Table::parseFieldDefinitions("ID,I,4,0,NAVN,C,4,0"), [] {
+        CreateOptions o;
+        o.visualFoxPro = true;
+        return o;
+    }());
+    std::string b = TempFolder::readAll(path);
+    b[0] = 0x31;
+    b[32 + 18] = char(b[32 + 18] | 0x08);
+    b[32 + 19] = 5;
+    b[32 + 23] = 2;
+    TempFolder::writeAll(path, b);
+    return path;
+}
+
+TEST(Append, FillsAutoIncrementingFields)
+{
+    for (OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
+        SCOPED_TRACE(mode == OpenMode::Shared ? "shared" : "exclusive");
+        TempFolder dir;
+        const std::string path = autoIncrementTable(dir);
+        {
+            auto t = Table::open(path, mode);
+            for (int i = 0; i < 3; ++i) {
+                Record r = t->blank();
+                t->append(r);
+                EXPECT_EQ(r.fieldValue(0).num, 5 + 2 * i);
+            }
+        }
+        // Another handle continues where the first left off.
+        auto t = Table::open(path);
+        auto other = Table::open(path);
+        Record r = t->blank();
+        t->append(r);
+        EXPECT_EQ(r.fieldValue(0).num, 11);
+        Record r2 = other->blank();
+        other->append(r2);
+        EXPECT_EQ(r2.fieldValue(0).num, 13);
+        ASSERT_TRUE(t->lockFile());
+        Record r3 = t->blank();
+        t->append(r3);
+        t->unlockFile();
+        EXPECT_EQ(r3.fieldValue(0).num, 15);
+        const std::string bytes = TempFolder::readAll(path);
+        EXPECT_EQ(uint8_t(bytes[32 + 19]), 17);
+        EXPECT_EQ(le32(bytes, 4), 6u);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Appends and writes
 
