@@ -216,6 +216,7 @@ void Table::Impl::readRaw(uint32_t recno, std::string& out) const
     const uint32_t whole = uint32_t(got / len);
     if (whole == 0) {
         cacheCount = 0;
+        damaged = true;
         throw Error(Error::Kind::Damaged, path, "lese post", "post " + std::to_string(recno) + " er avkortet");
     }
     cacheFirst = recno;

@@ -29,7 +29,7 @@ struct Table::Impl {
     OpenMode mode = OpenMode::Shared;
     bool readOnly = false;
     // Set once a check failed on this file: nothing is written to it any more.
-    bool damaged = false;
+    mutable bool damaged = false;
     std::vector<int> nullBit;   // per field: its bit in _NullFlags, or -1
     int nullFlagsField = -1;
     std::optional<LockScheme> scheme;

@@ -645,6 +645,28 @@ TEST(DamagedMemo, BadPointersAreReportedAndStopAllWrites)
     }
 }
 
+TEST(DamagedTable, AFileCutShortWhileOpenIsReportedAndLeftAlone)
+{
+    TempFolder dir;
+    Table::create(dir.file("D.DBF"), Table::parseFieldDefinitions(kDefs));
+    auto t = Table::open(dir.file("D.DBF"));
+    for (int i = 0; i < 3; ++i) addRow(*t, "rad", i);
+    t->refresh();
+    std::filesystem::resize_file(dir.file("D.DBF"), std::filesystem::file_size(dir.file("D.DBF")) - 20);
+    const std::string bytes = TempFolder::readAll(dir.file("D.DBF"));
+    EXPECT_NO_THROW(t->read(1));
+    try {
+        t->read(3);
+        ADD_FAILURE() << "read";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), Error::Kind::Damaged);
+    }
+    Record r = t->read(1);
+    EXPECT_THROW(t->write(r), Error);
+    EXPECT_THROW(t->append(r), Error);
+    EXPECT_EQ(TempFolder::readAll(dir.file("D.DBF")), bytes);
+}
+
 TEST(DamagedMemo, MissingMemoFileIsReported)
 {
     TempFolder dir;
