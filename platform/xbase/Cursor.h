@@ -36,6 +36,13 @@ struct TagDefinition {
     bool descending = false;
 };
 
+// A tag whose keys differ from the keys computed from the records.
+struct TagProblem {
+    std::string tag;
+    std::string file;
+    std::string problem;
+};
+
 class Cursor {
 public:
     // Opens the table; its structural CDX (same base name) is opened with it
@@ -58,9 +65,24 @@ public:
     // Adds (or replaces) a tag in `cdxPath` ("" = the structural CDX, created when
     // missing) and builds it from the table. Needs no exclusive use for a new file.
     void createTag(const TagDefinition& def, const std::string& cdxPath = {});
+    // A one-tag index over any expression in a private file of the temporary
+    // folder, kept up to date while this cursor's table is written and removed
+    // when the cursor closes. Returns the file's path.
+    std::string createTemporaryTag(const TagDefinition& def);
     void deleteTag(const std::string& name);
     // Rebuilds every open tag from the table (exclusive use).
     void reindex();
+    // Walks every tag and compares its keys with the keys computed from the
+    // records; empty when all agree.
+    std::vector<TagProblem> checkIndexes();
+    // Keys stored in a tag, in storage order (ascending).
+    std::vector<std::pair<std::string, uint32_t>> tagKeys(const std::string& tag);
+    // Rebuilds the structural index of a table from the definitions in its tag
+    // headers, also when its pages are damaged or a tag does not parse (such
+    // a tag is dropped and named in the returned list).
+    static std::vector<std::string> rebuildIndex(const std::string& dbfPath);
+    // Opens the table without its indexes (to repair them).
+    static std::unique_ptr<Cursor> openWithoutIndexes(const std::string& path, OpenMode mode = OpenMode::Exclusive);
 
     // Order. "" = record order. Throws NotFound for an unknown tag.
     void setOrder(const std::string& tag);
@@ -114,6 +136,7 @@ public:
     void setDeleted(uint32_t recno, bool deleted);
 
 private:
+    Cursor(std::unique_ptr<Table> table, bool withIndexes);
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

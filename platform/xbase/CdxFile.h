@@ -1,0 +1,186 @@
+// xb::CdxFile: one compound index file (.cdx): its tag directory and the
+// B-tree of each tag. Reads, seeks and walks keys; inserts and removes keys
+// with page splits and the free-page list; adds, removes and bulk-builds tags.
+//
+// Keys are byte strings of the tag's key length compared with memcmp; equal
+// keys are ordered by record number. Descending tags are stored ascending
+// (the reader walks them backwards). A unique tag holds each key once: an
+// insert of a key already present is ignored (the first record keeps it).
+//
+// Shared use: every operation runs under the index lock (a read lock while
+// reading, a write lock while changing); cached pages are dropped when another
+// process has changed the file. Changed pages are written when the outermost
+// write lock is released (exclusive use: on flush() and close).
+#pragma once
+
+#include "CdxPage.h"
+#include "CdxTag.h"
+#include "Error.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace xb {
+
+// A place in a tag: one entry of a leaf, or past the end when !valid().
+struct CdxPosition {
+    std::shared_ptr<const cdx::Node> leaf;
+    size_t index = 0;
+    uint64_t generation = 0;
+    std::string key;
+    uint32_t recno = 0;
+
+    bool valid() const { return leaf != nullptr; }
+    void clear() { leaf.reset(); key.clear(); recno = 0; }
+};
+
+// Keys of one tag gathered for a bulk build: n keys of keyLen bytes each.
+struct CdxKeys {
+    int keyLen = 0;
+    std::string keys;
+    std::vector<uint32_t> recnos;
+
+    void add(std::string_view key, uint32_t recno) { keys.append(key.data(), keyLen); recnos.push_back(recno); }
+    size_t size() const { return recnos.size(); }
+};
+
+class CdxFile {
+public:
+    // Called for each tag while the file opens: sets tag.fill from its key
+    // expression (blank for a character key, NUL otherwise). Throwing names
+    // the tag in the error. Without one every tag counts as a character key.
+    using KeyTypeResolver = std::function<void(CdxTag& tag)>;
+
+    static std::unique_ptr<CdxFile> open(const std::string& path, bool exclusive, bool readOnly,
+                                         KeyTypeResolver resolver = {});
+    // Creates (or empties) a compound index with no tags.
+    static std::unique_ptr<CdxFile> create(const std::string& path, bool exclusive);
+    ~CdxFile();
+    CdxFile(const CdxFile&) = delete;
+    CdxFile& operator=(const CdxFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    bool exclusive() const { return exclusive_; }
+
+    // Tags in creation order.
+    const std::vector<CdxTag>& tags();
+    int findTag(std::string_view name);          // -1 when none
+    const CdxTag& tag(int t);
+
+    // Adds an empty tag (replacing one of the same name); returns its index.
+    int addTag(CdxTag spec);
+    void removeTag(int t);
+    // Replaces the keys of a tag by `keys` (sorted here; unique tags keep the
+    // lowest record number of each key), written as packed pages.
+    void build(int t, CdxKeys& keys);
+    // Rewrites the whole file with the given tags and keys (reindex).
+    void rebuildAll(std::vector<CdxTag> specs, std::vector<CdxKeys>& keys);
+
+    // false when a unique tag already holds the key (nothing changes).
+    bool insert(int t, std::string_view key, uint32_t recno);
+    // false when the entry is not there.
+    bool remove(int t, std::string_view key, uint32_t recno);
+
+    // Positions on the first entry whose first key.size() bytes compare
+    // >= key (and, when key is a whole key, with record number >= recno);
+    // with `after`, on the first entry whose first key.size() bytes are > key.
+    bool seek(int t, std::string_view key, uint32_t recno, bool after, CdxPosition& pos);
+    bool first(int t, CdxPosition& pos);
+    bool last(int t, CdxPosition& pos);
+    bool next(int t, CdxPosition& pos);
+    bool prior(int t, CdxPosition& pos);
+    // Entries from `from` up to (not including) `to`; an invalid `to` means the end.
+    uint64_t count(int t, const CdxPosition& from, const CdxPosition& to);
+    uint64_t keyCount(int t);
+
+    // Walks every page of a tag, checking links, order and counts; calls `fn`
+    // for each key in order. Throws Error(Damaged) naming the tag.
+    void verify(int t, const std::function<void(std::string_view key, uint32_t recno)>& fn);
+
+    // The index lock (re-entrant). Public so a caller can group operations.
+    void lockRead();
+    void unlockRead();
+    void lockWrite();
+    void unlockWrite();
+    void flush();
+
+    uint32_t freeListHead() const { return freeHead_; }
+
+private:
+    CdxFile(std::string path, int fd, bool exclusive, bool readOnly, KeyTypeResolver resolver);
+
+    struct Target {
+        std::string_view key;
+        uint32_t recno = 0;
+        bool after = false;
+        bool reached(std::string_view k, uint32_t r) const;
+    };
+    struct Step {
+        uint32_t page;
+        size_t index;
+    };
+
+    CdxTag& tagRef(int t);
+    [[noreturn]] void damaged(const CdxTag& tag, const std::string& what) const;
+    void loadHeader();
+    void loadTags();
+    void checkVersion();
+    void dropCache();
+
+    std::shared_ptr<cdx::Node> node(const CdxTag& tag, uint32_t page);
+    cdx::Node& writable(const CdxTag& tag, uint32_t page);
+    std::shared_ptr<cdx::Node> newNode(const CdxTag& tag, bool leaf);
+    void checkPointer(const CdxTag& tag, uint32_t page) const;
+    uint32_t allocPage();
+    uint32_t allocHeader();
+    void freePage(uint32_t page);
+    void freeTree(const CdxTag& tag);
+
+    // Finds the leaf for `target`; `path` gets the interior steps taken.
+    uint32_t descend(const CdxTag& tag, const Target& target, std::vector<Step>& path, bool toEnd);
+    void settle(CdxTag& tag, std::vector<Step>& path, uint32_t page, bool appendedAtEnd);
+    bool insertInto(CdxTag& tag, std::string_view key, uint32_t recno);
+    bool removeFrom(CdxTag& tag, std::string_view key, uint32_t recno);
+    void writeTree(CdxTag& tag, const CdxKeys& keys, const std::vector<uint32_t>& order);
+    void setPosition(CdxPosition& pos, std::shared_ptr<cdx::Node> leaf, size_t index);
+    bool relocate(int t, CdxPosition& pos);
+    bool stepRight(const CdxTag& tag, CdxPosition& pos);
+    bool stepLeft(const CdxTag& tag, CdxPosition& pos);
+
+    void writeBytes(uint32_t offset, const uint8_t* data, size_t n);
+    void readBytes(uint32_t offset, uint8_t* data, size_t n) const;
+    void writeBack();
+    void bumpGeneration() { ++generation_; }
+
+    std::string path_;
+    int fd_ = -1;
+    bool exclusive_;
+    bool readOnly_;
+    KeyTypeResolver resolver_;
+
+    CdxTag dir_;                  // the compound header and its tree of tag names
+    std::vector<CdxTag> tags_;    // creation order
+    uint32_t freeHead_ = 0;
+    uint32_t version_ = 0;
+    uint64_t fileEnd_ = 0;
+    uint64_t generation_ = 1;
+
+    std::unordered_map<uint32_t, std::shared_ptr<cdx::Node>> cache_;
+    std::map<uint32_t, bool> dirty_;                  // pages to write back
+    std::map<uint32_t, uint32_t> freed_;              // freed pages -> next free page
+    std::map<uint32_t, bool> dirtyHeaders_;           // tag header offsets to write back
+    bool headerDirty_ = false;
+    bool changed_ = false;                            // written under the current lock
+    bool loaded_ = false;
+
+    int readDepth_ = 0;
+    int writeDepth_ = 0;
+};
+
+} // namespace xb

@@ -1,0 +1,69 @@
+// xb::cdx::Node: one 512-byte page of a compact compound index, decoded.
+// Interior pages hold full keys with their record number and child page;
+// leaf pages hold keys compressed against the previous key (shared prefix
+// and trailing fill bytes left out) with entries packed into 3 to 6 bytes.
+// Invariant of a decoded node: keys.size() == recnos.size() * keyLen, and
+// for an interior node children.size() == recnos.size().
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xb::cdx {
+
+constexpr uint32_t kPageSize = 512;
+constexpr uint32_t kNoPage = 0xFFFFFFFF;
+constexpr int kMaxKeyLength = 240;
+// Bytes of a leaf page that hold entries and key bytes.
+constexpr int kLeafSpace = 488;
+
+enum NodeAttribute : uint16_t { kRootBit = 1, kLeafBit = 2 };
+
+struct Node {
+    uint32_t offset = 0;
+    bool leaf = true;
+    bool root = false;
+    uint32_t left = kNoPage;
+    uint32_t right = kNoPage;
+    int keyLen = 0;
+    char fill = ' ';                 // byte that pads keys: blank for text, NUL otherwise
+    std::string keys;                // size() * keyLen bytes
+    std::vector<uint32_t> recnos;
+    std::vector<uint32_t> children;  // interior nodes only
+
+    size_t size() const { return recnos.size(); }
+    std::string_view key(size_t i) const { return std::string_view(keys).substr(i * keyLen, keyLen); }
+    void insert(size_t at, std::string_view key, uint32_t recno, uint32_t child = 0);
+    void erase(size_t at);
+    // Moves entries [from, size()) to the end of `other` (same key length).
+    void moveTail(size_t from, Node& other);
+};
+
+// Entries an interior node of this key length holds.
+int interiorCapacity(int keyLen);
+
+// Bytes a leaf with entries [first, last) of `node` needs (entry array and key
+// bytes); fits when <= kLeafSpace.
+int leafBytes(const Node& node, size_t first, size_t last);
+bool fits(const Node& node);
+
+// Bytes per leaf entry for a page whose largest record number is `maxRecno`.
+int leafEntryBytes(int keyLen, uint32_t maxRecno);
+// Key bytes a leaf stores for `key` after `prev` ("" for the first key of a page).
+int storedKeyBytes(std::string_view key, std::string_view prev, char fill);
+
+// Decodes `page`; throws std::runtime_error describing what is inconsistent.
+void decodeNode(const uint8_t* page, uint32_t offset, int keyLen, char fill, Node& out);
+// Encodes `node` into 512 bytes; the node must fit.
+void encodeNode(const Node& node, uint8_t* page);
+
+inline uint32_t readLe32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+inline uint16_t readLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t readBe32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+inline void writeLe32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
+inline void writeLe16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+inline void writeBe32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i)); }
+
+} // namespace xb::cdx

@@ -1,0 +1,307 @@
+// xbtool: a command-line tool over the table engine for tests, benchmarks
+// and support: table and tag information, record dumps, seeks, index checks,
+// reindex, reference samples and timings.
+#include "tools/ReferenceSample.h"
+#include "xbase/CodePage.h"
+#include "xbase/Cursor.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace xb;
+
+namespace {
+
+int usage()
+{
+    std::cerr << "usage:\n"
+                 "  xbtool info PATH\n"
+                 "  xbtool dump PATH [FIRST [COUNT]] [--tag TAG]\n"
+                 "  xbtool seek PATH TAG KEY...\n"
+                 "  xbtool check PATH\n"
+                 "  xbtool reindex PATH\n"
+                 "  xbtool sample PATH N [vfp|fox2]\n"
+                 "  xbtool bench PATH [N]\n";
+    return 2;
+}
+
+std::string hex(unsigned v)
+{
+    char b[8];
+    std::snprintf(b, sizeof b, "0x%02X", v);
+    return b;
+}
+
+std::string tsvEscape(const std::string& s)
+{
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\\': out += "\\\\"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string text(const Value& v, const Field& f, CodePage cp)
+{
+    switch (v.type) {
+    case Value::Type::Char: {
+        std::string s = v.str;
+        if (!f.isMemo())
+            while (!s.empty() && s.back() == ' ') s.pop_back();
+        return tsvEscape(toUtf8(s, cp));
+    }
+    case Value::Type::Number: {
+        char b[64];
+        std::snprintf(b, sizeof b, "%.*f", int(f.decimals), v.num);
+        return b;
+    }
+    case Value::Type::Date: {
+        if (v.julian == kEmptyDate) return "";
+        int y, m, d;
+        ymdFromJulian(v.julian, y, m, d);
+        char b[40];
+        std::snprintf(b, sizeof b, "%04d-%02d-%02d", y, m, d);
+        return b;
+    }
+    case Value::Type::Logical: return v.logical ? "T" : "F";
+    case Value::Type::Null: return "";
+    }
+    return "";
+}
+
+int info(const std::string& path)
+{
+    auto c = Cursor::open(path, OpenMode::Shared, true);
+    const Table& t = c->table();
+    const Schema& s = t.schema();
+    int recLen = 1;
+    for (const Field& f : s.fields) recLen += f.width;
+    std::cout << "table\t" << t.path() << "\ntype\t" << hex(t.typeByte()) << "\nrecords\t" << t.recordCount()
+              << "\nrecord length\t" << recLen << "\nstructural index\t" << (t.hasStructuralIndex() ? "yes" : "no")
+              << "\nfields\t" << s.fields.size() << "\n";
+    for (const Field& f : s.fields)
+        std::cout << "field\t" << f.name << "\t" << f.type << "\t" << f.width << "\t" << int(f.decimals) << "\n";
+    for (const TagInfo& tag : c->tags()) {
+        c->setOrder(tag.name);
+        std::cout << "tag\t" << tag.name << "\t" << tag.keyExpression << "\tlength=" << tag.keyLength
+                  << (tag.unique ? "\tunique" : "") << (tag.descending ? "\tdescending" : "")
+                  << (tag.forExpression.empty() ? "" : "\tfor=" + tag.forExpression) << "\tkeys=" << c->count()
+                  << "\tfile=" << tag.file << "\n";
+    }
+    return 0;
+}
+
+int dump(const std::string& path, uint32_t first, uint32_t count, const std::string& tag)
+{
+    auto c = Cursor::open(path, OpenMode::Shared, true);
+    const Schema& s = c->table().schema();
+    std::cout << "RECNO\tDELETED";
+    for (const Field& f : s.fields) std::cout << "\t" << f.name;
+    std::cout << "\n";
+    if (!tag.empty()) c->setOrder(tag);
+    uint32_t n = 0;
+    bool ok = c->first();
+    for (uint32_t skip = 1; ok && skip < first; ++skip) ok = c->next();
+    for (; ok && n < count; ok = c->next(), ++n) {
+        const Record& r = c->record();
+        std::cout << r.recno() << "\t" << (r.deleted() ? "*" : "");
+        for (size_t i = 0; i < s.fields.size(); ++i)
+            std::cout << "\t" << text(r.fieldValue(int(i)), s.fields[i], s.codePage);
+        std::cout << "\n";
+    }
+    return 0;
+}
+
+Value seekValue(const TagInfo& tag, const std::string& utf8, CodePage cp)
+{
+    switch (tag.keyType) {
+    case Value::Type::Number: return Value::number(std::stod(utf8));
+    case Value::Type::Date: {
+        int y = 0, m = 0, d = 0;
+        if (std::sscanf(utf8.c_str(), "%4d%2d%2d", &y, &m, &d) != 3) return Value::date(kEmptyDate);
+        return Value::date(julianFromYmd(y, m, d));
+    }
+    case Value::Type::Logical: return Value::boolean(utf8 == "T" || utf8 == "t" || utf8 == "Y" || utf8 == "y");
+    default: return Value::chars(fromUtf8(utf8, cp));
+    }
+}
+
+int seek(const std::string& path, const std::string& tagName, const std::vector<std::string>& keys)
+{
+    auto c = Cursor::open(path, OpenMode::Shared, true);
+    c->setOrder(tagName);
+    const TagInfo& tag = *c->currentTag();
+    for (const std::string& k : keys) {
+        const Value v = seekValue(tag, k, c->table().schema().codePage);
+        const std::string want = c->keyOf(v);
+        std::vector<uint32_t> recnos;
+        for (bool ok = c->seek(v); ok && c->keyOf(c->record()).compare(0, want.size(), want) == 0; ok = c->next())
+            recnos.push_back(c->recno());
+        std::string line = "SEEK tag=" + tag.name + " key=[" + k + "] found=" + (recnos.empty() ? "N" : "Y") +
+                           " matches=" + std::to_string(recnos.size()) + " recnos=";
+        if (recnos.empty()) line += "-";
+        for (size_t i = 0; i < recnos.size() && i < 50; ++i) line += (i ? "," : "") + std::to_string(recnos[i]);
+        std::cout << line << "\n";
+    }
+    return 0;
+}
+
+int check(const std::string& path)
+{
+    std::unique_ptr<Cursor> c;
+    try {
+        c = Cursor::open(path, OpenMode::Shared, true);
+    } catch (const Error& e) {
+        if (e.kind() != Error::Kind::Damaged && e.kind() != Error::Kind::Syntax) throw;
+        std::cout << "DAMAGED\t" << e.what() << "\n";
+        return 1;
+    }
+    const std::vector<TagProblem> problems = c->checkIndexes();
+    for (const TagInfo& t : c->tags()) {
+        bool bad = false;
+        for (const TagProblem& p : problems)
+            if (p.tag == t.name && p.file == t.file) {
+                std::cout << "DAMAGED\t" << t.name << "\t" << p.problem << "\n";
+                bad = true;
+            }
+        if (!bad) std::cout << "OK\t" << t.name << "\n";
+    }
+    return problems.empty() ? 0 : 1;
+}
+
+int reindex(const std::string& path)
+{
+    try {
+        auto c = Cursor::open(path, OpenMode::Exclusive);
+        c->reindex();
+        std::cout << "reindexed\t" << c->tags().size() << " tags\n";
+        return 0;
+    } catch (const Error& e) {
+        if (e.kind() != Error::Kind::Damaged && e.kind() != Error::Kind::Syntax) throw;
+        std::cout << "rebuilding\t" << e.what() << "\n";
+    }
+    const std::vector<std::string> dropped = Cursor::rebuildIndex(path);
+    for (const std::string& t : dropped) std::cout << "dropped\t" << t << "\n";
+    return dropped.empty() ? 0 : 1;
+}
+
+double seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void figure(const char* what, double value, double goal, const char* unit)
+{
+    std::printf("%-44s %10.3f %s  (goal <= %g %s)%s\n", what, value, unit, goal, unit,
+                value <= goal ? "" : "  OVER GOAL");
+}
+
+int bench(const std::string& path, uint32_t n)
+{
+    using clock = std::chrono::steady_clock;
+    sample::createReferenceTable(path, true);
+    {
+        auto c = Cursor::open(path, OpenMode::Exclusive);
+        for (const TagDefinition& def : sample::referenceTags()) c->createTag(def);
+        testdata::ReferenceGenerator gen;
+        const auto t0 = clock::now();
+        sample::appendReferenceRecords(*c, n, gen);
+        c->table().flush();
+        c.reset();
+        figure("append with six tags open", seconds(t0), 15, "s");
+    }
+    // The reindex runs in a child process so its peak memory is its own.
+    const auto t1 = clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            Cursor::open(path, OpenMode::Exclusive)->reindex();
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    struct rusage usage {};
+    wait4(child, &status, 0, &usage);
+    figure("reindex of six tags", seconds(t1), 2, "s");
+    figure("peak memory of the reindex", double(usage.ru_maxrss) / 1024.0, 200, "MB");
+
+    auto c = Cursor::open(path, OpenMode::Exclusive);
+    c->setOrder("TKODE");
+    std::vector<std::string> keys;
+    {
+        testdata::ReferenceGenerator gen;
+        for (uint32_t i = 0; i < std::min<uint32_t>(n, 100000); ++i) {
+            const auto r = gen.next();
+            keys.push_back(r.t + r.kode);
+        }
+        std::mt19937 rng(1);
+        std::shuffle(keys.begin(), keys.end(), rng);
+        while (keys.size() < 100000) keys.push_back(keys[keys.size() % std::max<size_t>(1, keys.size())]);
+    }
+    uint32_t found = 0;
+    const auto t2 = clock::now();
+    for (const std::string& k : keys) found += c->seek(Value::chars(k)) ? 1 : 0;
+    figure("100,000 random seeks on TKODE", seconds(t2), 0.4, "s");
+
+    const int antall = c->table().schema().find("ANTALL");
+    long long sum = 0;
+    const auto t3 = clock::now();
+    for (bool ok = c->first(); ok; ok = c->next()) sum += (long long)c->record().fieldValue(antall).num;
+    figure("scan in TKODE order summing ANTALL", seconds(t3), 0.6, "s");
+    c->setOrder("UKODE");
+    std::printf("seeks found %u of %zu; ANTALL sum %lld; UKODE keys %u\n", found, keys.size(), sum, c->count());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> a(argv + 1, argv + argc);
+    if (a.size() < 2) return usage();
+    try {
+        const std::string& cmd = a[0];
+        const std::string& path = a[1];
+        if (cmd == "info") return info(path);
+        if (cmd == "dump") {
+            std::string tag;
+            std::vector<std::string> rest;
+            for (size_t i = 2; i < a.size(); ++i) {
+                if (a[i] == "--tag" && i + 1 < a.size()) tag = a[++i];
+                else rest.push_back(a[i]);
+            }
+            const uint32_t first = rest.size() > 0 ? uint32_t(std::stoul(rest[0])) : 1;
+            const uint32_t count = rest.size() > 1 ? uint32_t(std::stoul(rest[1])) : UINT32_MAX;
+            return dump(path, first, count, tag);
+        }
+        if (cmd == "seek" && a.size() >= 4) return seek(path, a[2], std::vector<std::string>(a.begin() + 3, a.end()));
+        if (cmd == "check") return check(path);
+        if (cmd == "reindex") return reindex(path);
+        if (cmd == "sample" && a.size() >= 3) {
+            const bool vfp = a.size() < 4 || a[3] != "fox2";
+            sample::buildReferenceTable(path, uint32_t(std::stoul(a[2])), vfp);
+            return 0;
+        }
+        if (cmd == "bench") return bench(path, a.size() > 2 ? uint32_t(std::stoul(a[2])) : 1000000);
+        return usage();
+    } catch (const std::exception& e) {
+        std::cerr << "xbtool: " << e.what() << "\n";
+        return 2;
+    }
+}
