@@ -214,7 +214,8 @@ void Query::bind(int index, const Value& v)
 
 void Query::bind(const std::string& name, const Value& v)
 {
-    const int slot = sqlite3_bind_parameter_index(d_->stmt, (":" + name).c_str());
+    const std::string bare = !name.empty() && (name[0] == ':' || name[0] == '?') ? name.substr(1) : name;
+    const int slot = sqlite3_bind_parameter_index(d_->stmt, (":" + bare).c_str());
     if (slot == 0) throw Error("Spørringen har ingen parameter " + name);
     reset();
     bindValue(d_->stmt, slot, v);

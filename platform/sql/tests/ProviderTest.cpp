@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace zv::sql {
@@ -188,7 +189,7 @@ TEST_F(Provider, ParametersMatchLiterallyAndOnlySelectRuns)
               (Rows{"KIM22", "KONTOR"}));
     Query named = c.prepare("SELECT rekv FROM nmkadr WHERE rekv = :r OR virid = ?v");
     named.bind("r", Value::chars("A00001"));
-    named.bind("v", Value::chars("V000002"));
+    named.bind("?v", Value::chars("V000002"));
     EXPECT_EQ(rows(named), (Rows{"A00001", "A00002"}));
     EXPECT_THROW(named.bind(5, Value::null()), Error);
     for (const char* bad : {"DELETE FROM nmkadr", "DROP TABLE nmkadr", "INSERT INTO nmkadr VALUES (1)",
@@ -269,6 +270,30 @@ TEST(ProviderStatements, EveryStatementPreparesOverTheTablesAndTheHistoryReadsTh
         const std::string sql = "SELECT * FROM (" + test::historySql(h.choice, "A00001", "V000001") + ") h ORDER BY 1, 3";
         EXPECT_EQ(rows(c, sql), h.rows);
     }
+}
+
+TEST_F(Provider, ADamagedTableGivesAClearErrorAndNothingElseFails)
+{
+    // A header that claims more records than the file holds, and one that is no table at all.
+    folder.table("BROKEN", "KODE,C,6,0", {{"A"}, {"B"}});
+    const std::string broken = (fs::path(folder.path()) / "BROKEN.DBF").string();
+    fs::resize_file(broken, fs::file_size(broken) - 5);
+    {
+        std::ofstream junk((fs::path(folder.path()) / "JUNK.DBF").string(), std::ios::binary);
+        junk << "this is no table";
+    }
+    Connection c = Connection::open(connectionString(folder.path()));
+    for (const char* sql : {"SELECT kode FROM broken", "SELECT * FROM junk"}) {
+        SCOPED_TRACE(sql);
+        try {
+            Query q = c.prepare(sql);
+            while (q.next()) {}
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_FALSE(std::string(e.what()).empty());
+        }
+    }
+    EXPECT_EQ(rows(c, "SELECT COUNT(*) FROM nmkadr"), Rows{"3"});
 }
 
 TEST_F(Provider, UpIsTheEnginesUserFunction)
