@@ -59,8 +59,13 @@ struct Cursor {
 };
 
 // idxNum: 0 = whole table in record order; 1 = equalities on the leading parts
-// of a tag's key; 2 = a range on a one-field key. idxStr: "<tag index> <op>..."
+// of a tag's key; 2 = a range on a one-field key; 3 = a LIKE on the key's first
+// part (a scope on the pattern's fixed beginning). idxStr: "<tag index> <op>..."
 // with the constraint operator of each argv value in order.
+
+// The constraint operator SQLite gives a LIKE (zv_like(field, pattern)) that
+// xFindFunction took over.
+constexpr int kLikeConstraint = SQLITE_INDEX_CONSTRAINT_FUNCTION;
 
 ColumnType columnType(const xb::Field& f)
 {
@@ -179,11 +184,12 @@ int xConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_
             if (!t->fields.empty()) declare += ", ";
             declare += "\"" + f.name + "\" ";
             switch (fi.type) {
+            // Declared types give SQLite's affinity only: text stays text when
+            // compared with a literal that looks like a number.
             case ColumnType::Char: declare += "TEXT COLLATE MACHINE"; break;
             case ColumnType::Number: declare += "NUMERIC"; break;
-            case ColumnType::Date: declare += "DATE"; break;
-            case ColumnType::Logical: declare += "LOGICAL"; break;
-            default: declare += "MEMO"; break;
+            case ColumnType::Logical: declare += "INTEGER"; break;
+            default: declare += "TEXT"; break;   // dates, memos
             }
             int width = f.type == 'T' ? 19 : f.isMemo() ? 0 : f.width;
             int decimals = f.decimals;
@@ -291,6 +297,31 @@ int xBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info)
             bestIsRange = true;
         }
     }
+    // A LIKE on the first part of a key, when nothing better was found.
+    if (bestTag < 0) {
+        for (size_t k = 0; k < t->tags.size() && bestTag < 0; ++k) {
+            const KeyPart& first = t->tags[k].parts[0];
+            if (first.kind == KeyPart::Dtos || t->fields[size_t(first.field)].type != ColumnType::Char) continue;
+            for (int i = 0; i < info->nConstraint; ++i) {
+                const auto& c = info->aConstraint[i];
+                if (c.usable && c.iColumn == first.field && c.op == kLikeConstraint) {
+                    bestTag = int(k);
+                    best = {i};
+                    bestCost = double(t->records) / 20 + 20;
+                    break;
+                }
+            }
+        }
+        if (bestTag >= 0) {
+            info->aConstraintUsage[best[0]].argvIndex = 1;
+            info->idxNum = 3;
+            info->idxStr = sqlite3_mprintf("%d %d", bestTag, kLikeConstraint);
+            info->needToFreeIdxStr = 1;
+            info->estimatedCost = bestCost;
+            info->estimatedRows = sqlite3_int64(t->records / 20) + 1;
+            return SQLITE_OK;
+        }
+    }
     if (bestTag < 0) {
         info->idxNum = 0;
         info->estimatedCost = double(t->records) * 2 + 100;
@@ -381,7 +412,23 @@ bool applyPlan(const Table& t, xb::Cursor& c, int idxNum, const char* idxStr, in
     const long tag = std::strtol(idxStr, &end, 10);
     const TagUse& use = t.tags.at(size_t(tag));
     std::optional<xb::Value> top, bottom;
-    if (idxNum == 2) {
+    if (idxNum == 3) {
+        // The pattern's beginning up to its first wildcard: every value that
+        // matches begins with it (trailing blanks do not count in LIKE).
+        if (argc != 1 || sqlite3_value_type(argv[0]) != SQLITE_TEXT) return false;
+        std::string pattern(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), size_t(sqlite3_value_bytes(argv[0])));
+        pattern = pattern.substr(0, pattern.find_first_of("%_"));
+        while (!pattern.empty() && pattern.back() == ' ') pattern.pop_back();
+        if (pattern.empty()) return false;
+        if (use.parts[0].kind == KeyPart::Upper) {
+            std::u32string u = utf8::decode(pattern);
+            for (auto& ch : u) ch = utf8::upper(ch);
+            pattern = utf8::encode(u);
+        }
+        const std::string bytes = xb::fromUtf8(pattern, t.codePage);
+        if (bytes.size() > t.fields[size_t(use.parts[0].field)].field.width) return false;
+        top = bottom = xb::Value::chars(bytes);
+    } else if (idxNum == 2) {
         for (int i = 0; i < argc; ++i) {
             const int op = int(std::strtol(end, &end, 10));
             auto b = partValue(t, use.parts[0], argv[i], false);
@@ -527,6 +574,20 @@ int xDisconnect(sqlite3_vtab* vtab)
     return SQLITE_OK;
 }
 
+// ---------------------------------------------------------------- xFindFunction
+// SQLite asks whether we take over a function called with one of our columns
+// as its first argument. We take the dialect's LIKE, so that a LIKE on a key
+// field reaches xBestIndex as a condition (the function itself is unchanged).
+
+int xFindFunction(sqlite3_vtab*, int nArg, const char* name, void (**fn)(sqlite3_context*, int, sqlite3_value**),
+                  void** arg)
+{
+    if (nArg != 2 || std::strcmp(name, "zv_like") != 0) return 0;
+    *fn = likeFunction;
+    *arg = nullptr;
+    return kLikeConstraint;
+}
+
 const sqlite3_module* module()
 {
     static const sqlite3_module m = [] {
@@ -544,6 +605,7 @@ const sqlite3_module* module()
         x.xEof = xEof;
         x.xColumn = xColumn;
         x.xRowid = xRowid;
+        x.xFindFunction = xFindFunction;
         return x;
     }();
     return &m;

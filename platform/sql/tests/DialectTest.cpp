@@ -127,6 +127,11 @@ TEST_F(Dialect, ContainsAndLike)
         {"SELECT kode FROM nmk50 WHERE kode NOT LIKE 'K%' AND t = 'E'", {"PH"}},
         {"SELECT kode FROM nmk50 WHERE t LIKE '%'", {"PH", "KIM22", "P1", "P2", "KONNAV", "KONTOR", ""}},
         {"SELECT kode FROM nmk50 WHERE tekst LIKE '%!%%' ESCAPE '!'", {}},
+        {"SELECT kode FROM nmk50 WHERE plsu LIKE 'enhet%5'", {"PH"}},
+        {"SELECT kode FROM nmk50 WHERE plsu LIKE '%e%e%1%3%5'", {"PH"}},
+        {"SELECT kode FROM nmk50 WHERE plsu LIKE '%e%e%1%3%6'", {}},
+        {"SELECT kode FROM nmk50 WHERE tekst LIKE 'pH!-%' ESCAPE '!'", {"PH"}},
+        {"SELECT kode FROM nmk50 WHERE tekst LIKE 'pH_verdi' AND tekst LIKE '%verdi%' AND tekst LIKE '%'", {"PH"}},
     });
 }
 

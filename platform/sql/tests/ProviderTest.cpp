@@ -232,6 +232,13 @@ TEST(ProviderIndexes, AKeyLookupReadsOnlyTheMatchingRows)
         {"SELECT * FROM big WHERE antall BETWEEN 10 AND 12", {}, 300, 300},
         {"SELECT COUNT(*) FROM big WHERE antall >= 995", {}, 1, 500},
         {"SELECT * FROM big WHERE UPPER(kode) = 'K00007'", {}, 2, n},   // an expression: read whole
+        // LIKE seeks on the pattern's fixed beginning
+        {"SELECT * FROM big WHERE kode LIKE 'K0123%'", {}, 20, 20},
+        {"SELECT * FROM big WHERE kode LIKE ?", {Value::chars("K01234")}, 2, 2},
+        {"SELECT * FROM big WHERE kode LIKE 'K0123_'", {}, 20, 20},
+        {"SELECT * FROM big WHERE kode LIKE 'k0123%'", {}, 0, 0},
+        {"SELECT * FROM big WHERE kode LIKE '%1234'", {}, 10, n},
+        {"SELECT * FROM big WHERE kode NOT LIKE 'K%'", {}, 0, n},
         {"SELECT a.kode FROM big a JOIN big b ON b.kode = a.kode WHERE a.antall = 5", {}, 200, 300},
     };
     for (const auto& k : cases) {
