@@ -189,6 +189,7 @@ TEST_F(Dialect, OrderFollowsTheCodePageAndPositions)
           "A00001|Bodø kommune"}},
         {"SELECT UPPER(navn) AS n FROM nmkadr WHERE postnr = '0150' ORDER BY n", {"ABC CATERING", "ZETA AS", "ÆRLIG MAT"}},
         {"SELECT TOP 2 rekv FROM nmkadr ORDER BY rekv DESC", {"A00006", "A00005"}},
+        {"SELECT rekv FROM nmkadr WHERE postnr = '0150' ORDER BY postnr DESC;rekv", {"A00003", "A00004", "A00005"}},
         {"SELECT postnr, COUNT(*) AS antall FROM nmkadr GROUP BY postnr HAVING COUNT(*) > 1 ORDER BY 1", {"0150|3"}},
         {"SELECT postnr, COUNT(*) FROM nmkadr GROUP BY 1 ORDER BY 2 DESC, 1", {"0150|3", "6002|1", "7010|1", "8001|1"}},
         {"SELECT navn FROM nmkadr WHERE navn > 'Zeta' ORDER BY navn", {"Zeta AS", "abc catering", "Ålesund bakeri", "Ærlig mat", "Øya kafé"}},

@@ -77,9 +77,9 @@ std::string text(const Value& v)
     case Value::Type::Null: return "NULL";
     case Value::Type::Char: return v.text;
     case Value::Type::Number: {
-        std::ostringstream o;
-        o << v.number;
-        return o.str();
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.15g", v.number);
+        return buf;
     }
     case Value::Type::Date: return v.julian ? isoFromJulian(v.julian) : "{}";
     case Value::Type::Logical: return v.logical ? ".T." : ".F.";
@@ -255,6 +255,41 @@ TEST(ProviderIndexes, AKeyLookupReadsOnlyTheMatchingRows)
     const uint64_t before = c.rowsRead();
     EXPECT_EQ(rows(c, "SELECT COUNT(*) FROM big WHERE dato = {}"), Rows{std::to_string(n / 7 + 1)});
     EXPECT_EQ(c.rowsRead() - before, n);
+}
+
+// The reference tables another engine wrote: read and sought through their own tags.
+TEST(ProviderFixtures, ReadsTheReferenceTablesAndSeeksOnTheirTags)
+{
+    const std::string dir = std::string(ZV_FIXTURES_DIR) + "/xbase";
+    if (!fs::exists(dir + "/vfp1k.dbf")) GTEST_SKIP() << "no reference tables";
+    Connection c = Connection::openFolder(dir);
+    struct Case {
+        const char* sql;
+        const char* result;
+        uint64_t maxRead;
+    };
+    const Case cases[] = {
+        {"SELECT SUM(antall), COUNT(DISTINCT kode), COUNT(*) FROM vfp1k", "43899326|1000|1000", 1000},
+        {"SELECT SUM(antall) FROM fox2_1k", "43899326", 1000},
+        {"SELECT COUNT(*) FROM vfp1k WHERE t = 'A'", "184", 184},
+        {"SELECT COUNT(*) FROM vfp1k WHERE t = 'D' AND kode LIKE 'Å%'", "9", 1000},
+        {"SELECT COUNT(*) FROM vfp1k WHERE t = 'E' AND kode LIKE 'Æ%'", "1", 1000},
+        {"SELECT COUNT(*) FROM vfp1k WHERE t = 'E' AND UPPER(tekst) LIKE 'ÆRFUGL%'", "12", 1000},
+        {"SELECT COUNT(*) FROM vfp1k WHERE dato BETWEEN {^2011-01-01} AND {^2011-12-31}", "27", 27},
+        {"SELECT COUNT(*) FROM vfp1k WHERE YEAR(dato) = 1990", "24", 1000},
+        {"SELECT COUNT(*) FROM vfp1k WHERE dato = {^2011-06-03} AND kode LIKE 'AN%'", "1", 1},
+        {"SELECT COUNT(*) FROM vfp1k WHERE dato = {}", "50", 50},
+        {"SELECT COUNT(*) FROM vfp1k WHERE kode LIKE 'AN%'", "4", 1000},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.sql);
+        const uint64_t before = c.rowsRead();
+        Query q = c.prepare(k.sql);
+        const Rows r = rows(q);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0], k.result);
+        EXPECT_LE(c.rowsRead() - before, k.maxRead);
+    }
 }
 
 TEST(ProviderStatements, EveryStatementPreparesOverTheTablesAndTheHistoryReadsThem)
