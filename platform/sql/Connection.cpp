@@ -64,7 +64,9 @@ struct Connection::Impl {
             quoted.push_back(c);
             if (c == '\'') quoted.push_back('\'');
         }
-        const std::string sql = "CREATE VIRTUAL TABLE temp.\"" + name + "\" USING zvtable('" + quoted + "')";
+        // A table whose layout changed since it was first read is made anew.
+        const std::string sql = "DROP TABLE IF EXISTS temp.\"" + name + "\"; CREATE VIRTUAL TABLE temp.\"" + name +
+                                "\" USING zvtable('" + quoted + "')";
         char* err = nullptr;
         if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
             const std::string msg = err ? err : sqlite3_errmsg(db);

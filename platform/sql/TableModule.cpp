@@ -45,7 +45,9 @@ struct FieldInfo {
 struct Table {
     sqlite3_vtab base{};    // must come first: SQLite hands back this pointer
     TableContext* ctx = nullptr;
+    std::string name;       // the SQLite table name
     std::string path;
+    size_t fieldCount = 0;  // fields in the header, system fields included
     xb::CodePage codePage = xb::CodePage::Cp850;
     std::vector<FieldInfo> fields;   // the table's fields as SQLite columns (system fields left out)
     std::vector<TagUse> tags;
@@ -170,6 +172,7 @@ int xConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_
     auto t = std::make_unique<Table>();
     t->ctx = static_cast<TableContext*>(aux);
     t->path = unquote(argv[3]);
+    t->name = argv[2];
     std::string declare = "CREATE TABLE x(";
     TableSchema schema;
     try {
@@ -177,6 +180,7 @@ int xConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_
         const xb::Schema& s = c->table().schema();
         t->codePage = s.codePage;
         t->records = c->table().recordCount();
+        t->fieldCount = s.fields.size();
         for (size_t i = 0; i < s.fields.size(); ++i) {
             const xb::Field& f = s.fields[i];
             if (f.flags & 0x01) continue;  // system fields (the null flags) are no columns
@@ -210,7 +214,7 @@ int xConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_
         *err = sqlite3_mprintf("%s", sqlite3_errmsg(db));
         return rc;
     }
-    t->ctx->schemas[argv[2]] = std::move(schema);
+    t->ctx->schemas[t->name] = std::move(schema);
     *out = &t.release()->base;
     return SQLITE_OK;
 }
@@ -347,6 +351,20 @@ int xBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info)
 // A cursor of ours is a work area of its own on the table, so two scans of
 // one table in a statement (a self join, a union) do not disturb each other.
 
+// Whether the table still has the fields the statement was prepared with (a
+// table renewed in the meantime may have other fields or other offsets).
+bool sameLayout(const Table& t, const xb::Schema& s)
+{
+    if (s.fields.size() != t.fieldCount) return false;
+    for (const FieldInfo& f : t.fields) {
+        const xb::Field& now = s.fields[size_t(f.index)];
+        if (now.name != f.field.name || now.type != f.field.type || now.width != f.field.width ||
+            now.decimals != f.field.decimals || now.offset != f.field.offset)
+            return false;
+    }
+    return true;
+}
+
 int xOpen(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out)
 {
     auto* t = reinterpret_cast<Table*>(vtab);
@@ -354,6 +372,12 @@ int xOpen(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out)
     try {
         c->cursor = xb::Cursor::open(t->path, xb::OpenMode::Shared, true);
         c->cursor->table().setHideDeleted(t->ctx->hideDeleted);
+        if (!sameLayout(*t, c->cursor->table().schema())) {
+            // Forget the table: the next statement reads its new layout.
+            t->ctx->schemas.erase(t->name);
+            setError(vtab, "Tabellen " + t->name + " er endret siden spørringen ble lest; kjør den på nytt");
+            return SQLITE_ERROR;
+        }
     } catch (const std::exception& e) {
         setError(vtab, e.what());
         return SQLITE_ERROR;

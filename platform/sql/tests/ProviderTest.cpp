@@ -338,6 +338,18 @@ TEST_F(Provider, ADamagedTableGivesAClearErrorAndNothingElseFails)
     EXPECT_EQ(rows(c, "SELECT COUNT(*) FROM nmkadr"), Rows{"3"});
 }
 
+TEST_F(Provider, ATableRenewedWhileConnectedIsReadAgainNeverWithItsOldLayout)
+{
+    Connection c = Connection::open(connectionString(folder.path()));
+    EXPECT_EQ(rows(c, "SELECT navn FROM nmkadr WHERE rekv = 'A00001'"), Rows{"Bodø kommune"});
+    // the table is made again with another layout (a field added in front)
+    for (const char* ext : {"NMKADR.DBF", "NMKADR.CDX"}) fs::remove(fs::path(folder.path()) / ext);
+    folder.table("NMKADR", "NR,N,3,0,REKV,C,6,0,NAVN,C,40,0", {{"1", "A00001", "Bodø rådhus"}});
+    Query old = c.prepare("SELECT navn FROM nmkadr");
+    EXPECT_THROW(rows(old), Error);
+    EXPECT_EQ(rows(c, "SELECT navn, nr FROM nmkadr WHERE rekv = 'A00001'"), Rows{"Bodø rådhus|1"});
+}
+
 TEST_F(Provider, UpIsTheEnginesUserFunction)
 {
     Connection c = Connection::open(connectionString(folder.path()));
