@@ -1279,7 +1279,10 @@ private:
     {
         switch (t.type) {
         case ColumnType::Date: return "zv_dtoc(" + t.sql + ")";
-        case ColumnType::Number: return "zv_numtext(" + t.sql + ")";
+        case ColumnType::Number:
+            // a field's decimals show, as xBase writes its numbers
+            if (t.decimals > 0) return "zv_alltrim(zv_str(" + t.sql + ", 30, " + std::to_string(t.decimals) + "))";
+            return "zv_numtext(" + t.sql + ")";
         case ColumnType::Logical: return "(CASE WHEN " + t.sql + " THEN '.T.' ELSE '.F.' END)";
         default: return t.sql;
         }

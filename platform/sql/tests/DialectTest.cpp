@@ -109,8 +109,9 @@ TEST_F(Dialect, TextOperatorsAndFunctionsKeepFieldWidths)
         {"SELECT LEN(kode), LEN(ALLTRIM(tekst)) FROM nmk50 WHERE kode = 'P2'", {"6|15"}},
         {"SELECT AT('bær', tekst) FROM nmk50 WHERE kode = 'P2'", {"4"}},
         {"SELECT SPACE(2) + 'x', REPLICATE('ab', 3) FROM nmk50 WHERE kode = 'PH'", {"  x|ababab"}},
-        {"SELECT TRANSFORM(antall), TRANSFORM(dato), TRANSFORM(tekst, '@!') FROM nmk50 WHERE kode = 'PH'",
-         {"7|03/01/2005|PH-VERDI"}},
+        {"SELECT TRANSFORM(antall), TRANSFORM(dato), TRANSFORM(tekst, '@!'), TRANSFORM(antall / 4), TRANSFORM(2.5 * 3) "
+         "FROM nmk50 WHERE kode = 'PH'",
+         {"7|03/01/2005|PH-VERDI|1.75|7.5"}},
     });
 }
 

@@ -131,7 +131,16 @@ protected:
 TEST_F(Provider, OpensFromTheConnectionStringAndRefusesAMissingContainer)
 {
     EXPECT_NO_THROW(Connection::open(connectionString(folder.path())));
+    // the report library's form: the folder with a trailing backslash and the container in capitals
+    Connection reports = Connection::open("Provider=VFPOLEDB.1;Data Source=" + folder.path() + "\\ZOR.DBC;"
+                                          "Mode=Share Deny None;Collating Sequence=MACHINE;Extended Properties=\"\"");
+    EXPECT_EQ(rows(reports, "SELECT COUNT(*) FROM nmkadr"), Rows{"3"});
+    // the reply-letter library's form: the folder itself, free tables
+    Connection letters = Connection::open("Provider=VFPOLEDB.1;Data Source=" + folder.path() +
+                                          ";Mode=Share Deny None;Collating Sequence=MACHINE");
+    EXPECT_EQ(rows(letters, "SELECT COUNT(*) FROM nmkadr"), Rows{"3"});
     fs::remove(fs::path(folder.path()) / "ZOR.DBC");
+    EXPECT_EQ(rows(letters, "SELECT COUNT(*) FROM nmkadr"), Rows{"3"});
     try {
         Connection::open(connectionString(folder.path()));
         ADD_FAILURE() << "opened without a container";
