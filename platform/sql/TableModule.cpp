@@ -114,8 +114,15 @@ std::vector<TagUse> usableTags(const std::vector<xb::TagInfo>& tags, const std::
             const std::string part = key.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
             KeyPart kp;
             std::string name = part;
-            if (part.rfind("UPPER(", 0) == 0 && part.back() == ')') { kp.kind = KeyPart::Upper; name = part.substr(6, part.size() - 7); }
-            else if (part.rfind("DTOS(", 0) == 0 && part.back() == ')') { kp.kind = KeyPart::Dtos; name = part.substr(5, part.size() - 6); }
+            auto inside = [&](const char* fn, KeyPart::Kind kind) {
+                const size_t n = std::strlen(fn);
+                if (part.size() > n + 1 && part.compare(0, n, fn) == 0 && part[n] == '(' && part.back() == ')') {
+                    kp.kind = kind;
+                    name = part.substr(n + 1, part.size() - n - 2);
+                }
+            };
+            inside("UPPER", KeyPart::Upper);
+            inside("DTOS", KeyPart::Dtos);
             for (size_t i = 0; i < fields.size(); ++i)
                 if (upperAscii(fields[i].field.name) == name) kp.field = int(i);
             bool ok = kp.field >= 0;
@@ -124,7 +131,8 @@ std::vector<TagUse> usableTags(const std::vector<xb::TagInfo>& tags, const std::
                 const bool single = start == 0 && plus == std::string::npos;
                 if (kp.kind == KeyPart::Upper) ok = f.type == 'C';
                 else if (kp.kind == KeyPart::Dtos) ok = f.type == 'D';
-                else ok = f.type == 'C' || (single && (f.type == 'D' || fields[size_t(kp.field)].type == ColumnType::Number));
+                else ok = f.type == 'C' ||
+                          (single && (f.type == 'D' || fields[size_t(kp.field)].type == ColumnType::Number));
             }
             if (!ok) { use.wholeKey = false; break; }
             use.parts.push_back(kp);
