@@ -788,8 +788,14 @@ void DataSet::refresh()
 
 void DataSet::resync(bool layout)
 {
+    // Stays on the current record; when it went out of sight (deleted or
+    // filtered out meanwhile), on the next one, else the last one.
     const Bookmark at = hasRecord_ ? cur_.bookmark : 0;
-    bool ok = at != 0 && doExists(at) && doGoto(at) && accepts();
+    bool ok = false;
+    if (at != 0 && doExists(at) && doGoto(at)) {
+        ok = doVisible(at) && accepts();
+        if (!ok) ok = skipForward(doNext()) || lastVisible();
+    }
     if (!ok) ok = firstVisible();
     hasRecord_ = ok;
     if (!ok) eof_ = bof_ = true;

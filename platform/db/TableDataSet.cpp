@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace zv::db {
 
 namespace {
@@ -216,11 +218,54 @@ bool TableDataSet::doExists(Bookmark b) const
     return cursor_ && b >= 1 && b <= cursor_->table().recordCount();
 }
 
+bool TableDataSet::doVisible(Bookmark b) const
+{
+    const xb::Table& t = cursor_->table();
+    return !t.hasFilter() || t.passes(t.read(b));
+}
+
 Bookmark TableDataSet::doBookmark() const { return cursor_ ? cursor_->recno() : 0; }
 
-int TableDataSet::doRecordCount() const { return int(cursor_->count()); }
+int TableDataSet::doRecordCount() const
+{
+    if (cursor_->table().hasFilter()) return int(doBookmarks().size());
+    return int(cursor_->count());
+}
 
-std::vector<Bookmark> TableDataSet::doBookmarks() const { return cursor_->recnos(); }
+std::vector<Bookmark> TableDataSet::doBookmarks() const
+{
+    // With deleted records hidden and no other filter, the index is walked
+    // without reading records (reading them in key order is a random read
+    // each), and the deleted ones are then found in one pass in file order.
+    xb::Table& t = cursor_->table();
+    if (!t.hideDeleted()) return cursor_->recnos();
+    t.setHideDeleted(false);
+    if (t.hasFilter()) {
+        t.setHideDeleted(true);
+        return cursor_->recnos();
+    }
+    std::vector<Bookmark> all;
+    try {
+        all = cursor_->recnos();
+    } catch (...) {
+        t.setHideDeleted(true);
+        throw;
+    }
+    t.setHideDeleted(true);
+    const uint32_t n = t.recordCount();
+    std::vector<bool> deleted(size_t(n) + 1, false);
+    bool any = false;
+    for (uint32_t r = 1; r <= n; ++r) {
+        if (t.read(r).deleted()) {
+            deleted[r] = true;
+            any = true;
+        }
+    }
+    if (any)
+        all.erase(std::remove_if(all.begin(), all.end(), [&](Bookmark b) { return b > n || deleted[b]; }),
+                  all.end());
+    return all;
+}
 
 uint32_t TableDataSet::recNo() const { return bookmark(); }
 

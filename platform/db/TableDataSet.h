@@ -96,6 +96,7 @@ protected:
     bool doPrior() override;
     bool doGoto(Bookmark b) override;
     bool doExists(Bookmark b) const override;
+    bool doVisible(Bookmark b) const override;
     Bookmark doBookmark() const override;
     int doRecordCount() const override;
     std::vector<Bookmark> doBookmarks() const override;

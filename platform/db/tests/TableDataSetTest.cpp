@@ -194,6 +194,21 @@ TEST_F(Tables, DeleteHidesTheRecordAndMovesOn)
     EXPECT_EQ(names(*other), "Aas,Berg");
 }
 
+TEST_F(Tables, RecordDeletedByAnotherStationIsLeftAtRefresh)
+{
+    auto other = open();
+    other->deleteRecord();
+    EXPECT_EQ(ds->field("NAVN").asString(), "Ødegård");
+    ds->refresh();
+    EXPECT_EQ(ds->field("NAVN").asString(), "Aas");
+    EXPECT_EQ(ds->recordCount(), 2);
+    ds->last();
+    other->last();
+    other->deleteRecord();
+    ds->refresh();
+    EXPECT_EQ(ds->field("NAVN").asString(), "Aas");
+}
+
 struct OrderCase {
     const char* name;
     std::function<void(TableDataSet&)> apply;
@@ -222,7 +237,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "Ødegård,Berg,Aas"},
         OrderCase{"Scope", [](TableDataSet& t) { t.setIndexName("POSTNR"); t.setScope("7010", "7010"); },
                   "Berg,Ødegård"},
+        OrderCase{"TagWithoutDeleted", [](TableDataSet& t) { t.setIndexName("NAVN"); t.first(); t.deleteRecord(); },
+                  "Berg,Ødegård"},
+        OrderCase{"DeletedShownWhenAsked",
+                  [](TableDataSet& t) { t.setIndexName("NAVN"); t.first(); t.deleteRecord(); t.setHideDeleted(false); },
+                  "Aas,Berg,Ødegård"},
         OrderCase{"Filter", [](TableDataSet& t) { t.setFilterExpression("BELOP > 10"); }, "Ødegård,Berg"},
+        OrderCase{"FilterWithoutDeleted",
+                  [](TableDataSet& t) { t.setFilterExpression("BELOP > 10"); t.deleteRecord(); }, "Berg"},
         OrderCase{"FilterWithNorwegianLiteral", [](TableDataSet& t) { t.setFilterExpression("NAVN = \"Ødeg\""); },
                   "Ødegård"}),
     [](const auto& info) { return std::string(info.param.name); });
