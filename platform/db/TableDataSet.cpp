@@ -185,6 +185,8 @@ void TableDataSet::doOpen()
 
 void TableDataSet::doClose()
 {
+    scoped_ = false;
+    scopeTop_ = scopeBottom_ = QVariant();
     releaseEditLock();
     cursor_.reset();
 }
@@ -455,6 +457,9 @@ void TableDataSet::setScope(const QVariant& top, const QVariant& bottom)
         return toValue(v);
     };
     cursor_->setScope(side(top), side(bottom));
+    scoped_ = true;
+    scopeTop_ = top;
+    scopeBottom_ = bottom;
     reposition(true);
 }
 
@@ -463,6 +468,8 @@ void TableDataSet::clearScope()
     if (!cursor_) return;
     checkBrowseMode();
     cursor_->clearScope();
+    scoped_ = false;
+    scopeTop_ = scopeBottom_ = QVariant();
     reposition(true);
 }
 
@@ -474,6 +481,14 @@ void TableDataSet::setFilterExpression(const QString& expr)
     }
     filterExpr_ = expr;
     if (cursor_) reposition(true);
+}
+
+void TableDataSet::setRecordFilter(std::shared_ptr<std::vector<bool>> bits)
+{
+    if (!active()) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));
+    checkBrowseMode();
+    cursor_->table().setBitmap(std::move(bits));
+    reposition(true);
 }
 
 void TableDataSet::setQuery(const QString& expr)

@@ -140,6 +140,21 @@ TEST_F(Grid, ViewAndDataSetKeepInStep)
     EXPECT_EQ(m.currentRow(), 2);
 }
 
+TEST_F(Grid, CtrlClickMarksRows)
+{
+    GridModel m(&src);
+    QTableView view;
+    bindTableView(&view, &m);
+    view.resize(400, 300);
+    view.show();
+    for (int row : {1, 3, 1, 2}) QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                                                   view.visualRect(m.index(row, 1)).center());
+    EXPECT_EQ(m.markedBookmarks(), std::vector<Bookmark>({m.bookmarkAt(3), m.bookmarkAt(2)}));
+    EXPECT_TRUE(m.data(m.index(2, 0), Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(m.data(m.index(1, 0), Qt::BackgroundRole).isValid());
+    EXPECT_EQ(ds.field("NAVN").asString(), "Bjørn");
+}
+
 TEST_F(Grid, RefusedScrollPutsTheViewBack)
 {
     GridModel m(&src);

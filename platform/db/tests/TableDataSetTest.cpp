@@ -235,7 +235,13 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"Tag", [](TableDataSet& t) { t.setIndexName("NAVN"); }, "Aas,Berg,Ødegård"},
         OrderCase{"TagReversed", [](TableDataSet& t) { t.setIndexName("navn"); t.setDescending(true); },
                   "Ødegård,Berg,Aas"},
-        OrderCase{"Scope", [](TableDataSet& t) { t.setIndexName("POSTNR"); t.setScope("7010", "7010"); },
+        OrderCase{"Scope",
+                  [](TableDataSet& t) {
+                      t.setIndexName("POSTNR");
+                      t.setScope("7010", "7010");
+                      EXPECT_TRUE(t.hasScope());
+                      EXPECT_EQ(t.scopeTop().toString(), "7010");
+                  },
                   "Berg,Ødegård"},
         OrderCase{"TagWithoutDeleted", [](TableDataSet& t) { t.setIndexName("NAVN"); t.first(); t.deleteRecord(); },
                   "Berg,Ødegård"},
@@ -243,6 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
                   [](TableDataSet& t) { t.setIndexName("NAVN"); t.first(); t.deleteRecord(); t.setHideDeleted(false); },
                   "Aas,Berg,Ødegård"},
         OrderCase{"Filter", [](TableDataSet& t) { t.setFilterExpression("BELOP > 10"); }, "Ødegård,Berg"},
+        OrderCase{"RecordFilter",
+                  [](TableDataSet& t) {
+                      t.setRecordFilter(std::make_shared<std::vector<bool>>(std::vector<bool>{false, true, false, true}));
+                  },
+                  "Ødegård,Berg"},
         OrderCase{"FilterWithoutDeleted",
                   [](TableDataSet& t) { t.setFilterExpression("BELOP > 10"); t.deleteRecord(); }, "Berg"},
         OrderCase{"FilterWithNorwegianLiteral", [](TableDataSet& t) { t.setFilterExpression("NAVN = \"Ødeg\""); },
