@@ -128,6 +128,35 @@ TEST_F(Tables, WritesReachTheFileAndASecondDataSetSeesThemAfterRefresh)
     EXPECT_EQ(other->recordCount(), 4);
 }
 
+TEST_F(Tables, MemoEditsReachTheFile)
+{
+    ds->next();
+    ds->edit();
+    ds->field("MERKNAD").setValue(QString::fromUtf8("ny merknad\nmed æøå"));
+    ds->post();
+    auto other = open();
+    other->next();
+    EXPECT_EQ(other->field("MERKNAD").asString(), QString::fromUtf8("ny merknad\nmed æøå"));
+    other->first();
+    EXPECT_EQ(other->field("MERKNAD").asString(), QString::fromUtf8("første linje\nandre"));
+}
+
+TEST_F(Tables, TextWithoutOemTranslationIsWindows1252)
+{
+    TableDataSet ansi;
+    ansi.setDatabaseName(dir.path());
+    ansi.setTableName("KUNDE");
+    ansi.setOemTranslate(false);
+    ansi.open();
+    EXPECT_EQ(ansi.codePage(), xb::CodePage::Win1252);
+    ansi.edit();
+    ansi.field("NAVN").setValue(QString::fromUtf8("Ærø"));
+    ansi.post();
+    auto c = xb::Cursor::open(path("KUNDE.DBF"));
+    c->go(1);
+    EXPECT_EQ(c->record().fieldValue(0).str.substr(0, 3), std::string("\xC6r\xF8"));
+}
+
 TEST_F(Tables, BinderEditsReachTheFile)
 {
     DataSource src(ds.get());
