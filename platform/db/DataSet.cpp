@@ -422,8 +422,6 @@ void DataSet::open()
     fire(DataSetEvent::BeforeOpen);
     doOpen();
     try {
-        for (auto& f : fields_)
-            if (f->kind_ == FieldKind::Data && f->source_ < 0 && !f->persistent_) f->source_ = 0;
         state_ = DataSetState::Browse;
         modified_ = false;
         hasRecord_ = firstVisible();
@@ -721,8 +719,9 @@ void DataSet::post()
     cur_.bookmark = b;
     lookupCache_.clear();
     notifyState();
+    // Grids that were not told of the write read everything again later.
     if (disabled_ == 0) emit recordWritten(b, inserting);
-    if (inserting) notifyLayout();
+    if (inserting || disabled_ > 0) notifyLayout();
     notifyRecord();
     fire(DataSetEvent::AfterPost);
 }

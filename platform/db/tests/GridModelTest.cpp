@@ -95,6 +95,22 @@ TEST_F(Grid, EditsShowInTheRowAtOnce)
     EXPECT_GE(changed.count(), 2);
 }
 
+TEST_F(Grid, WritesWhileControlsAreDisabledShowAfterwards)
+{
+    GridModel m(&src);
+    EXPECT_EQ(cell(m, 1, 1), "÷Anne");
+    ds.disableControls();
+    for (ds.first(); !ds.eof(); ds.next()) {
+        ds.edit();
+        ds.field("NAVN").setValue(ds.field("NAVN").asString().toUpper());
+        ds.post();
+    }
+    ds.first();
+    ds.enableControls();
+    EXPECT_EQ(cell(m, 1, 1), "÷ANNE");
+    EXPECT_EQ(m.currentRow(), 0);
+}
+
 TEST_F(Grid, MarksFollowRecordsInMarkOrder)
 {
     GridModel m(&src);
