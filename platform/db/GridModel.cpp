@@ -1,5 +1,7 @@
 #include "GridModel.h"
 
+#include "sys/Dialogs.h"
+
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -249,6 +251,7 @@ void GridModel::setCurrentRow(int row)
         return;
     } catch (...) {
         moving_ = false;
+        followDataSet();
         throw;
     }
     moving_ = false;
@@ -318,7 +321,7 @@ public:
         });
         connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this](const QModelIndex& cur) {
-                    if (!syncing_ && cur.isValid()) model_->setCurrentRow(cur.row());
+                    if (!syncing_ && cur.isValid()) moveTo(cur.row());
                 });
         view->viewport()->installEventFilter(this);
         widths();
@@ -335,11 +338,23 @@ protected:
         const QModelIndex idx = view_->indexAt(me->position().toPoint());
         if (!idx.isValid()) return false;
         model_->toggleMark(idx.row());
-        model_->setCurrentRow(idx.row());
+        moveTo(idx.row());
         return true;
     }
 
 private:
+    // A move the dataset cannot make (a record gone, a file error) is told
+    // to the user and the view goes back to the dataset's record.
+    void moveTo(int row)
+    {
+        try {
+            model_->setCurrentRow(row);
+        } catch (const std::exception& e) {
+            sys::Dialogs::current().warning(QString::fromUtf8(e.what()));
+            showRow(model_->currentRow());
+        }
+    }
+
     void widths()
     {
         const int ch = view_->fontMetrics().averageCharWidth();

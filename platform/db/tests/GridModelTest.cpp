@@ -3,6 +3,8 @@
 #include "db/GridModel.h"
 #include "db/MemDataSet.h"
 
+#include "sys/ScriptedDialogs.h"
+
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -181,6 +183,23 @@ TEST_F(Grid, RefusedScrollPutsTheViewBack)
     view.setCurrentIndex(m.index(3, 0));
     EXPECT_EQ(ds.field("NAVN").asString(), "Cecilie");
     EXPECT_EQ(view.currentIndex().row(), 0);
+}
+
+TEST_F(Grid, FailedMoveIsShownAndTheViewGoesBack)
+{
+    zv::sys::ScriptedDialogs dialogs;
+    zv::sys::ScopedDialogs scoped(dialogs);
+    GridModel m(&src);
+    QTableView view;
+    bindTableView(&view, &m);
+    view.show();
+    ds.setHandler(DataSetEvent::AfterScroll, [](DataSet&) {
+        throw DataError(xb::Error::Kind::Io, QStringLiteral("Kunne ikke lese posten"));
+    });
+    view.setCurrentIndex(m.index(2, 0));
+    EXPECT_EQ(dialogs.texts(), QStringList({"Kunne ikke lese posten"}));
+    EXPECT_EQ(m.currentRow(), m.rowOf(ds.bookmark()));
+    EXPECT_EQ(view.currentIndex().row(), m.currentRow());
 }
 
 TEST(GridLarge, HundredThousandRowsShowWithoutReadingThem)
