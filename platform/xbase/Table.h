@@ -34,6 +34,7 @@ public:
     Value fieldValue(int index) const override;
     uint32_t recno() const override { return recno_; }
     bool deleted() const override { return !bytes_.empty() && bytes_[0] == '*'; }
+    const std::string* recordBytes() const override { return &bytes_; }
     const std::string& bytes() const { return bytes_; }
     std::string& bytes() { return bytes_; }
 

@@ -1,0 +1,276 @@
+#include "Connection.h"
+
+#include "ConnectionString.h"
+#include "Error.h"
+#include "Functions.h"
+#include "TableModule.h"
+#include "xbase/Table.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+namespace zv::sql {
+
+namespace {
+
+std::string lowerAscii(std::string s)
+{
+    for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// While a statement of the program is prepared, only reading is allowed.
+int readOnlyAuthorizer(void*, int action, const char*, const char*, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+} // namespace
+
+struct Connection::Impl {
+    sqlite3* db = nullptr;
+    std::string folder;
+    FunctionSettings functions;
+    TableContext tables;
+
+    ~Impl()
+    {
+        if (db) sqlite3_close_v2(db);
+    }
+
+    // The schema of a table, made reachable on first use; nullptr when the
+    // folder has no such table.
+    const TableSchema* table(const std::string& name)
+    {
+        auto it = tables.schemas.find(name);
+        if (it != tables.schemas.end()) return &it->second;
+        const std::string path = xb::resolvePath(folder, name + ".dbf");
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+        std::string quoted;
+        for (char c : path) {
+            quoted.push_back(c);
+            if (c == '\'') quoted.push_back('\'');
+        }
+        const std::string sql = "CREATE VIRTUAL TABLE temp.\"" + name + "\" USING zvtable('" + quoted + "')";
+        char* err = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+            const std::string msg = err ? err : sqlite3_errmsg(db);
+            sqlite3_free(err);
+            throw Error("Kunne ikke åpne tabellen " + name + ": " + msg);
+        }
+        it = tables.schemas.find(name);
+        return it == tables.schemas.end() ? nullptr : &it->second;
+    }
+};
+
+namespace {
+
+std::shared_ptr<Connection::Impl> makeImpl(const std::string& folder, bool hideDeleted,
+                                           const ConnectionOptions& options)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) throw Error("Finner ikke dataområdet " + folder);
+    auto d = std::make_shared<Connection::Impl>();
+    d->folder = folder;
+    d->functions.today = options.today;
+    d->functions.centuryStart = options.centuryStart;
+    d->tables.hideDeleted = hideDeleted;
+    if (sqlite3_open_v2(":memory:", &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        throw Error("Kunne ikke starte SQL-motoren");
+    registerFunctions(d->db, &d->functions);
+    registerUpFunction(d->db);
+    registerTableModule(d->db, &d->tables);
+    return d;
+}
+
+} // namespace
+
+Connection Connection::open(const std::string& connectionString, const ConnectionOptions& options)
+{
+    const ConnectionSettings s = parseConnectionString(connectionString);
+    if (!s.container.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(s.folder, ec)) throw Error("Finner ikke dataområdet " + s.folder);
+        const std::string dbc = xb::resolvePath(s.folder, s.container);
+        if (!std::filesystem::is_regular_file(dbc, ec))
+            throw Error("Finner ikke databasen " + s.container + " i " + s.folder);
+    }
+    return Connection(makeImpl(s.folder, s.hideDeleted, options));
+}
+
+Connection Connection::openFolder(const std::string& folder, const ConnectionOptions& options)
+{
+    return Connection(makeImpl(folder, true, options));
+}
+
+const std::string& Connection::folder() const { return d_->folder; }
+
+uint64_t Connection::rowsRead() const { return d_->tables.rowsRead; }
+
+// ---------------------------------------------------------------- Query
+
+struct Query::Impl {
+    std::shared_ptr<Connection::Impl> conn;
+    sqlite3_stmt* stmt = nullptr;
+    Rewritten rewritten;
+    std::vector<int> slots;   // SQLite parameter index of each parameter appearance
+    bool done = false;
+
+    ~Impl()
+    {
+        if (stmt) sqlite3_finalize(stmt);
+    }
+};
+
+Query Connection::prepare(const std::string& foxSql)
+{
+    auto q = std::make_unique<Query::Impl>();
+    q->conn = d_;
+    Impl* d = d_.get();
+    q->rewritten = rewrite(foxSql, [d](const std::string& name) { return d->table(name); });
+    sqlite3_set_authorizer(d->db, readOnlyAuthorizer, nullptr);
+    const int rc = sqlite3_prepare_v2(d->db, q->rewritten.sql.c_str(), -1, &q->stmt, nullptr);
+    sqlite3_set_authorizer(d->db, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw Error(std::string("Feil i SQL: ") + sqlite3_errmsg(d->db));
+    if (!sqlite3_stmt_readonly(q->stmt)) throw Error("Bare SELECT-spørringer er tillatt");
+    // `?` takes the next number; a name keeps the number of its first appearance.
+    std::map<std::string, int> named;
+    int counter = 0;
+    for (const auto& p : q->rewritten.parameters) {
+        if (p.empty()) {
+            q->slots.push_back(++counter);
+        } else {
+            auto [it, fresh] = named.emplace(lowerAscii(p), 0);
+            if (fresh) it->second = sqlite3_bind_parameter_index(q->stmt, (":" + p).c_str());
+            counter = std::max(counter, it->second);
+            q->slots.push_back(it->second);
+        }
+    }
+    return Query(std::move(q));
+}
+
+Query::Query(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
+Query::Query(Query&&) noexcept = default;
+Query& Query::operator=(Query&&) noexcept = default;
+Query::~Query() = default;
+
+const std::vector<ColumnInfo>& Query::columns() const { return d_->rewritten.columns; }
+
+int Query::columnIndex(const std::string& name) const
+{
+    const std::string n = lowerAscii(name);
+    for (size_t i = 0; i < d_->rewritten.columns.size(); ++i)
+        if (d_->rewritten.columns[i].name == n) return int(i);
+    return -1;
+}
+
+const std::vector<std::string>& Query::parameters() const { return d_->rewritten.parameters; }
+
+namespace {
+
+void bindValue(sqlite3_stmt* stmt, int slot, const Value& v)
+{
+    switch (v.type) {
+    case Value::Type::Null: sqlite3_bind_null(stmt, slot); break;
+    case Value::Type::Char: sqlite3_bind_text(stmt, slot, v.text.data(), int(v.text.size()), SQLITE_TRANSIENT); break;
+    case Value::Type::Number:
+        if (v.number == std::floor(v.number) && std::fabs(v.number) < 9e15)
+            sqlite3_bind_int64(stmt, slot, sqlite3_int64(v.number));
+        else
+            sqlite3_bind_double(stmt, slot, v.number);
+        break;
+    case Value::Type::Date: {
+        const std::string iso = isoFromJulian(v.julian);
+        sqlite3_bind_text(stmt, slot, iso.data(), int(iso.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case Value::Type::Logical: sqlite3_bind_int(stmt, slot, v.logical ? 1 : 0); break;
+    }
+}
+
+} // namespace
+
+void Query::bind(int index, const Value& v)
+{
+    if (index < 0 || size_t(index) >= d_->slots.size())
+        throw Error("Spørringen har ingen parameter nr. " + std::to_string(index + 1));
+    reset();
+    bindValue(d_->stmt, d_->slots[size_t(index)], v);
+}
+
+void Query::bind(const std::string& name, const Value& v)
+{
+    const int slot = sqlite3_bind_parameter_index(d_->stmt, (":" + name).c_str());
+    if (slot == 0) throw Error("Spørringen har ingen parameter " + name);
+    reset();
+    bindValue(d_->stmt, slot, v);
+}
+
+void Query::clearBindings()
+{
+    reset();
+    sqlite3_clear_bindings(d_->stmt);
+}
+
+bool Query::next()
+{
+    if (d_->done) return false;
+    const int rc = sqlite3_step(d_->stmt);
+    if (rc == SQLITE_ROW) return true;
+    d_->done = true;
+    if (rc == SQLITE_DONE) return false;
+    throw Error(std::string("Feil ved lesing: ") + sqlite3_errmsg(d_->conn->db));
+}
+
+void Query::reset()
+{
+    sqlite3_reset(d_->stmt);
+    d_->done = false;
+}
+
+Value Query::value(int column) const
+{
+    if (column < 0 || size_t(column) >= d_->rewritten.columns.size())
+        throw Error("Spørringen har ingen kolonne nr. " + std::to_string(column + 1));
+    sqlite3_stmt* s = d_->stmt;
+    const int type = sqlite3_column_type(s, column);
+    if (type == SQLITE_NULL) return Value::null();
+    auto text = [&] {
+        const unsigned char* t = sqlite3_column_text(s, column);
+        return std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(s, column)));
+    };
+    auto trimmed = [&] {
+        std::string t = text();
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    };
+    switch (d_->rewritten.columns[size_t(column)].type) {
+    case ColumnType::Char: return Value::chars(trimmed());
+    case ColumnType::Memo: return Value::chars(text());
+    case ColumnType::Number: return Value::num(sqlite3_column_double(s, column));
+    case ColumnType::Logical: return Value::boolean(sqlite3_column_int64(s, column) != 0);
+    case ColumnType::Date: {
+        const int32_t jd = julianFromIso(text());
+        return jd < 0 ? Value::null() : Value::date(jd);
+    }
+    case ColumnType::Unknown: break;
+    }
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return Value::num(sqlite3_column_double(s, column));
+    return Value::chars(trimmed());
+}
+
+} // namespace zv::sql

@@ -1,0 +1,108 @@
+// zv::sql::Connection and Query: the SQL provider the data modules and the
+// printing libraries use for their lists and reports. A connection is an
+// in-memory SQLite database whose tables are our DBF tables of one data folder
+// (read through the engine, see TableModule.h); statements are written in the
+// FoxPro dialect and rewritten (Dialect.h). Only SELECT runs: the provider
+// never writes. Values from the program go in as parameters, never as text.
+//
+//   auto conn = zv::sql::Connection::open(connectionString);
+//   zv::sql::Query q = conn.prepare("SELECT kode, tekst FROM nmk50 WHERE t = ?");
+//   q.bind(0, zv::sql::Value::text("E"));
+//   while (q.next()) use(q.value(0).text, q.value(1).text);
+//
+// Result values: character columns come without trailing blanks (their width
+// is in the column description), dates as Julian days (kEmptyDate for the
+// empty date), logicals as booleans, SQL NULL (rows a LEFT JOIN did not find)
+// as Null.
+#pragma once
+
+#include "Dialect.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zv::sql {
+
+struct Value {
+    enum class Type { Null, Char, Number, Date, Logical };
+    Type type = Type::Null;
+    std::string text;      // Char (and memo), UTF-8
+    double number = 0;     // Number
+    int32_t julian = 0;    // Date; 0 = the empty date
+    bool logical = false;  // Logical
+
+    static Value null() { return {}; }
+    static Value chars(std::string s) { Value v; v.type = Type::Char; v.text = std::move(s); return v; }
+    static Value num(double n) { Value v; v.type = Type::Number; v.number = n; return v; }
+    static Value date(int32_t jd) { Value v; v.type = Type::Date; v.julian = jd; return v; }
+    static Value boolean(bool b) { Value v; v.type = Type::Logical; v.logical = b; return v; }
+    bool isNull() const { return type == Type::Null; }
+};
+
+struct ConnectionOptions {
+    int32_t today = 0;         // Julian day for DATE(); 0 = the system clock
+    int centuryStart = 0;      // first year of two-digit years in CTOD(); 0 = ten years before today
+};
+
+class Query;
+
+class Connection {
+public:
+    // From the provider's connection string ("Provider=VFPOLEDB.1;Data Source=
+    // <folder>\zor.dbc;...;Deleted=True;..."). Throws zv::sql::Error when the
+    // string cannot be read or the container or folder is missing.
+    static Connection open(const std::string& connectionString, const ConnectionOptions& options = {});
+    // The folder's tables as free tables (no container needed).
+    static Connection openFolder(const std::string& folder, const ConnectionOptions& options = {});
+
+    // Reads and prepares a statement; tables are found in the data folder by
+    // name without regard to case. Throws zv::sql::Error (naming the place).
+    Query prepare(const std::string& foxSql);
+
+    const std::string& folder() const;
+    // Records read from the tables so far (every row a scan stepped onto).
+    uint64_t rowsRead() const;
+
+    struct Impl;
+
+private:
+    explicit Connection(std::shared_ptr<Impl> d) : d_(std::move(d)) {}
+    std::shared_ptr<Impl> d_;
+};
+
+class Query {
+public:
+    Query(Query&&) noexcept;
+    Query& operator=(Query&&) noexcept;
+    ~Query();
+
+    const std::vector<ColumnInfo>& columns() const;
+    int columnIndex(const std::string& name) const;   // without regard to case; -1 when none
+    // Names of the parameters in order ("" for `?`).
+    const std::vector<std::string>& parameters() const;
+
+    // Parameters by position (0-based, in order of appearance) or by name
+    // (`:name` or `?name`). A date is bound as a date, text as text.
+    void bind(int index, const Value& v);
+    void bind(const std::string& name, const Value& v);
+    void clearBindings();
+
+    // Steps to the next row (the first call runs the statement); false at the end.
+    // Throws zv::sql::Error when reading fails.
+    bool next();
+    // Starts over: the next next() runs the statement again (bindings stay).
+    void reset();
+
+    Value value(int column) const;
+
+    struct Impl;
+
+private:
+    friend class Connection;
+    explicit Query(std::unique_ptr<Impl> d);
+    std::unique_ptr<Impl> d_;
+};
+
+} // namespace zv::sql
