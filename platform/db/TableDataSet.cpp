@@ -307,6 +307,12 @@ void TableDataSet::doEdit(RecordBuffer& buf)
     // The edit begins from the record as it is on disk now, not as read ahead.
     t.refresh();
     cursor_->refreshRecord();
+    if (cursor_->record().deleted() && t.hideDeleted()) {
+        releaseEditLock();
+        throw DataError(xb::Error::Kind::NotFound,
+                        QStringLiteral("Post nr. %1 i %2 er slettet av en annen bruker.").arg(r).arg(shortName()),
+                        filePath());
+    }
     editImage_ = cursor_->record().bytes();
     buf.bookmark = r;
     decode(cursor_->record(), buf);

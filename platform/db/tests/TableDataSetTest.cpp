@@ -238,6 +238,20 @@ TEST_F(Tables, RecordDeletedByAnotherStationIsLeftAtRefresh)
     EXPECT_EQ(ds->field("NAVN").asString(), "Aas");
 }
 
+TEST_F(Tables, RecordDeletedByAnotherStationCannotBeEdited)
+{
+    auto other = open();
+    other->deleteRecord();
+    try {
+        ds->edit();
+        FAIL() << "edit of a deleted record";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.message(), "Post nr. 1 i KUNDE.DBF er slettet av en annen bruker.");
+    }
+    EXPECT_EQ(ds->state(), DataSetState::Browse);
+    EXPECT_FALSE(ds->isRecordLocked(1));
+}
+
 struct OrderCase {
     const char* name;
     std::function<void(TableDataSet&)> apply;
