@@ -10,6 +10,8 @@
 #include "sys/ScriptedDialogs.h"
 #include "xbase/Cursor.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -159,15 +161,25 @@ TEST_F(Tables, TextWithoutOemTranslationIsWindows1252)
 
 TEST_F(Tables, BinderEditsReachTheFile)
 {
-    DataSource src(ds.get());
-    QLineEdit edit;
-    LineEditBinder b(&edit, &src, "NAVN");
-    EXPECT_EQ(edit.maxLength(), 20);
-    edit.selectAll();
-    QTest::keyClicks(&edit, "Østby");
-    ds->post();
     auto other = open();
+    DataSource src(ds.get());
+    QLineEdit navn;
+    QDateEdit dato;
+    QCheckBox aktiv;
+    LineEditBinder b1(&navn, &src, "NAVN");
+    DateEditBinder b2(&dato, &src, "DATO");
+    CheckBoxBinder b3(&aktiv, &src, "AKTIV");
+    EXPECT_EQ(navn.maxLength(), 20);
+    navn.selectAll();
+    QTest::keyClicks(&navn, "Østby");
+    dato.setDate(QDate(2027, 1, 31));
+    aktiv.click();
+    ds->post();
+    EXPECT_EQ(other->field("NAVN").asString(), "Ødegård");
+    other->refresh();
     EXPECT_EQ(other->field("NAVN").asString(), "Østby");
+    EXPECT_EQ(other->field("DATO").asDate(), QDate(2027, 1, 31));
+    EXPECT_FALSE(other->field("AKTIV").asBoolean());
 }
 
 TEST_F(Tables, LockedRecordRefusesASecondStationsEdit)
