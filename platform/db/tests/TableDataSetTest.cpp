@@ -264,6 +264,32 @@ TEST_F(Tables, RecordDeletedByAnotherStationCannotBeEdited)
     EXPECT_FALSE(ds->isRecordLocked(1));
 }
 
+TEST_F(Tables, EventsAndAnAbortedPostThatWritesNothing)
+{
+    std::vector<std::string> seen;
+    for (int i = 0; i < kDataSetEventCount; ++i) {
+        const auto e = DataSetEvent(i);
+        if (e == DataSetEvent::OnCalcFields) continue;
+        ds->setHandler(e, [&seen, e](DataSet&) {
+            seen.push_back(eventName(e));
+            if (e == DataSetEvent::BeforePost) throw Abort();
+        });
+    }
+    ds->append();
+    ds->field("NAVN").setValue("Avbrutt");
+    EXPECT_THROW(ds->post(), Abort);
+    EXPECT_EQ(seen, (std::vector<std::string>{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert",
+                                              "AfterScroll", "BeforePost"}));
+    ds->cancel();
+    EXPECT_EQ(open()->recordCount(), 3);
+    ds->edit();
+    ds->field("NAVN").setValue("Avbrutt");
+    EXPECT_THROW(ds->post(), Abort);
+    ds->cancel();
+    EXPECT_FALSE(ds->isRecordLocked(1));
+    EXPECT_EQ(open()->field("NAVN").asString(), "Ødegård");
+}
+
 struct OrderCase {
     const char* name;
     std::function<void(TableDataSet&)> apply;
