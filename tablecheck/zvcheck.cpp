@@ -54,8 +54,7 @@ std::string trimmedUpper(const std::string& s)
 
 std::string tableName(const std::string& path) { return fs::path(path).filename().string(); }
 
-// Engine settings every entry point works under: deleted records hidden,
-// the index function UP bound.
+// Engine settings every table object of the checks works under.
 void setUpEngine(xb::Table& table)
 {
     table.setHideDeleted(true);
