@@ -11,6 +11,7 @@
 
 #include "xbase/Cursor.h"
 #include "xbase/Expression.h"
+#include "xbase/Path.h"
 #include "xbase/Table.h"
 
 #include <cctype>
@@ -271,9 +272,7 @@ uint32_t copyRecords(xb::Table& old, xb::Table& fresh, const std::string& path, 
 
 int createNew(const std::string& path, const std::vector<xb::Field>& fields, const std::string& indexes)
 {
-    const fs::path p(path);
-    const std::string target = xb::resolvePath(p.has_parent_path() ? p.parent_path().string() : ".",
-                                               upper(p.filename().string()));
+    const std::string target = xb::upperCaseName(path);
     std::error_code ec;
     fs::remove(companion(target, ".CDX"), ec);
     fs::remove(companion(target, ".FPT"), ec);
@@ -291,7 +290,7 @@ int createNew(const std::string& path, const std::vector<xb::Field>& fields, con
 
 int renew(const std::string& path, const std::vector<xb::Field>& fields, const std::string& indexes)
 {
-    const std::string fresh = privateTablePath(path, "NY");
+    const std::string fresh = privateTablePath(path);
     removeTable(fresh);
     try {
         xb::Table::create(fresh, fields);

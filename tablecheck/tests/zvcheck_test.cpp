@@ -387,6 +387,18 @@ INSTANTIATE_TEST_SUITE_P(
                       IndexCase{"UniqueDiffers", "KODE,KODE{1},TEKST,UP(TEKST),DATO,DTOS(DATO)+KODE", kIndexes, true}),
     [](const ::testing::TestParamInfo<IndexCase>& i) { return std::string(i.param.name); });
 
+TEST_F(ZvCheck, TagsWithoutADefinitionAreReportedAndKept)
+{
+    const std::string dbf = path("NMK86.DBF");
+    makeTable(dbf, kFields, sampleRows());
+    ASSERT_EQ(dll->TabReindex(dbf.c_str(), kIndexes), 4);
+    const std::string index = readFile(path("NMK86.CDX"));
+    EXPECT_FALSE(dll->CheckIndex(dbf.c_str(), ""));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Fant ikke indeksdefinisjonen til NMK86.DBF\r"
+                                                          "Kunne ikke indeksere tabellen!")});
+    EXPECT_EQ(readFile(path("NMK86.CDX")), index);
+}
+
 TEST_F(ZvCheck, AStaleIndexIsFoundAndRebuilt)
 {
     const std::string dbf = path("NMK90.DBF");
