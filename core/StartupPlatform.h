@@ -71,5 +71,8 @@ public:
     virtual void showTestData() = 0;
 };
 
+// ekovdata.ini next to the program, found without regard to letter case.
+QString EkovdataIni(TStartupPlatform& platform);
+
 // The process ends: thrown by platforms that must not end the process (tests).
 struct TStartupHalted {};

@@ -82,6 +82,12 @@ const StartCase kStartCases[] = {
      [](StandardStartup& t) { ASSERT_TRUE(QFile::remove(QDir(t.data).filePath(QStringLiteral("NMK50.CDX")))); },
      false, {},
      [](StandardStartup& t) { EXPECT_TRUE(QFile::exists(QDir(t.data).filePath(QStringLiteral("NMK50.CDX")))); }},
+    {"ekovdata.ini written in upper case",
+     [](StandardStartup& t) {
+         ASSERT_TRUE(QFile::rename(QDir(t.program).filePath(QStringLiteral("ekovdata.ini")),
+                                   QDir(t.program).filePath(QStringLiteral("EKOVDATA.INI"))));
+     },
+     false, {}, [](StandardStartup& t) { EXPECT_EQ(DataPath, t.data); }},
     {"missing container",
      [](StandardStartup& t) { ASSERT_TRUE(QFile::remove(QDir(t.data).filePath(QStringLiteral("ZOR.DBC")))); }, true,
      {QStringLiteral("Du mangler ZOR.DBC i dataområdet!\rKontakt VORLIX AS for å få tilsendt filen!")}, nullptr},
