@@ -2,49 +2,19 @@
 
 #include "CheckHost.h"
 
+#include "xbase/Path.h"
 #include "xbase/Table.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace zvcheck {
-
-namespace {
-
-bool isUpperExt(const std::string& path)
-{
-    const std::string ext = fs::path(path).extension().string();
-    for (char c : ext)
-        if (std::islower(static_cast<unsigned char>(c))) return false;
-    return true;
-}
-
-std::string lower(std::string s)
-{
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string hostTag()
-{
-    char host[256] = {};
-    if (gethostname(host, sizeof host - 1) != 0) host[0] = 0;
-    std::string tag;
-    for (const char* p = host; *p && tag.size() < 12; ++p)
-        if (std::isalnum(static_cast<unsigned char>(*p))) tag += char(std::toupper(static_cast<unsigned char>(*p)));
-    if (tag.empty()) tag = "HOST";
-    return tag;
-}
-
-} // namespace
 
 bool fileExists(const std::string& path)
 {
@@ -54,21 +24,13 @@ bool fileExists(const std::string& path)
 
 std::string resolveExisting(const std::string& path)
 {
-    if (fileExists(path)) return path;
-    const fs::path p(path);
-    const std::string folder = p.has_parent_path() ? p.parent_path().string() : std::string(".");
-    const std::string found = xb::resolvePath(folder, p.filename().string());
-    return fileExists(found) ? found : path;
+    const std::string found = xb::findExisting(path);
+    return found.empty() ? path : found;
 }
 
 std::string companion(const std::string& dbfPath, const std::string& upperExt)
 {
-    const fs::path p(dbfPath);
-    const std::string folder = p.has_parent_path() ? p.parent_path().string() : std::string(".");
-    const std::string stem = p.stem().string();
-    const std::string found = xb::resolvePath(folder, stem + upperExt);
-    if (fileExists(found)) return found;
-    return (fs::path(folder) / (stem + (isUpperExt(dbfPath) ? upperExt : lower(upperExt)))).string();
+    return xb::siblingPath(dbfPath, upperExt);
 }
 
 bool removeTable(const std::string& dbfPath)
@@ -82,12 +44,9 @@ bool removeTable(const std::string& dbfPath)
     return ok;
 }
 
-std::string privateTablePath(const std::string& dbfPath, const std::string& kind)
+std::string privateTablePath(const std::string& dbfPath)
 {
-    const fs::path p(dbfPath);
-    const std::string folder = p.has_parent_path() ? p.parent_path().string() : std::string(".");
-    const std::string name = "ZV" + kind + "_" + hostTag() + "_" + std::to_string(getpid()) + ".DBF";
-    return (fs::path(folder) / name).string();
+    return xb::privateSibling(dbfPath, ".DBF");
 }
 
 void setCodePageMark(const std::string& dbfPath)
@@ -114,7 +73,7 @@ bool replaceTable(const std::string& old, const std::string& fresh, std::string&
 {
     struct Move { std::string from, to; };
     std::vector<Move> plan;
-    const std::string backup = privateTablePath(old, "GML");
+    const std::string backup = privateTablePath(old);
     const std::string oldMemo = companion(old, ".FPT");
     const std::string oldIndex = companion(old, ".CDX");
     const std::string freshMemo = companion(fresh, ".FPT");

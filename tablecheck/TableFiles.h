@@ -12,12 +12,12 @@ bool fileExists(const std::string& path);
 // The existing file of that path found without regard to case, else the path.
 std::string resolveExisting(const std::string& path);
 // The companion of a table with another extension (".FPT", ".CDX"): the
-// existing file when there is one, else the name in the table's own case.
+// existing file when there is one, else the name with that extension.
 std::string companion(const std::string& dbfPath, const std::string& upperExt);
 // Removes the table with its memo and index; false when one would not go.
 bool removeTable(const std::string& dbfPath);
-// A name in the table's folder that belongs to this host and process only.
-std::string privateTablePath(const std::string& dbfPath, const std::string& kind);
+// A new name in the table's folder that belongs to this host and process only.
+std::string privateTablePath(const std::string& dbfPath);
 
 // Sets byte 29 of the DBF header to 2 (code page 850); shows what failed.
 void setCodePageMark(const std::string& dbfPath);
