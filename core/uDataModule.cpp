@@ -91,18 +91,13 @@ private:
     zv::sys::halt(1);
 }
 
-QStringList& FallbackCheckedTables()
-{
-    static QStringList list;
-    return list;
-}
-
-QStringList& CheckedTableFiles()
-{
-    return dmSysDatasettings ? dmSysDatasettings->CheckedTables : FallbackCheckedTables();
-}
-
 } // namespace
+
+QStringList& TdmStandard::CheckedTables()
+{
+    static QStringList beforeStart;
+    return dmSysDatasettings ? dmSysDatasettings->CheckedTables : beforeStart;
+}
 
 TdmStandard::TdmStandard(QObject* owner) : QObject(owner)
 {
@@ -309,7 +304,7 @@ void TdmStandard::TableBeforeOpen(TableDataSet& table)
     } catch (...) {
     }
     Trace(QStringLiteral("Prøver å åpne ") + ModuleName() + QStringLiteral(" ") + CurTableFile);
-    QStringList& checked = CheckedTableFiles();
+    QStringList& checked = CheckedTables();
     const QString key = CurTableFile.toUpper();
     if (checked.contains(key))
         return;

@@ -86,6 +86,10 @@ public:
     // such field is reported and becomes a calculated field).
     bool CheckFields(zv::db::TableDataSet& table);
 
+    // Upper-case paths of the table files examined since program start (the
+    // start-up module's list; a list of this program's own before it exists).
+    static QStringList& CheckedTables();
+
     // The module's xBase tables in creation order (tDeleteCheck included).
     QList<zv::db::TableDataSet*> Tables() const;
 
