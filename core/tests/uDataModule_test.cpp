@@ -387,6 +387,24 @@ TEST_F(Semaphore, FirstModuleAddsTheRecordAndLaterOnesFindIt)
     EXPECT_EQ(kinds[0] + codes[0], "hSEMAFO");
 }
 
+TEST_F(Semaphore, StationsThatAddedItAtOnceSettleOnTheFirstRecord)
+{
+    appendRows(dataFile("NMK50.DBF"), {{{"T", "B"}, {"KODE", "X"}},
+                                       {{"T", "h"}, {"KODE", "SEMAFO"}},
+                                       {{"T", "h"}, {"KODE", "SEMAFO"}}});
+    zv::sys::TestDialogs dialogs;
+    TestModule module;
+    module.DoCreate();
+    ASSERT_TRUE(module.LockSemaphore(true));
+    EXPECT_EQ(module.tSemaphor->recNo(), 2u);
+    Other other(dataDir);
+    EXPECT_FALSE(other.record.TryLock());
+    EXPECT_TRUE(module.LockSemaphore(false));
+    EXPECT_TRUE(other.record.TryLock());
+    EXPECT_EQ(other.table.recNo(), 2u);
+    EXPECT_EQ(column(dataFile("NMK50.DBF"), "KODE").size(), 3u);
+}
+
 TEST_F(Semaphore, HeldFromTheKeyUntilTheRecordIsWritten)
 {
     zv::sys::TestDialogs dialogs;
