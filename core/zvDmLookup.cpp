@@ -451,35 +451,35 @@ QString AdrStatusText(const QString& status)
 // The module
 // ---------------------------------------------------------------------------
 
-TdmLookup::TdmLookup(QObject* owner) : QObject(owner)
+TdmLookup::TdmLookup(QObject* owner) : TdmSemaphor(owner)
 {
     setObjectName(QStringLiteral("dmLookup"));
-    tNmk50 = AddTable(QStringLiteral("tNmk50"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
-    tNMK50TabId = AddTable(QStringLiteral("tNMK50TabId"), QStringLiteral("NMK50.DBF"), QStringLiteral("TABID"));
-    tNMk52 = AddTable(QStringLiteral("tNMk52"), QStringLiteral("nmk52.dbf"), QStringLiteral("nmk52"));
-    tNmk53 = AddTable(QStringLiteral("tNmk53"), QStringLiteral("nmk52.dbf"), QStringLiteral("NMK53"));
-    tNMksak = AddTable(QStringLiteral("tNMksak"), QStringLiteral("nmksak.dbf"), QStringLiteral("NMKSAK"));
-    tNMkadr = AddTable(QStringLiteral("tNMkadr"), QStringLiteral("nmkadr.dbf"), QStringLiteral("nmkadr"));
-    tAdr = AddTable(QStringLiteral("tAdr"), QStringLiteral("NMKADR.DBF"), QStringLiteral("NMKADR"));
-    tNMKLAND = AddTable(QStringLiteral("tNMKLAND"), QStringLiteral("NMKLAND"), QStringLiteral("NMKLAND"));
-    tKoder = AddTable(QStringLiteral("tKoder"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
-    tPersoner = AddTable(QStringLiteral("tPersoner"), QStringLiteral("nmk54.dbf"), QStringLiteral("NMK54"));
-    tKommune = AddTable(QStringLiteral("tKommune"), QStringLiteral("NMK52.DBF"), QStringLiteral("NMK53"));
-    tbPost = AddTable(QStringLiteral("tbPost"), QStringLiteral("NMK52.DBF"), QStringLiteral("NMK52"));
-    tSaksbeh = AddTable(QStringLiteral("tSaksbeh"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
-    tNyRekv = AddTable(QStringLiteral("tNyRekv"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
-    tNMKAdrVirid = AddTable(QStringLiteral("tNMKAdrVirid"), QStringLiteral("nmkadr.dbf"), QStringLiteral("Virid"));
-    tNMK01Check = AddTable(QStringLiteral("tNMK01Check"), QStringLiteral("NMK01.DBF"), QStringLiteral("NMK011"));
-    tNMKRap = AddTable(QStringLiteral("tNMKRap"), QStringLiteral("NMKRAP.DBF"), QStringLiteral("NMKRAP3"));
-    tNMK55 = AddTable(QStringLiteral("tNMK55"), QStringLiteral("NMK55.DBF"), QStringLiteral("NMK55"));
-    tNMKMHV = AddTable(QStringLiteral("tNMKMHV"), QStringLiteral("NMKMHV.DBF"), QStringLiteral("NMKMHV"));
-    tNMk10 = AddTable(QStringLiteral("tNMk10"), QStringLiteral("nmk10.dbf"), QStringLiteral("NMK10"));
-    tNmkini = AddTable(QStringLiteral("tNmkini"), QStringLiteral("nmkini.dbf"), {});
-    tNMk12 = AddTable(QStringLiteral("tNMk12"), QStringLiteral("NMK12.DBF"), QStringLiteral("NMK12"));
-    tNace = AddTable(QStringLiteral("tNace"), QStringLiteral("NMKNACE.DBF"), QStringLiteral("NMKNACE"));
-    tNmk50KodeTekst = AddTable(QStringLiteral("tNmk50KodeTekst"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
-    tAnalyser = AddTable(QStringLiteral("tAnalyser"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
-    tSteder = AddTable(QStringLiteral("tSteder"), QStringLiteral("NMK60.DBF"), QStringLiteral("NMK60"));
+    tNmk50 = AddLookupTable(QStringLiteral("tNmk50"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+    tNMK50TabId = AddLookupTable(QStringLiteral("tNMK50TabId"), QStringLiteral("NMK50.DBF"), QStringLiteral("TABID"));
+    tNMk52 = AddLookupTable(QStringLiteral("tNMk52"), QStringLiteral("nmk52.dbf"), QStringLiteral("nmk52"));
+    tNmk53 = AddLookupTable(QStringLiteral("tNmk53"), QStringLiteral("nmk52.dbf"), QStringLiteral("NMK53"));
+    tNMksak = AddLookupTable(QStringLiteral("tNMksak"), QStringLiteral("nmksak.dbf"), QStringLiteral("NMKSAK"));
+    tNMkadr = AddLookupTable(QStringLiteral("tNMkadr"), QStringLiteral("nmkadr.dbf"), QStringLiteral("nmkadr"));
+    tAdr = AddLookupTable(QStringLiteral("tAdr"), QStringLiteral("NMKADR.DBF"), QStringLiteral("NMKADR"));
+    tNMKLAND = AddLookupTable(QStringLiteral("tNMKLAND"), QStringLiteral("NMKLAND"), QStringLiteral("NMKLAND"));
+    tKoder = AddLookupTable(QStringLiteral("tKoder"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+    tPersoner = AddLookupTable(QStringLiteral("tPersoner"), QStringLiteral("nmk54.dbf"), QStringLiteral("NMK54"));
+    tKommune = AddLookupTable(QStringLiteral("tKommune"), QStringLiteral("NMK52.DBF"), QStringLiteral("NMK53"));
+    tbPost = AddLookupTable(QStringLiteral("tbPost"), QStringLiteral("NMK52.DBF"), QStringLiteral("NMK52"));
+    tSaksbeh = AddLookupTable(QStringLiteral("tSaksbeh"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+    tNyRekv = AddLookupTable(QStringLiteral("tNyRekv"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+    tNMKAdrVirid = AddLookupTable(QStringLiteral("tNMKAdrVirid"), QStringLiteral("nmkadr.dbf"), QStringLiteral("Virid"));
+    tNMK01Check = AddLookupTable(QStringLiteral("tNMK01Check"), QStringLiteral("NMK01.DBF"), QStringLiteral("NMK011"));
+    tNMKRap = AddLookupTable(QStringLiteral("tNMKRap"), QStringLiteral("NMKRAP.DBF"), QStringLiteral("NMKRAP3"));
+    tNMK55 = AddLookupTable(QStringLiteral("tNMK55"), QStringLiteral("NMK55.DBF"), QStringLiteral("NMK55"));
+    tNMKMHV = AddLookupTable(QStringLiteral("tNMKMHV"), QStringLiteral("NMKMHV.DBF"), QStringLiteral("NMKMHV"));
+    tNMk10 = AddLookupTable(QStringLiteral("tNMk10"), QStringLiteral("nmk10.dbf"), QStringLiteral("NMK10"));
+    tNmkini = AddLookupTable(QStringLiteral("tNmkini"), QStringLiteral("nmkini.dbf"), {});
+    tNMk12 = AddLookupTable(QStringLiteral("tNMk12"), QStringLiteral("NMK12.DBF"), QStringLiteral("NMK12"));
+    tNace = AddLookupTable(QStringLiteral("tNace"), QStringLiteral("NMKNACE.DBF"), QStringLiteral("NMKNACE"));
+    tNmk50KodeTekst = AddLookupTable(QStringLiteral("tNmk50KodeTekst"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+    tAnalyser = AddLookupTable(QStringLiteral("tAnalyser"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+    tSteder = AddLookupTable(QStringLiteral("tSteder"), QStringLiteral("NMK60.DBF"), QStringLiteral("NMK60"));
     // The code table keeps its text in the Windows code page.
     tNmk50->setOemTranslate(false);
 }
@@ -490,22 +490,14 @@ TdmLookup::~TdmLookup()
         dmLookup = nullptr;
 }
 
-TableDataSet* TdmLookup::AddTable(const QString& name, const QString& tableName, const QString& indexName)
+TableDataSet* TdmLookup::AddLookupTable(const QString& name, const QString& tableName, const QString& indexName)
 {
-    auto* t = new TableDataSet(this);
-    t->setName(name);
-    t->setTableName(tableName);
-    t->setIndexName(indexName);
-    tables_ << t;
-    return t;
+    return AddTable(name, tableName, indexName);
 }
 
-void TdmLookup::DoCreate()
+void TdmLookup::DataModuleCreate()
 {
-    for (TableDataSet* t : std::as_const(tables_)) {
-        t->setDatabaseName(DataPath);
-        t->open();
-    }
+    TdmSemaphor::DataModuleCreate();
     SetCalculatedFields();
 }
 
@@ -549,15 +541,6 @@ void TdmLookup::GetCodeDiverse(const QString& t, const QString& kode, QString& d
     diverse = SeekCode(t, kode) ? tNmk50->field(QStringLiteral("DIVERSE")).asString() : QString();
 }
 
-QString TdmLookup::NextTabId()
-{
-    TOrderGuard order(*tNMK50TabId, QStringLiteral("TABID"));
-    tNMK50TabId->refresh();
-    tNMK50TabId->last();
-    const qlonglong last = tNMK50TabId->isEmpty() ? 0 : tNMK50TabId->field(QStringLiteral("TABID")).asString().trimmed().toLongLong();
-    return RightPos(QString::number(last + 1), 7);
-}
-
 bool TdmLookup::WriteCodeField(const QString& t, const QString& kode, const QString& field, const QString& value,
                                bool askAgain)
 {
@@ -566,11 +549,22 @@ bool TdmLookup::WriteCodeField(const QString& t, const QString& kode, const QStr
         tNmk50->refresh();
         if (!SeekCode(t, kode)) {
             tNmk50->append();
-            tNmk50->field(QStringLiteral("T")).setValue(t);
-            tNmk50->field(QStringLiteral("KODE")).setValue(kode);
-            tNmk50->field(QStringLiteral("TABID")).setValue(NextTabId());
-            tNmk50->field(field).setValue(value);
-            tNmk50->post();
+            try {
+                tNmk50->field(QStringLiteral("T")).setValue(t);
+                tNmk50->field(QStringLiteral("KODE")).setValue(kode);
+                // The id is taken under the semaphore, held until the post.
+                AssignTabId(*tNmk50);
+                tNmk50->field(field).setValue(value);
+                tNmk50->post();
+            } catch (const zv::db::Abort&) {
+                if (tNmk50->editing())
+                    tNmk50->cancel();
+                return false;
+            } catch (...) {
+                if (tNmk50->editing())
+                    tNmk50->cancel();
+                throw;
+            }
             return true;
         }
         try {

@@ -14,6 +14,7 @@
 // (RegisterRecordWindow), and the lookup module opens it by kind name.
 #pragma once
 
+#include "uDataModuleSemaphor.h"
 #include "uSecClass.h"
 
 #include "db/TableDataSet.h"
@@ -137,15 +138,13 @@ QString AdrStatusText(const QString& status);
 // The module
 // ---------------------------------------------------------------------------
 
-class TdmLookup : public QObject {
+// Created once (DoCreate opens every table through the data-module base);
+// its tables stay open for the whole run.
+class TdmLookup : public TdmSemaphor {
     Q_OBJECT
 public:
     explicit TdmLookup(QObject* owner = nullptr);
     ~TdmLookup() override;
-
-    // Points every table at the data folder and opens it. Throws on a table
-    // that cannot be opened.
-    void DoCreate();
 
     // Tables, each open once for the whole run.
     zv::db::TableDataSet* tNmk50 = nullptr;          // NMK50 by T+KODE
@@ -215,16 +214,12 @@ public:
     zv::db::TableDataSet& AdrTable(bool byVirid) const { return byVirid ? *tNMKAdrVirid : *tNMkadr; }
 
 protected:
-    // The next free record id of the code table, right-aligned. Taken under
-    // the semaphore record by the data-module base.
-    virtual QString NextTabId();
+    void DataModuleCreate() override;
 
 private:
-    zv::db::TableDataSet* AddTable(const QString& name, const QString& tableName, const QString& indexName);
+    zv::db::TableDataSet* AddLookupTable(const QString& name, const QString& tableName, const QString& indexName);
     bool SeekCode(const QString& t, const QString& kode);
     bool WriteCodeField(const QString& t, const QString& kode, const QString& field, const QString& value,
                         bool askAgain);
     void SetCalculatedFields();
-
-    QList<zv::db::TableDataSet*> tables_;
 };

@@ -37,7 +37,7 @@ protected:
         dataDir = makeFolder(QStringLiteral("data"));
         DataPath = dataDir;
         for (const char* t : {"NMK50", "NMK52", "NMKSAK", "NMKADR", "NMKLAND", "NMK54", "NMK01", "NMKRAP", "NMK55",
-                              "NMKMHV", "NMK10", "NMKINI", "NMK12", "NMKNACE", "NMK60"})
+                              "NMKMHV", "NMK10", "NMKINI", "NMK12", "NMKNACE", "NMK60", "NMKAUDIT"})
             createDictionaryTable(t);
         user.UserCode = QStringLiteral("ABC");
         user.UserName = QStringLiteral("Anne B. Carlsen");

@@ -61,10 +61,12 @@ TEST_F(LookupTest, WriteCodeTextCreatesMissingRecordsWithTheirOwnIdAndUpdatesExi
 
     // One record per setting, each with a record id of its own.
     auto cursor = xb::Cursor::open(dataFile("NMK50.DBF"));
+    const xb::Table& table = cursor->table();
     QStringList ids;
-    for (bool ok = cursor->first(); ok; ok = cursor->next())
-        ids << QString::fromStdString(
-            cursor->table().fieldValue(cursor->record(), cursor->table().schema().find("TABID")).str);
+    for (bool ok = cursor->first(); ok; ok = cursor->next()) {
+        if (table.fieldValue(cursor->record(), table.schema().find("T")).str == "*")
+            ids << QString::fromStdString(table.fieldValue(cursor->record(), table.schema().find("TABID")).str);
+    }
     EXPECT_EQ(ids, (QStringList{QStringLiteral("     41"), QStringLiteral("     42"), QStringLiteral("     43")}));
 }
 
@@ -84,6 +86,29 @@ TEST_F(LookupTest, WriteCodeTextOnALockedRecordAsksAndWritesNothingWhenTheUserGi
     other.unlockRecord(1);
     EXPECT_EQ(l.CodeText(QStringLiteral("*"), QStringLiteral("SMTPAD")), QStringLiteral("gammel"));
     EXPECT_FALSE(l.tNmk50->editing());
+}
+
+TEST_F(LookupTest, ANewCodeRecordGetsItsIdOnlyUnderTheSemaphore)
+{
+    TdmLookup& l = openLookup();
+    zv::db::TableDataSet other;   // another workstation holding the semaphore record
+    other.setDatabaseName(dataDir);
+    other.setTableName(QStringLiteral("NMK50"));
+    other.setIndexName(QStringLiteral("NMK50"));
+    other.open();
+    ASSERT_TRUE(other.findKey(TSemaphoreRecord::Key(), false));
+    ASSERT_TRUE(other.lockRecord(other.recNo()));
+    {
+        TestDialogs dialogs;
+        dialogs.answer(DialogButton::No);
+        EXPECT_FALSE(l.WriteCodeText(QStringLiteral("*"), QStringLiteral("KONTOR"), QStringLiteral("100")));
+        EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Posten er opptatt av en annen bruker\rPrøve igjen?"));
+    }
+    EXPECT_EQ(l.CodeText(QStringLiteral("*"), QStringLiteral("KONTOR")), QString());
+    EXPECT_FALSE(l.tNmk50->editing());
+    other.unlockRecord(other.recNo());
+    EXPECT_TRUE(l.WriteCodeText(QStringLiteral("*"), QStringLiteral("KONTOR"), QStringLiteral("100")));
+    EXPECT_EQ(l.CodeText(QStringLiteral("*"), QStringLiteral("KONTOR")), QStringLiteral("100"));
 }
 
 // ---------------------------------------------------------------------------
