@@ -279,11 +279,11 @@ void TfrmSetup1::BuildPages()
     PageControl1->addTab(TabSheetLabsystem, QStringLiteral("Labsystem"));
     PageControl1->addTab(TabSheetTilsyn, QStringLiteral("Tilsyn"));
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheetServer), false);
-    sharedFields_ = {clbGenerelt, eOwnOffice, eCounty, eBackupMachine, eIdent, cbBarCode, edLabdataPath,
+    sharedFields_ = {eOwnOffice, eCounty, eBackupMachine, eIdent, cbBarCode, edLabdataPath,
                      cbLimits,    eMhvCustomer, eSmtp, cbGjelder, cbProsedyre, cbProvetager};
     for (QLineEdit* m : mnd)
         sharedFields_ << m;
-    resize(560, 430);
+    resize(720, 430);
 }
 
 QWidget* TfrmSetup1::BuildDataPage()
@@ -725,6 +725,11 @@ void TfrmSetup1::ApplyRights()
     for (int i = 0; i < PageControl1->count(); ++i)
         PageControl1->widget(i)->setEnabled(true);
     BitBtn1->setEnabled(true);
+    // Item 2 of the check list is this workstation's; the others are the office's.
+    for (int i : {0, 1, 3, 4}) {
+        QListWidgetItem* item = clbGenerelt->item(i);
+        item->setFlags(StartupMode ? Qt::ItemIsUserCheckable : Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    }
     if (StartupMode) {
         // Before the login only this workstation's own settings can change.
         for (QWidget* w : sharedFields_)

@@ -175,7 +175,8 @@ TEST_F(SetupTest, StartupModeChangesOnlyThisWorkstation)
     QTimer::singleShot(0, &d, [&] {
         EXPECT_TRUE(d.BitBtn1->isEnabled());
         EXPECT_FALSE(d.eSmtp->isEnabled());
-        EXPECT_FALSE(d.clbGenerelt->isEnabled());
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(bool(d.clbGenerelt->item(i)->flags() & Qt::ItemIsEnabled), i == 2) << i;
         EXPECT_TRUE(d.eMyAddr->isEnabled());
         EXPECT_TRUE(d.eLocalData->isEnabled());
         fillEverything(d);
@@ -312,6 +313,40 @@ TEST_F(SetupTest, LocalSettingsDefaults)
     ::LoadLocalSettings();
     EXPECT_TRUE(DevMode);
     EXPECT_EQ(LocalPath, QStringLiteral("/lokal"));
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of every page for a person to look at; run by hand with
+// --gtest_also_run_disabled_tests and ZV_SHOT_DIR set (under a real display).
+TEST_F(SetupTest, DISABLED_PicturesOfEveryPage)
+{
+    const QString dir = qEnvironmentVariable("ZV_SHOT_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    user.Rights.fill(0xFF);
+    lookup->WriteCodeText(QStringLiteral("*"), QStringLiteral("USEMHV"), QStringLiteral("J"));
+    lookup->WriteCodeText(QStringLiteral("*"), QStringLiteral("USELAB"), QStringLiteral("J"));
+    lookup->WriteCodeText(QStringLiteral("*"), QStringLiteral("KONTOR"), QStringLiteral("100"));
+    lookup->WriteCodeText(QStringLiteral("*"), QStringLiteral("KONNAV"), QStringLiteral("Miljøkontoret"));
+    lookup->WriteCodeText(QStringLiteral("*"), QStringLiteral("SMTPAD"), QStringLiteral("smtp.kommune.no"));
+    TestDialogs dialogs;
+    TfrmSetup1 d;
+    d.StartupMode = qEnvironmentVariableIsSet("ZV_SHOT_STARTUP");
+    QTimer::singleShot(0, &d, [&] {
+        for (int i = 0; i < d.PageControl1->count(); ++i) {
+            if (!d.PageControl1->isTabVisible(i))
+                continue;
+            d.PageControl1->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            d.grab().save(dir + QStringLiteral("/setup-%1.png").arg(i));
+        }
+        if (qEnvironmentVariableIsSet("ZV_SHOT_WAIT"))
+            QTest::qWait(qEnvironmentVariableIntValue("ZV_SHOT_WAIT"));
+        d.reject();
+    });
+    d.exec();
 }
 
 } // namespace
