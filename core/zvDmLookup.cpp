@@ -438,6 +438,51 @@ void MailToKontakt(const QString& key)
     OpenMailTo(epost);
 }
 
+bool LookupFindSettings(const QString& name, TLookupFind& find)
+{
+    const QString bold = QStringLiteral("{FONT Arial}{SIZE 12}{STYLE BOLD}");
+    const QString plain = QStringLiteral("{FONT Arial}{SIZE 12}");
+    const QStringList codeLabels = {bold + QStringLiteral("KODE"), plain + QStringLiteral("TEKST")};
+    struct TCodeKind {
+        const char* name;
+        const char* prefix;
+    };
+    static constexpr TCodeKind kCodeKinds[] = {
+        {"Us", "H"},       {"Materialer", "D"}, {"Arkiv", "M"},    {"Bransje", "B"},    {"Geo", "F"},
+        {"Prosjekt", "L"}, {"Provetager", "W"}, {"Kjede", "w"},    {"Divtekster", "N"}, {"OneTwo", "A"},
+    };
+    if (name == QLatin1String("Post")) {
+        find = {QStringLiteral("tbPost"), {}, QStringLiteral("Postnr"),
+                {bold + QStringLiteral("POSTNR"), plain + QStringLiteral("POSTSTED")}};
+        return true;
+    }
+    if (name == QLatin1String("Kommune")) {
+        find = {QStringLiteral("tKommune"), {}, QStringLiteral("Kommunenr"),
+                {bold + QStringLiteral("kommunenr"), plain + QStringLiteral("kommune")}};
+        return true;
+    }
+    if (name == QLatin1String("Analyser")) {
+        find = {QStringLiteral("tAnalyser"), QStringLiteral("E"), QStringLiteral("Kode"),
+                codeLabels + QStringList{plain + QStringLiteral("BENEVNING")}};
+        return true;
+    }
+    if (name == QLatin1String("Land")) {
+        find = {QStringLiteral("tNMKLAND"), {}, QStringLiteral("Kode"), {}};
+        return true;
+    }
+    for (const TCodeKind& k : kCodeKinds) {
+        if (name == QLatin1String(k.name)) {
+            find = {QStringLiteral("tKoder"), QString::fromLatin1(k.prefix), QStringLiteral("Kode"), codeLabels};
+            return true;
+        }
+    }
+    if (name.contains(QLatin1String("Koder"))) {
+        find = {QStringLiteral("tKoder"), QString(name.at(0)), QStringLiteral("Kode"), codeLabels};
+        return true;
+    }
+    return false;
+}
+
 QString AdrStatusText(const QString& status)
 {
     static const TCodePair kStatuses[] = {
@@ -482,6 +527,77 @@ TdmLookup::TdmLookup(QObject* owner) : TdmSemaphor(owner)
     tSteder = AddLookupTable(QStringLiteral("tSteder"), QStringLiteral("NMK60.DBF"), QStringLiteral("NMK60"));
     // The code table keeps its text in the Windows code page.
     tNmk50->setOemTranslate(false);
+    DeclareCalculatedFields();
+}
+
+void TdmLookup::DeclareCalculatedFields()
+{
+    using zv::db::DataSet;
+    using zv::db::DataSetEvent;
+    using zv::db::FieldType;
+    tAdr->addCalculatedField(QStringLiteral("Sted"), FieldType::String, 28);
+    tAdr->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& ds) {
+        if (!tbPost->active())
+            return;
+        const QVariant sted = tbPost->lookup({QStringLiteral("POSTNR")}, {ds.field(QStringLiteral("POSTNR")).asString()},
+                                             QStringLiteral("POSTSTED"));
+        if (!sted.isNull())
+            ds.field(QStringLiteral("Sted")).setValue(sted.toString().trimmed());
+    });
+    tNyRekv->addCalculatedField(QStringLiteral("KODE2"), FieldType::String, 2);
+    tNyRekv->setHandler(DataSetEvent::OnCalcFields, [](DataSet& ds) {
+        const QString kode = ds.field(QStringLiteral("KODE")).asString();
+        if (kode.size() > 3)
+            ds.field(QStringLiteral("KODE2")).setValue(kode.mid(2, 2));
+    });
+    zv::db::Field& sted = tNMKAdrVirid->addCalculatedField(QStringLiteral("STED"), FieldType::String, 28);
+    sted.setDisplayLabel(QStringLiteral("Poststed"));
+    tNMKAdrVirid->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& ds) {
+        const QVariant found = tNMk52->active()
+                                   ? tNMk52->lookup({QStringLiteral("POSTNR")},
+                                                    {ds.field(QStringLiteral("POSTNR")).asString()},
+                                                    QStringLiteral("POSTSTED"))
+                                   : QVariant();
+        ds.field(QStringLiteral("STED"))
+            .setValue(found.isNull() ? QStringLiteral("Finnes ikke") : found.toString().trimmed());
+    });
+    tAnalyser->addCalculatedField(QStringLiteral("BENEVNING"), FieldType::String, 8);
+    tAnalyser->addCalculatedField(QStringLiteral("DETEKSJON"), FieldType::String, 5);
+    tAnalyser->addCalculatedField(QStringLiteral("FORMAT"), FieldType::String, 5);
+    tAnalyser->addCalculatedField(QStringLiteral("PRIS"), FieldType::Float, 0, 2);
+    tAnalyser->addCalculatedField(QStringLiteral("ETIKETT"), FieldType::String, 2);
+    tAnalyser->addCalculatedField(QStringLiteral("METODE"), FieldType::String, 30);
+    tAnalyser->addCalculatedField(QStringLiteral("AKKREDITERT"), FieldType::Boolean);
+    tAnalyser->addCalculatedField(QStringLiteral("FOTNOTE"), FieldType::String, 30);
+    tAnalyser->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& ds) { CalcAnalyser(ds); });
+}
+
+// The analysis record keeps its settings at fixed positions of PLSU and DIVERSE.
+void TdmLookup::CalcAnalyser(zv::db::DataSet& ds)
+{
+    const QString plsu = PadRight(ds.field(QStringLiteral("PLSU")).asString(), 40);
+    const QString diverse = PadRight(ds.field(QStringLiteral("DIVERSE")).asString(), 30);
+    auto part = [&](int from, int length) { return plsu.mid(from - 1, length); };
+    ds.field(QStringLiteral("BENEVNING")).setValue(part(1, 8));
+    ds.field(QStringLiteral("DETEKSJON")).setValue(diverse.left(5));
+    ds.field(QStringLiteral("FORMAT")).setValue(part(9, 5));
+    ds.field(QStringLiteral("PRIS")).setValue(part(27, 3).trimmed().toDouble());
+    ds.field(QStringLiteral("ETIKETT")).setValue(part(30, 2));
+    ds.field(QStringLiteral("AKKREDITERT")).setValue(part(40, 1) == QLatin1String("J"));
+    const QVariant method = tNmk50->active() ? tNmk50->lookup({QStringLiteral("T"), QStringLiteral("KODE")},
+                                                              {QStringLiteral("Z"), part(32, 6).trimmed()},
+                                                              QStringLiteral("TEKST"))
+                                             : QVariant();
+    ds.field(QStringLiteral("METODE")).setValue(method.isNull() ? part(32, 8) : method.toString().trimmed());
+    const QString note = diverse.mid(29, 1).trimmed();
+    if (!note.isEmpty() && tNmk50->active()) {
+        const QVariant tekst = tNmk50->lookup({QStringLiteral("T"), QStringLiteral("KODE")},
+                                              {QStringLiteral("N"), QStringLiteral("A") + note}, QStringLiteral("TEKST"));
+        const QVariant rest = tNmk50->lookup({QStringLiteral("T"), QStringLiteral("KODE")},
+                                             {QStringLiteral("N"), QStringLiteral("A") + note}, QStringLiteral("PLSU"));
+        if (!tekst.isNull())
+            ds.field(QStringLiteral("FOTNOTE")).setValue(tekst.toString().trimmed() + rest.toString());
+    }
 }
 
 TdmLookup::~TdmLookup()
@@ -750,6 +866,35 @@ void TdmLookup::ShowReminders(const QString& rekv, QChar area)
         }
         t.next();
     }
+}
+
+void TdmLookup::OpenInspection(int mode, const QString& tsnId)
+{
+    if (RefArksted.isEmpty() && mode == 0)
+        return;
+    QString virid;
+    if (mode != 1)
+        ConvertAdrKey(RefArksted, false, virid, true);
+    std::unique_ptr<TLookupRecordWindow> window = CreateRecordWindow(QStringLiteral("TfrmEdtMhvMain"));
+    if (!window)
+        return;
+    if (!MayRead(*window)) {
+        RefuseAccess(*window);
+        return;
+    }
+    TableDataSet* table = window->Table();
+    if (!table)
+        return;
+    table->setIndexName(QStringLiteral("NMKMHT"));
+    if (mode == 1) {
+        table->findKey(tsnId, false);
+    } else {
+        table->last();
+        window->BeginNew();
+        table->field(QStringLiteral("VIRID")).setValue(virid);
+        table->field(QStringLiteral("SAKSBEH")).setValue(RefSaksbeh);
+    }
+    window->ShowModal();
 }
 
 bool TdmLookup::IsValidEmail(const QString& address)

@@ -134,6 +134,16 @@ void MailToKontakt(const QString& key);
 // The display text of an addressee status letter; empty for an unknown one.
 QString AdrStatusText(const QString& status);
 
+// How the search dialog of a lookup name finds its codes.
+struct TLookupFind {
+    QString Table;        // the lookup module's table component
+    QString Prefix;       // code kind letter ("" for tables without kinds)
+    QString ResultKey;    // the field whose value is the chosen code
+    QStringList Labels;   // the label lines after an empty first line
+};
+// False for a name without a search dialog.
+bool LookupFindSettings(const QString& name, TLookupFind& find);
+
 // ---------------------------------------------------------------------------
 // The module
 // ---------------------------------------------------------------------------
@@ -208,6 +218,10 @@ public:
     void GetGodkjTil(const QString& rekv, QString& godkjTil);
     void ShowReminders(const QString& rekv, QChar area);
     static bool IsValidEmail(const QString& address);
+    // Opens the inspection window: Mode 1 on inspection TsnId, otherwise on
+    // a new inspection of the reference card's site and case officer. Mode 0
+    // does nothing without a site on the reference card.
+    void OpenInspection(int mode, const QString& tsnId);
 
     // An addressee's field by code or internal id; false when not found.
     bool FindAdr(const QString& key, bool byVirid);
@@ -222,4 +236,6 @@ private:
     bool WriteCodeField(const QString& t, const QString& kode, const QString& field, const QString& value,
                         bool askAgain);
     void SetCalculatedFields();
+    void DeclareCalculatedFields();
+    void CalcAnalyser(zv::db::DataSet& ds);
 };

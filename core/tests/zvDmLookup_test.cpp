@@ -516,3 +516,195 @@ TEST_F(LookupTest, MailToKontaktOpensTheAddressOrOffersTheRecord)
 }
 
 } // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Calculated fields and find settings
+// ---------------------------------------------------------------------------
+
+TEST_F(LookupTest, CalculatedFieldsReadTheirFixedPositions)
+{
+    appendRows("NMK52", {{{"POSTNR", "8000"}, {"POSTSTED", "BODØ"}, {"KOMMUNENR", "1804"}, {"KOMMUNE", "Bodø"}}});
+    appendRows("NMKADR", {{{"REKV", "100"}, {"VIRID", "      7"}, {"POSTNR", "8000"}},
+                          {{"REKV", "200"}, {"VIRID", "      8"}, {"POSTNR", "9999"}}});
+    //                        1234567890123456789012345678901234567890
+    const std::string plsu = "mg/l    0.001             12501MET1    J";
+    appendRows("NMK50", {{{"T", "E"}, {"KODE", "A1"}, {"PLSU", plsu}, {"DIVERSE", std::string("<0.1") + std::string(25, ' ') + "x"},
+                          {"TABID", "      1"}},
+                         {{"T", "E"}, {"KODE", "A2"}, {"PLSU", "g"}, {"TABID", "      2"}},
+                         {{"T", "Z"}, {"KODE", "MET1"}, {"TEKST", "NS 4788"}, {"TABID", "      3"}},
+                         {{"T", "N"}, {"KODE", "Ax"}, {"TEKST", "Note "}, {"PLSU", "med mer"}, {"TABID", "      4"}},
+                         {{"T", "I"}, {"KODE", "ABCD"}, {"TEKST", "Kode med fire"}, {"TABID", "      5"}}});
+    TdmLookup& l = openLookup();
+    ASSERT_TRUE(l.tAnalyser->findKey(QStringLiteral("EA1    "), true));
+    const struct {
+        const char* field;
+        QVariant value;
+    } a1[] = {
+        {"BENEVNING", QStringLiteral("mg/l    ")}, {"DETEKSJON", QStringLiteral("<0.1 ")},
+        {"FORMAT", QStringLiteral("0.001")},     {"PRIS", 125.0},
+        {"ETIKETT", QStringLiteral("01")},       {"METODE", QStringLiteral("NS 4788")},
+        {"AKKREDITERT", true},                   {"FOTNOTE", QStringLiteral("Notemed mer")},
+    };
+    for (const auto& c : a1)
+        EXPECT_EQ(l.tAnalyser->field(QString::fromLatin1(c.field)).value(), c.value) << c.field;
+    ASSERT_TRUE(l.tAnalyser->findKey(QStringLiteral("EA2    "), true));
+    EXPECT_EQ(l.tAnalyser->field(QStringLiteral("AKKREDITERT")).value(), QVariant(false));
+    EXPECT_EQ(l.tAnalyser->field(QStringLiteral("FOTNOTE")).asString(), QString());
+    EXPECT_EQ(l.tAnalyser->field(QStringLiteral("METODE")).asString().trimmed(), QString());
+
+    ASSERT_TRUE(l.tNyRekv->findKey(QStringLiteral("IABCD  "), true));
+    EXPECT_EQ(l.tNyRekv->field(QStringLiteral("KODE2")).asString(), QStringLiteral("CD"));
+
+    ASSERT_TRUE(l.tNMKAdrVirid->findKey(QStringLiteral("      7"), true));
+    EXPECT_EQ(l.tNMKAdrVirid->field(QStringLiteral("STED")).asString(), QStringLiteral("BODØ"));
+    ASSERT_TRUE(l.tNMKAdrVirid->findKey(QStringLiteral("      8"), true));
+    EXPECT_EQ(l.tNMKAdrVirid->field(QStringLiteral("STED")).asString(), QStringLiteral("Finnes ikke"));
+    ASSERT_TRUE(l.tAdr->findKey(QStringLiteral("100   "), true));
+    EXPECT_EQ(l.tAdr->field(QStringLiteral("Sted")).asString(), QStringLiteral("BODØ"));
+
+    QString poststed, kommune;
+    l.GetPoststed(QStringLiteral("8000"), poststed);
+    l.GetKommune(QStringLiteral("1804"), kommune);
+    EXPECT_EQ(poststed, QStringLiteral("BODØ"));
+    EXPECT_EQ(kommune, QStringLiteral("Bodø"));
+}
+
+TEST(LookupFind, NamesGiveTheirTablesAndKinds)
+{
+    const struct {
+        const char* name;
+        const char* table;
+        const char* prefix;
+        const char* key;
+        int labels;
+    } cases[] = {
+        {"Post", "tbPost", "", "Postnr", 2},        {"Kommune", "tKommune", "", "Kommunenr", 2},
+        {"Analyser", "tAnalyser", "E", "Kode", 3},  {"Land", "tNMKLAND", "", "Kode", 0},
+        {"Kjede", "tKoder", "w", "Kode", 2},        {"Provetager", "tKoder", "W", "Kode", 2},
+        {"OneTwo", "tKoder", "A", "Kode", 2},       {"QKoder", "tKoder", "Q", "Kode", 2},
+    };
+    for (const auto& c : cases) {
+        TLookupFind find;
+        ASSERT_TRUE(LookupFindSettings(QString::fromLatin1(c.name), find)) << c.name;
+        EXPECT_EQ(find.Table, QString::fromLatin1(c.table)) << c.name;
+        EXPECT_EQ(find.Prefix, QString::fromLatin1(c.prefix)) << c.name;
+        EXPECT_EQ(find.ResultKey, QString::fromLatin1(c.key)) << c.name;
+        EXPECT_EQ(find.Labels.size(), c.labels) << c.name;
+    }
+    TLookupFind find;
+    EXPECT_FALSE(LookupFindSettings(QStringLiteral("Saksbeh"), find));
+}
+
+// ---------------------------------------------------------------------------
+// Reminders, inspections, editing a lookup table
+// ---------------------------------------------------------------------------
+
+TEST_F(LookupTest, RemindersOfferToCloseOnlyToUsersWithTheStatusRight)
+{
+    appendRows("NMK10", {{{"REKV", "100"}, {"NR", "0001"}, {"STATUS", "U"}, {"POPUP", "AT"}},
+                         {{"REKV", "100"}, {"NR", "0002"}, {"STATUS", "U"}, {"POPUP", "L"}},
+                         {{"REKV", "100"}, {"NR", "0003"}, {"STATUS", "F"}, {"POPUP", "A"}},
+                         {{"REKV", "101"}, {"NR", "0001"}, {"STATUS", "U"}, {"POPUP", "A"}}});
+    TdmLookup& l = openLookup();
+    user.Rights[size_t(akTabell)] = rtRead;
+    {
+        TestDialogs dialogs;
+        l.ShowReminders(QStringLiteral("100"), QLatin1Char('A'));
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].message.caption, QStringLiteral("Kontakt - melding"));
+    }
+    user.Rights[size_t(akTabell)] = rtRead | rtStatus;
+    {
+        TestDialogs dialogs;
+        dialogs.answer(DialogButton::Yes);
+        l.ShowReminders(QStringLiteral("100"), QLatin1Char('A'));
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].message.caption, QStringLiteral("Påminnelse"));
+    }
+    TestDialogs none;   // the reminder was closed: nothing more to show
+    l.ShowReminders(QStringLiteral("100"), QLatin1Char('A'));
+    l.ShowReminders(QString(), QLatin1Char('A'));
+    EXPECT_TRUE(none.shown().empty());
+}
+
+TEST_F(LookupTest, OpenInspectionStartsANewInspectionForTheCardsSite)
+{
+    createDictionaryTable("NMKMHT");
+    appendRows("NMKADR", {{{"REKV", "100"}, {"VIRID", "      7"}}});
+    appendRows("NMKMHT", {{{"TSNID", "     11"}, {"VIRID", "      7"}}});
+    TdmLookup& l = openLookup();
+    zv::db::TableDataSet inspections;
+    inspections.setDatabaseName(dataDir);
+    inspections.setTableName(QStringLiteral("NMKMHT"));
+    inspections.open();
+    FakeWindowLog log;
+    class InspectionWindow : public FakeWindow {
+    public:
+        using FakeWindow::FakeWindow;
+        void BeginNew() override { Table()->append(); }
+    };
+    RegisterRecordWindow(QStringLiteral("TfrmEdtMhvMain"), [&] {
+        return std::make_unique<InspectionWindow>(akMhv, &inspections, log);
+    });
+    l.OpenInspection(0, {});
+    EXPECT_EQ(log.made, 0) << "no site on the reference card";
+    l.RefArksted = QStringLiteral("100");
+    l.RefSaksbeh = QStringLiteral("ABC");
+    l.OpenInspection(0, {});
+    EXPECT_EQ(log.shown, 1);
+    EXPECT_EQ(inspections.state(), zv::db::DataSetState::Insert);
+    EXPECT_EQ(inspections.field(QStringLiteral("VIRID")).asString(), QStringLiteral("      7"));
+    EXPECT_EQ(inspections.field(QStringLiteral("SAKSBEH")).asString(), QStringLiteral("ABC"));
+    inspections.cancel();
+    user.Rights[size_t(akMhv)] = 0;
+    TestDialogs dialogs;
+    l.OpenInspection(1, QStringLiteral("     11"));
+    EXPECT_EQ(log.shown, 1);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Du har ikke adgang til denne rutinen!")});
+    RegisterRecordWindow(QStringLiteral("TfrmEdtMhvMain"), {});
+}
+
+TEST_F(LookupTest, EditLookupTableEndsOnTheRecordTheWindowAdded)
+{
+    appendRows("NMK50", {{{"T", "B"}, {"KODE", "B1"}, {"TEKST", "Bakeri"}, {"TABID", "      1"}},
+                         {{"T", "B"}, {"KODE", "B2"}, {"TEKST", "Butikk"}, {"TABID", "      2"}}});
+    TdmLookup& l = openLookup();
+    zv::db::TableDataSet own;   // the window's own table
+    own.setDatabaseName(dataDir);
+    own.setTableName(QStringLiteral("NMK50"));
+    own.setIndexName(QStringLiteral("NMK50"));
+    own.open();
+    FakeWindowLog log;
+    class AddingWindow : public FakeWindow {
+    public:
+        AddingWindow(zv::db::TableDataSet* t, FakeWindowLog& log, bool add) : FakeWindow(akTabell, t, log), add_(add) {}
+        void ShowModal() override
+        {
+            FakeWindow::ShowModal();
+            if (!add_)
+                return;
+            Table()->append();
+            Table()->field(QStringLiteral("T")).setValue(QStringLiteral("B"));
+            Table()->field(QStringLiteral("KODE")).setValue(QStringLiteral("B0"));
+            Table()->post();
+        }
+
+    private:
+        bool add_;
+    };
+    for (bool add : {false, true}) {
+        RegisterRecordWindow(QStringLiteral("TfrmEdtBransjer"), [&, add] {
+            return std::make_unique<AddingWindow>(&own, log, add);
+        });
+        ASSERT_TRUE(l.tKoder->findKey(QStringLiteral("BB2    "), true));
+        const uint32_t before = l.tKoder->recNo();
+        EditLookupTable(l.tKoder, QStringLiteral("Bransje"));
+        EXPECT_EQ(log.shownAt, before) << "the window starts on the table's record";
+        EXPECT_EQ(l.tKoder->recNo(), add ? uint32_t(l.tKoder->recordCount()) : before) << add;
+    }
+    RegisterRecordWindow(QStringLiteral("TfrmEdtBransjer"), {});
+}
+
+} // namespace
