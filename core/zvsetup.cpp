@@ -221,14 +221,14 @@ void LoadLocalSettings()
     DevMode = reg.readString(QStringLiteral("Dev"), QStringLiteral("DevMode"), QStringLiteral("0")) == QLatin1String("1");
 }
 
-void LoadSharedSettings(TdmLookup& l, const QString& officeName)
+void LoadSharedSettings(TdmLookup& l, const QString& officeName, bool mayAskHost)
 {
     DocPath = WithoutTrailingSlash(l.CodeText(kStar, QStringLiteral("TEKSTR")));
     SmtpServer = l.CodeText(kStar, QStringLiteral("SMTPAD"));
     CountyNo = l.CodeText(kStar, QStringLiteral("FYLKEN"));
     HostMunicipality = l.CodeText(kStar, QStringLiteral("IDENT"));
     UseLimits = l.CodeText(kStar, QStringLiteral("GRENSE")) == QLatin1String("J");
-    if (HostMunicipality.isEmpty()) {
+    if (HostMunicipality.isEmpty() && mayAskHost) {
         QString answer;
         if (Dialogs::current().inputQuery(QStringLiteral("Angi vertskommune"),
                                           QStringLiteral("Skriv inn kommunenummeret (f.eks. 1804):"), answer)
@@ -769,8 +769,9 @@ void TfrmSetup1::LoadLocalSettings()
 
 void TfrmSetup1::LoadSharedSettings()
 {
+    // Closing the dialog before the login stores nothing office-wide.
     if (dmLookup)
-        ::LoadSharedSettings(*dmLookup, OfficeName());
+        ::LoadSharedSettings(*dmLookup, OfficeName(), !StartupMode);
 }
 
 void TfrmSetup1::LoadInspectionFrequencies()

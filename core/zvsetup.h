@@ -91,8 +91,9 @@ bool WriteServerPassword(const QString& password);
 void LoadLocalSettings();
 // DocPath, SmtpServer, CountyNo, HostMunicipality and UseLimits from the code
 // table, asking for the host municipality while it is empty; then the e-mail
-// key gets the server, the address and the office name.
-void LoadSharedSettings(TdmLookup& lookup, const QString& officeName);
+// key gets the server, the address and the office name. Without
+// `mayAskHost` an empty host municipality stays empty.
+void LoadSharedSettings(TdmLookup& lookup, const QString& officeName, bool mayAskHost = true);
 
 class TfrmSetup1 : public TfrmSetup {
     Q_OBJECT

@@ -708,3 +708,24 @@ TEST_F(LookupTest, EditLookupTableEndsOnTheRecordTheWindowAdded)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LookupTest, MailToSaksbehUsesTheOfficersContactEntryAtTheOwnOffice)
+{
+    appendRows("NMK50", {{{"T", "*"}, {"KODE", "KONTOR"}, {"TEKST", "100"}, {"TABID", "      1"}}});
+    appendRows("NMK54", {{{"REKV", "100"}, {"INITIAL", "ABC"}, {"EPOST", "anne@kommune.no"}},
+                         {{"REKV", "200"}, {"INITIAL", "XYZ"}, {"EPOST", "x@annet.no"}}});
+    openLookup();
+    zv::sys::RecordingShell shell;
+    MailToSaksbeh(QStringLiteral("ABC"));
+    ASSERT_EQ(shell.opened.size(), 1u);
+    EXPECT_EQ(shell.opened[0].toString(), QStringLiteral("mailto:anne@kommune.no"));
+    TestDialogs dialogs;
+    dialogs.answer(DialogButton::Cancel);
+    MailToSaksbeh(QStringLiteral("XYZ"));   // an entry of another office does not count
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Finner ikke e-mailadressen,\rvil du tilføye det nå ?")});
+    EXPECT_EQ(shell.opened.size(), 1u);
+}
+
+} // namespace

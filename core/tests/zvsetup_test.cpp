@@ -168,6 +168,7 @@ TEST_F(SetupTest, EverySettingTheDialogWritesIsReadBack)
 TEST_F(SetupTest, StartupModeChangesOnlyThisWorkstation)
 {
     SecClass = nullptr;   // nobody has logged in
+    lookup->WriteCodeText(QStringLiteral("*"), QStringLiteral("IDENT"), QString());   // not asked for now
     TestDialogs dialogs;
     const TSharedSettings before = ReadSharedSettings(*lookup);
     TfrmSetup1 d;
