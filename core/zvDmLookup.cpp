@@ -483,6 +483,21 @@ bool LookupFindSettings(const QString& name, TLookupFind& find)
     return false;
 }
 
+namespace {
+
+TLookupDialog& LookupDialogSlot()
+{
+    static TLookupDialog dialog;
+    return dialog;
+}
+
+} // namespace
+
+TLookupDialog SetLookupDialog(TLookupDialog dialog)
+{
+    return std::exchange(LookupDialogSlot(), std::move(dialog));
+}
+
 QString AdrStatusText(const QString& status)
 {
     static const TCodePair kStatuses[] = {
@@ -895,6 +910,37 @@ void TdmLookup::OpenInspection(int mode, const QString& tsnId)
         table->field(QStringLiteral("SAKSBEH")).setValue(RefSaksbeh);
     }
     window->ShowModal();
+}
+
+void TdmLookup::LookupCode(const QString& name, QString& code)
+{
+    code.clear();
+    TLookupDialogRequest request;
+    request.Name = name;
+    if (!LookupFindSettings(name, request.Find) || !LookupDialogSlot())
+        return;
+    request.Table = findChild<TableDataSet*>(request.Find.Table, Qt::FindDirectChildrenOnly);
+    if (!request.Table)
+        return;
+    TableDataSet* table = request.Table;
+    request.EditCurrent = [table, name] { EditLookupTable(table, name); };
+    const bool scoped = !request.Find.Prefix.isEmpty();
+    if (scoped)
+        table->setScope(request.Find.Prefix, request.Find.Prefix);
+    std::optional<QString> chosen;
+    try {
+        chosen = LookupDialogSlot()(request);
+    } catch (...) {
+        if (scoped)
+            table->clearScope();
+        throw;
+    }
+    if (chosen && !chosen->isEmpty())
+        EditLookupTable(table, name);
+    if (scoped)
+        table->clearScope();
+    if (chosen)
+        code = *chosen;
 }
 
 bool TdmLookup::IsValidEmail(const QString& address)

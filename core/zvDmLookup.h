@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -144,6 +145,20 @@ struct TLookupFind {
 // False for a name without a search dialog.
 bool LookupFindSettings(const QString& name, TLookupFind& find);
 
+// What the search dialog of a lookup name is given: where to find, and the
+// "Rediger" action that opens the record window of the row it stands on.
+struct TLookupDialogRequest {
+    QString Name;
+    TLookupFind Find;
+    zv::db::TableDataSet* Table = nullptr;
+    std::function<void()> EditCurrent;
+};
+// Shows the search dialog; the chosen code, or nothing when cancelled.
+using TLookupDialog = std::function<std::optional<QString>(const TLookupDialogRequest&)>;
+// Installs the search dialog (the lookup edit's find dialog); returns the
+// one it replaces.
+TLookupDialog SetLookupDialog(TLookupDialog dialog);
+
 // ---------------------------------------------------------------------------
 // The module
 // ---------------------------------------------------------------------------
@@ -222,6 +237,9 @@ public:
     // a new inspection of the reference card's site and case officer. Mode 0
     // does nothing without a site on the reference card.
     void OpenInspection(int mode, const QString& tsnId);
+    // The search dialog of a lookup name; Code is the chosen key after OK,
+    // else empty. A chosen code's record window opens before it returns.
+    void LookupCode(const QString& name, QString& code);
 
     // An addressee's field by code or internal id; false when not found.
     bool FindAdr(const QString& key, bool byVirid);

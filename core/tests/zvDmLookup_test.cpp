@@ -729,3 +729,47 @@ TEST_F(LookupTest, MailToSaksbehUsesTheOfficersContactEntryAtTheOwnOffice)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LookupTest, LookupCodeGivesTheChosenCodeAndNothingWhenCancelled)
+{
+    appendRows("NMK50", {{{"T", "B"}, {"KODE", "B1"}, {"TEKST", "Bakeri"}, {"TABID", "      1"}},
+                         {{"T", "D"}, {"KODE", "D1"}, {"TEKST", "Drikkevann"}, {"TABID", "      2"}}});
+    TdmLookup& l = openLookup();
+    FakeWindowLog log;
+    RegisterRecordWindow(QStringLiteral("TfrmEdtBransjer"), [&] {
+        return std::make_unique<FakeWindow>(akTabell, l.tKoder, log);
+    });
+    const struct {
+        const char* name;
+        std::optional<QString> answer;
+        const char* code;
+        int windows;
+    } cases[] = {
+        {"Bransje", QStringLiteral("B1"), "B1", 1},
+        {"Bransje", std::nullopt, "", 0},   // cancelled
+        {"Saksbeh", QStringLiteral("ABC"), "", 0},   // no search dialog for this name
+    };
+    for (const auto& c : cases) {
+        log = {};
+        QStringList seen;
+        TLookupDialog previous = SetLookupDialog([&](const TLookupDialogRequest& r) {
+            for (r.Table->first(); !r.Table->eof(); r.Table->next())
+                seen << r.Table->field(QStringLiteral("KODE")).asString();
+            return c.answer;
+        });
+        QString code = QStringLiteral("stale");
+        l.LookupCode(QString::fromLatin1(c.name), code);
+        SetLookupDialog(previous);
+        EXPECT_EQ(code, QString::fromLatin1(c.code)) << c.name;
+        EXPECT_EQ(log.shown, c.windows) << c.name;
+        if (c.code[0]) {
+            EXPECT_EQ(seen, QStringList{QStringLiteral("B1")}) << "only the name's code kind is offered";
+        }
+        EXPECT_FALSE(l.tKoder->hasScope());
+    }
+    RegisterRecordWindow(QStringLiteral("TfrmEdtBransjer"), {});
+}
+
+} // namespace
