@@ -115,6 +115,22 @@ QString Trimmed(const zv::db::Field& field)
     return s;
 }
 
+// The hour-glass cursor while a window is being found and filled.
+class TWaitCursor {
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { Restore(); }
+    void Restore()
+    {
+        if (active_)
+            QApplication::restoreOverrideCursor();
+        active_ = false;
+    }
+
+private:
+    bool active_ = true;
+};
+
 } // namespace
 
 void RegisterRecordWindow(const QString& className, TRecordWindowFactory factory)
@@ -214,12 +230,14 @@ void ShowRecord(const QString& kind, const QString& key, const QString& indexNam
     QString className, prefix;
     if (!RecordKindWindow(kind, className, prefix))
         return;
+    TWaitCursor wait;
     std::unique_ptr<TLookupRecordWindow> window = CreateRecordWindow(className);
     if (!window)
         return;
     // The read right is checked before the record is looked at, so a user
     // without it learns nothing about the record.
     if (!MayRead(*window)) {
+        wait.Restore();
         RefuseAccess(*window);
         return;
     }
@@ -229,9 +247,11 @@ void ShowRecord(const QString& kind, const QString& key, const QString& indexNam
     if (!indexName.isEmpty())
         table->setIndexName(indexName);
     if (!table->findKey(prefix + key, false)) {
+        wait.Restore();
         Dialogs::current().message(QStringLiteral("Fant ikke posten!"));
         return;
     }
+    wait.Restore();
     QApplication::beep();
     window->ShowModal();
 }
@@ -239,6 +259,14 @@ void ShowRecord(const QString& kind, const QString& key, const QString& indexNam
 // ---------------------------------------------------------------------------
 // History
 // ---------------------------------------------------------------------------
+
+void TSqlStatement::ApplyTo(zv::db::SqlDataSet& query) const
+{
+    query.setSql(Text());
+    query.clearParameters();
+    for (const auto& [name, value] : Parameters)
+        query.setParameter(name, value);
+}
 
 THistorySources THistorySources::InFolder(const QString& folder)
 {

@@ -17,6 +17,7 @@
 #include "uDataModuleSemaphor.h"
 #include "uSecClass.h"
 
+#include "db/SqlDataSet.h"
 #include "db/TableDataSet.h"
 
 #include <QObject>
@@ -96,6 +97,8 @@ struct TSqlStatement {
 
     bool IsEmpty() const { return Lines.isEmpty(); }
     QString Text() const { return Lines.join(QLatin1Char('\n')); }
+    // Gives a query dataset the statement and its values.
+    void ApplyTo(zv::db::SqlDataSet& query) const;
 };
 
 // Which of the optional history sources exist in the data folder.

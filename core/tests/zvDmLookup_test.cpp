@@ -773,3 +773,20 @@ TEST_F(LookupTest, LookupCodeGivesTheChosenCodeAndNothingWhenCancelled)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HistoryTest, AQueryDatasetRunsTheStatementWithItsValues)
+{
+    zv::db::SqlDataSet query;
+    query.setConnection(std::make_shared<zv::sql::Connection>(zv::sql::Connection::openFolder(dataDir.toStdString())));
+    AdrHistorySql(QStringLiteral("100")).ApplyTo(query);
+    query.open();
+    EXPECT_EQ(query.recordCount(), 9);
+    AdrHistorySql(QStringLiteral("200")).ApplyTo(query);
+    query.refresh();
+    ASSERT_EQ(query.recordCount(), 1);
+    EXPECT_EQ(query.field(QStringLiteral("GJELDER")).asString(), QStringLiteral("Annen"));
+}
+
+} // namespace
