@@ -157,11 +157,13 @@ bool WriteSharedSettings(TdmLookup& l, const TSharedSettings& s)
     bool ok = true;
     for (const auto& [code, value] : texts)
         ok = l.WriteCodeText(kStar, QString::fromLatin1(code), value) && ok;
-    // The three laboratory defaults are written only once one of them is chosen.
-    if (!s.Gjelder.isEmpty() && !s.Prosedyre.isEmpty() && !s.Provetager.isEmpty()) {
-        ok = l.WriteCodeText(kStar, QStringLiteral("GJELDE"), s.Gjelder) && ok;
-        ok = l.WriteCodeText(kStar, QStringLiteral("PROSED"), s.Prosedyre) && ok;
-        ok = l.WriteCodeText(kStar, QStringLiteral("PROVET"), s.Provetager) && ok;
+    // The laboratory defaults in order, up to the first one left unchosen.
+    const std::pair<const char*, QString> defaults[] = {
+        {"GJELDE", s.Gjelder}, {"PROSED", s.Prosedyre}, {"PROVET", s.Provetager}};
+    for (const auto& [code, value] : defaults) {
+        if (value.isEmpty())
+            break;
+        ok = l.WriteCodeText(kStar, QString::fromLatin1(code), value) && ok;
     }
     ok = l.WriteCodeText(QStringLiteral("h"), QStringLiteral("TILSYN"), Flag(s.Prosjekt)) && ok;
     ok = l.WriteCodeText(kStar, QStringLiteral("TKFREQ"), FrequencyText(s.Frequencies)) && ok;

@@ -351,3 +351,36 @@ TEST_F(SetupTest, DISABLED_PicturesOfEveryPage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SetupTest, LaboratoryDefaultsAreWrittenUpToTheFirstUnchosenOne)
+{
+    const struct {
+        const char* gjelder;
+        const char* prosedyre;
+        const char* provetager;
+        const char* stored;   // GJELDE PROSED PROVET after the save
+    } cases[] = {
+        {"R", "S", "P1", "R S P1"},
+        {"", "S", "P1", "- - -"},
+        {"E", "", "P2", "E - -"},
+        {"E", "B", "", "E B -"},
+    };
+    for (const auto& c : cases) {
+        for (const char* code : {"GJELDE", "PROSED", "PROVET"})
+            lookup->WriteCodeText(QStringLiteral("*"), QString::fromLatin1(code), QString());
+        TSharedSettings s = ReadSharedSettings(*lookup);
+        s.Gjelder = QString::fromLatin1(c.gjelder);
+        s.Prosedyre = QString::fromLatin1(c.prosedyre);
+        s.Provetager = QString::fromLatin1(c.provetager);
+        WriteSharedSettings(*lookup, s);
+        const TSharedSettings back = ReadSharedSettings(*lookup);
+        QStringList stored;
+        for (const QString& v : {back.Gjelder, back.Prosedyre, back.Provetager})
+            stored << (v.isEmpty() ? QStringLiteral("-") : v);
+        EXPECT_EQ(stored.join(QLatin1Char(' ')), QString::fromLatin1(c.stored));
+    }
+}
+
+} // namespace
