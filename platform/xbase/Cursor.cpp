@@ -276,11 +276,30 @@ struct Cursor::Impl : IndexHook {
     // Index order: from `pos`, moving in storage order (up or down) until an
     // entry in scope whose record passes the filters; false when the scope
     // or the tag ends.
+    // A walk in index order reads records all over the table: the records of
+    // the entries a few steps ahead are asked for early, so the reads overlap.
+    void lookAhead(bool up) const
+    {
+        constexpr size_t kAhead = 8;
+        const std::vector<uint32_t>& r = pos.leaf->recnos;
+        const size_t i = pos.index, n = r.size();
+        if (up) {
+            if (i == 0)
+                for (size_t k = 1; k < kAhead && k < n; ++k) table->prefetch(r[k]);
+            if (i + kAhead < n) table->prefetch(r[i + kAhead]);
+        } else {
+            if (i + 1 == n)
+                for (size_t k = 1; k < kAhead && k <= i; ++k) table->prefetch(r[i - k]);
+            if (i >= kAhead) table->prefetch(r[i - kAhead]);
+        }
+    }
+
     bool settleIndex(bool ok, bool up)
     {
         CdxFile& f = *orderFile->file;
         while (ok) {
             if (!inScope(pos.key)) return false;
+            lookAhead(up);
             // A key of a record another process appended since the count was read.
             if (pos.recno > table->recordCount()) table->refresh();
             if (pos.recno >= 1 && pos.recno <= table->recordCount()) {
@@ -862,7 +881,10 @@ uint32_t Cursor::append(Record& rec)
 {
     const uint32_t r = d_->table->append(rec);
     d_->pos.clear();
-    d_->land(r);
+    // The new record is current as written; reading it back would force the
+    // appends that exclusive use holds back out to disk one by one.
+    d_->current = rec;
+    d_->eof = d_->bof = false;
     return r;
 }
 
