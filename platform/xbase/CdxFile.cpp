@@ -122,10 +122,20 @@ std::unique_ptr<CdxFile> CdxFile::create(const std::string& path, bool exclusive
     return f;
 }
 
+std::unique_ptr<CdxFile> CdxFile::createInMemory(const std::string& name)
+{
+    std::unique_ptr<CdxFile> f(new CdxFile(name, -1, true, false, {}));
+    f->memory_ = true;
+    f->loaded_ = true;
+    std::vector<CdxKeys> none;
+    f->rebuildAll({}, none);
+    return f;
+}
+
 CdxFile::~CdxFile()
 {
     try {
-        if (!readOnly_) writeBack();
+        if (!readOnly_ && !memory_) writeBack();
     } catch (...) {
         // A destructor cannot report; an explicit flush() does.
     }
@@ -290,6 +300,10 @@ void CdxFile::flush()
 
 void CdxFile::readBytes(uint32_t offset, uint8_t* data, size_t n) const
 {
+    if (memory_) {
+        std::memset(data, 0, n);  // every page in use is in the cache
+        return;
+    }
     size_t done = 0;
     while (done < n) {
         const ssize_t r = ::pread(fd_, data + done, n - done, off_t(offset) + off_t(done));
@@ -305,6 +319,7 @@ void CdxFile::readBytes(uint32_t offset, uint8_t* data, size_t n) const
 
 void CdxFile::writeBytes(uint32_t offset, const uint8_t* data, size_t n)
 {
+    if (memory_) return;
     size_t done = 0;
     while (done < n) {
         const ssize_t r = ::pwrite(fd_, data + done, n - done, off_t(offset) + off_t(done));
@@ -319,6 +334,14 @@ void CdxFile::writeBytes(uint32_t offset, const uint8_t* data, size_t n)
 void CdxFile::writeBack()
 {
     if (!changed_ && dirty_.empty() && freed_.empty() && dirtyHeaders_.empty() && !headerDirty_) return;
+    if (memory_) {
+        // The cache is the index; freed pages keep their links in freed_.
+        dirty_.clear();
+        dirtyHeaders_.clear();
+        headerDirty_ = false;
+        changed_ = false;
+        return;
+    }
     std::map<uint32_t, std::vector<uint8_t>> out;
     for (const auto& [page, _] : dirty_) {
         auto it = cache_.find(page);
@@ -378,6 +401,7 @@ std::shared_ptr<Node> CdxFile::node(const CdxTag& tag, uint32_t page)
     auto it = cache_.find(page);
     if (it != cache_.end()) return it->second;
     checkPointer(tag, page);
+    if (memory_) damaged(tag, "siden " + std::to_string(page) + " finnes ikke");
     if (cache_.size() >= kCacheLimit) {
         for (auto c = cache_.begin(); c != cache_.end();) {
             if (dirty_.count(c->first)) ++c;
@@ -602,7 +626,7 @@ void CdxFile::build(int t, CdxKeys& keys)
 void CdxFile::rebuildAll(std::vector<CdxTag> specs, std::vector<CdxKeys>& keys)
 {
     WriteGuard g(*this);
-    if (::ftruncate(fd_, 0) != 0) throw Error(Error::Kind::Io, path_, kOperation, std::strerror(errno));
+    if (!memory_ && ::ftruncate(fd_, 0) != 0) throw Error(Error::Kind::Io, path_, kOperation, std::strerror(errno));
     dropCache();
     tags_.clear();
     freeHead_ = 0;

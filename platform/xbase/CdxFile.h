@@ -61,11 +61,15 @@ public:
                                          KeyTypeResolver resolver = {});
     // Creates (or empties) a compound index with no tags.
     static std::unique_ptr<CdxFile> create(const std::string& path, bool exclusive);
+    // A compound index with no tags that lives in memory only: its pages are
+    // never written anywhere and it needs no lock. `name` stands for its path.
+    static std::unique_ptr<CdxFile> createInMemory(const std::string& name);
     ~CdxFile();
     CdxFile(const CdxFile&) = delete;
     CdxFile& operator=(const CdxFile&) = delete;
 
     const std::string& path() const { return path_; }
+    bool inMemory() const { return memory_; }
     bool exclusive() const { return exclusive_; }
 
     // Tags in creation order.
@@ -162,6 +166,7 @@ private:
     int fd_ = -1;
     bool exclusive_;
     bool readOnly_;
+    bool memory_ = false;         // pages live in cache_ only
     KeyTypeResolver resolver_;
 
     CdxTag dir_;                  // the compound header and its tree of tag names
