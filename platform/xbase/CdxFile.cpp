@@ -573,33 +573,59 @@ void CdxFile::removeTag(int t)
 
 namespace {
 
-// Sort order of a bulk build: the first 8 key bytes as one number, then the
-// rest of the key, then the record number.
-std::vector<uint32_t> sortedOrder(const CdxKeys& keys, bool unique)
+// Sort order of a bulk build: by key, equal keys by record number. The first
+// 8 key bytes, taken as one number, are sorted by a stable radix sort of
+// entries in record-number order; runs that share them are then sorted on
+// the rest of the key.
+BulkVector<uint32_t> sortedOrder(const CdxKeys& keys, bool unique)
 {
     const size_t n = keys.size();
     const int len = keys.keyLen;
+    const char* base = keys.keys.data();
     struct Item {
         uint64_t prefix;
         uint32_t index;
     };
-    std::vector<Item> items(n);
+    BulkVector<uint32_t> byRecno(n);
+    for (size_t i = 0; i < n; ++i) byRecno[i] = uint32_t(i);
+    if (!std::is_sorted(keys.recnos.begin(), keys.recnos.end()))
+        std::stable_sort(byRecno.begin(), byRecno.end(),
+                         [&](uint32_t a, uint32_t b) { return keys.recnos[a] < keys.recnos[b]; });
+    BulkVector<Item> items(n), spare(n);
     for (size_t i = 0; i < n; ++i) {
         uint64_t p = 0;
-        const auto* k = reinterpret_cast<const uint8_t*>(keys.keys.data() + i * len);
+        const auto* k = reinterpret_cast<const uint8_t*>(base + size_t(byRecno[i]) * len);
         for (int b = 0; b < 8; ++b) p = (p << 8) | (b < len ? k[b] : 0);
-        items[i] = {p, uint32_t(i)};
+        items[i] = {p, byRecno[i]};
     }
-    const char* base = keys.keys.data();
-    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        if (len > 8) {
-            const int c = std::memcmp(base + size_t(a.index) * len + 8, base + size_t(b.index) * len + 8, len - 8);
-            if (c != 0) return c < 0;
+    BulkVector<uint32_t>().swap(byRecno);
+    std::vector<size_t> counts(size_t(1) << 16);
+    for (int shift = 0; shift < 64; shift += 16) {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const Item& it : items) ++counts[(it.prefix >> shift) & 0xFFFF];
+        if (n == 0 || counts[(items[0].prefix >> shift) & 0xFFFF] == n) continue;  // the same in every key
+        size_t at = 0;
+        for (size_t& c : counts) {
+            const size_t k = c;
+            c = at;
+            at += k;
         }
-        return keys.recnos[a.index] < keys.recnos[b.index];
-    });
-    std::vector<uint32_t> order;
+        for (const Item& it : items) spare[counts[(it.prefix >> shift) & 0xFFFF]++] = it;
+        items.swap(spare);
+    }
+    BulkVector<Item>().swap(spare);
+    if (len > 8) {
+        for (size_t i = 0; i < n;) {
+            size_t j = i + 1;
+            while (j < n && items[j].prefix == items[i].prefix) ++j;
+            if (j - i > 1)
+                std::stable_sort(items.begin() + long(i), items.begin() + long(j), [&](const Item& a, const Item& b) {
+                    return std::memcmp(base + size_t(a.index) * len + 8, base + size_t(b.index) * len + 8, len - 8) < 0;
+                });
+            i = j;
+        }
+    }
+    BulkVector<uint32_t> order;
     order.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         if (unique && !order.empty() &&
@@ -618,12 +644,19 @@ void CdxFile::build(int t, CdxKeys& keys)
     CdxTag& tag = tagRef(t);
     if (keys.keyLen != tag.keyLen)
         throw Error(Error::Kind::Invalid, path_, kOperation, "taggen " + tag.name + ": feil nøkkellengde");
-    const std::vector<uint32_t> order = sortedOrder(keys, tag.unique());
+    const BulkVector<uint32_t> order = sortedOrder(keys, tag.unique());
     freeTree(tag);
     writeTree(tag, keys, order);
 }
 
 void CdxFile::rebuildAll(std::vector<CdxTag> specs, std::vector<CdxKeys>& keys)
+{
+    rebuildAll(std::move(specs), [&](int t, CdxKeys& out) {
+        if (size_t(t) < keys.size()) std::swap(out, keys[size_t(t)]);
+    });
+}
+
+void CdxFile::rebuildAll(std::vector<CdxTag> specs, const std::function<void(int t, CdxKeys& keys)>& keysOf)
 {
     WriteGuard g(*this);
     if (!memory_ && ::ftruncate(fd_, 0) != 0) throw Error(Error::Kind::Io, path_, kOperation, std::strerror(errno));
@@ -643,16 +676,50 @@ void CdxFile::rebuildAll(std::vector<CdxTag> specs, std::vector<CdxKeys>& keys)
     headerDirty_ = true;
     for (size_t i = 0; i < specs.size(); ++i) {
         const int t = addTag(specs[i]);
-        if (i < keys.size()) build(t, keys[i]);
+        // One tag's keys at a time: the memory of a rebuild is that of its largest tag.
+        CdxKeys keys;
+        keys.keyLen = tags_[size_t(t)].keyLen;
+        keysOf(t, keys);
+        build(t, keys);
     }
     writeBack();
 }
 
 // ---------------------------------------------------------------- bulk write
 
+namespace {
+
+// Encoded pages of a bulk build, written in runs of neighbouring pages.
+class PageRun {
+public:
+    explicit PageRun(std::function<void(uint32_t, const uint8_t*, size_t)> write) : write_(std::move(write)) {}
+    void put(const Node& n)
+    {
+        if (!bytes_.empty() && (start_ + bytes_.size() != n.offset || bytes_.size() >= (1u << 20))) flush();
+        if (bytes_.empty()) start_ = n.offset;
+        const size_t at = bytes_.size();
+        bytes_.resize(at + kPageSize);
+        cdx::encodeNode(n, bytes_.data() + at);
+    }
+    void flush()
+    {
+        if (!bytes_.empty()) write_(start_, bytes_.data(), bytes_.size());
+        bytes_.clear();
+    }
+
+private:
+    std::function<void(uint32_t, const uint8_t*, size_t)> write_;
+    std::vector<uint8_t> bytes_;
+    uint32_t start_ = 0;
+};
+
+} // namespace
+
 // Packs sorted keys into full leaves, then builds interior levels filled to
-// capacity, each level linked left to right.
-void CdxFile::writeTree(CdxTag& tag, const CdxKeys& keys, const std::vector<uint32_t>& order)
+// capacity, each level linked left to right. A file's pages go straight to
+// disk (a bulk build would otherwise hold the whole tree in the cache); an
+// index in memory keeps them in the cache.
+void CdxFile::writeTree(CdxTag& tag, const CdxKeys& keys, const BulkVector<uint32_t>& order)
 {
     const int len = tag.keyLen;
     struct Child {
@@ -660,68 +727,90 @@ void CdxFile::writeTree(CdxTag& tag, const CdxKeys& keys, const std::vector<uint
         std::string key;
         uint32_t recno;
     };
+    PageRun run([this](uint32_t at, const uint8_t* data, size_t n) { writeBytes(at, data, n); });
+    auto emit = [&](Node& n) {
+        if (memory_) {
+            cache_[n.offset] = std::make_shared<Node>(std::move(n));
+            dirty_[n.offset] = true;
+        } else {
+            cache_.erase(n.offset);
+            dirty_.erase(n.offset);
+            run.put(n);
+        }
+    };
+    auto fresh = [&](bool leaf, uint32_t left) {
+        Node n;
+        n.offset = allocPage();
+        n.leaf = leaf;
+        n.keyLen = len;
+        n.fill = tag.fill;
+        n.left = left;
+        return n;
+    };
+
     std::vector<Child> level;
-    std::shared_ptr<Node> cur;
+    Node cur = fresh(true, kNoPage);
     int keyBytes = 0;
     uint32_t maxRecno = 0;
-    auto close = [&]() {
-        if (!cur) return;
-        level.push_back({cur->offset, std::string(cur->key(cur->size() - 1)), cur->recnos.back()});
-        cur.reset();
-    };
-    std::shared_ptr<Node> prevLeaf;
-    for (uint32_t idx : order) {
+    for (size_t i = 0; i < order.size(); ++i) {
+        // The keys are taken in sorted order from all over the array: the
+        // ones a little ahead are asked for early, so the loads overlap.
+        constexpr size_t kAhead = 16;
+        if (i + kAhead < order.size()) {
+            __builtin_prefetch(keys.keys.data() + size_t(order[i + kAhead]) * len);
+            __builtin_prefetch(keys.recnos.data() + order[i + kAhead]);
+        }
+        const uint32_t idx = order[i];
         const std::string_view k(keys.keys.data() + size_t(idx) * len, len);
         const uint32_t r = keys.recnos[idx];
-        if (cur) {
-            const int bytes = cdx::storedKeyBytes(k, cur->key(cur->size() - 1), tag.fill);
+        if (cur.size() > 0) {
+            const int bytes = cdx::storedKeyBytes(k, cur.key(cur.size() - 1), tag.fill);
             const uint32_t m = std::max(maxRecno, r);
-            if (int(cur->size() + 1) * cdx::leafEntryBytes(len, m) + keyBytes + bytes <= cdx::kLeafSpace) {
-                cur->insert(cur->size(), k, r);
+            if (int(cur.size() + 1) * cdx::leafEntryBytes(len, m) + keyBytes + bytes <= cdx::kLeafSpace) {
+                cur.insert(cur.size(), k, r);
                 keyBytes += bytes;
                 maxRecno = m;
                 continue;
             }
-            close();
+            Node next = fresh(true, cur.offset);
+            cur.right = next.offset;
+            level.push_back({cur.offset, std::string(cur.key(cur.size() - 1)), cur.recnos.back()});
+            emit(cur);
+            cur = std::move(next);
         }
-        cur = newNode(tag, true);
-        if (prevLeaf) {
-            prevLeaf->right = cur->offset;
-            cur->left = prevLeaf->offset;
-        }
-        prevLeaf = cur;
-        cur->insert(0, k, r);
+        cur.insert(0, k, r);
         keyBytes = cdx::storedKeyBytes(k, {}, tag.fill);
         maxRecno = r;
     }
-    close();
-    if (level.empty()) {
-        auto root = newNode(tag, true);
-        root->root = true;
-        tag.root = root->offset;
-        dirtyHeaders_[tag.header] = true;
-        return;
-    }
+    if (cur.size() > 0) level.push_back({cur.offset, std::string(cur.key(cur.size() - 1)), cur.recnos.back()});
+    cur.root = level.size() <= 1;
+    tag.root = cur.offset;
+    emit(cur);
+
     const size_t capacity = size_t(cdx::interiorCapacity(len));
     while (level.size() > 1) {
         std::vector<Child> up;
-        std::shared_ptr<Node> prev;
+        Node n = fresh(false, kNoPage);
         for (size_t i = 0; i < level.size(); i += capacity) {
-            auto n = newNode(tag, false);
-            if (prev) {
-                prev->right = n->offset;
-                n->left = prev->offset;
+            if (i > 0) {
+                Node next = fresh(false, n.offset);
+                n.right = next.offset;
+                emit(n);
+                n = std::move(next);
             }
             for (size_t j = i; j < std::min(level.size(), i + capacity); ++j)
-                n->insert(n->size(), level[j].key, level[j].recno, level[j].page);
-            up.push_back({n->offset, std::string(n->key(n->size() - 1)), n->recnos.back()});
-            prev = n;
+                n.insert(n.size(), level[j].key, level[j].recno, level[j].page);
+            up.push_back({n.offset, std::string(n.key(n.size() - 1)), n.recnos.back()});
         }
+        n.root = up.size() == 1;
+        if (n.root) tag.root = n.offset;
+        emit(n);
         level = std::move(up);
     }
-    cache_[level[0].page]->root = true;
-    tag.root = level[0].page;
+    run.flush();
     dirtyHeaders_[tag.header] = true;
+    changed_ = true;
+    bumpGeneration();
 }
 
 // ---------------------------------------------------------------- incremental write

@@ -13,6 +13,7 @@
 // write lock is released (exclusive use: on flush() and close).
 #pragma once
 
+#include "BulkAllocator.h"
 #include "CdxPage.h"
 #include "CdxTag.h"
 #include "Error.h"
@@ -43,8 +44,8 @@ struct CdxPosition {
 // Keys of one tag gathered for a bulk build: n keys of keyLen bytes each.
 struct CdxKeys {
     int keyLen = 0;
-    std::string keys;
-    std::vector<uint32_t> recnos;
+    BulkBytes keys;
+    BulkVector<uint32_t> recnos;
 
     void add(std::string_view key, uint32_t recno) { keys.append(key.data(), keyLen); recnos.push_back(recno); }
     size_t size() const { return recnos.size(); }
@@ -85,6 +86,8 @@ public:
     void build(int t, CdxKeys& keys);
     // Rewrites the whole file with the given tags and keys (reindex).
     void rebuildAll(std::vector<CdxTag> specs, std::vector<CdxKeys>& keys);
+    // The same, asking for each tag's keys just before it is written.
+    void rebuildAll(std::vector<CdxTag> specs, const std::function<void(int t, CdxKeys& keys)>& keysOf);
 
     // false when a unique tag already holds the key (nothing changes).
     bool insert(int t, std::string_view key, uint32_t recno);
@@ -151,7 +154,7 @@ private:
     void settle(CdxTag& tag, std::vector<Step>& path, uint32_t page, bool appendedAtEnd);
     bool insertInto(CdxTag& tag, std::string_view key, uint32_t recno);
     bool removeFrom(CdxTag& tag, std::string_view key, uint32_t recno);
-    void writeTree(CdxTag& tag, const CdxKeys& keys, const std::vector<uint32_t>& order);
+    void writeTree(CdxTag& tag, const CdxKeys& keys, const BulkVector<uint32_t>& order);
     void setPosition(CdxPosition& pos, std::shared_ptr<cdx::Node> leaf, size_t index);
     bool relocate(int t, CdxPosition& pos);
     bool stepRight(const CdxTag& tag, CdxPosition& pos);

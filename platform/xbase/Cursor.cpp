@@ -225,9 +225,12 @@ struct Cursor::Impl : IndexHook {
         const uint32_t n = table->recordCount();
         keys.keys.reserve(size_t(n) * size_t(keys.keyLen));
         keys.recnos.reserve(n);
+        std::string key;
         for (uint32_t r = 1; r <= n; ++r) {
             const Record rec = table->read(r);
-            if (t.included(rec)) keys.add(t.key.key(rec), r);
+            if (!t.included(rec)) continue;
+            t.key.key(rec, key);
+            keys.add(key, r);
         }
         return keys;
     }
@@ -235,9 +238,7 @@ struct Cursor::Impl : IndexHook {
     void rebuild(OpenIndex& ix)
     {
         std::vector<CdxTag> specs = ix.file->tags();
-        std::vector<CdxKeys> keys;
-        for (const OpenTag& t : ix.tags) keys.push_back(keysOf(t));
-        ix.file->rebuildAll(specs, keys);
+        ix.file->rebuildAll(specs, [&](int t, CdxKeys& keys) { keys = keysOf(ix.tags[size_t(t)]); });
         loadTags(ix);
         ix.covered = table->recordCount();
     }
@@ -766,7 +767,7 @@ std::vector<TagProblem> Cursor::checkIndexes()
             std::vector<std::pair<std::string, uint32_t>> computed;
             computed.reserve(keys.size());
             for (size_t i = 0; i < keys.size(); ++i)
-                computed.emplace_back(keys.keys.substr(i * size_t(keys.keyLen), size_t(keys.keyLen)), keys.recnos[i]);
+                computed.emplace_back(std::string(keys.keys.data() + i * size_t(keys.keyLen), size_t(keys.keyLen)), keys.recnos[i]);
             std::sort(computed.begin(), computed.end());
             if (tag.info.unique) {
                 // Any record with the key may hold it; each key once.

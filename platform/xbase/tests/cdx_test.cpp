@@ -245,8 +245,8 @@ TEST_P(ReferenceFiles, RebuiltTagsHoldTheSameKeys)
         for (const auto& [key, r] : walk(*f, int(t))) k.add(key, r);
         std::reverse(k.recnos.begin(), k.recnos.end());  // any order: the build sorts
         std::string flipped;
-        for (size_t i = k.size(); i-- > 0;) flipped += k.keys.substr(i * k.keyLen, k.keyLen);
-        k.keys = flipped;
+        for (size_t i = k.size(); i-- > 0;) flipped.append(k.keys.data() + i * k.keyLen, size_t(k.keyLen));
+        k.keys.assign(flipped.data(), flipped.size());
         keys.push_back(std::move(k));
     }
     {
