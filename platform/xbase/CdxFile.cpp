@@ -22,8 +22,9 @@ constexpr off_t kLockOffset = 0x7FFFFFFE;
 constexpr int kMaxDepth = 64;
 // Decoded pages kept in memory before the clean ones are dropped.
 constexpr size_t kCacheLimit = 65536;
-// Changed pages held in exclusive use before they are written out.
-constexpr size_t kDirtyLimit = 16384;
+// Changed pages held in exclusive use before they are written out (the cache
+// writes them sooner when it is full of them).
+constexpr size_t kDirtyLimit = kCacheLimit / 2;
 
 const char* const kOperation = "Indeks";
 
@@ -233,8 +234,35 @@ void CdxFile::checkVersion()
 
 // ---------------------------------------------------------------- locking
 
+// Called before an outermost lock, when no page is in use: a full cache
+// loses a quarter of its pages, clean leaves first (the interior pages are
+// on every path; dropping everything would have every following step read
+// its page again). Changed pages are written first when too few are clean.
+void CdxFile::trimCache()
+{
+    if (memory_ || cache_.size() < kCacheLimit) return;
+    size_t drop = kCacheLimit / 4;
+    auto sweep = [&](bool leavesOnly) {
+        for (auto c = cache_.begin(); c != cache_.end() && drop > 0;) {
+            if (c->second->dirty || (leavesOnly && !c->second->leaf)) {
+                ++c;
+            } else {
+                c = cache_.erase(c);
+                --drop;
+            }
+        }
+    };
+    sweep(true);
+    if (drop > 0 && exclusive_ && !readOnly_) {
+        writeBack();
+        sweep(true);
+    }
+    if (drop > 0) sweep(false);
+}
+
 void CdxFile::lockRead()
 {
+    if (readDepth_ == 0 && writeDepth_ == 0) trimCache();
     if (exclusive_ || readDepth_ > 0 || writeDepth_ > 0) {
         ++readDepth_;
         return;
@@ -258,6 +286,7 @@ void CdxFile::unlockRead()
 void CdxFile::lockWrite()
 {
     if (readOnly_) throw Error(Error::Kind::Invalid, path_, kOperation, "indeksen er åpnet bare for lesing");
+    if (readDepth_ == 0 && writeDepth_ == 0) trimCache();
     if (exclusive_ || writeDepth_ > 0) {
         ++writeDepth_;
         return;
@@ -342,38 +371,49 @@ void CdxFile::writeBack()
         changed_ = false;
         return;
     }
-    std::map<uint32_t, std::vector<uint8_t>> out;
-    for (const auto& [page, _] : dirty_) {
+    // Every block to write, encoded into one buffer, then written in runs
+    // of neighbouring offsets.
+    struct Block {
+        uint32_t offset;
+        size_t at;
+        size_t size;
+    };
+    std::vector<Block> blocks;
+    std::vector<uint8_t> bytes;
+    auto add = [&](uint32_t offset, size_t size) {
+        blocks.push_back({offset, bytes.size(), size});
+        bytes.resize(bytes.size() + size);
+        return bytes.data() + blocks.back().at;
+    };
+    std::sort(dirty_.begin(), dirty_.end());
+    dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+    bytes.reserve((dirty_.size() + freed_.size()) * kPageSize + dirtyHeaders_.size() * CdxTag::kHeaderSize);
+    for (const uint32_t page : dirty_) {
         auto it = cache_.find(page);
-        if (it == cache_.end()) continue;
-        std::vector<uint8_t> buf(kPageSize);
-        cdx::encodeNode(*it->second, buf.data());
-        out[page] = std::move(buf);
+        if (it == cache_.end() || !it->second->dirty) continue;
+        cdx::encodeNode(*it->second, add(page, kPageSize));
     }
-    for (const auto& [page, next] : freed_) {
-        std::vector<uint8_t> buf(kPageSize, 0);
-        cdx::writeLe32(buf.data(), next);
-        out[page] = std::move(buf);
-    }
+    for (const auto& [page, next] : freed_) cdx::writeLe32(add(page, kPageSize), next);
     for (const auto& entry : dirtyHeaders_) {
         const uint32_t header = entry.first;
         auto it = std::find_if(tags_.begin(), tags_.end(), [&](const CdxTag& t) { return t.header == header; });
         if (it == tags_.end()) continue;
-        std::vector<uint8_t> buf(CdxTag::kHeaderSize);
-        it->encode(buf.data());
-        out[header] = std::move(buf);
+        it->encode(add(header, CdxTag::kHeaderSize));
     }
+    std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.offset < b.offset; });
     std::vector<uint8_t> run;
     uint32_t runStart = 0;
-    for (auto& [offset, bytes] : out) {
-        if (!run.empty() && runStart + run.size() != offset) {
+    for (const Block& b : blocks) {
+        if (!run.empty() && runStart + run.size() != b.offset) {
             writeBytes(runStart, run.data(), run.size());
             run.clear();
         }
-        if (run.empty()) runStart = offset;
-        run.insert(run.end(), bytes.begin(), bytes.end());
+        if (run.empty()) runStart = b.offset;
+        run.insert(run.end(), bytes.begin() + long(b.at), bytes.begin() + long(b.at + b.size));
     }
     if (!run.empty()) writeBytes(runStart, run.data(), run.size());
+    for (const uint32_t page : dirty_)
+        if (auto it = cache_.find(page); it != cache_.end()) it->second->dirty = false;
 
     if (!exclusive_ && changed_) ++version_;
     uint8_t head[12];
@@ -402,12 +442,6 @@ std::shared_ptr<Node> CdxFile::node(const CdxTag& tag, uint32_t page)
     if (it != cache_.end()) return it->second;
     checkPointer(tag, page);
     if (memory_) damaged(tag, "siden " + std::to_string(page) + " finnes ikke");
-    if (cache_.size() >= kCacheLimit) {
-        for (auto c = cache_.begin(); c != cache_.end();) {
-            if (dirty_.count(c->first)) ++c;
-            else c = cache_.erase(c);
-        }
-    }
     uint8_t buf[kPageSize];
     readBytes(page, buf, sizeof buf);
     auto n = std::make_shared<Node>();
@@ -424,13 +458,24 @@ std::shared_ptr<Node> CdxFile::node(const CdxTag& tag, uint32_t page)
 // shows the old one, and written back at the end of the write lock.
 Node& CdxFile::writable(const CdxTag& tag, uint32_t page)
 {
-    node(tag, page);
-    std::shared_ptr<Node>& sp = cache_[page];
+    auto it = cache_.find(page);
+    if (it == cache_.end()) {
+        node(tag, page);
+        it = cache_.find(page);
+    }
+    std::shared_ptr<Node>& sp = it->second;
     if (sp.use_count() > 1) sp = std::make_shared<Node>(*sp);
-    dirty_[page] = true;
+    markDirty(*sp);
     changed_ = true;
     bumpGeneration();
     return *sp;
+}
+
+void CdxFile::markDirty(Node& n)
+{
+    if (n.dirty) return;
+    n.dirty = true;
+    dirty_.push_back(n.offset);
 }
 
 std::shared_ptr<Node> CdxFile::newNode(const CdxTag& tag, bool leaf)
@@ -442,7 +487,7 @@ std::shared_ptr<Node> CdxFile::newNode(const CdxTag& tag, bool leaf)
     n->keyLen = tag.keyLen;
     n->fill = tag.fill;
     cache_[page] = n;
-    dirty_[page] = true;
+    markDirty(*n);
     changed_ = true;
     bumpGeneration();
     return n;
@@ -487,7 +532,6 @@ uint32_t CdxFile::allocHeader()
 void CdxFile::freePage(uint32_t page)
 {
     cache_.erase(page);
-    dirty_.erase(page);
     freed_[page] = isNoPage(freeHead_) ? 0 : freeHead_;
     freeHead_ = page;
     headerDirty_ = true;
@@ -730,11 +774,11 @@ void CdxFile::writeTree(CdxTag& tag, const CdxKeys& keys, const BulkVector<uint3
     PageRun run([this](uint32_t at, const uint8_t* data, size_t n) { writeBytes(at, data, n); });
     auto emit = [&](Node& n) {
         if (memory_) {
-            cache_[n.offset] = std::make_shared<Node>(std::move(n));
-            dirty_[n.offset] = true;
+            auto p = std::make_shared<Node>(std::move(n));
+            cache_[p->offset] = p;
+            markDirty(*p);
         } else {
             cache_.erase(n.offset);
-            dirty_.erase(n.offset);
             run.put(n);
         }
     };
@@ -855,23 +899,30 @@ size_t lowerBound(const Node& n, const Reached& reached)
 
 bool CdxFile::insertInto(CdxTag& tag, std::string_view key, uint32_t recno)
 {
-    if (tag.unique()) {
-        CdxPosition pos;
-        std::vector<Step> path;
-        const Target t{key, 0, false};
-        const uint32_t page = descend(tag, t, path, false);
-        auto leaf = node(tag, page);
-        const size_t j = lowerBound(*leaf, [&](std::string_view k, uint32_t r) { return t.reached(k, r); });
-        setPosition(pos, leaf, j);
-        if (j >= leaf->size()) stepRight(tag, pos);
-        if (pos.valid() && pos.key == key) return false;
-    }
     const Target t{key, recno, false};
     std::vector<Step> path;
     const uint32_t page = descend(tag, t, path, false);
+    {
+        const auto found = node(tag, page);
+        const size_t j = lowerBound(*found, [&](std::string_view k, uint32_t r) { return t.reached(k, r); });
+        if (j < found->size() && found->key(j) == key && (tag.unique() || found->recnos[j] == recno)) return false;
+        if (tag.unique()) {
+            // Entries of one key stand together: one is there when the
+            // entry just before the place is one of them (on this page or
+            // at the end of the page before).
+            if (j > 0 && found->key(j - 1) == key) return false;
+            if (j == 0 && found->left != kNoPage) {
+                const auto before = node(tag, found->left);
+                if (before->size() > 0 && before->key(before->size() - 1) == key) return false;
+            }
+            if (j == found->size() && found->right != kNoPage) {
+                const auto after = node(tag, found->right);
+                if (after->size() > 0 && after->key(0) == key) return false;
+            }
+        }
+    }
     Node& leaf = writable(tag, page);
     const size_t j = lowerBound(leaf, [&](std::string_view k, uint32_t r) { return t.reached(k, r); });
-    if (j < leaf.size() && leaf.key(j) == key && leaf.recnos[j] == recno) return false;
     leaf.insert(j, key, recno);
     settle(tag, path, page, j + 1 == leaf.size() && leaf.right == kNoPage);
     return true;

@@ -139,9 +139,11 @@ private:
     void loadTags();
     void checkVersion();
     void dropCache();
+    void trimCache();
 
     std::shared_ptr<cdx::Node> node(const CdxTag& tag, uint32_t page);
     cdx::Node& writable(const CdxTag& tag, uint32_t page);
+    void markDirty(cdx::Node& n);
     std::shared_ptr<cdx::Node> newNode(const CdxTag& tag, bool leaf);
     void checkPointer(const CdxTag& tag, uint32_t page) const;
     uint32_t allocPage();
@@ -180,7 +182,7 @@ private:
     uint64_t generation_ = 1;
 
     std::unordered_map<uint32_t, std::shared_ptr<cdx::Node>> cache_;
-    std::map<uint32_t, bool> dirty_;                  // pages to write back
+    std::vector<uint32_t> dirty_;                     // pages marked dirty since the last write-back
     std::map<uint32_t, uint32_t> freed_;              // freed pages -> next free page
     std::map<uint32_t, bool> dirtyHeaders_;           // tag header offsets to write back
     bool headerDirty_ = false;
