@@ -253,11 +253,11 @@ void CdxFile::trimCache()
         }
     };
     sweep(true);
+    if (drop > 0) sweep(false);
     if (drop > 0 && exclusive_ && !readOnly_) {
         writeBack();
         sweep(true);
     }
-    if (drop > 0) sweep(false);
 }
 
 void CdxFile::lockRead()
