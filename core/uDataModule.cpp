@@ -310,16 +310,15 @@ void TdmStandard::TableBeforeOpen(TableDataSet& table)
         return;
     table.setReadOnly(false);
     examinedAlone_ = false;
-    CheckTableFile(table);
+    CheckTableFile();
     CheckFields(table);
     checked << key;
 }
 
 // Structure and index repairs need the file alone; a table another program
 // has open is opened as it is.
-void TdmStandard::CheckTableFile(TableDataSet& table)
+void TdmStandard::CheckTableFile()
 {
-    Q_UNUSED(table);
     const TCheckDll& dll = CheckDll();
     const QByteArray path = CurTableFile.toLocal8Bit();
     const std::string file = path.toStdString();

@@ -125,7 +125,7 @@ private:
     void SetLocalHooks(zv::db::TableDataSet& table);
     void OpenTables();
     void OpenWithRetry(zv::db::TableDataSet& table);
-    void CheckTableFile(zv::db::TableDataSet& table);
+    void CheckTableFile();
     void NextKeyIn(zv::db::TableDataSet& dataSet, const QString& fieldName, QString& key, bool rightAlign,
                    const QString& indexName, const QString* scopeValue);
     bool HasRelation(zv::db::TableDataSet& dataSet, const QString& entry);

@@ -291,6 +291,31 @@ INSTANTIATE_TEST_SUITE_P(Answers, StructureCheck,
                                            StructureCase{"No", DialogButton::No, false}),
                          [](const ::testing::TestParamInfo<StructureCase>& i) { return std::string(i.param.name); });
 
+class Renewal : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<DialogButton> {};
+
+TEST_P(Renewal, OfferedForEveryExaminedTableWhenAskedAtStart)
+{
+    createDictionaryTable("NMK50.DBF");
+    createDictionaryTable("NMKAUDIT.DBF");
+    appendRows(dataFile("NMKAUDIT.DBF"), {{{"ID", "      1"}}, {{"ID", "      2"}}});
+    RenewTables = true;
+    zv::sys::TestDialogs dialogs;
+    dialogs.answer(GetParam());
+    TestModule module;
+    module.DoCreate();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    const zv::sys::DialogMessage& asked = dialogs.shown().at(0).message;
+    EXPECT_EQ(asked.text, QStringLiteral("Vil du fornye ") + QString::fromStdString(dataFile("NMKAUDIT.DBF"))
+                              + QStringLiteral("?"));
+    EXPECT_EQ(asked.caption, QStringLiteral("Filfornyer"));
+    EXPECT_EQ(asked.preselected, DialogButton::No);
+    // Renewed or not, nothing is lost.
+    EXPECT_EQ(column(dataFile("NMKAUDIT.DBF"), "ID"), (std::vector<std::string>{"      1", "      2"}));
+    EXPECT_EQ(module.tNmkAudit->recordCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, Renewal, ::testing::Values(DialogButton::Yes, DialogButton::No));
+
 TEST_F(Module, DeclaredFieldTheFileLacksBecomesCalculated)
 {
     createDictionaryTable("NMK50.DBF");
