@@ -533,12 +533,15 @@ void TdmStandard::NextKeyIn(TableDataSet& dataSet, const QString& fieldNameIn, Q
                            + QString::number(count));
         if (rightAlign)
             key = RightPos(key, field.size());
-        QString sought = key;
-        if (!scoped && file.fileName().toUpper() == QStringLiteral("NMK01.DBF")
-            && fieldName.toUpper() == QStringLiteral("JRNLNR"))
-            sought = QString::number(zv::sys::Clock::current().today().year()) + PadZero(key, 5);
-        if (tDeleteCheck->keyExpression(indexName).trimmed().toUpper() == fieldName.toUpper()
-            && tDeleteCheck->findKey(sought, true))
+        // Journal numbers are ordered under the four-digit year they count in.
+        const bool journal = !scoped && file.fileName().toUpper() == QStringLiteral("NMK01.DBF")
+                             && fieldName.toUpper() == QStringLiteral("JRNLNR");
+        const QString sought =
+            journal ? QString::number(zv::sys::Clock::current().today().year()) + PadZero(key, 5) : key;
+        const QString order = tDeleteCheck->keyExpression(indexName).trimmed().toUpper();
+        const bool keyedByField = order == fieldName.toUpper()
+                                  || (journal && order.endsWith(QStringLiteral("+") + fieldName.toUpper()));
+        if (keyedByField && tDeleteCheck->findKey(sought, true))
             FatalKeyError(QStringLiteral("Kunne ikke opprette ny nøkkel til ") + table + QStringLiteral("!")
                               + QStringLiteral("\r") + QStringLiteral("Dublett: Siste nøkkelverdi: ") + value
                               + QStringLiteral(" LastKey-> ") + key + QStringLiteral("\r")

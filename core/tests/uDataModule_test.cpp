@@ -112,6 +112,62 @@ TEST_P(Keys, NextKey)
 INSTANTIATE_TEST_SUITE_P(Cases, Keys, ::testing::ValuesIn(kKeyCases),
                          [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
 
+struct JournalCase {
+    const char* name;
+    std::vector<Row> rows;   // AAR, JRNLNR
+    const char* key;         // "" = a duplicate ends the process
+};
+
+void PrintTo(const JournalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+Row J(const char* aar, const char* nr)
+{
+    return {{"AAR", aar}, {"JRNLNR", nr}};
+}
+
+const JournalCase kJournalCases[] = {
+    {"CountsInTheYearOrder", {J("25", "00050"), J("26", "00004")}, "5"},
+    {"NumberOfTheYearTaken", {J("26", "00006"), J("26", "5")}, ""},
+};
+
+class JournalNumbers : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<JournalCase> {};
+
+TEST_P(JournalNumbers, AreCheckedUnderTheYear)
+{
+    const JournalCase& c = GetParam();
+    createDictionaryTable("NMK50.DBF");
+    createDictionaryTable("NMK01.DBF");
+    appendRows(dataFile("NMK01.DBF"), c.rows);
+    zv::sys::FixedClock clock(QDate(2026, 2, 1));
+    zv::sys::ScopedClock useClock(clock);
+    zv::sys::TestDialogs dialogs;
+    TestModule module;
+    module.DoCreate();
+    TableDataSet cards;
+    cards.setDatabaseName(dataDir);
+    cards.setTableName(QStringLiteral("NMK01.DBF"));
+    zv::sys::HaltTrap trap;
+    QString key;
+    try {
+        module.NextKey(cards, QStringLiteral("JRNLNR"), key, false, QStringLiteral("NMK011"));
+    } catch (const zv::sys::Halted&) {
+    }
+    EXPECT_EQ(trap.halted(), !*c.key);
+    if (*c.key) {
+        EXPECT_EQ(key, QString::fromUtf8(c.key));
+        EXPECT_TRUE(dialogs.texts().isEmpty());
+    } else {
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        EXPECT_TRUE(dialogs.texts().at(0).contains(QStringLiteral("Dublett: Siste nøkkelverdi: 5")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JournalNumbers, ::testing::ValuesIn(kJournalCases),
+                         [](const ::testing::TestParamInfo<JournalCase>& i) { return std::string(i.param.name); });
+
 class Module : public zv::testing::DataModuleTest {};
 
 TEST_F(Module, LocalTableOpensInTheWorkFolderAndTag9999StaysClosed)
