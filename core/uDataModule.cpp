@@ -4,6 +4,7 @@
 #include "framework/uGauge.h"
 #include "SemaphoreRecord.h"
 #include "dmSysDatasettings.h"
+#include "uTraceList.h"
 #include "uGlobals.h"
 #include "zvTableConst.h"
 
@@ -11,10 +12,6 @@
 #include "sys/Dialogs.h"
 #include "sys/Halt.h"
 
-#if __has_include("core/uTraceList.h")
-#include "core/uTraceList.h"
-#define ZV_MAIN_TRACE 1
-#endif
 
 #include <QDir>
 #include <QFileInfo>
@@ -170,11 +167,7 @@ QString TdmStandard::ModuleName() const
 
 void TdmStandard::Trace(const QString& line) const
 {
-#ifdef ZV_MAIN_TRACE
     MainTrace(line);
-#else
-    Q_UNUSED(line);
-#endif
 }
 
 void TdmStandard::GetDataPath(QString& path) const

@@ -39,7 +39,9 @@ public:
     // Runs the module's creation (DataModuleCreate) once. Throws TZvError
     // "Kunne ikke åpne ..." when the user gives up a busy table.
     void DoCreate();
-    // Runs DataModuleDestroy once; the destructor does it when nobody did.
+    // Runs DataModuleDestroy once. Owners call it before deleting a module
+    // whose descendant has its own DataModuleDestroy; the destructors run the
+    // bases' part (the semaphore is released) when nobody did.
     void DoDestroy();
 
     // Scratch table of the key and reference checks; never opened at creation.

@@ -4,6 +4,7 @@
 
 #include "core/NmkAudit.h"
 #include "core/SemaphoreRecord.h"
+#include "core/uTraceList.h"
 
 #include "sys/FixedClock.h"
 #include "sys/Halt.h"
@@ -195,6 +196,44 @@ TEST_F(Module, LocalTableOpensInTheWorkFolderAndTag9999StaysClosed)
     // The audit table was missing and was made from the dictionary.
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dataFile("NMKAUDIT.DBF"))));
     EXPECT_TRUE(TdmStandard::CheckedTables().contains(local->filePath().toUpper()));
+}
+
+class TraceLines : public TTraceSink {
+public:
+    TraceLines() : previous_(SetMainTraceSink(this)) {}
+    ~TraceLines() { SetMainTraceSink(previous_); }
+    void Trace(const QString& msg) override { lines << msg; }
+    QStringList lines;
+
+private:
+    TTraceSink* previous_;
+};
+
+TEST_F(Module, TracesEachOpeningExceptForTagMinusOne)
+{
+    createDictionaryTable("NMK50.DBF");
+    createDictionaryTable("NMKAUDIT.DBF");
+    createTable(dataFile("STILLE.DBF"), "NAVN,C,10,0", {});
+    createTable(dataFile("UKJENT.DBF"), "NAVN,C,10,0", {});
+    zv::sys::TestDialogs dialogs;
+    TraceLines trace;
+    TestModule module;
+    module.setObjectName(QStringLiteral("dmTestfrmBrwTest"));
+    module.AddTable(QStringLiteral("tStille"), QStringLiteral("STILLE"), {}, TdmStandard::kTagNoTrace);
+    module.AddTable(QStringLiteral("tUkjent"), QStringLiteral("UKJENT"));
+    module.DoCreate();
+    const QString name = QStringLiteral(" dmTestfrmBrwTest ");
+    auto file = [&](const char* f) { return QString::fromStdString(dataFile(f)); };
+    EXPECT_EQ(trace.lines,
+              (QStringList{QStringLiteral("Prøver å åpne") + name + file("NMKAUDIT.DBF"),
+                           QStringLiteral("Lykkes å åpne") + name + file("NMKAUDIT.DBF"),
+                           // the semaphore table is never examined: its Tag is 999
+                           QStringLiteral("Lykkes å åpne") + name + file("NMK50.DBF"),
+                           QStringLiteral("Prøver å åpne") + name + file("STILLE.DBF"),
+                           QStringLiteral("Mangler tabelldefinisjoner:") + name + file("STILLE.DBF"),
+                           QStringLiteral("Prøver å åpne") + name + file("UKJENT.DBF"),
+                           QStringLiteral("Mangler tabelldefinisjoner:") + name + file("UKJENT.DBF"),
+                           QStringLiteral("Lykkes å åpne") + name + file("UKJENT.DBF")}));
 }
 
 TEST_F(Module, HooksAreSetOnlyWhereNoneIsAssigned)
