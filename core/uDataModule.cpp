@@ -14,6 +14,7 @@
 
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <exception>
@@ -81,6 +82,15 @@ public:
 private:
     TableDataSet& table_;
 };
+
+// A table file copied from a read-only medium keeps its read-only mark, and
+// then neither a repair nor a save can write it.
+void MakeWritable(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.exists() && !(file.permissions() & QFileDevice::WriteOwner))
+        QFile::setPermissions(path, file.permissions() | QFileDevice::WriteOwner);
+}
 
 [[noreturn]] void FatalKeyError(const QString& text, const QString& caption = {})
 {
@@ -301,7 +311,7 @@ void TdmStandard::TableBeforeOpen(TableDataSet& table)
     const QString key = CurTableFile.toUpper();
     if (checked.contains(key))
         return;
-    table.setReadOnly(false);
+    MakeWritable(CurTableFile);
     examinedAlone_ = false;
     CheckTableFile();
     CheckFields(table);

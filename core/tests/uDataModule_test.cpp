@@ -11,6 +11,7 @@
 #include "sys/testing/TestDialogs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <functional>
@@ -196,6 +197,23 @@ TEST_F(Module, LocalTableOpensInTheWorkFolderAndTag9999StaysClosed)
     // The audit table was missing and was made from the dictionary.
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dataFile("NMKAUDIT.DBF"))));
     EXPECT_TRUE(TdmStandard::CheckedTables().contains(local->filePath().toUpper()));
+}
+
+TEST_F(Module, ReadOnlyTableFileIsMadeWritableAtItsFirstOpening)
+{
+    createDictionaryTable("NMK50.DBF");
+    const QString file = QString::fromStdString(dataFile("SKRIVE.DBF"));
+    createTable(file.toStdString(), "NAVN,C,10,0", {});
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    zv::sys::TestDialogs dialogs;
+    TestModule module;
+    TableDataSet* table = module.AddTable(QStringLiteral("tSkrive"), QStringLiteral("SKRIVE"));
+    module.DoCreate();
+    EXPECT_TRUE(QFileInfo(file).permissions() & QFileDevice::WriteOwner);
+    table->append();
+    table->field(QStringLiteral("NAVN")).setValue(QStringLiteral("ny"));
+    table->post();
+    EXPECT_EQ(column(file.toStdString(), "NAVN"), std::vector<std::string>{"ny        "});
 }
 
 class TraceLines : public TTraceSink {
