@@ -65,9 +65,9 @@ void PrintTo(const KeyCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class Keys : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<KeyCase> {};
+class DataModuleKeys : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<KeyCase> {};
 
-TEST_P(Keys, NextKey)
+TEST_P(DataModuleKeys, NextKey)
 {
     const KeyCase& c = GetParam();
     createDictionaryTable("NMK50.DBF");
@@ -111,7 +111,7 @@ TEST_P(Keys, NextKey)
     EXPECT_FALSE(module.tDeleteCheck->active());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Keys, ::testing::ValuesIn(kKeyCases),
+INSTANTIATE_TEST_SUITE_P(Cases, DataModuleKeys, ::testing::ValuesIn(kKeyCases),
                          [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
 
 struct JournalCase {
@@ -135,9 +135,9 @@ const JournalCase kJournalCases[] = {
     {"NumberOfTheYearTaken", {J("26", "00006"), J("26", "5")}, ""},
 };
 
-class JournalNumbers : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<JournalCase> {};
+class DataModuleJournal : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<JournalCase> {};
 
-TEST_P(JournalNumbers, AreCheckedUnderTheYear)
+TEST_P(DataModuleJournal, AreCheckedUnderTheYear)
 {
     const JournalCase& c = GetParam();
     createDictionaryTable("NMK50.DBF");
@@ -167,12 +167,12 @@ TEST_P(JournalNumbers, AreCheckedUnderTheYear)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, JournalNumbers, ::testing::ValuesIn(kJournalCases),
+INSTANTIATE_TEST_SUITE_P(Cases, DataModuleJournal, ::testing::ValuesIn(kJournalCases),
                          [](const ::testing::TestParamInfo<JournalCase>& i) { return std::string(i.param.name); });
 
-class Module : public zv::testing::DataModuleTest {};
+class DataModule : public zv::testing::DataModuleTest {};
 
-TEST_F(Module, LocalTableOpensInTheWorkFolderAndTag9999StaysClosed)
+TEST_F(DataModule, LocalTableOpensInTheWorkFolderAndTag9999StaysClosed)
 {
     createDictionaryTable("NMK50.DBF");
     createTable(localDir.toStdString() + "/LOKAL.DBF", "NAVN,C,10,0", {});
@@ -199,7 +199,7 @@ TEST_F(Module, LocalTableOpensInTheWorkFolderAndTag9999StaysClosed)
     EXPECT_TRUE(TdmStandard::CheckedTables().contains(local->filePath().toUpper()));
 }
 
-TEST_F(Module, ReadOnlyTableFileIsMadeWritableAtItsFirstOpening)
+TEST_F(DataModule, ReadOnlyTableFileIsMadeWritableAtItsFirstOpening)
 {
     createDictionaryTable("NMK50.DBF");
     const QString file = QString::fromStdString(dataFile("SKRIVE.DBF"));
@@ -227,7 +227,7 @@ private:
     TTraceSink* previous_;
 };
 
-TEST_F(Module, TracesEachOpeningExceptForTagMinusOne)
+TEST_F(DataModule, TracesEachOpeningExceptForTagMinusOne)
 {
     createDictionaryTable("NMK50.DBF");
     createDictionaryTable("NMKAUDIT.DBF");
@@ -254,7 +254,7 @@ TEST_F(Module, TracesEachOpeningExceptForTagMinusOne)
                            QStringLiteral("Lykkes å åpne") + name + file("UKJENT.DBF")}));
 }
 
-TEST_F(Module, HooksAreSetOnlyWhereNoneIsAssigned)
+TEST_F(DataModule, HooksAreSetOnlyWhereNoneIsAssigned)
 {
     createDictionaryTable("NMK50.DBF");
     createTable(dataFile("EGEN.DBF"), "NAVN,C,10,0", {});
@@ -276,7 +276,7 @@ TEST_F(Module, HooksAreSetOnlyWhereNoneIsAssigned)
     EXPECT_EQ(deletes, 0);
 }
 
-TEST_F(Module, ServerModeSetsNoHooksAndReportsTheMissingConnection)
+TEST_F(DataModule, ServerModeSetsNoHooksAndReportsTheMissingConnection)
 {
     const QString server = makeFolder(QStringLiteral("server"));
     DataPath = server;   // the dictionary tables are made where the server folder is
@@ -299,7 +299,7 @@ TEST_F(Module, ServerModeSetsNoHooksAndReportsTheMissingConnection)
     EXPECT_TRUE(TdmStandard::CheckedTables().isEmpty());
 }
 
-TEST_F(Module, ServerModeWithoutServerFolderGoesOnLocally)
+TEST_F(DataModule, ServerModeWithoutServerFolderGoesOnLocally)
 {
     createDictionaryTable("NMK50.DBF");
     ServerMode = true;
@@ -324,9 +324,9 @@ void PrintTo(const OpenCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class OpenRetry : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<OpenCase> {};
+class DataModuleOpenRetry : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<OpenCase> {};
 
-TEST_P(OpenRetry, AsksWhileTheUserWantsToTryAgain)
+TEST_P(DataModuleOpenRetry, AsksWhileTheUserWantsToTryAgain)
 {
     const OpenCase& c = GetParam();
     createDictionaryTable("NMK50.DBF");
@@ -351,7 +351,7 @@ TEST_P(OpenRetry, AsksWhileTheUserWantsToTryAgain)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, OpenRetry,
+INSTANTIATE_TEST_SUITE_P(Answers, DataModuleOpenRetry,
                          ::testing::Values(OpenCase{"No", {DialogButton::No}, 1},
                                            OpenCase{"YesThenNo", {DialogButton::Yes, DialogButton::No}, 2}),
                          [](const ::testing::TestParamInfo<OpenCase>& i) { return std::string(i.param.name); });
@@ -367,9 +367,9 @@ void PrintTo(const StructureCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class StructureCheck : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<StructureCase> {};
+class DataModuleStructure : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<StructureCase> {};
 
-TEST_P(StructureCheck, OffersToRenewATableThatDiffersFromTheDictionary)
+TEST_P(DataModuleStructure, OffersToRenewATableThatDiffersFromTheDictionary)
 {
     const StructureCase& c = GetParam();
     createDictionaryTable("NMK50.DBF");
@@ -399,14 +399,14 @@ TEST_P(StructureCheck, OffersToRenewATableThatDiffersFromTheDictionary)
     EXPECT_EQ(TdmStandard::CheckedTables().count(keys->filePath().toUpper()), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, StructureCheck,
+INSTANTIATE_TEST_SUITE_P(Answers, DataModuleStructure,
                          ::testing::Values(StructureCase{"Yes", DialogButton::Yes, true},
                                            StructureCase{"No", DialogButton::No, false}),
                          [](const ::testing::TestParamInfo<StructureCase>& i) { return std::string(i.param.name); });
 
-class Renewal : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<DialogButton> {};
+class DataModuleRenewal : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<DialogButton> {};
 
-TEST_P(Renewal, OfferedForEveryExaminedTableWhenAskedAtStart)
+TEST_P(DataModuleRenewal, OfferedForEveryExaminedTableWhenAskedAtStart)
 {
     createDictionaryTable("NMK50.DBF");
     createDictionaryTable("NMKAUDIT.DBF");
@@ -427,9 +427,9 @@ TEST_P(Renewal, OfferedForEveryExaminedTableWhenAskedAtStart)
     EXPECT_EQ(module.tNmkAudit->recordCount(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, Renewal, ::testing::Values(DialogButton::Yes, DialogButton::No));
+INSTANTIATE_TEST_SUITE_P(Answers, DataModuleRenewal, ::testing::Values(DialogButton::Yes, DialogButton::No));
 
-TEST_F(Module, DeclaredFieldTheFileLacksBecomesCalculated)
+TEST_F(DataModule, DeclaredFieldTheFileLacksBecomesCalculated)
 {
     createDictionaryTable("NMK50.DBF");
     createTable(dataFile("KEYS.DBF"), kKeyFields, {});
@@ -448,7 +448,7 @@ TEST_F(Module, DeclaredFieldTheFileLacksBecomesCalculated)
     EXPECT_TRUE(module.CheckFields(*keys));
 }
 
-TEST_F(Module, OlderCodeTableWithoutTabIdGetsAnInvisibleField)
+TEST_F(DataModule, OlderCodeTableWithoutTabIdGetsAnInvisibleField)
 {
     createTable(dataFile("NMK50.DBF"), "T,C,1,0,KODE,C,6,0", {{"NMK50", "T+KODE"}});
     TdmStandard::CheckedTables() << QString::fromStdString(dataFile("NMK50.DBF")).toUpper();
@@ -465,7 +465,7 @@ TEST_F(Module, OlderCodeTableWithoutTabIdGetsAnInvisibleField)
 
 // ---------------------------------------------------------------- keys under the semaphore
 
-class Semaphore : public zv::testing::DataModuleTest {
+class SemaphoreKeys : public zv::testing::DataModuleTest {
 protected:
     void SetUp() override
     {
@@ -512,7 +512,7 @@ protected:
     }
 };
 
-TEST_F(Semaphore, FirstModuleAddsTheRecordAndLaterOnesFindIt)
+TEST_F(SemaphoreKeys, FirstModuleAddsTheRecordAndLaterOnesFindIt)
 {
     zv::sys::TestDialogs dialogs;
     for (int i = 0; i < 2; ++i) {
@@ -525,7 +525,7 @@ TEST_F(Semaphore, FirstModuleAddsTheRecordAndLaterOnesFindIt)
     EXPECT_EQ(kinds[0] + codes[0], "hSEMAFO");
 }
 
-TEST_F(Semaphore, StationsThatAddedItAtOnceSettleOnTheFirstRecord)
+TEST_F(SemaphoreKeys, StationsThatAddedItAtOnceSettleOnTheFirstRecord)
 {
     appendRows(dataFile("NMK50.DBF"), {{{"T", "B"}, {"KODE", "X"}},
                                        {{"T", "h"}, {"KODE", "SEMAFO"}},
@@ -543,7 +543,7 @@ TEST_F(Semaphore, StationsThatAddedItAtOnceSettleOnTheFirstRecord)
     EXPECT_EQ(column(dataFile("NMK50.DBF"), "KODE").size(), 3u);
 }
 
-TEST_F(Semaphore, HeldFromTheKeyUntilTheRecordIsWritten)
+TEST_F(SemaphoreKeys, HeldFromTheKeyUntilTheRecordIsWritten)
 {
     zv::sys::TestDialogs dialogs;
     TestModule module;
@@ -561,7 +561,7 @@ TEST_F(Semaphore, HeldFromTheKeyUntilTheRecordIsWritten)
     EXPECT_EQ(column(dataFile("KEYS.DBF"), "KODE"), std::vector<std::string>{"      1"});
 }
 
-TEST_F(Semaphore, AKeyTakenForAnInsertIsHeldUntilItsCancel)
+TEST_F(SemaphoreKeys, AKeyTakenForAnInsertIsHeldUntilItsCancel)
 {
     zv::sys::TestDialogs dialogs;
     TestModule module;
@@ -577,7 +577,7 @@ TEST_F(Semaphore, AKeyTakenForAnInsertIsHeldUntilItsCancel)
     EXPECT_TRUE(other.record.TryLock());
 }
 
-TEST_F(Semaphore, RefusedSemaphoreSavesNothing)
+TEST_F(SemaphoreKeys, RefusedSemaphoreSavesNothing)
 {
     zv::sys::TestDialogs dialogs;
     dialogs.answer(DialogButton::No);
@@ -594,7 +594,7 @@ TEST_F(Semaphore, RefusedSemaphoreSavesNothing)
     EXPECT_FALSE(module.Semaphore().Locked());
 }
 
-TEST_F(Semaphore, TabIdOfNewRecordsOnlyAndNeverWithoutIt)
+TEST_F(SemaphoreKeys, TabIdOfNewRecordsOnlyAndNeverWithoutIt)
 {
     zv::sys::TestDialogs dialogs;
     TestModule module;
@@ -629,7 +629,7 @@ TEST_F(Semaphore, TabIdOfNewRecordsOnlyAndNeverWithoutIt)
     EXPECT_FALSE(module.Semaphore().Locked());
 }
 
-TEST_F(Semaphore, AuditIdsAreCounted)
+TEST_F(SemaphoreKeys, AuditIdsAreCounted)
 {
     zv::sys::FixedClock clock(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
     zv::sys::ScopedClock useClock(clock);
@@ -682,9 +682,9 @@ void PrintTo(const DeleteCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class DeleteCheck : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<DeleteCase> {};
+class DataModuleDeleteCheck : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<DeleteCase> {};
 
-TEST_P(DeleteCheck, RefusesWhileARelatedTableRefersToTheRecord)
+TEST_P(DataModuleDeleteCheck, RefusesWhileARelatedTableRefersToTheRecord)
 {
     const DeleteCase& c = GetParam();
     createDictionaryTable("NMK50.DBF");
@@ -715,10 +715,10 @@ TEST_P(DeleteCheck, RefusesWhileARelatedTableRefersToTheRecord)
     EXPECT_FALSE(module.tDeleteCheck->active());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DeleteCheck, ::testing::ValuesIn(kDeleteCases),
+INSTANTIATE_TEST_SUITE_P(Cases, DataModuleDeleteCheck, ::testing::ValuesIn(kDeleteCases),
                          [](const ::testing::TestParamInfo<DeleteCase>& i) { return std::string(i.param.name); });
 
-TEST_F(Module, LongRelationPartsAreReadToThirtyCharacters)
+TEST_F(DataModule, LongRelationPartsAreReadToThirtyCharacters)
 {
     createDictionaryTable("NMK50.DBF");
     createTable(dataFile("MAIN.DBF"), "KODE,C,5,0", {});
