@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -1334,10 +1335,12 @@ TEST(ExpressionQuote, LiteralsGiveBackTheirTextExactly)
 {
     const std::string texts[] = {
         "", "plain", "with \"double\"", "it's", "both \" and '", "all \" ' ]", "]\"'", "\"\"\"'']]",
-        "[bracket] \" '", cp850("Blåbær \" ' ]"), "a\"b'c]d\"", ")+T+(",
+        "[bracket] \" '", cp850("Blåbær \" ' ]"), "a\"b'c]d\"", ")+T+(", "two\r\nlines", "\x01\"\t",
     };
     for (const std::string& t : texts) {
         const std::string literal = xb::quoteLiteral(t);
+        EXPECT_TRUE(std::none_of(literal.begin(), literal.end(), [](char c) { return uint8_t(c) < 0x20; }))
+            << "one line: " << literal;
         Expression e;
         ASSERT_NO_THROW(e = Expression::compile(literal, standardSchema())) << literal;
         MemRecord r(standardSchema(), true);
@@ -1350,6 +1353,7 @@ TEST(ExpressionQuote, LiteralsGiveBackTheirTextExactly)
     EXPECT_EQ(xb::quoteLiteral("a\"b"), "'a\"b'");
     EXPECT_EQ(xb::quoteLiteral("a\"b'c"), "[a\"b'c]");
     EXPECT_EQ(xb::quoteLiteral("a\"b'c]"), "\"a\"+CHR(34)+\"b'c]\"");
+    EXPECT_EQ(xb::quoteLiteral("a\nb"), "\"a\"+CHR(10)+\"b\"");
 }
 
 // ---- fields read from record bytes ----
