@@ -1,10 +1,27 @@
-// The program block of Zorvo: creates the start-up module and the main window
-// and runs the event loop.
+// The program block of Zorvo: the application, the libraries it binds at
+// start-up, the start-up checks, and (as they are built) the main window and
+// its login.
+#include "core/CheckGauge.h"
+#include "core/ProgramBlock.h"
+#include "core/StandardStartupPlatform.h"
+#include "core/zvTableConst.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zorvo"));
-    return 0;
+    QApplication::setApplicationVersion(QStringLiteral(ZV_PROGRAM_VERSION));
+    InitialiseApplication(app);
+    TCheckGauge checkProgress;
+    SetCheckProgress(&checkProgress);
+    LoadCheckDll();
+    int code = 0;
+    {
+        TStandardStartupPlatform platform;
+        code = RunProgramBlock(app, platform);
+    }
+    FreeCheckDll();
+    SetCheckProgress(nullptr);
+    return code;
 }

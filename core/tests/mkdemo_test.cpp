@@ -1,0 +1,116 @@
+#include "core/zvTableConst.h"
+
+#include "sys/IniFile.h"
+#include "textfold/testing/BindUp.h"
+#include "xbase/Cursor.h"
+#include "xbase/Table.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DemoRun {
+    int exitCode = -1;
+    QString out;
+};
+
+DemoRun RunMkdemo(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(ZV_BIN_DIR "/mkdemo"), args);
+    DemoRun run;
+    if (!p.waitForFinished(120000))
+        return run;
+    run.exitCode = p.exitCode();
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    return run;
+}
+
+TEST(mkdemo, MakesAFolderForAFirstStart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("demo"));
+    const QString ini = dir.filePath(QStringLiteral("ekovdata.ini"));
+    const DemoRun run = RunMkdemo({data, QStringLiteral("--ini"), ini});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
+    zv::testing::bindUpThroughRegistration();
+
+    // Every table of the dictionary that has fields, with its tags.
+    const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
+    int tables = 0;
+    for (const TableDef& t : TableDictionary()) {
+        if (*t.fields == '\0' || (t.prefixLength != 0 && t.prefixLength != 5))
+            continue;
+        QString name = QString::fromLatin1(t.name);
+        if (t.prefixLength == 5)
+            name = name.left(5) + yy;
+        const std::string path = QDir(data).filePath(name + QStringLiteral(".DBF")).toStdString();
+        SCOPED_TRACE(path);
+        auto cursor = xb::Cursor::open(path);
+        EXPECT_EQ(cursor->table().schema().fields.size(), xb::Table::parseFieldDefinitions(t.fields).size());
+        EXPECT_EQ(cursor->tags().size(), t.tags.size());
+        ++tables;
+    }
+    EXPECT_GT(tables, 60);
+
+    // The database container with its standard records and the container flag.
+    QFile dbc(QDir(data).filePath(QStringLiteral("ZOR.DBC")));
+    ASSERT_TRUE(dbc.open(QIODevice::ReadOnly));
+    const QByteArray header = dbc.read(32);
+    EXPECT_EQ(uint8_t(header[0]), 0x30);
+    EXPECT_EQ(uint8_t(header[28]) & 0x04, 0x04);
+    EXPECT_EQ(uint8_t(header[4]), 5);   // five records
+    EXPECT_TRUE(QFile::exists(QDir(data).filePath(QStringLiteral("ZOR.DCT"))));
+    EXPECT_TRUE(QFile::exists(QDir(data).filePath(QStringLiteral("ZOR.DCX"))));
+
+    // One user with every right; the password printed is the one stored.
+    const QRegularExpression printed(QStringLiteral("Bruker: ADM +Passord: ([A-Z0-9]{6})"));
+    const auto m = printed.match(run.out);
+    ASSERT_TRUE(m.hasMatch()) << run.out.toStdString();
+    auto nmk50 = xb::Cursor::open(QDir(data).filePath(QStringLiteral("NMK50.DBF")).toStdString());
+    nmk50->setOrder("NMK50");
+    ASSERT_TRUE(nmk50->seek(xb::Value::chars("IADM   "), false, false));
+    const xb::Schema& s = nmk50->table().schema();
+    EXPECT_EQ(nmk50->record().fieldValue(s.find("DIVERSE")).str.substr(0, 18),
+              m.captured(1).toStdString() + std::string(12, '9'));
+    EXPECT_EQ(nmk50->count(), 1u);
+    EXPECT_EQ(run.out.count(m.captured(1)), 1);
+
+    EXPECT_EQ(zv::sys::IniFile(ini).readString(QStringLiteral("Data"), QStringLiteral("DataPath")), data);
+}
+
+TEST(mkdemo, LeavesAnExistingFolderAlone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("demo"));
+    const QString ini = dir.filePath(QStringLiteral("ekovdata.ini"));
+    ASSERT_EQ(RunMkdemo({data, QStringLiteral("--ini"), ini}).exitCode, 0);
+    const QString nmk50 = QDir(data).filePath(QStringLiteral("NMK50.DBF"));
+    const QByteArray before = [&] { QFile f(nmk50); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    QFile::remove(ini);
+
+    const DemoRun again = RunMkdemo({data, QStringLiteral("--ini"), ini});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_FALSE(again.out.contains(QStringLiteral("Passord")));
+    QFile f(nmk50);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(zv::sys::IniFile(ini).readString(QStringLiteral("Data"), QStringLiteral("DataPath")), data);
+}
+
+TEST(mkdemo, RefusesWrongArguments)
+{
+    EXPECT_EQ(RunMkdemo({}).exitCode, 2);
+    EXPECT_EQ(RunMkdemo({QStringLiteral("a"), QStringLiteral("b")}).exitCode, 2);
+}
+
+} // namespace

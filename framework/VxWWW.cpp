@@ -1,0 +1,91 @@
+#include "VxWWW.h"
+
+#include "sys/Shell.h"
+
+#include <QFileInfo>
+#include <QMouseEvent>
+
+TVxWWW::TVxWWW(QWidget* parent) : QLabel(parent)
+{
+    QFont f = font();
+    f.setBold(false);
+    f.setItalic(false);
+    f.setUnderline(false);
+    f.setStrikeOut(false);
+    setFont(f);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    setPalette(p);
+    setCursor(Qt::PointingHandCursor);
+    setText(QStringLiteral("www.vorlix.no"));
+    setAdress(QStringLiteral("www.vorlix.no"));
+}
+
+void TVxWWW::setAdress(const QString& adress)
+{
+    adress_ = adress;
+    setToolTip(adress);
+}
+
+QUrl TVxWWW::targetFor(const QString& adress)
+{
+    const QString a = adress.trimmed();
+    if (a.isEmpty()) return {};
+    if (a.contains(QLatin1Char('@'))) {
+        if (a.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)) return QUrl(a);
+        return QUrl(QStringLiteral("mailto:") + a);
+    }
+    const QUrl url = QUrl::fromUserInput(a);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp"))
+        return url;
+    if (url.isLocalFile()) {
+        // A document is opened with its program; a program is never started
+        // from an address held in the data.
+        const QFileInfo file(url.toLocalFile());
+        if (file.isFile() && !file.isExecutable()) return url;
+        if (file.isDir()) return url;
+    }
+    return {};
+}
+
+void TVxWWW::click()
+{
+    emit OnClick();
+    const QUrl url = targetFor(adress_);
+    if (url.isValid() && !url.isEmpty()) zv::sys::Shell::current().open(url);
+}
+
+void TVxWWW::enterEvent(QEnterEvent* event)
+{
+    if (!hovering_) {
+        hovering_ = true;
+        savedFont_ = font();
+        savedPalette_ = palette();
+        QFont f = font();
+        f.setUnderline(true);
+        setFont(f);
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, focusColor_);
+        setPalette(p);
+    }
+    QLabel::enterEvent(event);
+    emit OnMouseEnter();
+}
+
+void TVxWWW::leaveEvent(QEvent* event)
+{
+    if (hovering_) {
+        hovering_ = false;
+        setFont(savedFont_);
+        setPalette(savedPalette_);
+    }
+    QLabel::leaveEvent(event);
+    emit OnMouseLeave();
+}
+
+void TVxWWW::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) click();
+}

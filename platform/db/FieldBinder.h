@@ -1,0 +1,165 @@
+// Binders tie a Qt widget to one field of a data source: the widget shows the
+// field of the current record, follows scrolls and state changes, and writes
+// what the user types into the field (putting the dataset into edit state
+// first, as the original's data-aware controls do). A widget is read-only
+// while its dataset cannot be edited (closed, read-only, a calculated field).
+// A binder is a child of its widget and ends with it.
+#pragma once
+
+#include "DataSource.h"
+#include "EditMask.h"
+
+#include <QPointer>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+namespace zv::db {
+
+class FieldBinder : public QObject {
+    Q_OBJECT
+public:
+    FieldBinder(QWidget* widget, DataSource* source, const QString& fieldName);
+
+    DataSource* source() const { return source_; }
+    const QString& fieldName() const { return fieldName_; }
+    // The bound field; nullptr while the dataset is closed or lacks it.
+    Field* field() const;
+    // The control's own read-only setting, on top of the dataset's.
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool on);
+    // True when the user can change the value now.
+    bool editable() const;
+    // Shows the field's value again (after the program changed widget settings).
+    void refresh();
+
+protected:
+    // Field -> widget; f is nullptr when there is nothing to show.
+    virtual void show(const Field* f) = 0;
+    virtual void setEditable(bool on) = 0;
+    // Widget -> field. A refused write shows the field's value again.
+    bool write(const QVariant& v);
+    bool updating() const { return updating_ > 0; }
+
+private:
+    void onDataChange(Field* f);
+    void onStateChange();
+
+    QPointer<DataSource> source_;
+    QString fieldName_;
+    bool readOnly_ = false;
+    int updating_ = 0;
+    bool writing_ = false;
+};
+
+struct LineEditOptions {
+    bool upperCase = false;
+};
+
+// A line edit: limited to the field's width, with the field's edit mask and
+// optional upper case.
+class LineEditBinder : public FieldBinder {
+    Q_OBJECT
+public:
+    LineEditBinder(QLineEdit* edit, DataSource* source, const QString& fieldName,
+                   LineEditOptions options = {});
+
+protected:
+    void show(const Field* f) override;
+    void setEditable(bool on) override;
+
+private:
+    void applyField(const Field* f);
+
+    QLineEdit* edit_;
+    LineEditOptions options_;
+    EditMask mask_;
+    QString appliedMask_;
+};
+
+// A plain text edit for memo text.
+class PlainTextBinder : public FieldBinder {
+    Q_OBJECT
+public:
+    PlainTextBinder(QPlainTextEdit* edit, DataSource* source, const QString& fieldName);
+
+protected:
+    void show(const Field* f) override;
+    void setEditable(bool on) override;
+
+private:
+    QPlainTextEdit* edit_;
+};
+
+// A combo box. An item with data (Qt::UserRole) stores its data, others their
+// text; an editable combo stores typed text as it stands.
+class ComboBoxBinder : public FieldBinder {
+    Q_OBJECT
+public:
+    ComboBoxBinder(QComboBox* combo, DataSource* source, const QString& fieldName);
+
+protected:
+    void show(const Field* f) override;
+    void setEditable(bool on) override;
+
+private:
+    QComboBox* combo_;
+};
+
+// A check box. A logical field stores true/false; a text field stores the
+// first of `checkedValues` when ticked and `uncheckedValue` when not, and
+// reads every one of `checkedValues` as ticked (e.g. {"1", "J"} and "0").
+class CheckBoxBinder : public FieldBinder {
+    Q_OBJECT
+public:
+    CheckBoxBinder(QCheckBox* box, DataSource* source, const QString& fieldName,
+                   QStringList checkedValues = {QStringLiteral("J")},
+                   QString uncheckedValue = QStringLiteral("N"));
+
+protected:
+    void show(const Field* f) override;
+    void setEditable(bool on) override;
+
+private:
+    QCheckBox* box_;
+    QStringList checked_;
+    QString unchecked_;
+};
+
+// A date edit. An empty date shows as a blank edit (the edit's lowest date
+// stands for it).
+class DateEditBinder : public FieldBinder {
+    Q_OBJECT
+public:
+    DateEditBinder(QDateEdit* edit, DataSource* source, const QString& fieldName);
+    static QDate emptyDate();
+
+protected:
+    void show(const Field* f) override;
+    void setEditable(bool on) override;
+
+private:
+    QDateEdit* edit_;
+};
+
+// A label showing the field's display text.
+class LabelBinder : public FieldBinder {
+    Q_OBJECT
+public:
+    LabelBinder(QLabel* label, DataSource* source, const QString& fieldName);
+
+protected:
+    void show(const Field* f) override;
+    void setEditable(bool) override {}
+
+private:
+    QLabel* label_;
+};
+
+} // namespace zv::db

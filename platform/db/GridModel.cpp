@@ -1,0 +1,356 @@
+#include "GridModel.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace zv::db {
+
+namespace {
+constexpr int kCachedRows = 4000;
+}
+
+GridModel::GridModel(DataSource* source, QObject* parent)
+    : QAbstractTableModel(parent), source_(source), cache_(kCachedRows)
+{
+    if (source_) connect(source_, &DataSource::dataSetChanged, this, &GridModel::attach);
+    attach();
+}
+
+GridModel::~GridModel() = default;
+
+QVector<Field*> GridModel::shownFields() const
+{
+    QVector<Field*> out;
+    if (!dataSet_ || !dataSet_->active()) return out;
+    if (columnNames_.isEmpty()) {
+        for (int i = 0; i < dataSet_->fieldCount(); ++i)
+            if (dataSet_->fieldAt(i)->visible()) out << dataSet_->fieldAt(i);
+    } else {
+        for (const QString& n : columnNames_)
+            if (Field* f = dataSet_->findField(n)) out << f;
+    }
+    return out;
+}
+
+void GridModel::attach()
+{
+    if (dataSet_) disconnect(dataSet_, nullptr, this, nullptr);
+    dataSet_ = source_ ? source_->dataSet() : nullptr;
+    if (dataSet_) {
+        connect(dataSet_, &DataSet::layoutChanged, this, &GridModel::onLayout);
+        connect(dataSet_, &DataSet::dataChanged, this, &GridModel::onData);
+        connect(dataSet_, &DataSet::recordWritten, this, &GridModel::onWritten);
+        connect(dataSet_, &DataSet::stateChanged, this, [this] { onData(nullptr); });
+    }
+    rebuild();
+}
+
+void GridModel::setColumns(const QStringList& names)
+{
+    columnNames_ = names;
+    rebuild();
+}
+
+QStringList GridModel::columns() const
+{
+    QStringList out;
+    for (Field* f : fields_) out << f->name();
+    return out;
+}
+
+Field* GridModel::columnField(int column) const
+{
+    return column >= 0 && column < fields_.size() ? fields_[column] : nullptr;
+}
+
+void GridModel::setRowStyleHook(RowStyleHook hook)
+{
+    styleHook_ = std::move(hook);
+    cache_.clear();
+    if (!snapshot_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void GridModel::rebuild()
+{
+    beginResetModel();
+    cache_.clear();
+    fields_ = shownFields();
+    snapshot_.clear();
+    if (dataSet_ && dataSet_->active()) {
+        snapshot_ = dataSet_->bookmarks();
+        snapshot_.shrink_to_fit();
+    }
+    current_ = -1;
+    endResetModel();
+    followDataSet();
+}
+
+void GridModel::onLayout() { rebuild(); }
+
+void GridModel::onData(Field* f)
+{
+    if (!dataSet_) return;
+    if (!f) {
+        // A new record, or the current one read again.
+        if (dataSet_->active() && fields_.isEmpty()) {
+            rebuild();
+            return;
+        }
+        const Bookmark b = dataSet_->bookmark();
+        if (b != 0) cache_.remove(b);
+        followDataSet();
+        if (current_ >= 0) emitRow(current_);
+        return;
+    }
+    if (current_ >= 0) {
+        cache_.remove(bookmarkAt(current_));
+        emitRow(current_);
+    }
+}
+
+void GridModel::onWritten(Bookmark b, bool inserted)
+{
+    if (inserted) {
+        rebuild();
+        return;
+    }
+    cache_.remove(b);
+    const int row = rowOf(b);
+    if (row >= 0) emitRow(row);
+}
+
+void GridModel::emitRow(int row)
+{
+    if (row < 0 || row >= rowCount() || fields_.isEmpty()) return;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void GridModel::followDataSet()
+{
+    const int row = dataSet_ && dataSet_->active() ? rowOf(dataSet_->bookmark()) : -1;
+    if (row == current_) return;
+    current_ = row;
+    emit currentRowChanged(row);
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(snapshot_.size());
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(fields_.size());
+}
+
+Bookmark GridModel::bookmarkAt(int row) const
+{
+    return row >= 0 && row < int(snapshot_.size()) ? snapshot_[size_t(row)] : 0;
+}
+
+int GridModel::rowOf(Bookmark b) const
+{
+    if (b == 0) return -1;
+    // The current row and its neighbours first: the usual case of a scroll.
+    for (int r : {current_, current_ + 1, current_ - 1})
+        if (r >= 0 && r < int(snapshot_.size()) && snapshot_[size_t(r)] == b) return r;
+    auto it = std::find(snapshot_.begin(), snapshot_.end(), b);
+    return it == snapshot_.end() ? -1 : int(it - snapshot_.begin());
+}
+
+const GridModel::CachedRow* GridModel::rowData(int row) const
+{
+    const Bookmark b = bookmarkAt(row);
+    if (b == 0 || !dataSet_ || !dataSet_->active()) return nullptr;
+    if (const CachedRow* c = cache_.object(b)) return c;
+    auto* c = new CachedRow;
+    c->text.reserve(fields_.size());
+    c->value.reserve(fields_.size());
+    try {
+        dataSet_->visitRow(b, [&] {
+            for (Field* f : fields_) {
+                c->value << f->value();
+                c->text << f->displayText();
+            }
+            if (styleHook_) styleHook_(*dataSet_, c->style);
+        });
+    } catch (const std::exception&) {
+        // A record that cannot be read (gone, damaged) shows as an empty row.
+        c->text.fill(QString(), fields_.size());
+        c->value.fill(QVariant(), fields_.size());
+    }
+    cache_.insert(b, c);
+    return c;
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.column() >= fields_.size()) return {};
+    const int row = index.row();
+    switch (role) {
+    case MarkedRole: return isMarked(row);
+    case BookmarkRole: return QVariant::fromValue(bookmarkAt(row));
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(fields_[index.column()]->isNumeric() ? Qt::AlignRight | Qt::AlignVCenter
+                                                                                    : Qt::AlignLeft | Qt::AlignVCenter));
+    default: break;
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != ValueRole && role != Qt::ForegroundRole
+        && role != Qt::BackgroundRole && role != Qt::FontRole)
+        return {};
+    const CachedRow* c = rowData(row);
+    if (!c) return {};
+    switch (role) {
+    case Qt::DisplayRole: return c->text.value(index.column());
+    case Qt::EditRole:
+    case ValueRole: return c->value.value(index.column());
+    case Qt::ForegroundRole: return c->style.foreground.isValid() ? QVariant(c->style.foreground) : QVariant();
+    case Qt::BackgroundRole: return c->style.background.isValid() ? QVariant(c->style.background) : QVariant();
+    case Qt::FontRole:
+        if (c->style.bold) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    default: return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal || section < 0 || section >= fields_.size()) return {};
+    if (role == Qt::DisplayRole) return fields_[section]->displayLabel();
+    return {};
+}
+
+void GridModel::setCurrentRow(int row)
+{
+    const Bookmark b = bookmarkAt(row);
+    if (b == 0 || !dataSet_ || moving_) return;
+    if (b == dataSet_->bookmark()) {
+        current_ = row;
+        return;
+    }
+    moving_ = true;
+    try {
+        dataSet_->gotoBookmark(b);
+    } catch (const Abort&) {
+        moving_ = false;
+        current_ = -1;
+        followDataSet();
+        return;
+    } catch (...) {
+        moving_ = false;
+        throw;
+    }
+    moving_ = false;
+    followDataSet();
+}
+
+// ---------------------------------------------------------------- marks
+
+bool GridModel::isMarked(int row) const
+{
+    const Bookmark b = bookmarkAt(row);
+    return b != 0 && marks_.contains(b);
+}
+
+void GridModel::setMarked(int row, bool on)
+{
+    const Bookmark b = bookmarkAt(row);
+    if (b == 0 || marks_.contains(b) == on) return;
+    if (on) {
+        marks_.insert(b);
+        markOrder_.push_back(b);
+    } else {
+        marks_.remove(b);
+        markOrder_.erase(std::find(markOrder_.begin(), markOrder_.end(), b));
+    }
+    emitRow(row);
+    emit marksChanged();
+}
+
+void GridModel::toggleMark(int row) { setMarked(row, !isMarked(row)); }
+
+void GridModel::markAll()
+{
+    for (Bookmark b : snapshot_) {
+        if (marks_.contains(b)) continue;
+        marks_.insert(b);
+        markOrder_.push_back(b);
+    }
+    if (!snapshot_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, std::max(0, columnCount() - 1)));
+    emit marksChanged();
+}
+
+void GridModel::clearMarks()
+{
+    marks_.clear();
+    markOrder_.clear();
+    if (!snapshot_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, std::max(0, columnCount() - 1)));
+    emit marksChanged();
+}
+
+// ---------------------------------------------------------------- view
+
+namespace {
+
+class ViewBinder : public QObject {
+public:
+    ViewBinder(QTableView* view, GridModel* model) : QObject(view), view_(view), model_(model)
+    {
+        view->setModel(model);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+        connect(model, &GridModel::currentRowChanged, this, [this](int row) { showRow(row); });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            widths();
+            showRow(model_->currentRow());
+        });
+        connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex& cur) {
+                    if (!syncing_ && cur.isValid()) model_->setCurrentRow(cur.row());
+                });
+        widths();
+        showRow(model->currentRow());
+    }
+
+private:
+    void widths()
+    {
+        const int ch = view_->fontMetrics().averageCharWidth();
+        for (int c = 0; c < model_->columnCount(); ++c)
+            if (Field* f = model_->columnField(c))
+                view_->setColumnWidth(c, std::max(f->displayWidth(), int(f->displayLabel().size())) * ch + 12);
+    }
+    void showRow(int row)
+    {
+        syncing_ = true;
+        if (row < 0) {
+            view_->selectionModel()->clearCurrentIndex();
+        } else {
+            const int col = std::max(0, view_->currentIndex().column());
+            const QModelIndex idx = model_->index(row, col);
+            view_->selectionModel()->setCurrentIndex(
+                idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            view_->scrollTo(idx);
+        }
+        syncing_ = false;
+    }
+
+    QTableView* view_;
+    GridModel* model_;
+    bool syncing_ = false;
+};
+
+} // namespace
+
+void bindTableView(QTableView* view, GridModel* model) { new ViewBinder(view, model); }
+
+} // namespace zv::db

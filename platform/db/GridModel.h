@@ -1,0 +1,126 @@
+// zv::db::GridModel: a table model over the dataset of a data source, for
+// QTableView. It holds the bookmarks of the visible records of the current
+// order, filters and range as a snapshot (4 bytes a record) and reads rows
+// only when the view asks for them, keeping the latest decoded rows in a
+// cache; so a list of a million records shows at once. The snapshot is taken
+// again when the dataset's order, filters, range or contents change
+// (layoutChanged), and a written record's row is read again.
+//
+// The model keeps its current row and the dataset's current record in step:
+// setCurrentRow() moves the dataset, and a move of the dataset is reported by
+// currentRowChanged(). Rows can be marked (the grid's multi-selection); marks
+// follow the records, not the row numbers. A row style hook colours rows.
+#pragma once
+
+#include "DataSource.h"
+
+#include <QAbstractTableModel>
+#include <QCache>
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QTableView;
+
+namespace zv::db {
+
+struct RowStyle {
+    QColor foreground;   // invalid: the view's own
+    QColor background;
+    bool bold = false;
+};
+
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role {
+        MarkedRole = Qt::UserRole + 1,  // bool
+        BookmarkRole,                   // the row's bookmark
+        ValueRole,                      // the field's typed value
+    };
+    // Called with the dataset reading the row (fields give the row's values).
+    using RowStyleHook = std::function<void(const DataSet& row, RowStyle& style)>;
+
+    explicit GridModel(DataSource* source, QObject* parent = nullptr);
+    ~GridModel() override;
+
+    DataSource* source() const { return source_; }
+    // The fields shown, by name; empty: every visible field of the dataset.
+    void setColumns(const QStringList& fieldNames);
+    QStringList columns() const;
+    Field* columnField(int column) const;
+    void setRowStyleHook(RowStyleHook hook);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+
+    Bookmark bookmarkAt(int row) const;
+    // The row of a bookmark; -1 when it is not in the snapshot.
+    int rowOf(Bookmark b) const;
+    int currentRow() const { return current_; }
+    // Moves the dataset to the row's record. A move a handler refuses (Abort)
+    // leaves the dataset where it was and reports its row again.
+    void setCurrentRow(int row);
+    // Takes the snapshot again (after the program changed what the dataset shows).
+    void rebuild();
+
+    // Marks.
+    bool isMarked(int row) const;
+    void setMarked(int row, bool on);
+    void toggleMark(int row);
+    void markAll();
+    void clearMarks();
+    int markedCount() const { return int(markOrder_.size()); }
+    // Marked records in the order they were marked.
+    std::vector<Bookmark> markedBookmarks() const { return markOrder_; }
+
+    // Rows decoded and kept (for tests and the bench).
+    int cachedRows() const { return cache_.size(); }
+    // Bytes the snapshot holds.
+    size_t snapshotBytes() const { return snapshot_.capacity() * sizeof(Bookmark); }
+
+signals:
+    void currentRowChanged(int row);
+    void marksChanged();
+
+private:
+    struct CachedRow {
+        QVector<QString> text;
+        QVector<QVariant> value;
+        RowStyle style;
+    };
+    const CachedRow* rowData(int row) const;
+    void attach();
+    void onLayout();
+    void onData(Field* f);
+    void onWritten(Bookmark b, bool inserted);
+    void followDataSet();
+    void emitRow(int row);
+    QVector<Field*> shownFields() const;
+
+    QPointer<DataSource> source_;
+    QPointer<DataSet> dataSet_;
+    QStringList columnNames_;
+    QVector<Field*> fields_;
+    std::vector<Bookmark> snapshot_;
+    mutable QCache<Bookmark, CachedRow> cache_;
+    RowStyleHook styleHook_;
+    int current_ = -1;
+    bool moving_ = false;
+    QSet<Bookmark> marks_;
+    std::vector<Bookmark> markOrder_;
+};
+
+// Ties a view to a model: the view's current row follows the dataset and a
+// click moves the dataset; the view gets fixed row heights (fast for large
+// tables) and column widths from the fields' display widths.
+void bindTableView(QTableView* view, GridModel* model);
+
+} // namespace zv::db

@@ -1,0 +1,504 @@
+#include "TableDataSet.h"
+
+#include "xbase/CodePage.h"
+#include "xbase/Date.h"
+#include "xbase/Expression.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace zv::db {
+
+namespace {
+
+QString rightTrimmed(QString s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == QLatin1Char(' ')) --n;
+    s.truncate(n);
+    return s;
+}
+
+} // namespace
+
+TableDataSet::TableDataSet(QObject* parent) : DataSet(parent) {}
+
+TableDataSet::~TableDataSet()
+{
+    // Locks and files are released with the cursor.
+    if (cursor_ && editLocked_) cursor_->table().unlockRecord(editLocked_);
+}
+
+QString TableDataSet::filePath() const
+{
+    QString name = tableName_;
+    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".DBF");
+    if (QDir::isAbsolutePath(name) || databaseName().isEmpty()) return name;
+    return QString::fromStdString(xb::resolvePath(databaseName().toStdString(), name.toStdString()));
+}
+
+QString TableDataSet::shortName() const
+{
+    return QFileInfo(filePath()).fileName().toUpper();
+}
+
+xb::CodePage TableDataSet::codePage() const
+{
+    if (oem_) return *oem_ ? xb::CodePage::Cp850 : xb::CodePage::Win1252;
+    return cursor_ ? cursor_->table().schema().codePage : xb::CodePage::Cp850;
+}
+
+std::string TableDataSet::bytes(const QString& s) const
+{
+    return xb::fromUtf8(s.toStdString(), codePage());
+}
+
+// ---------------------------------------------------------------- conversions
+
+FieldType TableDataSet::fieldTypeOf(const xb::Field& f)
+{
+    switch (f.type) {
+    case 'N':
+    case 'F': return f.decimals == 0 && f.width <= 9 ? FieldType::Integer : FieldType::Float;
+    case 'I': return FieldType::Integer;
+    case 'B':
+    case 'Y': return FieldType::Float;
+    case 'D':
+    case 'T': return FieldType::Date;
+    case 'L': return FieldType::Boolean;
+    case 'M':
+    case 'W':
+    case 'G': return FieldType::Memo;
+    default: return FieldType::String;
+    }
+}
+
+QVariant TableDataSet::toVariant(const xb::Value& v, FieldType type) const
+{
+    switch (v.type) {
+    case xb::Value::Type::Null: return QVariant();
+    case xb::Value::Type::Char: {
+        QString s = QString::fromStdString(xb::toUtf8(v.str, codePage()));
+        return type == FieldType::Memo ? s : rightTrimmed(s);
+    }
+    case xb::Value::Type::Number:
+        if (type == FieldType::Integer) return QVariant(qlonglong(qRound64(v.num)));
+        return QVariant(v.num);
+    case xb::Value::Type::Date:
+        return v.julian == xb::kEmptyDate ? QVariant() : QVariant(QDate::fromJulianDay(v.julian));
+    case xb::Value::Type::Logical: return QVariant(v.logical);
+    }
+    return QVariant();
+}
+
+xb::Value TableDataSet::toValue(const QVariant& v) const
+{
+    if (v.isNull() || !v.isValid()) return xb::Value();
+    switch (v.typeId()) {
+    case QMetaType::QString: return xb::Value::chars(bytes(v.toString()));
+    case QMetaType::QDate:
+        return xb::Value::date(v.toDate().isValid() ? int32_t(v.toDate().toJulianDay()) : xb::kEmptyDate);
+    case QMetaType::Bool: return xb::Value::boolean(v.toBool());
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: return xb::Value::number(v.toDouble());
+    default: return xb::Value::chars(bytes(v.toString()));
+    }
+}
+
+void TableDataSet::decode(const xb::Record& rec, RecordBuffer& buf) const
+{
+    buf.raw = rec.bytes();
+    for (Field* f : dataFields()) {
+        if (f->type() == FieldType::Memo) {
+            buf.loaded.clearBit(f->index());
+            continue;
+        }
+        buf.values[f->index()] = toVariant(rec.fieldValue(sourceOf(*f)), f->type());
+    }
+}
+
+QVariant TableDataSet::doLoadField(const RecordBuffer& buf, const Field& f) const
+{
+    if (!cursor_ || buf.raw.empty()) return QVariant();
+    const xb::Record rec(cursor_->table(), buf.bookmark, buf.raw);
+    return toVariant(xb::Value::chars(cursor_->table().memo(rec, sourceOf(f))), FieldType::Memo);
+}
+
+void TableDataSet::apply(xb::Record& rec, const RecordBuffer& buf, bool all) const
+{
+    xb::Table& t = cursor_->table();
+    for (Field* f : dataFields()) {
+        const int i = f->index();
+        if (!all && !buf.changed.testBit(i)) continue;
+        if (all && !buf.changed.testBit(i) && buf.values[i].isNull()) continue;
+        if (f->type() == FieldType::Memo) {
+            t.setMemo(rec, sourceOf(*f), bytes(buf.values[i].toString()));
+            continue;
+        }
+        xb::Value v = toValue(buf.values[i]);
+        if (v.type == xb::Value::Type::Null) {
+            // An empty field: blanks for text, the empty date, false, zero.
+            switch (f->type()) {
+            case FieldType::Date: v = xb::Value::date(xb::kEmptyDate); break;
+            case FieldType::Boolean: v = xb::Value::boolean(false); break;
+            case FieldType::Integer:
+            case FieldType::Float: v = xb::Value::number(0); break;
+            default: v = xb::Value::chars(std::string()); break;
+            }
+        }
+        t.setValue(rec, sourceOf(*f), v);
+    }
+}
+
+// ---------------------------------------------------------------- open and close
+
+void TableDataSet::doOpen()
+{
+    if (tableName_.isEmpty())
+        throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 mangler tabellnavn").arg(displayName()));
+    cursor_ = xb::Cursor::open(filePath().toStdString(),
+                               exclusive_ ? xb::OpenMode::Exclusive : xb::OpenMode::Shared, readOnly());
+    try {
+        cursor_->table().setHideDeleted(hideDeleted_);
+        for (const QString& cdx : indexFiles_) cursor_->openIndex(cdx.toStdString());
+        if (!indexName_.isEmpty()) cursor_->setOrder(indexName_.toStdString());
+        cursor_->setDescending(descending_);
+        if (!filterExpr_.isEmpty()) cursor_->table().setBaseFilter(bytes(filterExpr_));
+        if (!queryExpr_.isEmpty()) cursor_->table().setQuery(bytes(queryExpr_));
+        const xb::Schema& s = cursor_->table().schema();
+        QVector<SourceColumn> cols;
+        for (size_t i = 0; i < s.fields.size(); ++i) {
+            const xb::Field& f = s.fields[i];
+            cols.push_back({QString::fromStdString(f.name), fieldTypeOf(f), int(f.width), int(f.decimals), int(i)});
+        }
+        bindFields(cols);
+    } catch (...) {
+        cursor_.reset();
+        throw;
+    }
+}
+
+void TableDataSet::doClose()
+{
+    releaseEditLock();
+    cursor_.reset();
+}
+
+// ---------------------------------------------------------------- navigation
+
+bool TableDataSet::doFirst() { return cursor_->first(); }
+
+bool TableDataSet::doLast() { return cursor_->last(); }
+
+bool TableDataSet::doNext()
+{
+    const uint32_t at = cursor_->recno();
+    if (cursor_->next()) return true;
+    if (at != 0) cursor_->go(at);
+    return false;
+}
+
+bool TableDataSet::doPrior()
+{
+    const uint32_t at = cursor_->recno();
+    if (cursor_->prior()) return true;
+    if (at != 0) cursor_->go(at);
+    return false;
+}
+
+bool TableDataSet::doGoto(Bookmark b) { return cursor_->go(b); }
+
+bool TableDataSet::doExists(Bookmark b) const
+{
+    return cursor_ && b >= 1 && b <= cursor_->table().recordCount();
+}
+
+Bookmark TableDataSet::doBookmark() const { return cursor_ ? cursor_->recno() : 0; }
+
+int TableDataSet::doRecordCount() const { return int(cursor_->count()); }
+
+std::vector<Bookmark> TableDataSet::doBookmarks() const { return cursor_->recnos(); }
+
+uint32_t TableDataSet::recNo() const { return bookmark(); }
+
+void TableDataSet::doLoadCurrent(RecordBuffer& buf) { decode(cursor_->record(), buf); }
+
+void TableDataSet::doReadRow(Bookmark b, RecordBuffer& buf) const
+{
+    buf.bookmark = b;
+    decode(cursor_->table().read(b), buf);
+}
+
+// ---------------------------------------------------------------- editing
+
+[[noreturn]] void TableDataSet::refuseLock(uint32_t recno) const
+{
+    throw LockError(QStringLiteral("Post nr. %1 i %2 er låst av en annen bruker!").arg(recno).arg(shortName()),
+                    filePath(), recno);
+}
+
+void TableDataSet::releaseEditLock()
+{
+    if (editLocked_ && cursor_ && cursor_->table().isRecordLocked(editLocked_))
+        cursor_->table().unlockRecord(editLocked_);
+    editLocked_ = 0;
+    overwrite_ = false;
+}
+
+void TableDataSet::doEdit(RecordBuffer& buf)
+{
+    const uint32_t r = cursor_->recno();
+    xb::Table& t = cursor_->table();
+    if (lockOnEdit_ && !t.isRecordLocked(r)) {
+        if (!t.lockRecord(r)) refuseLock(r);
+        editLocked_ = r;
+    }
+    overwrite_ = false;
+    // The edit begins from the record as it is on disk now, not as read ahead.
+    t.refresh();
+    cursor_->refreshRecord();
+    editImage_ = cursor_->record().bytes();
+    buf.bookmark = r;
+    decode(cursor_->record(), buf);
+}
+
+bool TableDataSet::changedSinceRead() const
+{
+    if (!cursor_ || state() != DataSetState::Edit) return false;
+    cursor_->table().refresh();
+    return cursor_->table().read(currentBuffer().bookmark).bytes() != editImage_;
+}
+
+Bookmark TableDataSet::doPost(RecordBuffer& buf, bool inserting)
+{
+    xb::Table& t = cursor_->table();
+    if (inserting) {
+        xb::Record rec = t.blank();
+        apply(rec, buf, true);
+        const uint32_t r = cursor_->append(rec);
+        cursor_->go(r);
+        return r;
+    }
+    const uint32_t r = buf.bookmark;
+    bool tookLock = false;
+    if (!t.isRecordLocked(r)) {
+        if (!t.lockRecord(r)) refuseLock(r);
+        tookLock = true;
+    }
+    try {
+        t.refresh();
+        xb::Record disk = t.read(r);
+        if (!overwrite_ && disk.bytes() != editImage_)
+            throw RecordChangedError(
+                QStringLiteral("Post nr. %1 i %2 er endret av en annen bruker etter at du begynte å endre den.")
+                    .arg(r).arg(shortName()),
+                filePath(), r);
+        apply(disk, buf, false);
+        cursor_->write(disk);
+    } catch (...) {
+        if (tookLock) t.unlockRecord(r);
+        throw;
+    }
+    if (tookLock) t.unlockRecord(r);
+    releaseEditLock();
+    cursor_->go(r);
+    return r;
+}
+
+void TableDataSet::doCancel(bool)
+{
+    releaseEditLock();
+    if (cursor_ && cursor_->recno() != 0) cursor_->refreshRecord();
+}
+
+bool TableDataSet::doDelete()
+{
+    xb::Table& t = cursor_->table();
+    const uint32_t r = cursor_->recno();
+    bool tookLock = false;
+    if (!t.isRecordLocked(r)) {
+        if (!t.lockRecord(r)) refuseLock(r);
+        tookLock = true;
+    }
+    try {
+        cursor_->setDeleted(r, true);
+    } catch (...) {
+        if (tookLock) t.unlockRecord(r);
+        throw;
+    }
+    if (tookLock) t.unlockRecord(r);
+    if (editLocked_ == r) releaseEditLock();
+    cursor_->go(r);
+    if (cursor_->next()) return true;
+    return cursor_->last();
+}
+
+void TableDataSet::doRefresh()
+{
+    cursor_->table().refresh();
+    if (cursor_->recno() != 0) cursor_->refreshRecord();
+}
+
+// ---------------------------------------------------------------- orders, scopes, filters
+
+void TableDataSet::reposition(bool toFirst)
+{
+    if (toFirst) first();
+    resync(true);
+}
+
+void TableDataSet::setHideDeleted(bool on)
+{
+    hideDeleted_ = on;
+    if (!cursor_) return;
+    checkBrowseMode();
+    cursor_->table().setHideDeleted(on);
+    reposition(false);
+}
+
+void TableDataSet::setIndexName(const QString& tag)
+{
+    if (cursor_) {
+        checkBrowseMode();
+        cursor_->setOrder(tag.toStdString());
+    }
+    indexName_ = tag;
+    if (cursor_) reposition(false);
+}
+
+void TableDataSet::addIndexFile(const QString& cdxPath)
+{
+    indexFiles_ << cdxPath;
+    if (cursor_) cursor_->openIndex(cdxPath.toStdString());
+}
+
+QStringList TableDataSet::tagNames() const
+{
+    QStringList out;
+    if (cursor_)
+        for (const xb::TagInfo& t : cursor_->tags()) out << QString::fromStdString(t.name);
+    return out;
+}
+
+QString TableDataSet::keyExpression(const QString& tag) const
+{
+    if (cursor_)
+        for (const xb::TagInfo& t : cursor_->tags())
+            if (QString::fromStdString(t.name).left(10).compare(tag.left(10), Qt::CaseInsensitive) == 0)
+                return QString::fromStdString(xb::toUtf8(t.keyExpression, codePage()));
+    return QString();
+}
+
+void TableDataSet::setDescending(bool on)
+{
+    descending_ = on;
+    if (!cursor_) return;
+    checkBrowseMode();
+    cursor_->setDescending(on);
+    reposition(false);
+}
+
+void TableDataSet::setScope(const QVariant& top, const QVariant& bottom)
+{
+    if (!active()) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));
+    checkBrowseMode();
+    auto side = [&](const QVariant& v) -> std::optional<xb::Value> {
+        if (v.isNull() || !v.isValid()) return std::nullopt;
+        return toValue(v);
+    };
+    cursor_->setScope(side(top), side(bottom));
+    reposition(true);
+}
+
+void TableDataSet::clearScope()
+{
+    if (!cursor_) return;
+    checkBrowseMode();
+    cursor_->clearScope();
+    reposition(true);
+}
+
+void TableDataSet::setFilterExpression(const QString& expr)
+{
+    if (cursor_) {
+        checkBrowseMode();
+        cursor_->table().setBaseFilter(bytes(expr));
+    }
+    filterExpr_ = expr;
+    if (cursor_) reposition(true);
+}
+
+void TableDataSet::setQuery(const QString& expr)
+{
+    if (cursor_) {
+        checkBrowseMode();
+        cursor_->table().setQuery(bytes(expr));
+    }
+    queryExpr_ = expr;
+    if (cursor_) reposition(true);
+}
+
+bool TableDataSet::findKey(const QVariant& value, bool exact)
+{
+    if (!active()) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));
+    checkBrowseMode();
+    const uint32_t at = cursor_->recno();
+    if (!cursor_->seek(toValue(value), false, exact)) {
+        if (at != 0) cursor_->go(at);
+        return false;
+    }
+    const uint32_t found = cursor_->recno();
+    if (at != 0) cursor_->go(at);
+    gotoBookmark(found);
+    return true;
+}
+
+void TableDataSet::findNearest(const QVariant& value)
+{
+    beginScroll();
+    bool ok = cursor_->seek(toValue(value), true, false) || cursor_->recno() != 0;
+    if (!ok) ok = cursor_->last();
+    finishScroll(ok);
+}
+
+QVariant TableDataSet::evaluate(const QString& expr) const
+{
+    if (!cursor_ || cursor_->recno() == 0) return QVariant();
+    const xb::Expression e = xb::Expression::compile(bytes(expr), cursor_->table().schema(),
+                                                     cursor_->table().environment());
+    const xb::Value v = e.evaluate(cursor_->record());
+    if (v.isChar()) return QString::fromStdString(xb::toUtf8(v.str, codePage()));
+    return toVariant(v, v.isNumber() ? FieldType::Float : FieldType::String);
+}
+
+bool TableDataSet::test(const QString& expr) const
+{
+    if (!cursor_ || cursor_->recno() == 0) return false;
+    const xb::Expression e = xb::Expression::compile(bytes(expr), cursor_->table().schema(),
+                                                     cursor_->table().environment());
+    return e.test(cursor_->record());
+}
+
+// ---------------------------------------------------------------- locks
+
+bool TableDataSet::lockRecord(uint32_t recno)
+{
+    return cursor_ && cursor_->table().lockRecord(recno);
+}
+
+void TableDataSet::unlockRecord(uint32_t recno)
+{
+    if (!cursor_) return;
+    cursor_->table().unlockRecord(recno);
+    if (editLocked_ == recno) editLocked_ = 0;
+}
+
+bool TableDataSet::isRecordLocked(uint32_t recno) const
+{
+    return cursor_ && cursor_->table().isRecordLocked(recno);
+}
+
+} // namespace zv::db

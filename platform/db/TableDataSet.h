@@ -1,0 +1,136 @@
+// zv::db::TableDataSet: a dataset over one table of the data folder, through
+// an engine cursor (order, scope, filters, seeks). Text is converted between
+// the table's code page and Unicode here; memo text is read when first used.
+//
+// Editing locks the record (a lock held by another station refuses the edit
+// with LockError); post and cancel release the lock. Post writes only the
+// fields that were changed, onto the record as it is on disk at that moment,
+// and refuses with RecordChangedError when another station wrote the record
+// after this edit began, unless allowOverwrite() was called for this edit.
+// Post and delete lock the record themselves when no lock is held.
+#pragma once
+
+#include "DataSet.h"
+
+#include "xbase/Cursor.h"
+
+#include <memory>
+#include <optional>
+
+namespace zv::db {
+
+class TableDataSet : public DataSet {
+    Q_OBJECT
+public:
+    explicit TableDataSet(QObject* parent = nullptr);
+    ~TableDataSet() override;
+
+    // The table inside the folder given as database name ("NMKADR.DBF", or
+    // without extension); found without regard to letter case.
+    const QString& tableName() const { return tableName_; }
+    void setTableName(const QString& name) { tableName_ = name; }
+    QString filePath() const;
+    bool exclusive() const { return exclusive_; }
+    void setExclusive(bool on) { exclusive_ = on; }
+    // Text translation: on = CP850 (OEM), off = Windows-1252; unset = the
+    // code page the table's header names.
+    void setOemTranslate(std::optional<bool> on) { oem_ = on; }
+    xb::CodePage codePage() const;
+    // Deleted records are hidden unless this is switched off.
+    void setHideDeleted(bool on);
+    void setLockOnEdit(bool on) { lockOnEdit_ = on; }
+
+    // ---- orders (tags), applied at open and at once when open
+    const QString& indexName() const { return indexName_; }
+    void setIndexName(const QString& tag);
+    void addIndexFile(const QString& cdxPath);
+    QStringList tagNames() const;
+    QString keyExpression(const QString& tag) const;
+    void setDescending(bool on);
+    bool descending() const { return descending_; }
+
+    // ---- scope, filters, seeks
+    // Keys from top to bottom in the current order (null = open side); moves to the first record.
+    void setScope(const QVariant& top, const QVariant& bottom);
+    void clearScope();
+    // An xBase filter expression ("" clears); moves to the first record.
+    void setFilterExpression(const QString& expr);
+    const QString& filterExpression() const { return filterExpr_; }
+    void setQuery(const QString& expr);
+    // Moves to the record whose key in the current order begins with value
+    // (equals it with `exact`); false and no move when there is none.
+    bool findKey(const QVariant& value, bool exact = false);
+    // Moves to the first key at or after value (the last record when none).
+    void findNearest(const QVariant& value);
+
+    // The value of an xBase expression on the current record (text untrimmed).
+    QVariant evaluate(const QString& expr) const;
+    bool test(const QString& expr) const;
+
+    uint32_t recNo() const override;
+    void gotoRecNo(uint32_t recno) { gotoBookmark(recno); }
+
+    // ---- locks and changes by others
+    bool lockRecord(uint32_t recno);
+    void unlockRecord(uint32_t recno);
+    bool isRecordLocked(uint32_t recno) const;
+    // True when the record on disk differs from what this edit began with.
+    bool changedSinceRead() const;
+    // The coming post of this edit writes even when another station changed the record.
+    void allowOverwrite() { overwrite_ = true; }
+
+    // The engine's cursor while open (for the table services), else nullptr.
+    xb::Cursor* cursor() const { return cursor_.get(); }
+
+    // Value conversions between the engine and the fields.
+    static FieldType fieldTypeOf(const xb::Field& f);
+    QVariant toVariant(const xb::Value& v, FieldType type) const;
+    xb::Value toValue(const QVariant& v) const;
+
+protected:
+    void doOpen() override;
+    void doClose() override;
+    bool doFirst() override;
+    bool doLast() override;
+    bool doNext() override;
+    bool doPrior() override;
+    bool doGoto(Bookmark b) override;
+    bool doExists(Bookmark b) const override;
+    Bookmark doBookmark() const override;
+    int doRecordCount() const override;
+    std::vector<Bookmark> doBookmarks() const override;
+    void doLoadCurrent(RecordBuffer& buf) override;
+    void doReadRow(Bookmark b, RecordBuffer& buf) const override;
+    QVariant doLoadField(const RecordBuffer& buf, const Field& f) const override;
+    void doEdit(RecordBuffer& buf) override;
+    Bookmark doPost(RecordBuffer& buf, bool inserting) override;
+    void doCancel(bool inserting) override;
+    bool doDelete() override;
+    void doRefresh() override;
+
+private:
+    void decode(const xb::Record& rec, RecordBuffer& buf) const;
+    void apply(xb::Record& rec, const RecordBuffer& buf, bool all) const;
+    QString shortName() const;
+    [[noreturn]] void refuseLock(uint32_t recno) const;
+    void releaseEditLock();
+    std::string bytes(const QString& s) const;
+    void reposition(bool toFirst);
+
+    std::unique_ptr<xb::Cursor> cursor_;
+    QString tableName_;
+    bool exclusive_ = false;
+    std::optional<bool> oem_;
+    bool hideDeleted_ = true;
+    bool lockOnEdit_ = true;
+    QString indexName_;
+    QStringList indexFiles_;
+    bool descending_ = false;
+    QString filterExpr_;
+    QString queryExpr_;
+    uint32_t editLocked_ = 0;     // the record this dataset locked for the edit
+    std::string editImage_;       // the record as the edit began
+    bool overwrite_ = false;
+};
+
+} // namespace zv::db

@@ -1,0 +1,113 @@
+#include "SqlDataSet.h"
+
+#include "sql/Error.h"
+#include "xbase/Date.h"
+
+namespace zv::db {
+
+SqlDataSet::SqlDataSet(QObject* parent) : MemDataSet(parent) {}
+
+SqlDataSet::~SqlDataSet() = default;
+
+void SqlDataSet::clearParameters()
+{
+    byIndex_.clear();
+    byName_.clear();
+}
+
+FieldType SqlDataSet::fieldTypeOf(const sql::ColumnInfo& c)
+{
+    switch (c.type) {
+    case sql::ColumnType::Number:
+        return c.decimals == 0 && c.width > 0 && c.width <= 9 ? FieldType::Integer : FieldType::Float;
+    case sql::ColumnType::Date: return FieldType::Date;
+    case sql::ColumnType::Logical: return FieldType::Boolean;
+    case sql::ColumnType::Memo: return FieldType::Memo;
+    default: return FieldType::String;
+    }
+}
+
+QVariant SqlDataSet::toVariant(const sql::Value& v, FieldType type)
+{
+    switch (v.type) {
+    case sql::Value::Type::Null: return QVariant();
+    case sql::Value::Type::Char: {
+        const QString s = QString::fromStdString(v.text);
+        if (type == FieldType::Integer || type == FieldType::Float) {
+            double d = 0;
+            return parseNumber(s, d) ? QVariant(d) : QVariant();
+        }
+        return s;
+    }
+    case sql::Value::Type::Number:
+        if (type == FieldType::Integer) return QVariant(qlonglong(qRound64(v.number)));
+        if (type == FieldType::String) return formatNumber(v.number, 0);
+        return QVariant(v.number);
+    case sql::Value::Type::Date:
+        return v.julian == xb::kEmptyDate ? QVariant() : QVariant(QDate::fromJulianDay(v.julian));
+    case sql::Value::Type::Logical: return QVariant(v.logical);
+    }
+    return QVariant();
+}
+
+sql::Value SqlDataSet::toValue(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid()) return sql::Value::null();
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return sql::Value::date(v.toDate().isValid() ? int32_t(v.toDate().toJulianDay()) : xb::kEmptyDate);
+    case QMetaType::Bool: return sql::Value::boolean(v.toBool());
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return sql::Value::num(v.toDouble());
+    default: return sql::Value::chars(v.toString().toStdString());
+    }
+}
+
+sql::Query SqlDataSet::prepare()
+{
+    if (!connection_)
+        throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 mangler forbindelse").arg(displayName()));
+    try {
+        sql::Query q = connection_->prepare(sql_.toStdString());
+        for (const auto& [i, v] : byIndex_) q.bind(i, toValue(v));
+        for (const auto& [n, v] : byName_) q.bind(n.toStdString(), toValue(v));
+        return q;
+    } catch (const sql::Error& e) {
+        throw DataError(xb::Error::Kind::Syntax, QString::fromStdString(e.what()));
+    }
+}
+
+QVector<DataSet::SourceColumn> SqlDataSet::fetchColumns()
+{
+    sql::Query q = prepare();
+    QVector<SourceColumn> cols;
+    int n = 0;
+    for (const sql::ColumnInfo& c : q.columns())
+        cols.push_back({QString::fromStdString(c.name), fieldTypeOf(c), c.width, c.decimals, n++});
+    return cols;
+}
+
+void SqlDataSet::fetchRows(const QVector<SourceColumn>& columns, std::vector<QVector<QVariant>>& rows)
+{
+    sql::Query q = prepare();
+    // Declared fields take the result column of their name; others go by position.
+    QVector<int> at;
+    for (const SourceColumn& c : columns) {
+        const int i = q.columnIndex(c.name.toStdString());
+        at << (i >= 0 ? i : c.source);
+    }
+    try {
+        while (q.next()) {
+            QVector<QVariant> row(columns.size());
+            for (int i = 0; i < columns.size(); ++i) row[i] = toVariant(q.value(at[i]), columns[i].type);
+            rows.push_back(std::move(row));
+        }
+    } catch (const sql::Error& e) {
+        throw DataError(xb::Error::Kind::Io, QString::fromStdString(e.what()));
+    }
+}
+
+} // namespace zv::db

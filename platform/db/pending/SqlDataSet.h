@@ -1,0 +1,51 @@
+// zv::db::SqlDataSet: the rows of one SELECT through the SQL provider, held
+// in memory and read-only, with the field API of every dataset. The query
+// runs at open and again at refresh; values from the program go in as
+// parameters, never as statement text.
+#pragma once
+
+#include "MemDataSet.h"
+
+#include "sql/Connection.h"
+
+#include <map>
+#include <memory>
+
+namespace zv::db {
+
+class SqlDataSet : public MemDataSet {
+    Q_OBJECT
+public:
+    explicit SqlDataSet(QObject* parent = nullptr);
+    ~SqlDataSet() override;
+
+    void setConnection(std::shared_ptr<sql::Connection> connection) { connection_ = std::move(connection); }
+    const std::shared_ptr<sql::Connection>& connection() const { return connection_; }
+    // The statement in the FoxPro dialect; `?` or `:name` mark parameters.
+    void setSql(const QString& sql) { sql_ = sql; }
+    const QString& sql() const { return sql_; }
+    void setParameter(int index, const QVariant& value) { byIndex_[index] = value; }
+    void setParameter(const QString& name, const QVariant& value) { byName_[name] = value; }
+    void clearParameters();
+
+    bool canModify() const override { return false; }
+
+    static FieldType fieldTypeOf(const sql::ColumnInfo& c);
+    static QVariant toVariant(const sql::Value& v, FieldType type);
+    static sql::Value toValue(const QVariant& v);
+
+protected:
+    bool fetchesRows() const override { return true; }
+    QVector<SourceColumn> fetchColumns() override;
+    void fetchRows(const QVector<SourceColumn>& columns, std::vector<QVector<QVariant>>& rows) override;
+
+private:
+    sql::Query prepare();
+
+    std::shared_ptr<sql::Connection> connection_;
+    QString sql_;
+    std::map<int, QVariant> byIndex_;
+    std::map<QString, QVariant> byName_;
+};
+
+} // namespace zv::db

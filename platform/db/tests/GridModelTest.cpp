@@ -1,0 +1,177 @@
+// The grid model over a memory dataset: snapshot, order, filter, marks, row
+// style, and the current record in step with an offscreen QTableView.
+#include "db/GridModel.h"
+#include "db/MemDataSet.h"
+
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace zv::db;
+
+namespace {
+
+class Grid : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ds.addField("NR", FieldType::Integer, 6);
+        ds.addField("NAVN", FieldType::String, 20);
+        ds.addField("BELOP", FieldType::Float, 10, 2);
+        ds.open();
+        for (const auto& [nr, navn, belop] : std::vector<std::tuple<int, const char*, double>>{
+                 {3, "Cecilie", 30.5}, {1, "÷Anne", 10}, {2, "Bjørn", 20.25}, {4, "Dag", 0}}) {
+            ds.append();
+            ds.field("NR").setValue(nr);
+            ds.field("NAVN").setValue(QString::fromUtf8(navn));
+            ds.field("BELOP").setValue(belop);
+            ds.post();
+        }
+        ds.field("NAVN").setDisplayLabel("Navn");
+        ds.first();
+    }
+
+    QString cell(GridModel& m, int row, int col) { return m.data(m.index(row, col)).toString(); }
+
+    MemDataSet ds;
+    DataSource src{&ds};
+};
+
+} // namespace
+
+TEST_F(Grid, ShowsVisibleFieldsLazily)
+{
+    ds.field("BELOP").setVisible(true);
+    GridModel m(&src);
+    EXPECT_EQ(m.rowCount(), 4);
+    EXPECT_EQ(m.columnCount(), 3);
+    EXPECT_EQ(m.cachedRows(), 0);
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), "Navn");
+    EXPECT_EQ(cell(m, 0, 1), "Cecilie");
+    EXPECT_EQ(cell(m, 2, 2), "20,25");
+    EXPECT_EQ(m.data(m.index(2, 2), GridModel::ValueRole).toDouble(), 20.25);
+    EXPECT_EQ(m.data(m.index(0, 2), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_EQ(m.cachedRows(), 2);
+    ds.field("BELOP").setVisible(false);
+    m.rebuild();
+    EXPECT_EQ(m.columnCount(), 2);
+    m.setColumns({"NAVN"});
+    EXPECT_EQ(m.columns(), QStringList({"NAVN"}));
+}
+
+TEST_F(Grid, OrderFilterAndRefreshRebuildTheSnapshot)
+{
+    GridModel m(&src);
+    ds.setIndexFieldNames("NR");
+    EXPECT_EQ(cell(m, 0, 1), "÷Anne");
+    ds.setFilterHandler([](DataSet& d) { return d.field("NR").asInteger() % 2 == 0; });
+    ds.setFiltered(true);
+    EXPECT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(cell(m, 0, 1), "Bjørn");
+    ds.setFiltered(false);
+    ds.append();
+    ds.field("NR").setValue(0);
+    ds.field("NAVN").setValue("Ny");
+    ds.post();
+    EXPECT_EQ(m.rowCount(), 5);
+    EXPECT_EQ(cell(m, 0, 1), "Ny");
+    EXPECT_EQ(m.currentRow(), 0);
+    ds.last();
+    ds.deleteRecord();
+    EXPECT_EQ(m.rowCount(), 4);
+}
+
+TEST_F(Grid, EditsShowInTheRowAtOnce)
+{
+    GridModel m(&src);
+    EXPECT_EQ(cell(m, 0, 1), "Cecilie");
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+    ds.edit();
+    ds.field("NAVN").setValue("Cecilia");
+    EXPECT_EQ(cell(m, 0, 1), "Cecilia");
+    ds.cancel();
+    EXPECT_EQ(cell(m, 0, 1), "Cecilie");
+    EXPECT_GE(changed.count(), 2);
+}
+
+TEST_F(Grid, MarksFollowRecordsInMarkOrder)
+{
+    GridModel m(&src);
+    m.setMarked(2, true);
+    m.setMarked(0, true);
+    EXPECT_TRUE(m.data(m.index(2, 0), GridModel::MarkedRole).toBool());
+    const Bookmark bjorn = m.bookmarkAt(2), cecilie = m.bookmarkAt(0);
+    EXPECT_EQ(m.markedBookmarks(), std::vector<Bookmark>({bjorn, cecilie}));
+    ds.setIndexFieldNames("NAVN");
+    EXPECT_TRUE(m.isMarked(m.rowOf(bjorn)));
+    EXPECT_FALSE(m.isMarked(m.rowOf(cecilie) + 1));
+    m.toggleMark(m.rowOf(bjorn));
+    EXPECT_EQ(m.markedCount(), 1);
+    m.markAll();
+    EXPECT_EQ(m.markedCount(), 4);
+    m.clearMarks();
+    EXPECT_EQ(m.markedCount(), 0);
+}
+
+TEST_F(Grid, RowStyleHookGreysInactiveRows)
+{
+    GridModel m(&src);
+    m.setRowStyleHook([](const DataSet& row, RowStyle& s) {
+        if (row.field("NAVN").asString().startsWith(QChar(0xF7))) s.foreground = Qt::gray;
+    });
+    EXPECT_EQ(m.data(m.index(1, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+    EXPECT_FALSE(m.data(m.index(0, 0), Qt::ForegroundRole).isValid());
+}
+
+TEST_F(Grid, ViewAndDataSetKeepInStep)
+{
+    GridModel m(&src);
+    QTableView view;
+    bindTableView(&view, &m);
+    view.resize(400, 300);
+    view.show();
+    EXPECT_EQ(view.currentIndex().row(), 0);
+    ds.last();
+    EXPECT_EQ(view.currentIndex().row(), 3);
+    const QRect r = view.visualRect(m.index(2, 1));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(ds.field("NAVN").asString(), "Bjørn");
+    EXPECT_EQ(m.currentRow(), 2);
+}
+
+TEST_F(Grid, RefusedScrollPutsTheViewBack)
+{
+    GridModel m(&src);
+    QTableView view;
+    bindTableView(&view, &m);
+    view.show();
+    ds.setHandler(DataSetEvent::BeforeScroll, [](DataSet&) { throw Abort(); });
+    view.setCurrentIndex(m.index(3, 0));
+    EXPECT_EQ(ds.field("NAVN").asString(), "Cecilie");
+    EXPECT_EQ(view.currentIndex().row(), 0);
+}
+
+TEST(GridLarge, HundredThousandRowsShowWithoutReadingThem)
+{
+    MemDataSet ds;
+    ds.addField("NR", FieldType::Integer, 8);
+    ds.open();
+    ds.disableControls();
+    for (int i = 0; i < 100000; ++i) {
+        ds.append();
+        ds.field("NR").setValue(100000 - i);
+        ds.post();
+    }
+    ds.enableControls();
+    DataSource src(&ds);
+    GridModel m(&src);
+    EXPECT_EQ(m.rowCount(), 100000);
+    EXPECT_EQ(m.cachedRows(), 0);
+    EXPECT_LE(m.snapshotBytes(), 100000 * sizeof(Bookmark));
+    ds.setIndexFieldNames("NR");
+    EXPECT_EQ(m.data(m.index(0, 0)).toString(), "1");
+    EXPECT_EQ(m.data(m.index(99999, 0)).toString(), "100000");
+    m.setCurrentRow(50000);
+    EXPECT_EQ(ds.field("NR").asInteger(), 50001);
+}

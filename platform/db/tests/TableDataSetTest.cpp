@@ -1,0 +1,327 @@
+// The table dataset over real files: conversions, writes that reach the file,
+// record locks between two datasets (two stations), changes by others,
+// orders, scopes, filters, seeks, binders and the grid over 100,000 records.
+#include "TestTables.h"
+
+#include "db/FieldBinder.h"
+#include "db/GridModel.h"
+#include "db/TableDataSet.h"
+
+#include "sys/ScriptedDialogs.h"
+#include "xbase/Cursor.h"
+
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace zv::db;
+
+namespace {
+
+class Tables : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        xb::Table::create(path("KUNDE.DBF"),
+                          xb::Table::parseFieldDefinitions(
+                              "NAVN,C,20,0,POSTNR,C,4,0,BELOP,N,10,2,ANTALL,N,5,0,DATO,D,8,0,AKTIV,L,1,0,MERKNAD,M,10,0"));
+        {
+            auto c = xb::Cursor::open(path("KUNDE.DBF"));
+            c->createTag({"NAVN", "NAVN", "", false, false});
+            c->createTag({"POSTNR", "POSTNR+NAVN", "", false, false});
+        }
+        ds = open();
+        add("Ødegård", "7010", 12.5, 3, QDate(2026, 5, 17), true, "første linje\nandre");
+        add("Aas", "5003", 0, 0, QDate(), false, "");
+        add("Berg", "7010", 100, 1, QDate(1999, 12, 31), true, "");
+        ds->first();
+    }
+
+    std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+
+    std::unique_ptr<TableDataSet> open()
+    {
+        auto t = std::make_unique<TableDataSet>();
+        t->setName("tKunde");
+        t->setDatabaseName(dir.path());
+        t->setTableName("kunde.dbf");
+        t->open();
+        return t;
+    }
+
+    void add(const char* navn, const char* postnr, double belop, int antall, QDate dato, bool aktiv, const char* memo)
+    {
+        ds->append();
+        ds->field("NAVN").setValue(QString::fromUtf8(navn));
+        ds->field("POSTNR").setValue(postnr);
+        ds->field("BELOP").setValue(belop);
+        ds->field("ANTALL").setValue(antall);
+        ds->field("DATO").setValue(dato);
+        ds->field("AKTIV").setValue(aktiv);
+        ds->field("MERKNAD").setValue(QString::fromUtf8(memo));
+        ds->post();
+    }
+
+    QString names(TableDataSet& t)
+    {
+        QStringList s;
+        for (t.first(); !t.eof(); t.next()) s << t.field("NAVN").asString();
+        return s.join(",");
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TableDataSet> ds;
+    zv::sys::ScriptedDialogs dialogs;
+    zv::sys::ScopedDialogs scoped{dialogs};
+};
+
+} // namespace
+
+TEST_F(Tables, FieldsAndValuesComeFromTheFile)
+{
+    auto t = open();
+    EXPECT_EQ(t->fieldNames(), QStringList({"NAVN", "POSTNR", "BELOP", "ANTALL", "DATO", "AKTIV", "MERKNAD"}));
+    struct Expect {
+        const char* field;
+        FieldType type;
+        QVariant value;
+    };
+    const Expect cases[] = {
+        {"NAVN", FieldType::String, QString::fromUtf8("Ødegård")},
+        {"POSTNR", FieldType::String, QString("7010")},
+        {"BELOP", FieldType::Float, 12.5},
+        {"ANTALL", FieldType::Integer, qlonglong(3)},
+        {"DATO", FieldType::Date, QDate(2026, 5, 17)},
+        {"AKTIV", FieldType::Boolean, true},
+        {"MERKNAD", FieldType::Memo, QString::fromUtf8("første linje\nandre")},
+    };
+    for (const Expect& e : cases) {
+        SCOPED_TRACE(e.field);
+        EXPECT_EQ(t->field(e.field).type(), e.type);
+        EXPECT_EQ(t->field(e.field).value(), e.value);
+    }
+    EXPECT_EQ(t->field("NAVN").size(), 20);
+    t->next();
+    EXPECT_TRUE(t->field("DATO").isNull());
+    EXPECT_EQ(t->recNo(), 2u);
+    // The text is stored in CP850 on the file.
+    auto c = xb::Cursor::open(path("KUNDE.DBF"));
+    c->go(1);
+    EXPECT_EQ(c->record().fieldValue(0).str.substr(0, 7), std::string("\x9D" "deg\x86rd"));
+}
+
+TEST_F(Tables, WritesReachTheFileAndASecondDataSetSeesThemAfterRefresh)
+{
+    auto other = open();
+    ds->edit();
+    ds->field("POSTNR").setValue("9999");
+    ds->post();
+    EXPECT_EQ(other->field("POSTNR").asString(), "7010");
+    other->refresh();
+    EXPECT_EQ(other->field("POSTNR").asString(), "9999");
+    add("Ny", "0001", 1, 1, QDate(), false, "");
+    EXPECT_EQ(other->recordCount(), 3);
+    other->refresh();
+    EXPECT_EQ(other->recordCount(), 4);
+}
+
+TEST_F(Tables, BinderEditsReachTheFile)
+{
+    DataSource src(ds.get());
+    QLineEdit edit;
+    LineEditBinder b(&edit, &src, "NAVN");
+    EXPECT_EQ(edit.maxLength(), 20);
+    edit.selectAll();
+    QTest::keyClicks(&edit, "Østby");
+    ds->post();
+    auto other = open();
+    EXPECT_EQ(other->field("NAVN").asString(), "Østby");
+}
+
+TEST_F(Tables, LockedRecordRefusesASecondStationsEdit)
+{
+    auto other = open();
+    ds->edit();
+    EXPECT_TRUE(ds->isRecordLocked(1));
+    try {
+        other->edit();
+        FAIL() << "edit was not refused";
+    } catch (const LockError& e) {
+        EXPECT_EQ(e.message(), "Post nr. 1 i KUNDE.DBF er låst av en annen bruker!");
+        EXPECT_EQ(e.kind(), xb::Error::Kind::Locked);
+        EXPECT_EQ(e.recno(), 1u);
+    }
+    EXPECT_EQ(other->state(), DataSetState::Browse);
+    EXPECT_THROW(other->deleteRecord(), LockError);
+    ds->field("ANTALL").setValue(4);
+    ds->post();
+    EXPECT_FALSE(ds->isRecordLocked(1));
+    other->edit();
+    EXPECT_EQ(other->field("ANTALL").asInteger(), 4);
+    other->cancel();
+    EXPECT_FALSE(other->isRecordLocked(1));
+}
+
+TEST_F(Tables, ChangeByAnotherStationIsCaughtAtPost)
+{
+    auto other = open();
+    ds->setLockOnEdit(false);
+    ds->edit();
+    ds->field("BELOP").setValue(1.25);
+    other->edit();
+    other->field("POSTNR").setValue("1234");
+    other->post();
+    EXPECT_TRUE(ds->changedSinceRead());
+    EXPECT_THROW(ds->post(), RecordChangedError);
+    EXPECT_EQ(ds->state(), DataSetState::Edit);
+    ds->allowOverwrite();
+    ds->post();
+    auto third = open();
+    // Only the changed field is written: the other station's change stays.
+    EXPECT_EQ(third->field("BELOP").asFloat(), 1.25);
+    EXPECT_EQ(third->field("POSTNR").asString(), "1234");
+}
+
+TEST_F(Tables, DeleteHidesTheRecordAndMovesOn)
+{
+    ds->deleteRecord();
+    EXPECT_EQ(ds->field("NAVN").asString(), "Aas");
+    EXPECT_EQ(ds->recordCount(), 2);
+    auto other = open();
+    EXPECT_EQ(names(*other), "Aas,Berg");
+}
+
+struct OrderCase {
+    const char* name;
+    std::function<void(TableDataSet&)> apply;
+    const char* expect;
+};
+
+class TableOrders : public Tables, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(TableOrders, ShowRecordsInOrder)
+{
+    GetParam().apply(*ds);
+    EXPECT_EQ(names(*ds), GetParam().expect);
+    DataSource src(ds.get());
+    GridModel m(&src);
+    QStringList rows;
+    for (int r = 0; r < m.rowCount(); ++r) rows << m.data(m.index(r, 0)).toString();
+    EXPECT_EQ(rows.join(","), GetParam().expect);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, TableOrders,
+    ::testing::Values(
+        OrderCase{"RecordOrder", [](TableDataSet&) {}, "Ødegård,Aas,Berg"},
+        OrderCase{"Tag", [](TableDataSet& t) { t.setIndexName("NAVN"); }, "Aas,Berg,Ødegård"},
+        OrderCase{"TagReversed", [](TableDataSet& t) { t.setIndexName("navn"); t.setDescending(true); },
+                  "Ødegård,Berg,Aas"},
+        OrderCase{"Scope", [](TableDataSet& t) { t.setIndexName("POSTNR"); t.setScope("7010", "7010"); },
+                  "Berg,Ødegård"},
+        OrderCase{"Filter", [](TableDataSet& t) { t.setFilterExpression("BELOP > 10"); }, "Ødegård,Berg"},
+        OrderCase{"FilterWithNorwegianLiteral", [](TableDataSet& t) { t.setFilterExpression("NAVN = \"Ødeg\""); },
+                  "Ødegård"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Tables, OrderChangeKeepsTheRecord)
+{
+    ds->next();
+    ds->setIndexName("NAVN");
+    EXPECT_EQ(ds->field("NAVN").asString(), "Aas");
+    ds->next();
+    EXPECT_EQ(ds->field("NAVN").asString(), "Berg");
+    EXPECT_EQ(ds->tagNames(), QStringList({"NAVN", "POSTNR"}));
+    EXPECT_EQ(ds->keyExpression("postnr"), "POSTNR+NAVN");
+    EXPECT_THROW(ds->setIndexName("FINNES"), xb::Error);
+}
+
+TEST_F(Tables, SeeksAndExpressions)
+{
+    ds->setIndexName("NAVN");
+    EXPECT_TRUE(ds->findKey("Be"));
+    EXPECT_EQ(ds->field("NAVN").asString(), "Berg");
+    EXPECT_FALSE(ds->findKey("Ca"));
+    EXPECT_EQ(ds->field("NAVN").asString(), "Berg");
+    ds->findNearest("C");
+    EXPECT_EQ(ds->field("NAVN").asString(), "Ødegård");
+    EXPECT_EQ(ds->evaluate("POSTNR+\"-\"+NAVN").toString(), QString::fromUtf8("7010-Ødegård             "));
+    EXPECT_TRUE(ds->test("ANTALL = 3"));
+}
+
+TEST_F(Tables, MissingTableAndDeclaredFieldAreReported)
+{
+    TableDataSet t;
+    t.setDatabaseName(dir.path());
+    t.setTableName("FINNESIKKE");
+    EXPECT_THROW(t.open(), xb::Error);
+    EXPECT_FALSE(t.active());
+    TableDataSet d;
+    d.setName("tKunde");
+    d.setDatabaseName(dir.path());
+    d.setTableName("KUNDE");
+    d.addField("NAVN", FieldType::String);
+    d.addField("EPOST", FieldType::String);
+    try {
+        d.open();
+        FAIL();
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.message(), "Feltet EPOST finnes ikke i tKunde");
+    }
+    d.makeCalculated("EPOST");
+    d.open();
+    EXPECT_EQ(d.fieldNames(), QStringList({"NAVN", "EPOST"}));
+}
+
+// ---------------------------------------------------------------- a large table in a grid
+
+TEST(TableGrid, HundredThousandRecords)
+{
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("STOR.DBF").toStdString();
+    testtables::writePlainDbf(file, {{"NR", 'N', 7}, {"NAVN", 'C', 12}, {"GRUPPE", 'C', 2}}, 100000,
+                           [](uint32_t r, std::vector<std::string>& v) {
+                               v[0] = std::to_string(r);
+                               v[1] = "N" + std::to_string(100000 - r);
+                               v[2] = r % 10 == 0 ? "AA" : "BB";
+                           });
+    {
+        auto c = xb::Cursor::open(file);
+        c->createTag({"NAVN", "NAVN", "", false, false});
+        c->createTag({"GRUPPE", "GRUPPE+STR(NR,7)", "", false, false});
+    }
+    TableDataSet ds;
+    ds.setDatabaseName(dir.path());
+    ds.setTableName("STOR");
+    ds.open();
+    DataSource src(&ds);
+    GridModel m(&src);
+    QTableView view;
+    bindTableView(&view, &m);
+    view.resize(500, 400);
+    view.show();
+    EXPECT_EQ(m.rowCount(), 100000);
+    EXPECT_LT(m.cachedRows(), 200);
+    ds.setIndexName("NAVN");
+    EXPECT_EQ(m.data(m.index(0, 1)).toString(), "N0");
+    EXPECT_EQ(m.data(m.index(1, 1)).toString(), "N1");
+    EXPECT_EQ(m.data(m.index(2, 1)).toString(), "N10");
+    ds.setIndexName("GRUPPE");
+    ds.setScope("AA", "AA");
+    EXPECT_EQ(m.rowCount(), 10000);
+    EXPECT_EQ(m.data(m.index(0, 0)).toString(), "10");
+    ds.setDescending(true);
+    EXPECT_EQ(m.data(m.index(0, 0)).toString(), "100000");
+    ds.clearScope();
+    EXPECT_EQ(m.rowCount(), 100000);
+    view.scrollToTop();
+    const QRect r = view.visualRect(m.index(3, 1));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(ds.bookmark(), m.bookmarkAt(3));
+    EXPECT_EQ(view.currentIndex().row(), 3);
+    ds.last();
+    EXPECT_EQ(view.currentIndex().row(), 99999);
+}

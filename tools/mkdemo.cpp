@@ -1,0 +1,219 @@
+// mkdemo: makes a new data folder for a first start of Zorvo. Every table of
+// the table dictionary is created through the table-check library, the
+// database container zor.dbc is written with its standard records, one user
+// with every right gets a generated password, and ekovdata.ini next to the
+// program points at the folder. The password is printed once, here, and
+// nowhere else.
+//
+//   mkdemo <folder> [--ini <ekovdata.ini>]
+//
+// A folder that already holds NMK50.DBF is never touched: only ekovdata.ini is
+// pointed at it.
+#include "core/dmSysDatasettings.h"
+#include "core/uGlobals.h"
+#include "core/zvTableConst.h"
+
+#include "sys/Folders.h"
+#include "sys/IniFile.h"
+
+#include "xbase/Cursor.h"
+#include "xbase/Expression.h"
+#include "xbase/Table.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void Say(const QString& text)
+{
+    std::fprintf(stdout, "%s\n", qUtf8Printable(text));
+}
+
+void Fail(const QString& text)
+{
+    std::fprintf(stderr, "mkdemo: %s\n", qUtf8Printable(text));
+}
+
+// The file name a dictionary entry gets in a new folder: a family of yearly
+// tables is made for this year; the work-list family, which is named by its
+// lists, gets none.
+QString TableFileName(const TableDef& t)
+{
+    const QString name = QString::fromLatin1(t.name);
+    if (t.prefixLength == 0)
+        return name + QStringLiteral(".DBF");
+    if (t.prefixLength == 5)
+        return name.left(5) + QDate::currentDate().toString(QStringLiteral("yy")) + QStringLiteral(".DBF");
+    return {};
+}
+
+bool CreateTables(const QString& folder)
+{
+    int made = 0;
+    for (const TableDef& t : TableDictionary()) {
+        const QString file = TableFileName(t);
+        if (file.isEmpty() || *t.fields == '\0')
+            continue;   // exchange tables with tags only, and the work lists
+        const QByteArray path = QDir(folder).filePath(file).toLocal8Bit();
+        if (CheckDll().TabForny(path.constData(), t.fields, t.indexes().c_str()) < 0) {
+            Fail(QStringLiteral("kunne ikke lage ") + file);
+            return false;
+        }
+        ++made;
+    }
+    Say(QStringLiteral("%1 tabeller laget.").arg(made));
+    return true;
+}
+
+// The database container is a Visual FoxPro table with the extensions .DBC
+// (table), .DCT (memo) and .DCX (index) and the container flag in its header.
+void CreateDatabaseContainer(const QString& folder)
+{
+    const std::string base = QDir(folder).filePath(QStringLiteral("ZOR")).toStdString();
+    xb::CreateOptions options;
+    options.visualFoxPro = true;
+    xb::Table::create(base + ".DBF",
+                      xb::Table::parseFieldDefinitions("OBJECTID,I,4,0,PARENTID,I,4,0,OBJECTTYPE,C,10,0,"
+                                                       "OBJECTNAME,C,128,0,PROPERTY,M,4,0,CODE,M,4,0,"
+                                                       "RIINFO,C,6,0,USER,M,4,0"),
+                      options);
+    {
+        auto cursor = xb::Cursor::open(base + ".DBF", xb::OpenMode::Exclusive);
+        xb::Table& table = cursor->table();
+        const char* names[] = {"Database", "TransactionLog", "StoredProceduresSource", "StoredProceduresObject",
+                               "StoredProceduresDependencies"};
+        int id = 1;
+        for (const char* name : names) {
+            xb::Record rec = table.blank();
+            table.setValue(rec, 0, xb::Value::number(id++));
+            table.setValue(rec, 1, xb::Value::number(1));
+            table.setValue(rec, 2, xb::Value::chars("Database"));
+            table.setValue(rec, 3, xb::Value::chars(name));
+            cursor->append(rec);
+        }
+        cursor->createTag({"OBJECTNAME", "STR(PARENTID)+OBJECTTYPE+LOWER(OBJECTNAME)", "!DELETED()", false, false});
+        cursor->createTag({"OBJECTTYPE", "STR(PARENTID)+OBJECTTYPE", "!DELETED()", false, false});
+    }
+    const struct {
+        const char* from;
+        const char* to;
+    } renames[] = {{".DBF", ".DBC"}, {".FPT", ".DCT"}, {".CDX", ".DCX"}};
+    for (const auto& r : renames)
+        if (!QFile::rename(QString::fromStdString(base + r.from), QString::fromStdString(base + r.to)))
+            throw std::runtime_error(std::string("kunne ikke gi ") + base + r.from + " nytt navn");
+    QFile dbc(QString::fromStdString(base + ".DBC"));
+    if (!dbc.open(QIODevice::ReadWrite) || !dbc.seek(28))
+        throw std::runtime_error("kunne ikke merke ZOR.DBC som databasecontainer");
+    char flags = 0;
+    dbc.getChar(&flags);
+    dbc.seek(28);
+    dbc.putChar(char(flags | 0x04));
+}
+
+// The code table's tags use UP: the engine binds it from a registration file
+// with the program's own lines, as the program does at start-up.
+void BindUp()
+{
+    if (xb::UserFunctions::instance().find("UP"))
+        return;
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw std::runtime_error("kunne ikke lage en midlertidig mappe");
+    const QString udf = dir.filePath(QStringLiteral("sdecdx.udf"));
+    QFile out(udf);
+    if (!out.open(QIODevice::WriteOnly))
+        throw std::runtime_error("kunne ikke skrive " + udf.toStdString());
+    out.write(TdmSysDatasettings::UdfLines().join(QLatin1Char('\n')).toUtf8() + '\n');
+    out.close();
+    xb::UserFunctions::instance().loadRegistrationFile(QFile::encodeName(udf).toStdString());
+}
+
+QString GeneratePassword()
+{
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString password;
+    for (int i = 0; i < 6; ++i)
+        password += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet - 1))]);
+    return password;
+}
+
+// One user record of the code table: kind "I", the code padded to 6, the name,
+// and the password followed by the digit 9 for every rights area.
+void AddUser(const QString& folder, const QString& code, const QString& name, const QString& password)
+{
+    auto cursor = xb::Cursor::open(QDir(folder).filePath(QStringLiteral("NMK50.DBF")).toStdString());
+    xb::Table& table = cursor->table();
+    const xb::Schema& schema = table.schema();
+    xb::Record rec = table.blank();
+    auto set = [&](const char* field, const QString& text) {
+        const int index = schema.find(field);
+        if (index < 0)
+            throw std::runtime_error(std::string("NMK50 mangler feltet ") + field);
+        table.setValue(rec, index, xb::Value::chars(text.toStdString()));
+    };
+    set("T", QStringLiteral("I"));
+    set("KODE", PadRight(code, 6));
+    set("TEKST", name);
+    set("DIVERSE", PadRight(password, 6) + QString(12, QLatin1Char('9')));
+    set("TABID", RightPos(QStringLiteral("1"), 7));
+    cursor->append(rec);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Zorvo"));
+    QStringList args = QCoreApplication::arguments().mid(1);
+    QString ini = QDir(zv::sys::Folders::programFolder()).filePath(QStringLiteral("ekovdata.ini"));
+    const qsizetype iniAt = args.indexOf(QStringLiteral("--ini"));
+    if (iniAt >= 0 && iniAt + 1 < args.size()) {
+        ini = args.at(iniAt + 1);
+        args.remove(iniAt, 2);
+    }
+    if (args.size() != 1) {
+        Fail(QStringLiteral("bruk: mkdemo <mappe> [--ini <ekovdata.ini>]"));
+        return 2;
+    }
+    const QString folder = QFileInfo(args.first()).absoluteFilePath();
+
+    if (zv::sys::Folders::findFile(folder, QStringLiteral("NMK50.DBF")).isEmpty()) {
+        if (!QDir().mkpath(folder)) {
+            Fail(QStringLiteral("kunne ikke lage mappen ") + folder);
+            return 1;
+        }
+        if (!LoadCheckDll())
+            return 1;
+        try {
+            if (!CreateTables(folder))
+                return 1;
+            CreateDatabaseContainer(folder);
+            BindUp();
+            const QString password = GeneratePassword();
+            AddUser(folder, QStringLiteral("ADM"), QStringLiteral("Demobruker"), password);
+            Say(QStringLiteral("Demodata laget i ") + folder);
+            Say(QStringLiteral("Bruker: ADM   Passord: ") + password);
+        } catch (const std::exception& e) {
+            Fail(QString::fromUtf8(e.what()));
+            return 1;
+        }
+        FreeCheckDll();
+    } else {
+        Say(QStringLiteral("Bruker dataområdet som finnes i ") + folder);
+    }
+    if (!zv::sys::IniFile(ini).writeString(QStringLiteral("Data"), QStringLiteral("DataPath"), folder)) {
+        Fail(QStringLiteral("kunne ikke skrive ") + ini);
+        return 1;
+    }
+    return 0;
+}
