@@ -63,7 +63,11 @@ auto run(const Program& p, const RecordContext& rec, Use&& use)
     struct Release {
         Arena& a;
         Arena::Mark m;
-        ~Release() { a.release(m); }
+        ~Release()
+        {
+            a.release(m);
+            if (m.block == 0 && m.used == 0) a.shrink(1 << 20);
+        }
     } release{arena, mark};
     Frame frame{rec, rec.recordBytes(), arena, p.settings};
     Val v;

@@ -555,6 +555,20 @@ TEST(ExpressionRecord, DeletedAndRecnoComeFromTheContext)
     EXPECT_FALSE(del.test(r));
 }
 
+TEST(ExpressionRecord, LongTextsBetweenShortOnes)
+{
+    MemRecord r(standardSchema(), true);
+    fillStandard(r);
+    const Expression big = Expression::compile("REPLICATE(T+KODE,300000)+\"!\"", standardSchema());
+    const Expression small = Expression::compile("T+KODE", standardSchema());
+    for (int round = 0; round < 3; ++round) {
+        const Value v = big.evaluate(r);
+        ASSERT_EQ(v.str.size(), 2100001u);
+        EXPECT_EQ(v.str.substr(v.str.size() - 8), "AAB12  !");
+        EXPECT_EQ(small.evaluate(r).str, "AAB12  ");
+    }
+}
+
 // ---- STR() rounding and overflow ----
 
 struct StrCase {
