@@ -129,8 +129,8 @@ void pad(Frame& f, const Val* a, int n, Val& out, char side)
     char* p = f.allocate(width);
     const size_t gap = width - s.size();
     const size_t before = side == 'L' ? gap : side == 'R' ? 0 : gap / 2;
-    std::memset(p, fill, width);
-    std::memcpy(p + before, s.data(), s.size());
+    std::fill_n(p, width, fill);
+    std::copy(s.begin(), s.end(), p + before);
     out = Val::chars({p, width});
 }
 

@@ -110,8 +110,11 @@ const char* typeName(Value::Type t);
 [[noreturn]] void typeError(const std::string& detail);
 [[noreturn]] void valueError(const std::string& detail);
 
-// Comparison of two values of one type (Null sorts first). `setExact` is the
-// SET EXACT rule of '=' and the ordering operators; `identical` is '=='.
+// Comparison of two values of one type (Null sorts first); -1, 0 or 1.
+// Texts compare byte by byte, the shorter padded with blanks. '=' and the
+// ordering operators follow SET EXACT: with it off, the left text is first cut
+// to the length of the right one ("ABC" = "AB"). '==' wants identical texts.
+// Throws Kind::Type for values of two types.
 enum class CompareRule { SetExactOff, SetExactOn, Identical };
 int compareVals(const Val& a, const Val& b, CompareRule rule);
 

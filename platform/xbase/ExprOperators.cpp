@@ -2,7 +2,9 @@
 
 #include "Error.h"
 #include "ExprText.h"
+#include "FieldCodec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -94,7 +96,7 @@ private:
 class FieldNode : public Node {
 public:
     FieldNode(const Field& f, int index)
-        : index_(index), offset_(f.offset), width_(f.width), decimals_(f.decimals), kind_(f.type)
+        : field_(f), index_(index), offset_(f.offset), width_(f.width), decimals_(f.decimals), kind_(f.type)
     {
         const bool nullable = (f.flags & 0x02) != 0;
         switch (f.type) {
@@ -106,7 +108,7 @@ public:
         default: type = T::Null; break;
         }
         raw_ = !nullable && (f.type == 'C' || f.type == 'N' || f.type == 'F' || f.type == 'D' ||
-                             f.type == 'L' || f.type == 'I' || f.type == 'B' || f.type == 'Y');
+                             f.type == 'L' || f.type == 'I' || f.type == 'B' || f.type == 'Y' || f.type == 'T');
     }
 
     void eval(Frame& f, Val& out) const override
@@ -134,33 +136,23 @@ public:
 private:
     void fromBytes(const char* p, Val& out) const
     {
-        switch (kind_) {
-        case 'C': out = Val::chars(std::string_view(p, width_)); return;
-        case 'N': case 'F': out = Val::number(parseFieldNumber(p, width_), width_, decimals_); return;
-        case 'D': out = Val::date(parseDtos(p, width_)); return;
-        case 'L': out = Val::boolean(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y'); return;
-        case 'I': {
-            int32_t i;
-            std::memcpy(&i, p, 4);
-            out = Val::number(i, 11, 0);
+        if (kind_ == 'C') {
+            out = Val::chars(std::string_view(p, width_));
             return;
         }
-        case 'B': {
-            double d;
-            std::memcpy(&d, p, 8);
-            out = Val::number(d, 20, decimals_);
-            return;
-        }
-        case 'Y': {
-            int64_t i;
-            std::memcpy(&i, p, 8);
-            out = Val::number(double(i) / 10000.0, 20, 4);
-            return;
-        }
-        default: out = Val::null(); return;
-        }
+        // Numbers, dates and logicals decode as the table decodes them; their
+        // Values hold no text, so nothing is allocated.
+        const Value v = decodeField(field_, std::string_view(p, width_));
+        out = Val{};
+        out.type = v.type;
+        out.num = v.num;
+        out.width = v.width;
+        out.decimals = v.decimals;
+        out.julian = v.julian;
+        out.logical = v.logical;
     }
 
+    Field field_;
     int index_;
     uint32_t offset_;
     uint16_t width_;
@@ -273,10 +265,14 @@ double modulo(double a, double b)
     return (r != 0 && ((r < 0) != (b < 0))) ? r + b : r;
 }
 
+// A date moved by whole days; the empty date stays empty.
 int32_t addDays(int32_t julian, double days)
 {
     if (julian == kEmptyDate) return kEmptyDate;
-    return julian + int32_t(days);
+    static const double first = julianFromYmd(1, 1, 1), last = julianFromYmd(9999, 12, 31);
+    const double moved = double(julian) + std::trunc(days);
+    if (!(moved >= first && moved <= last)) valueError("datoen blir utenfor år 1 til 9999");
+    return int32_t(moved);
 }
 
 class ArithmeticNode : public Node {
@@ -341,9 +337,9 @@ private:
             return;
         }
         char* p = f.allocate(n);
-        std::memcpy(p, l.data(), l.size());
-        std::memcpy(p + l.size(), r.str.data(), r.str.size());
-        std::memset(p + l.size() + r.str.size(), ' ', trailing);
+        std::copy(l.begin(), l.end(), p);
+        std::copy(r.str.begin(), r.str.end(), p + l.size());
+        std::fill_n(p + l.size() + r.str.size(), trailing, ' ');
         out.str = std::string_view(p, n);
     }
 

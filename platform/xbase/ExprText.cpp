@@ -151,9 +151,6 @@ int fixedText(const Digits& x, int decimals, char* out)
     return k;
 }
 
-const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
-                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -258,30 +255,6 @@ double parseNumber(std::string_view text, int* decimals)
     return std::strtod(number.c_str(), nullptr);
 }
 
-double parseFieldNumber(const char* p, size_t n)
-{
-    size_t i = 0;
-    while (i < n && p[i] == ' ') ++i;
-    bool negative = false;
-    if (i < n && (p[i] == '-' || p[i] == '+')) negative = p[i++] == '-';
-    uint64_t mantissa = 0;
-    int digits = 0;
-    int places = 0;
-    while (i < n && isDigit(p[i])) { mantissa = mantissa * 10 + uint64_t(p[i++] - '0'); ++digits; }
-    if (i < n && p[i] == '.') {
-        ++i;
-        while (i < n && isDigit(p[i])) {
-            mantissa = mantissa * 10 + uint64_t(p[i++] - '0');
-            ++digits;
-            ++places;
-        }
-    }
-    while (i < n && p[i] == ' ') ++i;
-    if (i != n || digits > 18) return parseNumber(std::string_view(p, n));
-    const double v = double(mantissa) / kPow10[places];
-    return negative ? -v : v;
-}
-
 void formatDtos(int32_t julian, char* out)
 {
     if (julian == kEmptyDate) {
@@ -316,17 +289,6 @@ int32_t checkedJulian(int y, int m, int d)
     const int last = days[m - 1] + (m == 2 && leap ? 1 : 0);
     if (d > last) return kEmptyDate;
     return julianFromYmd(y, m, d);
-}
-
-int32_t parseDtos(const char* p, size_t n)
-{
-    if (n < 8) return kEmptyDate;
-    int v[8];
-    for (int i = 0; i < 8; ++i) {
-        if (!isDigit(p[i])) return kEmptyDate;
-        v[i] = p[i] - '0';
-    }
-    return checkedJulian(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
 }
 
 int32_t parseCtod(std::string_view text, int centuryStart)

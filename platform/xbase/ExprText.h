@@ -36,15 +36,10 @@ std::string formatPlain(double value, int decimals);
 // first other character ends the number. Sets `decimals` to the places read.
 double parseNumber(std::string_view text, int* decimals = nullptr);
 
-// The number in a numeric field's bytes ("  12.50", blanks = 0).
-double parseFieldNumber(const char* p, size_t n);
-
 // "yyyymmdd" of a date; eight blanks for the empty date.
 void formatDtos(int32_t julian, char* out8);
 // "dd.mm.yyyy"; "  .  .    " for the empty date.
 void formatDtoc(int32_t julian, char* out10);
-// A date field's bytes "yyyymmdd" (blanks or nonsense = empty date).
-int32_t parseDtos(const char* p, size_t n);
 // CTOD(): "dd.mm.yyyy", "dd.mm.yy" (and / or - between the parts) or
 // "^yyyy-mm-dd"; two-digit years fall in the hundred years from `centuryStart`.
 // Anything else is the empty date.

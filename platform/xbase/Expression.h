@@ -1,5 +1,11 @@
 // xb::Expression: the xBase expression language of index keys, filters, seeks,
 // scopes and label templates. Parsed once against a schema, evaluated many times.
+// Operators and their precedence are listed in ExprParser.h, the functions in
+// ExprBuiltins.cpp; user functions (UP) come from UserFunctions. A compiled
+// expression never changes: copies share it, and several threads may evaluate
+// it at once. It must be evaluated on records of the schema it was compiled
+// against; records that offer their bytes (RecordContext::recordBytes) are read
+// without allocating.
 #pragma once
 
 #include "Field.h"

@@ -7,6 +7,7 @@
 #include "xbase/Error.h"
 #include "xbase/Expression.h"
 #include "xbase/Key.h"
+#include "xbase/Table.h"
 
 #include <gtest/gtest.h>
 
@@ -789,7 +790,7 @@ TEST(ExpressionErrors, ValueErrorsSurfaceWhenEvaluated)
         EXPECT_EQ(err.kind(), Error::Kind::Invalid);
         EXPECT_NE(std::string(err.what()).find("100/ANTALL"), std::string::npos);
     }
-    for (const char* text : {"CHR(300)", "SPACE(1E9)", "MOD(1,0)", "7%0"}) {
+    for (const char* text : {"CHR(300)", "SPACE(1E9)", "MOD(1,0)", "7%0", "DATO+1E9", "{^9999-12-31}+1", "DATO-1E300*1E300"}) {
         EXPECT_THROW(evalStandard(text), Error) << text;
     }
 }
@@ -1349,6 +1350,94 @@ TEST(ExpressionQuote, LiteralsGiveBackTheirTextExactly)
     EXPECT_EQ(xb::quoteLiteral("a\"b"), "'a\"b'");
     EXPECT_EQ(xb::quoteLiteral("a\"b'c"), "[a\"b'c]");
     EXPECT_EQ(xb::quoteLiteral("a\"b'c]"), "\"a\"+CHR(34)+\"b'c]\"");
+}
+
+// ---- fields read from record bytes ----
+
+// Hides a record's bytes, so expressions read it through fieldValue() only.
+class DecodedOnly : public xb::RecordContext {
+public:
+    explicit DecodedOnly(const xb::RecordContext& r) : r_(r) {}
+    const xb::Schema& schema() const override { return r_.schema(); }
+    Value fieldValue(int i) const override { return r_.fieldValue(i); }
+    uint32_t recno() const override { return r_.recno(); }
+    bool deleted() const override { return r_.deleted(); }
+
+private:
+    const xb::RecordContext& r_;
+};
+
+const char* const kFieldExpressions[] = {
+    "T+KODE", "UPPER(TEKST)", "ANTALL*2", "BELOP", "STR(BELOP,10,2)", "DTOS(DATO)", "DATO", "TOM",
+    "AKTIV", "MERKNAD", "LEN(MERKNAD)", "EMPTY(TOM)", "RECNO()", "DELETED()",
+};
+
+TEST(ExpressionFields, TableRecordsReadTheSameFromBytesAsDecoded)
+{
+    TempDir dir;
+    const std::string path = (dir.path() / "FELT.DBF").string();
+    std::vector<xb::Field> fields;
+    for (const xb::Field& f : standardSchema().fields) fields.push_back(f);
+    xb::Table::create(path, fields);
+    auto table = xb::Table::open(path, xb::OpenMode::Exclusive);
+    MemRecord source(standardSchema(), false);
+    fillStandard(source);
+    for (int pass = 0; pass < 2; ++pass) {
+        xb::Record rec = table->blank();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (pass == 1 && fields[i].name != "T") continue;  // a mostly blank record
+            if (fields[i].type == 'M') {
+                table->setMemo(rec, int(i), source.fieldValue(int(i)).str);
+            } else {
+                table->setValue(rec, int(i), source.fieldValue(int(i)));
+            }
+        }
+        table->append(rec);
+    }
+    for (uint32_t recno : {1u, 2u}) {
+        const xb::Record rec = table->read(recno);
+        ASSERT_NE(rec.recordBytes(), nullptr);
+        for (const char* text : kFieldExpressions) {
+            const Expression e = Expression::compile(text, table->schema());
+            EXPECT_EQ(show(e.evaluate(rec)), show(e.evaluate(DecodedOnly(rec)))) << text << " record " << recno;
+        }
+    }
+    EXPECT_EQ(Expression::compile("T+KODE+STR(ANTALL,3)", table->schema()).evaluate(table->read(1)).str, "AAB12   42");
+}
+
+TEST(ExpressionFields, BinaryFieldsAndNullFlagsOfVisualFoxProTables)
+{
+    xb::Schema s = makeSchema({{"I", 'I', 4, 0}, {"B", 'B', 8, 2}, {"Y", 'Y', 8, 4}, {"T", 'T', 8, 0}, {"N", 'N', 5, 0}});
+    s.fields[4].flags = 0x02;  // nullable: its value comes from the context, which knows the null flags
+    class Binary : public xb::RecordContext {
+    public:
+        explicit Binary(const xb::Schema& s) : s_(s), bytes_(34, '\0')
+        {
+            const int32_t i = -5;
+            const double b = 2.5;
+            const int64_t y = 123456;
+            const int32_t t[2] = {jd(2011, 6, 3), 36000000};
+            std::memcpy(&bytes_[1], &i, 4);
+            std::memcpy(&bytes_[5], &b, 8);
+            std::memcpy(&bytes_[13], &y, 8);
+            std::memcpy(&bytes_[21], t, 8);
+            std::memcpy(&bytes_[29], "   12", 5);
+        }
+        const xb::Schema& schema() const override { return s_; }
+        Value fieldValue(int i) const override { return i == 4 ? Value{} : Value::chars("never read"); }
+        uint32_t recno() const override { return 1; }
+        bool deleted() const override { return false; }
+        const std::string* recordBytes() const override { return &bytes_; }
+
+    private:
+        const xb::Schema& s_;
+        std::string bytes_;
+    } rec(s);
+    const EvalCase cases[] = {
+        {"I*2", "N:-10"}, {"B+1", "N:3.5"}, {"Y", "N:12.3456"}, {"TTOD(T)", "D:20110603"}, {"DTOS(T)", "C:20110603"},
+        {"ISNULL(N)", "L:.T."}, {"NVL(N,7)", "N:7"},
+    };
+    for (const EvalCase& c : cases) EXPECT_EQ(show(Expression::compile(c.expr, s).evaluate(rec)), c.expected) << c.expr;
 }
 
 // ---- keys of the reference tables ----
