@@ -92,6 +92,29 @@ TEST(MemoFile, ReadsOtherWritersHeadersAndUnpaddedEnd)
     EXPECT_EQ(TempFolder::readAll(path).substr(8, 7), "Harbour");
 }
 
+TEST(MemoFile, ANextFreePointerBehindTheEndNeverOverwritesEntries)
+{
+    for (bool shared : {true, false}) {
+        TempFolder dir;
+        const std::string path = dir.file("B.FPT");
+        MemoFile::create(path, 64);
+        uint32_t first, second;
+        {
+            MemoFile m = MemoFile::open(path, FileHandle::Access::ReadWrite, true);
+            first = m.append(std::string(100, 'a'));
+            second = m.append("b");
+        }
+        FileHandle::open(path, FileHandle::Access::ReadWrite).writeAt(0, std::string("\0\0\0\x08", 4));
+        MemoFile m = MemoFile::open(path, FileHandle::Access::ReadWrite, shared);
+        const uint32_t third = m.append("c");
+        EXPECT_GT(third, second);
+        m.flush();
+        EXPECT_EQ(m.read(first), std::string(100, 'a'));
+        EXPECT_EQ(m.read(second), "b");
+        EXPECT_EQ(m.read(third), "c");
+    }
+}
+
 TEST(MemoFile, DamagedPointersAndHeadersAreReported)
 {
     TempFolder dir;
