@@ -74,7 +74,7 @@ TEST(MemoFile, ReadsOtherWritersHeadersAndUnpaddedEnd)
     file[3] = 10;           // next free block
     file[6] = 0;
     file[7] = 64;
-    std::memcpy(file.data() + 8, "Harbour", 8);
+    std::memcpy(file.data() + 8, "Another", 8);
     std::string entry(8, '\0');
     entry[3] = 1;
     entry[7] = 5;
@@ -89,7 +89,7 @@ TEST(MemoFile, ReadsOtherWritersHeadersAndUnpaddedEnd)
     EXPECT_EQ(m.append("ny"), 10u);
     EXPECT_EQ(m.read(9), "siste");
     EXPECT_EQ(m.read(10), "ny");
-    EXPECT_EQ(TempFolder::readAll(path).substr(8, 7), "Harbour");
+    EXPECT_EQ(TempFolder::readAll(path).substr(8, 7), "Another");
 }
 
 TEST(MemoFile, ANextFreePointerBehindTheEndNeverOverwritesEntries)
