@@ -2,6 +2,8 @@
 
 #include "core/uSecClass.h"
 #include "db/MemDataSet.h"
+#include "db/TableDataSet.h"
+#include "db/tests/TestTables.h"
 #include "sys/Halt.h"
 #include "sys/testing/TestDialogs.h"
 
@@ -11,6 +13,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -350,6 +353,54 @@ TEST(TCodeTableUsers, TheLoginWorksOnTheCodeTable)
     EXPECT_EQ(sec.UserName, QStringLiteral("Anne Berg"));
     EXPECT_EQ(sec.GetRights(akLab), 0x03);
     EXPECT_EQ(sec.GetRights(akMhv), 0x00);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TCodeTableUsers, ReadsTheUserRecordsOfTheCodeTableFile)
+{
+    using zv::db::testtables::PlainField;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::vector<PlainField> fields = {
+        {"T", 'C', 1}, {"KODE", 'C', 6}, {"TEKST", 'C', 30}, {"DIVERSE", 'C', 60}};
+    const std::vector<std::vector<std::string>> rows = {
+        {"*", "USELAB", "J", ""},
+        {"I", "ANN", "Anne Berg", "HEMMEL555555555555"},
+        {"I", "BOB", "Bob Dahl", "PASSOR"},
+    };
+    zv::db::testtables::writePlainDbf(dir.filePath(QStringLiteral("NMK50.DBF")).toStdString(), fields,
+                                      uint32_t(rows.size()),
+                                      [&](uint32_t recno, std::vector<std::string>& values) { values = rows[recno - 1]; });
+    zv::db::TableDataSet codes;
+    codes.setDatabaseName(dir.path());
+    codes.setTableName(QStringLiteral("NMK50"));
+    codes.open();
+    TCodeTableUsers users(codes);
+
+    TSecClass sec;
+    TfrmLogin1 login(users, sec);
+    login.FormActivate();
+    login.eUser->setText(QStringLiteral("ANN"));
+    login.ePassword->setText(QStringLiteral("HEMMEL"));
+    EXPECT_EQ(login.lblUser->text(), QStringLiteral("Anne Berg"));
+    ASSERT_TRUE(login.bOk->isEnabled());
+    login.bOkClick();
+    EXPECT_EQ(sec.UserCode, QStringLiteral("ANN"));
+    EXPECT_EQ(sec.UserName, QStringLiteral("Anne Berg"));
+    EXPECT_EQ(sec.GetRights(akArkiv), 0x03);
+    EXPECT_EQ(sec.GetRights(akLab), 0x03);
+    EXPECT_EQ(sec.GetRights(akMhv), 0x00);
+
+    TSecClass bob;
+    TfrmLogin1 second(users, bob);
+    second.FormActivate();
+    second.eUser->setText(QStringLiteral("BOB"));
+    second.ePassword->setText(QStringLiteral("PASSOR"));
+    second.bOkClick();
+    EXPECT_EQ(bob.GetRights(akTabell), 0x3F);  // a record holding only the password
 }
 
 } // namespace
