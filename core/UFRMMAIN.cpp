@@ -1,5 +1,6 @@
 #include "UFRMMAIN.h"
 
+#include "ProgramBlock.h"
 #include "uAbout.h"
 #include "uGlobals.h"
 #include "uLogin.h"
@@ -127,6 +128,8 @@ void TfrmMain::BuildActions()
     acPrint->setEnabled(false);
     connect(acExcel, &QAction::triggered, this, &TfrmMain::acExcelExecute);
     connect(acClose, &QAction::triggered, this, &TfrmMain::acCloseExecute);
+    connect(acHelpContens, &QAction::triggered, this, &TfrmMain::HelpContents);
+    connect(acWhatsThis, &QAction::triggered, this, &TfrmMain::HelpContents);
 }
 
 void TfrmMain::BuildWindow()
@@ -556,6 +559,15 @@ void TfrmMain::Innstillinger1Click()
 {
     if (SetupForm)
         SetupForm->exec();
+}
+
+void TfrmMain::HelpContents()
+{
+    int context = kHelpContext;
+    if (const QWidget* active = QApplication::activeWindow())
+        if (const int own = active->property("helpContext").toInt(); own > 0)
+            context = own;
+    ShowHelpContext(context);
 }
 
 void TfrmMain::Omprogrammet1Click()

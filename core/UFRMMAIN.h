@@ -97,6 +97,9 @@ public:
     void Login1Click();
     void Innstillinger1Click();
     void Omprogrammet1Click();
+    // The help at the active window's help context (the main window's when
+    // it has none).
+    void HelpContents();
     void tmProgCloseTimer();
     // One second of the closing countdown.
     void CountdownTick();

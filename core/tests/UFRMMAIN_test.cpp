@@ -8,6 +8,7 @@
 #include "sys/FixedClock.h"
 #include "sys/Halt.h"
 #include "sys/Registry.h"
+#include "sys/Shell.h"
 #include "sys/testing/PrivateEnvironment.h"
 #include "sys/testing/TestDialogs.h"
 
@@ -372,6 +373,30 @@ TEST_F(MainWindowTest, ALoginAppliesTheRightsAndShowsTheMainWindow)
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(SecClass->UserName, QStringLiteral("Anne Berg"));
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Zorvo- [Anne Berg]"));
+}
+
+class RecordingShell : public zv::sys::Shell {
+public:
+    QList<QUrl> opened;
+    bool open(const QUrl& url) override
+    {
+        opened << url;
+        return true;
+    }
+};
+
+TEST_F(MainWindowTest, HelpOpensAtTheMainWindowsContext)
+{
+    setVariable("ZORVO_PROGRAM_DIR", makeFolder(QStringLiteral("program")).toLocal8Bit());
+    makeFolder(QStringLiteral("program/help"));
+    ASSERT_TRUE(zv::sys::test::writeAll(path(QStringLiteral("program/help/100023.html")), "<html/>"));
+    RecordingShell shell;
+    zv::sys::ScopedShell scope(shell);
+    TfrmMain main;
+    main.acHelpContens->trigger();
+    ASSERT_EQ(shell.opened.size(), 1);
+    EXPECT_TRUE(shell.opened[0].toLocalFile().endsWith(QStringLiteral("/help/100023.html")));
+    EXPECT_EQ(main.acHelpContens->shortcut(), QKeySequence(QStringLiteral("F1")));
 }
 
 TEST_F(MainWindowTest, TheCaptionNamesTheUser)
