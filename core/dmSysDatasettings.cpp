@@ -40,7 +40,14 @@ TdmSysDatasettings::TdmSysDatasettings(TStartupPlatform& platform, QObject* pare
     : QObject(parent), platform_(platform)
 {
     setObjectName(QStringLiteral("dmSysDatasettings"));
-    DataModuleCreate();
+    // A start that ends half-way leaves no module behind for others to reach.
+    try {
+        DataModuleCreate();
+    } catch (...) {
+        if (dmSysDatasettings == this)
+            dmSysDatasettings = nullptr;
+        throw;
+    }
 }
 
 TdmSysDatasettings::~TdmSysDatasettings()
@@ -185,9 +192,16 @@ void TdmSysDatasettings::ConnectServer()
     ServerMode = serverActive_;
 }
 
+QString EkovdataIni(TStartupPlatform& platform)
+{
+    const QString folder = platform.programFolder();
+    const QString found = platform.findFile(folder, QStringLiteral("ekovdata.ini"));
+    return found.isEmpty() ? QDir(folder).filePath(QStringLiteral("ekovdata.ini")) : found;
+}
+
 QString TdmSysDatasettings::IniPath() const
 {
-    return QDir(platform_.programFolder()).filePath(QStringLiteral("ekovdata.ini"));
+    return EkovdataIni(platform_);
 }
 
 void TdmSysDatasettings::ReadDataPath()

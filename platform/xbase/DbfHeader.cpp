@@ -116,6 +116,8 @@ DbfHeader DbfHeader::parse(std::string_view b, uint64_t fileSize, const std::str
         f.width = uint8_t(b[pos + 16]);
         f.decimals = uint8_t(b[pos + 17]);
         f.flags = uint8_t(b[pos + 18]);
+        if ((f.flags & 0x08) && f.type == 'I')
+            h.autoIncrements.push_back({int(h.fields.size()), u32(b, pos + 19), uint8_t(b[pos + 23])});
         f.offset = offset;
         if (f.width == 0) damaged(path, "feltet " + f.name + " har bredde 0");
         if (uint32_t(offset) + f.width > h.recordLength)

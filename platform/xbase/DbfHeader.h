@@ -26,6 +26,16 @@ struct DbfHeader {
     uint8_t flags = 0;                 // byte 28
     uint8_t codePageMark = 0;          // byte 29
     std::vector<Field> fields;         // every descriptor, _NullFlags included
+    // Autoincrementing fields (flag 0x08, Visual FoxPro): their next value and
+    // step, kept in the field descriptors.
+    struct AutoIncrement {
+        int field;
+        uint32_t next;
+        uint8_t step;
+    };
+    std::vector<AutoIncrement> autoIncrements;
+    // File offset of the next value of a field's descriptor.
+    static uint64_t autoIncrementOffset(int field) { return kRecordSize * (1 + uint64_t(field)) + 19; }
 
     bool isVisualFoxPro() const { return type == 0x30 || type == 0x31 || type == 0x32; }
     // Memo pointers are 4-byte block numbers in VFP tables, 10 digits otherwise.

@@ -56,6 +56,7 @@ void Table::Impl::loadHeader()
     // count that includes it, so a count read first never outruns the size.
     const uint64_t size = dbf.size();
     header = DbfHeader::parse(all, size, path);
+    knownSize = size;
     schema.fields = header.fields;
     schema.codePage = codePageFromMark(header.codePageMark);
     assignNullBits();
@@ -83,12 +84,50 @@ void Table::Impl::flushPending() const
     if (pending.empty()) return;
     pending += kEofMark;
     const_cast<FileHandle&>(dbf).writeAt(recordOffset(pendingFirst), pending);
+    knownSize = std::max(knownSize, recordOffset(pendingFirst) + pending.size());
     pending.clear();
+}
+
+// Gives each autoincrementing field of a new record its next value. Shared
+// use reads the next value afresh (under the header lock the caller holds):
+// another workstation may have appended since.
+void Table::Impl::reloadAutoIncrements()
+{
+    for (auto& a : header.autoIncrements) {
+        char b[4];
+        dbf.readExact(DbfHeader::autoIncrementOffset(a.field), b, 4, "feltbeskrivelsen");
+        a.next = uint32_t(uint8_t(b[0])) | (uint32_t(uint8_t(b[1])) << 8) | (uint32_t(uint8_t(b[2])) << 16) |
+                 (uint32_t(uint8_t(b[3])) << 24);
+    }
+}
+
+void Table::Impl::assignAutoIncrements(std::string& record)
+{
+    if (!buffered()) reloadAutoIncrements();
+    for (auto& a : header.autoIncrements) {
+        const Field& f = header.fields[size_t(a.field)];
+        for (int i = 0; i < 4; ++i) record[f.offset + size_t(i)] = char((a.next >> (8 * i)) & 0xFF);
+        a.next += a.step ? a.step : 1;
+    }
+    if (header.autoIncrements.empty()) return;
+    if (buffered()) autoIncrementsDirty = true;
+    else writeAutoIncrements();
+}
+
+void Table::Impl::writeAutoIncrements()
+{
+    for (const auto& a : header.autoIncrements) {
+        char b[4];
+        for (int i = 0; i < 4; ++i) b[i] = char((a.next >> (8 * i)) & 0xFF);
+        dbf.writeAt(DbfHeader::autoIncrementOffset(a.field), std::string_view(b, 4));
+    }
+    autoIncrementsDirty = false;
 }
 
 void Table::Impl::flushAll()
 {
     flushPending();
+    if (autoIncrementsDirty && dbf.isOpen()) writeAutoIncrements();
     if (headerDirty && dbf.isOpen()) writeHeaderCount();
     if (memo.isOpen()) memo.flush();
 }
@@ -105,6 +144,7 @@ void Table::Impl::beginBatch()
             return;
         }
         rereadCount();
+        reloadAutoIncrements();
     } catch (...) {
         if (memo.isOpen()) memo.endBatch();
         if (ownHeader) dbf.unlock(h.offset, h.length);
@@ -120,8 +160,7 @@ void Table::Impl::endBatch()
     batch = false;
     const LockRange h = lockScheme().header();
     try {
-        flushPending();
-        if (headerDirty) writeHeaderCount();
+        flushAll();
         if (memo.isOpen()) memo.endBatch();
     } catch (...) {
         if (batchHeaderLock) dbf.unlock(h.offset, h.length);
@@ -141,7 +180,8 @@ void Table::Impl::rereadCount()
     const uint32_t count = uint32_t(uint8_t(b[4])) | (uint32_t(uint8_t(b[5])) << 8) |
                            (uint32_t(uint8_t(b[6])) << 16) | (uint32_t(uint8_t(b[7])) << 24);
     const uint64_t needed = uint64_t(header.headerLength) + uint64_t(count) * header.recordLength;
-    if (needed > dbf.size()) {
+    if (needed > knownSize) knownSize = dbf.size();
+    if (needed > knownSize) {
         damaged = true;
         fail(Error::Kind::Damaged, "lese tabellhode",
              "postantallet " + std::to_string(count) + " passer ikke med filstørrelsen");
@@ -169,7 +209,10 @@ void Table::Impl::readRaw(uint32_t recno, std::string& out) const
     if (!shared()) {
         // Nobody else writes or shortens the file: its pages are read in place.
         const char* base = dbf.view(offset + len);
-        if (!base) throw Error(Error::Kind::Damaged, path, "lese post", "post " + std::to_string(recno) + " er avkortet");
+        if (!base) {
+            damaged = true;
+            throw Error(Error::Kind::Damaged, path, "lese post", "post " + std::to_string(recno) + " er avkortet");
+        }
         out.assign(base + offset, len);
         return;
     }
@@ -182,8 +225,10 @@ void Table::Impl::readRaw(uint32_t recno, std::string& out) const
     if (orderedRun < 2) {
         // A record on its own: exactly its bytes.
         out.resize(len);
-        if (dbf.readAt(offset, out.data(), len) != len)
+        if (dbf.readAt(offset, out.data(), len) != len) {
+            damaged = true;
             throw Error(Error::Kind::Damaged, path, "lese post", "post " + std::to_string(recno) + " er avkortet");
+        }
         return;
     }
     // Reading in record order: the records that follow come in one read.
@@ -194,6 +239,7 @@ void Table::Impl::readRaw(uint32_t recno, std::string& out) const
     const uint32_t whole = uint32_t(got / len);
     if (whole == 0) {
         cacheCount = 0;
+        damaged = true;
         throw Error(Error::Kind::Damaged, path, "lese post", "post " + std::to_string(recno) + " er avkortet");
     }
     cacheFirst = recno;
@@ -266,12 +312,24 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode, bool 
     d->path = found;
     d->mode = mode;
     d->readOnly = readOnly;
-    // Exclusive use needs a handle that may take a write lock.
-    const bool writeHandle = !readOnly || mode == OpenMode::Exclusive;
-    d->dbf = FileHandle::open(found, writeHandle ? FileHandle::Access::ReadWrite : FileHandle::Access::ReadOnly);
+    // Exclusive use needs a handle that may take a write lock. A file this
+    // user may only read is used alone when nobody else has it open: its
+    // share byte is then held shared, which is all a read-only handle can do.
+    bool exclusiveLock = mode == OpenMode::Exclusive;
+    if (!readOnly || mode == OpenMode::Exclusive) {
+        try {
+            d->dbf = FileHandle::open(found, FileHandle::Access::ReadWrite);
+        } catch (const Error& e) {
+            if (!readOnly || e.kind() != Error::Kind::Io) throw;
+            exclusiveLock = false;
+        }
+    }
+    if (!d->dbf.isOpen()) d->dbf = FileHandle::open(found, FileHandle::Access::ReadOnly);
     const LockRange share = LockScheme::share();
-    const bool admitted = mode == OpenMode::Exclusive ? d->dbf.lockExclusive(share.offset, share.length)
-                                                      : d->dbf.lockShared(share.offset, share.length);
+    const bool admitted =
+        exclusiveLock ? d->dbf.lockExclusive(share.offset, share.length)
+                      : (mode != OpenMode::Exclusive || !d->dbf.lockedByOther(share.offset, share.length)) &&
+                            d->dbf.lockShared(share.offset, share.length);
     if (!admitted)
         throw Error(Error::Kind::Locked, found, "åpne tabell",
                     mode == OpenMode::Exclusive ? "tabellen er i bruk av en annen"
@@ -573,30 +631,30 @@ uint32_t Table::append(Record& rec)
     if (takeHeader && !d_->takeHeaderLockWithWait())
         throw Error(Error::Kind::Locked, d_->path, "legge til post", "tabellhodet er låst av en annen bruker");
     const LockRange headerLock = d_->lockScheme().header();
-    bool recordLockTaken = false;
-    LockRange recordLock{0, 0};
     auto release = [&] {
-        if (recordLockTaken) d_->dbf.unlock(recordLock.offset, recordLock.length);
         if (takeHeader) d_->dbf.unlock(headerLock.offset, headerLock.length);
     };
     try {
         if (shared) d_->rereadCount();
         const uint32_t recno = d_->header.recordCount + 1;
         if (recno == 0) throw Error(Error::Kind::Invalid, d_->path, "legge til post", "tabellen er full");
-        // A file lock held elsewhere covers the new record too.
+        // A file lock held elsewhere covers the new record too. (A file lock
+        // taken after this test cannot start a batch while the header lock
+        // is held here, so the count stays right.)
         if (shared && !d_->fileLocked && !d_->lockedRecords.count(recno)) {
-            recordLock = d_->lockScheme().record(recno);
-            if (!d_->dbf.lockExclusive(recordLock.offset, recordLock.length))
+            const LockRange r = d_->lockScheme().record(recno);
+            if (d_->dbf.lockedByOther(r.offset, r.length))
                 throw Error(Error::Kind::Locked, d_->path, "legge til post", "tabellen er låst av en annen bruker");
-            recordLockTaken = true;
         }
         const uint64_t end = d_->recordOffset(recno) + d_->header.recordLength;
         if (end + 1 > 0x7FFFFFFFull) throw Error(Error::Kind::Invalid, d_->path, "legge til post", "tabellen er full (2 GB)");
+        d_->assignAutoIncrements(rec.bytes());
         std::string out;
         out.reserve(rec.bytes().size() + 1);
         out += rec.bytes();
         out += kEofMark;
         d_->dbf.writeAt(d_->recordOffset(recno), out);
+        d_->knownSize = std::max(d_->knownSize, d_->recordOffset(recno) + out.size());
         d_->header.recordCount = recno;
         if (shared) d_->writeHeaderCount();
         else d_->headerDirty = true;
@@ -622,6 +680,7 @@ uint32_t Table::appendBuffered(Record& rec)
     if (recno == 0) throw Error(Error::Kind::Invalid, d.path, "legge til post", "tabellen er full");
     const uint64_t end = d.recordOffset(recno) + d.header.recordLength;
     if (end + 1 > 0x7FFFFFFFull) throw Error(Error::Kind::Invalid, d.path, "legge til post", "tabellen er full (2 GB)");
+    d.assignAutoIncrements(rec.bytes());
     if (d.pending.empty()) d.pendingFirst = recno;
     d.pending += rec.bytes();
     d.header.recordCount = recno;

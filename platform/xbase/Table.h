@@ -78,8 +78,13 @@ public:
     Record blank() const;                     // a new blank record, recno 0
 
     // Writes a changed record back (memo fields written through setMemo first).
+    // In shared use a record the caller has not locked is locked for the
+    // moment of the write; Locked when someone else holds it.
     void write(const Record& rec);
-    // Appends under the header lock; returns the new record number.
+    // Appends under the header lock; returns the new record number. The
+    // header lock is waited for a moment (another workstation's append holds
+    // it briefly). In exclusive use, and under this object's own file lock,
+    // appends are buffered until the next read, write, flush() or unlock.
     uint32_t append(Record& rec);
     void setDeleted(uint32_t recno, bool deleted);
 
@@ -105,6 +110,8 @@ public:
     void unlockRecord(uint32_t recno);
     bool lockHeader();
     void unlockHeader();
+    // While it lasts, nobody else appends: the header and memo allocation
+    // locks are held with it when they can be had.
     bool lockFile();
     void unlockFile();
     void unlockAll();

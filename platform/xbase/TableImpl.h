@@ -29,7 +29,7 @@ struct Table::Impl {
     OpenMode mode = OpenMode::Shared;
     bool readOnly = false;
     // Set once a check failed on this file: nothing is written to it any more.
-    bool damaged = false;
+    mutable bool damaged = false;
     std::vector<int> nullBit;   // per field: its bit in _NullFlags, or -1
     int nullFlagsField = -1;
     std::optional<LockScheme> scheme;
@@ -54,6 +54,11 @@ struct Table::Impl {
     std::string baseFilterText, queryText;
     std::optional<Expression> baseFilter, query;
     std::shared_ptr<std::vector<bool>> bitmap;
+
+    // A size the file is known to have reached. Only pack and zap, which need
+    // exclusive use, make a table file shorter, so a count that fits this
+    // needs no fresh look at the file.
+    mutable uint64_t knownSize = 0;
 
     // Shared use: read-ahead of consecutive records, taken while records are
     // read in record order; valid until the next refresh, write or lock.
@@ -103,6 +108,11 @@ struct Table::Impl {
     std::string readFresh(uint32_t recno) const;
     bool takeHeaderLockWithWait();
     void assignNullBits();
+    void reloadAutoIncrements();
+    void assignAutoIncrements(std::string& record);
+    void writeAutoIncrements();
+    // Next values changed in memory only (exclusive use or a batch).
+    bool autoIncrementsDirty = false;
 };
 
 

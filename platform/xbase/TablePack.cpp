@@ -186,6 +186,7 @@ void Table::zap()
     d_->invalidateCache();
     d_->dbf.truncate(d_->header.headerLength);
     d_->dbf.writeAt(d_->header.headerLength, std::string(1, kEofMark));
+    d_->knownSize = d_->header.headerLength + 1u;
     d_->header.recordCount = 0;
     d_->writeHeaderCount();
     if (d_->memo.isOpen()) d_->memo.reset();

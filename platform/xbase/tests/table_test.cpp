@@ -93,6 +93,34 @@ INSTANTIATE_TEST_SUITE_P(
                       CreateCase{"VfpPlain", "A,C,5,0,I,I,4,0", true, 0x30, 32 * 3 + 1 + 263, 10, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CreateTable, MarksTheCodePageAndTheDateAsTheTableTypeDoes)
+{
+    const struct { CodePage cp; bool vfp; uint8_t mark; uint8_t year; } cases[] = {
+        {CodePage::Cp850, false, 0x02, 126}, {CodePage::Win1252, false, 0x03, 126},
+        {CodePage::Cp850, true, 0x02, 26},   {CodePage::Win1252, true, 0x03, 26}};
+    for (const auto& c : cases) {
+        TempFolder dir;
+        CreateOptions o;
+        o.codePage = c.cp;
+        o.visualFoxPro = c.vfp;
+        Table::create(dir.file("C.DBF"), Table::parseFieldDefinitions("A,C,2,0"), o);
+        {
+            auto t = Table::open(dir.file("C.DBF"));
+            EXPECT_EQ(t->schema().codePage, c.cp);
+            Environment env;
+            env.today = julianFromYmd(2026, 3, 4);
+            t->setEnvironment(env);
+            Record r = t->blank();
+            t->append(r);
+        }
+        const std::string bytes = TempFolder::readAll(dir.file("C.DBF"));
+        EXPECT_EQ(uint8_t(bytes[29]), c.mark);
+        EXPECT_EQ(uint8_t(bytes[1]), c.year);
+        EXPECT_EQ(uint8_t(bytes[2]), 3);
+        EXPECT_EQ(uint8_t(bytes[3]), 4);
+    }
+}
+
 TEST(CreateTable, RefusesFieldsThatCannotBeStored)
 {
     struct Case { const char* defs; bool vfp; };
@@ -335,6 +363,58 @@ TEST(FieldValues, NullFlagsOfVisualFoxProTables)
     EXPECT_EQ(back.fieldValue(0).str, "ny   ");
     EXPECT_EQ(back.fieldValue(1).type, Value::Type::Null);
     EXPECT_EQ(uint8_t(back.bytes()[10]), 0x02);
+}
+
+// A Visual FoxPro table with an autoincrementing integer field ID (next 5, step 2).
+std::string autoIncrementTable(const TempFolder& dir)
+{
+    const std::string path = dir.file("AUTO.DBF");
+    Table::create(path, Table::parseFieldDefinitions("ID,I,4,0,NAVN,C,4,0"), [] {
+        CreateOptions o;
+        o.visualFoxPro = true;
+        return o;
+    }());
+    std::string b = TempFolder::readAll(path);
+    b[0] = 0x31;
+    b[32 + 18] = char(b[32 + 18] | 0x08);
+    b[32 + 19] = 5;
+    b[32 + 23] = 2;
+    TempFolder::writeAll(path, b);
+    return path;
+}
+
+TEST(Append, FillsAutoIncrementingFields)
+{
+    for (OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
+        SCOPED_TRACE(mode == OpenMode::Shared ? "shared" : "exclusive");
+        TempFolder dir;
+        const std::string path = autoIncrementTable(dir);
+        {
+            auto t = Table::open(path, mode);
+            for (int i = 0; i < 3; ++i) {
+                Record r = t->blank();
+                t->append(r);
+                EXPECT_EQ(r.fieldValue(0).num, 5 + 2 * i);
+            }
+        }
+        // Another handle continues where the first left off.
+        auto t = Table::open(path);
+        auto other = Table::open(path);
+        Record r = t->blank();
+        t->append(r);
+        EXPECT_EQ(r.fieldValue(0).num, 11);
+        Record r2 = other->blank();
+        other->append(r2);
+        EXPECT_EQ(r2.fieldValue(0).num, 13);
+        ASSERT_TRUE(t->lockFile());
+        Record r3 = t->blank();
+        t->append(r3);
+        t->unlockFile();
+        EXPECT_EQ(r3.fieldValue(0).num, 15);
+        const std::string bytes = TempFolder::readAll(path);
+        EXPECT_EQ(uint8_t(bytes[32 + 19]), 17);
+        EXPECT_EQ(le32(bytes, 4), 6u);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -614,6 +694,28 @@ TEST(DamagedMemo, BadPointersAreReportedAndStopAllWrites)
     }
 }
 
+TEST(DamagedTable, AFileCutShortWhileOpenIsReportedAndLeftAlone)
+{
+    TempFolder dir;
+    Table::create(dir.file("D.DBF"), Table::parseFieldDefinitions(kDefs));
+    auto t = Table::open(dir.file("D.DBF"));
+    for (int i = 0; i < 3; ++i) addRow(*t, "rad", i);
+    t->refresh();
+    std::filesystem::resize_file(dir.file("D.DBF"), std::filesystem::file_size(dir.file("D.DBF")) - 20);
+    const std::string bytes = TempFolder::readAll(dir.file("D.DBF"));
+    EXPECT_NO_THROW(t->read(1));
+    try {
+        t->read(3);
+        ADD_FAILURE() << "read";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), Error::Kind::Damaged);
+    }
+    Record r = t->read(1);
+    EXPECT_THROW(t->write(r), Error);
+    EXPECT_THROW(t->append(r), Error);
+    EXPECT_EQ(TempFolder::readAll(dir.file("D.DBF")), bytes);
+}
+
 TEST(DamagedMemo, MissingMemoFileIsReported)
 {
     TempFolder dir;
@@ -816,7 +918,7 @@ TEST(Filters, DeletedBitmapAndExpressionsCombine)
     Table::create(dir.file("F.DBF"), Table::parseFieldDefinitions(kDefs));
     auto t = Table::open(dir.file("F.DBF"));
     const char* names[] = {"A1", "A2", "B1", "A3", "B2", "A4"};
-    for (const char* n : names) addRow(*t, n, 1);
+    for (int i = 0; i < 6; ++i) addRow(*t, names[i], i + 1);
     t->setDeleted(4, true); // A3
     auto passing = [&] {
         std::string s;
@@ -832,7 +934,7 @@ TEST(Filters, DeletedBitmapAndExpressionsCombine)
     EXPECT_EQ(passing(), "12356");
     t->setBaseFilter("NAVN=\"A\"");
     EXPECT_EQ(passing(), "126");
-    t->setQuery("navn=\"A2\"");
+    t->setQuery("antall > 1 .and. Navn <> \"A4\"");
     EXPECT_EQ(passing(), "2");
     t->setQuery("");
     auto bits = std::make_shared<std::vector<bool>>(7, false);
@@ -842,8 +944,17 @@ TEST(Filters, DeletedBitmapAndExpressionsCombine)
     t->setBitmap(nullptr);
     t->setHideDeleted(false);
     EXPECT_EQ(passing(), "1246");
+    // Filters are compiled again under a new environment: with Exact on,
+    // "A1" no longer equals "A".
+    Environment exact;
+    exact.exact = true;
+    t->setEnvironment(exact);
+    EXPECT_EQ(passing(), "");
+    t->setEnvironment({});
+    EXPECT_EQ(passing(), "1246");
     // A filter that does not compile leaves the one in force.
     EXPECT_THROW(t->setBaseFilter("NAVN=\"A"), Error);
+    EXPECT_THROW(t->setQuery("UKJENT > 1"), Error);
     EXPECT_EQ(passing(), "1246");
     t->setBaseFilter("");
     EXPECT_EQ(passing(), "123456");
