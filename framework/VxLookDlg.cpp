@@ -138,13 +138,13 @@ void TfrmLookDlg::orderChanged(int index)
     const zv::db::Bookmark at = table_->bookmark();
     table_->setIndexName(cbOrder->Values()[index]);
     table_->setDescending(false);
-    applyQueries();
+    ApplyQueries();
     if (at && table_->bookmarkValid(at)) table_->gotoBookmark(at);
     edSok->clear();
     paintTitles();
 }
 
-void TfrmLookDlg::applyQueries()
+void TfrmLookDlg::ApplyQueries()
 {
     QStringList q = BaseQueries;
     QString query;
@@ -157,7 +157,7 @@ void TfrmLookDlg::SetActiveOnly(bool on)
 {
     activeOnly_ = on && showsUsers_;
     const zv::db::Bookmark at = table_->bookmark();
-    applyQueries();
+    ApplyQueries();
     if (at && table_->bookmarkValid(at)) table_->gotoBookmark(at);
 }
 

@@ -53,6 +53,8 @@ public:
     void TitleClick(int column);
     // "Vis kun Aktive" for the users of the code table.
     void SetActiveOnly(bool on);
+    // Sets the table's query from the base queries (and the users' filter).
+    void ApplyQueries();
     bool ShowsUsers() const { return showsUsers_; }
     // The client width for columns summing to `columnWidths` on a screen `screenWidth` wide.
     static int ClientWidth(int columnWidths, int screenWidth);
@@ -64,7 +66,6 @@ protected:
 
 private:
     void orderChanged(int index);
-    void applyQueries();
     void paintTitles();
     zv::db::TableDataSet* table_;
     bool showsUsers_ = false;

@@ -44,8 +44,7 @@ QString EvalFindString(const QString& templ, const std::function<QString(const Q
             name += c;
         }
     }
-    // The blank added before the closing "+" is not part of the text.
-    return out.endsWith(QLatin1Char(' ')) ? out.chopped(1) : out;
+    return out;
 }
 
 QVector<LookupTag> UsableTags(const zv::db::TableDataSet& table, bool skipPrefix)
@@ -232,8 +231,9 @@ void TVxLookUp::OpenDialog()
         bool& flag;
         ~Clear() { flag = false; }
     } clear{dialogActive_};
-    if (FindTable) RunFindDialog();
-    else if (!OnCustomDlg)
+    if (FindTable) {
+        if (UsesFindDialog()) RunFindDialog();
+    } else if (!OnCustomDlg)
         zv::sys::Dialogs::current().error(QStringLiteral("Finner ikke FindTable !"), QStringLiteral("Feil..."));
     if (OnCustomDlg) OnCustomDlg();
 }
@@ -250,7 +250,7 @@ void TVxLookUp::RunFindDialog()
     TfrmLookDlg dlg(&t, tags, this);
     dlg.BaseQueries = DialogQueries();
     dlg.SearchPrefix = prefixed ? FindPrefix : QString();
-    dlg.SetActiveOnly(false);   // applies the base queries
+    dlg.ApplyQueries();
     if (!FindStartIndex.isEmpty()) dlg.SelectOrder(FindStartIndex.toUpper());
     else if (!dlg.SelectOrder(t.indexName()) && !FindResultKey.isEmpty()) {
         for (const LookupTag& tag : tags)

@@ -99,6 +99,7 @@ protected:
     virtual QString NotFoundText() const { return QStringLiteral("Finnes ikke...."); }
     virtual QString NormalisedKey(const QString& key) const { return key; }
     virtual bool CanOpenDialog() const { return !isReadOnly(); }
+    virtual bool UsesFindDialog() const { return true; }
     // The filters of the find table while the dialog runs.
     virtual QStringList DialogQueries() const;
     // Writes the chosen row's key into the edit (and the field).
