@@ -46,6 +46,13 @@ TfrmLookDlg::TfrmLookDlg(zv::db::TableDataSet* table, const QVector<LookupTag>& 
     dsoSearch = new zv::db::DataSource(table, this);
     dsoSearch->setAutoEdit(false);
     model = new zv::db::GridModel(dsoSearch, this);
+    // The users' passwords (DIVERSE of the code table) are never listed.
+    QStringList columns;
+    for (int i = 0; i < table->fieldCount(); ++i) {
+        const zv::db::Field* f = table->fieldAt(i);
+        if (f->visible() && f->name().compare(QLatin1String("DIVERSE"), Qt::CaseInsensitive) != 0) columns << f->name();
+    }
+    model->setColumns(columns);
     dgSearch = new QTableView(this);
     dgSearch->setModel(model);
     zv::db::bindTableView(dgSearch, model);

@@ -30,7 +30,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         const std::string path = (dir.path() + QStringLiteral("/NMK50.DBF")).toStdString();
-        xb::Table::create(path, xb::Table::parseFieldDefinitions("T,C,1,0,KODE,C,6,0,TEKST,C,30,0"));
+        xb::Table::create(path, xb::Table::parseFieldDefinitions("T,C,1,0,KODE,C,6,0,TEKST,C,30,0,DIVERSE,C,10,0"));
         auto cur = xb::Cursor::open(path, xb::OpenMode::Exclusive);
         const Row rows[] = {
             {"B", "20", "Kafé"},     {"B", "10", "Bakeri"},   {"B", "11", "Bakeri <utsalg> & kafé"},
@@ -195,7 +195,9 @@ TEST_F(LookupFixture, TitleClickOrdersAndReversesAndActiveUsers)
     edit->FindPrefix.clear();
     edit->FindPrefixField.clear();
     edit->RunDialog = [&](TfrmLookDlg& dlg) {
-        // The users of the code table: the one whose text ends with "#" is hidden.
+        // The users of the code table: the one whose text ends with "#" is hidden,
+        // and their passwords are not among the columns.
+        EXPECT_EQ(dlg.model->columns(), (QStringList{QStringLiteral("T"), QStringLiteral("KODE"), QStringLiteral("TEKST")}));
         EXPECT_TRUE(dlg.ShowsUsers());
         EXPECT_TRUE(dlg.ViskunAktive1->isVisible());
         EXPECT_EQ(dlg.model->rowCount(), 2);
