@@ -80,3 +80,48 @@ TEST(FtpUpload, FailuresNameNoPassword)
 }
 
 } // namespace
+
+#include "TinyFtpServer.h"
+
+namespace {
+
+TEST(FtpUpload, UploadsToALocalServer)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lokal.html"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html>side</html>");
+    }
+    const struct {
+        const char* password;
+        const char* folder;
+        bool ok;
+        const char* stored;
+    } cases[] = {
+        {"rett-pw", "/deploy", true, "/deploy/filnavn.html"},
+        {"rett-pw", "", true, "/filnavn.html"},
+        {"galt-pw", "/deploy", false, ""},
+    };
+    for (const auto& c : cases) {
+        TinyFtpServer server("web", "rett-pw");
+        FtpTarget t;
+        t.host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        t.user = QStringLiteral("web");
+        t.password = QString::fromLatin1(c.password);
+        t.folder = QString::fromLatin1(c.folder);
+        t.fileName = QStringLiteral("filnavn.html");
+        const FtpResult r = uploadFile(file, t);
+        server.wait();
+        EXPECT_EQ(r.ok, c.ok) << c.password << " " << r.error.toStdString();
+        EXPECT_FALSE(r.error.contains(QString::fromLatin1(c.password)));
+        // TLS is asked for first; the server refuses it and the upload goes on.
+        ASSERT_FALSE(server.commands.empty());
+        EXPECT_EQ(server.commands[0].rfind("AUTH", 0), 0u) << server.commands[0];
+        EXPECT_EQ(server.storedName, c.stored);
+        EXPECT_EQ(server.storedData, c.ok ? "<html>side</html>" : "");
+    }
+}
+
+} // namespace
