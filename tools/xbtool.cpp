@@ -1,6 +1,7 @@
 // xbtool: a command-line tool over the table engine for tests, benchmarks
 // and support: table and tag information, record dumps, seeks, index checks,
 // reindex, reference samples and timings.
+#include "sql/SqlTool.h"
 #include "tools/ReferenceSample.h"
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
@@ -29,7 +30,8 @@ int usage()
                  "  xbtool check PATH\n"
                  "  xbtool reindex PATH\n"
                  "  xbtool sample PATH N [vfp|fox2]\n"
-                 "  xbtool bench PATH [N]\n";
+                 "  xbtool bench PATH [N]\n"
+                 "  xbtool sql FOLDER \"SELECT ...\"\n";
     return 2;
 }
 
@@ -299,6 +301,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (cmd == "bench") return bench(path, a.size() > 2 ? uint32_t(std::stoul(a[2])) : 1000000);
+        if (cmd == "sql" && a.size() == 3) return zv::sql::runSqlTool(path, a[2], std::cout, std::cerr);
         return usage();
     } catch (const std::exception& e) {
         std::cerr << "xbtool: " << e.what() << "\n";

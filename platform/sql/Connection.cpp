@@ -64,7 +64,9 @@ struct Connection::Impl {
             quoted.push_back(c);
             if (c == '\'') quoted.push_back('\'');
         }
-        const std::string sql = "CREATE VIRTUAL TABLE temp.\"" + name + "\" USING zvtable('" + quoted + "')";
+        // A table whose layout changed since it was first read is made anew.
+        const std::string sql = "DROP TABLE IF EXISTS temp.\"" + name + "\"; CREATE VIRTUAL TABLE temp.\"" + name +
+                                "\" USING zvtable('" + quoted + "')";
         char* err = nullptr;
         if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
             const std::string msg = err ? err : sqlite3_errmsg(db);
@@ -214,7 +216,8 @@ void Query::bind(int index, const Value& v)
 
 void Query::bind(const std::string& name, const Value& v)
 {
-    const int slot = sqlite3_bind_parameter_index(d_->stmt, (":" + name).c_str());
+    const std::string bare = !name.empty() && (name[0] == ':' || name[0] == '?') ? name.substr(1) : name;
+    const int slot = sqlite3_bind_parameter_index(d_->stmt, (":" + bare).c_str());
     if (slot == 0) throw Error("Spørringen har ingen parameter " + name);
     reset();
     bindValue(d_->stmt, slot, v);

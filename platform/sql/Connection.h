@@ -84,7 +84,8 @@ public:
     const std::vector<std::string>& parameters() const;
 
     // Parameters by position (0-based, in order of appearance) or by name
-    // (`:name` or `?name`). A date is bound as a date, text as text.
+    // ("name", ":name" or "?name"; a name used twice is one parameter).
+    // A date is bound as a date, text as text. Binding starts the query over.
     void bind(int index, const Value& v);
     void bind(const std::string& name, const Value& v);
     void clearBindings();

@@ -285,6 +285,14 @@ private:
     bool isDot(const char* w) const { return cur().kind == Tok::DotWord && cur().text == w; }
     bool acceptWord(const char* w) { if (isWord(w)) { ++i_; return true; } return false; }
     bool acceptOp(const char* o) { if (isOp(o)) { ++i_; return true; } return false; }
+    bool acceptDot(const char* w) { if (isDot(w)) { ++i_; return true; } return false; }
+    // "ORDER BY a DESC;b": the sort text of a grid joins its fields with ';'.
+    bool acceptOrderSemicolon()
+    {
+        if (!isOp(";") || peek().kind == Tok::End) return false;
+        ++i_;
+        return true;
+    }
     void expectWord(const char* w)
     {
         if (!acceptWord(w)) fail(text_, cur().pos, std::string("ventet ") + w);
@@ -331,7 +339,7 @@ private:
                 if (acceptWord("DESC")) t.desc = true;
                 else acceptWord("ASC");
                 q->order.push_back(std::move(t));
-            } while (acceptOp(",") || (isOp(";") && peek().kind != Tok::End && ++i_));
+            } while (acceptOp(",") || acceptOrderSemicolon());
         }
         return q;
     }
@@ -489,7 +497,7 @@ private:
             e->negated = negated;
             e->args.push_back(std::move(l));
             e->args.push_back(additive());
-            if (!(acceptWord("AND") || (isDot("AND") && ++i_))) fail(text_, cur().pos, "ventet AND i BETWEEN");
+            if (!(acceptWord("AND") || acceptDot("AND"))) fail(text_, cur().pos, "ventet AND i BETWEEN");
             e->args.push_back(additive());
             return e;
         }
@@ -513,7 +521,7 @@ private:
         if (acceptWord("IS")) {
             ExprP e = make(Expr::IsNull, pos);
             e->negated = acceptWord("NOT");
-            if (!(acceptWord("NULL") || (isDot("NULL") && ++i_))) fail(text_, cur().pos, "ventet NULL etter IS");
+            if (!(acceptWord("NULL") || acceptDot("NULL"))) fail(text_, cur().pos, "ventet NULL etter IS");
             e->args.push_back(std::move(l));
             return e;
         }
@@ -1279,7 +1287,10 @@ private:
     {
         switch (t.type) {
         case ColumnType::Date: return "zv_dtoc(" + t.sql + ")";
-        case ColumnType::Number: return "zv_numtext(" + t.sql + ")";
+        case ColumnType::Number:
+            // a field's decimals show, as xBase writes its numbers
+            if (t.decimals > 0) return "zv_alltrim(zv_str(" + t.sql + ", 30, " + std::to_string(t.decimals) + "))";
+            return "zv_numtext(" + t.sql + ")";
         case ColumnType::Logical: return "(CASE WHEN " + t.sql + " THEN '.T.' ELSE '.F.' END)";
         default: return t.sql;
         }

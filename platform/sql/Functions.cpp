@@ -202,34 +202,40 @@ void fnContains(sqlite3_context* ctx, int, sqlite3_value** v)
     sqlite3_result_int(ctx, !a.empty() && textOf(v[1]).find(a) != std::string_view::npos);
 }
 
-bool likeMatch(const std::u32string& s, size_t si, const std::u32string& p, size_t pi, char32_t esc)
+// Wildcard matching that steps back to the last % on a mismatch: time in
+// proportion to value times pattern, whatever the pattern.
+bool likeMatch(const std::u32string& s, const std::u32string& p, char32_t esc)
 {
-    while (pi < p.size()) {
-        char32_t c = p[pi];
-        if (c == esc && pi + 1 < p.size()) {
-            if (si >= s.size() || s[si] != p[pi + 1]) return false;
-            ++si;
-            pi += 2;
-            continue;
+    size_t si = 0, pi = 0;
+    size_t starP = std::u32string::npos, starS = 0;
+    while (si < s.size()) {
+        if (pi < p.size()) {
+            const bool escaped = p[pi] == esc && pi + 1 < p.size();
+            if (!escaped && p[pi] == U'%') {
+                starP = ++pi;
+                starS = si;
+                continue;
+            }
+            const char32_t want = escaped ? p[pi + 1] : p[pi];
+            if ((!escaped && want == U'_') || want == s[si]) {
+                ++si;
+                pi += escaped ? 2 : 1;
+                continue;
+            }
         }
-        if (c == U'%') {
-            while (pi < p.size() && p[pi] == U'%') ++pi;
-            if (pi == p.size()) return true;
-            for (size_t k = si; k <= s.size(); ++k)
-                if (likeMatch(s, k, p, pi, esc)) return true;
-            return false;
-        }
-        if (si >= s.size()) return false;
-        if (c != U'_' && c != s[si]) return false;
-        ++si;
-        ++pi;
+        if (starP == std::u32string::npos) return false;
+        pi = starP;
+        si = ++starS;
     }
-    return si == s.size();
+    while (pi < p.size() && p[pi] == U'%') ++pi;
+    return pi == p.size();
 }
+
+} // namespace
 
 // LIKE as xBase reads it: % and _ as wildcards, letter case counts, and the
 // trailing blanks of a fixed-width value (and of the pattern) do not.
-void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** v)
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** v)
 {
     if (isNull(v[0]) || isNull(v[1])) return sqlite3_result_null(ctx);
     char32_t esc = 0xFFFFFFFF;
@@ -240,8 +246,10 @@ void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** v)
     }
     const std::u32string s = utf8::decode(rtrimmed(textOf(v[0])));
     const std::u32string p = utf8::decode(rtrimmed(textOf(v[1])));
-    sqlite3_result_int(ctx, likeMatch(s, 0, p, 0, esc));
+    sqlite3_result_int(ctx, likeMatch(s, p, esc));
 }
+
+namespace {
 
 // ---------------------------------------------------------------- values
 
@@ -586,8 +594,8 @@ void registerFunctions(sqlite3* db, const FunctionSettings* settings)
         {"zv_space", 1, fnSpace, true},
         {"zv_replicate", 2, fnReplicate, true},
         {"zv_contains", 2, fnContains, true},
-        {"zv_like", 2, fnLike, true},
-        {"zv_like", 3, fnLike, true},
+        {"zv_like", 2, likeFunction, true},
+        {"zv_like", 3, likeFunction, true},
         {"zv_empty", 1, fnEmpty, true},
         {"zv_str", 1, fnStr, true},
         {"zv_str", 2, fnStr, true},

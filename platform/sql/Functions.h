@@ -9,6 +9,8 @@
 #include <string_view>
 
 struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace zv::sql {
 
@@ -22,6 +24,10 @@ struct FunctionSettings {
 void registerFunctions(sqlite3* db, const FunctionSettings* settings);
 // Registers zv_up: UP() through the engine's user function of that name.
 void registerUpFunction(sqlite3* db);
+
+// zv_like(value, pattern[, escape]): the LIKE of the dialect. The table module
+// hands it to SQLite again when it takes a LIKE as a seek condition.
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 
 // MACHINE: trailing blanks ignored, characters ordered by their code-page-850
 // byte (characters that code page lacks come after all of them, by code point).

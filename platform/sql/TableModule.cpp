@@ -45,7 +45,9 @@ struct FieldInfo {
 struct Table {
     sqlite3_vtab base{};    // must come first: SQLite hands back this pointer
     TableContext* ctx = nullptr;
+    std::string name;       // the SQLite table name
     std::string path;
+    size_t fieldCount = 0;  // fields in the header, system fields included
     xb::CodePage codePage = xb::CodePage::Cp850;
     std::vector<FieldInfo> fields;   // the table's fields as SQLite columns (system fields left out)
     std::vector<TagUse> tags;
@@ -59,8 +61,13 @@ struct Cursor {
 };
 
 // idxNum: 0 = whole table in record order; 1 = equalities on the leading parts
-// of a tag's key; 2 = a range on a one-field key. idxStr: "<tag index> <op>..."
+// of a tag's key; 2 = a range on a one-field key; 3 = a LIKE on the key's first
+// part (a scope on the pattern's fixed beginning). idxStr: "<tag index> <op>..."
 // with the constraint operator of each argv value in order.
+
+// The constraint operator SQLite gives a LIKE (zv_like(field, pattern)) that
+// xFindFunction took over.
+constexpr int kLikeConstraint = SQLITE_INDEX_CONSTRAINT_FUNCTION;
 
 ColumnType columnType(const xb::Field& f)
 {
@@ -107,8 +114,15 @@ std::vector<TagUse> usableTags(const std::vector<xb::TagInfo>& tags, const std::
             const std::string part = key.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
             KeyPart kp;
             std::string name = part;
-            if (part.rfind("UPPER(", 0) == 0 && part.back() == ')') { kp.kind = KeyPart::Upper; name = part.substr(6, part.size() - 7); }
-            else if (part.rfind("DTOS(", 0) == 0 && part.back() == ')') { kp.kind = KeyPart::Dtos; name = part.substr(5, part.size() - 6); }
+            auto inside = [&](const char* fn, KeyPart::Kind kind) {
+                const size_t n = std::strlen(fn);
+                if (part.size() > n + 1 && part.compare(0, n, fn) == 0 && part[n] == '(' && part.back() == ')') {
+                    kp.kind = kind;
+                    name = part.substr(n + 1, part.size() - n - 2);
+                }
+            };
+            inside("UPPER", KeyPart::Upper);
+            inside("DTOS", KeyPart::Dtos);
             for (size_t i = 0; i < fields.size(); ++i)
                 if (upperAscii(fields[i].field.name) == name) kp.field = int(i);
             bool ok = kp.field >= 0;
@@ -117,7 +131,8 @@ std::vector<TagUse> usableTags(const std::vector<xb::TagInfo>& tags, const std::
                 const bool single = start == 0 && plus == std::string::npos;
                 if (kp.kind == KeyPart::Upper) ok = f.type == 'C';
                 else if (kp.kind == KeyPart::Dtos) ok = f.type == 'D';
-                else ok = f.type == 'C' || (single && (f.type == 'D' || fields[size_t(kp.field)].type == ColumnType::Number));
+                else ok = f.type == 'C' ||
+                          (single && (f.type == 'D' || fields[size_t(kp.field)].type == ColumnType::Number));
             }
             if (!ok) { use.wholeKey = false; break; }
             use.parts.push_back(kp);
@@ -165,6 +180,7 @@ int xConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_
     auto t = std::make_unique<Table>();
     t->ctx = static_cast<TableContext*>(aux);
     t->path = unquote(argv[3]);
+    t->name = argv[2];
     std::string declare = "CREATE TABLE x(";
     TableSchema schema;
     try {
@@ -172,6 +188,7 @@ int xConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_
         const xb::Schema& s = c->table().schema();
         t->codePage = s.codePage;
         t->records = c->table().recordCount();
+        t->fieldCount = s.fields.size();
         for (size_t i = 0; i < s.fields.size(); ++i) {
             const xb::Field& f = s.fields[i];
             if (f.flags & 0x01) continue;  // system fields (the null flags) are no columns
@@ -179,11 +196,12 @@ int xConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_
             if (!t->fields.empty()) declare += ", ";
             declare += "\"" + f.name + "\" ";
             switch (fi.type) {
+            // Declared types give SQLite's affinity only: text stays text when
+            // compared with a literal that looks like a number.
             case ColumnType::Char: declare += "TEXT COLLATE MACHINE"; break;
             case ColumnType::Number: declare += "NUMERIC"; break;
-            case ColumnType::Date: declare += "DATE"; break;
-            case ColumnType::Logical: declare += "LOGICAL"; break;
-            default: declare += "MEMO"; break;
+            case ColumnType::Logical: declare += "INTEGER"; break;
+            default: declare += "TEXT"; break;   // dates, memos
             }
             int width = f.type == 'T' ? 19 : f.isMemo() ? 0 : f.width;
             int decimals = f.decimals;
@@ -204,7 +222,7 @@ int xConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_
         *err = sqlite3_mprintf("%s", sqlite3_errmsg(db));
         return rc;
     }
-    t->ctx->schemas[argv[2]] = std::move(schema);
+    t->ctx->schemas[t->name] = std::move(schema);
     *out = &t.release()->base;
     return SQLITE_OK;
 }
@@ -291,6 +309,31 @@ int xBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info)
             bestIsRange = true;
         }
     }
+    // A LIKE on the first part of a key, when nothing better was found.
+    if (bestTag < 0) {
+        for (size_t k = 0; k < t->tags.size() && bestTag < 0; ++k) {
+            const KeyPart& first = t->tags[k].parts[0];
+            if (first.kind == KeyPart::Dtos || t->fields[size_t(first.field)].type != ColumnType::Char) continue;
+            for (int i = 0; i < info->nConstraint; ++i) {
+                const auto& c = info->aConstraint[i];
+                if (c.usable && c.iColumn == first.field && c.op == kLikeConstraint) {
+                    bestTag = int(k);
+                    best = {i};
+                    bestCost = double(t->records) / 20 + 20;
+                    break;
+                }
+            }
+        }
+        if (bestTag >= 0) {
+            info->aConstraintUsage[best[0]].argvIndex = 1;
+            info->idxNum = 3;
+            info->idxStr = sqlite3_mprintf("%d %d", bestTag, kLikeConstraint);
+            info->needToFreeIdxStr = 1;
+            info->estimatedCost = bestCost;
+            info->estimatedRows = sqlite3_int64(t->records / 20) + 1;
+            return SQLITE_OK;
+        }
+    }
     if (bestTag < 0) {
         info->idxNum = 0;
         info->estimatedCost = double(t->records) * 2 + 100;
@@ -316,6 +359,20 @@ int xBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info)
 // A cursor of ours is a work area of its own on the table, so two scans of
 // one table in a statement (a self join, a union) do not disturb each other.
 
+// Whether the table still has the fields the statement was prepared with (a
+// table renewed in the meantime may have other fields or other offsets).
+bool sameLayout(const Table& t, const xb::Schema& s)
+{
+    if (s.fields.size() != t.fieldCount) return false;
+    for (const FieldInfo& f : t.fields) {
+        const xb::Field& now = s.fields[size_t(f.index)];
+        if (now.name != f.field.name || now.type != f.field.type || now.width != f.field.width ||
+            now.decimals != f.field.decimals || now.offset != f.field.offset)
+            return false;
+    }
+    return true;
+}
+
 int xOpen(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out)
 {
     auto* t = reinterpret_cast<Table*>(vtab);
@@ -323,6 +380,12 @@ int xOpen(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out)
     try {
         c->cursor = xb::Cursor::open(t->path, xb::OpenMode::Shared, true);
         c->cursor->table().setHideDeleted(t->ctx->hideDeleted);
+        if (!sameLayout(*t, c->cursor->table().schema())) {
+            // Forget the table: the next statement reads its new layout.
+            t->ctx->schemas.erase(t->name);
+            setError(vtab, "Tabellen " + t->name + " er endret siden spørringen ble lest; kjør den på nytt");
+            return SQLITE_ERROR;
+        }
     } catch (const std::exception& e) {
         setError(vtab, e.what());
         return SQLITE_ERROR;
@@ -381,7 +444,23 @@ bool applyPlan(const Table& t, xb::Cursor& c, int idxNum, const char* idxStr, in
     const long tag = std::strtol(idxStr, &end, 10);
     const TagUse& use = t.tags.at(size_t(tag));
     std::optional<xb::Value> top, bottom;
-    if (idxNum == 2) {
+    if (idxNum == 3) {
+        // The pattern's beginning up to its first wildcard: every value that
+        // matches begins with it (trailing blanks do not count in LIKE).
+        if (argc != 1 || sqlite3_value_type(argv[0]) != SQLITE_TEXT) return false;
+        std::string pattern(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), size_t(sqlite3_value_bytes(argv[0])));
+        pattern = pattern.substr(0, pattern.find_first_of("%_"));
+        while (!pattern.empty() && pattern.back() == ' ') pattern.pop_back();
+        if (pattern.empty()) return false;
+        if (use.parts[0].kind == KeyPart::Upper) {
+            std::u32string u = utf8::decode(pattern);
+            for (auto& ch : u) ch = utf8::upper(ch);
+            pattern = utf8::encode(u);
+        }
+        const std::string bytes = xb::fromUtf8(pattern, t.codePage);
+        if (bytes.size() > t.fields[size_t(use.parts[0].field)].field.width) return false;
+        top = bottom = xb::Value::chars(bytes);
+    } else if (idxNum == 2) {
         for (int i = 0; i < argc; ++i) {
             const int op = int(std::strtol(end, &end, 10));
             auto b = partValue(t, use.parts[0], argv[i], false);
@@ -527,6 +606,20 @@ int xDisconnect(sqlite3_vtab* vtab)
     return SQLITE_OK;
 }
 
+// ---------------------------------------------------------------- xFindFunction
+// SQLite asks whether we take over a function called with one of our columns
+// as its first argument. We take the dialect's LIKE, so that a LIKE on a key
+// field reaches xBestIndex as a condition (the function itself is unchanged).
+
+int xFindFunction(sqlite3_vtab*, int nArg, const char* name, void (**fn)(sqlite3_context*, int, sqlite3_value**),
+                  void** arg)
+{
+    if (nArg != 2 || std::strcmp(name, "zv_like") != 0) return 0;
+    *fn = likeFunction;
+    *arg = nullptr;
+    return kLikeConstraint;
+}
+
 const sqlite3_module* module()
 {
     static const sqlite3_module m = [] {
@@ -544,6 +637,7 @@ const sqlite3_module* module()
         x.xEof = xEof;
         x.xColumn = xColumn;
         x.xRowid = xRowid;
+        x.xFindFunction = xFindFunction;
         return x;
     }();
     return &m;

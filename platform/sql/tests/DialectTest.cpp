@@ -109,8 +109,9 @@ TEST_F(Dialect, TextOperatorsAndFunctionsKeepFieldWidths)
         {"SELECT LEN(kode), LEN(ALLTRIM(tekst)) FROM nmk50 WHERE kode = 'P2'", {"6|15"}},
         {"SELECT AT('bær', tekst) FROM nmk50 WHERE kode = 'P2'", {"4"}},
         {"SELECT SPACE(2) + 'x', REPLICATE('ab', 3) FROM nmk50 WHERE kode = 'PH'", {"  x|ababab"}},
-        {"SELECT TRANSFORM(antall), TRANSFORM(dato), TRANSFORM(tekst, '@!') FROM nmk50 WHERE kode = 'PH'",
-         {"7|03/01/2005|PH-VERDI"}},
+        {"SELECT TRANSFORM(antall), TRANSFORM(dato), TRANSFORM(tekst, '@!'), TRANSFORM(antall / 4), TRANSFORM(2.5 * 3) "
+         "FROM nmk50 WHERE kode = 'PH'",
+         {"7|03/01/2005|PH-VERDI|1.75|7.5"}},
     });
 }
 
@@ -127,6 +128,11 @@ TEST_F(Dialect, ContainsAndLike)
         {"SELECT kode FROM nmk50 WHERE kode NOT LIKE 'K%' AND t = 'E'", {"PH"}},
         {"SELECT kode FROM nmk50 WHERE t LIKE '%'", {"PH", "KIM22", "P1", "P2", "KONNAV", "KONTOR", ""}},
         {"SELECT kode FROM nmk50 WHERE tekst LIKE '%!%%' ESCAPE '!'", {}},
+        {"SELECT kode FROM nmk50 WHERE plsu LIKE 'enhet%5'", {"PH"}},
+        {"SELECT kode FROM nmk50 WHERE plsu LIKE '%e%e%1%3%5'", {"PH"}},
+        {"SELECT kode FROM nmk50 WHERE plsu LIKE '%e%e%1%3%6'", {}},
+        {"SELECT kode FROM nmk50 WHERE tekst LIKE 'pH!-%' ESCAPE '!'", {"PH"}},
+        {"SELECT kode FROM nmk50 WHERE tekst LIKE 'pH_verdi' AND tekst LIKE '%verdi%' AND tekst LIKE '%'", {"PH"}},
     });
 }
 
@@ -184,6 +190,7 @@ TEST_F(Dialect, OrderFollowsTheCodePageAndPositions)
           "A00001|Bodø kommune"}},
         {"SELECT UPPER(navn) AS n FROM nmkadr WHERE postnr = '0150' ORDER BY n", {"ABC CATERING", "ZETA AS", "ÆRLIG MAT"}},
         {"SELECT TOP 2 rekv FROM nmkadr ORDER BY rekv DESC", {"A00006", "A00005"}},
+        {"SELECT rekv FROM nmkadr WHERE postnr = '0150' ORDER BY postnr DESC;rekv", {"A00003", "A00004", "A00005"}},
         {"SELECT postnr, COUNT(*) AS antall FROM nmkadr GROUP BY postnr HAVING COUNT(*) > 1 ORDER BY 1", {"0150|3"}},
         {"SELECT postnr, COUNT(*) FROM nmkadr GROUP BY 1 ORDER BY 2 DESC, 1", {"0150|3", "6002|1", "7010|1", "8001|1"}},
         {"SELECT navn FROM nmkadr WHERE navn > 'Zeta' ORDER BY navn", {"Zeta AS", "abc catering", "Ålesund bakeri", "Ærlig mat", "Øya kafé"}},

@@ -195,21 +195,10 @@ inline std::vector<HistoryCase> historyCases()
     };
 }
 
-struct Statement {
-    const char* from;   // who sends it
-    std::string sql;
-};
-
-inline std::vector<Statement> programStatements()
+// The open deadlines of inspection orders and archive cards, newest first.
+inline std::string deadlinesSql()
 {
-    HistoryChoice all;
-    HistoryChoice archiveOnly;
-    archiveOnly.mhv = archiveOnly.lab = false;
-    HistoryChoice noRights;
-    noRights.mhv = noRights.arkiv = noRights.lab = false;
-    HistoryChoice fewFiles;
-    fewFiles.nmkmhp = fewFiles.nmk24 = false;
-    const std::string deadlines =
+    return
         "select 'Tilsyn' as Type, a.tsndato as dato,a.saksbeh,c.Rekv, c.navn,left(b.gjelder,80) as gjelder,\r\n"
         "iif(empty(b.frist),iif(empty(b.fristfhv),ctod('30.12.1899'),b.fristfhv), b.frist) as frister,\r\n"
         "b.resdato,left(a.tsnid,9) as key\r\n"
@@ -227,12 +216,28 @@ inline std::vector<Statement> programStatements()
         "left join nmkadr c on a.rekv=c.rekv\r\n"
         "where a.senest > ctod('30.12.1899') and (a.ferdig = ctod('30.12.1899')) and a.status <> 'B'\r\n"
         "order by 7 desc\r\n";
+}
+
+struct Statement {
+    const char* from;   // who sends it
+    std::string sql;
+};
+
+inline std::vector<Statement> programStatements()
+{
+    HistoryChoice all;
+    HistoryChoice archiveOnly;
+    archiveOnly.mhv = archiveOnly.lab = false;
+    HistoryChoice noRights;
+    noRights.mhv = noRights.arkiv = noRights.lab = false;
+    HistoryChoice fewFiles;
+    fewFiles.nmkmhp = fewFiles.nmk24 = false;
     return {
         {"history, every right", historySql(all, "A00001", "V000001")},
         {"history, archive only", historySql(archiveOnly, "A00001", "V000001")},
         {"history, no area rights", historySql(noRights, "A00001", "V000001")},
         {"history, some tables missing", historySql(fewFiles, "A00001", "V000001")},
-        {"deadlines", deadlines},
+        {"deadlines", deadlinesSql()},
         {"stored report, addressees",
          "SELECT NMKADR.REKV, NMKADR.NAVN, NMKADR.POSTNR, NMKADR.VIRID FROM NMKADR"
          " WHERE  (Upper(REKV) like \"%001\")  AND  (Upper(navn+\" \"+navn2) like \"%BODØ%\")  AND "
