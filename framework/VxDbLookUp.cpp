@@ -36,9 +36,7 @@ void TVxDbLookUp::Bind(zv::db::DataSource* source, const QString& fieldName)
 
 QString TVxDbLookUp::NormalisedKey(const QString& key) const
 {
-    QString k = key.toUpper().trimmed();
-    if (OnSearch) OnSearch(k);
-    return k;
+    return key.toUpper().trimmed();
 }
 
 bool TVxDbLookUp::CanOpenDialog() const
@@ -60,4 +58,26 @@ void TVxDbLookUp::TakeResult(const QString& key)
     setText(key);
     if (binder_ && binder_->field() && binder_->field()->asString().trimmed() != key)
         static_cast<LookupBinder*>(binder_.data())->put(key);
+}
+
+bool TVxDbLookUp::Seek(const QString& rawKey)
+{
+    zv::db::TableDataSet& t = *FindTable;
+    const QString key = NormalisedKey(rawKey);
+    if (!FindPrefix.isEmpty() && !FindPrefixField.isEmpty()) {
+        QString prefixed = FindPrefix + key;
+        if (OnSearch) OnSearch(prefixed);
+        if (VxLookUp::SeekPrefix(t, prefixed)) return true;
+    }
+    // Keys shorter than the tag's width are padded (at most 10 blanks).
+    QString padded = key;
+    if (XSpace > 0 && padded.size() < XSpace) padded += QString(std::min<qsizetype>(XSpace - padded.size(), 10), QLatin1Char(' '));
+    if (OnSearch) OnSearch(padded);
+    if (InplaceField.compare(QLatin1String("REKV"), Qt::CaseInsensitive) == 0
+        && FindResultKey.compare(QLatin1String("VIRID"), Qt::CaseInsensitive) == 0) {
+        // Internal ids are stored right-aligned in 7 characters.
+        return VxLookUp::SeekPrefix(t, padded) || VxLookUp::SeekPrefix(t, padded.trimmed().rightJustified(7));
+    }
+    if (!VxLookUp::SeekPrefix(t, padded)) return false;
+    return !FindStartIndex.isEmpty() || VxLookUp::FieldText(t, FindResultKey) == key;
 }

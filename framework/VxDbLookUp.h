@@ -27,6 +27,7 @@ protected:
     bool UsesFindDialog() const override { return !HasCustomDlg; }
     QStringList DialogQueries() const override;
     void TakeResult(const QString& key) override;
+    bool Seek(const QString& key) override;
 
 private:
     QPointer<zv::db::FieldBinder> binder_;

@@ -104,7 +104,7 @@ protected:
     virtual QStringList DialogQueries() const;
     // Writes the chosen row's key into the edit (and the field).
     virtual void TakeResult(const QString& key);
-    bool Seek(const QString& key);
+    virtual bool Seek(const QString& key);
     void RunFindDialog();
     void placeLabel();
     bool suppress_ = false;
