@@ -242,6 +242,18 @@ TEST_F(LookupFixture, DataAwareLookupWritesTheField)
     QTest::keyClicks(&db, QStringLiteral("9"));
     EXPECT_EQ(db.LabelText(), QStringLiteral("Finnes ikke..."));
 
+    // The form may change the key before the seek; it sees the prefixed key.
+    QStringList seen;
+    db.OnSearch = [&](QString& key) {
+        seen << key;
+        if (key == QLatin1String("BX")) key = QStringLiteral("B20");
+    };
+    db.clear();
+    QTest::keyClicks(&db, QStringLiteral("x"));
+    EXPECT_EQ(seen.value(0), QStringLiteral("BX"));
+    EXPECT_EQ(db.LabelText(), QStringLiteral("Kafé"));
+    db.OnSearch = nullptr;
+
     db.RunDialog = [&](TfrmLookDlg& dlg) {
         dlg.Search(QStringLiteral("300"));
         return int(QDialog::Accepted);
