@@ -4,11 +4,9 @@
 #include "Wait.h"
 #include "uHTML.h"
 
-#include "sys/Shell.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QUrl>
 
 namespace {
 
@@ -75,5 +73,5 @@ bool GridToHTML(const QString& Title, const QString& Heading, const QString& Sub
         return true;
     }
     // The desktop's browser reads the file after we return, so it stays.
-    return zv::sys::Shell::current().open(QUrl::fromLocalFile(path));
+    return false;
 }

@@ -155,6 +155,7 @@ bool ShowHTML(const QString& Caption, const QString& FileName, bool FullScreen, 
     if (!frm.Navigate()) {
         zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke laste innebygd webleser.\rMelding: Kan ikke lese ")
                                           + FileName + QStringLiteral("\rBenytter default webleser!"));
+        zv::sys::Shell::current().open(QUrl::fromLocalFile(FileName));
         return false;
     }
     frm.setWindowTitle(Caption);

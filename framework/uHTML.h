@@ -46,8 +46,8 @@ public:
     std::function<int(class TwebSetup&)> RunSetup;
 };
 
-// False when the preview could not be shown (the caller then hands the file
-// to the desktop).
+// False when the preview could not be shown; the file is then handed to the
+// desktop, which reads it later (the caller must keep it).
 bool ShowHTML(const QString& Caption, const QString& FileName, bool FullScreen, bool PrintOnly);
 // Test hook: runs the preview instead of showing it modally.
 void SetShowHTMLRunner(std::function<int(TfrmHTML&)> runner);

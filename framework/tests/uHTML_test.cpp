@@ -5,6 +5,7 @@
 #include "sys/IniFile.h"
 #include "sys/SecretStore.h"
 #include "sys/testing/PrivateEnvironment.h"
+#include "sys/testing/RecordingShell.h"
 #include "sys/testing/TestDialogs.h"
 
 #include <QAction>
@@ -50,6 +51,19 @@ TEST_F(HtmlPreview, ShowsThePageWithItsToolbar)
                                      QStringLiteral("Send &til.."), QStringLiteral("&FTP"), QStringLiteral("Lu&kk")}));
     frm.FileName = path(QStringLiteral("mangler.html"));
     EXPECT_FALSE(frm.Navigate());
+}
+
+TEST_F(HtmlPreview, AnUnreadablePageGoesToTheDesktop)
+{
+    zv::sys::TestDialogs dialogs;
+    zv::sys::RecordingShell shell;
+    const QString missing = path(QStringLiteral("mangler.html"));
+    EXPECT_FALSE(ShowHTML(QStringLiteral("Liste"), missing, false, false));
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Kunne ikke laste innebygd webleser.")));
+    EXPECT_TRUE(dialogs.texts()[0].endsWith(QStringLiteral("\rBenytter default webleser!")));
+    ASSERT_EQ(shell.opened.size(), 1u);
+    EXPECT_EQ(shell.opened[0].toLocalFile(), missing);
 }
 
 TEST_F(HtmlPreview, CommandsPrintSaveAndPrintOnlyCloses)
