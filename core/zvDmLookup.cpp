@@ -3,11 +3,14 @@
 #include "uGlobals.h"
 #include "uTraceList.h"
 
+#include "framework/VxLookUp.h"
+
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
 #include "sys/Shell.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QHash>
 #include <QUrl>
@@ -513,9 +516,28 @@ bool LookupFindSettings(const QString& name, TLookupFind& find)
 
 namespace {
 
+// The lookup edit's own find dialog on a hidden edit that lives for one call.
+std::optional<QString> LookupEditDialog(const TLookupDialogRequest& request)
+{
+    TVxLookUp edit(QApplication::activeWindow());
+    edit.hide();
+    edit.setToolTip(request.Name);
+    edit.FindTable = request.Table;
+    edit.FindResultKey = request.Find.ResultKey;
+    edit.FindPrefix = request.Find.Prefix;
+    edit.FindPrefixField = request.Find.Prefix.isEmpty() ? QString() : QStringLiteral("T");
+    edit.OnExtraBtnClick = request.EditCurrent;
+    if (!request.Find.Labels.isEmpty())
+        edit.LabelData = QStringList{QString()} + request.Find.Labels;
+    edit.OpenDialog();
+    if (edit.DialogResult != QDialog::Accepted)
+        return std::nullopt;
+    return edit.ResultKey;
+}
+
 TLookupDialog& LookupDialogSlot()
 {
-    static TLookupDialog dialog;
+    static TLookupDialog dialog = LookupEditDialog;
     return dialog;
 }
 

@@ -158,8 +158,8 @@ struct TLookupDialogRequest {
 };
 // Shows the search dialog; the chosen code, or nothing when cancelled.
 using TLookupDialog = std::function<std::optional<QString>(const TLookupDialogRequest&)>;
-// Installs the search dialog (the lookup edit's find dialog); returns the
-// one it replaces.
+// Installs the search dialog (by default the lookup edit's find dialog);
+// returns the one it replaces.
 TLookupDialog SetLookupDialog(TLookupDialog dialog);
 
 // ---------------------------------------------------------------------------
