@@ -68,9 +68,8 @@ TListFilter::Path TListFilter::Apply(const QString& expression, const TFilterHoo
         return Path::Query;
     }
     // Read once, before any record is visited, so a bad expression fails at once.
-    std::optional<xb::Expression> compiled;
-    if (!hooks.recordMatches)
-        compiled = xb::Expression::compile(xb::fromUtf8(expr.toStdString(), table_.codePage()),
+    const xb::Expression compiled =
+        xb::Expression::compile(xb::fromUtf8(expr.toStdString(), table_.codePage()),
                                            table_.cursor()->table().schema(), table_.cursor()->table().environment());
     const int total = table_.recordCount();
     auto bits = std::make_shared<std::vector<bool>>(size_t(table_.cursor()->table().recordCount()) + 1, false);
@@ -85,7 +84,7 @@ TListFilter::Path TListFilter::Apply(const QString& expression, const TFilterHoo
     for (; !table_.eof() && !table_.isEmpty(); table_.next()) {
         bool in = false;
         try {
-            in = compiled ? isTrue(compiled->evaluate(table_.cursor()->record())) : hooks.recordMatches(table_, expr);
+            in = !hooks.recordMatches ? isTrue(compiled.evaluate(table_.cursor()->record())) : hooks.recordMatches(table_, expr);
         } catch (const std::exception&) {
             in = false;
         }
