@@ -1,6 +1,12 @@
 #include "uColumnLayout.h"
 
+#include "db/DataSet.h"
+#include "db/DataSource.h"
+#include "db/GridModel.h"
+
 #include <QDir>
+#include <QHeaderView>
+#include <QTableView>
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
@@ -69,4 +75,67 @@ bool ColumnLayoutFits(const QVector<TColumnState>& columns, const QStringList& v
 bool ResetColumnLayout(const QString& path)
 {
     return !QFile::exists(path) || QFile::remove(path);
+}
+
+namespace {
+
+QStringList visibleFieldsOf(const zv::db::GridModel& model)
+{
+    QStringList out;
+    const zv::db::DataSet* ds = model.source() ? model.source()->dataSet() : nullptr;
+    if (!ds) return out;
+    for (int i = 0; i < ds->fieldCount(); ++i)
+        if (ds->fieldAt(i)->visible()) out << ds->fieldAt(i)->name();
+    return out;
+}
+
+} // namespace
+
+QVector<TColumnState> ColumnsOf(const QTableView& view, const zv::db::GridModel& model)
+{
+    QVector<TColumnState> out;
+    const QHeaderView* header = view.horizontalHeader();
+    for (int visual = 0; visual < model.columnCount(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        const zv::db::Field* f = model.columnField(logical);
+        if (!f) continue;
+        out << TColumnState{f->name(), header->sectionSize(logical), !header->isSectionHidden(logical)};
+    }
+    return out;
+}
+
+bool LoadColumns(QTableView& view, zv::db::GridModel& model, const QString& path)
+{
+    const auto layout = LoadColumnLayout(path);
+    if (!layout || !ColumnLayoutFits(*layout, visibleFieldsOf(model))) {
+        ResetColumns(view, model, QString());
+        return false;
+    }
+    QStringList names;
+    for (const TColumnState& c : *layout) names << c.field;
+    model.setColumns(names);
+    QHeaderView* header = view.horizontalHeader();
+    for (int i = 0; i < layout->size(); ++i) {
+        const TColumnState& c = (*layout)[i];
+        header->setSectionHidden(i, !c.visible);
+        if (c.width > 0) header->resizeSection(i, c.width);
+    }
+    return true;
+}
+
+bool SaveColumns(const QTableView& view, const zv::db::GridModel& model, const QString& path)
+{
+    return SaveColumnLayout(path, ColumnsOf(view, model));
+}
+
+void ResetColumns(QTableView& view, zv::db::GridModel& model, const QString& path)
+{
+    if (!path.isEmpty()) ResetColumnLayout(path);
+    model.setColumns({});
+    QHeaderView* header = view.horizontalHeader();
+    for (int i = 0; i < model.columnCount(); ++i) {
+        header->setSectionHidden(i, false);
+        if (header->visualIndex(i) != i) header->moveSection(header->visualIndex(i), i);
+    }
+    view.viewport()->update();
 }

@@ -32,3 +32,18 @@ bool ColumnLayoutFits(const QVector<TColumnState>& columns, const QStringList& v
 
 // Forgets the layout ("Tilbakestill kolonner"); true when none is left.
 bool ResetColumnLayout(const QString& path);
+
+class QTableView;
+namespace zv::db {
+class GridModel;
+}
+
+// The grid's columns as they stand (order as shown, widths, hidden ones).
+QVector<TColumnState> ColumnsOf(const QTableView& view, const zv::db::GridModel& model);
+// The list window's column handling: a stored layout that fits the table's
+// visible fields is put on the grid; else the grid keeps (or gets back) a
+// column per visible field. True when a stored layout was used.
+bool LoadColumns(QTableView& view, zv::db::GridModel& model, const QString& path);
+bool SaveColumns(const QTableView& view, const zv::db::GridModel& model, const QString& path);
+// "Tilbakestill kolonner": forgets the stored layout and shows every visible field.
+void ResetColumns(QTableView& view, zv::db::GridModel& model, const QString& path);

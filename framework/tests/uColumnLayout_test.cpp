@@ -67,3 +67,59 @@ TEST(ColumnLayout, FitsOnlyWhenTheVisibleColumnsAreTheVisibleFields)
 }
 
 } // namespace
+
+#include "ListFixture.h"
+
+#include "db/DataSource.h"
+#include "db/GridModel.h"
+
+#include <QHeaderView>
+#include <QTableView>
+
+namespace {
+
+class GridColumns : public ListFixture {
+protected:
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        source.setDataSet(table.get());
+        model = std::make_unique<zv::db::GridModel>(&source);
+        view.setModel(model.get());
+        layoutPath = ColumnLayoutPath(dir.path(), QStringLiteral("frmPerson"), QStringLiteral("ABC"));
+    }
+    zv::db::DataSource source;
+    std::unique_ptr<zv::db::GridModel> model;
+    QTableView view;
+    QString layoutPath;
+};
+
+TEST_F(GridColumns, ALayoutSavedOnCloseComesBackOnShow)
+{
+    EXPECT_FALSE(LoadColumns(view, *model, layoutPath));
+    EXPECT_EQ(model->columns(), QStringList({"NAVN", "KODE", "POSTSTED", "DATO", "BELOP"}));
+    view.horizontalHeader()->moveSection(2, 0);
+    view.horizontalHeader()->resizeSection(0, 177);
+    ASSERT_TRUE(SaveColumns(view, *model, layoutPath));
+
+    QTableView other;
+    zv::db::GridModel otherModel(&source);
+    other.setModel(&otherModel);
+    EXPECT_TRUE(LoadColumns(other, otherModel, layoutPath));
+    EXPECT_EQ(otherModel.columns(), QStringList({"POSTSTED", "NAVN", "KODE", "DATO", "BELOP"}));
+    EXPECT_EQ(other.horizontalHeader()->sectionSize(1), 177);
+
+    ResetColumns(other, otherModel, layoutPath);
+    EXPECT_FALSE(QFile::exists(layoutPath));
+    EXPECT_EQ(otherModel.columns(), QStringList({"NAVN", "KODE", "POSTSTED", "DATO", "BELOP"}));
+}
+
+TEST_F(GridColumns, ALayoutWithMoreColumnsThanTheTableNowShowsIsIgnored)
+{
+    ASSERT_TRUE(SaveColumnLayout(layoutPath, {{"NAVN", 50, true}, {"KODE", 50, true}, {"POSTSTED", 50, true},
+                                              {"DATO", 50, true}, {"BELOP", 50, true}, {"GAMMELT", 50, true}}));
+    EXPECT_FALSE(LoadColumns(view, *model, layoutPath));
+    EXPECT_EQ(model->columns(), QStringList({"NAVN", "KODE", "POSTSTED", "DATO", "BELOP"}));
+}
+
+} // namespace
