@@ -89,3 +89,53 @@ TEST_F(ListTreeTable, BuildsFromTheTableInTheTreeOrder)
 }
 
 } // namespace
+
+#include "framework/uBrowseTree.h"
+
+#include "sys/testing/TestDialogs.h"
+
+#include <QTreeWidget>
+
+namespace {
+
+class BrowseTree : public ListFixture {
+protected:
+    zv::sys::TestDialogs dialogs;
+    QWidget owner;
+};
+
+TEST_F(BrowseTree, BuildsCachesAndScopesTheListToANode)
+{
+    table->setIndexName(QStringLiteral("NAVN"));
+    TBrowseTree tree(&owner, *table, QStringLiteral("frmPerson"));
+    tree.CacheFolder = dir.path();
+    tree.TreeKeyField = QStringLiteral("KODE+POSTSTED");
+    tree.TreeIndexName = QStringLiteral("KODE");
+    tree.Show();
+    EXPECT_EQ(tree.twBrowse->topLevelItemCount(), 0);
+    dialogs.answer(zv::sys::DialogButton::Cancel);
+    EXPECT_FALSE(tree.BuildTree());
+    dialogs.answer(zv::sys::DialogButton::Ok);
+    ASSERT_TRUE(tree.BuildTree());
+    ASSERT_EQ(tree.twBrowse->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = tree.twBrowse->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 5);
+    tree.twBrowse->setCurrentItem(root->child(1));
+    EXPECT_EQ(names(*table), QStringLiteral("Brun"));
+    tree.twBrowse->setCurrentItem(root);
+    EXPECT_EQ(names(*table), QStringLiteral("Ødegård,Brun,Berg,Åsen,aas"));
+    tree.Hide();
+    EXPECT_FALSE(table->hasScope());
+    EXPECT_EQ(table->indexName(), QStringLiteral("NAVN"));
+
+    // Another window of the same name shows the cached tree without building it.
+    TBrowseTree again(&owner, *table, QStringLiteral("frmPerson"));
+    again.CacheFolder = dir.path();
+    again.TreeIndexName = QStringLiteral("KODE");
+    again.Show();
+    ASSERT_EQ(again.twBrowse->topLevelItemCount(), 1);
+    EXPECT_EQ(again.twBrowse->topLevelItem(0)->childCount(), 5);
+    EXPECT_FALSE(again.Built());
+}
+
+} // namespace
