@@ -205,14 +205,37 @@ void Table::Impl::readRaw(uint32_t recno, std::string& out) const
 {
     if (!pending.empty() && recno >= pendingFirst) flushPending();
     const uint32_t len = header.recordLength;
+    const uint64_t offset = recordOffset(recno);
+    if (!shared()) {
+        // Nobody else writes or shortens the file: its pages are read in place.
+        const char* base = dbf.view(offset + len);
+        if (!base) {
+            damaged = true;
+            throw Error(Error::Kind::Damaged, path, "lese post", "post " + std::to_string(recno) + " er avkortet");
+        }
+        out.assign(base + offset, len);
+        return;
+    }
+    orderedRun = lastRead != 0 && recno == lastRead + 1 ? orderedRun + 1 : 0;
+    lastRead = recno;
     if (cacheCount && recno >= cacheFirst && recno < cacheFirst + cacheCount) {
         out.assign(cache, size_t(recno - cacheFirst) * len, len);
         return;
     }
+    if (orderedRun < 2) {
+        // A record on its own: exactly its bytes.
+        out.resize(len);
+        if (dbf.readAt(offset, out.data(), len) != len) {
+            damaged = true;
+            throw Error(Error::Kind::Damaged, path, "lese post", "post " + std::to_string(recno) + " er avkortet");
+        }
+        return;
+    }
+    // Reading in record order: the records that follow come in one read.
     const uint32_t want = std::max<uint32_t>(1, uint32_t(kReadAhead / len));
     const uint32_t n = std::min<uint32_t>(want, header.recordCount - recno + 1);
     cache.resize(size_t(n) * len);
-    const size_t got = dbf.readAt(recordOffset(recno), cache.data(), cache.size());
+    const size_t got = dbf.readAt(offset, cache.data(), cache.size());
     const uint32_t whole = uint32_t(got / len);
     if (whole == 0) {
         cacheCount = 0;
@@ -289,12 +312,24 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode, bool 
     d->path = found;
     d->mode = mode;
     d->readOnly = readOnly;
-    // Exclusive use needs a handle that may take a write lock.
-    const bool writeHandle = !readOnly || mode == OpenMode::Exclusive;
-    d->dbf = FileHandle::open(found, writeHandle ? FileHandle::Access::ReadWrite : FileHandle::Access::ReadOnly);
+    // Exclusive use needs a handle that may take a write lock. A file this
+    // user may only read is used alone when nobody else has it open: its
+    // share byte is then held shared, which is all a read-only handle can do.
+    bool exclusiveLock = mode == OpenMode::Exclusive;
+    if (!readOnly || mode == OpenMode::Exclusive) {
+        try {
+            d->dbf = FileHandle::open(found, FileHandle::Access::ReadWrite);
+        } catch (const Error& e) {
+            if (!readOnly || e.kind() != Error::Kind::Io) throw;
+            exclusiveLock = false;
+        }
+    }
+    if (!d->dbf.isOpen()) d->dbf = FileHandle::open(found, FileHandle::Access::ReadOnly);
     const LockRange share = LockScheme::share();
-    const bool admitted = mode == OpenMode::Exclusive ? d->dbf.lockExclusive(share.offset, share.length)
-                                                      : d->dbf.lockShared(share.offset, share.length);
+    const bool admitted =
+        exclusiveLock ? d->dbf.lockExclusive(share.offset, share.length)
+                      : (mode != OpenMode::Exclusive || !d->dbf.lockedByOther(share.offset, share.length)) &&
+                            d->dbf.lockShared(share.offset, share.length);
     if (!admitted)
         throw Error(Error::Kind::Locked, found, "åpne tabell",
                     mode == OpenMode::Exclusive ? "tabellen er i bruk av en annen"
@@ -443,6 +478,14 @@ Record Table::read(uint32_t recno) const
     std::string bytes;
     d_->readRaw(recno, bytes);
     return Record(*this, recno, std::move(bytes));
+}
+
+void Table::prefetch(uint32_t recno) const
+{
+    // Only where the records are read in place; elsewhere a read is a read.
+    if (d_->shared() || recno == 0 || recno > d_->header.recordCount) return;
+    if (const char* base = d_->dbf.mapped(d_->recordOffset(recno) + d_->header.recordLength))
+        __builtin_prefetch(base + d_->recordOffset(recno));
 }
 
 Record Table::blank() const
