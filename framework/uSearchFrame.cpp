@@ -10,8 +10,9 @@
 
 namespace {
 
-constexpr int kEntryLeft = 160;
-constexpr int kDateWidth = 90;
+constexpr int kEntryLeft = 150;
+constexpr int kDateWidth = 82;
+constexpr int kTilMedWidth = 72;
 
 } // namespace
 
@@ -20,12 +21,12 @@ TSearchFrame::TSearchFrame(QWidget* parent, int currentYear) : QWidget(parent)
     setFixedSize(kWidth, kHeight);
     lblCaption = new QLabel(this);
     lblCaption->setObjectName(QStringLiteral("lblCaption"));
-    lblCaption->setGeometry(0, 0, 110, kHeight);
+    lblCaption->setGeometry(0, 0, 100, kHeight);
     cboOperator = new QComboBox(this);
     cboOperator->setObjectName(QStringLiteral("cboOperator"));
     cboOperator->addItems(SearchOperators());
     cboOperator->setCurrentText(QStringLiteral("="));
-    cboOperator->setGeometry(112, 0, 45, kHeight);
+    cboOperator->setGeometry(102, 0, 45, kHeight);
     eText = new QLineEdit(this);
     eText->setObjectName(QStringLiteral("eText"));
     eText->setGeometry(kEntryLeft, 0, kWidth - kEntryLeft, kHeight);
@@ -41,11 +42,11 @@ TSearchFrame::TSearchFrame(QWidget* parent, int currentYear) : QWidget(parent)
     eDate->setGeometry(kEntryLeft, 0, kDateWidth, kHeight);
     lbTilMed = new QLabel(QStringLiteral("Til og med:"), this);
     lbTilMed->setObjectName(QStringLiteral("lbTilMed"));
-    lbTilMed->setGeometry(kEntryLeft + kDateWidth + 4, 0, 62, kHeight);
+    lbTilMed->setGeometry(kEntryLeft + kDateWidth + 4, 0, kTilMedWidth, kHeight);
     eDate2 = new QLineEdit(this);
     eDate2->setObjectName(QStringLiteral("eDate2"));
     eDate2->setPlaceholderText(QStringLiteral("dd.mm.åååå"));
-    eDate2->setGeometry(kWidth - kDateWidth + 20, 0, kDateWidth - 20, kHeight);
+    eDate2->setGeometry(kEntryLeft + kDateWidth + 4 + kTilMedWidth, 0, kWidth - (kEntryLeft + kDateWidth + 4 + kTilMedWidth), kHeight);
     cbYear = new QComboBox(this);
     cbYear->setObjectName(QStringLiteral("cbYear"));
     const int now = currentYear > 0 ? currentYear : QDate::currentDate().year();

@@ -119,3 +119,70 @@ TEST_F(BrowseSearch, TheListsRecordTestAndAFilterErrorMessage)
 }
 
 } // namespace
+
+#include "db/DataSource.h"
+#include "db/GridModel.h"
+#include "framework/uBrowseTree.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The panel over a list: rows stacked one under the other, each as wide as a
+// row, the buttons below them. With ZV_SCREENSHOT_DIR set the screen is saved there.
+TEST_F(BrowseSearch, RowsStackUnderEachOtherAboveTheButtons)
+{
+    owner.resize(820, 420);
+    auto* layout = new QVBoxLayout(&owner);
+    auto s = std::make_unique<TBrowseSearch>(&owner, *table, QStringLiteral("frmPerson"));
+    auto* body = new QHBoxLayout;
+    TBrowseTree tree(&owner, *table, QStringLiteral("frmPerson"));
+    body->addWidget(tree.twBrowse);
+    zv::db::DataSource source;
+    source.setDataSet(table.get());
+    zv::db::GridModel model(&source);
+    QTableView grid(&owner);
+    zv::db::bindTableView(&grid, &model);
+    body->addWidget(&grid, 1);
+    layout->addWidget(s->pnlFind);
+    layout->addLayout(body, 1);
+    s->SetPanelVisible(true);
+    s->SearchFrames[1]->eText->setText(QStringLiteral("B"));
+    s->SearchFrames[4]->eDate->setText(QStringLiteral("01.01.2000"));
+    s->SearchFrames[4]->cboOperator->setCurrentText(QStringLiteral(">"));
+    tree.TreeKeyField = QStringLiteral("KODE+POSTSTED");
+    tree.TreeIndexName = QStringLiteral("KODE");
+    tree.CacheFolder = dir.path();
+    dialogs.answer(zv::sys::DialogButton::Ok);
+    tree.twBrowse->show();
+    tree.BuildTree();
+    tree.ExpandAll();
+    owner.show();
+    QApplication::processEvents();
+    int lastTop = -1;
+    for (int i = 1; i < s->SearchFrames.size(); ++i) {
+        const TSearchFrame* f = s->SearchFrames[i];
+        EXPECT_GT(f->y(), lastTop) << i;
+        if (i > 1) {
+            EXPECT_GE(f->y() - lastTop, TSearchFrame::kHeight) << i;
+        }
+        EXPECT_EQ(f->width(), TSearchFrame::kWidth);
+        lastTop = f->y();
+    }
+    EXPECT_GT(s->sbOk->y(), lastTop);
+    s->Search();
+    QApplication::processEvents();
+    // Names beginning with B dated after 1 January 2000: Berg and Brun.
+    EXPECT_EQ(model.rowCount(), 2);
+    const QByteArray shots = qgetenv("ZV_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(shots) + QStringLiteral("/listsearch.png"));
+}
+
+} // namespace
