@@ -1,5 +1,7 @@
 #include "uListListing.h"
 
+#include "GridHTML.h"
+
 #include <array>
 
 QString ListingSubHeading(const QDateTime& when)
@@ -16,4 +18,9 @@ QString ListingSubHeading(const QDateTime& when)
         .arg(QString::fromUtf8(months[size_t(d.month() - 1)]))
         .arg(d.year())
         .arg(when.time().toString(QStringLiteral("hh:mm")));
+}
+
+bool ListToHTML(const QString& caption, QTableView* grid, const QDateTime& when)
+{
+    return GridToHTML(caption, caption, ListingSubHeading(when), grid);
 }

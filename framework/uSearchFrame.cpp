@@ -1,5 +1,7 @@
 #include "uSearchFrame.h"
 
+#include "VlxEdit.h"
+
 #include "db/EditMask.h"
 #include "db/Field.h"
 
@@ -36,14 +38,14 @@ TSearchFrame::TSearchFrame(QWidget* parent, int currentYear) : QWidget(parent)
         eText->setText(t.toUpper());
         eText->setCursorPosition(pos);
     });
-    eDate = new QLineEdit(this);
+    eDate = new TVlxKalDLG(this);
     eDate->setObjectName(QStringLiteral("eDate"));
     eDate->setPlaceholderText(QStringLiteral("dd.mm.åååå"));
     eDate->setGeometry(kEntryLeft, 0, kDateWidth, kHeight);
     lbTilMed = new QLabel(QStringLiteral("Til og med:"), this);
     lbTilMed->setObjectName(QStringLiteral("lbTilMed"));
     lbTilMed->setGeometry(kEntryLeft + kDateWidth + 4, 0, kTilMedWidth, kHeight);
-    eDate2 = new QLineEdit(this);
+    eDate2 = new TVlxKalDLG(this);
     eDate2->setObjectName(QStringLiteral("eDate2"));
     eDate2->setPlaceholderText(QStringLiteral("dd.mm.åååå"));
     eDate2->setGeometry(kEntryLeft + kDateWidth + 4 + kTilMedWidth, 0, kWidth - (kEntryLeft + kDateWidth + 4 + kTilMedWidth), kHeight);

@@ -10,6 +10,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class TVlxKalDLG;
 
 namespace zv::db {
 class Field;
@@ -27,8 +28,8 @@ public:
     QLabel* lblCaption = nullptr;
     QComboBox* cboOperator = nullptr;
     QLineEdit* eText = nullptr;
-    QLineEdit* eDate = nullptr;
-    QLineEdit* eDate2 = nullptr;
+    TVlxKalDLG* eDate = nullptr;
+    TVlxKalDLG* eDate2 = nullptr;
     QLabel* lbTilMed = nullptr;
     QComboBox* cbYear = nullptr;
 

@@ -4,6 +4,7 @@
 
 #include "framework/uBrowseSearch.h"
 #include "framework/uSavedQuery.h"
+#include "framework/VlxEdit.h"
 
 #include "sys/testing/TestDialogs.h"
 
