@@ -30,6 +30,15 @@ using zv::sys::Dialogs;
 
 namespace {
 
+// The audit tag keys on the trimmed module followed by the key value without
+// its trailing blanks (leading blanks of right-aligned keys stay).
+QString AuditSeekKey(const QString& module, const QString& key)
+{
+    QString k = key;
+    while (k.endsWith(QLatin1Char(' '))) k.chop(1);
+    return module.trimmed() + k;
+}
+
 QString BaseName(const QString& table)
 {
     return QFileInfo(table).completeBaseName().toUpper();
@@ -283,12 +292,13 @@ void TfrmEdit::WriteAudit(const QString& action, const QString& delta)
 void TfrmEdit::UpdateAuditIndicator()
 {
     try {
-        const QString key = GetKeyValue().trimmed();
+        const QString value = GetKeyValue();
+        const QString key = value.trimmed();
         pnlAuditText->setVisible(!key.isEmpty());
         bool found = false;
         if (!key.isEmpty() && AuditTable && AuditTable->active()) {
             AuditTable->refresh();
-            found = AuditTable->findKey(ModuleName().trimmed() + key) &&
+            found = AuditTable->findKey(AuditSeekKey(ModuleName(), value)) &&
                     AuditTable->field(QStringLiteral("KEYVAL")).asString().trimmed() == key &&
                     AuditTable->field(QStringLiteral("MODULE")).asString().trimmed() == ModuleName();
         }
@@ -303,10 +313,11 @@ void TfrmEdit::UpdateAuditIndicator()
 QString TfrmEdit::AuditLog()
 {
     QString text = QStringLiteral("Endringslogg:\r");
-    const QString key = GetKeyValue().trimmed();
+    const QString value = GetKeyValue();
+    const QString key = value.trimmed();
     if (key.isEmpty() || !AuditTable || !AuditTable->active()) return text;
     AuditTable->refresh();
-    if (!AuditTable->findKey(ModuleName().trimmed() + key)) return text;
+    if (!AuditTable->findKey(AuditSeekKey(ModuleName(), value))) return text;
     for (; !AuditTable->eof(); AuditTable->next()) {
         auto s = [&](const char* f) { return AuditTable->field(QString::fromLatin1(f)).displayText().trimmed(); };
         if (s("MODULE") != ModuleName() || s("KEYVAL") != key) break;
