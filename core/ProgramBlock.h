@@ -7,14 +7,19 @@
 
 #include "StartupPlatform.h"
 
+#include <QString>
+
 class QApplication;
 
-// Sets the application title and the help file. Call before
+// Sets the application title and the help that the Help buttons open. Call before
 // anything reads the registry: the title names the program's key.
 void InitialiseApplication(QApplication& app);
 
 // Runs the block; returns the process exit code.
 int RunProgramBlock(QApplication& app, TStartupPlatform& platform);
 
-// The help file of the program, next to it.
-extern const char* const kHelpFile;
+// The program's help: HTML pages in the folder "help" next to the program,
+// one page per help context ("9999.html"), "index.html" for the rest.
+QString HelpFolder();
+// Opens the help at a context number (0: the first page).
+void ShowHelpContext(int context);

@@ -28,16 +28,6 @@ void TStandardStartupPlatform::showMessage(const QString& text)
     zv::sys::Dialogs::current().message(text);
 }
 
-void TStandardStartupPlatform::errorBox(const QString& text, const QString& caption)
-{
-    zv::sys::DialogMessage m;
-    m.text = text;
-    m.caption = caption;
-    m.icon = zv::sys::DialogIcon::Error;
-    m.systemModal = true;
-    zv::sys::Dialogs::current().ask(m);
-}
-
 void TStandardStartupPlatform::informationBox(const QString& text, const QString& caption)
 {
     zv::sys::Dialogs::current().information(text, caption);
@@ -61,11 +51,6 @@ void TStandardStartupPlatform::halt()
 QString TStandardStartupPlatform::programFolder()
 {
     return zv::sys::Folders::programFolder();
-}
-
-QString TStandardStartupPlatform::systemFolder()
-{
-    return zv::sys::Folders::systemFolder();
 }
 
 QString TStandardStartupPlatform::windowsFolder()

@@ -18,14 +18,12 @@ public:
     ~TStandardStartupPlatform() override;
 
     void showMessage(const QString& text) override;
-    void errorBox(const QString& text, const QString& caption) override;
     void informationBox(const QString& text, const QString& caption) override;
     void warningBox(const QString& text, const QString& caption) override;
     bool confirmYesNoHelp(const QString& text, int helpContext) override;
     [[noreturn]] void halt() override;
 
     QString programFolder() override;
-    QString systemFolder() override;
     QString windowsFolder() override;
     QString tempFolder() override;
     QString localFixedPath(const QString& windowsPath) override;

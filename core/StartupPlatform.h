@@ -16,7 +16,6 @@ public:
 
     // Messages. "\r" in a text is a line break.
     virtual void showMessage(const QString& text) = 0;
-    virtual void errorBox(const QString& text, const QString& caption) = 0;
     virtual void informationBox(const QString& text, const QString& caption) = 0;
     virtual void warningBox(const QString& text, const QString& caption) = 0;
     // A confirmation with Yes, No and Help; true for Yes.
@@ -26,7 +25,6 @@ public:
 
     // Folders.
     virtual QString programFolder() = 0;
-    virtual QString systemFolder() = 0;
     virtual QString windowsFolder() = 0;
     virtual QString tempFolder() = 0;
     // A fixed Windows path of the program ("c:\pelnis") as a local path.
@@ -70,6 +68,9 @@ public:
     // The data-folder test dialog, modal.
     virtual void showTestData() = 0;
 };
+
+// ekovdata.ini next to the program, found without regard to letter case.
+QString EkovdataIni(TStartupPlatform& platform);
 
 // The process ends: thrown by platforms that must not end the process (tests).
 struct TStartupHalted {};

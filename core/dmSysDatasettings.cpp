@@ -185,9 +185,16 @@ void TdmSysDatasettings::ConnectServer()
     ServerMode = serverActive_;
 }
 
+QString EkovdataIni(TStartupPlatform& platform)
+{
+    const QString folder = platform.programFolder();
+    const QString found = platform.findFile(folder, QStringLiteral("ekovdata.ini"));
+    return found.isEmpty() ? QDir(folder).filePath(QStringLiteral("ekovdata.ini")) : found;
+}
+
 QString TdmSysDatasettings::IniPath() const
 {
-    return QDir(platform_.programFolder()).filePath(QStringLiteral("ekovdata.ini"));
+    return EkovdataIni(platform_);
 }
 
 void TdmSysDatasettings::ReadDataPath()

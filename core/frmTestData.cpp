@@ -81,7 +81,7 @@ QString TfrmTestData::NormalisePath(const QString& text)
 
 QString TfrmTestData::IniPath() const
 {
-    return QDir(platform_.programFolder()).filePath(QStringLiteral("ekovdata.ini"));
+    return EkovdataIni(platform_);
 }
 
 bool TfrmTestData::HoldsNmk50(const QString& folder) const

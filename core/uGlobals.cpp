@@ -2,6 +2,8 @@
 
 #include "zvUp.h"
 
+#include "db/DataSet.h"
+#include "db/Field.h"
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
 #include "sys/IniFile.h"
@@ -386,6 +388,22 @@ QString GetStation(const QString& newLetter)
 QString ReadRegSetting(const QString& section, const QString& ident)
 {
     return zv::sys::Registry::application().readString(section, ident);
+}
+
+void CopyMatchingFields(const zv::db::DataSet& source, zv::db::DataSet& dest)
+{
+    using zv::db::FieldType;
+    for (int i = 0; i < source.fieldCount(); ++i) {
+        const zv::db::Field* from = source.fieldAt(i);
+        zv::db::Field* to = dest.findField(from->name());
+        if (to == nullptr || to->readOnly())
+            continue;
+        const bool text = from->type() == FieldType::String || from->type() == FieldType::Memo;
+        if (from->type() == to->type() && !text)
+            to->setValue(from->value());
+        else
+            to->setAsString(from->asString());
+    }
 }
 
 int RunAndWait(const QString& fileName, const QString& params, const QString& dir, bool show)

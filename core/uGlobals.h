@@ -18,6 +18,10 @@
 #include <span>
 #include <stdexcept>
 
+namespace zv::db {
+class DataSet;
+}
+
 class QFont;
 class QSize;
 class TSecClass;
@@ -173,6 +177,12 @@ QString GetStation(const QString& newLetter);
 // String value under the program's registry key + "\" + section; empty
 // when missing.
 QString ReadRegSetting(const QString& section, const QString& ident);
+
+// Copies every field of the current record of `source` into the data field of
+// the same name of `dest` (in edit or insert state) that exists and is
+// writable: as the value when both have the same type and it is not text,
+// else as text.
+void CopyMatchingFields(const zv::db::DataSet& source, zv::db::DataSet& dest);
 
 // Starts `fileName` (environment variables expanded) with `params` in folder
 // `dir`, waits for its end and returns its exit code. Throws TZvError

@@ -54,8 +54,7 @@ std::string trimmedUpper(const std::string& s)
 
 std::string tableName(const std::string& path) { return fs::path(path).filename().string(); }
 
-// Engine settings every entry point works under: deleted records hidden,
-// the index function UP bound.
+// Engine settings every table object of the checks works under.
 void setUpEngine(xb::Table& table)
 {
     table.setHideDeleted(true);
@@ -357,8 +356,10 @@ int tabForny(const std::string& givenPath, const std::string& fieldDefs, const s
 }
 
 // Opens the table with its index. When that fails because of the index, the
-// user may let it go (it is rebuilt later). Null when the table cannot be opened.
-std::unique_ptr<xb::Cursor> openWithIndex(const std::string& path, bool dropIndexAllowed, bool* indexDropped)
+// user may let it go (it is rebuilt later). Null when the table cannot be
+// opened. Without UP an index cannot be read, so it is never taken for damaged
+// then.
+std::unique_ptr<xb::Cursor> openWithIndex(const std::string& path, bool dropIndexAllowed)
 {
     for (;;) {
         try {
@@ -368,13 +369,16 @@ std::unique_ptr<xb::Cursor> openWithIndex(const std::string& path, bool dropInde
         } catch (const std::exception& e) {
             const std::string index = companion(path, ".CDX");
             if (!fileExists(index)) return nullptr;
-            if (!askYesNo(path + " kunne ikke åpnes, feil:" + "\r" + e.what() + "\r" + "Forsøke igjen uten indeks?"))
+            const std::string failure = path + " kunne ikke åpnes, feil:" + "\r" + e.what();
+            if (!xb::UserFunctions::instance().find("UP")) {
+                showMessage(failure);
                 return nullptr;
+            }
+            if (!askYesNo(failure + "\r" + "Forsøke igjen uten indeks?")) return nullptr;
             if (!dropIndexAllowed) return nullptr;
             std::error_code ec;
             fs::remove(index, ec);
             if (ec) return nullptr;
-            if (indexDropped) *indexDropped = true;
         }
     }
 }
@@ -389,7 +393,7 @@ bool checkStruct(const std::string& givenPath, const std::string& fieldDefs, con
 
     xb::Schema schema;
     {
-        auto cursor = openWithIndex(path, true, nullptr);
+        auto cursor = openWithIndex(path, true);
         if (!cursor) return false;
         schema = cursor->table().schema();
     }
@@ -471,7 +475,7 @@ bool checkIndex(const std::string& givenPath, const std::string& indexes)
     bool damaged = false;
     bool hasTags = false;
     {
-        auto cursor = openWithIndex(path, !defs.empty(), nullptr);
+        auto cursor = openWithIndex(path, !defs.empty());
         if (!cursor) return false;
         const std::vector<xb::TagInfo> tags = cursor->tags();
         hasTags = !tags.empty();

@@ -54,10 +54,6 @@ public:
     }
 
     void showMessage(const QString& text) override { log << QStringLiteral("message: ") + text; }
-    void errorBox(const QString& text, const QString& caption) override
-    {
-        log << QStringLiteral("error: ") + caption + QStringLiteral(": ") + text;
-    }
     void informationBox(const QString& text, const QString& caption) override
     {
         log << QStringLiteral("information: ") + caption + QStringLiteral(": ") + text;
@@ -80,7 +76,6 @@ public:
     [[noreturn]] void halt() override { throw TStartupHalted{}; }
 
     QString programFolder() override { return root_ + QStringLiteral("/prog"); }
-    QString systemFolder() override { return programFolder(); }
     QString windowsFolder() override { return root_ + QStringLiteral("/windows"); }
     QString tempFolder() override { return root_ + QStringLiteral("/temp"); }
     QString localFixedPath(const QString& windowsPath) override

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,37 @@ TEST(TfrmStartup, Notice)
     EXPECT_TRUE(notice.Label1->font().bold());
     EXPECT_TRUE(notice.Label1->font().italic());
     EXPECT_TRUE(notice.windowFlags() & Qt::FramelessWindowHint);
+}
+
+} // namespace
+
+#include "sys/testing/PrivateEnvironment.h"
+#include "sys/testing/RecordingShell.h"
+
+namespace {
+
+class HelpTest : public zv::sys::test::PrivateEnvironment {};
+
+TEST_F(HelpTest, OpensThePageOfAContext)
+{
+    const QString program = makeFolder(QStringLiteral("prog"));
+    setVariable("ZORVO_PROGRAM_DIR", program.toLocal8Bit());
+    const QString help = makeFolder(QStringLiteral("prog/help"));
+    QFile page(help + QStringLiteral("/9999.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    EXPECT_EQ(HelpFolder(), help);
+
+    const struct {
+        int context;
+        const char* page;
+    } cases[] = {{9999, "9999.html"}, {1010, "index.html"}, {0, "index.html"}, {-1, "index.html"}};
+    for (const auto& c : cases) {
+        zv::sys::RecordingShell shell;
+        ShowHelpContext(c.context);
+        ASSERT_EQ(shell.opened.size(), 1u) << c.context;
+        EXPECT_EQ(shell.opened[0], QUrl::fromLocalFile(help + QLatin1Char('/') + QLatin1String(c.page))) << c.context;
+    }
 }
 
 } // namespace

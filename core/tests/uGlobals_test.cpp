@@ -388,3 +388,48 @@ TEST_F(uGlobalsSettings, InputDialogGoesThroughTheDialogService)
 }
 
 } // namespace
+
+#include "db/Field.h"
+#include "db/MemDataSet.h"
+
+namespace {
+
+TEST(uGlobals, CopyMatchingFields)
+{
+    using zv::db::FieldType;
+    zv::db::MemDataSet source;
+    source.addField(QStringLiteral("NAVN"), FieldType::String, 10);
+    source.addField(QStringLiteral("ANTALL"), FieldType::Integer);
+    source.addField(QStringLiteral("DATO"), FieldType::Date);
+    source.addField(QStringLiteral("VERDI"), FieldType::Float, 8, 2);
+    source.addField(QStringLiteral("BARE"), FieldType::String, 5);
+    source.addField(QStringLiteral("SKJULT"), FieldType::String, 5);
+    source.open();
+    source.append();
+    source[QStringLiteral("NAVN")].setValue(QStringLiteral("Åse"));
+    source[QStringLiteral("ANTALL")].setValue(42);
+    source[QStringLiteral("DATO")].setValue(QDate(2026, 12, 13));
+    source[QStringLiteral("VERDI")].setValue(7.5);
+    source[QStringLiteral("BARE")].setValue(QStringLiteral("kilde"));
+    source[QStringLiteral("SKJULT")].setValue(QStringLiteral("x"));
+    source.post();
+
+    zv::db::MemDataSet dest;
+    dest.addField(QStringLiteral("navn"), FieldType::String, 10);
+    dest.addField(QStringLiteral("ANTALL"), FieldType::String, 5);     // other type: as text
+    dest.addField(QStringLiteral("DATO"), FieldType::Date);
+    dest.addField(QStringLiteral("VERDI"), FieldType::Float, 8, 2);
+    dest.addField(QStringLiteral("SKJULT"), FieldType::String, 5).setReadOnly(true);
+    dest.addCalculatedField(QStringLiteral("BARE"), FieldType::String, 5);
+    dest.open();
+    dest.append();
+    CopyMatchingFields(source, dest);
+    EXPECT_EQ(dest[QStringLiteral("NAVN")].asString(), QStringLiteral("Åse"));
+    EXPECT_EQ(dest[QStringLiteral("ANTALL")].asString(), QStringLiteral("42"));
+    EXPECT_EQ(dest[QStringLiteral("DATO")].value().toDate(), QDate(2026, 12, 13));
+    EXPECT_DOUBLE_EQ(dest[QStringLiteral("VERDI")].value().toDouble(), 7.5);
+    EXPECT_TRUE(dest[QStringLiteral("SKJULT")].value().isNull());
+    EXPECT_TRUE(dest[QStringLiteral("BARE")].value().isNull());
+}
+
+} // namespace

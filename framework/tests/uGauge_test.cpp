@@ -39,6 +39,8 @@ TEST(TfrmGauge, ProgressProtocol)
         {"16-bit code of 37 percent", 0xFFDB, true, true, 37, "37% utført..."},
         {"99 percent", -99, true, true, 99, "99% utført..."},
         {"done", -100, true, false, 100, "100% utført..."},
+        {"a report beyond 100 percent closes", -150, true, false, 0, ""},
+        {"a report that is no percentage closes", 0x7001, true, false, 0, ""},
     };
     for (const auto& c : cases) {
         TfrmGauge gauge;
@@ -49,7 +51,7 @@ TEST(TfrmGauge, ProgressProtocol)
         EXPECT_EQ(gauge.isVisible(), c.visible) << c.name;
         EXPECT_EQ(gauge.Gauge1->value(), c.position) << c.name;
         EXPECT_EQ(gauge.Label2->text(), QString::fromUtf8(c.percentText)) << c.name;
-        if (c.consumed) {
+        if (*c.percentText) {
             EXPECT_EQ(gauge.Label1->text(), QStringLiteral("Indekserer NMK50:")) << c.name;
             EXPECT_EQ(gauge.Label2->x(), gauge.Label1->x() + gauge.Label1->width() + 3) << c.name;
         }

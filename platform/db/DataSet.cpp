@@ -422,8 +422,6 @@ void DataSet::open()
     fire(DataSetEvent::BeforeOpen);
     doOpen();
     try {
-        for (auto& f : fields_)
-            if (f->kind_ == FieldKind::Data && f->source_ < 0 && !f->persistent_) f->source_ = 0;
         state_ = DataSetState::Browse;
         modified_ = false;
         hasRecord_ = firstVisible();
@@ -721,8 +719,9 @@ void DataSet::post()
     cur_.bookmark = b;
     lookupCache_.clear();
     notifyState();
+    // Grids that were not told of the write read everything again later.
     if (disabled_ == 0) emit recordWritten(b, inserting);
-    if (inserting) notifyLayout();
+    if (inserting || disabled_ > 0) notifyLayout();
     notifyRecord();
     fire(DataSetEvent::AfterPost);
 }
@@ -788,8 +787,14 @@ void DataSet::refresh()
 
 void DataSet::resync(bool layout)
 {
+    // Stays on the current record; when it went out of sight (deleted or
+    // filtered out meanwhile), on the next one, else the last one.
     const Bookmark at = hasRecord_ ? cur_.bookmark : 0;
-    bool ok = at != 0 && doExists(at) && doGoto(at) && accepts();
+    bool ok = false;
+    if (at != 0 && doExists(at) && doGoto(at)) {
+        ok = doVisible(at) && accepts();
+        if (!ok) ok = skipForward(doNext()) || lastVisible();
+    }
     if (!ok) ok = firstVisible();
     hasRecord_ = ok;
     if (!ok) eof_ = bof_ = true;

@@ -216,6 +216,8 @@ protected:
     virtual bool doPrior() = 0;
     virtual bool doGoto(Bookmark b) = 0;
     virtual bool doExists(Bookmark b) const = 0;
+    // False for a record that exists but is hidden (deleted, filtered out).
+    virtual bool doVisible(Bookmark) const { return true; }
     virtual Bookmark doBookmark() const = 0;
     virtual int doRecordCount() const = 0;
     virtual std::vector<Bookmark> doBookmarks() const = 0;

@@ -2,6 +2,8 @@
 
 #include "DataSet.h"
 
+#include "sys/Clock.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -34,7 +36,7 @@ QString typeWord(FieldType t)
 // Two-digit years fall in the hundred years that end ten years after today.
 int expandYear(int yy)
 {
-    const int thisYear = QDate::currentDate().year();
+    const int thisYear = sys::Clock::current().today().year();
     const int last = thisYear + 10;
     int y = (last / 100) * 100 + yy;
     if (y > last) y -= 100;

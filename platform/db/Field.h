@@ -45,6 +45,8 @@ public:
     // Position in the dataset's field list.
     int index() const { return index_; }
     bool isData() const { return kind_ == FieldKind::Data; }
+    // Declared by the program (addField and the like), not taken from the source.
+    bool persistent() const { return persistent_; }
     bool isNumeric() const { return type_ == FieldType::Integer || type_ == FieldType::Float; }
 
     QString displayLabel() const { return label_.isEmpty() ? name_ : label_; }

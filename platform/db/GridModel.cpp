@@ -1,8 +1,11 @@
 #include "GridModel.h"
 
+#include "sys/Dialogs.h"
+
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QTableView>
 
 #include <algorithm>
@@ -209,7 +212,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
     case ValueRole: return c->value.value(index.column());
     case Qt::ForegroundRole: return c->style.foreground.isValid() ? QVariant(c->style.foreground) : QVariant();
-    case Qt::BackgroundRole: return c->style.background.isValid() ? QVariant(c->style.background) : QVariant();
+    case Qt::BackgroundRole:
+        if (c->style.background.isValid()) return c->style.background;
+        return isMarked(row) ? QVariant(QColor(0xC8, 0xDC, 0xF5)) : QVariant();
     case Qt::FontRole:
         if (c->style.bold) {
             QFont f;
@@ -246,6 +251,7 @@ void GridModel::setCurrentRow(int row)
         return;
     } catch (...) {
         moving_ = false;
+        followDataSet();
         throw;
     }
     moving_ = false;
@@ -315,13 +321,40 @@ public:
         });
         connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this](const QModelIndex& cur) {
-                    if (!syncing_ && cur.isValid()) model_->setCurrentRow(cur.row());
+                    if (!syncing_ && cur.isValid()) moveTo(cur.row());
                 });
+        view->viewport()->installEventFilter(this);
         widths();
         showRow(model->currentRow());
     }
 
+protected:
+    // Ctrl+click marks or unmarks a row, as the multi-selecting grids do.
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::MouseButtonPress) return false;
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() != Qt::LeftButton || !(me->modifiers() & Qt::ControlModifier)) return false;
+        const QModelIndex idx = view_->indexAt(me->position().toPoint());
+        if (!idx.isValid()) return false;
+        model_->toggleMark(idx.row());
+        moveTo(idx.row());
+        return true;
+    }
+
 private:
+    // A move the dataset cannot make (a record gone, a file error) is told
+    // to the user and the view goes back to the dataset's record.
+    void moveTo(int row)
+    {
+        try {
+            model_->setCurrentRow(row);
+        } catch (const std::exception& e) {
+            sys::Dialogs::current().warning(QString::fromUtf8(e.what()));
+            showRow(model_->currentRow());
+        }
+    }
+
     void widths()
     {
         const int ch = view_->fontMetrics().averageCharWidth();

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace zv::db {
 
 namespace {
@@ -183,6 +185,8 @@ void TableDataSet::doOpen()
 
 void TableDataSet::doClose()
 {
+    scoped_ = false;
+    scopeTop_ = scopeBottom_ = QVariant();
     releaseEditLock();
     cursor_.reset();
 }
@@ -216,11 +220,54 @@ bool TableDataSet::doExists(Bookmark b) const
     return cursor_ && b >= 1 && b <= cursor_->table().recordCount();
 }
 
+bool TableDataSet::doVisible(Bookmark b) const
+{
+    const xb::Table& t = cursor_->table();
+    return !t.hasFilter() || t.passes(t.read(b));
+}
+
 Bookmark TableDataSet::doBookmark() const { return cursor_ ? cursor_->recno() : 0; }
 
-int TableDataSet::doRecordCount() const { return int(cursor_->count()); }
+int TableDataSet::doRecordCount() const
+{
+    if (cursor_->table().hasFilter()) return int(doBookmarks().size());
+    return int(cursor_->count());
+}
 
-std::vector<Bookmark> TableDataSet::doBookmarks() const { return cursor_->recnos(); }
+std::vector<Bookmark> TableDataSet::doBookmarks() const
+{
+    // With deleted records hidden and no other filter, the index is walked
+    // without reading records (reading them in key order is a random read
+    // each), and the deleted ones are then found in one pass in file order.
+    xb::Table& t = cursor_->table();
+    if (!t.hideDeleted()) return cursor_->recnos();
+    t.setHideDeleted(false);
+    if (t.hasFilter()) {
+        t.setHideDeleted(true);
+        return cursor_->recnos();
+    }
+    std::vector<Bookmark> all;
+    try {
+        all = cursor_->recnos();
+    } catch (...) {
+        t.setHideDeleted(true);
+        throw;
+    }
+    t.setHideDeleted(true);
+    const uint32_t n = t.recordCount();
+    std::vector<bool> deleted(size_t(n) + 1, false);
+    bool any = false;
+    for (uint32_t r = 1; r <= n; ++r) {
+        if (t.read(r).deleted()) {
+            deleted[r] = true;
+            any = true;
+        }
+    }
+    if (any)
+        all.erase(std::remove_if(all.begin(), all.end(), [&](Bookmark b) { return b > n || deleted[b]; }),
+                  all.end());
+    return all;
+}
 
 uint32_t TableDataSet::recNo() const { return bookmark(); }
 
@@ -260,6 +307,12 @@ void TableDataSet::doEdit(RecordBuffer& buf)
     // The edit begins from the record as it is on disk now, not as read ahead.
     t.refresh();
     cursor_->refreshRecord();
+    if (cursor_->record().deleted() && t.hideDeleted()) {
+        releaseEditLock();
+        throw DataError(xb::Error::Kind::NotFound,
+                        QStringLiteral("Post nr. %1 i %2 er slettet av en annen bruker.").arg(r).arg(shortName()),
+                        filePath());
+    }
     editImage_ = cursor_->record().bytes();
     buf.bookmark = r;
     decode(cursor_->record(), buf);
@@ -410,6 +463,9 @@ void TableDataSet::setScope(const QVariant& top, const QVariant& bottom)
         return toValue(v);
     };
     cursor_->setScope(side(top), side(bottom));
+    scoped_ = true;
+    scopeTop_ = top;
+    scopeBottom_ = bottom;
     reposition(true);
 }
 
@@ -418,6 +474,8 @@ void TableDataSet::clearScope()
     if (!cursor_) return;
     checkBrowseMode();
     cursor_->clearScope();
+    scoped_ = false;
+    scopeTop_ = scopeBottom_ = QVariant();
     reposition(true);
 }
 
@@ -429,6 +487,14 @@ void TableDataSet::setFilterExpression(const QString& expr)
     }
     filterExpr_ = expr;
     if (cursor_) reposition(true);
+}
+
+void TableDataSet::setRecordFilter(std::shared_ptr<std::vector<bool>> bits)
+{
+    if (!active()) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));
+    checkBrowseMode();
+    cursor_->table().setBitmap(std::move(bits));
+    reposition(true);
 }
 
 void TableDataSet::setQuery(const QString& expr)

@@ -44,6 +44,7 @@ public:
     const QString& indexName() const { return indexName_; }
     void setIndexName(const QString& tag);
     void addIndexFile(const QString& cdxPath);
+    const QStringList& indexFiles() const { return indexFiles_; }
     QStringList tagNames() const;
     QString keyExpression(const QString& tag) const;
     void setDescending(bool on);
@@ -53,6 +54,11 @@ public:
     // Keys from top to bottom in the current order (null = open side); moves to the first record.
     void setScope(const QVariant& top, const QVariant& bottom);
     void clearScope();
+    bool hasScope() const { return scoped_; }
+    const QVariant& scopeTop() const { return scopeTop_; }
+    const QVariant& scopeBottom() const { return scopeBottom_; }
+    // A record filter: record r is visible when bits[r] is set (nullptr clears).
+    void setRecordFilter(std::shared_ptr<std::vector<bool>> bits);
     // An xBase filter expression ("" clears); moves to the first record.
     void setFilterExpression(const QString& expr);
     const QString& filterExpression() const { return filterExpr_; }
@@ -96,6 +102,7 @@ protected:
     bool doPrior() override;
     bool doGoto(Bookmark b) override;
     bool doExists(Bookmark b) const override;
+    bool doVisible(Bookmark b) const override;
     Bookmark doBookmark() const override;
     int doRecordCount() const override;
     std::vector<Bookmark> doBookmarks() const override;
@@ -128,6 +135,8 @@ private:
     bool descending_ = false;
     QString filterExpr_;
     QString queryExpr_;
+    bool scoped_ = false;
+    QVariant scopeTop_, scopeBottom_;
     uint32_t editLocked_ = 0;     // the record this dataset locked for the edit
     std::string editImage_;       // the record as the edit began
     bool overwrite_ = false;

@@ -524,4 +524,46 @@ TEST(CheckDllBinding, VersionComparesAsText)
     EXPECT_GE(v.substr(0, 1) + "." + v.substr(2, 1) + v.substr(4, 1) + v.substr(6, 1), std::string("7.300"));
 }
 
+
+// A table written by another FoxPro engine: it agrees with its definition,
+// its index is left alone, and a renewal keeps every record and memo.
+TEST_F(ZvCheck, ATableOfAnotherEngineIsCheckedAndRenewed)
+{
+    const fs::path fixtures = fs::path(ZV_FIXTURES_DIR) / "xbase";
+    if (!fs::exists(fixtures / "fox2_1k.dbf")) GTEST_SKIP() << "no reference tables";
+    for (const char* ext : {".dbf", ".fpt", ".cdx"})
+        fs::copy_file(fixtures / (std::string("fox2_1k") + ext), path(std::string("fox2_1k") + ext));
+    const std::string dbf = path("fox2_1k.dbf");
+    const char* fields = "T,C,1,0,KODE,C,6,0,TEKST,C,30,0,ANTALL,N,5,0,DATO,D,8,0,MERKNAD,M,10,0";
+    const char* tags = "TKODE,T+KODE,TTEKST,T+UPPER(TEKST),DATO,DTOS(DATO),DATOANT,DTOS(DATO)+STR(ANTALL,7),"
+                       "UKODE,KODE{1},ANTALLD,ANTALL";
+
+    EXPECT_TRUE(dll->CheckStruct(dbf.c_str(), fields, tags));
+    const std::string index = readFile(path("fox2_1k.cdx"));
+    EXPECT_TRUE(dll->CheckIndex(dbf.c_str(), tags));
+    EXPECT_EQ(readFile(path("fox2_1k.cdx")), index);
+
+    std::vector<std::string> memos;
+    {
+        auto t = xb::Table::open(dbf);
+        for (uint32_t r = 1; r <= t->recordCount(); ++r) memos.push_back(t->memo(t->read(r), 5));
+    }
+    const char* wider = "T,C,1,0,KODE,C,6,0,NY,C,4,0,TEKST,C,40,0,ANTALL,N,7,0,DATO,D,8,0,MERKNAD,M,10,0";
+    ASSERT_EQ(dll->TabForny(dbf.c_str(), wider, tags), 1000);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(byte29(dbf), 2);
+    auto c = xb::Cursor::open(dbf);
+    xb::Table& t = c->table();
+    ASSERT_EQ(t.recordCount(), 1000u);
+    double sum = 0;
+    for (uint32_t r = 1; r <= 1000; ++r) {
+        const xb::Record rec = t.read(r);
+        sum += rec.fieldValue(4).num;
+        EXPECT_EQ(t.memo(rec, 6), memos[r - 1]) << r;
+    }
+    EXPECT_EQ(sum, 43899326.0);
+    c->setOrder("UKODE");
+    EXPECT_EQ(c->count(), 1000u);
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 // bookmarks, orders and searches.
 #include "db/MemDataSet.h"
 
+#include "sys/FixedClock.h"
+
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -651,3 +653,54 @@ TEST(MemDataSet, FieldsCannotBeAddedWhileOpen)
     EXPECT_THROW(none.open(), DataError);
     EXPECT_FALSE(none.active());
 }
+
+// ---------------------------------------------------------------- typed text
+
+struct DateTextCase {
+    const char* text;
+    QDate expect;  // invalid: not a date
+};
+
+class DateText : public ::testing::TestWithParam<DateTextCase> {};
+
+TEST_P(DateText, ReadsWithTwoDigitYearsAroundToday)
+{
+    zv::sys::FixedClock clock(QDate(2026, 6, 1));
+    zv::sys::ScopedClock scoped(clock);
+    EXPECT_EQ(parseDate(QString::fromUtf8(GetParam().text)), GetParam().expect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Field, DateText,
+                         ::testing::Values(DateTextCase{"17.05.2026", QDate(2026, 5, 17)},
+                                           DateTextCase{"1.2.36", QDate(2036, 2, 1)},
+                                           DateTextCase{"1.2.37", QDate(1937, 2, 1)},
+                                           DateTextCase{"010299", QDate(1999, 2, 1)},
+                                           DateTextCase{"2026-12-24", QDate(2026, 12, 24)},
+                                           DateTextCase{"24122026", QDate(2026, 12, 24)},
+                                           DateTextCase{"29.02.2025", QDate()},
+                                           DateTextCase{"", QDate()}));
+
+struct NumberTextCase {
+    const char* text;
+    bool ok;
+    double expect;
+};
+
+class NumberText : public ::testing::TestWithParam<NumberTextCase> {};
+
+TEST_P(NumberText, ReadsCommaOrPoint)
+{
+    double v = -1;
+    EXPECT_EQ(parseNumber(QString::fromUtf8(GetParam().text), v), GetParam().ok);
+    if (GetParam().ok) {
+        EXPECT_DOUBLE_EQ(v, GetParam().expect);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Field, NumberText,
+                         ::testing::Values(NumberTextCase{"1234,5", true, 1234.5},
+                                           NumberTextCase{" 12.25 ", true, 12.25},
+                                           NumberTextCase{"-3", true, -3},
+                                           NumberTextCase{"1 000", true, 1000},
+                                           NumberTextCase{"", false, 0},
+                                           NumberTextCase{"12a", false, 0}));

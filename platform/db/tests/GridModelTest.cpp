@@ -3,6 +3,8 @@
 #include "db/GridModel.h"
 #include "db/MemDataSet.h"
 
+#include "sys/ScriptedDialogs.h"
+
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -95,6 +97,22 @@ TEST_F(Grid, EditsShowInTheRowAtOnce)
     EXPECT_GE(changed.count(), 2);
 }
 
+TEST_F(Grid, WritesWhileControlsAreDisabledShowAfterwards)
+{
+    GridModel m(&src);
+    EXPECT_EQ(cell(m, 1, 1), "÷Anne");
+    ds.disableControls();
+    for (ds.first(); !ds.eof(); ds.next()) {
+        ds.edit();
+        ds.field("NAVN").setValue(ds.field("NAVN").asString().toUpper());
+        ds.post();
+    }
+    ds.first();
+    ds.enableControls();
+    EXPECT_EQ(cell(m, 1, 1), "÷ANNE");
+    EXPECT_EQ(m.currentRow(), 0);
+}
+
 TEST_F(Grid, MarksFollowRecordsInMarkOrder)
 {
     GridModel m(&src);
@@ -140,6 +158,21 @@ TEST_F(Grid, ViewAndDataSetKeepInStep)
     EXPECT_EQ(m.currentRow(), 2);
 }
 
+TEST_F(Grid, CtrlClickMarksRows)
+{
+    GridModel m(&src);
+    QTableView view;
+    bindTableView(&view, &m);
+    view.resize(400, 300);
+    view.show();
+    for (int row : {1, 3, 1, 2}) QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                                                   view.visualRect(m.index(row, 1)).center());
+    EXPECT_EQ(m.markedBookmarks(), std::vector<Bookmark>({m.bookmarkAt(3), m.bookmarkAt(2)}));
+    EXPECT_TRUE(m.data(m.index(2, 0), Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(m.data(m.index(1, 0), Qt::BackgroundRole).isValid());
+    EXPECT_EQ(ds.field("NAVN").asString(), "Bjørn");
+}
+
 TEST_F(Grid, RefusedScrollPutsTheViewBack)
 {
     GridModel m(&src);
@@ -150,6 +183,23 @@ TEST_F(Grid, RefusedScrollPutsTheViewBack)
     view.setCurrentIndex(m.index(3, 0));
     EXPECT_EQ(ds.field("NAVN").asString(), "Cecilie");
     EXPECT_EQ(view.currentIndex().row(), 0);
+}
+
+TEST_F(Grid, FailedMoveIsShownAndTheViewGoesBack)
+{
+    zv::sys::ScriptedDialogs dialogs;
+    zv::sys::ScopedDialogs scoped(dialogs);
+    GridModel m(&src);
+    QTableView view;
+    bindTableView(&view, &m);
+    view.show();
+    ds.setHandler(DataSetEvent::AfterScroll, [](DataSet&) {
+        throw DataError(xb::Error::Kind::Io, QStringLiteral("Kunne ikke lese posten"));
+    });
+    view.setCurrentIndex(m.index(2, 0));
+    EXPECT_EQ(dialogs.texts(), QStringList({"Kunne ikke lese posten"}));
+    EXPECT_EQ(m.currentRow(), m.rowOf(ds.bookmark()));
+    EXPECT_EQ(view.currentIndex().row(), m.currentRow());
 }
 
 TEST(GridLarge, HundredThousandRowsShowWithoutReadingThem)

@@ -10,6 +10,8 @@
 #include "sys/ScriptedDialogs.h"
 #include "xbase/Cursor.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -128,17 +130,56 @@ TEST_F(Tables, WritesReachTheFileAndASecondDataSetSeesThemAfterRefresh)
     EXPECT_EQ(other->recordCount(), 4);
 }
 
-TEST_F(Tables, BinderEditsReachTheFile)
+TEST_F(Tables, MemoEditsReachTheFile)
 {
-    DataSource src(ds.get());
-    QLineEdit edit;
-    LineEditBinder b(&edit, &src, "NAVN");
-    EXPECT_EQ(edit.maxLength(), 20);
-    edit.selectAll();
-    QTest::keyClicks(&edit, "Østby");
+    ds->next();
+    ds->edit();
+    ds->field("MERKNAD").setValue(QString::fromUtf8("ny merknad\nmed æøå"));
     ds->post();
     auto other = open();
+    other->next();
+    EXPECT_EQ(other->field("MERKNAD").asString(), QString::fromUtf8("ny merknad\nmed æøå"));
+    other->first();
+    EXPECT_EQ(other->field("MERKNAD").asString(), QString::fromUtf8("første linje\nandre"));
+}
+
+TEST_F(Tables, TextWithoutOemTranslationIsWindows1252)
+{
+    TableDataSet ansi;
+    ansi.setDatabaseName(dir.path());
+    ansi.setTableName("KUNDE");
+    ansi.setOemTranslate(false);
+    ansi.open();
+    EXPECT_EQ(ansi.codePage(), xb::CodePage::Win1252);
+    ansi.edit();
+    ansi.field("NAVN").setValue(QString::fromUtf8("Ærø"));
+    ansi.post();
+    auto c = xb::Cursor::open(path("KUNDE.DBF"));
+    c->go(1);
+    EXPECT_EQ(c->record().fieldValue(0).str.substr(0, 3), std::string("\xC6r\xF8"));
+}
+
+TEST_F(Tables, BinderEditsReachTheFile)
+{
+    auto other = open();
+    DataSource src(ds.get());
+    QLineEdit navn;
+    QDateEdit dato;
+    QCheckBox aktiv;
+    LineEditBinder b1(&navn, &src, "NAVN");
+    DateEditBinder b2(&dato, &src, "DATO");
+    CheckBoxBinder b3(&aktiv, &src, "AKTIV");
+    EXPECT_EQ(navn.maxLength(), 20);
+    navn.selectAll();
+    QTest::keyClicks(&navn, "Østby");
+    dato.setDate(QDate(2027, 1, 31));
+    aktiv.click();
+    ds->post();
+    EXPECT_EQ(other->field("NAVN").asString(), "Ødegård");
+    other->refresh();
     EXPECT_EQ(other->field("NAVN").asString(), "Østby");
+    EXPECT_EQ(other->field("DATO").asDate(), QDate(2027, 1, 31));
+    EXPECT_FALSE(other->field("AKTIV").asBoolean());
 }
 
 TEST_F(Tables, LockedRecordRefusesASecondStationsEdit)
@@ -194,6 +235,61 @@ TEST_F(Tables, DeleteHidesTheRecordAndMovesOn)
     EXPECT_EQ(names(*other), "Aas,Berg");
 }
 
+TEST_F(Tables, RecordDeletedByAnotherStationIsLeftAtRefresh)
+{
+    auto other = open();
+    other->deleteRecord();
+    EXPECT_EQ(ds->field("NAVN").asString(), "Ødegård");
+    ds->refresh();
+    EXPECT_EQ(ds->field("NAVN").asString(), "Aas");
+    EXPECT_EQ(ds->recordCount(), 2);
+    ds->last();
+    other->last();
+    other->deleteRecord();
+    ds->refresh();
+    EXPECT_EQ(ds->field("NAVN").asString(), "Aas");
+}
+
+TEST_F(Tables, RecordDeletedByAnotherStationCannotBeEdited)
+{
+    auto other = open();
+    other->deleteRecord();
+    try {
+        ds->edit();
+        FAIL() << "edit of a deleted record";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.message(), "Post nr. 1 i KUNDE.DBF er slettet av en annen bruker.");
+    }
+    EXPECT_EQ(ds->state(), DataSetState::Browse);
+    EXPECT_FALSE(ds->isRecordLocked(1));
+}
+
+TEST_F(Tables, EventsAndAnAbortedPostThatWritesNothing)
+{
+    std::vector<std::string> seen;
+    for (int i = 0; i < kDataSetEventCount; ++i) {
+        const auto e = DataSetEvent(i);
+        if (e == DataSetEvent::OnCalcFields) continue;
+        ds->setHandler(e, [&seen, e](DataSet&) {
+            seen.push_back(eventName(e));
+            if (e == DataSetEvent::BeforePost) throw Abort();
+        });
+    }
+    ds->append();
+    ds->field("NAVN").setValue("Avbrutt");
+    EXPECT_THROW(ds->post(), Abort);
+    EXPECT_EQ(seen, (std::vector<std::string>{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert",
+                                              "AfterScroll", "BeforePost"}));
+    ds->cancel();
+    EXPECT_EQ(open()->recordCount(), 3);
+    ds->edit();
+    ds->field("NAVN").setValue("Avbrutt");
+    EXPECT_THROW(ds->post(), Abort);
+    ds->cancel();
+    EXPECT_FALSE(ds->isRecordLocked(1));
+    EXPECT_EQ(open()->field("NAVN").asString(), "Ødegård");
+}
+
 struct OrderCase {
     const char* name;
     std::function<void(TableDataSet&)> apply;
@@ -220,9 +316,27 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"Tag", [](TableDataSet& t) { t.setIndexName("NAVN"); }, "Aas,Berg,Ødegård"},
         OrderCase{"TagReversed", [](TableDataSet& t) { t.setIndexName("navn"); t.setDescending(true); },
                   "Ødegård,Berg,Aas"},
-        OrderCase{"Scope", [](TableDataSet& t) { t.setIndexName("POSTNR"); t.setScope("7010", "7010"); },
+        OrderCase{"Scope",
+                  [](TableDataSet& t) {
+                      t.setIndexName("POSTNR");
+                      t.setScope("7010", "7010");
+                      EXPECT_TRUE(t.hasScope());
+                      EXPECT_EQ(t.scopeTop().toString(), "7010");
+                  },
                   "Berg,Ødegård"},
+        OrderCase{"TagWithoutDeleted", [](TableDataSet& t) { t.setIndexName("NAVN"); t.first(); t.deleteRecord(); },
+                  "Berg,Ødegård"},
+        OrderCase{"DeletedShownWhenAsked",
+                  [](TableDataSet& t) { t.setIndexName("NAVN"); t.first(); t.deleteRecord(); t.setHideDeleted(false); },
+                  "Aas,Berg,Ødegård"},
         OrderCase{"Filter", [](TableDataSet& t) { t.setFilterExpression("BELOP > 10"); }, "Ødegård,Berg"},
+        OrderCase{"RecordFilter",
+                  [](TableDataSet& t) {
+                      t.setRecordFilter(std::make_shared<std::vector<bool>>(std::vector<bool>{false, true, false, true}));
+                  },
+                  "Ødegård,Berg"},
+        OrderCase{"FilterWithoutDeleted",
+                  [](TableDataSet& t) { t.setFilterExpression("BELOP > 10"); t.deleteRecord(); }, "Berg"},
         OrderCase{"FilterWithNorwegianLiteral", [](TableDataSet& t) { t.setFilterExpression("NAVN = \"Ødeg\""); },
                   "Ødegård"}),
     [](const auto& info) { return std::string(info.param.name); });

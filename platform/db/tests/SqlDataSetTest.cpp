@@ -1,6 +1,6 @@
 // The SQL dataset over a folder of tables: columns, typed values,
 // parameters, read-only use, refresh and errors.
-#include "db/tests/TestTables.h"
+#include "TestTables.h"
 
 #include "db/SqlDataSet.h"
 

@@ -1,0 +1,98 @@
+// Grid model over a table of 1,000,000 records: how long until a list shows,
+// how long its first rows take, scrolling to the end and changing the order,
+// and the memory the list keeps per record. Prints its figures next to the
+// figures a list must meet. Not run by the tests.
+#include "db/GridModel.h"
+#include "db/TableDataSet.h"
+#include "db/tests/TestTables.h"
+
+#include "xbase/Cursor.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace zv::db;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double ms(Clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+// Reads every column of rows [from, to) as a view showing them would.
+void show(GridModel& m, int from, int to)
+{
+    for (int r = from; r < to; ++r)
+        for (int c = 0; c < m.columnCount(); ++c) (void)m.data(m.index(r, c));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const uint32_t n = argc > 1 ? uint32_t(std::stoul(argv[1])) : 1000000u;
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("REGISTER.DBF").toStdString();
+
+    auto t = Clock::now();
+    testtables::writePlainDbf(file, {{"NR", 'N', 8}, {"NAVN", 'C', 30}, {"POSTNR", 'C', 4}, {"BELOP", 'N', 10, 2}},
+                              n, [](uint32_t r, std::vector<std::string>& v) {
+                                  const uint32_t k = (r * 2654435761u) % 1000003u;
+                                  v[0] = std::to_string(r);
+                                  v[1] = "Navn " + std::to_string(k);
+                                  v[2] = std::to_string(1000 + k % 9000);
+                                  v[3] = std::to_string(k % 100000) + ".50";
+                              });
+    std::printf("table of %u records written        %8.1f ms\n", n, ms(t));
+    t = Clock::now();
+    {
+        auto c = xb::Cursor::open(file);
+        c->createTag({"NAVN", "NAVN", "", false, false});
+        c->createTag({"POSTNR", "POSTNR+STR(NR,8)", "", false, false});
+        // Every thousandth record deleted, as a register that has lived has some.
+        for (uint32_t r = 1000; r <= n; r += 1000) c->setDeleted(r, true);
+    }
+    std::printf("two tags built, %4u records deleted %8.1f ms\n", n / 1000, ms(t));
+
+    TableDataSet ds;
+    ds.setDatabaseName(dir.path());
+    ds.setTableName("REGISTER");
+    ds.setIndexName("NAVN");
+    t = Clock::now();
+    ds.open();
+    DataSource src(&ds);
+    GridModel model(&src);
+    const double snapshot = ms(t);
+    const double perRecord = double(model.snapshotBytes()) / double(n);
+    const unsigned visible = unsigned(model.rowCount());
+    t = Clock::now();
+    show(model, 0, 50);
+    const double first50 = ms(t);
+    t = Clock::now();
+    show(model, model.rowCount() - 50, model.rowCount());
+    ds.last();
+    const double toEnd = ms(t);
+    t = Clock::now();
+    ds.setIndexName("POSTNR");
+    show(model, 0, 50);
+    const double reorder = ms(t);
+    t = Clock::now();
+    ds.setScope("5000", "5999");
+    show(model, 0, 50);
+    const double scope = ms(t);
+
+    std::printf("rows in the list                    %8u\n", visible);
+    std::printf("open and snapshot in tag order      %8.1f ms   (must be <= 500 ms)\n", snapshot);
+    std::printf("first 50 rows shown                 %8.1f ms   (must be <= 50 ms)\n", first50);
+    std::printf("last 50 rows shown, dataset at end  %8.1f ms\n", toEnd);
+    std::printf("order changed, first 50 rows        %8.1f ms\n", reorder);
+    std::printf("scope set (%7d rows), 50 rows     %8.1f ms\n", model.rowCount(), scope);
+    std::printf("snapshot memory per record          %8.1f bytes (must be <= 16 bytes)\n", perRecord);
+    return 0;
+}

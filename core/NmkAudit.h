@@ -1,0 +1,22 @@
+// The audit table NMKAUDIT: one record for each change ("E") or delete ("D")
+// a record window saves, keyed by the window's class name and the record's
+// key value. Ids are counted under the semaphore record like every other key.
+#pragma once
+
+#include <QString>
+
+class TdmStandard;
+
+struct TAuditEntry {
+    QString action;     // "E" a change, "D" a delete
+    QString module;     // the record window's class name
+    QString keyValue;   // the record's key value
+    QString user;       // the user's code
+    QString delta;      // the deleted record's fields; empty for "E"
+};
+
+// Appends the record to the module's tNmkAudit (opened when closed) with the
+// next id, this workstation's station letter, today's date and the time as
+// "hh:mm". Throws zv::db::Abort when the user gives up the semaphore, and the
+// failure of the append otherwise; nothing is written then.
+void AppendAuditRecord(TdmStandard& module, const TAuditEntry& entry);

@@ -1,0 +1,643 @@
+#include "uDataModule.h"
+
+#include "CheckGauge.h"
+#include "framework/uGauge.h"
+#include "SemaphoreRecord.h"
+#include "dmSysDatasettings.h"
+#include "uGlobals.h"
+#include "zvTableConst.h"
+
+#include "sys/Clock.h"
+#include "sys/Dialogs.h"
+#include "sys/Halt.h"
+
+#if __has_include("core/uTraceList.h")
+#include "core/uTraceList.h"
+#define ZV_MAIN_TRACE 1
+#endif
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+
+using zv::db::DataSet;
+using zv::db::DataSetEvent;
+using zv::db::TableDataSet;
+
+namespace {
+
+const QString kDeleteCheck = QStringLiteral("tDeleteCheck");
+const QString kLocal = QStringLiteral("LOCAL");
+constexpr int kShortString = 255;
+constexpr int kRelationPart = 30;
+constexpr int kHelpContext = 9999;
+
+QString ErrorText(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+bool IsLocal(const TableDataSet& table)
+{
+    return table.databaseName().compare(kLocal, Qt::CaseInsensitive) == 0;
+}
+
+QString WithoutTrailingSeparator(QString path)
+{
+    while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
+        path.chop(1);
+    return path;
+}
+
+bool HasCapitalLetter(const QString& text)
+{
+    for (const QChar c : text)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            return true;
+    return false;
+}
+
+// The checks' scratch table is closed again however the check ends.
+class ScratchUse {
+public:
+    explicit ScratchUse(TableDataSet& table) : table_(table) { table_.close(); }
+    ~ScratchUse()
+    {
+        try {
+            table_.close();
+        } catch (...) {
+        }
+    }
+    ScratchUse(const ScratchUse&) = delete;
+    ScratchUse& operator=(const ScratchUse&) = delete;
+
+    void Open(const QString& folder, const QString& tableName, const QString& indexName)
+    {
+        table_.setDatabaseName(folder);
+        table_.setTableName(tableName);
+        table_.setIndexName(indexName);
+        table_.setOemTranslate(true);
+        table_.open();
+    }
+
+private:
+    TableDataSet& table_;
+};
+
+[[noreturn]] void FatalKeyError(const QString& text, const QString& caption = {})
+{
+    zv::sys::Dialogs::current().error(text, caption);
+    zv::sys::halt(1);
+}
+
+} // namespace
+
+QStringList& TdmStandard::CheckedTables()
+{
+    static QStringList beforeStart;
+    return dmSysDatasettings ? dmSysDatasettings->CheckedTables : beforeStart;
+}
+
+TdmStandard::TdmStandard(QObject* owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("dmStandard"));
+    tDeleteCheck = AddTable(kDeleteCheck, {});
+    tNmkAudit = AddTable(QStringLiteral("tNmkAudit"), QStringLiteral("NMKAUDIT.DBF"), QStringLiteral("MODULE"));
+}
+
+TdmStandard::~TdmStandard()
+{
+    if (!destroyed_) {
+        destroyed_ = true;
+        TdmStandard::DataModuleDestroy();
+    }
+    if (gaugeInstalled_)
+        SetCheckProgress(nullptr);
+}
+
+void TdmStandard::DoCreate()
+{
+    if (created_)
+        return;
+    created_ = true;
+    DataModuleCreate();
+}
+
+void TdmStandard::DoDestroy()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    DataModuleDestroy();
+}
+
+void TdmStandard::DataModuleCreate()
+{
+    gauge_ = std::make_unique<TCheckGauge>();
+    gauge_->gauge().setObjectName(ModuleName() + QStringLiteral("_Gauge"));
+    gauge_->gauge().hide();
+    PointTablesAtFolders();
+    OpenTables();
+}
+
+void TdmStandard::DataModuleDestroy()
+{
+    Relations.clear();
+}
+
+TableDataSet* TdmStandard::AddTable(const QString& name, const QString& tableName, const QString& indexName, int tag,
+                                    const QString& databaseName)
+{
+    auto* table = new TableDataSet(this);
+    table->setName(name);
+    table->setTableName(tableName);
+    table->setIndexName(indexName);
+    table->setTag(tag);
+    table->setDatabaseName(databaseName);
+    return table;
+}
+
+QList<TableDataSet*> TdmStandard::Tables() const
+{
+    return findChildren<TableDataSet*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QString TdmStandard::ModuleName() const
+{
+    return objectName();
+}
+
+void TdmStandard::Trace(const QString& line) const
+{
+#ifdef ZV_MAIN_TRACE
+    MainTrace(line);
+#else
+    Q_UNUSED(line);
+#endif
+}
+
+void TdmStandard::GetDataPath(QString& path) const
+{
+    path = ServerMode ? ServerDataPath : WithoutTrailingSeparator(DataPath);
+}
+
+QString TdmStandard::GetDataPath() const
+{
+    QString path;
+    GetDataPath(path);
+    return path;
+}
+
+void TdmStandard::GetConnectionString(QString& text) const
+{
+    text = ConnectionString;
+}
+
+// ---------------------------------------------------------------- creation
+
+void TdmStandard::PointTablesAtFolders()
+{
+    for (TableDataSet* table : Tables()) {
+        if (table->name() == kDeleteCheck)
+            continue;
+        QString name = table->tableName();
+        if (!name.trimmed().isEmpty()) {
+            if (QFileInfo(name).suffix().isEmpty())
+                name += QStringLiteral(".DBF");
+            table->setTableName(name.toUpper());
+        }
+        if (ServerMode && !IsLocal(*table)) {
+            PointAtServer(*table);
+            if (ServerMode)
+                continue;
+        }
+        if (!ServerMode)
+            SetLocalHooks(*table);
+        table->setDatabaseName(IsLocal(*table) ? LocalPath : GetDataPath());
+        table->setOemTranslate(true);
+    }
+}
+
+// There is no database server layer: a server table always meets an
+// unavailable connection and stays on the folder the settings name.
+void TdmStandard::PointAtServer(TableDataSet& table)
+{
+    if (ServerDataPath.isEmpty()) {
+        zv::sys::Dialogs::current().message(
+            QStringLiteral("Det er ikke satt database til server i innstillinger. Kobler opp uten server!"));
+        ServerMode = false;
+        return;
+    }
+    table.setDatabaseName(ServerDataPath);
+    table.setOemTranslate(true);
+    zv::sys::Dialogs::current().message(QStringLiteral("Feil. Servertilkoblingen er ikke tilgjenglig"));
+}
+
+void TdmStandard::SetLocalHooks(TableDataSet& table)
+{
+    auto hook = [this](void (TdmStandard::*method)(TableDataSet&)) {
+        return [this, method](DataSet& ds) { (this->*method)(static_cast<TableDataSet&>(ds)); };
+    };
+    const bool nmk50 = QFileInfo(table.tableName()).fileName() == QStringLiteral("NMK50.DBF");
+    if (nmk50 && !table.hasHandler(DataSetEvent::AfterOpen))
+        table.setHandler(DataSetEvent::AfterOpen, hook(&TdmStandard::Nmk50AfterOpen));
+    if (!table.hasHandler(DataSetEvent::BeforeOpen) && table.tag() != kTagNoCheck)
+        table.setHandler(DataSetEvent::BeforeOpen, hook(&TdmStandard::TableBeforeOpen));
+    if (!table.hasHandler(DataSetEvent::AfterOpen))
+        table.setHandler(DataSetEvent::AfterOpen, hook(&TdmStandard::TableAfterOpen));
+    if (!table.hasHandler(DataSetEvent::BeforeDelete))
+        table.setHandler(DataSetEvent::BeforeDelete, hook(&TdmStandard::TableBeforeDelete));
+}
+
+void TdmStandard::OpenTables()
+{
+    for (TableDataSet* table : Tables()) {
+        if (table->name() == kDeleteCheck || table->tableName().trimmed().isEmpty()
+            || table->tag() == kTagNotOpened)
+            continue;
+        OpenWithRetry(*table);
+    }
+}
+
+void TdmStandard::OpenWithRetry(TableDataSet& table)
+{
+    for (;;) {
+        CurTableFile = table.databaseName() + QLatin1Char('/') + table.tableName();
+        opening_ = true;
+        QString msg;
+        try {
+            table.open();
+            return;
+        } catch (const std::exception& e) {
+            msg = ErrorText(e);
+        }
+        const TCheckDll& dll = CheckDll();
+        const QByteArray path = CurTableFile.toLocal8Bit();
+        if (dll.AmAlone && dll.TabReindex && dll.AmAlone(path.constData())) {
+            try {
+                dll.TabReindex(path.constData(), TableIndexes(path.toStdString()));
+                table.open();
+                return;
+            } catch (const std::exception& e) {
+                msg = ErrorText(e);
+            }
+        }
+        const QString question = CurTableFile + QStringLiteral(" er midlertidig opptatt!") + QStringLiteral("\r")
+                                 + QStringLiteral("Programmet returnerte meldingen:") + QStringLiteral("\r")
+                                 + QStringLiteral("\"") + msg + QStringLiteral("\"") + QStringLiteral("\r")
+                                 + QStringLiteral("Forsøke igjen?");
+        if (!zv::sys::Dialogs::current().yesNo(question))
+            throw TZvError(QStringLiteral("Kunne ikke åpne ") + CurTableFile + QStringLiteral("\r") + msg);
+    }
+}
+
+// ---------------------------------------------------------------- open hooks
+
+void TdmStandard::TableBeforeOpen(TableDataSet& table)
+{
+    if (ServerMode)
+        return;
+    try {
+        if (QFileInfo(table.databaseName()).isDir())
+            CurTableFile = table.filePath();
+    } catch (...) {
+    }
+    Trace(QStringLiteral("Prøver å åpne ") + ModuleName() + QStringLiteral(" ") + CurTableFile);
+    QStringList& checked = CheckedTables();
+    const QString key = CurTableFile.toUpper();
+    if (checked.contains(key))
+        return;
+    table.setReadOnly(false);
+    examinedAlone_ = false;
+    CheckTableFile(table);
+    CheckFields(table);
+    checked << key;
+}
+
+// Structure and index repairs need the file alone; a table another program
+// has open is opened as it is.
+void TdmStandard::CheckTableFile(TableDataSet& table)
+{
+    Q_UNUSED(table);
+    const TCheckDll& dll = CheckDll();
+    const QByteArray path = CurTableFile.toLocal8Bit();
+    const std::string file = path.toStdString();
+    const char* fields = TableStruct(file);
+    const char* indexes = TableIndexes(file);
+    zv::sys::Dialogs& dialogs = zv::sys::Dialogs::current();
+    if (dll.AmAlone && dll.AmAlone(path.constData())) {
+        if (*fields) {
+            try {
+                if (dll.CheckStruct && !dll.CheckStruct(path.constData(), fields, indexes)) {
+                    if (dialogs.yesNoHelp(QStringLiteral("Vil du oppdatere strukturen på ") + CurTableFile
+                                              + QStringLiteral("?"),
+                                          kHelpContext)) {
+                        if (dll.TabForny)
+                            dll.TabForny(path.constData(), fields, indexes);
+                    } else {
+                        dialogs.okHelp(QStringLiteral("Du kan fortsette programmet, men det kan være ustabilt!"),
+                                       kHelpContext);
+                    }
+                }
+            } catch (const std::exception& e) {
+                dialogs.message(QStringLiteral("Klarte ikke å oppdatere ") + CurTableFile + QStringLiteral("\r")
+                                + QStringLiteral("Kontakt VORLIX") + QStringLiteral("\r")
+                                + QStringLiteral("Feilmelding: ") + ErrorText(e));
+            }
+        } else {
+            Trace(QStringLiteral("Mangler tabelldefinisjoner: ") + ModuleName() + QStringLiteral(" ") + CurTableFile);
+        }
+        if (*indexes && dll.CheckIndex)
+            dll.CheckIndex(path.constData(), indexes);
+        examinedAlone_ = true;
+    }
+    if (!examinedAlone_ || !dll.TabForny)
+        return;
+    const QFileInfo dbf(CurTableFile);
+    const bool missing = !dbf.exists()
+                         && !QFileInfo::exists(QString::fromStdString(xb::resolvePath(
+                             dbf.absolutePath().toStdString(), dbf.completeBaseName().toStdString() + ".CDX")));
+    if (missing) {
+        if (*fields)
+            dll.TabForny(path.constData(), fields, indexes);
+    } else if (RenewTables
+               && dialogs.yesNo(QStringLiteral("Vil du fornye ") + CurTableFile + QStringLiteral("?"),
+                                QStringLiteral("Filfornyer"), zv::sys::DialogButton::No)) {
+        dll.TabForny(path.constData(), fields, indexes);
+    }
+}
+
+void TdmStandard::TableAfterOpen(TableDataSet& table)
+{
+    if (table.tag() == kTagNoTrace)
+        return;
+    if (table.active()) {
+        opening_ = false;
+        if (!ServerMode && gauge_) {
+            SetCheckProgress(gauge_.get());
+            gaugeInstalled_ = true;
+        }
+        Trace(QStringLiteral("Lykkes å åpne ") + ModuleName() + QStringLiteral(" ") + CurTableFile);
+    } else {
+        Trace(QStringLiteral("*** Feilet å åpne ") + ModuleName() + QStringLiteral(" ") + CurTableFile
+              + QStringLiteral(" ***"));
+    }
+}
+
+// An older code table without TABID still opens: the field is added as an
+// invisible calculated field, so the code that reads it finds it blank.
+void TdmStandard::Nmk50AfterOpen(TableDataSet& table)
+{
+    TableAfterOpen(table);
+    if (table.findField(QStringLiteral("TABID")))
+        return;
+    table.close();
+    table.addCalculatedField(QStringLiteral("TABID"), zv::db::FieldType::String, 7).setVisible(false);
+    table.setOemTranslate(true);
+    table.open();
+}
+
+bool TdmStandard::CheckFields(TableDataSet& table)
+{
+    QList<zv::db::Field*> declared;
+    for (zv::db::Field* f : table.dataFields())
+        if (f->persistent())
+            declared << f;
+    if (declared.isEmpty())
+        return true;
+    QStringList names;
+    try {
+        TableDataSet probe;
+        probe.setDatabaseName(QFileInfo(table.filePath()).absolutePath());
+        probe.setTableName(QFileInfo(table.filePath()).fileName());
+        probe.setReadOnly(true);
+        probe.open();
+        for (const QString& name : probe.fieldNames())
+            names << name.toUpper();
+    } catch (const std::exception&) {
+        return true;   // a file that does not open is reported by the opening itself
+    }
+    bool ok = true;
+    for (zv::db::Field* f : declared) {
+        if (names.contains(f->name().toUpper()))
+            continue;
+        zv::sys::Dialogs::current().message(
+            QStringLiteral("Feltet ") + f->displayLabel() + QStringLiteral(" finnes ikke i ") + table.tableName()
+            + QStringLiteral(", men det benyttes i en feltdefinisjon i programmet!") + QStringLiteral("\r")
+            + QStringLiteral("Dette tyder på en feil i tabellstrukturene.") + QStringLiteral("\r")
+            + QStringLiteral("Forsøk å oppdatere eKov til siste versjon!") + QStringLiteral("\r")
+            + QStringLiteral("\r")
+            + QStringLiteral("Du kan fortsette å bruke programmet så lenge, men vil få denne dialogen ved ")
+            + QStringLiteral("\r") + QStringLiteral("oppstart til feilen er rettet."));
+        table.makeCalculated(f->name());
+        ok = false;
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------- keys
+
+TSemaphoreRecord& TdmStandard::Semaphore()
+{
+    return PrivateSemaphore();
+}
+
+TSemaphoreRecord& TdmStandard::PrivateSemaphore()
+{
+    if (!privateSemaphore_) {
+        privateSemaphoreTable_ = std::make_unique<TableDataSet>();
+        privateSemaphoreTable_->setName(QStringLiteral("tSemaphor"));
+        privateSemaphoreTable_->setDatabaseName(GetDataPath());
+        privateSemaphoreTable_->setTableName(QStringLiteral("NMK50.DBF"));
+        privateSemaphoreTable_->setIndexName(QStringLiteral("NMK50"));
+        privateSemaphoreTable_->setOemTranslate(true);
+        privateSemaphore_ = std::make_unique<TSemaphoreRecord>(*privateSemaphoreTable_);
+    }
+    return *privateSemaphore_;
+}
+
+void TdmStandard::HoldSemaphoreForPost(DataSet& dataSet)
+{
+    if (!Semaphore().HoldForPost(dataSet))
+        throw zv::db::Abort();
+}
+
+void TdmStandard::NextKey(TableDataSet& dataSet, const QString& fieldName, QString& key, bool rightAlign,
+                          const QString& indexName)
+{
+    NextKeyIn(dataSet, fieldName, key, rightAlign, indexName, nullptr);
+}
+
+void TdmStandard::NextKeyInScope(TableDataSet& dataSet, const QString& fieldName, QString& key, bool rightAlign,
+                                 const QString& indexName, const QString& scopeValue)
+{
+    NextKeyIn(dataSet, fieldName, key, rightAlign, indexName, &scopeValue);
+}
+
+void TdmStandard::NextKeyIn(TableDataSet& dataSet, const QString& fieldNameIn, QString& key, bool rightAlign,
+                            const QString& indexNameIn, const QString* scopeValue)
+{
+    key.clear();
+    const QString fieldName = fieldNameIn.left(kShortString);
+    const QString indexName = indexNameIn.left(kShortString);
+    const bool scoped = scopeValue != nullptr;
+    // The key is computed and written under the semaphore.
+    if (dataSet.editing())
+        HoldSemaphoreForPost(dataSet);
+    const QString table = dataSet.tableName();
+    try {
+        ScratchUse scratch(*tDeleteCheck);
+        const QFileInfo file(dataSet.filePath());
+        scratch.Open(file.absolutePath(), file.fileName(), indexName);
+        if (scoped)
+            tDeleteCheck->setScope(*scopeValue, *scopeValue);
+        tDeleteCheck->last();
+        const bool empty = tDeleteCheck->isEmpty();
+        const int count = tDeleteCheck->recordCount();
+        if (empty && count != 0)
+            FatalKeyError(QStringLiteral("Kan ikke tilordne ny nøkkel!\rIndeksfeil i ") + table
+                          + QStringLiteral(" tag ") + indexName + QStringLiteral("\r")
+                          + QStringLiteral("Kan ikke lagre! Start opp på nytt som enbruker for å rette feilen!"));
+        const zv::db::Field& field = tDeleteCheck->field(fieldName);
+        QString value;
+        if (!empty)
+            value = field.type() == zv::db::FieldType::String ? tDeleteCheck->evaluate(field.name()).toString()
+                                                               : field.asString();
+        const QString last = value.trimmed();
+        if (last.contains(QLatin1Char('-')))
+            FatalKeyError(QStringLiteral("Kunne ikke opprette ny nøkkel til ") + table + QStringLiteral("!")
+                              + QStringLiteral("\r") + QStringLiteral("Negativ Siste nøkkelverdi: ") + value
+                              + QStringLiteral(" LastKey-> ") + key + QStringLiteral("\r")
+                              + QStringLiteral("Kontakt Vorlix AS"),
+                          QStringLiteral("Alvorlig feil!"));
+        if (!scoped && HasCapitalLetter(last)) {
+            key = value;
+            return;
+        }
+        if (empty) {
+            key = QStringLiteral("1");
+        } else {
+            bool ok = true;
+            const qlonglong number = last.isEmpty() ? 0 : last.toLongLong(&ok);
+            if (ok)
+                key = QString::number(number + 1);
+            else if (scoped)
+                key = QStringLiteral("1");
+            else
+                throw TZvError(QStringLiteral("'") + last + QStringLiteral("' er ikke et gyldig heltall"));
+        }
+        if (!scoped && key.toLongLong() < 2 && count > 1)
+            throw TZvError(QStringLiteral("Alvorlig feil!\rKunne ikke opprette ny nøkkel til ") + table
+                           + QStringLiteral("!") + QStringLiteral("\r") + QStringLiteral("Siste nøkkeverdi: ") + value
+                           + QStringLiteral(" LastKey-> ") + key + QStringLiteral(" Count: ")
+                           + QString::number(count));
+        if (rightAlign)
+            key = RightPos(key, field.size());
+        QString sought = key;
+        if (!scoped && file.fileName().toUpper() == QStringLiteral("NMK01.DBF")
+            && fieldName.toUpper() == QStringLiteral("JRNLNR"))
+            sought = QString::number(zv::sys::Clock::current().today().year()) + PadZero(key, 5);
+        if (tDeleteCheck->keyExpression(indexName).trimmed().toUpper() == fieldName.toUpper()
+            && tDeleteCheck->findKey(sought, true))
+            FatalKeyError(QStringLiteral("Kunne ikke opprette ny nøkkel til ") + table + QStringLiteral("!")
+                              + QStringLiteral("\r") + QStringLiteral("Dublett: Siste nøkkelverdi: ") + value
+                              + QStringLiteral(" LastKey-> ") + key + QStringLiteral("\r")
+                              + QStringLiteral("Kontakt Vorlix AS"),
+                          QStringLiteral("Alvorlig feil!"));
+    } catch (const std::exception& e) {
+        throw TZvError((scoped ? QStringLiteral("Kunne ikke tildele unik nøkkel på scope: ")
+                               : QStringLiteral("Kunne ikke tildele unik nøkkel: "))
+                       + ErrorText(e));
+    }
+}
+
+void TdmStandard::AssignTabId(DataSet& dataSet)
+{
+    zv::db::Field* tabId = dataSet.findField(QStringLiteral("TABID"));
+    // An id that records elsewhere may already refer to is never replaced.
+    if (dataSet.state() == zv::db::DataSetState::Edit && tabId && !tabId->asString().trimmed().isEmpty())
+        return;
+    HoldSemaphoreForPost(dataSet);
+    try {
+        auto* table = qobject_cast<TableDataSet*>(&dataSet);
+        if (!table)
+            throw TZvError(dataSet.name() + QStringLiteral(" er ingen tabell"));
+        QString key;
+        NextKey(*table, QStringLiteral("TABID"), key, true, QStringLiteral("TABID"));
+        dataSet.field(QStringLiteral("TABID")).setValue(key);
+    } catch (const std::exception& e) {
+        zv::sys::Dialogs::current().message(QStringLiteral("Kan ikke tildele TabID. Kontakt VORLIX!\r")
+                                            + ErrorText(e));
+        throw zv::db::Abort();
+    }
+}
+
+// ---------------------------------------------------------------- delete check
+
+void TdmStandard::TableBeforeDelete(TableDataSet& table)
+{
+    if (!HasRelatedData(table))
+        return;
+    zv::sys::Dialogs::current().message(QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i ")
+                                        + RelatedTable + QStringLiteral("!"));
+    throw zv::db::Abort();
+}
+
+bool TdmStandard::HasRelatedData(TableDataSet& dataSet)
+{
+    try {
+        for (const QString& entry : QStringList(Relations))
+            if (HasRelation(dataSet, entry))
+                return true;
+        return false;
+    } catch (const std::exception& e) {
+        throw TZvError(QStringLiteral("Feil i dmStandard.HasRelatedData() ") + ErrorText(e));
+    }
+}
+
+bool TdmStandard::HasRelation(TableDataSet& dataSet, const QString& entry)
+{
+    const qsizetype first = entry.indexOf(QLatin1Char(';'));
+    if (first < 0)
+        return false;
+    const QString tableName = entry.left(first).trimmed();
+    const QString rest = entry.mid(first + 1);
+    const qsizetype second = rest.indexOf(QLatin1Char(';'));
+    const QString tag = (second < 0 ? rest : rest.left(second)).left(kRelationPart).trimmed();
+    const QString expression = second < 0 ? QString() : rest.mid(second + 1).left(kRelationPart).trimmed();
+    if (tableName.isEmpty() || tag.isEmpty() || expression.isEmpty())
+        return false;
+    const QString folder = GetDataPath();
+    const QString file = tableName + QStringLiteral(".DBF");
+    const QString path = QString::fromStdString(xb::resolvePath(folder.toStdString(), file.toStdString()));
+    if (!QFileInfo::exists(path))
+        return false;
+    zv::sys::Dialogs& dialogs = zv::sys::Dialogs::current();
+    ScratchUse scratch(*tDeleteCheck);
+    try {
+        scratch.Open(folder, file, tag);
+    } catch (const std::exception&) {
+        dialogs.message(QStringLiteral("Kan ikke slette posten!\rKunne ikke åpne ") + path
+                        + QStringLiteral(" for RI sjekk!") + QStringLiteral("\r")
+                        + QStringLiteral("Du kan sjekke om tabellen har indeksen sin,") + QStringLiteral("\r")
+                        + QStringLiteral("og starte programmet på nytt for å forsøke igjen!"));
+        RelatedTable = file;
+        return true;
+    }
+    try {
+        const QVariant value = dataSet.evaluate(expression);
+        const bool blank = value.isNull() || value.toString().trimmed().isEmpty();
+        if (!blank && tDeleteCheck->findKey(value)) {
+            RelatedTable = file;
+            return true;
+        }
+        RelatedTable.clear();
+        return false;
+    } catch (const std::exception& e) {
+        // A reference that cannot be checked keeps the record.
+        dialogs.message(QStringLiteral("Feil i RI-sjekk\r") + ErrorText(e));
+        RelatedTable = file;
+        return true;
+    }
+}

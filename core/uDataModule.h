@@ -1,0 +1,142 @@
+// TdmStandard: the base of the window program's data modules.
+//
+// A descendant declares its tables as TableDataSet children (AddTable) in its
+// constructor and fills Relations in its DataModuleCreate; the owner then
+// calls DoCreate() once. Creation points every table at the data folder (or
+// the local work folder for database name "LOCAL"), sets the open and delete
+// hooks and opens the tables, offering a retry while a table is busy.
+//
+// The first time a table file is opened in a run (local mode) it is compared
+// with the table dictionary and repaired through the table-check library when
+// no other program has it open.
+//
+// Counted keys (NextKey, NextKeyInScope, AssignTabId) are taken under the
+// semaphore record: when the dataset that receives the key is being edited,
+// the semaphore is taken (a refusal throws zv::db::Abort) and held until that
+// record is written or its edit cancelled, so two workstations never compute
+// the same key. A delete is refused while a related table refers to the
+// record, and also when that check fails.
+#pragma once
+
+#include "db/TableDataSet.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TCheckGauge;
+class TSemaphoreRecord;
+
+class TdmStandard : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmStandard(QObject* owner = nullptr);
+    ~TdmStandard() override;
+
+    // Runs the module's creation (DataModuleCreate) once. Throws TZvError
+    // "Kunne ikke åpne ..." when the user gives up a busy table.
+    void DoCreate();
+    // Runs DataModuleDestroy once; the destructor does it when nobody did.
+    void DoDestroy();
+
+    // Scratch table of the key and reference checks; never opened at creation.
+    zv::db::TableDataSet* tDeleteCheck = nullptr;
+    // The audit table NMKAUDIT, ordered by MODULE; opened with the module.
+    zv::db::TableDataSet* tNmkAudit = nullptr;
+
+    // "TABLE;TAG;EXPRESSION" entries: the record about to be deleted is still
+    // referred to when EXPRESSION, evaluated on it, is found in TAG of TABLE.
+    QStringList Relations;
+    // "TABLE.DBF" of the table in which the last reference was found.
+    QString RelatedTable;
+
+    // Hooks the creation sets on the tables (see the table below).
+    virtual void TableBeforeDelete(zv::db::TableDataSet& table);
+    virtual void TableAfterOpen(zv::db::TableDataSet& table);
+    virtual void TableBeforeOpen(zv::db::TableDataSet& table);
+    // TABID := the next free TABID (right-aligned) under the semaphore. A
+    // record that already has its TABID keeps it when it is edited. A failure
+    // shows "Kan ikke tildele TabID. Kontakt VORLIX!" and aborts the post.
+    virtual void AssignTabId(zv::db::DataSet& dataSet);
+    virtual void Nmk50AfterOpen(zv::db::TableDataSet& table);
+
+    // ServerDataPath in server mode, else DataPath; no trailing separator.
+    void GetDataPath(QString& path) const;
+    QString GetDataPath() const;
+    void GetConnectionString(QString& text) const;
+
+    // The next free key of FieldName in the order IndexName: "1" for an empty
+    // order, else the last key plus one (RightAlign: right-aligned to the
+    // field's width). A last key with a capital letter is returned as it is.
+    // A negative last key, a damaged index and a key that already exists end
+    // the process after a message; other failures throw TZvError
+    // "Kunne ikke tildele unik nøkkel: ...".
+    void NextKey(zv::db::TableDataSet& dataSet, const QString& fieldName, QString& key, bool rightAlign,
+                 const QString& indexName);
+    // The same within the keys of IndexName that begin with ScopeValue.
+    void NextKeyInScope(zv::db::TableDataSet& dataSet, const QString& fieldName, QString& key, bool rightAlign,
+                        const QString& indexName, const QString& scopeValue);
+    // True (and RelatedTable set) when a relation refers to the current
+    // record of the dataset, or when a relation could not be checked.
+    bool HasRelatedData(zv::db::TableDataSet& dataSet);
+    // False when a declared data field is missing from the table file (each
+    // such field is reported and becomes a calculated field).
+    bool CheckFields(zv::db::TableDataSet& table);
+
+    // Upper-case paths of the table files examined since program start (the
+    // start-up module's list; a list of this program's own before it exists).
+    static QStringList& CheckedTables();
+
+    // The module's xBase tables in creation order (tDeleteCheck included).
+    QList<zv::db::TableDataSet*> Tables() const;
+
+    // The semaphore record the module's keys are taken under.
+    virtual TSemaphoreRecord& Semaphore();
+    // Takes the semaphore for the record `dataSet` is editing and keeps it
+    // until that record is written or its edit cancelled. Throws Abort when
+    // the user gives up the lock.
+    void HoldSemaphoreForPost(zv::db::DataSet& dataSet);
+
+    // Conventions of the table components.
+    static constexpr int kTagNoCheck = 999;      // no first-open check
+    static constexpr int kTagNotOpened = 9999;   // opened by the descendant itself
+    static constexpr int kTagNoTrace = -1;       // no open trace
+
+protected:
+    // OnCreate / OnDestroy. Descendants call the base first.
+    virtual void DataModuleCreate();
+    virtual void DataModuleDestroy();
+
+    // A table component: a child dataset of the module named `name`.
+    zv::db::TableDataSet* AddTable(const QString& name, const QString& tableName, const QString& indexName = {},
+                                   int tag = 0, const QString& databaseName = {});
+    // One line of the program's trace list.
+    void Trace(const QString& line) const;
+    // The semaphore of a module that has no semaphore component: a private
+    // table on NMK50 of the data folder, opened on first use.
+    TSemaphoreRecord& PrivateSemaphore();
+
+private:
+    void PointTablesAtFolders();
+    void PointAtServer(zv::db::TableDataSet& table);
+    void SetLocalHooks(zv::db::TableDataSet& table);
+    void OpenTables();
+    void OpenWithRetry(zv::db::TableDataSet& table);
+    void CheckTableFile(zv::db::TableDataSet& table);
+    void NextKeyIn(zv::db::TableDataSet& dataSet, const QString& fieldName, QString& key, bool rightAlign,
+                   const QString& indexName, const QString* scopeValue);
+    bool HasRelation(zv::db::TableDataSet& dataSet, const QString& entry);
+    QString ModuleName() const;
+
+    std::unique_ptr<TCheckGauge> gauge_;
+    std::unique_ptr<zv::db::TableDataSet> privateSemaphoreTable_;
+    std::unique_ptr<TSemaphoreRecord> privateSemaphore_;
+    bool created_ = false;
+    bool destroyed_ = false;
+    bool opening_ = false;
+    bool examinedAlone_ = false;
+    bool gaugeInstalled_ = false;
+};

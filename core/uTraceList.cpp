@@ -1,0 +1,39 @@
+#include "uTraceList.h"
+
+#include <QSaveFile>
+
+#include <utility>
+
+namespace {
+
+TTraceSink* g_sink = nullptr;
+
+} // namespace
+
+void TTraceList::Add(const QString& msg, const QDateTime& when)
+{
+    if (lines_.size() >= kTraceLines)
+        lines_.clear();
+    lines_.append(when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QLatin1Char(' ') + msg);
+}
+
+bool TTraceList::SaveToFile(const QString& path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    for (const QString& line : lines_)
+        file.write(line.toUtf8() + '\n');
+    return file.commit();
+}
+
+TTraceSink* SetMainTraceSink(TTraceSink* sink)
+{
+    return std::exchange(g_sink, sink);
+}
+
+void MainTrace(const QString& msg)
+{
+    if (g_sink)
+        g_sink->Trace(msg);
+}

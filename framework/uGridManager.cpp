@@ -1,0 +1,443 @@
+#include "uGridManager.h"
+
+#include "uActionLink.h"
+
+#include "core/uTraceList.h"
+#include "sys/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedLayout>
+#include <QToolBar>
+#include <QWidget>
+
+namespace {
+
+const char* const kMainPanelName = "pnlBrowseMain";
+const char* const kGroupIndex = "GroupIndex";
+const char* const kMergedProperty = "zvMergedMenus";
+const char* const kHiddenProperty = "zvHiddenMenus";
+const char* const kMergedFrom = "zvMergedFrom";
+
+// Hour-glass cursor for the lifetime of the object.
+class TBusyCursor {
+public:
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* g = dynamic_cast<const EGridManager*>(&e))
+        return g->text();
+    return QString::fromUtf8(e.what());
+}
+
+int groupOf(const QAction* a)
+{
+    return a->property(kGroupIndex).toInt();
+}
+
+QList<QPointer<QAction>> actionList(const QMenuBar* bar, const char* property)
+{
+    return bar->property(property).value<QList<QPointer<QAction>>>();
+}
+
+void setActionList(QMenuBar* bar, const char* property, const QList<QPointer<QAction>>& list)
+{
+    bar->setProperty(property, QVariant::fromValue(list));
+}
+
+// Shows or hides a part of a tool bar: a widget placed in it is shown through
+// the tool bar's action for it. Best effort: a missing part is skipped.
+void setPartVisible(QWidget* form, const char* name, bool visible)
+{
+    QObject* part = form->findChild<QObject*>(QLatin1String(name));
+    if (!part)
+        return;
+    if (auto* action = qobject_cast<QAction*>(part)) {
+        action->setVisible(visible);
+        return;
+    }
+    auto* widget = qobject_cast<QWidget*>(part);
+    if (!widget)
+        return;
+    if (auto* bar = qobject_cast<QToolBar*>(widget->parentWidget())) {
+        for (QAction* a : bar->actions()) {
+            if (bar->widgetForAction(a) == widget) {
+                a->setVisible(visible);
+                return;
+            }
+        }
+    }
+    widget->setVisible(visible);
+}
+
+} // namespace
+
+TGridManager::TGridManager(QObject* owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("GridManager"));
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
+}
+
+TGridManager::~TGridManager() = default;
+
+QString TGridManager::ApplicationName()
+{
+    return QStringLiteral("Application");
+}
+
+QString TGridManager::WindowName(QObject* sender, const QString& name)
+{
+    if (!sender)
+        return name;
+    if (sender == QCoreApplication::instance())
+        return ApplicationName() + name;
+    return sender->objectName() + name;
+}
+
+bool TGridManager::IsListWindow(const QObject* widget)
+{
+    return widget && widget->isWidgetType() && widget->property("IsChildGrid").isValid();
+}
+
+bool TGridManager::IsChildGrid(const QObject* widget)
+{
+    return widget && widget->property("IsChildGrid").toBool();
+}
+
+void TGridManager::SetActiveForm(QWidget* form)
+{
+    activeForm_ = form;
+}
+
+QWidget* TGridManager::CreateNamedForm(QObject* sender, const TFormClass& formClass, const QString& name)
+{
+    QWidget* parent = sender && sender->isWidgetType() ? static_cast<QWidget*>(sender) : nullptr;
+    QWidget* form = formClass(parent);
+    if (!form)
+        throw EGridManager(QStringLiteral("ingen vindustype"));
+    form->setObjectName(name);
+    if (sender && !parent) {
+        // An owner that is not a window still takes the window with it.
+        QPointer<QWidget> guard(form);
+        connect(sender, &QObject::destroyed, form, [guard] { delete guard.data(); });
+    }
+    return form;
+}
+
+QWidget* TGridManager::ShowForm(QObject* sender, const TFormClass& formClass, bool floating, QWidget* parentPanel,
+                                const QString& name)
+{
+    const QString windowName = WindowName(sender, name);
+    TBusyCursor busy;
+    try {
+        HideActiveToolBar(windowName);
+        QWidget* form = FindShown(windowName);
+        if (!form) {
+            form = Create(sender, formClass, windowName);
+            if (!form)
+                return nullptr;
+        }
+        if (floating)
+            MakeFloating(form);
+        else {
+            if (!parentPanel)
+                throw EGridManager(QStringLiteral("mangler panel for ") + windowName);
+            Dock(form, parentPanel);
+            if (parentPanel->objectName() == QLatin1String(kMainPanelName))
+                DockIntoMain(form);
+        }
+        Present(form);
+        return form;
+    } catch (const std::exception& e) {
+        throw EGridManager(QStringLiteral("GridManager: ") + errorText(e));
+    }
+}
+
+// Step 2: a list that is not a sub-list gives up its tool bar before another
+// list shows its own.
+void TGridManager::HideActiveToolBar(const QString& newName)
+{
+    if (!activeForm_ || activeForm_->objectName() == newName || IsChildGrid(activeForm_))
+        return;
+    if (QToolBar* bar = ToolBarOf(activeForm_))
+        bar->hide();
+}
+
+// Step 3: every window of that name brought forward; the last list window
+// among them is the one shown again.
+QWidget* TGridManager::FindShown(const QString& name)
+{
+    if (!formNames_.contains(name, Qt::CaseInsensitive))
+        return nullptr;
+    QWidget* found = nullptr;
+    const QString wanted = name.toUpper();
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (w->objectName().toUpper() != wanted || !(w->isWindow() || IsListWindow(w)))
+            continue;
+        Trace(QStringLiteral("GridManager viser ") + name);
+        if (auto* stack = w->parentWidget() ? qobject_cast<QStackedLayout*>(w->parentWidget()->layout()) : nullptr)
+            stack->setCurrentWidget(w);
+        w->raise();
+        if (IsListWindow(w)) {
+            activeForm_ = w;
+            found = w;
+        } else if (!found) {
+            found = w;
+        }
+    }
+    return found;
+}
+
+// Step 4.
+QWidget* TGridManager::Create(QObject* sender, const TFormClass& formClass, const QString& name)
+{
+    QWidget* form = nullptr;
+    try {
+        form = CreateNamedForm(sender, formClass, name);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        zv::sys::Dialogs::current().message(QStringLiteral("Kunne ikke lage ") + name + QLatin1Char(' ') + errorText(e));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        Trace(QStringLiteral("GridManager kunne ikke lage ") + name);
+        return nullptr;
+    }
+    activeForm_ = form;
+    form->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    Track(form, name);
+    Trace(QStringLiteral("GridManager lager ") + name);
+    return form;
+}
+
+void TGridManager::Track(QWidget* form, const QString& name)
+{
+    formNames_.append(name);
+    tracked_.insert(form, name);
+    connect(form, &QObject::destroyed, this, [this](QObject* gone) { Forget(gone); });
+}
+
+void TGridManager::Forget(QObject* form)
+{
+    const auto it = tracked_.find(form);
+    if (it != tracked_.end()) {
+        formNames_.removeOne(*it);
+        tracked_.erase(it);
+    }
+    if (activeForm_ == form)
+        activeForm_ = nullptr;
+}
+
+void TGridManager::FormClosed(QWidget* form)
+{
+    if (!form)
+        return;
+    if (tracked_.contains(form))
+        Forget(form);
+    else if (formNames_.contains(form->objectName(), Qt::CaseInsensitive) && activeForm_ == form)
+        activeForm_ = nullptr;
+}
+
+void TGridManager::CloseActiveForm()
+{
+    QWidget* form = activeForm_;
+    if (!form)
+        return;
+    Forget(form);
+    delete form;
+}
+
+// Step 5.
+void TGridManager::MakeFloating(QWidget* form)
+{
+    const bool wasVisible = form->isVisible();
+    if (!form->isWindow()) {
+        QWidget* owner = nullptr;
+        for (QObject* o = form->parent(); o; o = o->parent()) {
+            if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
+                owner = static_cast<QWidget*>(o);
+                break;
+            }
+        }
+        form->setParent(owner);
+    }
+    form->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                         Qt::WindowCloseButtonHint);
+    form->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    if (auto* menu = form->findChild<QMenuBar*>(QStringLiteral("MainMenu1")))
+        menu->setVisible(true);
+    if (wasVisible)
+        form->show();
+}
+
+// Step 6: into the panel, filling it; a sub-list keeps its own tool bar
+// without the search and window buttons.
+void TGridManager::Dock(QWidget* form, QWidget* panel)
+{
+    if (panel->objectName() != QLatin1String(kMainPanelName)) {
+        for (const char* part : {"bFind", "bClose", "bHelp", "lblSok", "cbSok"})
+            setPartVisible(form, part, false);
+        if (QToolBar* bar = ToolBarOf(form)) {
+            if (bar->parentWidget() != form && !form->isAncestorOf(bar))
+                bar->setParent(form);
+            if (form->layout() && form->layout()->indexOf(bar) < 0)
+                form->layout()->setMenuBar(bar);
+            bar->show();
+            movedToolBars_.remove(form);
+        }
+    }
+    if (auto* menu = form->findChild<QMenuBar*>(QStringLiteral("MainMenu1")))
+        menu->setVisible(false);
+    if (form->parentWidget() != panel || form->isWindow())
+        form->setParent(panel, Qt::Widget);
+    QLayout* layout = panel->layout();
+    if (!layout) {
+        layout = new QStackedLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    if (layout->indexOf(form) < 0)
+        layout->addWidget(form);
+    if (auto* stack = qobject_cast<QStackedLayout*>(layout))
+        stack->setCurrentWidget(form);
+}
+
+// Step 7: an area list lends the main window its menu, print command,
+// caption and tool bar.
+void TGridManager::DockIntoMain(QWidget* form)
+{
+    auto* mainMenu = qobject_cast<QMenuBar*>(MainPart("mmMain"));
+    if (mainMenu) {
+        if (auto* listMenu = form->findChild<QMenuBar*>(QStringLiteral("MainMenu1")))
+            MergeMenus(mainMenu, listMenu);
+        const QList<QAction*> menus = mainMenu->actions();
+        QAction* printItem = nullptr;
+        if (!menus.isEmpty() && menus.first()->menu() && !menus.first()->menu()->actions().isEmpty())
+            printItem = menus.first()->menu()->actions().first();
+        if (printItem)
+            if (auto* print = form->findChild<QAction*>(QStringLiteral("acPrint")))
+                BindActionLink(printItem, print);
+    }
+    if (QWidget* header = MainPart("pnlHeaderMain"))
+        header->setProperty("text", QString());
+    if (auto* button = qobject_cast<QAbstractButton*>(MainPart("sbHeader"))) {
+        button->setText(form->windowTitle());
+        button->setFixedWidth(10 * int(form->windowTitle().size()));
+    }
+    if (IsChildGrid(form))
+        return;
+    QToolBar* bar = ToolBarOf(form);
+    QWidget* tools = MainPart("pnlTools");
+    if (!bar || !tools)
+        return;
+    if (bar->parentWidget() != tools) {
+        bar->setParent(tools);
+        if (tools->layout())
+            tools->layout()->addWidget(bar);
+        // The tool bar still belongs to its list window and goes with it.
+        QPointer<QToolBar> guard(bar);
+        connect(form, &QObject::destroyed, bar, [guard] { delete guard.data(); });
+        movedToolBars_.insert(form, bar);
+    }
+    bar->show();
+}
+
+// Step 8.
+void TGridManager::Present(QWidget* form)
+{
+    form->setVisible(true);
+    if (IsChildGrid(form))
+        return;
+    if (form->isWindow()) {
+        form->raise();
+        form->activateWindow();
+    }
+    form->setFocus(Qt::OtherFocusReason);
+}
+
+QToolBar* TGridManager::ToolBarOf(QWidget* form) const
+{
+    if (auto* bar = form->findChild<QToolBar*>(QStringLiteral("tbBrowse")))
+        return bar;
+    return movedToolBars_.value(form);
+}
+
+QWidget* TGridManager::MainPart(const char* name) const
+{
+    QObject* owner = parent();
+    if (!owner)
+        return nullptr;
+    if (owner->objectName() == QLatin1String(name) && owner->isWidgetType())
+        return static_cast<QWidget*>(owner);
+    return owner->findChild<QWidget*>(QLatin1String(name));
+}
+
+// A list window becomes the active one when the focus moves into it.
+void TGridManager::OnFocusChanged(QWidget* now)
+{
+    for (QWidget* w = now; w; w = w->parentWidget()) {
+        if (IsListWindow(w) && tracked_.contains(w)) {
+            activeForm_ = w;
+            return;
+        }
+    }
+}
+
+void TGridManager::Trace(const QString& line) const
+{
+    MainTrace(line);
+}
+
+void TGridManager::MergeMenus(QMenuBar* main, QMenuBar* child)
+{
+    UnmergeMenus(main);
+    if (!child)
+        return;
+    QList<QPointer<QAction>> merged, hidden;
+    const QList<QAction*> own = main->actions();
+    for (QAction* item : child->actions()) {
+        const int group = groupOf(item);
+        QAction* before = nullptr;
+        for (QAction* m : own) {
+            if (groupOf(m) == group && m->isVisible()) {
+                m->setVisible(false);
+                hidden.append(m);
+            }
+            if (!before && groupOf(m) > group)
+                before = m;
+        }
+        main->insertAction(before, item);
+        merged.append(item);
+    }
+    setActionList(main, kMergedProperty, merged);
+    setActionList(main, kHiddenProperty, hidden);
+    main->setProperty(kMergedFrom, QVariant::fromValue<QObject*>(child));
+    // A child menu that goes away takes its merge with it (only its own: a
+    // later merge of another list stays).
+    QObject* key = child;
+    connect(child, &QObject::destroyed, main, [main, key] {
+        if (main->property(kMergedFrom).value<QObject*>() == key)
+            UnmergeMenus(main);
+    });
+}
+
+void TGridManager::UnmergeMenus(QMenuBar* main)
+{
+    if (!main)
+        return;
+    for (const QPointer<QAction>& a : actionList(main, kMergedProperty))
+        if (a)
+            main->removeAction(a);
+    for (const QPointer<QAction>& a : actionList(main, kHiddenProperty))
+        if (a)
+            a->setVisible(true);
+    setActionList(main, kMergedProperty, {});
+    setActionList(main, kHiddenProperty, {});
+    main->setProperty(kMergedFrom, QVariant());
+}

@@ -1,0 +1,127 @@
+// TGridManager: the one object through which every list window is opened. It
+// creates a list window under a name or brings forward the one already opened
+// under that name; docks it into the main window's list panel, into a panel of
+// another window (a sub-list), or shows it floating; and knows the list window
+// the user works in (`ActiveForm`), on which the main window's print and
+// export commands act.
+//
+// The manager reaches the parts of a list window and of the main window by
+// their component names:
+//   list window: `MainMenu1` (QMenuBar), `acPrint` (QAction), `tbBrowse`
+//     (QToolBar) with `bFind`, `bClose`, `bHelp`, `lblSok`, `cbSok`, and the
+//     property `IsChildGrid`; a widget that has that property is a list window.
+//   main window (the manager's owner): `pnlBrowseMain`, `mmMain` (QMenuBar),
+//   `pnlHeaderMain` (its "text" property), `sbHeader`, `pnlTools`.
+// Top-level menus of both menus carry the property `GroupIndex`: a merged
+// list menu takes the place of the main menus of its group.
+//
+// Guarantees: neither `FormNames` nor `ActiveForm` ever refers to a window
+// that has been destroyed, however it went (closed, freed with its owner);
+// a window opened for an owner is destroyed with that owner.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <stdexcept>
+
+class QAction;
+class QMenuBar;
+class QToolBar;
+
+
+// Builds a window with the given parent (the calling window, or none).
+using TFormClass = std::function<QWidget*(QWidget* parent)>;
+
+template <class Form>
+TFormClass FormClass()
+{
+    return [](QWidget* parent) -> QWidget* { return new Form(parent); };
+}
+
+// An unexpected failure while showing a list window ("GridManager: " + text).
+class EGridManager : public std::runtime_error {
+public:
+    explicit EGridManager(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+class TGridManager : public QObject {
+    Q_OBJECT
+public:
+    // `owner`: the main window, whose list panel, menu, header and tool panel
+    // the manager uses; destroyed with it.
+    explicit TGridManager(QObject* owner);
+    ~TGridManager() override;
+
+    // The name that stands for the application object as a sender.
+    static QString ApplicationName();
+    // The window name for a sender and a given name.
+    static QString WindowName(QObject* sender, const QString& name);
+
+    // Names of the windows the manager created and that have not closed.
+    const QStringList& FormNames() const { return formNames_; }
+    QWidget* ActiveForm() const { return activeForm_; }
+    // List windows make themselves active when activated or when a row opens.
+    void SetActiveForm(QWidget* form);
+
+    // Builds a window of `formClass` owned by `sender` (the application when
+    // nullptr) with the component name `name`. Throws what the build throws.
+    QWidget* CreateNamedForm(QObject* sender, const TFormClass& formClass, const QString& name);
+
+    // Opens or re-shows the list window named after `sender` and `name`;
+    // docked into `parentPanel` unless `floating`. Returns the window, or
+    // nullptr when it could not be built (the user has been told). Throws
+    // EGridManager on any other failure.
+    QWidget* ShowForm(QObject* sender, const TFormClass& formClass, bool floating, QWidget* parentPanel,
+                      const QString& name);
+    template <class Form>
+    Form* ShowForm(QObject* sender, bool floating, QWidget* parentPanel, const QString& name)
+    {
+        return qobject_cast<Form*>(ShowForm(sender, FormClass<Form>(), floating, parentPanel, name));
+    }
+
+    // A list window's close: its name leaves FormNames and it stops being
+    // the active one.
+    void FormClosed(QWidget* form);
+    // The main window's "close list": forgets the active list window and frees it.
+    void CloseActiveForm();
+
+    // Menu merging, as the main window's menu is merged with a list's.
+    static void MergeMenus(QMenuBar* main, QMenuBar* child);
+    static void UnmergeMenus(QMenuBar* main);
+
+    // True for a list window (a widget that carries IsChildGrid).
+    static bool IsListWindow(const QObject* widget);
+    static bool IsChildGrid(const QObject* widget);
+
+private:
+    QWidget* FindShown(const QString& name);
+    QWidget* Create(QObject* sender, const TFormClass& formClass, const QString& name);
+    void Track(QWidget* form, const QString& name);
+    void Forget(QObject* form);
+    void HideActiveToolBar(const QString& newName);
+    void MakeFloating(QWidget* form);
+    void Dock(QWidget* form, QWidget* panel);
+    void DockIntoMain(QWidget* form);
+    void Present(QWidget* form);
+    QToolBar* ToolBarOf(QWidget* form) const;
+    QWidget* MainPart(const char* name) const;
+    void OnFocusChanged(QWidget* now);
+    void Trace(const QString& line) const;
+
+    QStringList formNames_;
+    QPointer<QWidget> activeForm_;
+    // The windows the manager built and still lists, with their names.
+    QHash<QObject*, QString> tracked_;
+    // Tool bars moved out of their list window into the main tool panel.
+    QHash<QObject*, QPointer<QToolBar>> movedToolBars_;
+};
