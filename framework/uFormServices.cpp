@@ -1,5 +1,9 @@
 #include "uFormServices.h"
 
+#include "core/uGlobals.h"
+#include "core/uSecClass.h"
+#include "core/uTraceList.h"
+
 #include <utility>
 
 namespace {
@@ -17,7 +21,9 @@ TFormServices SetFormServices(TFormServices s)
 
 uint8_t FormRights(TFormKind kind)
 {
-    return services().rights ? services().rights(kind) : 0;
+    if (services().rights) return services().rights(kind);
+    if (SecClass && kind >= 0 && kind < kKindCount) return SecClass->GetRights(TKind(kind));
+    return 0;
 }
 
 bool FormHasRight(TFormKind kind, uint8_t bits)
@@ -27,10 +33,12 @@ bool FormHasRight(TFormKind kind, uint8_t bits)
 
 QString FormUserCode()
 {
-    return services().userCode ? services().userCode() : QString();
+    if (services().userCode) return services().userCode();
+    return SecClass ? SecClass->UserCode : QString();
 }
 
 void FormTrace(const QString& line)
 {
     if (services().trace) services().trace(line);
+    else MainTrace(line);
 }

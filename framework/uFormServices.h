@@ -1,9 +1,9 @@
 // What the window bases need from the logged-in session: the user's rights
 // byte for a rights area, the user's code and the program's trace list.
 //
-// The main window installs the real providers once the user has logged in;
-// until then (and in tests that install nothing) a window has no rights at
-// all, so nothing is enabled by accident.
+// Without installed providers the logged-in user (`SecClass`) and the main
+// window's trace list serve; before anyone has logged in a window has no
+// rights at all, so nothing is enabled by accident. Tests install their own.
 #pragma once
 
 #include <QString>
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-// The rights area of a window: the value of its `TKind`.
+// The rights area of a window: a `TKind` value.
 using TFormKind = int;
 
 // Rights bits of an area, as the rights byte holds them.

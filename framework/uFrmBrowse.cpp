@@ -1,6 +1,9 @@
 #include "uFrmBrowse.h"
 
 #include "uFrmEdit.h"
+#include "uGridManager.h"
+
+#include "core/uGlobals.h"
 
 #include "db/DataSource.h"
 #include "db/GridModel.h"
@@ -382,6 +385,7 @@ void TfrmBrowse::OpenRow()
                                 zv::sys::DialogIcon::Information});
         return;
     }
+    if (GridManager) GridManager->SetActiveForm(this);
     TableDataSet* t = ListTable();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore {
@@ -659,6 +663,7 @@ void TfrmBrowse::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    if (GridManager) GridManager->FormClosed(this);
     if (TableDataSet* t = ListTable()) t->close();
     setAttribute(Qt::WA_DeleteOnClose);
     QWidget::closeEvent(event);

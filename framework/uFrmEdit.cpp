@@ -2,6 +2,9 @@
 
 #include "uFrmBrowse.h"
 
+#include "core/NmkAudit.h"
+#include "core/uDataModule.h"
+
 #include "db/DataSource.h"
 #include "db/FieldBinder.h"
 #include "db/TableDataSet.h"
@@ -145,6 +148,13 @@ QObject* TfrmEdit::CreateDataModule(const std::function<QObject*(QObject*)>& mod
 {
     DataModule = moduleClass(this);
     if (DataModule) DataModule->setObjectName(name + objectName());
+    // A standard data module keeps the audit table and counts its ids.
+    if (auto* dm = qobject_cast<TdmStandard*>(DataModule)) {
+        AuditTable = dm->tNmkAudit;
+        AuditWriter = [dm](const TEditAudit& a) {
+            AppendAuditRecord(*dm, TAuditEntry{a.Action, a.Module, a.KeyValue, a.User, a.Delta});
+        };
+    }
     return DataModule;
 }
 
