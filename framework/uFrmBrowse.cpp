@@ -228,7 +228,19 @@ void TfrmBrowse::SetListDataSet(TableDataSet* table)
             if (!speedEditing_) timerBrowse->start();
         });
     }
+    FitColumnsToTitles();
     UpdateActions();
+}
+
+void TfrmBrowse::FitColumnsToTitles()
+{
+    // A column is never narrower than its title.
+    QHeaderView* header = dbgBrowse->horizontalHeader();
+    for (int c = 0; c < gridModel->columnCount(); ++c) {
+        const QString title = gridModel->headerData(c, Qt::Horizontal).toString();
+        const int wanted = header->fontMetrics().horizontalAdvance(title) + 16;
+        if (header->sectionSize(c) < wanted) header->resizeSection(c, wanted);
+    }
 }
 
 TableDataSet* TfrmBrowse::ListTable() const

@@ -161,6 +161,7 @@ private:
     void BuildActions();
     void BuildMenus();
     void BuildToolBar();
+    void FitColumnsToTitles();
     void OnStateChange();
     void OnDataChange();
     void OnChildUpdateTimer();

@@ -14,6 +14,7 @@
 #include "xbase/Table.h"
 
 #include <QFormLayout>
+#include <QHash>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -59,6 +60,16 @@ inline void CreateTables(const QString& folder)
                 {{"NMKAUDIT", "ID"}, {"ACTIONS", "ACTION+KEYVAL"}, {"MODULE", "TRIM(MODULE)+TRIM(KEYVAL)"}});
 }
 
+// The Norwegian labels of the test fields.
+inline QString LabelOf(const QString& field)
+{
+    static const QHash<QString, QString> labels = {
+        {"ID", "Nummer"}, {"NAVN", "Navn"}, {"BELOP", QString::fromUtf8("Beløp")}, {"DATO", "Dato"},
+        {"TYPE", "Type"}, {"REKV", "Adressat"}, {"TEKST", "Tekst"}, {"LINKID", "Tilsyn"},
+        {"SAKAAR", QString::fromUtf8("Saksår")}, {"SAKNR", "Saksnr"}, {"DOK", "Dok"}, {"TSNID", "Tilsyn"}};
+    return labels.value(field, field);
+}
+
 inline TableDataSet* OpenTable(QObject* owner, const QString& folder, const QString& table, const QString& order)
 {
     auto* t = new TableDataSet(owner);
@@ -66,6 +77,10 @@ inline TableDataSet* OpenTable(QObject* owner, const QString& folder, const QStr
     t->setDatabaseName(folder);
     t->setTableName(table);
     t->open();
+    for (zv::db::Field* f : t->dataFields()) {
+        f->setDisplayLabel(LabelOf(f->name()));
+        if (f->type() == zv::db::FieldType::Date) f->setDisplayWidth(11);
+    }
     if (!order.isEmpty()) t->setIndexName(order);
     return t;
 }
@@ -134,7 +149,7 @@ public:
             auto* e = new QLineEdit(pnlClient);
             e->setObjectName(QStringLiteral("ed") + f);
             new zv::db::LineEditBinder(e, dsoEdit, f);
-            form->addRow(f.left(1) + f.mid(1).toLower() + QStringLiteral(":"), e);
+            form->addRow(LabelOf(f) + QStringLiteral(":"), e);
         }
     }
     QString ValidationError;
