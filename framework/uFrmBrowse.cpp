@@ -418,11 +418,15 @@ void TfrmBrowse::OpenRow()
         Dialogs::current().message(QStringLiteral("Ikke laget!"));
         return;
     }
-    const QString name = QStringLiteral("edt") + QString::number(EditFormNames.size());
-    TfrmEdit* form = CreateEditForm(EditFormClass, name);
+    // "edt" and the number of open record windows; a number still taken by a
+    // window opened earlier is passed over, so a new record window is made.
+    int n = EditFormNames.size();
+    while (EditFormNames.contains(QStringLiteral("edt") + QString::number(n))) ++n;
+    TfrmEdit* form = CreateEditForm(EditFormClass, QStringLiteral("edt") + QString::number(n));
     if (!form) return;
     try {
         form->GotoRecord(t ? t->recNo() : 0);
+        form->AddWindowMenuItem();
         FormTrace(QStringLiteral("Laget Editform: ") + form->windowTitle());
     } catch (const std::exception&) {
         Dialogs::current().message(QStringLiteral("Feil ved visning av editform ") + form->windowTitle());

@@ -530,6 +530,28 @@ uint32_t TfrmEdit::Generate()
     return t->recNo();
 }
 
+void TfrmEdit::AddWindowMenuItem()
+{
+    if (!Browse || !Browse->mnuVindu || windowMenuItem_) return;
+    auto* item = new QAction(this);
+    item->setObjectName(QStringLiteral("tWinMenuItem"));
+    Browse->mnuVindu->addAction(item);
+    const int n = Browse->mnuVindu->actions().size();
+    item->setText(QStringLiteral("&") + QString::number(n) + QStringLiteral(" ") + windowTitle());
+    connect(item, &QAction::triggered, this, [this] {
+        if (isMinimized()) showNormal();
+        raise();
+        activateWindow();
+    });
+    windowMenuItem_ = item;
+}
+
+void TfrmEdit::RemoveWindowMenuItem()
+{
+    if (windowMenuItem_ && Browse && Browse->mnuVindu) Browse->mnuVindu->removeAction(windowMenuItem_);
+    delete windowMenuItem_;
+}
+
 // ---------------------------------------------------------------- virtuals
 
 QString TfrmEdit::ChildTableName()
@@ -735,6 +757,7 @@ void TfrmEdit::closeEvent(QCloseEvent* event)
         if (Browse->EditForm == this) Browse->EditForm = nullptr;
     }
     SyncBrowse();
+    RemoveWindowMenuItem();
     setAttribute(Qt::WA_DeleteOnClose);
     event->accept();
 }

@@ -114,6 +114,9 @@ public:
     void PostRecord();
     uint32_t Generate();
     void ShowAuditLog();
+    // The item of this window in the owning list's "Vindu" menu.
+    void AddWindowMenuItem();
+    void RemoveWindowMenuItem();
 
     // ---- virtual operations
     virtual QString ChildTableName();
@@ -150,6 +153,6 @@ private:
     void WriteRelationValues();
     void SetChildrenState();
 
-    zv::db::DataSet* lastState_ = nullptr;
     int previousState_ = 0;
+    QPointer<QAction> windowMenuItem_;
 };

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QLabel>
 #include "db/GridModel.h"
 #include <gtest/gtest.h>
@@ -353,4 +354,59 @@ TEST_F(Register, SpeedEditNeedsTheChangeRightRefusesKeysAndAuditsLikeTheRecordWi
                                             QString::fromUtf8("Navn må fylles ut")}));
     EXPECT_EQ(NameOnFile(2).trimmed(), QString("Nytt navn"));
     EXPECT_EQ(audited, QStringList({"12"}));
+}
+
+TEST_F(Register, CreateOnAnEmptyListOpensTheRecordWindowInInsertState)
+{
+    {
+        std::unique_ptr<TableDataSet> t(OpenTable(nullptr, folder, "TESTREG", ""));
+        for (t->first(); !t->isEmpty();) t->deleteRecord();
+    }
+    auto list = OpenList();
+    list->InsertRecord();
+    ASSERT_NE(list->EditForm, nullptr);
+    EXPECT_EQ(list->EditForm->EditTable()->state(), DataSetState::Insert);
+    list->EditForm->EditTable()->cancel();
+}
+
+TEST_F(Register, RecordWindowsListThemselvesInTheListsWindowMenuAndANameIsNeverReused)
+{
+    zv::sys::TestDialogs dialogs;
+    auto list = OpenList();
+    const int before = list->mnuVindu->actions().size();
+    list->OpenRow();
+    list->ListTable()->next();
+    list->OpenRow();
+    EXPECT_EQ(list->mnuVindu->actions().size(), before + 2);
+    EXPECT_EQ(list->mnuVindu->actions().last()->text(), QString("&3 Testregister - [Bø]"));
+    // The first window closes; the next one opened gets a name not in use.
+    list->findChild<TfrmEdit*>("edt0")->close();
+    EXPECT_EQ(list->mnuVindu->actions().size(), before + 1);
+    EXPECT_EQ(list->EditFormNames, QStringList({"edt1"}));
+    EXPECT_EQ(list->ListTable()->recNo(), 1u) << "the list follows the closed window's record";
+    list->ListTable()->last();
+    list->OpenRow();
+    EXPECT_EQ(list->EditFormNames, QStringList({"edt1", "edt2"}));
+}
+
+TEST_F(Register, GenerateCopiesAllButKeysAndEmptyFields)
+{
+    zv::sys::TestDialogs dialogs;
+    dialogs.answer(DialogButton::Yes);
+    auto list = OpenList();
+    list->OpenRow();
+    TfrmEdit* edit = list->EditForm;
+    TableDataSet* t = edit->EditTable();
+    t->edit();
+    t->field("DATO").setValue(QDate(2026, 1, 2));
+    ASSERT_TRUE(edit->Save());
+    edit->Generate();
+    EXPECT_EQ(dialogs.texts().last(), QString("Vil du generere denne posten"));
+    EXPECT_EQ(t->state(), DataSetState::Insert);
+    EXPECT_EQ(t->field("ID").asString().trimmed(), QString());
+    EXPECT_EQ(t->field("NAVN").asString(), QString::fromUtf8("Ås kommune"));
+    EXPECT_EQ(t->field("BELOP").asFloat(), 0.0);
+    EXPECT_TRUE(t->field("DATO").isNull());
+    EXPECT_EQ(t->field("TYPE").asString(), QString());
+    t->cancel();
 }
