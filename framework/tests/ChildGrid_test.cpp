@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -284,4 +285,42 @@ TEST_F(SubLists, NoChildRowsWhileTheHostRecordIsBeingInserted)
     hostWindow.UpdateRelations();
     EXPECT_EQ(ChildIds(list), QStringList({"1", "2"}));
     EXPECT_TRUE(list->dbgBrowse->isEnabled());
+}
+
+TEST_F(SubLists, AScrollOfTheHostRestartsTheDelayAfterWhichTheSubListFollows)
+{
+    OpenHostList();
+    host->LinkChild(child, "REKV");
+    EXPECT_EQ(ChildIds(child), QStringList({"1", "2"}));
+    host->timerBrowse->stop();
+    host->ListTable()->next();
+    EXPECT_TRUE(host->timerBrowse->isActive());
+    EXPECT_EQ(host->timerBrowse->interval(), 500);
+    EXPECT_TRUE(host->timerBrowse->isSingleShot());
+    // Until the delay has run out the sub-list keeps the rows it had.
+    EXPECT_EQ(ChildIds(child), QStringList({"1", "2"}));
+    ASSERT_TRUE(QMetaObject::invokeMethod(host->timerBrowse, "timeout"));
+    EXPECT_EQ(ChildIds(child), QStringList({"3"}));
+}
+
+TEST_F(SubLists, ASubListWhoseDataChangesTellsItsHostListAfterTheDelay)
+{
+    struct Host : TfrmBrwTest {
+        using TfrmBrwTest::TfrmBrwTest;
+        QList<TfrmBrowse*> changed;
+        void ChildChanged(TfrmBrowse* c) override { changed << c; }
+    };
+    auto* h = new Host(nullptr, "HOST", "HREKV");
+    host.reset(h);
+    child = new TfrmBrwTest(host.get(), "CHILD", "CTEKST");
+    child->setObjectName("frmBrwHostChild");
+    host->layout()->addWidget(child);
+    host->show();
+    host->LinkChild(child, "REKV");
+    child->tmChildUpdate->stop();
+    child->ListTable()->next();
+    EXPECT_TRUE(child->tmChildUpdate->isActive());
+    EXPECT_TRUE(h->changed.isEmpty());
+    ASSERT_TRUE(QMetaObject::invokeMethod(child->tmChildUpdate, "timeout"));
+    EXPECT_EQ(h->changed, QList<TfrmBrowse*>({child}));
 }

@@ -350,9 +350,17 @@ TEST_F(Register, SpeedEditNeedsTheChangeRightRefusesKeysAndAuditsLikeTheRecordWi
     EXPECT_FALSE(list->SpeedEditWrite(0, id, "99"));
     EXPECT_FALSE(list->SpeedEditWrite(0, navn, ""));
     EXPECT_TRUE(list->SpeedEditWrite(1, navn, "Nytt navn"));
+    // A row another workstation holds asks, like the record window does.
+    std::unique_ptr<TableDataSet> other(OpenTable(nullptr, folder, "TESTREG", ""));
+    ASSERT_TRUE(other->lockRecord(3));
+    dialogs.answer(DialogButton::No);
+    EXPECT_FALSE(list->SpeedEditWrite(2, navn, "Holdt"));
     EXPECT_EQ(dialogs.texts(), QStringList({QString::fromUtf8("Kan ikke endre primærnøkkel!"),
-                                            QString::fromUtf8("Navn må fylles ut")}));
+                                            QString::fromUtf8("Navn må fylles ut"),
+                                            QString::fromUtf8("Post nr. 3 i TESTREG er låst av en annen bruker!\r"
+                                                              "Vil du forsøke igjen?")}));
     EXPECT_EQ(NameOnFile(2).trimmed(), QString("Nytt navn"));
+    EXPECT_EQ(NameOnFile(3).trimmed(), QString::fromUtf8("Ørsta"));
     EXPECT_EQ(audited, QStringList({"12"}));
 }
 
