@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     try {
         std::printf("table_bench: %u records of the reference shape in %s\n", n, folder.c_str());
         const double shared = appendRecords(folder + "/SHARED.DBF", n, OpenMode::Shared);
-        std::printf("append, shared use:    %7.2f s   (goal <= 5 s; another engine: 26 s)\n", shared);
+        std::printf("append, shared use, locks per record: %7.2f s   (goal <= 5 s; another engine: 26 s)\n", shared);
         const double locked = appendRecords(folder + "/FLOCK.DBF", n, OpenMode::Shared, true);
         std::printf("append, shared use under a file lock: %7.2f s\n", locked);
         const double exclusive = appendRecords(folder + "/EXCL.DBF", n, OpenMode::Exclusive);

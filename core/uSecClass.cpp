@@ -14,6 +14,16 @@ constexpr std::array<uint8_t, 10> kDigitRights = {
     0x3F,              // all, including system
 };
 
+// Fixed-width fields come padded with blanks; a name or code ends at its last
+// character.
+QString trimmedRight(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    return text.left(end);
+}
+
 } // namespace
 
 std::optional<uint8_t> RightsOfDigit(QChar digit)
@@ -43,8 +53,8 @@ bool PasswordMatches(const QString& diverse, const QString& entry)
 
 void ApplyLoginGrant(TSecClass& sec, const TLoginGrant& grant)
 {
-    sec.UserCode = grant.Kode.left(3);
-    sec.UserName = grant.Tekst.left(30);
+    sec.UserCode = trimmedRight(grant.Kode.left(3));
+    sec.UserName = trimmedRight(grant.Tekst.left(30));
     sec.Rights.fill(0);
     sec.Rights[akSystem] = 0x3F;
     for (int k = 0; k < kKindCount; ++k) {

@@ -47,7 +47,6 @@ private:
         item_->setToolTip(target->toolTip());
         item_->setStatusTip(target->statusTip());
         item_->setEnabled(target->isEnabled());
-        item_->setVisible(target->isVisible());
     }
 
     QAction* item_;

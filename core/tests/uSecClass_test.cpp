@@ -145,6 +145,15 @@ TEST(ApplyLoginGrant, CutsCodeAndNameToTheirWidths)
     EXPECT_TRUE(sec.LoggedIn());
 }
 
+TEST(ApplyLoginGrant, DropsTheBlanksThatPadTheFields)
+{
+    TSecClass sec;
+    ApplyLoginGrant(sec, {QStringLiteral("AB    "), QStringLiteral("Anne Berg") + QString(21, QLatin1Char(' ')),
+                          QStringLiteral("PW"), false, true, true});
+    EXPECT_EQ(sec.UserCode, QStringLiteral("AB"));
+    EXPECT_EQ(sec.UserName, QStringLiteral("Anne Berg"));
+}
+
 TEST(ApplyLoginGrant, ASecondLoginKeepsNothingOfTheFirst)
 {
     TSecClass sec;

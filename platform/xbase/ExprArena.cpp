@@ -24,6 +24,14 @@ char* Arena::allocate(size_t n)
     return blocks_.back().data.get();
 }
 
+void Arena::shrink(size_t keep)
+{
+    if (current_ != 0 || used_ != 0 || blocks_.size() < 2) return;
+    size_t total = 0;
+    for (const Block& b : blocks_) total += b.size;
+    if (total > keep) blocks_.resize(1);
+}
+
 Arena& Arena::local()
 {
     thread_local Arena arena;

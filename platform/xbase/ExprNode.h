@@ -28,6 +28,9 @@ public:
     char* allocate(size_t n);
     Mark mark() const { return {current_, used_}; }
     void release(Mark m) { current_ = m.block; used_ = m.used; }
+    // After an outermost evaluation: gives back blocks beyond the first once
+    // they hold more than `keep` bytes, so one huge text is not kept forever.
+    void shrink(size_t keep);
 
     // The calling thread's arena.
     static Arena& local();

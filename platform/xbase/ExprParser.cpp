@@ -183,6 +183,12 @@ private:
             return inner;
         }
         case Tok::Word: return name();
+        case Tok::Not: {
+            // NOT as an operand of a comparison or sum: AKTIV = !LEST
+            advance();
+            NodePtr operand = signedFactor();
+            return at(t.pos, [&] { return makeNot(std::move(operand)); });
+        }
         case Tok::End: fail("uttrykket slutter for tidlig");
         default: fail("uventet operator");
         }

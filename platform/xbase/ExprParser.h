@@ -1,7 +1,8 @@
 // Reads expression text into a node tree against a schema. Operator
 // precedence, lowest first: OR; AND; NOT and !; the comparisons
 // = == <> # != < <= > >= $; + and -; * / and %; unary sign; ^ and **.
-// Operators of one level group from the left.
+// Operators of one level group from the left. NOT standing as the operand of a
+// comparison or sum applies to that operand only (AKTIV = !LEST).
 #pragma once
 
 #include "ExprNode.h"

@@ -6,6 +6,7 @@
 #include "ExprText.h"
 #include "Key.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace xb {
@@ -62,7 +63,11 @@ auto run(const Program& p, const RecordContext& rec, Use&& use)
     struct Release {
         Arena& a;
         Arena::Mark m;
-        ~Release() { a.release(m); }
+        ~Release()
+        {
+            a.release(m);
+            if (m.block == 0 && m.used == 0) a.shrink(1 << 20);
+        }
     } release{arena, mark};
     Frame frame{rec, rec.recordBytes(), arena, p.settings};
     Val v;
@@ -264,27 +269,32 @@ std::vector<std::string> Expression::fieldNames() const
 
 std::string quoteLiteral(std::string_view bytes)
 {
-    for (const char* q : {"\"\"", "''", "[]"}) {
-        if (bytes.find(q[1]) == std::string_view::npos) {
+    const bool control = std::any_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) < 0x20; });
+    if (!control) {
+        for (const char* q : {"\"\"", "''", "[]"}) {
             // [ ... ] may hold '[' but not ']'
-            return q[0] + std::string(bytes) + q[1];
+            if (bytes.find(q[1]) == std::string_view::npos) return q[0] + std::string(bytes) + q[1];
         }
     }
-    // All three closing characters occur: double-quoted pieces joined by CHR(34).
-    std::string out;
-    size_t from = 0;
-    for (;;) {
-        const size_t quote = bytes.find('"', from);
-        const std::string_view piece = bytes.substr(from, quote == std::string_view::npos ? std::string_view::npos : quote - from);
-        if (!piece.empty()) {
-            if (!out.empty()) out += '+';
-            out += '"' + std::string(piece) + '"';
-        }
-        if (quote == std::string_view::npos) break;
+    // All three closing characters occur, or control characters (which would
+    // break a filter kept on one line): double-quoted runs joined by CHR().
+    std::string out, run;
+    auto flush = [&] {
+        if (run.empty()) return;
         if (!out.empty()) out += '+';
-        out += "CHR(34)";
-        from = quote + 1;
+        out += '"' + run + '"';
+        run.clear();
+    };
+    for (char c : bytes) {
+        if (c == '"' || uint8_t(c) < 0x20) {
+            flush();
+            if (!out.empty()) out += '+';
+            out += "CHR(" + std::to_string(int(uint8_t(c))) + ")";
+        } else {
+            run += c;
+        }
     }
+    flush();
     return out;
 }
 

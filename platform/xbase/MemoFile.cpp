@@ -65,7 +65,7 @@ MemoFile MemoFile::open(const std::string& path, FileHandle::Access access, bool
     if (bs == 0 || bs > 0x10000)
         throw Error(Error::Kind::Damaged, path, "åpne memofil", "ugyldig blokkstørrelse " + std::to_string(bs));
     m.blockSize_ = bs;
-    m.cachedNextFree_ = be32(head);
+    m.cachedNextFree_ = m.atLeastFileEnd(be32(head));
     return m;
 }
 
@@ -88,7 +88,15 @@ uint32_t MemoFile::readNextFree() const
     if (held()) return cachedNextFree_;
     char b[4];
     file_.readExact(0, b, 4, "memofilens hode");
-    return be32(b);
+    return atLeastFileEnd(be32(b));
+}
+
+// A next-free pointer behind the end of the file would hand out blocks that
+// hold entries already; new entries then go after the end instead.
+uint32_t MemoFile::atLeastFileEnd(uint32_t next) const
+{
+    const uint64_t end = (file_.size() + blockSize_ - 1) / blockSize_;
+    return end > next && end <= 0xFFFFFFFFu ? uint32_t(end) : next;
 }
 
 void MemoFile::writeNextFree(uint32_t next)
@@ -175,7 +183,12 @@ bool MemoFile::beginBatch()
         file_.unlock(LockScheme::kMemoLockByte, 1);
         throw;
     }
-    cachedNextFree_ = be32(b);
+    try {
+        cachedNextFree_ = atLeastFileEnd(be32(b));
+    } catch (...) {
+        file_.unlock(LockScheme::kMemoLockByte, 1);
+        throw;
+    }
     batch_ = true;
     return true;
 }

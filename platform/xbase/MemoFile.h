@@ -53,6 +53,7 @@ public:
 private:
     bool held() const { return !shared_ || batch_; }
     uint32_t readNextFree() const;
+    uint32_t atLeastFileEnd(uint32_t next) const;
     void writeNextFree(uint32_t next);
     void flushPending() const;
 

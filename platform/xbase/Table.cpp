@@ -289,12 +289,24 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode, bool 
     d->path = found;
     d->mode = mode;
     d->readOnly = readOnly;
-    // Exclusive use needs a handle that may take a write lock.
-    const bool writeHandle = !readOnly || mode == OpenMode::Exclusive;
-    d->dbf = FileHandle::open(found, writeHandle ? FileHandle::Access::ReadWrite : FileHandle::Access::ReadOnly);
+    // Exclusive use needs a handle that may take a write lock. A file this
+    // user may only read is used alone when nobody else has it open: its
+    // share byte is then held shared, which is all a read-only handle can do.
+    bool exclusiveLock = mode == OpenMode::Exclusive;
+    if (!readOnly || mode == OpenMode::Exclusive) {
+        try {
+            d->dbf = FileHandle::open(found, FileHandle::Access::ReadWrite);
+        } catch (const Error& e) {
+            if (!readOnly || e.kind() != Error::Kind::Io) throw;
+            exclusiveLock = false;
+        }
+    }
+    if (!d->dbf.isOpen()) d->dbf = FileHandle::open(found, FileHandle::Access::ReadOnly);
     const LockRange share = LockScheme::share();
-    const bool admitted = mode == OpenMode::Exclusive ? d->dbf.lockExclusive(share.offset, share.length)
-                                                      : d->dbf.lockShared(share.offset, share.length);
+    const bool admitted =
+        exclusiveLock ? d->dbf.lockExclusive(share.offset, share.length)
+                      : (mode != OpenMode::Exclusive || !d->dbf.lockedByOther(share.offset, share.length)) &&
+                            d->dbf.lockShared(share.offset, share.length);
     if (!admitted)
         throw Error(Error::Kind::Locked, found, "åpne tabell",
                     mode == OpenMode::Exclusive ? "tabellen er i bruk av en annen"

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -327,6 +328,9 @@ const EvalCase kOperatorCases[] = {
     {R"(T="B" or AAR>"70")", "L:.T."},
     {".T. OR .T. AND .F.", "L:.T."},
     {"!.T. OR .T.", "L:.T."},
+    {"AKTIV = !.F.", "L:.T."},
+    {".T. AND !AKTIV", "L:.F."},
+    {"!AKTIV = .F.", "L:.T."},
     {".F. AND 1/0=1", "L:.F."},
     {".T. OR 1/0=1", "L:.T."},
     {"NMK50.ANTALL", "N:42"},
@@ -549,6 +553,20 @@ TEST(ExpressionRecord, DeletedAndRecnoComeFromTheContext)
     EXPECT_EQ(rec.evaluate(r).num, 123);
     r.setDeleted(false);
     EXPECT_FALSE(del.test(r));
+}
+
+TEST(ExpressionRecord, LongTextsBetweenShortOnes)
+{
+    MemRecord r(standardSchema(), true);
+    fillStandard(r);
+    const Expression big = Expression::compile("REPLICATE(T+KODE,300000)+\"!\"", standardSchema());
+    const Expression small = Expression::compile("T+KODE", standardSchema());
+    for (int round = 0; round < 3; ++round) {
+        const Value v = big.evaluate(r);
+        ASSERT_EQ(v.str.size(), 2100001u);
+        EXPECT_EQ(v.str.substr(v.str.size() - 8), "AAB12  !");
+        EXPECT_EQ(small.evaluate(r).str, "AAB12  ");
+    }
 }
 
 // ---- STR() rounding and overflow ----
@@ -1334,10 +1352,12 @@ TEST(ExpressionQuote, LiteralsGiveBackTheirTextExactly)
 {
     const std::string texts[] = {
         "", "plain", "with \"double\"", "it's", "both \" and '", "all \" ' ]", "]\"'", "\"\"\"'']]",
-        "[bracket] \" '", cp850("Blåbær \" ' ]"), "a\"b'c]d\"", ")+T+(",
+        "[bracket] \" '", cp850("Blåbær \" ' ]"), "a\"b'c]d\"", ")+T+(", "two\r\nlines", "\x01\"\t",
     };
     for (const std::string& t : texts) {
         const std::string literal = xb::quoteLiteral(t);
+        EXPECT_TRUE(std::none_of(literal.begin(), literal.end(), [](char c) { return uint8_t(c) < 0x20; }))
+            << "one line: " << literal;
         Expression e;
         ASSERT_NO_THROW(e = Expression::compile(literal, standardSchema())) << literal;
         MemRecord r(standardSchema(), true);
@@ -1350,6 +1370,7 @@ TEST(ExpressionQuote, LiteralsGiveBackTheirTextExactly)
     EXPECT_EQ(xb::quoteLiteral("a\"b"), "'a\"b'");
     EXPECT_EQ(xb::quoteLiteral("a\"b'c"), "[a\"b'c]");
     EXPECT_EQ(xb::quoteLiteral("a\"b'c]"), "\"a\"+CHR(34)+\"b'c]\"");
+    EXPECT_EQ(xb::quoteLiteral("a\nb"), "\"a\"+CHR(10)+\"b\"");
 }
 
 // ---- fields read from record bytes ----

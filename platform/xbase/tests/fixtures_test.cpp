@@ -1,6 +1,7 @@
 // The reference tables written by another xBase engine open here and read
 // back exactly the data its generator produced.
 #include "ReferenceData.h"
+#include "TempFolder.h"
 #include "xbase/Table.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,52 @@ TEST_P(ReferenceTable, OpensCaseInsensitively)
     auto table = Table::open(kFolder + "/" + upper, OpenMode::Shared, true);
     EXPECT_EQ(table->recordCount(), 1000u);
     EXPECT_EQ(resolvePath(kFolder, upper), kFolder + "/" + GetParam().file);
+}
+
+TEST_P(ReferenceTable, TakesChangesThatOthersReadBack)
+{
+    xb::testing::TempFolder dir;
+    const std::string base = std::string(GetParam().file).substr(0, std::string(GetParam().file).size() - 4);
+    std::filesystem::copy_file(kFolder + "/" + base + ".dbf", dir.file(base + ".dbf"));
+    std::filesystem::copy_file(kFolder + "/" + base + ".fpt", dir.file(base + ".fpt"));
+    std::filesystem::permissions(dir.file(base + ".dbf"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    std::filesystem::permissions(dir.file(base + ".fpt"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    {
+        auto t = Table::open(dir.file(base + ".dbf"));
+        Record r = t->read(1);
+        t->setMemo(r, 5, "ny merknad \x91\x9B\x86");
+        t->write(r);
+        Record n = t->blank();
+        t->setValue(n, 0, Value::chars("Z"));
+        t->setValue(n, 3, Value::number(-42));
+        t->setMemo(n, 5, std::string(300, 'x'));
+        EXPECT_EQ(t->append(n), 1001u);
+    }
+    auto t = Table::open(dir.file(base + ".dbf"), OpenMode::Shared, true);
+    ASSERT_EQ(t->recordCount(), 1001u);
+    EXPECT_EQ(t->typeByte(), GetParam().type);
+    testdata::ReferenceGenerator gen;
+    for (uint32_t r = 1; r <= 1000; ++r) {
+        const testdata::ReferenceRecord want = gen.next();
+        const Record rec = t->read(r);
+        ASSERT_EQ(rec.fieldValue(5).str, r == 1 ? std::string("ny merknad \x91\x9B\x86") : want.merknad) << r;
+        ASSERT_EQ(rec.fieldValue(3).num, want.antall) << r;
+    }
+    EXPECT_EQ(t->read(1001).fieldValue(5).str, std::string(300, 'x'));
+
+    if (std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") != 0) return;
+    const std::string script = dir.file("read.py");
+    xb::testing::TempFolder::writeAll(script,
+        "import dbf, sys\n"
+        "t = dbf.Table(sys.argv[1], codepage='cp850'); t.open()\n"
+        "open(sys.argv[2], 'w', encoding='utf-8').write('%d|%s|%s|%d|%d' % (len(t), t[0].merknad, t[1000].t,"
+        " t[1000].antall, len(t[1000].merknad)))\n");
+    const std::string cmd = "/usr/bin/python3 " + script + " " + dir.file(base + ".dbf") + " " + dir.file("out.txt") +
+                            " 2>" + dir.file("err.txt");
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << xb::testing::TempFolder::readAll(dir.file("err.txt"));
+    EXPECT_EQ(xb::testing::TempFolder::readAll(dir.file("out.txt")), "1001|ny merknad æøå|Z|-42|300");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReferenceTable,

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -439,6 +440,32 @@ TEST(ProcessLocks, FileLockAndExclusiveUseAcrossProcesses)
     // A child's closing of its handles left this process's file lock in place.
     auto other = Table::open(path);
     EXPECT_FALSE(other->lockRecord(1));
+}
+
+TEST(ProcessLocks, AFileThatMayOnlyBeReadIsUsedAloneWhenNobodyElseHasIt)
+{
+    TempFolder dir;
+    const std::string path = makeTable(dir, 2);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    // A child without the right to write the file (root gives that right up).
+    auto readOnlyChild = [&](bool expectAdmitted) {
+        Child child([&] {
+            if (::geteuid() == 0 && ::setuid(65534) != 0) return false;
+            try {
+                auto t = Table::open(path, OpenMode::Exclusive, true);
+                return expectAdmitted && t->recordCount() == 2u;
+            } catch (const Error& e) {
+                return !expectAdmitted && e.kind() == Error::Kind::Locked;
+            }
+        });
+        const bool ok = child.report();
+        EXPECT_EQ(child.finish(), 0);
+        return ok;
+    };
+    EXPECT_TRUE(readOnlyChild(true));
+    auto other = Table::open(path, OpenMode::Shared, true);
+    EXPECT_TRUE(readOnlyChild(false));
 }
 
 TEST(ProcessLocks, AppendsFromTwoProcessesKeepTheCount)

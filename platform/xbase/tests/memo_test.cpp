@@ -74,7 +74,7 @@ TEST(MemoFile, ReadsOtherWritersHeadersAndUnpaddedEnd)
     file[3] = 10;           // next free block
     file[6] = 0;
     file[7] = 64;
-    std::memcpy(file.data() + 8, "Harbour", 8);
+    std::memcpy(file.data() + 8, "Another", 8);
     std::string entry(8, '\0');
     entry[3] = 1;
     entry[7] = 5;
@@ -89,7 +89,30 @@ TEST(MemoFile, ReadsOtherWritersHeadersAndUnpaddedEnd)
     EXPECT_EQ(m.append("ny"), 10u);
     EXPECT_EQ(m.read(9), "siste");
     EXPECT_EQ(m.read(10), "ny");
-    EXPECT_EQ(TempFolder::readAll(path).substr(8, 7), "Harbour");
+    EXPECT_EQ(TempFolder::readAll(path).substr(8, 7), "Another");
+}
+
+TEST(MemoFile, ANextFreePointerBehindTheEndNeverOverwritesEntries)
+{
+    for (bool shared : {true, false}) {
+        TempFolder dir;
+        const std::string path = dir.file("B.FPT");
+        MemoFile::create(path, 64);
+        uint32_t first, second;
+        {
+            MemoFile m = MemoFile::open(path, FileHandle::Access::ReadWrite, true);
+            first = m.append(std::string(100, 'a'));
+            second = m.append("b");
+        }
+        FileHandle::open(path, FileHandle::Access::ReadWrite).writeAt(0, std::string("\0\0\0\x08", 4));
+        MemoFile m = MemoFile::open(path, FileHandle::Access::ReadWrite, shared);
+        const uint32_t third = m.append("c");
+        EXPECT_GT(third, second);
+        m.flush();
+        EXPECT_EQ(m.read(first), std::string(100, 'a'));
+        EXPECT_EQ(m.read(second), "b");
+        EXPECT_EQ(m.read(third), "c");
+    }
 }
 
 TEST(MemoFile, DamagedPointersAndHeadersAreReported)
