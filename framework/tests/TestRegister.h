@@ -7,6 +7,8 @@
 #include "framework/uFrmBrowsePanel.h"
 #include "framework/uFrmEdit.h"
 
+#include "core/uDataModule.h"
+
 #include "db/DataSource.h"
 #include "db/FieldBinder.h"
 #include "db/TableDataSet.h"
@@ -179,6 +181,29 @@ public:
         Kind = kFormKindAdressat;
     }
     TdmTest* Module() const { return static_cast<TdmTest*>(DataModule); }
+};
+
+// A record window over a standard data module, which writes its audit records.
+class TdmEdtAudit : public TdmStandard {
+public:
+    explicit TdmEdtAudit(QObject* owner) : TdmStandard(owner)
+    {
+        tTest = AddTable(QStringLiteral("tTest"), QStringLiteral("TESTREG.DBF"), QStringLiteral("ID"));
+    }
+    zv::db::TableDataSet* tTest = nullptr;
+};
+
+class TfrmEdtAudit : public TfrmEdit {
+    Q_OBJECT
+public:
+    TfrmEdtAudit() : TfrmEdit(nullptr)
+    {
+        PrimaryKey = QStringLiteral("ID");
+        auto* dm = static_cast<TdmEdtAudit*>(
+            CreateDataModule([](QObject* o) { return new TdmEdtAudit(o); }, QStringLiteral("dmEdtAudit")));
+        dm->DoCreate();
+        SetEditDataSet(dm->tTest);
+    }
 };
 
 } // namespace testreg
