@@ -140,6 +140,8 @@ void TfrmBrowse::BuildActions()
     acSpeedEdit = make("acSpeedEdit", QStringLiteral("Hurtigredigering"), QKeySequence(Qt::Key_F5));
     acSpeedEdit->setCheckable(true);
     pne1 = make("pne1", QStringLiteral("Å&pne"));
+    acFind = make("acFind", QStringLiteral("Sø&k"));
+    HelpContents1 = make("HelpContents1", QStringLiteral("&Hjelp"), QKeySequence(Qt::Key_F1));
     bClose = make("bClose", QStringLiteral("Lukk"));
     bClose->setToolTip(QStringLiteral("Lukk vinduet"));
 
@@ -175,7 +177,9 @@ void TfrmBrowse::BuildMenus()
     action->addActions({acPrint, acExcel});
     mnuVindu = MainMenu1->addMenu(QStringLiteral("Vindu"));
     mnuVindu->menuAction()->setProperty("GroupIndex", 6);
-    mnuVindu->addAction(QStringLiteral("&Lukk alle lister"))->setObjectName(QStringLiteral("Lukkallelister1"));
+    QAction* closeAll = mnuVindu->addAction(QStringLiteral("&Lukk alle lister"));
+    closeAll->setObjectName(QStringLiteral("Lukkallelister1"));
+    connect(closeAll, &QAction::triggered, this, [this] { CloseAllLists(); });
     layoutMain->setMenuBar(MainMenu1);
 
     popGrid = new QMenu(this);
@@ -191,8 +195,17 @@ void TfrmBrowse::BuildToolBar()
     tbBrowse->addAction(DataSetInsert1);
     tbBrowse->addActions({DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1});
     tbBrowse->addAction(DataSetDelete1);
+    tbBrowse->addAction(acFind);
     tbBrowse->addAction(acPrint);
     tbBrowse->addAction(bClose);
+    tbBrowse->addAction(HelpContents1);
+    // The buttons carry the names the window manager hides on sub-lists.
+    const std::pair<QAction*, const char*> buttons[] = {
+        {DataSetInsert1, "bNew"}, {DataSetFirst1, "bFirst"}, {DataSetPrior1, "bPrev"}, {DataSetNext1, "bNext"},
+        {DataSetLast1, "bLast"},  {DataSetDelete1, "bDelete"}, {acFind, "bFind"},     {acPrint, "bPrint"},
+        {HelpContents1, "bHelp"}};
+    for (const auto& [action, name] : buttons)
+        if (QWidget* b = tbBrowse->widgetForAction(action)) b->setObjectName(QString::fromLatin1(name));
     lblSok = new QLabel(QStringLiteral("..."), tbBrowse);
     lblSok->setObjectName(QStringLiteral("lblSok"));
     lblSok->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -594,6 +607,13 @@ void TfrmBrowse::UpdateRelations()
     if (editing && editing->editing()) return;
     for (TChildGrid* rel : relations) rel->UpdateRelation(TabName);
     if (InfoWin) UpdateInfoWin();
+}
+
+void TfrmBrowse::CloseAllLists()
+{
+    QWidget* panel = window()->findChild<QWidget*>(QStringLiteral("pnlBrowseMain"));
+    if (!panel) return;
+    for (TfrmBrowse* list : panel->findChildren<TfrmBrowse*>(Qt::FindDirectChildrenOnly)) list->close();
 }
 
 void TfrmBrowse::PrintList() {}

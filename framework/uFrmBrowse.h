@@ -75,6 +75,8 @@ public:
     QAction* acMarkAll = nullptr;
     QAction* acSpeedEdit = nullptr;
     QAction* pne1 = nullptr;
+    QAction* acFind = nullptr;
+    QAction* HelpContents1 = nullptr;
     QAction* bClose = nullptr;
 
     // ---- state
@@ -126,6 +128,8 @@ public:
     void DeleteRecords();
     void MarkAll();
     void SetSpeedEdit(bool on);
+    // "&Lukk alle lister": closes every list docked in the main window's list panel.
+    void CloseAllLists();
     // A value typed into the grid while speed edit is on: needs the change
     // right, refuses key columns, validates, locks, writes and audits the
     // row the way the record window saves it. True when written.

@@ -4,9 +4,11 @@
 #include "TestRegister.h"
 
 #include "framework/ChildGrid.h"
+#include "framework/uGridManager.h"
 
 #include "sys/testing/TestDialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTableView>
 #include <QTimer>
@@ -323,4 +325,38 @@ TEST_F(SubLists, ASubListWhoseDataChangesTellsItsHostListAfterTheDelay)
     EXPECT_TRUE(h->changed.isEmpty());
     ASSERT_TRUE(QMetaObject::invokeMethod(child->tmChildUpdate, "timeout"));
     EXPECT_EQ(h->changed, QList<TfrmBrowse*>({child}));
+}
+
+TEST_F(SubLists, ASubListOpenedThroughTheWindowManagerDocksWithoutSearchAndCloseButtons)
+{
+    QWidget mainWindow;
+    auto* manager = new TGridManager(&mainWindow);
+    TfrmEdtTest hostWindow(nullptr, "HOST", "HREKV");
+    hostWindow.setObjectName("frmEdtHost");
+    auto* panel = new QWidget(hostWindow.pnlClient);
+    panel->setLayout(new QVBoxLayout);
+    hostWindow.pnlClient->layout()->addWidget(panel);
+    hostWindow.show();
+    hostWindow.EditTable()->first();
+    auto* list = qobject_cast<TfrmBrowse*>(manager->ShowForm(
+        &hostWindow, [](QWidget* parent) -> QWidget* { return new TfrmBrwTest(parent, "CHILD", "CTEKST"); }, false,
+        panel, "Barn"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->objectName(), QString("frmEdtHostBarn"));
+    hostWindow.LinkChild(list, "REKV");
+    EXPECT_NE(hostWindow.findChild<TChildGrid*>("RELfrmEdtHostBarn"), nullptr);
+    EXPECT_EQ(ChildIds(list), QStringList({"1", "2"}));
+    for (const char* part : {"bFind", "bClose", "bHelp", "lblSok", "cbSok"}) {
+        SCOPED_TRACE(part);
+        QObject* o = list->findChild<QObject*>(part);
+        ASSERT_NE(o, nullptr);
+        if (auto* a = qobject_cast<QAction*>(o)) {
+            EXPECT_FALSE(a->isVisible());
+        } else {
+            EXPECT_FALSE(static_cast<QWidget*>(o)->isVisible());
+        }
+    }
+    // Closing the sub-list takes its relation with it.
+    delete list;
+    EXPECT_EQ(hostWindow.findChild<TChildGrid*>("RELfrmEdtHostBarn"), nullptr);
 }
