@@ -40,7 +40,14 @@ TdmSysDatasettings::TdmSysDatasettings(TStartupPlatform& platform, QObject* pare
     : QObject(parent), platform_(platform)
 {
     setObjectName(QStringLiteral("dmSysDatasettings"));
-    DataModuleCreate();
+    // A start that ends half-way leaves no module behind for others to reach.
+    try {
+        DataModuleCreate();
+    } catch (...) {
+        if (dmSysDatasettings == this)
+            dmSysDatasettings = nullptr;
+        throw;
+    }
 }
 
 TdmSysDatasettings::~TdmSysDatasettings()

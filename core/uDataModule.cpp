@@ -4,6 +4,7 @@
 #include "framework/uGauge.h"
 #include "SemaphoreRecord.h"
 #include "dmSysDatasettings.h"
+#include "uTraceList.h"
 #include "uGlobals.h"
 #include "zvTableConst.h"
 
@@ -11,12 +12,9 @@
 #include "sys/Dialogs.h"
 #include "sys/Halt.h"
 
-#if __has_include("core/uTraceList.h")
-#include "core/uTraceList.h"
-#define ZV_MAIN_TRACE 1
-#endif
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <exception>
@@ -84,6 +82,15 @@ public:
 private:
     TableDataSet& table_;
 };
+
+// A table file copied from a read-only medium keeps its read-only mark, and
+// then neither a repair nor a save can write it.
+void MakeWritable(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.exists() && !(file.permissions() & QFileDevice::WriteOwner))
+        QFile::setPermissions(path, file.permissions() | QFileDevice::WriteOwner);
+}
 
 [[noreturn]] void FatalKeyError(const QString& text, const QString& caption = {})
 {
@@ -170,11 +177,7 @@ QString TdmStandard::ModuleName() const
 
 void TdmStandard::Trace(const QString& line) const
 {
-#ifdef ZV_MAIN_TRACE
     MainTrace(line);
-#else
-    Q_UNUSED(line);
-#endif
 }
 
 void TdmStandard::GetDataPath(QString& path) const
@@ -308,18 +311,17 @@ void TdmStandard::TableBeforeOpen(TableDataSet& table)
     const QString key = CurTableFile.toUpper();
     if (checked.contains(key))
         return;
-    table.setReadOnly(false);
+    MakeWritable(CurTableFile);
     examinedAlone_ = false;
-    CheckTableFile(table);
+    CheckTableFile();
     CheckFields(table);
     checked << key;
 }
 
 // Structure and index repairs need the file alone; a table another program
 // has open is opened as it is.
-void TdmStandard::CheckTableFile(TableDataSet& table)
+void TdmStandard::CheckTableFile()
 {
-    Q_UNUSED(table);
     const TCheckDll& dll = CheckDll();
     const QByteArray path = CurTableFile.toLocal8Bit();
     const std::string file = path.toStdString();
@@ -534,12 +536,15 @@ void TdmStandard::NextKeyIn(TableDataSet& dataSet, const QString& fieldNameIn, Q
                            + QString::number(count));
         if (rightAlign)
             key = RightPos(key, field.size());
-        QString sought = key;
-        if (!scoped && file.fileName().toUpper() == QStringLiteral("NMK01.DBF")
-            && fieldName.toUpper() == QStringLiteral("JRNLNR"))
-            sought = QString::number(zv::sys::Clock::current().today().year()) + PadZero(key, 5);
-        if (tDeleteCheck->keyExpression(indexName).trimmed().toUpper() == fieldName.toUpper()
-            && tDeleteCheck->findKey(sought, true))
+        // Journal numbers are ordered under the four-digit year they count in.
+        const bool journal = !scoped && file.fileName().toUpper() == QStringLiteral("NMK01.DBF")
+                             && fieldName.toUpper() == QStringLiteral("JRNLNR");
+        const QString sought =
+            journal ? QString::number(zv::sys::Clock::current().today().year()) + PadZero(key, 5) : key;
+        const QString order = tDeleteCheck->keyExpression(indexName).trimmed().toUpper();
+        const bool keyedByField = order == fieldName.toUpper()
+                                  || (journal && order.endsWith(QStringLiteral("+") + fieldName.toUpper()));
+        if (keyedByField && tDeleteCheck->findKey(sought, true))
             FatalKeyError(QStringLiteral("Kunne ikke opprette ny nøkkel til ") + table + QStringLiteral("!")
                               + QStringLiteral("\r") + QStringLiteral("Dublett: Siste nøkkelverdi: ") + value
                               + QStringLiteral(" LastKey-> ") + key + QStringLiteral("\r")

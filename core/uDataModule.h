@@ -39,7 +39,9 @@ public:
     // Runs the module's creation (DataModuleCreate) once. Throws TZvError
     // "Kunne ikke åpne ..." when the user gives up a busy table.
     void DoCreate();
-    // Runs DataModuleDestroy once; the destructor does it when nobody did.
+    // Runs DataModuleDestroy once. Owners call it before deleting a module
+    // whose descendant has its own DataModuleDestroy; the destructors run the
+    // bases' part (the semaphore is released) when nobody did.
     void DoDestroy();
 
     // Scratch table of the key and reference checks; never opened at creation.
@@ -125,7 +127,7 @@ private:
     void SetLocalHooks(zv::db::TableDataSet& table);
     void OpenTables();
     void OpenWithRetry(zv::db::TableDataSet& table);
-    void CheckTableFile(zv::db::TableDataSet& table);
+    void CheckTableFile();
     void NextKeyIn(zv::db::TableDataSet& dataSet, const QString& fieldName, QString& key, bool rightAlign,
                    const QString& indexName, const QString* scopeValue);
     bool HasRelation(zv::db::TableDataSet& dataSet, const QString& entry);

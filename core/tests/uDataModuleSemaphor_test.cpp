@@ -19,7 +19,7 @@ using zv::testing::TestModule;
 
 namespace {
 
-class ChangeLog : public zv::testing::DataModuleTest {
+class SeriesChangeLog : public zv::testing::DataModuleTest {
 protected:
     void SetUp() override
     {
@@ -50,7 +50,7 @@ protected:
     }
 };
 
-TEST_F(ChangeLog, OneRecordPerSeriesAndTheDeleteMarkKeepsTheStatus)
+TEST_F(SeriesChangeLog, OneRecordPerSeriesAndTheDeleteMarkKeepsTheStatus)
 {
     zv::sys::FixedClock clock(QDateTime(QDate(2026, 5, 6), QTime(1, 2, 3)));
     zv::sys::ScopedClock useClock(clock);

@@ -4,12 +4,14 @@
 
 #include "core/NmkAudit.h"
 #include "core/SemaphoreRecord.h"
+#include "core/uTraceList.h"
 
 #include "sys/FixedClock.h"
 #include "sys/Halt.h"
 #include "sys/testing/TestDialogs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <functional>
@@ -63,9 +65,9 @@ void PrintTo(const KeyCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class Keys : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<KeyCase> {};
+class DataModuleKeys : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<KeyCase> {};
 
-TEST_P(Keys, NextKey)
+TEST_P(DataModuleKeys, NextKey)
 {
     const KeyCase& c = GetParam();
     createDictionaryTable("NMK50.DBF");
@@ -109,12 +111,68 @@ TEST_P(Keys, NextKey)
     EXPECT_FALSE(module.tDeleteCheck->active());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Keys, ::testing::ValuesIn(kKeyCases),
+INSTANTIATE_TEST_SUITE_P(Cases, DataModuleKeys, ::testing::ValuesIn(kKeyCases),
                          [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
 
-class Module : public zv::testing::DataModuleTest {};
+struct JournalCase {
+    const char* name;
+    std::vector<Row> rows;   // AAR, JRNLNR
+    const char* key;         // "" = a duplicate ends the process
+};
 
-TEST_F(Module, LocalTableOpensInTheWorkFolderAndTag9999StaysClosed)
+void PrintTo(const JournalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+Row J(const char* aar, const char* nr)
+{
+    return {{"AAR", aar}, {"JRNLNR", nr}};
+}
+
+const JournalCase kJournalCases[] = {
+    {"CountsInTheYearOrder", {J("25", "00050"), J("26", "00004")}, "5"},
+    {"NumberOfTheYearTaken", {J("26", "00006"), J("26", "5")}, ""},
+};
+
+class DataModuleJournal : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<JournalCase> {};
+
+TEST_P(DataModuleJournal, AreCheckedUnderTheYear)
+{
+    const JournalCase& c = GetParam();
+    createDictionaryTable("NMK50.DBF");
+    createDictionaryTable("NMK01.DBF");
+    appendRows(dataFile("NMK01.DBF"), c.rows);
+    zv::sys::FixedClock clock(QDate(2026, 2, 1));
+    zv::sys::ScopedClock useClock(clock);
+    zv::sys::TestDialogs dialogs;
+    TestModule module;
+    module.DoCreate();
+    TableDataSet cards;
+    cards.setDatabaseName(dataDir);
+    cards.setTableName(QStringLiteral("NMK01.DBF"));
+    zv::sys::HaltTrap trap;
+    QString key;
+    try {
+        module.NextKey(cards, QStringLiteral("JRNLNR"), key, false, QStringLiteral("NMK011"));
+    } catch (const zv::sys::Halted&) {
+    }
+    EXPECT_EQ(trap.halted(), !*c.key);
+    if (*c.key) {
+        EXPECT_EQ(key, QString::fromUtf8(c.key));
+        EXPECT_TRUE(dialogs.texts().isEmpty());
+    } else {
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        EXPECT_TRUE(dialogs.texts().at(0).contains(QStringLiteral("Dublett: Siste nøkkelverdi: 5")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataModuleJournal, ::testing::ValuesIn(kJournalCases),
+                         [](const ::testing::TestParamInfo<JournalCase>& i) { return std::string(i.param.name); });
+
+class DataModule : public zv::testing::DataModuleTest {};
+
+TEST_F(DataModule, LocalTableOpensInTheWorkFolderAndTag9999StaysClosed)
 {
     createDictionaryTable("NMK50.DBF");
     createTable(localDir.toStdString() + "/LOKAL.DBF", "NAVN,C,10,0", {});
@@ -141,7 +199,62 @@ TEST_F(Module, LocalTableOpensInTheWorkFolderAndTag9999StaysClosed)
     EXPECT_TRUE(TdmStandard::CheckedTables().contains(local->filePath().toUpper()));
 }
 
-TEST_F(Module, HooksAreSetOnlyWhereNoneIsAssigned)
+TEST_F(DataModule, ReadOnlyTableFileIsMadeWritableAtItsFirstOpening)
+{
+    createDictionaryTable("NMK50.DBF");
+    const QString file = QString::fromStdString(dataFile("SKRIVE.DBF"));
+    createTable(file.toStdString(), "NAVN,C,10,0", {});
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    zv::sys::TestDialogs dialogs;
+    TestModule module;
+    TableDataSet* table = module.AddTable(QStringLiteral("tSkrive"), QStringLiteral("SKRIVE"));
+    module.DoCreate();
+    EXPECT_TRUE(QFileInfo(file).permissions() & QFileDevice::WriteOwner);
+    table->append();
+    table->field(QStringLiteral("NAVN")).setValue(QStringLiteral("ny"));
+    table->post();
+    EXPECT_EQ(column(file.toStdString(), "NAVN"), std::vector<std::string>{"ny        "});
+}
+
+class TraceLines : public TTraceSink {
+public:
+    TraceLines() : previous_(SetMainTraceSink(this)) {}
+    ~TraceLines() { SetMainTraceSink(previous_); }
+    void Trace(const QString& msg) override { lines << msg; }
+    QStringList lines;
+
+private:
+    TTraceSink* previous_;
+};
+
+TEST_F(DataModule, TracesEachOpeningExceptForTagMinusOne)
+{
+    createDictionaryTable("NMK50.DBF");
+    createDictionaryTable("NMKAUDIT.DBF");
+    createTable(dataFile("STILLE.DBF"), "NAVN,C,10,0", {});
+    createTable(dataFile("UKJENT.DBF"), "NAVN,C,10,0", {});
+    zv::sys::TestDialogs dialogs;
+    TraceLines trace;
+    TestModule module;
+    module.setObjectName(QStringLiteral("dmTestfrmBrwTest"));
+    module.AddTable(QStringLiteral("tStille"), QStringLiteral("STILLE"), {}, TdmStandard::kTagNoTrace);
+    module.AddTable(QStringLiteral("tUkjent"), QStringLiteral("UKJENT"));
+    module.DoCreate();
+    const QString name = QStringLiteral(" dmTestfrmBrwTest ");
+    auto file = [&](const char* f) { return QString::fromStdString(dataFile(f)); };
+    EXPECT_EQ(trace.lines,
+              (QStringList{QStringLiteral("Prøver å åpne") + name + file("NMKAUDIT.DBF"),
+                           QStringLiteral("Lykkes å åpne") + name + file("NMKAUDIT.DBF"),
+                           // the semaphore table is never examined: its Tag is 999
+                           QStringLiteral("Lykkes å åpne") + name + file("NMK50.DBF"),
+                           QStringLiteral("Prøver å åpne") + name + file("STILLE.DBF"),
+                           QStringLiteral("Mangler tabelldefinisjoner:") + name + file("STILLE.DBF"),
+                           QStringLiteral("Prøver å åpne") + name + file("UKJENT.DBF"),
+                           QStringLiteral("Mangler tabelldefinisjoner:") + name + file("UKJENT.DBF"),
+                           QStringLiteral("Lykkes å åpne") + name + file("UKJENT.DBF")}));
+}
+
+TEST_F(DataModule, HooksAreSetOnlyWhereNoneIsAssigned)
 {
     createDictionaryTable("NMK50.DBF");
     createTable(dataFile("EGEN.DBF"), "NAVN,C,10,0", {});
@@ -163,7 +276,7 @@ TEST_F(Module, HooksAreSetOnlyWhereNoneIsAssigned)
     EXPECT_EQ(deletes, 0);
 }
 
-TEST_F(Module, ServerModeSetsNoHooksAndReportsTheMissingConnection)
+TEST_F(DataModule, ServerModeSetsNoHooksAndReportsTheMissingConnection)
 {
     const QString server = makeFolder(QStringLiteral("server"));
     DataPath = server;   // the dictionary tables are made where the server folder is
@@ -186,7 +299,7 @@ TEST_F(Module, ServerModeSetsNoHooksAndReportsTheMissingConnection)
     EXPECT_TRUE(TdmStandard::CheckedTables().isEmpty());
 }
 
-TEST_F(Module, ServerModeWithoutServerFolderGoesOnLocally)
+TEST_F(DataModule, ServerModeWithoutServerFolderGoesOnLocally)
 {
     createDictionaryTable("NMK50.DBF");
     ServerMode = true;
@@ -211,9 +324,9 @@ void PrintTo(const OpenCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class OpenRetry : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<OpenCase> {};
+class DataModuleOpenRetry : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<OpenCase> {};
 
-TEST_P(OpenRetry, AsksWhileTheUserWantsToTryAgain)
+TEST_P(DataModuleOpenRetry, AsksWhileTheUserWantsToTryAgain)
 {
     const OpenCase& c = GetParam();
     createDictionaryTable("NMK50.DBF");
@@ -238,7 +351,7 @@ TEST_P(OpenRetry, AsksWhileTheUserWantsToTryAgain)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, OpenRetry,
+INSTANTIATE_TEST_SUITE_P(Answers, DataModuleOpenRetry,
                          ::testing::Values(OpenCase{"No", {DialogButton::No}, 1},
                                            OpenCase{"YesThenNo", {DialogButton::Yes, DialogButton::No}, 2}),
                          [](const ::testing::TestParamInfo<OpenCase>& i) { return std::string(i.param.name); });
@@ -254,9 +367,9 @@ void PrintTo(const StructureCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class StructureCheck : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<StructureCase> {};
+class DataModuleStructure : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<StructureCase> {};
 
-TEST_P(StructureCheck, OffersToRenewATableThatDiffersFromTheDictionary)
+TEST_P(DataModuleStructure, OffersToRenewATableThatDiffersFromTheDictionary)
 {
     const StructureCase& c = GetParam();
     createDictionaryTable("NMK50.DBF");
@@ -286,12 +399,37 @@ TEST_P(StructureCheck, OffersToRenewATableThatDiffersFromTheDictionary)
     EXPECT_EQ(TdmStandard::CheckedTables().count(keys->filePath().toUpper()), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, StructureCheck,
+INSTANTIATE_TEST_SUITE_P(Answers, DataModuleStructure,
                          ::testing::Values(StructureCase{"Yes", DialogButton::Yes, true},
                                            StructureCase{"No", DialogButton::No, false}),
                          [](const ::testing::TestParamInfo<StructureCase>& i) { return std::string(i.param.name); });
 
-TEST_F(Module, DeclaredFieldTheFileLacksBecomesCalculated)
+class DataModuleRenewal : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<DialogButton> {};
+
+TEST_P(DataModuleRenewal, OfferedForEveryExaminedTableWhenAskedAtStart)
+{
+    createDictionaryTable("NMK50.DBF");
+    createDictionaryTable("NMKAUDIT.DBF");
+    appendRows(dataFile("NMKAUDIT.DBF"), {{{"ID", "      1"}}, {{"ID", "      2"}}});
+    RenewTables = true;
+    zv::sys::TestDialogs dialogs;
+    dialogs.answer(GetParam());
+    TestModule module;
+    module.DoCreate();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    const zv::sys::DialogMessage& asked = dialogs.shown().at(0).message;
+    EXPECT_EQ(asked.text, QStringLiteral("Vil du fornye ") + QString::fromStdString(dataFile("NMKAUDIT.DBF"))
+                              + QStringLiteral("?"));
+    EXPECT_EQ(asked.caption, QStringLiteral("Filfornyer"));
+    EXPECT_EQ(asked.preselected, DialogButton::No);
+    // Renewed or not, nothing is lost.
+    EXPECT_EQ(column(dataFile("NMKAUDIT.DBF"), "ID"), (std::vector<std::string>{"      1", "      2"}));
+    EXPECT_EQ(module.tNmkAudit->recordCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DataModuleRenewal, ::testing::Values(DialogButton::Yes, DialogButton::No));
+
+TEST_F(DataModule, DeclaredFieldTheFileLacksBecomesCalculated)
 {
     createDictionaryTable("NMK50.DBF");
     createTable(dataFile("KEYS.DBF"), kKeyFields, {});
@@ -310,7 +448,7 @@ TEST_F(Module, DeclaredFieldTheFileLacksBecomesCalculated)
     EXPECT_TRUE(module.CheckFields(*keys));
 }
 
-TEST_F(Module, OlderCodeTableWithoutTabIdGetsAnInvisibleField)
+TEST_F(DataModule, OlderCodeTableWithoutTabIdGetsAnInvisibleField)
 {
     createTable(dataFile("NMK50.DBF"), "T,C,1,0,KODE,C,6,0", {{"NMK50", "T+KODE"}});
     TdmStandard::CheckedTables() << QString::fromStdString(dataFile("NMK50.DBF")).toUpper();
@@ -327,7 +465,7 @@ TEST_F(Module, OlderCodeTableWithoutTabIdGetsAnInvisibleField)
 
 // ---------------------------------------------------------------- keys under the semaphore
 
-class Semaphore : public zv::testing::DataModuleTest {
+class SemaphoreKeys : public zv::testing::DataModuleTest {
 protected:
     void SetUp() override
     {
@@ -374,7 +512,7 @@ protected:
     }
 };
 
-TEST_F(Semaphore, FirstModuleAddsTheRecordAndLaterOnesFindIt)
+TEST_F(SemaphoreKeys, FirstModuleAddsTheRecordAndLaterOnesFindIt)
 {
     zv::sys::TestDialogs dialogs;
     for (int i = 0; i < 2; ++i) {
@@ -387,7 +525,7 @@ TEST_F(Semaphore, FirstModuleAddsTheRecordAndLaterOnesFindIt)
     EXPECT_EQ(kinds[0] + codes[0], "hSEMAFO");
 }
 
-TEST_F(Semaphore, StationsThatAddedItAtOnceSettleOnTheFirstRecord)
+TEST_F(SemaphoreKeys, StationsThatAddedItAtOnceSettleOnTheFirstRecord)
 {
     appendRows(dataFile("NMK50.DBF"), {{{"T", "B"}, {"KODE", "X"}},
                                        {{"T", "h"}, {"KODE", "SEMAFO"}},
@@ -405,7 +543,7 @@ TEST_F(Semaphore, StationsThatAddedItAtOnceSettleOnTheFirstRecord)
     EXPECT_EQ(column(dataFile("NMK50.DBF"), "KODE").size(), 3u);
 }
 
-TEST_F(Semaphore, HeldFromTheKeyUntilTheRecordIsWritten)
+TEST_F(SemaphoreKeys, HeldFromTheKeyUntilTheRecordIsWritten)
 {
     zv::sys::TestDialogs dialogs;
     TestModule module;
@@ -423,7 +561,7 @@ TEST_F(Semaphore, HeldFromTheKeyUntilTheRecordIsWritten)
     EXPECT_EQ(column(dataFile("KEYS.DBF"), "KODE"), std::vector<std::string>{"      1"});
 }
 
-TEST_F(Semaphore, AKeyTakenForAnInsertIsHeldUntilItsCancel)
+TEST_F(SemaphoreKeys, AKeyTakenForAnInsertIsHeldUntilItsCancel)
 {
     zv::sys::TestDialogs dialogs;
     TestModule module;
@@ -439,7 +577,7 @@ TEST_F(Semaphore, AKeyTakenForAnInsertIsHeldUntilItsCancel)
     EXPECT_TRUE(other.record.TryLock());
 }
 
-TEST_F(Semaphore, RefusedSemaphoreSavesNothing)
+TEST_F(SemaphoreKeys, RefusedSemaphoreSavesNothing)
 {
     zv::sys::TestDialogs dialogs;
     dialogs.answer(DialogButton::No);
@@ -456,7 +594,7 @@ TEST_F(Semaphore, RefusedSemaphoreSavesNothing)
     EXPECT_FALSE(module.Semaphore().Locked());
 }
 
-TEST_F(Semaphore, TabIdOfNewRecordsOnlyAndNeverWithoutIt)
+TEST_F(SemaphoreKeys, TabIdOfNewRecordsOnlyAndNeverWithoutIt)
 {
     zv::sys::TestDialogs dialogs;
     TestModule module;
@@ -491,7 +629,7 @@ TEST_F(Semaphore, TabIdOfNewRecordsOnlyAndNeverWithoutIt)
     EXPECT_FALSE(module.Semaphore().Locked());
 }
 
-TEST_F(Semaphore, AuditIdsAreCounted)
+TEST_F(SemaphoreKeys, AuditIdsAreCounted)
 {
     zv::sys::FixedClock clock(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
     zv::sys::ScopedClock useClock(clock);
@@ -544,9 +682,9 @@ void PrintTo(const DeleteCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class DeleteCheck : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<DeleteCase> {};
+class DataModuleDeleteCheck : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<DeleteCase> {};
 
-TEST_P(DeleteCheck, RefusesWhileARelatedTableRefersToTheRecord)
+TEST_P(DataModuleDeleteCheck, RefusesWhileARelatedTableRefersToTheRecord)
 {
     const DeleteCase& c = GetParam();
     createDictionaryTable("NMK50.DBF");
@@ -577,10 +715,10 @@ TEST_P(DeleteCheck, RefusesWhileARelatedTableRefersToTheRecord)
     EXPECT_FALSE(module.tDeleteCheck->active());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DeleteCheck, ::testing::ValuesIn(kDeleteCases),
+INSTANTIATE_TEST_SUITE_P(Cases, DataModuleDeleteCheck, ::testing::ValuesIn(kDeleteCases),
                          [](const ::testing::TestParamInfo<DeleteCase>& i) { return std::string(i.param.name); });
 
-TEST_F(Module, LongRelationPartsAreReadToThirtyCharacters)
+TEST_F(DataModule, LongRelationPartsAreReadToThirtyCharacters)
 {
     createDictionaryTable("NMK50.DBF");
     createTable(dataFile("MAIN.DBF"), "KODE,C,5,0", {});
