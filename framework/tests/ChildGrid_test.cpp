@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -359,4 +361,38 @@ TEST_F(SubLists, ASubListOpenedThroughTheWindowManagerDocksWithoutSearchAndClose
     // Closing the sub-list takes its relation with it.
     delete list;
     EXPECT_EQ(hostWindow.findChild<TChildGrid*>("RELfrmEdtHostBarn"), nullptr);
+}
+
+TEST_F(SubLists, ARecordWindowOpenedFromASubListKeepsToTheHostsRecords)
+{
+    OpenHostList();
+    host->LinkChild(child, "REKV");
+    child->ListTable()->first();
+    child->OpenRow();
+    ASSERT_NE(child->EditForm, nullptr);
+    TableDataSet* t = child->EditForm->EditTable();
+    EXPECT_EQ(t->recNo(), child->ListTable()->recNo());
+    EXPECT_EQ(ChildIds(child->EditForm->Browse), QStringList({"1", "2"}));
+    QStringList seen;
+    for (t->first(); !t->eof(); t->next()) seen << t->field("ID").asString().trimmed();
+    seen.sort();
+    EXPECT_EQ(seen, QStringList({"1", "2"}));
+}
+
+TEST_F(SubLists, AHostNamingAnotherTableMakesTheChildReopenItBeforeScoping)
+{
+    for (const char* ext : {".DBF", ".CDX"})
+        ASSERT_TRUE(QFile::copy(dir.filePath(QString("CHILD") + ext), dir.filePath(QString("CHILD2") + ext)));
+    {
+        std::unique_ptr<TableDataSet> c2(OpenTable(nullptr, dir.path(), "CHILD2", "ID"));
+        c2->append();
+        c2->field("ID").setValue("9");
+        c2->field("REKV").setValue("A1");
+        c2->post();
+    }
+    OpenHostList();
+    host->TabName = "CHILD2";
+    host->LinkChild(child, "REKV");
+    EXPECT_EQ(QFileInfo(child->ListTable()->tableName()).completeBaseName().toUpper(), QString("CHILD2"));
+    EXPECT_EQ(ChildIds(child), QStringList({"1", "2", "9"}));
 }
