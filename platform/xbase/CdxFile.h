@@ -17,6 +17,7 @@
 #include "CdxPage.h"
 #include "CdxTag.h"
 #include "Error.h"
+#include "FileHandle.h"
 
 #include <cstdint>
 #include <functional>
@@ -172,6 +173,7 @@ private:
     bool exclusive_;
     bool readOnly_;
     bool memory_ = false;         // pages live in cache_ only
+    mutable FileView view_;       // exclusive use: the file's pages read in place
     KeyTypeResolver resolver_;
 
     CdxTag dir_;                  // the compound header and its tree of tag names
