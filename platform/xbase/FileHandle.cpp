@@ -60,7 +60,7 @@ const char* FileView::get(int fd, uint64_t end)
     // Room to grow: a file that is being appended to is mapped again rarely.
     // Pages past the end of the file stay untouched until the file reaches them.
     const uint64_t length = size + size / 4 + (uint64_t(16) << 20);
-    void* p = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+    void* p = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, fd, 0);
     if (p == MAP_FAILED) return nullptr;
     base_ = static_cast<const char*>(p);
     length_ = length;
