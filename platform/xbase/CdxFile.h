@@ -10,7 +10,9 @@
 // Shared use: every operation runs under the index lock (a read lock while
 // reading, a write lock while changing); cached pages are dropped when another
 // process has changed the file. Changed pages are written when the outermost
-// write lock is released (exclusive use: on flush() and close).
+// write lock is released (exclusive use: on flush() and close, or sooner when
+// many are held; the file's pages are then also read in place). An index in
+// memory (createInMemory) has no file and no lock: its cache is the index.
 #pragma once
 
 #include "BulkAllocator.h"
