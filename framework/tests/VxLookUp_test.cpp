@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,207 @@ TEST_F(LookupFixture, DataAwareLookupWritesTheField)
     };
     db.OpenDialog();
     EXPECT_FALSE(ran);
+}
+
+TEST_F(LookupFixture, InplaceEditShowsTheChosenRowsOtherField)
+{
+    edit->FindPrefix.clear();
+    edit->FindPrefixField.clear();
+    edit->InplaceField = QStringLiteral("TEKST");
+    edit->InplaceColor = QColor(Qt::yellow);
+    edit->resize(120, 24);
+    edit->SetInplaceShow(true);
+    ASSERT_NE(edit->Inplace(), nullptr);
+    EXPECT_EQ(edit->Inplace()->objectName(), QStringLiteral("Inplace"));
+    EXPECT_TRUE(edit->Inplace()->isReadOnly());
+    EXPECT_EQ(edit->Inplace()->palette().color(QPalette::Base), QColor(Qt::yellow));
+    EXPECT_EQ(edit->Inplace()->geometry(), QRect(1, 1, 120 - edit->Button()->width() - 6, 24 - 5));
+
+    QTest::keyClicks(edit, QStringLiteral("ann"));
+    EXPECT_EQ(edit->Inplace()->text(), QStringLiteral("Anne Berg"));
+    edit->clear();
+    EXPECT_EQ(edit->Inplace()->text(), QString());
+
+    // The dialog starts in the inplace field's order from the inplace text.
+    QTest::keyClicks(edit, QStringLiteral("per"));
+    edit->RunDialog = [&](TfrmLookDlg& dlg) {
+        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("TEKST"));
+        EXPECT_EQ(dlg.edSok->text(), QStringLiteral("Per Ås#"));
+        table.first();
+        return int(QDialog::Accepted);
+    };
+    edit->OpenDialog();
+    EXPECT_EQ(edit->text(), QStringLiteral("ANN"));
+    EXPECT_EQ(edit->Inplace()->text(), QStringLiteral("Anne Berg"));
+
+    edit->SetInplaceShow(false);
+    EXPECT_FALSE(edit->InplaceShow());
+    EXPECT_TRUE(edit->Inplace()->isHidden());
+}
+
+TEST_F(LookupFixture, DialogStartsFromTheLabelWithAStartIndex)
+{
+    edit->FindPrefix.clear();
+    edit->FindPrefixField.clear();
+    edit->FindStartIndex = QStringLiteral("tekst");
+    table.setIndexName(QStringLiteral("KODE"));
+    TVxDbLookUp db(&parent);
+    db.FindTable = &table;
+    db.FindResultKey = QStringLiteral("KODE");
+    db.FindEvalString = QStringLiteral("TEKST#KODE");
+    db.FindStartIndex = QStringLiteral("tekst");
+    zv::db::MemDataSet rec;
+    rec.addField(QStringLiteral("KODE"), zv::db::FieldType::String, 6);
+    rec.open();
+    rec.append();
+    zv::db::DataSource source(&rec);
+    db.Bind(&source, QStringLiteral("KODE"));
+    const struct {
+        TVxLookUp* control;
+        const char* search;
+    } cases[] = {{edit, "Anne Berg"}, {&db, "ANNE BERG"}};
+    for (const auto& c : cases) {
+        table.setIndexName(QStringLiteral("KODE"));
+        c.control->clear();
+        QTest::keyClicks(c.control, QStringLiteral("ann"));
+        QString order, search;
+        c.control->RunDialog = [&](TfrmLookDlg& dlg) {
+            order = dlg.cbOrder->currentText();
+            search = dlg.edSok->text();
+            return int(QDialog::Rejected);
+        };
+        c.control->OpenDialog();
+        EXPECT_EQ(order, QStringLiteral("TEKST")) << c.search;
+        EXPECT_EQ(search, QString::fromUtf8(c.search));
+    }
+}
+
+TEST_F(LookupFixture, DataAwareInplaceTextIsLookedUpWhenLeft)
+{
+    const struct {
+        const char* prefix;
+        const char* inplaceField;
+        const char* typed;
+        const char* field;   // the bound field afterwards
+        const char* label;
+    } cases[] = {
+        {"I", "KODE", "ola", "OLA", "Ola Dahl"},     // kind I in front, the kind's order
+        {"", "KODE", "300", "300", "Slakteri"},      // the order whose key begins with the field
+        {"", "KODE", "77", "", ""},                  // not found: nothing changes
+        {"B", "KODE", "ola", "", ""},                // the kind limits the search
+    };
+    for (const auto& c : cases) {
+        zv::db::MemDataSet rec;
+        rec.addField(QStringLiteral("BRANSJE"), zv::db::FieldType::String, 6);
+        rec.open();
+        rec.append();
+        rec.post();
+        zv::db::DataSource source(&rec);
+        TVxDbLookUp db(&parent);
+        db.FindTable = &table;
+        db.FindResultKey = QStringLiteral("KODE");
+        db.FindEvalString = QStringLiteral("TEKST");
+        db.InplaceField = QString::fromLatin1(c.inplaceField);
+        if (*c.prefix) {
+            db.InplacePrefix = db.FindPrefix = QString::fromLatin1(c.prefix);
+            db.InplacePrefixField = db.FindPrefixField = QStringLiteral("T");
+            db.InplacePrefixIndex = QStringLiteral("NMK50");
+        }
+        db.Bind(&source, QStringLiteral("BRANSJE"));
+        db.SetInplaceShow(true);
+        ASSERT_FALSE(db.Inplace()->isReadOnly());
+        QTest::keyClicks(db.Inplace(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(db.Inplace()->text(), QString::fromLatin1(c.typed).toUpper());
+        // Typing in the inplace edit edits the bound record.
+        EXPECT_TRUE(rec.editing()) << c.typed;
+        db.InplaceExit();
+        EXPECT_EQ(rec.field(QStringLiteral("BRANSJE")).asString().trimmed(), QString::fromLatin1(c.field)) << c.typed;
+        EXPECT_EQ(db.LabelText(), QString::fromUtf8(c.label)) << c.typed;
+        EXPECT_EQ(table.indexName(), QStringLiteral("NMK50")) << "the order is given back";
+    }
+}
+
+TEST_F(LookupFixture, DataAwareInplaceErrorsAreShown)
+{
+    zv::sys::TestDialogs dialogs;
+    zv::db::MemDataSet rec;
+    rec.addField(QStringLiteral("BRANSJE"), zv::db::FieldType::String, 6);
+    rec.open();
+    rec.append();
+    zv::db::DataSource source(&rec);
+    TVxDbLookUp db(&parent);
+    db.FindTable = &table;
+    db.FindResultKey = QStringLiteral("KODE");
+    db.InplacePrefix = QStringLiteral("I");
+    db.InplacePrefixField = QStringLiteral("T");
+    db.InplacePrefixIndex = QStringLiteral("FINNESIKKE");
+    db.Bind(&source, QStringLiteral("BRANSJE"));
+    db.SetInplaceShow(true);
+    QTest::keyClicks(db.Inplace(), QStringLiteral("ola"));
+    db.InplaceExit();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Feil i VxDbLookup.InplaceExit "))) << dialogs.texts()[0].toStdString();
+    EXPECT_EQ(table.indexName(), QStringLiteral("NMK50"));
+    EXPECT_EQ(rec.field(QStringLiteral("BRANSJE")).asString().trimmed(), QString());
+}
+
+TEST_F(LookupFixture, DataAwareDialogSearchesWithTheInplacePrefix)
+{
+    zv::db::MemDataSet rec;
+    rec.addField(QStringLiteral("BRANSJE"), zv::db::FieldType::String, 6);
+    rec.open();
+    rec.append();
+    zv::db::DataSource source(&rec);
+    TVxDbLookUp db(&parent);
+    db.FindTable = &table;
+    db.FindResultKey = QStringLiteral("KODE");
+    db.FindEvalString = QStringLiteral("TEKST");
+    db.InplaceField = QStringLiteral("KODE");
+    db.InplacePrefix = QStringLiteral("I");
+    db.InplacePrefixField = QStringLiteral("T");
+    db.Bind(&source, QStringLiteral("BRANSJE"));
+    db.SetInplaceShow(true);
+    QStringList listed;
+    db.RunDialog = [&](TfrmLookDlg& dlg) {
+        for (int r = 0; r < dlg.model->rowCount(); ++r) listed << dlg.model->data(dlg.model->index(r, 1)).toString().trimmed();
+        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("KODE"));
+        QTest::keyClicks(dlg.edSok, QStringLiteral("pe"));
+        return int(QDialog::Accepted);
+    };
+    table.first();
+    db.OpenDialog();
+    // Users only, found by the typed text behind their kind.
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("ANN"), QStringLiteral("OLA"), QStringLiteral("PER")}));
+    EXPECT_EQ(rec.field(QStringLiteral("BRANSJE")).asString().trimmed(), QStringLiteral("PER"));
+    EXPECT_EQ(db.Inplace()->text(), QStringLiteral("PER"));
+}
+
+TEST_F(LookupFixture, ResultLabelAsLink)
+{
+    int clicks = 0;
+    edit->OnLabelClick = [&] { ++clicks; };
+    const struct {
+        bool link;
+        Qt::CursorShape cursor;
+        bool underlinedOnHover;
+    } cases[] = {{true, Qt::PointingHandCursor, true}, {false, Qt::ArrowCursor, false}};
+    for (const auto& c : cases) {
+        edit->LabelLink = c.link;
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("10"));
+        QLabel* label = edit->FindLabel();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->cursor().shape(), c.cursor);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(label, &enter);
+        EXPECT_EQ(label->font().underline(), c.underlinedOnHover);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(label, &leave);
+        EXPECT_FALSE(label->font().underline());
+        const int before = clicks;
+        QTest::mouseClick(label, Qt::LeftButton);
+        EXPECT_EQ(clicks, before + 1);
+    }
 }
 
 } // namespace
