@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
@@ -15,6 +16,7 @@
 namespace {
 
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
+const QString kDateMask = QStringLiteral("99.99.9999");
 
 // Date field <-> date edit text.
 class KalBinder : public zv::db::FieldBinder {
@@ -218,7 +220,9 @@ bool TDBVlxKalDLG::PrepareChange()
 bool TDBVlxKalDLG::Commit()
 {
     if (!binder_) return false;
-    const QString t = text().trimmed();
+    QString t = text().trimmed();
+    // The typing mask leaves its separators in an otherwise empty date.
+    if (!t.contains(QRegularExpression(QStringLiteral("[^ .]")))) t.clear();
     const QDate d = zv::db::parseDate(t);
     if (!t.isEmpty() && !d.isValid()) {
         zv::sys::Dialogs::current().error(QStringLiteral("Ugyldig dato: ") + t);
@@ -236,6 +240,12 @@ void TDBVlxKalDLG::keyPressEvent(QKeyEvent* e)
         clear();
         setModified(true);
         return;
+    }
+    if (!isReadOnly() && inputMask().isEmpty() && !e->text().isEmpty() && e->text()[0].isPrint()) {
+        // Typed dates follow the mask; an empty one starts at its first digit.
+        const bool empty = text().trimmed().isEmpty();
+        setInputMask(kDateMask);
+        if (empty) setCursorPosition(0);
     }
     TVlxKalDLG::keyPressEvent(e);
 }
