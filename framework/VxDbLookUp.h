@@ -27,6 +27,7 @@ public:
 
 protected:
     QString NotFoundText() const override { return QStringLiteral("Finnes ikke..."); }
+    QString GlyphName() const override { return QStringLiteral("DBLKUPBTN"); }
     QString NormalisedKey(const QString& key) const override;
     bool CanOpenDialog() const override;
     bool UsesFindDialog() const override { return !HasCustomDlg; }

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTableView>
 
 namespace VxLookUp {
@@ -356,11 +357,15 @@ void TVxLookUp::RunFindDialog()
     }
     dlg.btnExtra->setVisible(ExtraBtnShow);
     dlg.btnExtra->setText(ExtraBtnCaption);
+    dlg.btnExtra->setIcon(ExtraBtnGlyph ? dlg.style()->standardIcon(QStyle::SP_FileDialogDetailedView) : QIcon());
     dlg.Rediger1->setVisible(ExtraBtnShow);
     dlg.Rediger1->setText(ExtraBtnCaption);
+    dlg.Rediger1->setIcon(dlg.btnExtra->icon());
     if (OnExtraBtnClick) connect(dlg.btnExtra, &QPushButton::clicked, this, [this] { OnExtraBtnClick(); });
     dlg.LabelLines = LabelData;
-    dlg.Etikett1->setVisible(!LabelData.isEmpty());
+    // Label printing is not part of this program yet: the item stays hidden
+    // even with label lines.
+    dlg.Etikett1->setVisible(false);
     const QRect screenRect = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     int columns = 0;
     for (int c = 0; c < dlg.model->columnCount(); ++c) columns += dlg.dgSearch->columnWidth(c);

@@ -111,6 +111,8 @@ protected:
     virtual QString NotFoundText() const { return QStringLiteral("Finnes ikke...."); }
     virtual QString NormalisedKey(const QString& key) const { return key; }
     virtual bool CanOpenDialog() const { return !isReadOnly(); }
+    bool WantsGlyph() const override { return FindGlyph; }
+    QString GlyphName() const override { return QStringLiteral("LKUPBTN"); }
     virtual bool UsesFindDialog() const { return true; }
     // The filters of the find table while the dialog runs.
     virtual QStringList DialogQueries() const;

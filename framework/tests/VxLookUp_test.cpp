@@ -205,13 +205,19 @@ TEST_F(LookupFixture, TitleClickOrdersAndReversesAndActiveUsers)
         dlg.ViskunAktive1->setChecked(false);
         EXPECT_EQ(dlg.model->rowCount(), 3);
 
-        const int tekst = 2;
+        const int kode = 1, tekst = 2;
         dlg.TitleClick(tekst);
         EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("TEKST"));
+        EXPECT_EQ(dlg.TitleColor(tekst), QColor(Qt::blue));
+        EXPECT_EQ(dlg.TitleColor(kode), QColor(Qt::black));
         EXPECT_EQ(dlg.model->data(dlg.model->index(0, tekst)).toString().trimmed(), QStringLiteral("Anne Berg"));
         dlg.TitleClick(tekst);
         EXPECT_TRUE(table.descending());
         EXPECT_EQ(dlg.model->data(dlg.model->index(0, tekst)).toString().trimmed(), QStringLiteral("Per Ås#"));
+        EXPECT_EQ(dlg.TitleColor(tekst), QColor(Qt::blue));
+        dlg.TitleClick(kode);
+        EXPECT_EQ(dlg.TitleColor(kode), QColor(Qt::blue));
+        EXPECT_EQ(dlg.TitleColor(tekst), QColor(Qt::black));
         return int(QDialog::Rejected);
     };
     table.setQuery(QStringLiteral("T=\"I\""));
@@ -473,6 +479,56 @@ TEST_F(LookupFixture, ResultLabelAsLink)
         const int before = clicks;
         QTest::mouseClick(label, Qt::LeftButton);
         EXPECT_EQ(clicks, before + 1);
+    }
+}
+
+TEST_F(LookupFixture, ButtonPicturesAndHiddenLabelItem)
+{
+    TVxDbLookUp db(&parent);
+    TVlxKalDLG date(&parent);
+    TVlxComboDLG plain(&parent);
+    const struct {
+        TVlxComboDLG* control;
+        std::function<void(bool)> want;
+        const char* name;
+    } cases[] = {
+        {edit, [&](bool on) { edit->FindGlyph = on; }, "LKUPBTN"},
+        {&db, [&](bool on) { db.FindGlyph = on; }, "DBLKUPBTN"},
+        {&date, [&](bool on) { date.UseGlyph = on; }, "Calendar"},
+        {&plain, [&](bool on) { plain.UseGlyph = on; }, "LookUp"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(ButtonGlyph(QString::fromLatin1(c.name)).isNull()) << c.name;
+        c.want(true);
+        c.control->UpdateGlyph();
+        EXPECT_FALSE(c.control->Button()->icon().isNull()) << c.name;
+        EXPECT_EQ(c.control->Button()->text(), QString()) << c.name;
+        c.want(false);
+        c.control->UpdateGlyph();
+        EXPECT_TRUE(c.control->Button()->icon().isNull()) << c.name;
+        EXPECT_EQ(c.control->Button()->text(), QStringLiteral("...")) << c.name;
+    }
+    EXPECT_TRUE(ButtonGlyph(QStringLiteral("Ukjent")).isNull());
+    // Lookups show their picture unless told not to; the other edits only when told to.
+    EXPECT_TRUE(TVxLookUp().FindGlyph);
+    EXPECT_FALSE(TVlxKalDLG().UseGlyph);
+
+    edit->LabelData = QStringList{QStringLiteral("NAVN"), QStringLiteral("ADRESSE")};
+    const struct {
+        bool glyph;
+        bool hasIcon;
+    } extra[] = {{true, true}, {false, false}};
+    for (const auto& e : extra) {
+        edit->ExtraBtnGlyph = e.glyph;
+        edit->RunDialog = [&](TfrmLookDlg& dlg) {
+            EXPECT_EQ(dlg.LabelLines, edit->LabelData);
+            // Label printing is not in the program: the item stays hidden.
+            EXPECT_FALSE(dlg.Etikett1->isVisible());
+            EXPECT_EQ(!dlg.btnExtra->icon().isNull(), e.hasIcon);
+            EXPECT_EQ(!dlg.Rediger1->icon().isNull(), e.hasIcon);
+            return int(QDialog::Rejected);
+        };
+        edit->OpenDialog();
     }
 }
 
