@@ -271,12 +271,20 @@ void TVxLookUp::LookupTyped()
     QLabel* label = FindLabel();
     try {
         if (!FindResultKey.isEmpty()) {
-            // The order whose key is the result key serves the seek.
-            for (const LookupTag& tag : UsableTags(*FindTable, SkipsTagPrefix()))
-                if (tag.shownName == FindResultKey.toUpper()) {
-                    if (FindTable->indexName() != tag.tagName) FindTable->setIndexName(tag.tagName);
+            // The order whose key is the result key serves the seek, else a
+            // compound order that holds it.
+            const QVector<LookupTag> tags = UsableTags(*FindTable, SkipsTagPrefix());
+            const QString resultKey = FindResultKey.toUpper();
+            QString order;
+            for (const LookupTag& tag : tags)
+                if (tag.shownName == resultKey) {
+                    order = tag.tagName;
                     break;
                 }
+            for (const LookupTag& tag : tags)
+                if (order.isEmpty() && tag.shownName.contains(QLatin1Char('+')) && tag.shownName.contains(resultKey))
+                    order = tag.tagName;
+            if (!order.isEmpty() && FindTable->indexName() != order) FindTable->setIndexName(order);
         }
         if (Seek(text())) {
             if (inplace_ && !InplaceField.isEmpty()) {

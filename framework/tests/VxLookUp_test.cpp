@@ -388,6 +388,12 @@ TEST_F(LookupFixture, DataAwareInplaceTextIsLookedUpWhenLeft)
         db.Bind(&source, QStringLiteral("BRANSJE"));
         db.SetInplaceShow(true);
         ASSERT_FALSE(db.Inplace()->isReadOnly());
+        // Disabling the control disables its inplace edit and its button too.
+        db.setEnabled(false);
+        EXPECT_FALSE(db.Inplace()->isEnabled());
+        EXPECT_FALSE(db.Button()->isEnabled());
+        db.setEnabled(true);
+        EXPECT_TRUE(db.Inplace()->isEnabled());
         QTest::keyClicks(db.Inplace(), QString::fromLatin1(c.typed));
         EXPECT_EQ(db.Inplace()->text(), QString::fromLatin1(c.typed).toUpper());
         // Typing in the inplace edit edits the bound record.
