@@ -43,8 +43,8 @@ public:
                 setText(upper);
                 setCursorPosition(pos);
             }
-            zv::db::DataSet* ds = boundDataSet();
-            if (ds && !ds->editing() && !ds->readOnly()) ds->edit();
+            zv::db::FieldBinder* b = owner_->Binder();
+            if (b && b->source() && b->source()->dataSet() && !b->source()->dataSet()->editing()) b->source()->edit();
         });
     }
 
@@ -62,11 +62,6 @@ protected:
     }
 
 private:
-    zv::db::DataSet* boundDataSet() const
-    {
-        zv::db::FieldBinder* b = owner_->Binder();
-        return b && b->source() ? b->source()->dataSet() : nullptr;
-    }
     TVxDbLookUp* owner_;
 };
 
