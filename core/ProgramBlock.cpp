@@ -1,9 +1,12 @@
 #include "ProgramBlock.h"
 
+#include "UFRMMAIN.h"
 #include "dmSysDatasettings.h"
 #include "frmStartup.h"
 #include "uGlobals.h"
+#include "zvlogin.h"
 
+#include "db/TableDataSet.h"
 #include "sys/Folders.h"
 #include "sys/QtDialogs.h"
 #include "sys/Shell.h"
@@ -13,6 +16,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <exception>
 #include <memory>
 
 QString HelpFolder()
@@ -40,6 +44,32 @@ void InitialiseApplication(QApplication& app)
     QApplication::processEvents();
 }
 
+namespace {
+
+// The code table the login reads the user records from, until the lookup
+// module keeps it open for the whole program. A table that cannot be opened
+// here was readable moments ago in the start-up checks: the user is told why
+// and the process ends.
+std::unique_ptr<zv::db::TableDataSet> OpenUserTable(TStartupPlatform& platform)
+{
+    auto codes = std::make_unique<zv::db::TableDataSet>();
+    codes->setName(QStringLiteral("tKoder"));
+    codes->setDatabaseName(DataPath);
+    codes->setTableName(QStringLiteral("NMK50"));
+    codes->setOemTranslate(true);
+    codes->setReadOnly(true);
+    try {
+        codes->open();
+    } catch (const std::exception& e) {
+        platform.showMessage(QStringLiteral("Kunne ikke åpne brukertabellen ") + codes->filePath() +
+                             QStringLiteral(".\rFeil: ") + QString::fromUtf8(e.what()));
+        platform.halt();
+    }
+    return codes;
+}
+
+} // namespace
+
 int RunProgramBlock(QApplication& app, TStartupPlatform& platform)
 {
     InitialiseApplication(app);
@@ -52,8 +82,22 @@ int RunProgramBlock(QApplication& app, TStartupPlatform& platform)
                                  .toString());
 
     auto settings = std::make_unique<TdmSysDatasettings>(platform);
+    // The laboratory lookup module joins here, after the start-up module.
     QApplication::processEvents();
 
+    const auto codes = OpenUserTable(platform);
+    const TCodeTableUsers users(*codes);
+    const auto main = std::make_unique<TfrmMain>();
+    main->CreateLoginForm([&](QWidget* parent) { return new TfrmLogin1(users, *main->Sec(), parent); });
     notice.reset();
-    return 0;
+
+    // OK makes the main window visible; Cancel ends the program.
+    if (!main->LoginForm || main->LoginForm->exec() != QDialog::Accepted)
+        return 0;
+    // Closing the main window ends the message loop; a window that is already
+    // closed has no loop to run.
+    QApplication::setQuitOnLastWindowClosed(true);
+    if (!main->isVisible())
+        return 0;
+    return app.exec();
 }
