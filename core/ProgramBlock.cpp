@@ -12,6 +12,9 @@
 #include "sys/Shell.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -33,14 +36,39 @@ void ShowHelpContext(int context)
     zv::sys::Shell::current().open(QUrl::fromLocalFile(page));
 }
 
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x1f, 0x4e, 0x79));
+        painter.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setBold(true);
+        font.setPixelSize(size * 3 / 4);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("Z"));
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 void InitialiseApplication(QApplication& app)
 {
     Q_UNUSED(app);
     QApplication::setApplicationName(QStringLiteral("Zorvo"));
     if (auto* dialogs = dynamic_cast<zv::sys::QtDialogs*>(&zv::sys::Dialogs::standard()))
         dialogs->setHelpHandler(ShowHelpContext);
-    QApplication::setApplicationDisplayName(QStringLiteral("Zorvo"));
+    // No display name: the desktop would add it to every caption, and the
+    // main window's caption begins with the title already.
     QApplication::setOrganizationName(QStringLiteral("Vorlix"));
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(ProgramIcon());
     QApplication::processEvents();
 }
 
@@ -99,5 +127,7 @@ int RunProgramBlock(QApplication& app, TStartupPlatform& platform)
     QApplication::setQuitOnLastWindowClosed(true);
     if (!main->isVisible())
         return 0;
+    main->raise();
+    main->activateWindow();
     return app.exec();
 }

@@ -11,10 +11,14 @@
 #include <QString>
 
 class QApplication;
+class QIcon;
 
 // Sets the application title and the help that the Help buttons open. Call before
 // anything reads the registry: the title names the program's key.
 void InitialiseApplication(QApplication& app);
+
+// The program's icon, shown by its windows, the login and the about box.
+QIcon ProgramIcon();
 
 // Runs the block; returns the process exit code. A login that does not end
 // with OK ends the run without the main window.

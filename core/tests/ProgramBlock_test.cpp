@@ -149,6 +149,7 @@ TEST_F(ProgramBlockTest, TheLoginRefusesAWrongPasswordAndTheRightOneOpensTheMain
         EXPECT_FALSE(TfrmMain::Instance()->isVisible());
         EXPECT_EQ(dlg->eUser->text(), QStringLiteral("XXX"));
         EXPECT_FALSE(dlg->bOk->isEnabled());
+        EXPECT_FALSE(dlg->imgLogin->pixmap().isNull()) << "the program's icon";
 
         for (const LoginAttempt& a : kAttempts) {
             SCOPED_TRACE(a.what);
@@ -173,6 +174,7 @@ TEST_F(ProgramBlockTest, TheLoginRefusesAWrongPasswordAndTheRightOneOpensTheMain
             ASSERT_NE(main, nullptr);
             EXPECT_TRUE(main->isVisible());
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            EXPECT_EQ(QApplication::activeWindow(), main) << "the keyboard goes to the main window";
             EXPECT_EQ(main->windowTitle(), QStringLiteral("Zorvo- [Demobruker]"));
             EXPECT_EQ(SecClass->UserCode, QStringLiteral("ADM"));
             EXPECT_TRUE(SecClass->Has(akAdressat, rtRead | rtChange | rtCreate | rtDelete | rtStatus | rtSystem));
