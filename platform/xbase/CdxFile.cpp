@@ -22,8 +22,9 @@ constexpr off_t kLockOffset = 0x7FFFFFFE;
 constexpr int kMaxDepth = 64;
 // Decoded pages kept in memory before the clean ones are dropped.
 constexpr size_t kCacheLimit = 65536;
-// Changed pages held in exclusive use before they are written out.
-constexpr size_t kDirtyLimit = 16384;
+// Changed pages held in exclusive use before they are written out (the cache
+// writes them sooner when it is full of them).
+constexpr size_t kDirtyLimit = kCacheLimit / 2;
 
 const char* const kOperation = "Indeks";
 
@@ -122,10 +123,20 @@ std::unique_ptr<CdxFile> CdxFile::create(const std::string& path, bool exclusive
     return f;
 }
 
+std::unique_ptr<CdxFile> CdxFile::createInMemory(const std::string& name)
+{
+    std::unique_ptr<CdxFile> f(new CdxFile(name, -1, true, false, {}));
+    f->memory_ = true;
+    f->loaded_ = true;
+    std::vector<CdxKeys> none;
+    f->rebuildAll({}, none);
+    return f;
+}
+
 CdxFile::~CdxFile()
 {
     try {
-        if (!readOnly_) writeBack();
+        if (!readOnly_ && !memory_) writeBack();
     } catch (...) {
         // A destructor cannot report; an explicit flush() does.
     }
@@ -223,8 +234,35 @@ void CdxFile::checkVersion()
 
 // ---------------------------------------------------------------- locking
 
+// Called before an outermost lock, when no page is in use: a full cache
+// loses a quarter of its pages, clean leaves first (the interior pages are
+// on every path; dropping everything would have every following step read
+// its page again). Changed pages are written first when too few are clean.
+void CdxFile::trimCache()
+{
+    if (memory_ || cache_.size() < kCacheLimit) return;
+    size_t drop = kCacheLimit / 4;
+    auto sweep = [&](bool leavesOnly) {
+        for (auto c = cache_.begin(); c != cache_.end() && drop > 0;) {
+            if (c->second->dirty || (leavesOnly && !c->second->leaf)) {
+                ++c;
+            } else {
+                c = cache_.erase(c);
+                --drop;
+            }
+        }
+    };
+    sweep(true);
+    if (drop > 0) sweep(false);
+    if (drop > 0 && exclusive_ && !readOnly_) {
+        writeBack();
+        sweep(true);
+    }
+}
+
 void CdxFile::lockRead()
 {
+    if (readDepth_ == 0 && writeDepth_ == 0) trimCache();
     if (exclusive_ || readDepth_ > 0 || writeDepth_ > 0) {
         ++readDepth_;
         return;
@@ -248,6 +286,7 @@ void CdxFile::unlockRead()
 void CdxFile::lockWrite()
 {
     if (readOnly_) throw Error(Error::Kind::Invalid, path_, kOperation, "indeksen er åpnet bare for lesing");
+    if (readDepth_ == 0 && writeDepth_ == 0) trimCache();
     if (exclusive_ || writeDepth_ > 0) {
         ++writeDepth_;
         return;
@@ -290,6 +329,10 @@ void CdxFile::flush()
 
 void CdxFile::readBytes(uint32_t offset, uint8_t* data, size_t n) const
 {
+    if (memory_) {
+        std::memset(data, 0, n);  // every page in use is in the cache
+        return;
+    }
     size_t done = 0;
     while (done < n) {
         const ssize_t r = ::pread(fd_, data + done, n - done, off_t(offset) + off_t(done));
@@ -305,6 +348,7 @@ void CdxFile::readBytes(uint32_t offset, uint8_t* data, size_t n) const
 
 void CdxFile::writeBytes(uint32_t offset, const uint8_t* data, size_t n)
 {
+    if (memory_) return;
     size_t done = 0;
     while (done < n) {
         const ssize_t r = ::pwrite(fd_, data + done, n - done, off_t(offset) + off_t(done));
@@ -319,38 +363,57 @@ void CdxFile::writeBytes(uint32_t offset, const uint8_t* data, size_t n)
 void CdxFile::writeBack()
 {
     if (!changed_ && dirty_.empty() && freed_.empty() && dirtyHeaders_.empty() && !headerDirty_) return;
-    std::map<uint32_t, std::vector<uint8_t>> out;
-    for (const auto& [page, _] : dirty_) {
+    if (memory_) {
+        // The cache is the index; freed pages keep their links in freed_.
+        dirty_.clear();
+        dirtyHeaders_.clear();
+        headerDirty_ = false;
+        changed_ = false;
+        return;
+    }
+    // Every block to write, encoded into one buffer, then written in runs
+    // of neighbouring offsets.
+    struct Block {
+        uint32_t offset;
+        size_t at;
+        size_t size;
+    };
+    std::vector<Block> blocks;
+    std::vector<uint8_t> bytes;
+    auto add = [&](uint32_t offset, size_t size) {
+        blocks.push_back({offset, bytes.size(), size});
+        bytes.resize(bytes.size() + size);
+        return bytes.data() + blocks.back().at;
+    };
+    std::sort(dirty_.begin(), dirty_.end());
+    dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+    bytes.reserve((dirty_.size() + freed_.size()) * kPageSize + dirtyHeaders_.size() * CdxTag::kHeaderSize);
+    for (const uint32_t page : dirty_) {
         auto it = cache_.find(page);
-        if (it == cache_.end()) continue;
-        std::vector<uint8_t> buf(kPageSize);
-        cdx::encodeNode(*it->second, buf.data());
-        out[page] = std::move(buf);
+        if (it == cache_.end() || !it->second->dirty) continue;
+        cdx::encodeNode(*it->second, add(page, kPageSize));
     }
-    for (const auto& [page, next] : freed_) {
-        std::vector<uint8_t> buf(kPageSize, 0);
-        cdx::writeLe32(buf.data(), next);
-        out[page] = std::move(buf);
-    }
+    for (const auto& [page, next] : freed_) cdx::writeLe32(add(page, kPageSize), next);
     for (const auto& entry : dirtyHeaders_) {
         const uint32_t header = entry.first;
         auto it = std::find_if(tags_.begin(), tags_.end(), [&](const CdxTag& t) { return t.header == header; });
         if (it == tags_.end()) continue;
-        std::vector<uint8_t> buf(CdxTag::kHeaderSize);
-        it->encode(buf.data());
-        out[header] = std::move(buf);
+        it->encode(add(header, CdxTag::kHeaderSize));
     }
+    std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.offset < b.offset; });
     std::vector<uint8_t> run;
     uint32_t runStart = 0;
-    for (auto& [offset, bytes] : out) {
-        if (!run.empty() && runStart + run.size() != offset) {
+    for (const Block& b : blocks) {
+        if (!run.empty() && runStart + run.size() != b.offset) {
             writeBytes(runStart, run.data(), run.size());
             run.clear();
         }
-        if (run.empty()) runStart = offset;
-        run.insert(run.end(), bytes.begin(), bytes.end());
+        if (run.empty()) runStart = b.offset;
+        run.insert(run.end(), bytes.begin() + long(b.at), bytes.begin() + long(b.at + b.size));
     }
     if (!run.empty()) writeBytes(runStart, run.data(), run.size());
+    for (const uint32_t page : dirty_)
+        if (auto it = cache_.find(page); it != cache_.end()) it->second->dirty = false;
 
     if (!exclusive_ && changed_) ++version_;
     uint8_t head[12];
@@ -378,12 +441,7 @@ std::shared_ptr<Node> CdxFile::node(const CdxTag& tag, uint32_t page)
     auto it = cache_.find(page);
     if (it != cache_.end()) return it->second;
     checkPointer(tag, page);
-    if (cache_.size() >= kCacheLimit) {
-        for (auto c = cache_.begin(); c != cache_.end();) {
-            if (dirty_.count(c->first)) ++c;
-            else c = cache_.erase(c);
-        }
-    }
+    if (memory_) damaged(tag, "siden " + std::to_string(page) + " finnes ikke");
     uint8_t buf[kPageSize];
     readBytes(page, buf, sizeof buf);
     auto n = std::make_shared<Node>();
@@ -400,13 +458,24 @@ std::shared_ptr<Node> CdxFile::node(const CdxTag& tag, uint32_t page)
 // shows the old one, and written back at the end of the write lock.
 Node& CdxFile::writable(const CdxTag& tag, uint32_t page)
 {
-    node(tag, page);
-    std::shared_ptr<Node>& sp = cache_[page];
+    auto it = cache_.find(page);
+    if (it == cache_.end()) {
+        node(tag, page);
+        it = cache_.find(page);
+    }
+    std::shared_ptr<Node>& sp = it->second;
     if (sp.use_count() > 1) sp = std::make_shared<Node>(*sp);
-    dirty_[page] = true;
+    markDirty(*sp);
     changed_ = true;
     bumpGeneration();
     return *sp;
+}
+
+void CdxFile::markDirty(Node& n)
+{
+    if (n.dirty) return;
+    n.dirty = true;
+    dirty_.push_back(n.offset);
 }
 
 std::shared_ptr<Node> CdxFile::newNode(const CdxTag& tag, bool leaf)
@@ -418,7 +487,7 @@ std::shared_ptr<Node> CdxFile::newNode(const CdxTag& tag, bool leaf)
     n->keyLen = tag.keyLen;
     n->fill = tag.fill;
     cache_[page] = n;
-    dirty_[page] = true;
+    markDirty(*n);
     changed_ = true;
     bumpGeneration();
     return n;
@@ -463,7 +532,6 @@ uint32_t CdxFile::allocHeader()
 void CdxFile::freePage(uint32_t page)
 {
     cache_.erase(page);
-    dirty_.erase(page);
     freed_[page] = isNoPage(freeHead_) ? 0 : freeHead_;
     freeHead_ = page;
     headerDirty_ = true;
@@ -549,33 +617,59 @@ void CdxFile::removeTag(int t)
 
 namespace {
 
-// Sort order of a bulk build: the first 8 key bytes as one number, then the
-// rest of the key, then the record number.
-std::vector<uint32_t> sortedOrder(const CdxKeys& keys, bool unique)
+// Sort order of a bulk build: by key, equal keys by record number. The first
+// 8 key bytes, taken as one number, are sorted by a stable radix sort of
+// entries in record-number order; runs that share them are then sorted on
+// the rest of the key.
+BulkVector<uint32_t> sortedOrder(const CdxKeys& keys, bool unique)
 {
     const size_t n = keys.size();
     const int len = keys.keyLen;
+    const char* base = keys.keys.data();
     struct Item {
         uint64_t prefix;
         uint32_t index;
     };
-    std::vector<Item> items(n);
+    BulkVector<uint32_t> byRecno(n);
+    for (size_t i = 0; i < n; ++i) byRecno[i] = uint32_t(i);
+    if (!std::is_sorted(keys.recnos.begin(), keys.recnos.end()))
+        std::stable_sort(byRecno.begin(), byRecno.end(),
+                         [&](uint32_t a, uint32_t b) { return keys.recnos[a] < keys.recnos[b]; });
+    BulkVector<Item> items(n), spare(n);
     for (size_t i = 0; i < n; ++i) {
         uint64_t p = 0;
-        const auto* k = reinterpret_cast<const uint8_t*>(keys.keys.data() + i * len);
+        const auto* k = reinterpret_cast<const uint8_t*>(base + size_t(byRecno[i]) * len);
         for (int b = 0; b < 8; ++b) p = (p << 8) | (b < len ? k[b] : 0);
-        items[i] = {p, uint32_t(i)};
+        items[i] = {p, byRecno[i]};
     }
-    const char* base = keys.keys.data();
-    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        if (len > 8) {
-            const int c = std::memcmp(base + size_t(a.index) * len + 8, base + size_t(b.index) * len + 8, len - 8);
-            if (c != 0) return c < 0;
+    BulkVector<uint32_t>().swap(byRecno);
+    std::vector<size_t> counts(size_t(1) << 16);
+    for (int shift = 0; shift < 64; shift += 16) {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const Item& it : items) ++counts[(it.prefix >> shift) & 0xFFFF];
+        if (n == 0 || counts[(items[0].prefix >> shift) & 0xFFFF] == n) continue;  // the same in every key
+        size_t at = 0;
+        for (size_t& c : counts) {
+            const size_t k = c;
+            c = at;
+            at += k;
         }
-        return keys.recnos[a.index] < keys.recnos[b.index];
-    });
-    std::vector<uint32_t> order;
+        for (const Item& it : items) spare[counts[(it.prefix >> shift) & 0xFFFF]++] = it;
+        items.swap(spare);
+    }
+    BulkVector<Item>().swap(spare);
+    if (len > 8) {
+        for (size_t i = 0; i < n;) {
+            size_t j = i + 1;
+            while (j < n && items[j].prefix == items[i].prefix) ++j;
+            if (j - i > 1)
+                std::stable_sort(items.begin() + long(i), items.begin() + long(j), [&](const Item& a, const Item& b) {
+                    return std::memcmp(base + size_t(a.index) * len + 8, base + size_t(b.index) * len + 8, len - 8) < 0;
+                });
+            i = j;
+        }
+    }
+    BulkVector<uint32_t> order;
     order.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         if (unique && !order.empty() &&
@@ -594,15 +688,22 @@ void CdxFile::build(int t, CdxKeys& keys)
     CdxTag& tag = tagRef(t);
     if (keys.keyLen != tag.keyLen)
         throw Error(Error::Kind::Invalid, path_, kOperation, "taggen " + tag.name + ": feil nøkkellengde");
-    const std::vector<uint32_t> order = sortedOrder(keys, tag.unique());
+    const BulkVector<uint32_t> order = sortedOrder(keys, tag.unique());
     freeTree(tag);
     writeTree(tag, keys, order);
 }
 
 void CdxFile::rebuildAll(std::vector<CdxTag> specs, std::vector<CdxKeys>& keys)
 {
+    rebuildAll(std::move(specs), [&](int t, CdxKeys& out) {
+        if (size_t(t) < keys.size()) std::swap(out, keys[size_t(t)]);
+    });
+}
+
+void CdxFile::rebuildAll(std::vector<CdxTag> specs, const std::function<void(int t, CdxKeys& keys)>& keysOf)
+{
     WriteGuard g(*this);
-    if (::ftruncate(fd_, 0) != 0) throw Error(Error::Kind::Io, path_, kOperation, std::strerror(errno));
+    if (!memory_ && ::ftruncate(fd_, 0) != 0) throw Error(Error::Kind::Io, path_, kOperation, std::strerror(errno));
     dropCache();
     tags_.clear();
     freeHead_ = 0;
@@ -619,16 +720,50 @@ void CdxFile::rebuildAll(std::vector<CdxTag> specs, std::vector<CdxKeys>& keys)
     headerDirty_ = true;
     for (size_t i = 0; i < specs.size(); ++i) {
         const int t = addTag(specs[i]);
-        if (i < keys.size()) build(t, keys[i]);
+        // One tag's keys at a time: the memory of a rebuild is that of its largest tag.
+        CdxKeys keys;
+        keys.keyLen = tags_[size_t(t)].keyLen;
+        keysOf(t, keys);
+        build(t, keys);
     }
     writeBack();
 }
 
 // ---------------------------------------------------------------- bulk write
 
+namespace {
+
+// Encoded pages of a bulk build, written in runs of neighbouring pages.
+class PageRun {
+public:
+    explicit PageRun(std::function<void(uint32_t, const uint8_t*, size_t)> write) : write_(std::move(write)) {}
+    void put(const Node& n)
+    {
+        if (!bytes_.empty() && (start_ + bytes_.size() != n.offset || bytes_.size() >= (1u << 20))) flush();
+        if (bytes_.empty()) start_ = n.offset;
+        const size_t at = bytes_.size();
+        bytes_.resize(at + kPageSize);
+        cdx::encodeNode(n, bytes_.data() + at);
+    }
+    void flush()
+    {
+        if (!bytes_.empty()) write_(start_, bytes_.data(), bytes_.size());
+        bytes_.clear();
+    }
+
+private:
+    std::function<void(uint32_t, const uint8_t*, size_t)> write_;
+    std::vector<uint8_t> bytes_;
+    uint32_t start_ = 0;
+};
+
+} // namespace
+
 // Packs sorted keys into full leaves, then builds interior levels filled to
-// capacity, each level linked left to right.
-void CdxFile::writeTree(CdxTag& tag, const CdxKeys& keys, const std::vector<uint32_t>& order)
+// capacity, each level linked left to right. A file's pages go straight to
+// disk (a bulk build would otherwise hold the whole tree in the cache); an
+// index in memory keeps them in the cache.
+void CdxFile::writeTree(CdxTag& tag, const CdxKeys& keys, const BulkVector<uint32_t>& order)
 {
     const int len = tag.keyLen;
     struct Child {
@@ -636,68 +771,90 @@ void CdxFile::writeTree(CdxTag& tag, const CdxKeys& keys, const std::vector<uint
         std::string key;
         uint32_t recno;
     };
+    PageRun run([this](uint32_t at, const uint8_t* data, size_t n) { writeBytes(at, data, n); });
+    auto emit = [&](Node& n) {
+        if (memory_) {
+            auto p = std::make_shared<Node>(std::move(n));
+            cache_[p->offset] = p;
+            markDirty(*p);
+        } else {
+            cache_.erase(n.offset);
+            run.put(n);
+        }
+    };
+    auto fresh = [&](bool leaf, uint32_t left) {
+        Node n;
+        n.offset = allocPage();
+        n.leaf = leaf;
+        n.keyLen = len;
+        n.fill = tag.fill;
+        n.left = left;
+        return n;
+    };
+
     std::vector<Child> level;
-    std::shared_ptr<Node> cur;
+    Node cur = fresh(true, kNoPage);
     int keyBytes = 0;
     uint32_t maxRecno = 0;
-    auto close = [&]() {
-        if (!cur) return;
-        level.push_back({cur->offset, std::string(cur->key(cur->size() - 1)), cur->recnos.back()});
-        cur.reset();
-    };
-    std::shared_ptr<Node> prevLeaf;
-    for (uint32_t idx : order) {
+    for (size_t i = 0; i < order.size(); ++i) {
+        // The keys are taken in sorted order from all over the array: the
+        // ones a little ahead are asked for early, so the loads overlap.
+        constexpr size_t kAhead = 16;
+        if (i + kAhead < order.size()) {
+            __builtin_prefetch(keys.keys.data() + size_t(order[i + kAhead]) * len);
+            __builtin_prefetch(keys.recnos.data() + order[i + kAhead]);
+        }
+        const uint32_t idx = order[i];
         const std::string_view k(keys.keys.data() + size_t(idx) * len, len);
         const uint32_t r = keys.recnos[idx];
-        if (cur) {
-            const int bytes = cdx::storedKeyBytes(k, cur->key(cur->size() - 1), tag.fill);
+        if (cur.size() > 0) {
+            const int bytes = cdx::storedKeyBytes(k, cur.key(cur.size() - 1), tag.fill);
             const uint32_t m = std::max(maxRecno, r);
-            if (int(cur->size() + 1) * cdx::leafEntryBytes(len, m) + keyBytes + bytes <= cdx::kLeafSpace) {
-                cur->insert(cur->size(), k, r);
+            if (int(cur.size() + 1) * cdx::leafEntryBytes(len, m) + keyBytes + bytes <= cdx::kLeafSpace) {
+                cur.insert(cur.size(), k, r);
                 keyBytes += bytes;
                 maxRecno = m;
                 continue;
             }
-            close();
+            Node next = fresh(true, cur.offset);
+            cur.right = next.offset;
+            level.push_back({cur.offset, std::string(cur.key(cur.size() - 1)), cur.recnos.back()});
+            emit(cur);
+            cur = std::move(next);
         }
-        cur = newNode(tag, true);
-        if (prevLeaf) {
-            prevLeaf->right = cur->offset;
-            cur->left = prevLeaf->offset;
-        }
-        prevLeaf = cur;
-        cur->insert(0, k, r);
+        cur.insert(0, k, r);
         keyBytes = cdx::storedKeyBytes(k, {}, tag.fill);
         maxRecno = r;
     }
-    close();
-    if (level.empty()) {
-        auto root = newNode(tag, true);
-        root->root = true;
-        tag.root = root->offset;
-        dirtyHeaders_[tag.header] = true;
-        return;
-    }
+    if (cur.size() > 0) level.push_back({cur.offset, std::string(cur.key(cur.size() - 1)), cur.recnos.back()});
+    cur.root = level.size() <= 1;
+    tag.root = cur.offset;
+    emit(cur);
+
     const size_t capacity = size_t(cdx::interiorCapacity(len));
     while (level.size() > 1) {
         std::vector<Child> up;
-        std::shared_ptr<Node> prev;
+        Node n = fresh(false, kNoPage);
         for (size_t i = 0; i < level.size(); i += capacity) {
-            auto n = newNode(tag, false);
-            if (prev) {
-                prev->right = n->offset;
-                n->left = prev->offset;
+            if (i > 0) {
+                Node next = fresh(false, n.offset);
+                n.right = next.offset;
+                emit(n);
+                n = std::move(next);
             }
             for (size_t j = i; j < std::min(level.size(), i + capacity); ++j)
-                n->insert(n->size(), level[j].key, level[j].recno, level[j].page);
-            up.push_back({n->offset, std::string(n->key(n->size() - 1)), n->recnos.back()});
-            prev = n;
+                n.insert(n.size(), level[j].key, level[j].recno, level[j].page);
+            up.push_back({n.offset, std::string(n.key(n.size() - 1)), n.recnos.back()});
         }
+        n.root = up.size() == 1;
+        if (n.root) tag.root = n.offset;
+        emit(n);
         level = std::move(up);
     }
-    cache_[level[0].page]->root = true;
-    tag.root = level[0].page;
+    run.flush();
     dirtyHeaders_[tag.header] = true;
+    changed_ = true;
+    bumpGeneration();
 }
 
 // ---------------------------------------------------------------- incremental write
@@ -742,23 +899,30 @@ size_t lowerBound(const Node& n, const Reached& reached)
 
 bool CdxFile::insertInto(CdxTag& tag, std::string_view key, uint32_t recno)
 {
-    if (tag.unique()) {
-        CdxPosition pos;
-        std::vector<Step> path;
-        const Target t{key, 0, false};
-        const uint32_t page = descend(tag, t, path, false);
-        auto leaf = node(tag, page);
-        const size_t j = lowerBound(*leaf, [&](std::string_view k, uint32_t r) { return t.reached(k, r); });
-        setPosition(pos, leaf, j);
-        if (j >= leaf->size()) stepRight(tag, pos);
-        if (pos.valid() && pos.key == key) return false;
-    }
     const Target t{key, recno, false};
     std::vector<Step> path;
     const uint32_t page = descend(tag, t, path, false);
+    {
+        const auto found = node(tag, page);
+        const size_t j = lowerBound(*found, [&](std::string_view k, uint32_t r) { return t.reached(k, r); });
+        if (j < found->size() && found->key(j) == key && (tag.unique() || found->recnos[j] == recno)) return false;
+        if (tag.unique()) {
+            // Entries of one key stand together: one is there when the
+            // entry just before the place is one of them (on this page or
+            // at the end of the page before).
+            if (j > 0 && found->key(j - 1) == key) return false;
+            if (j == 0 && found->left != kNoPage) {
+                const auto before = node(tag, found->left);
+                if (before->size() > 0 && before->key(before->size() - 1) == key) return false;
+            }
+            if (j == found->size() && found->right != kNoPage) {
+                const auto after = node(tag, found->right);
+                if (after->size() > 0 && after->key(0) == key) return false;
+            }
+        }
+    }
     Node& leaf = writable(tag, page);
     const size_t j = lowerBound(leaf, [&](std::string_view k, uint32_t r) { return t.reached(k, r); });
-    if (j < leaf.size() && leaf.key(j) == key && leaf.recnos[j] == recno) return false;
     leaf.insert(j, key, recno);
     settle(tag, path, page, j + 1 == leaf.size() && leaf.right == kNoPage);
     return true;

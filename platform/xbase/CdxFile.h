@@ -13,6 +13,7 @@
 // write lock is released (exclusive use: on flush() and close).
 #pragma once
 
+#include "BulkAllocator.h"
 #include "CdxPage.h"
 #include "CdxTag.h"
 #include "Error.h"
@@ -43,8 +44,8 @@ struct CdxPosition {
 // Keys of one tag gathered for a bulk build: n keys of keyLen bytes each.
 struct CdxKeys {
     int keyLen = 0;
-    std::string keys;
-    std::vector<uint32_t> recnos;
+    BulkBytes keys;
+    BulkVector<uint32_t> recnos;
 
     void add(std::string_view key, uint32_t recno) { keys.append(key.data(), keyLen); recnos.push_back(recno); }
     size_t size() const { return recnos.size(); }
@@ -61,11 +62,15 @@ public:
                                          KeyTypeResolver resolver = {});
     // Creates (or empties) a compound index with no tags.
     static std::unique_ptr<CdxFile> create(const std::string& path, bool exclusive);
+    // A compound index with no tags that lives in memory only: its pages are
+    // never written anywhere and it needs no lock. `name` stands for its path.
+    static std::unique_ptr<CdxFile> createInMemory(const std::string& name);
     ~CdxFile();
     CdxFile(const CdxFile&) = delete;
     CdxFile& operator=(const CdxFile&) = delete;
 
     const std::string& path() const { return path_; }
+    bool inMemory() const { return memory_; }
     bool exclusive() const { return exclusive_; }
 
     // Tags in creation order.
@@ -81,6 +86,8 @@ public:
     void build(int t, CdxKeys& keys);
     // Rewrites the whole file with the given tags and keys (reindex).
     void rebuildAll(std::vector<CdxTag> specs, std::vector<CdxKeys>& keys);
+    // The same, asking for each tag's keys just before it is written.
+    void rebuildAll(std::vector<CdxTag> specs, const std::function<void(int t, CdxKeys& keys)>& keysOf);
 
     // false when a unique tag already holds the key (nothing changes).
     bool insert(int t, std::string_view key, uint32_t recno);
@@ -132,9 +139,11 @@ private:
     void loadTags();
     void checkVersion();
     void dropCache();
+    void trimCache();
 
     std::shared_ptr<cdx::Node> node(const CdxTag& tag, uint32_t page);
     cdx::Node& writable(const CdxTag& tag, uint32_t page);
+    void markDirty(cdx::Node& n);
     std::shared_ptr<cdx::Node> newNode(const CdxTag& tag, bool leaf);
     void checkPointer(const CdxTag& tag, uint32_t page) const;
     uint32_t allocPage();
@@ -147,7 +156,7 @@ private:
     void settle(CdxTag& tag, std::vector<Step>& path, uint32_t page, bool appendedAtEnd);
     bool insertInto(CdxTag& tag, std::string_view key, uint32_t recno);
     bool removeFrom(CdxTag& tag, std::string_view key, uint32_t recno);
-    void writeTree(CdxTag& tag, const CdxKeys& keys, const std::vector<uint32_t>& order);
+    void writeTree(CdxTag& tag, const CdxKeys& keys, const BulkVector<uint32_t>& order);
     void setPosition(CdxPosition& pos, std::shared_ptr<cdx::Node> leaf, size_t index);
     bool relocate(int t, CdxPosition& pos);
     bool stepRight(const CdxTag& tag, CdxPosition& pos);
@@ -162,6 +171,7 @@ private:
     int fd_ = -1;
     bool exclusive_;
     bool readOnly_;
+    bool memory_ = false;         // pages live in cache_ only
     KeyTypeResolver resolver_;
 
     CdxTag dir_;                  // the compound header and its tree of tag names
@@ -172,7 +182,7 @@ private:
     uint64_t generation_ = 1;
 
     std::unordered_map<uint32_t, std::shared_ptr<cdx::Node>> cache_;
-    std::map<uint32_t, bool> dirty_;                  // pages to write back
+    std::vector<uint32_t> dirty_;                     // pages marked dirty since the last write-back
     std::map<uint32_t, uint32_t> freed_;              // freed pages -> next free page
     std::map<uint32_t, bool> dirtyHeaders_;           // tag header offsets to write back
     bool headerDirty_ = false;

@@ -52,8 +52,19 @@ int common(std::string_view a, std::string_view b, int limit)
 
 } // namespace
 
+int storedKeyBytes(std::string_view key, std::string_view prev, char fill);
+
 void Node::insert(size_t at, std::string_view key, uint32_t recno, uint32_t child)
 {
+    if (leaf && keyBytes >= 0) {
+        const std::string_view prev = at > 0 ? this->key(at - 1) : std::string_view();
+        int delta = storedKeyBytes(key, prev, fill);
+        if (at < size()) {
+            const std::string_view next = this->key(at);
+            delta += storedKeyBytes(next, key, fill) - storedKeyBytes(next, prev, fill);
+        }
+        keyBytes += delta;
+    }
     keys.insert(at * keyLen, key.data(), keyLen);
     recnos.insert(recnos.begin() + long(at), recno);
     if (!leaf) children.insert(children.begin() + long(at), child);
@@ -61,6 +72,16 @@ void Node::insert(size_t at, std::string_view key, uint32_t recno, uint32_t chil
 
 void Node::erase(size_t at)
 {
+    if (leaf && keyBytes >= 0) {
+        const std::string_view prev = at > 0 ? key(at - 1) : std::string_view();
+        const std::string_view gone = key(at);
+        int delta = -storedKeyBytes(gone, prev, fill);
+        if (at + 1 < size()) {
+            const std::string_view next = key(at + 1);
+            delta += storedKeyBytes(next, prev, fill) - storedKeyBytes(next, gone, fill);
+        }
+        keyBytes += delta;
+    }
     keys.erase(at * keyLen, keyLen);
     recnos.erase(recnos.begin() + long(at));
     if (!leaf) children.erase(children.begin() + long(at));
@@ -68,6 +89,8 @@ void Node::erase(size_t at)
 
 void Node::moveTail(size_t from, Node& other)
 {
+    keyBytes = -1;
+    other.keyBytes = -1;
     other.keys.append(keys, from * keyLen, std::string::npos);
     keys.resize(from * keyLen);
     other.recnos.insert(other.recnos.end(), recnos.begin() + long(from), recnos.end());
@@ -94,6 +117,10 @@ int leafBytes(const Node& node, size_t first, size_t last)
 {
     if (first >= last) return 0;
     uint32_t maxRecno = 0;
+    if (first == 0 && last == node.size() && node.keyBytes >= 0) {
+        for (size_t i = 0; i < last; ++i) maxRecno = std::max(maxRecno, node.recnos[i]);
+        return int(last) * leafLayout(node.keyLen, maxRecno).entryBytes + node.keyBytes;
+    }
     int keyBytes = 0;
     for (size_t i = first; i < last; ++i) {
         maxRecno = std::max(maxRecno, node.recnos[i]);
@@ -102,6 +129,7 @@ int leafBytes(const Node& node, size_t first, size_t last)
         const int dup = i == first ? 0 : common(k, node.key(i - 1), node.keyLen - trl);
         keyBytes += node.keyLen - trl - dup;
     }
+    if (first == 0 && last == node.size()) node.keyBytes = keyBytes;
     const LeafLayout l = leafLayout(node.keyLen, maxRecno);
     return int(last - first) * l.entryBytes + keyBytes;
 }

@@ -32,6 +32,12 @@ struct Node {
     std::string keys;                // size() * keyLen bytes
     std::vector<uint32_t> recnos;
     std::vector<uint32_t> children;  // interior nodes only
+    // Leaves: the key bytes the page stores for its keys, or -1 when not
+    // counted yet; kept by insert() and erase() so a leaf is not measured
+    // anew for every key it takes.
+    mutable int keyBytes = -1;
+    // Changed since the page was last written (kept by the index file).
+    bool dirty = false;
 
     size_t size() const { return recnos.size(); }
     std::string_view key(size_t i) const { return std::string_view(keys).substr(i * keyLen, keyLen); }

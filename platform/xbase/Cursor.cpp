@@ -4,9 +4,10 @@
 #include "Key.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace xb {
@@ -56,12 +57,66 @@ struct OpenIndex {
     std::unique_ptr<CdxFile> file;
     std::vector<OpenTag> tags;   // same order as file->tags()
     bool structural = false;
+    // A one-tag index in memory, shared by the cursors of the process on
+    // the table; it holds the keys of records 1..covered.
     bool temporary = false;
+    uint32_t covered = 0;
 };
+
+namespace {
+
+// The temporary indexes of one table file, held while any cursor of this
+// process has the table open. `visible` are the ones cursors find by name;
+// `live` also has those dropped or replaced while some cursor still walks
+// them, so they stay up to date until the last such cursor lets go.
+struct TemporaryIndexes {
+    std::vector<std::shared_ptr<OpenIndex>> visible;
+    std::vector<std::weak_ptr<OpenIndex>> live;
+
+    std::vector<std::shared_ptr<OpenIndex>> alive()
+    {
+        std::vector<std::shared_ptr<OpenIndex>> out;
+        for (auto it = live.begin(); it != live.end();) {
+            if (auto p = it->lock()) {
+                out.push_back(std::move(p));
+                ++it;
+            } else {
+                it = live.erase(it);
+            }
+        }
+        return out;
+    }
+};
+
+// The temporary indexes of a table file (by device and inode), shared by
+// the cursors of this process that have it open.
+std::shared_ptr<TemporaryIndexes> temporaryIndexesOf(const std::string& path)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<TemporaryIndexes>> tables;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::make_shared<TemporaryIndexes>();
+    const std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = tables.begin(); it != tables.end();) {
+        if (it->second.expired()) it = tables.erase(it);
+        else ++it;
+    }
+    std::weak_ptr<TemporaryIndexes>& slot = tables[{st.st_dev, st.st_ino}];
+    auto shared = slot.lock();
+    if (!shared) {
+        shared = std::make_shared<TemporaryIndexes>();
+        slot = shared;
+    }
+    return shared;
+}
+
+} // namespace
 
 struct Cursor::Impl : IndexHook {
     std::unique_ptr<Table> table;
     std::vector<std::unique_ptr<OpenIndex>> indexes;
+    std::shared_ptr<TemporaryIndexes> temps;
+    std::shared_ptr<OpenIndex> orderHold;   // keeps a temporary order alive
 
     // Current order: index file and tag, or none (record order).
     OpenIndex* orderFile = nullptr;
@@ -77,13 +132,6 @@ struct Cursor::Impl : IndexHook {
     ~Impl() override
     {
         if (table) table->removeIndexHook(this);
-        for (auto& ix : indexes) {
-            if (!ix->temporary) continue;
-            const std::string path = ix->file->path();
-            ix->file.reset();
-            std::error_code ec;
-            std::filesystem::remove(path, ec);
-        }
     }
 
     bool exclusive() const { return table->mode() == OpenMode::Exclusive; }
@@ -146,7 +194,24 @@ struct Cursor::Impl : IndexHook {
         for (auto& ix : indexes)
             for (size_t t = 0; t < ix->tags.size(); ++t)
                 if (ix->tags[t].info.name == n) return {ix.get(), int(t)};
+        if (const auto tmp = findTemporary(n)) return {tmp.get(), 0};
         return {nullptr, -1};
+    }
+
+    std::shared_ptr<OpenIndex> findTemporary(const std::string& normalName) const
+    {
+        for (const auto& ix : temps->visible)
+            if (ix->tags[0].info.name == normalName) return ix;
+        return nullptr;
+    }
+
+    // Index files of this cursor, then the table's temporary indexes.
+    std::vector<OpenIndex*> allIndexes() const
+    {
+        std::vector<OpenIndex*> out;
+        for (const auto& ix : indexes) out.push_back(ix.get());
+        for (const auto& ix : temps->visible) out.push_back(ix.get());
+        return out;
     }
 
     // ------------------------------------------------------------ maintenance
@@ -160,9 +225,12 @@ struct Cursor::Impl : IndexHook {
         const uint32_t n = table->recordCount();
         keys.keys.reserve(size_t(n) * size_t(keys.keyLen));
         keys.recnos.reserve(n);
+        std::string key;
         for (uint32_t r = 1; r <= n; ++r) {
             const Record rec = table->read(r);
-            if (t.included(rec)) keys.add(t.key.key(rec), r);
+            if (!t.included(rec)) continue;
+            t.key.key(rec, key);
+            keys.add(key, r);
         }
         return keys;
     }
@@ -170,10 +238,31 @@ struct Cursor::Impl : IndexHook {
     void rebuild(OpenIndex& ix)
     {
         std::vector<CdxTag> specs = ix.file->tags();
-        std::vector<CdxKeys> keys;
-        for (const OpenTag& t : ix.tags) keys.push_back(keysOf(t));
-        ix.file->rebuildAll(specs, keys);
+        ix.file->rebuildAll(specs, [&](int t, CdxKeys& keys) { keys = keysOf(ix.tags[size_t(t)]); });
         loadTags(ix);
+        ix.covered = table->recordCount();
+    }
+
+    // A temporary index learns the records appended since it last looked
+    // (by this process through other handles, or by other processes).
+    void catchUp(OpenIndex& ix, uint32_t upTo)
+    {
+        if (ix.covered >= upTo) return;
+        const OpenTag& tag = ix.tags[0];
+        for (uint32_t r = ix.covered + 1; r <= upTo; ++r) {
+            const Record rec = table->read(r);
+            if (tag.included(rec)) ix.file->insert(0, tag.key.key(rec), r);
+            ix.covered = r;
+        }
+    }
+
+    // Before a walk or seek in a temporary order: records others appended
+    // meanwhile get their keys.
+    void freshen()
+    {
+        if (!orderFile || !orderFile->temporary) return;
+        if (table->mode() == OpenMode::Shared) table->refresh();
+        catchUp(*orderFile, table->recordCount());
     }
 
     // A unique tag lost the record that held a key: the lowest other record
@@ -192,51 +281,89 @@ struct Cursor::Impl : IndexHook {
         }
     }
 
+    void appendTo(OpenIndex& ix, uint32_t recno, const Record& rec)
+    {
+        ix.file->lockWrite();
+        try {
+            if (ix.temporary) catchUp(ix, recno - 1);
+            for (size_t t = 0; t < ix.tags.size(); ++t)
+                if (ix.tags[t].included(rec)) ix.file->insert(int(t), ix.tags[t].key.key(rec), recno);
+            if (ix.temporary) ix.covered = std::max(ix.covered, recno);
+        } catch (...) {
+            ix.file->unlockWrite();
+            throw;
+        }
+        ix.file->unlockWrite();
+    }
+
+    // Moves the entry of record `recno` in tag `t` from what `oldKey` says
+    // (none when !wasIn) to what `now` gives.
+    void moveEntry(OpenIndex& ix, int t, uint32_t recno, bool wasIn, const std::string& oldKey, const Record& now)
+    {
+        const OpenTag& tag = ix.tags[size_t(t)];
+        const bool isIn = tag.included(now);
+        const std::string newKey = isIn ? tag.key.key(now) : std::string();
+        if (wasIn == isIn && oldKey == newKey) return;
+        if (wasIn && ix.file->remove(t, oldKey, recno) && tag.info.unique) replaceHolder(ix, t, oldKey, recno);
+        if (isIn) ix.file->insert(t, newKey, recno);
+    }
+
+    void changeIn(OpenIndex& ix, uint32_t recno, const Record& old, const Record& now)
+    {
+        if (ix.temporary && recno > ix.covered) return;  // its key comes with the catch-up
+        ix.file->lockWrite();
+        try {
+            for (size_t t = 0; t < ix.tags.size(); ++t) {
+                const OpenTag& tag = ix.tags[t];
+                const bool wasIn = tag.included(old);
+                moveEntry(ix, int(t), recno, wasIn, wasIn ? tag.key.key(old) : std::string(), now);
+            }
+        } catch (...) {
+            ix.file->unlockWrite();
+            throw;
+        }
+        ix.file->unlockWrite();
+    }
+
     void recordAppended(uint32_t recno, const std::string& bytes) override
     {
         const Record rec = recordOf(recno, bytes);
-        for (auto& ix : indexes) {
-            ix->file->lockWrite();
-            try {
-                for (size_t t = 0; t < ix->tags.size(); ++t)
-                    if (ix->tags[t].included(rec)) ix->file->insert(int(t), ix->tags[t].key.key(rec), recno);
-            } catch (...) {
-                ix->file->unlockWrite();
-                throw;
-            }
-            ix->file->unlockWrite();
-        }
+        for (auto& ix : indexes) appendTo(*ix, recno, rec);
+        for (const auto& ix : temps->alive()) appendTo(*ix, recno, rec);
     }
 
     void recordChanged(uint32_t recno, const std::string& before, const std::string& after) override
     {
         const Record old = recordOf(recno, before);
         const Record now = recordOf(recno, after);
-        for (auto& ix : indexes) {
-            ix->file->lockWrite();
-            try {
-                for (size_t t = 0; t < ix->tags.size(); ++t) {
-                    const OpenTag& tag = ix->tags[t];
-                    const bool wasIn = tag.included(old), isIn = tag.included(now);
-                    const std::string oldKey = wasIn ? tag.key.key(old) : std::string();
-                    const std::string newKey = isIn ? tag.key.key(now) : std::string();
-                    if (wasIn == isIn && oldKey == newKey) continue;
-                    if (wasIn && ix->file->remove(int(t), oldKey, recno) && tag.info.unique)
-                        replaceHolder(*ix, int(t), oldKey, recno);
-                    if (isIn) ix->file->insert(int(t), newKey, recno);
-                }
-            } catch (...) {
-                ix->file->unlockWrite();
-                throw;
-            }
-            ix->file->unlockWrite();
-        }
+        for (auto& ix : indexes) changeIn(*ix, recno, old, now);
+        for (const auto& ix : temps->alive()) changeIn(*ix, recno, old, now);
     }
 
     void tableRebuilt() override
     {
         for (auto& ix : indexes) rebuild(*ix);
+        for (const auto& ix : temps->alive()) rebuild(*ix);
         pos.clear();
+    }
+
+    // In a temporary order, an entry whose record another process changed
+    // no longer fits the record: the entry is put right, and false tells
+    // the walk to go on from where it stood.
+    bool entryHolds(const Record& rec)
+    {
+        if (!orderFile->temporary || table->mode() == OpenMode::Exclusive) return true;
+        const OpenTag& tag = orderFile->tags[0];
+        if (tag.included(rec) && tag.key.key(rec) == pos.key) return true;
+        orderFile->file->lockWrite();
+        try {
+            moveEntry(*orderFile, 0, rec.recno(), true, pos.key, rec);
+        } catch (...) {
+            orderFile->file->unlockWrite();
+            throw;
+        }
+        orderFile->file->unlockWrite();
+        return false;
     }
 
     // ------------------------------------------------------------ movement
@@ -276,17 +403,40 @@ struct Cursor::Impl : IndexHook {
     // Index order: from `pos`, moving in storage order (up or down) until an
     // entry in scope whose record passes the filters; false when the scope
     // or the tag ends.
+    // A walk in index order reads records all over the table: the records of
+    // the entries a few steps ahead are asked for early, so the reads overlap.
+    void lookAhead(bool up) const
+    {
+        constexpr size_t kAhead = 8;
+        const std::vector<uint32_t>& r = pos.leaf->recnos;
+        const size_t i = pos.index, n = r.size();
+        if (up) {
+            if (i == 0)
+                for (size_t k = 1; k < kAhead && k < n; ++k) table->prefetch(r[k]);
+            if (i + kAhead < n) table->prefetch(r[i + kAhead]);
+        } else {
+            if (i + 1 == n)
+                for (size_t k = 1; k < kAhead && k <= i; ++k) table->prefetch(r[i - k]);
+            if (i >= kAhead) table->prefetch(r[i - kAhead]);
+        }
+    }
+
     bool settleIndex(bool ok, bool up)
     {
         CdxFile& f = *orderFile->file;
         while (ok) {
             if (!inScope(pos.key)) return false;
+            lookAhead(up);
             // A key of a record another process appended since the count was read.
             if (pos.recno > table->recordCount()) table->refresh();
             if (pos.recno >= 1 && pos.recno <= table->recordCount()) {
-                const Record rec = table->read(pos.recno);
+                Record rec = table->read(pos.recno);
+                if (!entryHolds(rec)) {
+                    ok = up ? f.next(orderTag, pos) : f.prior(orderTag, pos);
+                    continue;
+                }
                 if (table->passes(rec)) {
-                    current = rec;
+                    current = std::move(rec);
                     eof = bof = false;
                     return true;
                 }
@@ -364,6 +514,7 @@ struct Cursor::Impl : IndexHook {
             current.reset();
             return step(forward);
         }
+        freshen();
         return forward != backwards() ? lowest() : highest();
     }
 };
@@ -380,6 +531,7 @@ Cursor::Cursor(std::unique_ptr<Table> table) : Cursor(std::move(table), true) {}
 Cursor::Cursor(std::unique_ptr<Table> table, bool withIndexes) : d_(std::make_unique<Impl>())
 {
     d_->table = std::move(table);
+    d_->temps = temporaryIndexesOf(d_->table->path());
     const std::string cdx = structuralPath(d_->table->path());
     if (withIndexes && (d_->table->hasStructuralIndex() || std::filesystem::exists(cdx))) {
         if (std::filesystem::exists(cdx)) {
@@ -429,6 +581,7 @@ void Cursor::openIndex(const std::string& cdxPath) { d_->openFile(cdxPath, false
 
 void Cursor::closeIndexes()
 {
+    d_->orderHold.reset();
     d_->orderFile = nullptr;
     d_->orderTag = -1;
     d_->orderName.clear();
@@ -439,34 +592,28 @@ void Cursor::closeIndexes()
 std::vector<TagInfo> Cursor::tags() const
 {
     std::vector<TagInfo> out;
-    for (const auto& ix : d_->indexes)
+    for (const OpenIndex* ix : d_->allIndexes())
         for (const OpenTag& t : ix->tags) out.push_back(t.info);
     return out;
 }
 
 bool Cursor::hasTag(const std::string& name) const { return d_->find(name).first != nullptr; }
 
-void Cursor::createTag(const TagDefinition& def, const std::string& cdxPath)
+namespace {
+
+// The tag header of a definition; throws on an expression that does not
+// compile or a key of impossible length.
+CdxTag tagSpec(const Table& table, const TagDefinition& def, const std::string& where)
 {
-    const Schema& schema = d_->table->schema();
-    const Environment& env = d_->table->environment();
     const std::string name = normalTagName(def.name);
-    Expression key, forClause;
+    Expression key;
     try {
-        key = Expression::compile(def.keyExpression, schema, env);
-        if (!def.forExpression.empty()) forClause = Expression::compile(def.forExpression, schema, env);
+        key = Expression::compile(def.keyExpression, table.schema(), table.environment());
+        if (!def.forExpression.empty()) Expression::compile(def.forExpression, table.schema(), table.environment());
     } catch (const Error& e) {
-        throw Error(Error::Kind::Syntax, d_->table->path(), kOperation,
+        throw Error(Error::Kind::Syntax, table.path(), kOperation,
                     "taggen " + name + ": uttrykket kan ikke leses: " + e.detail());
     }
-    const bool structural = cdxPath.empty();
-    const std::string path = structural ? structuralPath(d_->table->path()) : cdxPath;
-    OpenIndex* ix = nullptr;
-    for (auto& i : d_->indexes)
-        if (i->file->path() == path) ix = i.get();
-    if (!ix) ix = &d_->openFile(path, structural, !std::filesystem::exists(path));
-    if (structural && !d_->table->hasStructuralIndex()) d_->table->setStructuralIndex(true);
-
     CdxTag spec;
     spec.name = name;
     spec.keyExpression = def.keyExpression;
@@ -476,8 +623,23 @@ void Cursor::createTag(const TagDefinition& def, const std::string& cdxPath)
     spec.descending = def.descending;
     if (def.unique) spec.options |= CdxTag::kUnique;
     if (spec.keyLen < 1 || spec.keyLen > cdx::kMaxKeyLength)
-        throw Error(Error::Kind::Invalid, path, kOperation,
+        throw Error(Error::Kind::Invalid, where, kOperation,
                     "taggen " + name + ": nøkkelen er " + std::to_string(spec.keyLen) + " tegn lang");
+    return spec;
+}
+
+} // namespace
+
+void Cursor::createTag(const TagDefinition& def, const std::string& cdxPath)
+{
+    const bool structural = cdxPath.empty();
+    const std::string path = structural ? structuralPath(d_->table->path()) : cdxPath;
+    const CdxTag spec = tagSpec(*d_->table, def, path);
+    OpenIndex* ix = nullptr;
+    for (auto& i : d_->indexes)
+        if (i->file->path() == path) ix = i.get();
+    if (!ix) ix = &d_->openFile(path, structural, !std::filesystem::exists(path));
+    if (structural && !d_->table->hasStructuralIndex()) d_->table->setStructuralIndex(true);
     if (d_->orderFile == ix) {
         d_->orderFile = nullptr;  // indexes of the file shift
         d_->pos.clear();
@@ -498,14 +660,35 @@ void Cursor::createTag(const TagDefinition& def, const std::string& cdxPath)
 
 std::string Cursor::createTemporaryTag(const TagDefinition& def)
 {
-    static std::atomic<int> counter{0};
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("zv_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".cdx"))
-                                 .string();
-    createTag(def, path);
-    for (auto& ix : d_->indexes)
-        if (ix->file->path() == path) ix->temporary = true;
-    return path;
+    Impl& d = *d_;
+    const CdxTag spec = tagSpec(*d.table, def, d.table->path());
+    auto& visible = d.temps->visible;
+    const auto same = std::find_if(visible.begin(), visible.end(), [&](const auto& ix) {
+        return ix->tags[0].info.name == spec.name;
+    });
+    if (same != visible.end()) {
+        const CdxTag& held = (*same)->file->tag(0);
+        if (held.keyExpression == spec.keyExpression && held.forExpression == spec.forExpression &&
+            held.unique() == spec.unique() && held.descending == spec.descending)
+            return spec.name;  // built already: it has been kept up to date
+        // Replaced: cursors walking the old one keep it until they move on.
+        visible.erase(same);
+    }
+    auto ix = std::make_shared<OpenIndex>();
+    ix->temporary = true;
+    ix->file = CdxFile::createInMemory(d.table->path() + " (" + spec.name + ")");
+    const int t = ix->file->addTag(spec);
+    d.loadTags(*ix);
+    for (OpenTag& tag : ix->tags) tag.info.file.clear();
+    if (d.table->mode() == OpenMode::Shared) d.table->refresh();
+    CdxKeys keys = d.keysOf(ix->tags[size_t(t)]);
+    ix->file->build(t, keys);
+    ix->covered = d.table->recordCount();
+    visible.push_back(ix);
+    d.temps->live.push_back(ix);
+    if (!d.orderName.empty() && d.orderFile && d.orderFile->temporary && d.orderName == spec.name)
+        setOrder(d.orderName);
+    return spec.name;
 }
 
 void Cursor::deleteTag(const std::string& name)
@@ -514,11 +697,18 @@ void Cursor::deleteTag(const std::string& name)
     if (!ix) throw Error(Error::Kind::NotFound, d_->table->path(), kOperation, "taggen " + normalTagName(name) + " finnes ikke");
     if (d_->orderFile == ix) {
         d_->orderFile = nullptr;
+        d_->orderHold.reset();
         d_->pos.clear();
     }
-    ix->file->removeTag(t);
-    d_->loadTags(*ix);
-    if (ix->tags.empty() && ix->structural) {
+    if (ix->temporary) {
+        // Gone for every cursor of the table; one walking it keeps it until it moves on.
+        auto& visible = d_->temps->visible;
+        visible.erase(std::find_if(visible.begin(), visible.end(), [&](const auto& p) { return p.get() == ix; }));
+    } else {
+        ix->file->removeTag(t);
+        d_->loadTags(*ix);
+    }
+    if (!ix->temporary && ix->tags.empty() && ix->structural) {
         const std::string path = ix->file->path();
         d_->indexes.erase(std::find_if(d_->indexes.begin(), d_->indexes.end(),
                                        [&](const auto& p) { return p.get() == ix; }));
@@ -531,7 +721,7 @@ void Cursor::deleteTag(const std::string& name)
 
 void Cursor::reindex()
 {
-    for (auto& ix : d_->indexes) d_->rebuild(*ix);
+    for (OpenIndex* ix : d_->allIndexes()) d_->rebuild(*ix);
     d_->pos.clear();
     if (!d_->orderName.empty()) setOrder(d_->orderName);
 }
@@ -562,7 +752,8 @@ std::string describeDifference(const std::vector<std::pair<std::string, uint32_t
 std::vector<TagProblem> Cursor::checkIndexes()
 {
     std::vector<TagProblem> problems;
-    for (auto& ix : d_->indexes) {
+    for (OpenIndex* ix : d_->allIndexes()) {
+        if (ix->temporary) d_->catchUp(*ix, d_->table->recordCount());
         for (size_t t = 0; t < ix->tags.size(); ++t) {
             const OpenTag& tag = ix->tags[t];
             std::vector<std::pair<std::string, uint32_t>> stored;
@@ -576,7 +767,7 @@ std::vector<TagProblem> Cursor::checkIndexes()
             std::vector<std::pair<std::string, uint32_t>> computed;
             computed.reserve(keys.size());
             for (size_t i = 0; i < keys.size(); ++i)
-                computed.emplace_back(keys.keys.substr(i * size_t(keys.keyLen), size_t(keys.keyLen)), keys.recnos[i]);
+                computed.emplace_back(std::string(keys.keys.data() + i * size_t(keys.keyLen), size_t(keys.keyLen)), keys.recnos[i]);
             std::sort(computed.begin(), computed.end());
             if (tag.info.unique) {
                 // Any record with the key may hold it; each key once.
@@ -613,6 +804,7 @@ void Cursor::setOrder(const std::string& tag)
 {
     if (tag.empty()) {
         d_->orderFile = nullptr;
+        d_->orderHold.reset();
         d_->orderTag = -1;
         d_->orderName.clear();
     } else {
@@ -620,6 +812,7 @@ void Cursor::setOrder(const std::string& tag)
         if (!ix)
             throw Error(Error::Kind::NotFound, d_->table->path(), kOperation,
                         "taggen " + normalTagName(tag) + " finnes ikke");
+        d_->orderHold = ix->temporary ? d_->findTemporary(ix->tags[0].info.name) : nullptr;
         d_->orderFile = ix;
         d_->orderTag = t;
         d_->orderName = ix->tags[size_t(t)].info.name;
@@ -751,6 +944,7 @@ bool Cursor::seekKey(const std::string& keyIn, bool soft, bool partial)
     if (!t) throw Error(Error::Kind::Invalid, d_->table->path(), kOperation, "ingen indeksrekkefølge er valgt");
     std::string key = keyIn.substr(0, size_t(t->info.keyLength));
     if (!partial) key.resize(size_t(t->info.keyLength), t->info.keyType == Value::Type::Char ? ' ' : '\0');
+    d_->freshen();
     CdxFile& f = *d_->orderFile->file;
     const int tag = d_->orderTag;
     const bool down = d_->backwards();
@@ -794,6 +988,7 @@ uint32_t Cursor::count() const
 {
     Impl& d = *d_;
     if (!d.orderFile) return d.table->countPassing();
+    d.freshen();
     if (!d.table->hasFilter()) {
         // Straight from the index: the entries between the scope's ends.
         CdxFile& f = *d.orderFile->file;
@@ -822,6 +1017,7 @@ std::vector<uint32_t> Cursor::recnos() const
         if (d.reversed) std::reverse(out.begin(), out.end());
         return out;
     }
+    d.freshen();
     CdxFile& f = *d.orderFile->file;
     const std::optional<std::string>& low = d.backwards() ? d.bottom : d.top;
     const bool plain = !d.table->hasFilter();
@@ -862,7 +1058,10 @@ uint32_t Cursor::append(Record& rec)
 {
     const uint32_t r = d_->table->append(rec);
     d_->pos.clear();
-    d_->land(r);
+    // The new record is current as written; reading it back would force the
+    // appends that exclusive use holds back out to disk one by one.
+    d_->current = rec;
+    d_->eof = d_->bof = false;
     return r;
 }
 

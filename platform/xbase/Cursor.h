@@ -2,7 +2,8 @@
 // order (a tag, or record order), scopes, the table's filters, and a current
 // record. Movement honours order, scope and filters; seeks use the order.
 // A Cursor shares its Table with nobody: two cursors on one file are two
-// handles and their locks conflict as two workstations' would.
+// handles and their locks conflict as two workstations' would. They share
+// the table's temporary tags only.
 #pragma once
 
 #include "Table.h"
@@ -25,7 +26,7 @@ struct TagInfo {
     bool descending = false;
     Value::Type keyType = Value::Type::Char;
     int keyLength = 0;
-    std::string file;          // the CDX file holding the tag
+    std::string file;          // the CDX file holding the tag; "" for a temporary tag
 };
 
 struct TagDefinition {
@@ -65,9 +66,16 @@ public:
     // Adds (or replaces) a tag in `cdxPath` ("" = the structural CDX, created when
     // missing) and builds it from the table. Needs no exclusive use for a new file.
     void createTag(const TagDefinition& def, const std::string& cdxPath = {});
-    // A one-tag index over any expression in a private file of the temporary
-    // folder, kept up to date while this cursor's table is written and removed
-    // when the cursor closes. Returns the file's path.
+    // A one-tag index over any expression, held in memory for the table and
+    // shared by every cursor of this process on the same file: each of them
+    // lists it among its tags and may take it as its order. It follows the
+    // writes of all these cursors, learns the records other processes append
+    // before each walk or seek, and puts right an entry whose record another
+    // process changed when a walk meets it. It is gone when the last cursor
+    // of the process on the table closes (or by deleteTag). Creating it again
+    // with the same definition reuses it; with another, replaces it. Returns
+    // the tag's name. A tag of an open index file of the same name is found
+    // first.
     std::string createTemporaryTag(const TagDefinition& def);
     void deleteTag(const std::string& name);
     // Rebuilds every open tag from the table (exclusive use).

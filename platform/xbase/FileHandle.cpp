@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,9 +26,12 @@ FileHandle::~FileHandle()
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
-    : fd_(other.fd_), writable_(other.writable_), path_(std::move(other.path_))
+    : fd_(other.fd_), writable_(other.writable_), path_(std::move(other.path_)), view_(other.view_),
+      viewLength_(other.viewLength_), viewFileSize_(other.viewFileSize_)
 {
     other.fd_ = -1;
+    other.view_ = nullptr;
+    other.viewLength_ = 0;
 }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
@@ -37,7 +41,12 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
         fd_ = other.fd_;
         writable_ = other.writable_;
         path_ = std::move(other.path_);
+        view_ = other.view_;
+        viewLength_ = other.viewLength_;
+        viewFileSize_ = other.viewFileSize_;
         other.fd_ = -1;
+        other.view_ = nullptr;
+        other.viewLength_ = 0;
     }
     return *this;
 }
@@ -79,6 +88,7 @@ FileHandle FileHandle::createNew(const std::string& path)
 
 void FileHandle::close()
 {
+    dropView();
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -126,8 +136,39 @@ void FileHandle::writeAt(uint64_t offset, std::string_view bytes)
     }
 }
 
+const char* FileHandle::view(uint64_t end) const
+{
+    if (view_ && end <= viewFileSize_) return view_;
+    const uint64_t fileSize = size();
+    if (fileSize < end) return nullptr;
+    if (view_ && end <= viewLength_) {
+        viewFileSize_ = fileSize;
+        return view_;
+    }
+    dropView();
+    // Room to grow: a file that is being appended to is mapped again rarely.
+    // Pages past the end of the file stay untouched until the file reaches them.
+    const uint64_t length = fileSize + fileSize / 4 + (uint64_t(16) << 20);
+    void* p = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, 0);
+    if (p == MAP_FAILED) throw Error(Error::Kind::Io, path_, "lese", systemText(errno));
+    view_ = static_cast<const char*>(p);
+    viewLength_ = length;
+    viewFileSize_ = fileSize;
+    return view_;
+}
+
+void FileHandle::dropView() const
+{
+    if (!view_) return;
+    ::munmap(const_cast<char*>(view_), size_t(viewLength_));
+    view_ = nullptr;
+    viewLength_ = 0;
+    viewFileSize_ = 0;
+}
+
 void FileHandle::truncate(uint64_t size)
 {
+    dropView();
     if (::ftruncate(fd_, off_t(size)) != 0) throw Error(Error::Kind::Io, path_, "kutte fil", systemText(errno));
 }
 

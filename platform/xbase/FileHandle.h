@@ -38,6 +38,14 @@ public:
     // Reads exactly `n` bytes or throws Error(Damaged) naming `what`.
     void readExact(uint64_t offset, char* buf, size_t n, const char* what) const;
     void writeAt(uint64_t offset, std::string_view bytes);
+    // The file's bytes [0, end) mapped for reading, or null when the file is
+    // shorter than `end`. Valid until the next view() that needs more, a
+    // truncate() or close(). Only for a file nobody else may shorten meanwhile
+    // (exclusive use): touching a mapped page past the end of the file is fatal.
+    const char* view(uint64_t end) const;
+    void dropView() const;
+    // The current view when it already holds [0, end); null otherwise.
+    const char* mapped(uint64_t end) const { return view_ && end <= viewFileSize_ ? view_ : nullptr; }
     void truncate(uint64_t size);
     void sync();
 
@@ -56,6 +64,9 @@ private:
     int fd_ = -1;
     bool writable_ = false;
     std::string path_;
+    mutable const char* view_ = nullptr;
+    mutable uint64_t viewLength_ = 0;     // bytes mapped
+    mutable uint64_t viewFileSize_ = 0;   // bytes of them known to be in the file
 };
 
 } // namespace xb

@@ -205,14 +205,37 @@ void Table::Impl::readRaw(uint32_t recno, std::string& out) const
 {
     if (!pending.empty() && recno >= pendingFirst) flushPending();
     const uint32_t len = header.recordLength;
+    const uint64_t offset = recordOffset(recno);
+    if (!shared()) {
+        // Nobody else writes or shortens the file: its pages are read in place.
+        const char* base = dbf.view(offset + len);
+        if (!base) {
+            damaged = true;
+            throw Error(Error::Kind::Damaged, path, "lese post", "post " + std::to_string(recno) + " er avkortet");
+        }
+        out.assign(base + offset, len);
+        return;
+    }
+    orderedRun = lastRead != 0 && recno == lastRead + 1 ? orderedRun + 1 : 0;
+    lastRead = recno;
     if (cacheCount && recno >= cacheFirst && recno < cacheFirst + cacheCount) {
         out.assign(cache, size_t(recno - cacheFirst) * len, len);
         return;
     }
+    if (orderedRun < 2) {
+        // A record on its own: exactly its bytes.
+        out.resize(len);
+        if (dbf.readAt(offset, out.data(), len) != len) {
+            damaged = true;
+            throw Error(Error::Kind::Damaged, path, "lese post", "post " + std::to_string(recno) + " er avkortet");
+        }
+        return;
+    }
+    // Reading in record order: the records that follow come in one read.
     const uint32_t want = std::max<uint32_t>(1, uint32_t(kReadAhead / len));
     const uint32_t n = std::min<uint32_t>(want, header.recordCount - recno + 1);
     cache.resize(size_t(n) * len);
-    const size_t got = dbf.readAt(recordOffset(recno), cache.data(), cache.size());
+    const size_t got = dbf.readAt(offset, cache.data(), cache.size());
     const uint32_t whole = uint32_t(got / len);
     if (whole == 0) {
         cacheCount = 0;
@@ -455,6 +478,14 @@ Record Table::read(uint32_t recno) const
     std::string bytes;
     d_->readRaw(recno, bytes);
     return Record(*this, recno, std::move(bytes));
+}
+
+void Table::prefetch(uint32_t recno) const
+{
+    // Only where the records are read in place; elsewhere a read is a read.
+    if (d_->shared() || recno == 0 || recno > d_->header.recordCount) return;
+    if (const char* base = d_->dbf.mapped(d_->recordOffset(recno) + d_->header.recordLength))
+        __builtin_prefetch(base + d_->recordOffset(recno));
 }
 
 Record Table::blank() const

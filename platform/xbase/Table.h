@@ -73,6 +73,8 @@ public:
 
     // Raw record bytes (deletion flag first). Throws when recno is out of range.
     Record read(uint32_t recno) const;
+    // A hint that read(recno) follows soon (a walk in index order looks ahead).
+    void prefetch(uint32_t recno) const;
     Record blank() const;                     // a new blank record, recno 0
 
     // Writes a changed record back (memo fields written through setMemo first).

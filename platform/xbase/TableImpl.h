@@ -60,10 +60,14 @@ struct Table::Impl {
     // needs no fresh look at the file.
     mutable uint64_t knownSize = 0;
 
-    // Read-ahead of consecutive records; valid until the next refresh, write or lock.
+    // Shared use: read-ahead of consecutive records, taken while records are
+    // read in record order; valid until the next refresh, write or lock.
+    // (Exclusive use reads the file's pages in place: nobody else writes it.)
     mutable std::string cache;
     mutable uint32_t cacheFirst = 0;
     mutable uint32_t cacheCount = 0;
+    mutable uint32_t lastRead = 0;      // the record read last
+    mutable uint32_t orderedRun = 0;    // reads before it that followed in record order
 
     bool shared() const { return mode == OpenMode::Shared; }
     bool buffered() const { return !shared() || batch; }
@@ -71,7 +75,11 @@ struct Table::Impl {
     {
         return uint64_t(header.headerLength) + uint64_t(recno - 1) * header.recordLength;
     }
-    void invalidateCache() const { cacheCount = 0; }
+    void invalidateCache() const
+    {
+        cacheCount = 0;
+        orderedRun = 0;
+    }
     LockScheme lockScheme() const { return *scheme; }
 
     [[noreturn]] void fail(Error::Kind kind, const std::string& op, const std::string& detail) const

@@ -245,8 +245,8 @@ TEST_P(ReferenceFiles, RebuiltTagsHoldTheSameKeys)
         for (const auto& [key, r] : walk(*f, int(t))) k.add(key, r);
         std::reverse(k.recnos.begin(), k.recnos.end());  // any order: the build sorts
         std::string flipped;
-        for (size_t i = k.size(); i-- > 0;) flipped += k.keys.substr(i * k.keyLen, k.keyLen);
-        k.keys = flipped;
+        for (size_t i = k.size(); i-- > 0;) flipped.append(k.keys.data() + i * k.keyLen, size_t(k.keyLen));
+        k.keys.assign(flipped.data(), flipped.size());
         keys.push_back(std::move(k));
     }
     {
@@ -381,6 +381,51 @@ TEST_P(RandomWrites, EmptiedTagReusesItsPages)
 
 INSTANTIATE_TEST_SUITE_P(Cdx, RandomWrites, ::testing::ValuesIn(kTagCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A leaf counts the key bytes it stores as keys come and go; the count must
+// be what measuring the whole page gives, or pages would split too late.
+struct LeafCase {
+    const char* name;
+    int keyLen;
+    char fill;
+    const char* alphabet;
+};
+const LeafCase kLeafCases[] = {
+    {"short text", 6, ' ', "AB "},
+    {"long text", 31, ' ', "ABC  "},
+    {"numbers", 8, '\0', ""},  // bytes 0x80, 0x81 and NUL
+};
+
+TEST(CdxLeaf, CountsItsStoredKeyBytesThroughInsertsAndErases)
+{
+    const std::string numberAlphabet("\x80\x81\0", 3);
+    for (const LeafCase& c : kLeafCases) {
+        SCOPED_TRACE(c.name);
+        const std::string alphabet = c.fill == '\0' ? numberAlphabet : std::string(c.alphabet);
+        std::mt19937 rng(7);
+        cdx::Node n;
+        n.leaf = true;
+        n.keyLen = c.keyLen;
+        n.fill = c.fill;
+        n.keyBytes = 0;
+        for (int step = 0; step < 2000; ++step) {
+            if (n.size() > 0 && (rng() % 3 == 0 || n.size() > 60)) {
+                n.erase(rng() % n.size());
+            } else {
+                std::string key(size_t(c.keyLen), c.fill);
+                const size_t used = rng() % (size_t(c.keyLen) + 1);
+                for (size_t i = 0; i < used; ++i) key[i] = alphabet[rng() % alphabet.size()];
+                // Keys stay sorted, as in a tag.
+                size_t at = 0;
+                while (at < n.size() && n.key(at) < key) ++at;
+                n.insert(at, key, uint32_t(rng() % 100000 + 1));
+            }
+            cdx::Node fresh = n;
+            fresh.keyBytes = -1;
+            ASSERT_EQ(cdx::leafBytes(n, 0, n.size()), cdx::leafBytes(fresh, 0, fresh.size())) << "step " << step;
+        }
+    }
+}
 
 TEST(CdxTags, NamesAreCutToTenCharactersAndReplaced)
 {

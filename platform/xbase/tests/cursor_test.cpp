@@ -1,5 +1,5 @@
 // Cursors over tables with compound indexes: orders, seeks, scopes, counts,
-// index maintenance on writes, temporary tags, checks and repair.
+// index maintenance on writes, checks and repair.
 #include "TempFolder.h"
 #include "tools/ReferenceSample.h"
 #include "xbase/CdxFile.h"
@@ -377,28 +377,6 @@ TEST_F(Sample, PackAndZapRebuildTheTags)
     EXPECT_EQ(c->count(), 0u);
     EXPECT_FALSE(c->first());
     EXPECT_TRUE(c->eof());
-}
-
-TEST_F(Sample, TemporaryTagFollowsWritesAndGoesAway)
-{
-    std::string tempPath;
-    {
-        auto c = Cursor::open(path, OpenMode::Shared);
-        tempPath = c->createTemporaryTag({"TMP", "STR(ANTALL,7)+KODE", "ANTALL > 50000", false, false});
-        EXPECT_TRUE(fs::exists(tempPath));
-        EXPECT_TRUE(c->hasTag("tmp"));
-        c->setOrder("TMP");
-        const uint32_t before = c->count();
-        Record rec = c->table().blank();
-        c->table().setValue(rec, c->table().schema().find("ANTALL"), Value::number(60000, 5));
-        c->append(rec);
-        EXPECT_EQ(c->count(), before + 1);
-        EXPECT_TRUE(c->checkIndexes().empty());
-        // The structural index does not know the temporary tag.
-        auto other = Cursor::open(path, OpenMode::Shared, true);
-        EXPECT_FALSE(other->hasTag("TMP"));
-    }
-    EXPECT_FALSE(fs::exists(tempPath));
 }
 
 TEST_F(Sample, CreateAndDeleteTagsFromADefinitionString)

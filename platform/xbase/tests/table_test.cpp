@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <random>
 
 namespace xb {
 namespace {
@@ -467,6 +468,54 @@ TEST(Append, OtherHandlesSeeItAfterRefresh)
     writer->write(r);
     reader->refresh();
     EXPECT_EQ(reader->read(1).fieldValue(0).str, "endret    ");
+}
+
+// Records read back as last written, whatever the order of reading (in
+// record order, at random, the same one again) and whichever way the mode
+// reads them; exclusive use also across a zap.
+TEST(Records, ReadAsLastWrittenInEveryOrderAndMode)
+{
+    for (const OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
+        SCOPED_TRACE(mode == OpenMode::Shared ? "shared" : "exclusive");
+        TempFolder dir;
+        Table::create(dir.file("A.DBF"), Table::parseFieldDefinitions("NAVN,C,10,0,ANTALL,N,7,0"));
+        auto t = Table::open(dir.file("A.DBF"), mode);
+        std::map<uint32_t, std::string> model;
+        std::mt19937 rng(11);
+        auto check = [&](uint32_t r) {
+            ASSERT_EQ(t->read(r).fieldValue(0).str, model.at(r)) << "record " << r;
+        };
+        for (int round = 0; round < (mode == OpenMode::Exclusive ? 2 : 1); ++round) {
+            for (int step = 0; step < 3000; ++step) {
+                const uint32_t n = t->recordCount();
+                const unsigned op = rng() % 6;
+                if (n == 0 || op == 0) {
+                    std::string name = "n" + std::to_string(step);
+                    name.resize(10, ' ');
+                    model[addRow(*t, name, step)] = name;
+                } else if (op == 1) {
+                    const uint32_t r = 1 + rng() % n;
+                    Record rec = t->read(r);
+                    std::string name = "w" + std::to_string(step);
+                    name.resize(10, ' ');
+                    t->setValue(rec, 0, Value::chars(name));
+                    t->write(rec);
+                    model[r] = name;
+                } else if (op == 2) {
+                    const uint32_t from = 1 + rng() % n;
+                    for (uint32_t r = from; r <= n && r < from + 50; ++r) check(r);
+                } else {
+                    check(1 + rng() % n);
+                }
+            }
+            for (uint32_t r = 1; r <= t->recordCount(); ++r) check(r);
+            if (mode == OpenMode::Exclusive && round == 0) {
+                t->zap();
+                model.clear();
+                EXPECT_THROW(t->read(1), Error);
+            }
+        }
+    }
 }
 
 TEST(Records, OutOfRangeAndWrongLengthAreRefused)

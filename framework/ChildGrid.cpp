@@ -1,0 +1,240 @@
+#include "ChildGrid.h"
+
+#include "uFormServices.h"
+#include "uFrmBrowse.h"
+#include "core/uGlobals.h"
+
+#include "db/TableDataSet.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using zv::db::DataSet;
+using zv::db::DataSetState;
+using zv::db::TableDataSet;
+
+namespace {
+
+int IndexOfOn(const QString& key)
+{
+    return key.toUpper().indexOf(QStringLiteral(" ON "));
+}
+
+} // namespace
+
+TRelationKey ParseRelationKey(const QString& key)
+{
+    TRelationKey k;
+    const int on = IndexOfOn(key);
+    k.ChildPart = (on >= 0 ? key.left(on) : key).trimmed();
+    k.ParentPart = (on >= 0 ? key.mid(on + 4) : key).trimmed();
+    const int plus = k.ChildPart.indexOf(QLatin1Char('+'));
+    if (plus >= 0) {
+        k.ChildField = k.ChildPart.left(plus).trimmed();
+        QString second = k.ChildPart.mid(plus + 1);
+        const int further = second.indexOf(QLatin1Char('+'));
+        if (further >= 0) second = second.left(further);
+        k.SecondField = second.trimmed();
+    } else {
+        k.ChildField = k.ChildPart;
+    }
+    return k;
+}
+
+QString TagKeyField(const QString& keyExpression, const QStringList& fieldNames)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*(\\s*\\()?"));
+    auto it = word.globalMatch(keyExpression);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (!m.captured(1).isEmpty()) continue;  // a function name
+        const QString name = m.captured(0).toUpper();
+        for (const QString& f : fieldNames)
+            if (f.toUpper() == name) return name;
+    }
+    return {};
+}
+
+bool TagFitsChildPart(const QString& keyField, const QString& childPart)
+{
+    if (keyField.isEmpty()) return false;
+    const QString part = childPart.toUpper().remove(QLatin1Char(' '));
+    if (part.contains(QLatin1Char('+'))) return part.startsWith(keyField.toUpper() + QLatin1Char('+'));
+    return part == keyField.toUpper();
+}
+
+QString ParentKeyValue(const DataSet& host, const QString& parentPart)
+{
+    if (!host.active() || host.isEmpty() || host.state() == DataSetState::Insert) return {};
+    QString value;
+    const QStringList parts = parentPart.split(QLatin1Char('+'));
+    if (auto* table = qobject_cast<const TableDataSet*>(&host)) {
+        value = table->evaluate(parentPart).toString();
+    } else {
+        for (const QString& part : parts) {
+            const zv::db::Field& f = host.field(part.trimmed());
+            value += f.size() > 0 ? f.asString().leftJustified(f.size(), QLatin1Char(' ')) : f.asString();
+        }
+    }
+    return value.trimmed().isEmpty() ? QString() : value;
+}
+
+void ScopeToNoRows(TableDataSet& table)
+{
+    // A lower bound above the upper one: no key lies between them, whichever
+    // way the order runs.
+    table.setScope(QStringLiteral("1"), QStringLiteral("0"));
+    if (!table.isEmpty()) table.setScope(QStringLiteral("0"), QStringLiteral("1"));
+    if (!table.isEmpty()) table.setScope(QStringLiteral("1"), QStringLiteral("0"));
+}
+
+TChildGrid::TChildGrid(QWidget* owner, TRelationHost* host) : QObject(owner), owner_(owner), host_(host) {}
+
+TChildGrid::~TChildGrid() = default;
+
+void TChildGrid::SetChildGrid(TfrmBrowse* child)
+{
+    if (child == child_) return;
+    child_ = child;
+    if (!child) return;
+    child->SetIsChildGrid(true);
+    child->ParentDataSet = host_->RelationDataSet();
+    childHelpContext_ = child->HelpContext;
+    SetParentHelpContext(parentHelpContext_);
+}
+
+void TChildGrid::SetParentHelpContext(bool on)
+{
+    parentHelpContext_ = on;
+    if (!child_) return;
+    if (!on) {
+        child_->HelpContext = childHelpContext_;
+    } else if (owner_) {
+        const QVariant ctx = owner_->property("HelpContext");
+        if (auto* b = qobject_cast<TfrmBrowse*>(owner_.data())) child_->HelpContext = b->HelpContext;
+        else if (ctx.isValid()) child_->HelpContext = ctx.toInt();
+    }
+}
+
+QString TChildGrid::GetChildKeyField()
+{
+    const TRelationKey k = ParseRelationKey(Key);
+    if (child_) {
+        child_->RelationField = k.ChildField;
+        child_->RelationField2 = k.SecondField;
+    }
+    return k.ChildField;
+}
+
+QString TChildGrid::GetParentKeyValue()
+{
+    const TRelationKey k = ParseRelationKey(Key);
+    DataSet* host = host_->RelationDataSet();
+    QString value;
+    QString second;
+    if (host) {
+        try {
+            value = ParentKeyValue(*host, k.ParentPart);
+            if (!value.isEmpty() && !k.SecondField.isEmpty() && host->findField(k.SecondField))
+                second = host->field(k.SecondField).displayText();
+        } catch (const std::exception&) {
+            value.clear();
+        }
+    }
+    if (child_) {
+        child_->RelationValue = value;
+        child_->RelationValue2 = second;
+    }
+    return value;
+}
+
+QString TChildGrid::Describe(const QString& keyField, const QString& value) const
+{
+    const QString hostName = owner_ ? owner_->objectName() : QString();
+    const QString childName = child_ ? child_->objectName() : QString();
+    const TableDataSet* t = child_ ? child_->ListTable() : nullptr;
+    return hostName + QStringLiteral(" -> ") + childName + QStringLiteral(" på nøkkel ") + keyField +
+           QStringLiteral(" med verdi ") + value + QStringLiteral(" (indeks ") + (t ? t->indexName() : QString()) +
+           QStringLiteral(")");
+}
+
+bool TChildGrid::ChooseTag(TableDataSet& table, const QString& childPart)
+{
+    const QStringList fields = table.fieldNames();
+    const QString current = table.indexName();
+    if (!current.isEmpty() && TagFitsChildPart(TagKeyField(table.keyExpression(current), fields), childPart))
+        return true;
+    FormTrace(QStringLiteral("Sjekker indekser for relasjon.."));
+    for (const QString& tag : table.tagNames()) {
+        if (TagFitsChildPart(TagKeyField(table.keyExpression(tag), fields), childPart)) {
+            table.setIndexName(tag);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TChildGrid::ClearRelation()
+{
+    scoped_ = false;
+    if (!child_) return;
+    TableDataSet* table = child_->ListTable();
+    GetChildKeyField();
+    child_->RelationValue.clear();
+    child_->RelationValue2.clear();
+    child_->ScopeValue = QVariant();
+    child_->ScopeEmpty = true;
+    if (table && table->active()) {
+        try {
+            ScopeToNoRows(*table);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void TChildGrid::UpdateRelation(const QString& tabName)
+{
+    if (!child_ || !child_->isVisible()) return;
+    TableDataSet* table = child_->ListTable();
+    if (!table) return;
+    scoped_ = false;
+    try {
+        const TRelationKey k = ParseRelationKey(Key);
+        if (!tabName.isEmpty() &&
+            QFileInfo(table->tableName()).completeBaseName().toUpper() !=
+                QFileInfo(tabName).completeBaseName().toUpper()) {
+            table->close();
+            table->setTableName(tabName);
+            CurTableFile = table->databaseName() + QStringLiteral("/") +
+                           QFileInfo(tabName).completeBaseName() + QStringLiteral(".DBF");
+            table->open();
+        }
+        if (!table->active()) return;
+        table->clearScope();
+        const bool tagFound = ChooseTag(*table, k.ChildPart);
+        const QString keyField = GetChildKeyField();
+        const QString value = GetParentKeyValue();
+        FormTrace(QStringLiteral("Prøver å sette relasjon ") + Describe(keyField, value));
+        if (!tagFound || value.isEmpty()) {
+            // Without a key value or a tag for it the sub-list stays empty.
+            ClearRelation();
+            FormTrace(QStringLiteral("Kunne ikke sette relasjon ") + Describe(keyField, value));
+            return;
+        }
+        try {
+            table->setScope(value, value);
+            table->last();
+            child_->ScopeValue = value;
+            child_->ScopeEmpty = false;
+            scoped_ = true;
+            GetParentKeyValue();
+            FormTrace(QStringLiteral("Lykkes å sette relasjon ") + Describe(GetChildKeyField(), value));
+        } catch (const std::exception&) {
+            ClearRelation();
+            child_->RelationValue = value;
+            FormTrace(QStringLiteral("Kunne ikke sette relasjon ") + Describe(keyField, value));
+        }
+    } catch (const std::exception&) {
+        ClearRelation();
+    }
+}

@@ -1,0 +1,68 @@
+#include "GridExport.h"
+
+#include "sys/Dialogs.h"
+#include "sys/Folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QRandomGenerator>
+#include <QTableView>
+
+QStringList GridContent::rowTexts(zv::db::Bookmark b) const
+{
+    QStringList out;
+    dataSet->visitRow(b, [&] {
+        for (zv::db::Field* f : fields) out << f->displayText();
+    });
+    return out;
+}
+
+GridContent ReadGrid(QTableView* grid, bool markedOnly)
+{
+    GridContent g;
+    g.model = grid ? qobject_cast<zv::db::GridModel*>(grid->model()) : nullptr;
+    if (!g.model || !g.model->source() || !g.model->source()->dataSet()) return g;
+    g.dataSet = g.model->source()->dataSet();
+    const QHeaderView* header = grid->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (header->isSectionHidden(column)) continue;
+        zv::db::Field* f = g.model->columnField(column);
+        if (!f) continue;
+        g.fields << f;
+        g.titles << g.model->headerData(column, Qt::Horizontal).toString();
+        g.pixelWidths << grid->columnWidth(column);
+    }
+    if (markedOnly && g.model->markedCount() > 0) {
+        // Marked rows in the grid's order.
+        for (int r = 0; r < g.model->rowCount(); ++r)
+            if (g.model->isMarked(r)) g.rows.push_back(g.model->bookmarkAt(r));
+    } else {
+        g.rows = g.dataSet->bookmarks();
+    }
+    return g;
+}
+
+QString TemporaryExportFile(const QString& prefix, const QString& extension)
+{
+    const QString folder = QDir(zv::sys::Folders::tempFolder()).exists() ? zv::sys::Folders::tempFolder()
+                                                                          : zv::sys::Folders::programFolder();
+    for (;;) {
+        const QString name = QStringLiteral("%1/%2%3-%4%5")
+                                 .arg(folder, prefix)
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(QRandomGenerator::global()->bounded(1000000))
+                                 .arg(extension);
+        if (!QFile::exists(name)) return name;
+    }
+}
+
+bool ConfirmLongCopy(int rows, int limit, const QString& second, const QString& third, const QString& caption)
+{
+    if (rows <= limit) return true;
+    return zv::sys::Dialogs::current().yesNo(QStringLiteral("Det finnes %1 poster som skal kopieres.").arg(rows)
+                                                 + QLatin1Char('\r') + second + QLatin1Char('\r') + third,
+                                             caption);
+}

@@ -1,0 +1,77 @@
+#include "GridHTML.h"
+
+#include "GridExport.h"
+#include "Wait.h"
+#include "uHTML.h"
+
+
+#include <QApplication>
+#include <QFile>
+
+namespace {
+
+QString esc(const QString& s) { return s.toHtmlEscaped(); }
+
+} // namespace
+
+QString GridHtmlPage(const QString& Title, const QString& Heading, const QString& SubHeading, const GridContent& g)
+{
+    QString h;
+    h += QStringLiteral("<html><head><meta charset=\"utf-8\"><title>") + esc(Title) + QStringLiteral("</title>\r\n");
+    h += QStringLiteral("<body><div align=\"left\"><table border=\"0\" width=\"100%\" bgcolor=\"#808080\">\r\n");
+    h += QStringLiteral("<tr><td width=\"100%\"><font color=\"#FFFFFF\" face=\"Arial\"><b>&nbsp;") + esc(Heading)
+        + QStringLiteral("</b></td></tr>\r\n");
+    if (!SubHeading.isEmpty())
+        h += QStringLiteral("<tr><td width=\"100%\"><p style=\"background-color: #808080\"><font color=\"#FFFFFF\">&nbsp;&nbsp;\r\n"
+                            "<font face=\"Arial\">")
+            + esc(SubHeading) + QStringLiteral("</font></td></tr>\r\n");
+    h += QStringLiteral("</table></div><p>\r\n");
+    h += QStringLiteral("<table align=\"left\" border=\"1\" cellpadding=\"2\" cellspacing=\"0\" "
+                        "style=\"font-size: 8pt; font-family: Arial\">\r\n<tr>");
+    for (const QString& t : g.titles) h += QStringLiteral("<th align=\"left\">") + esc(t) + QStringLiteral("</th>");
+    h += QStringLiteral("</tr>\r\n");
+    for (zv::db::Bookmark b : g.rows) {
+        const QStringList texts = g.rowTexts(b);
+        h += QStringLiteral("<tr>");
+        for (int c = 0; c < texts.size(); ++c) {
+            const bool text = g.fields[c]->type() == zv::db::FieldType::String || g.fields[c]->type() == zv::db::FieldType::Memo;
+            h += (text ? QStringLiteral("<td>") : QStringLiteral("<td align=\"right\">"))
+                + (texts[c].isEmpty() ? QStringLiteral("&nbsp;") : esc(texts[c])) + QStringLiteral("</td>");
+        }
+        h += QStringLiteral("</tr>\r\n");
+    }
+    h += QStringLiteral("</table>\r\n</body></html>\r\n");
+    return h;
+}
+
+bool GridToHTML(const QString& Title, const QString& Heading, const QString& SubHeading, QTableView* Grid)
+{
+    const GridContent g = ReadGrid(Grid, true);
+    if (!g.dataSet) return false;
+    if (!ConfirmLongCopy(int(g.rows.size()), 500, QStringLiteral("Det vil ta noen minuter."),
+                         QStringLiteral("Vil du likevel kopiere til HTML?"), QStringLiteral("Kopierer til HTML...")))
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ShowWait(QStringLiteral("Lager HTML..."));
+    const QString path = TemporaryExportFile(QStringLiteral("tvR"), QStringLiteral(".HTML"));
+    bool written = false;
+    {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            written = f.write(GridHtmlPage(Title, Heading, SubHeading, g).toUtf8()) >= 0;
+            f.close();
+        }
+    }
+    HideWait();
+    QApplication::restoreOverrideCursor();
+    if (!written) {
+        QFile::remove(path);
+        return false;
+    }
+    if (ShowHTML(Title, path, false, false)) {
+        QFile::remove(path);   // the page lives as long as its preview
+        return true;
+    }
+    // The desktop's browser reads the file after we return, so it stays.
+    return false;
+}

@@ -1,0 +1,311 @@
+#include "VlxEdit.h"
+
+#include "VlxClDlg.h"
+
+#include "db/FieldBinder.h"
+#include "sys/Clock.h"
+#include "sys/Dialogs.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
+
+// Date field <-> date edit text.
+class KalBinder : public zv::db::FieldBinder {
+public:
+    KalBinder(TDBVlxKalDLG* edit, zv::db::DataSource* source, const QString& field)
+        : FieldBinder(edit, source, field), edit_(edit)
+    {
+        refresh();
+    }
+    bool commit(const QVariant& v) { return write(v); }
+
+protected:
+    void show(const zv::db::Field* f) override
+    {
+        const QDate d = f ? f->asDate() : QDate();
+        edit_->setText(d.isValid() ? d.toString(kDateFormat) : QString());
+        edit_->setModified(false);
+    }
+    void setEditable(bool on) override { edit_->setReadOnly(!on); }
+
+private:
+    TDBVlxKalDLG* edit_;
+};
+
+// Field value <-> combo item.
+class ValueComboBinder : public zv::db::FieldBinder {
+public:
+    ValueComboBinder(TDBVlxComboBox* combo, zv::db::DataSource* source, const QString& field)
+        : FieldBinder(combo, source, field), combo_(combo)
+    {
+        refresh();
+    }
+    bool commit(const QVariant& v) { return write(v); }
+    bool busy() const { return updating(); }
+
+protected:
+    void show(const zv::db::Field* f) override { combo_->ShowValue(f ? f->asString().trimmed() : QString()); }
+    void setEditable(bool on) override { combo_->setEnabled(on); }
+
+private:
+    TDBVlxComboBox* combo_;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- TVlxComboDLG
+
+TVlxComboDLG::TVlxComboDLG(QWidget* parent) : QLineEdit(parent)
+{
+    button_ = new QToolButton(this);
+    button_->setText(QStringLiteral("..."));
+    button_->setCursor(Qt::ArrowCursor);
+    button_->setFocusPolicy(Qt::NoFocus);
+    const int width = 17 * (screen() ? int(screen()->logicalDotsPerInch()) : 96) / 96;
+    button_->setFixedWidth(width);
+    connect(button_, &QToolButton::clicked, this, &TVlxComboDLG::ButtonClick);
+    SetEditRect();
+}
+
+bool TVlxComboDLG::ShowButton() const { return !button_->isHidden(); }
+
+void TVlxComboDLG::SetShowButton(bool on)
+{
+    button_->setVisible(on);
+    SetEditRect();
+}
+
+void TVlxComboDLG::SetEditRect()
+{
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    button_->setGeometry(width() - button_->width() - frame, frame, button_->width(), height() - 2 * frame);
+    setTextMargins(0, 0, ShowButton() ? button_->width() + 2 : 0, 0);
+}
+
+void TVlxComboDLG::resizeEvent(QResizeEvent* e)
+{
+    QLineEdit::resizeEvent(e);
+    SetEditRect();
+}
+
+void TVlxComboDLG::ButtonClick()
+{
+    if (dialogActive_) {
+        CloseDialog(true);
+        return;
+    }
+    if (focusPolicy() != Qt::NoFocus) setFocus();
+    OpenDialog();
+}
+
+void TVlxComboDLG::OpenDialog()
+{
+    if (!OnCustomDlg || isReadOnly()) return;
+    dialogActive_ = true;
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{dialogActive_};
+    OnCustomDlg();
+}
+
+void TVlxComboDLG::CloseDialog(bool accept)
+{
+    if (accept) setModified(true);
+    dialogActive_ = false;
+}
+
+void TVlxComboDLG::keyPressEvent(QKeyEvent* e)
+{
+    const bool alt = e->modifiers() & Qt::AltModifier;
+    if (dialogActive_ && !alt && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape)) {
+        CloseDialog(e->key() != Qt::Key_Escape);
+        return;
+    }
+    if (alt && (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up)) {
+        dialogActive_ ? CloseDialog(true) : OpenDialog();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------- TVlxKalDLG
+
+TVlxKalDLG::TVlxKalDLG(QWidget* parent) : TVlxComboDLG(parent)
+{
+    setMaxLength(10);
+    setPlaceholderText(QString());
+}
+
+QDate TVlxKalDLG::Date() const { return zv::db::parseDate(text()); }
+
+void TVlxKalDLG::SetDate(const QDate& date)
+{
+    setText(date.isValid() ? date.toString(kDateFormat) : QString());
+    setModified(true);
+}
+
+void TVlxKalDLG::OpenDialog()
+{
+    if (isReadOnly()) return;
+    dialogActive_ = true;
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{dialogActive_};
+    ShowCalendar();
+}
+
+bool TVlxKalDLG::ShowCalendar()
+{
+    TFVlxCalDlg dlg(this);
+    const QString t = text().trimmed();
+    const QDate typed = zv::db::parseDate(t);
+    dlg.Kal->SetDate(!t.isEmpty() && t[0].isDigit() && typed.isValid() ? typed : zv::sys::Clock::current().today());
+    if (!PrepareChange()) return false;
+    dlg.adjustSize();
+    // Just below the edit, kept inside the screen.
+    const QRect screenRect = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    QPoint pos = mapToGlobal(QPoint(1, height() + 1));
+    if (pos.x() + dlg.width() > screenRect.right()) pos.setX(screenRect.right() - dlg.width() - 1);
+    if (pos.y() + dlg.height() > screenRect.bottom()) pos.setY(mapToGlobal(QPoint(0, 0)).y() - dlg.height());
+    dlg.move(pos);
+    const int result = RunCalendar ? RunCalendar(dlg) : dlg.exec();
+    if (result != QDialog::Accepted) return false;
+    SetDate(dlg.Kal->date());
+    emit editingFinished();
+    return true;
+}
+
+void TVlxKalDLG::PutToday()
+{
+    if (!PrepareChange()) return;
+    SetDate(zv::sys::Clock::current().today());
+    emit editingFinished();
+}
+
+void TVlxKalDLG::mouseDoubleClickEvent(QMouseEvent*) { PutToday(); }
+
+// ---------------------------------------------------------------- TDBVlxKalDLG
+
+TDBVlxKalDLG::TDBVlxKalDLG(QWidget* parent) : TVlxKalDLG(parent)
+{
+    setInputMask(QString());
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        if (isModified()) Commit();
+    });
+}
+
+void TDBVlxKalDLG::Bind(zv::db::DataSource* source, const QString& fieldName)
+{
+    if (binder_) delete binder_;
+    binder_ = new KalBinder(this, source, fieldName);
+}
+
+bool TDBVlxKalDLG::PrepareChange()
+{
+    if (isReadOnly() || !binder_ || !binder_->source()) return false;
+    return binder_->source()->edit();
+}
+
+bool TDBVlxKalDLG::Commit()
+{
+    if (!binder_) return false;
+    const QString t = text().trimmed();
+    const QDate d = zv::db::parseDate(t);
+    if (!t.isEmpty() && !d.isValid()) {
+        zv::sys::Dialogs::current().error(QStringLiteral("Ugyldig dato: ") + t);
+        selectAll();
+        setFocus();
+        return false;
+    }
+    setModified(false);
+    return static_cast<KalBinder*>(binder_.data())->commit(d.isValid() ? QVariant(d) : QVariant());
+}
+
+void TDBVlxKalDLG::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) && !isReadOnly()) {
+        clear();
+        setModified(true);
+        return;
+    }
+    TVlxKalDLG::keyPressEvent(e);
+}
+
+void TDBVlxKalDLG::focusOutEvent(QFocusEvent* e)
+{
+    TVlxKalDLG::focusOutEvent(e);
+}
+
+// ---------------------------------------------------------------- combo boxes
+
+TVlxComboBox::TVlxComboBox(QWidget* parent) : QComboBox(parent) { setEditable(false); }
+
+QString TVlxComboBox::ValueOf(const QString& itemText) const
+{
+    if (itemText.isEmpty()) return QString();
+    const int i = findText(itemText);
+    return (i >= 0 && i < values_.size()) ? values_[i] : QString();
+}
+
+TDBVlxComboBox::TDBVlxComboBox(QWidget* parent) : TVlxComboBox(parent)
+{
+    connect(this, &QComboBox::activated, this, [this](int) {
+        auto* b = static_cast<ValueComboBinder*>(binder_.data());
+        if (b && !b->busy() && !b->commit(SelectedValue()))
+            zv::sys::Dialogs::current().error(QStringLiteral("Ugyldig dato!"));
+    });
+}
+
+void TDBVlxComboBox::Bind(zv::db::DataSource* source, const QString& fieldName)
+{
+    if (binder_) delete binder_;
+    binder_ = new ValueComboBinder(this, source, fieldName);
+}
+
+void TDBVlxComboBox::SetItems(const QStringList& items)
+{
+    clear();
+    addItems(items);
+    if (binder_) binder_->refresh();
+}
+
+void TDBVlxComboBox::SetValues(const QStringList& values)
+{
+    values_ = values;
+    if (binder_) binder_->refresh();
+}
+
+zv::db::Field* TDBVlxComboBox::GetField() const { return binder_ ? binder_->field() : nullptr; }
+
+QString TDBVlxComboBox::SelectedValue() const
+{
+    if (isEditable()) return currentText();
+    const int i = currentIndex();
+    return (i >= 0 && i < values_.size()) ? values_[i] : QString();
+}
+
+void TDBVlxComboBox::ShowValue(const QString& value)
+{
+    const QSignalBlocker block(this);
+    const int i = value.isEmpty() ? -1 : int(values_.indexOf(value));
+    setCurrentIndex(i < count() ? i : -1);
+    if (i < 0 && isEditable()) setEditText(value);
+}
+
+void TDBVlxComboBox::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Delete && binder_ && binder_->editable()) {
+        static_cast<ValueComboBinder*>(binder_.data())->commit(QVariant());
+        return;
+    }
+    TVlxComboBox::keyPressEvent(e);
+}

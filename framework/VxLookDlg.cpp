@@ -1,0 +1,222 @@
+#include "VxLookDlg.h"
+
+#include "GridExcel.h"
+#include "GridHTML.h"
+
+#include "sys/Dialogs.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace VxLookUp;
+
+namespace {
+
+// Users of the code table whose text ends with "#" are no longer active.
+const QString kUsers = QStringLiteral("T=\"I\"");
+const QString kActiveOnly = QStringLiteral(" and (RIGHT(TRIM(Tekst),1)<>\"#\")");
+
+} // namespace
+
+TfrmLookDlg::TfrmLookDlg(zv::db::TableDataSet* table, const QVector<LookupTag>& tags, QWidget* parent)
+    : QDialog(parent), table_(table)
+{
+    setWindowTitle(QStringLiteral("Søk...."));
+    Label1 = new QLabel(QStringLiteral("Søktekst:"), this);
+    edSok = new QLineEdit(this);
+    Label2 = new QLabel(QStringLiteral("Sorter etter:"), this);
+    cbOrder = new TVlxComboBox(this);
+    QStringList shown, values;
+    for (const LookupTag& t : tags) {
+        shown << t.shownName;
+        values << t.tagName;
+    }
+    cbOrder->addItems(shown);
+    cbOrder->SetValues(values);
+
+    dsoSearch = new zv::db::DataSource(table, this);
+    dsoSearch->setAutoEdit(false);
+    model = new zv::db::GridModel(dsoSearch, this);
+    // The users' passwords (DIVERSE of the code table) are never listed.
+    QStringList columns;
+    for (int i = 0; i < table->fieldCount(); ++i) {
+        const zv::db::Field* f = table->fieldAt(i);
+        if (f->visible() && f->name().compare(QLatin1String("DIVERSE"), Qt::CaseInsensitive) != 0) columns << f->name();
+    }
+    model->setColumns(columns);
+    dgSearch = new QTableView(this);
+    dgSearch->setModel(model);
+    zv::db::bindTableView(dgSearch, model);
+    dgSearch->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dgSearch->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dgSearch->setSelectionMode(QAbstractItemView::SingleSelection);
+    dgSearch->setStyleSheet(QStringLiteral("QTableView { background: #FFFFE1; }"));
+    dgSearch->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    btnExtra = new QPushButton(QStringLiteral("Rediger"), this);
+    btnExtra->setToolTip(QStringLiteral("Rediger"));
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setToolTip(QStringLiteral("Bekreft"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Avbryt"), this);
+
+    PopupMenu1 = new QMenu(this);
+    Rediger1 = PopupMenu1->addAction(QStringLiteral("Rediger"), btnExtra, &QPushButton::click);
+    Frste1 = PopupMenu1->addAction(QStringLiteral("Første"), this, [this] { table_->first(); });
+    Siste1 = PopupMenu1->addAction(QStringLiteral("Siste"), this, [this] { table_->last(); });
+    Etikett1 = PopupMenu1->addAction(QStringLiteral("Etikett"));
+    Etikett1->setVisible(false);
+    KopiertilExcel1 = PopupMenu1->addAction(QStringLiteral("Kopier til Excel"), this, [this] {
+        GridToExcel(QStringLiteral("Liste"), QStringLiteral("Vorlix"), QString(), dgSearch);
+    });
+    LagHTMLdok1 = PopupMenu1->addAction(QStringLiteral("Lag HTML-dok."), this, [this] {
+        GridToHTML(QStringLiteral("Liste"), QStringLiteral("Vorlix"), QString(), dgSearch);
+    });
+    ViskunAktive1 = PopupMenu1->addAction(QStringLiteral("Vis kun Aktive"));
+    ViskunAktive1->setCheckable(true);
+    ViskunAktive1->setVisible(false);
+    connect(ViskunAktive1, &QAction::toggled, this, &TfrmLookDlg::SetActiveOnly);
+    connect(dgSearch, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(dgSearch->viewport()->mapToGlobal(p)); });
+
+    auto* top = new QGridLayout;
+    top->addWidget(Label1, 0, 0);
+    top->addWidget(edSok, 0, 1);
+    top->addWidget(Label2, 1, 0);
+    top->addWidget(cbOrder, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnExtra);
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(dgSearch, 1);
+    layout->addLayout(buttons);
+
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(dgSearch, &QTableView::doubleClicked, btnOK, &QPushButton::click);
+    connect(edSok, &QLineEdit::textEdited, this, [this](const QString& t) { Search(t); });
+    connect(cbOrder, &QComboBox::activated, this, &TfrmLookDlg::orderChanged);
+    connect(dgSearch->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmLookDlg::TitleClick);
+
+    // The users of the code table can be limited to the active ones.
+    const bool codeTable = QFileInfo(table->tableName()).baseName().compare(QLatin1String("NMK50"), Qt::CaseInsensitive) == 0;
+    showsUsers_ = codeTable && FieldText(*table, QStringLiteral("T")) == QLatin1String("I");
+    if (showsUsers_) {
+        ViskunAktive1->setVisible(true);
+        activeOnly_ = true;
+        const QSignalBlocker block(ViskunAktive1);
+        ViskunAktive1->setChecked(true);
+    }
+    edSok->setFocus();
+}
+
+TfrmLookDlg::~TfrmLookDlg() = default;
+
+int TfrmLookDlg::ClientWidth(int columnWidths, int screenWidth)
+{
+    return std::min(std::max(40 + columnWidths, 250), screenWidth - 100);
+}
+
+bool TfrmLookDlg::SelectOrder(const QString& tag)
+{
+    const int i = int(cbOrder->Values().indexOf(tag.toUpper()));
+    if (i < 0) return false;
+    cbOrder->setCurrentIndex(i);
+    if (table_->indexName().compare(tag, Qt::CaseInsensitive) != 0) table_->setIndexName(cbOrder->Values()[i]);
+    paintTitles();
+    return true;
+}
+
+void TfrmLookDlg::orderChanged(int index)
+{
+    if (index < 0 || index >= cbOrder->Values().size()) return;
+    const zv::db::Bookmark at = table_->bookmark();
+    table_->setIndexName(cbOrder->Values()[index]);
+    table_->setDescending(false);
+    ApplyQueries();
+    if (at && table_->bookmarkValid(at)) table_->gotoBookmark(at);
+    edSok->clear();
+    paintTitles();
+}
+
+void TfrmLookDlg::ApplyQueries()
+{
+    QStringList q = BaseQueries;
+    QString query;
+    for (const QString& part : q) query += (query.isEmpty() ? QString() : QStringLiteral(" and ")) + QLatin1Char('(') + part + QLatin1Char(')');
+    if (showsUsers_) query = kUsers + (activeOnly_ ? kActiveOnly : QStringLiteral(" "));
+    table_->setQuery(query);
+}
+
+void TfrmLookDlg::SetActiveOnly(bool on)
+{
+    activeOnly_ = on && showsUsers_;
+    const zv::db::Bookmark at = table_->bookmark();
+    ApplyQueries();
+    if (at && table_->bookmarkValid(at)) table_->gotoBookmark(at);
+}
+
+void TfrmLookDlg::Search(const QString& text)
+{
+    if (edSok->text() != text) edSok->setText(text);
+    if (!text.isEmpty()) SeekPrefix(*table_, SearchPrefix + text.toUpper());
+}
+
+void TfrmLookDlg::TitleClick(int column)
+{
+    zv::db::Field* f = model->columnField(column);
+    if (!f) return;
+    const int i = cbOrder->findText(f->name().toUpper());
+    if (i < 0) return;
+    if (i == cbOrder->currentIndex() && titleColumn_ == column) {
+        table_->setDescending(!table_->descending());
+        return;
+    }
+    cbOrder->setCurrentIndex(i);
+    titleColumn_ = column;
+    orderChanged(i);
+}
+
+void TfrmLookDlg::paintTitles()
+{
+    const QString shown = cbOrder->currentText();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        zv::db::Field* f = model->columnField(c);
+        if (f && f->name().toUpper() == shown) titleColumn_ = c;
+    }
+    dgSearch->horizontalHeader()->setStyleSheet(QString());
+}
+
+void TfrmLookDlg::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Escape: btnCancel->click(); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: btnOK->click(); return;
+    case Qt::Key_Delete: Search(QString()); return;
+    case Qt::Key_Backspace:
+        if (!edSok->hasFocus()) {
+            Search(edSok->text().chopped(edSok->text().isEmpty() ? 0 : 1));
+            return;
+        }
+        break;
+    default:
+        if (!edSok->hasFocus() && !e->text().isEmpty() && e->text()[0].isPrint()) {
+            Search(edSok->text() + e->text());
+            return;
+        }
+    }
+    QDialog::keyPressEvent(e);
+}

@@ -1,0 +1,294 @@
+#include "VxLookUp.h"
+
+#include "VxLookDlg.h"
+
+#include "core/zvUp.h"
+#include "sys/Dialogs.h"
+#include "xbase/CodePage.h"
+
+#include <QGuiApplication>
+#include <QAction>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+
+namespace VxLookUp {
+
+QString EvalFindString(const QString& templ, const std::function<QString(const QString&)>& field)
+{
+    const QString s = QLatin1Char('+') + templ + QLatin1Char('+');
+    QString out;
+    QString name;
+    bool inField = false;
+    auto flushField = [&] {
+        const QString n = name.trimmed();
+        if (inField && !n.isEmpty() && !n.contains(QLatin1Char('<'))) out += field(n).trimmed();
+        name.clear();
+        inField = false;
+    };
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('+') || c == QLatin1Char('#')) {
+            flushField();
+            if (c == QLatin1Char('#')) out += QLatin1Char('\r');
+            else if (!out.isEmpty() && i + 1 < s.size()) out += QLatin1Char(' ');
+            inField = true;
+        } else if (c == QLatin1Char('<')) {
+            flushField();
+            qsizetype end = i + 1;
+            while (end < s.size() && s[end] != QLatin1Char('>') && s[end] != QLatin1Char('<')) ++end;
+            out += s.mid(i + 1, end - i - 1);
+            i = (end < s.size() && s[end] == QLatin1Char('<')) ? end - 1 : end;
+        } else if (inField) {
+            name += c;
+        }
+    }
+    return out;
+}
+
+QVector<LookupTag> UsableTags(const zv::db::TableDataSet& table, bool skipPrefix)
+{
+    QStringList visible;
+    for (int i = 0; i < table.fieldCount(); ++i) {
+        const zv::db::Field* f = table.fieldAt(i);
+        if (f->visible() && f->name().size() > 1) visible << f->name().toUpper();
+    }
+    auto namesField = [&](const QString& part) {
+        for (const QString& n : visible)
+            if (part.contains(n)) return n;
+        return QString();
+    };
+    QVector<LookupTag> tags;
+    for (const QString& tag : table.tagNames()) {
+        QString expr = table.keyExpression(tag).toUpper();
+        if (skipPrefix) expr = expr.mid(2);
+        if (expr.contains(QLatin1Char('+'))) {
+            const QStringList parts = expr.split(QLatin1Char('+'));
+            if (!namesField(parts[0]).isEmpty() && !namesField(parts[1]).isEmpty()) tags.push_back({expr, tag});
+        } else if (const QString n = namesField(expr); !n.isEmpty()) {
+            tags.push_back({n, tag});
+        }
+    }
+    return tags;
+}
+
+bool SeekPrefix(zv::db::TableDataSet& table, const QString& key)
+{
+    QString k = key;
+    if (table.keyExpression(table.indexName()).toUpper().contains(QStringLiteral("UP"))) {
+        const std::string folded = UpperOem(key);
+        k = folded.empty() ? key.toUpper() : QString::fromStdString(xb::toUtf8(folded, table.codePage()));
+    }
+    return table.findKey(k);
+}
+
+QString FieldText(const zv::db::DataSet& table, const QString& field)
+{
+    const zv::db::Field* f = table.findField(field);
+    if (!f || table.isEmpty()) return QString();
+    const QString s = f->asString().trimmed();
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+QString EqualsFilter(const QString& field, const QString& value)
+{
+    QString v = value;
+    v.remove(QLatin1Char('"'));   // a quote would end the literal
+    return field + QStringLiteral("=\"") + v + QLatin1Char('"');
+}
+
+} // namespace VxLookUp
+
+using namespace VxLookUp;
+
+TVxLookUp::TVxLookUp(QWidget* parent) : TVlxComboDLG(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, &TVxLookUp::onTextChanged);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+        const QString upper = t.toUpper();
+        if (upper != t) {
+            const int pos = cursorPosition();
+            setText(upper);
+            setCursorPosition(pos);
+        }
+    });
+}
+
+TVxLookUp::~TVxLookUp()
+{
+    if (label_) delete label_;
+}
+
+QLabel* TVxLookUp::FindLabel()
+{
+    if (!label_ && parentWidget()) {
+        label_ = new QLabel(parentWidget());
+        label_->setStyleSheet(QStringLiteral("color: blue; background: transparent;"));
+        label_->setTextFormat(Qt::PlainText);
+        label_->show();
+    }
+    if (label_) {
+        label_->setWordWrap(FindWrap);
+        placeLabel();
+    }
+    return label_;
+}
+
+void TVxLookUp::placeLabel()
+{
+    if (!label_) return;
+    label_->adjustSize();
+    if (FindLabelPos == TFindLabelPos::fpRight)
+        label_->move(geometry().right() + 1 + 6, geometry().top() + 3);
+    else
+        label_->move(geometry().left(), geometry().bottom() + 1 + 6);
+}
+
+void TVxLookUp::moveEvent(QMoveEvent* e)
+{
+    TVlxComboDLG::moveEvent(e);
+    placeLabel();
+}
+
+void TVxLookUp::resizeEvent(QResizeEvent* e)
+{
+    TVlxComboDLG::resizeEvent(e);
+    placeLabel();
+}
+
+void TVxLookUp::onTextChanged(const QString& text)
+{
+    if (LinkedEdit) LinkedEdit->setText(text);
+    if (!suppress_) LookupTyped();
+}
+
+void TVxLookUp::keyReleaseEvent(QKeyEvent* e)
+{
+    TVlxComboDLG::keyReleaseEvent(e);
+    suppress_ = false;
+}
+
+bool TVxLookUp::Seek(const QString& rawKey)
+{
+    zv::db::TableDataSet& t = *FindTable;
+    const QString key = NormalisedKey(rawKey);
+    if (!FindPrefix.isEmpty() && !FindPrefixField.isEmpty()) {
+        if (SeekPrefix(t, FindPrefix + key)) return true;
+    } else if (SeekPrefix(t, key)) {
+        // The typed text must be the whole key, not just its beginning.
+        return !FindStartIndex.isEmpty() || FieldText(t, FindResultKey) == key.trimmed();
+    }
+    return false;
+}
+
+void TVxLookUp::LookupTyped()
+{
+    if (text().isEmpty()) {
+        if (label_) label_->clear();
+        return;
+    }
+    if (!FindTable || !FindTable->active() || !isEnabled()) return;
+    QLabel* label = FindLabel();
+    const bool prefixed = !FindPrefix.isEmpty() && !FindPrefixField.isEmpty();
+    try {
+        if (!FindResultKey.isEmpty()) {
+            // The order whose key is the result key serves the seek.
+            for (const LookupTag& tag : UsableTags(*FindTable, prefixed))
+                if (tag.shownName == FindResultKey.toUpper()) {
+                    if (FindTable->indexName() != tag.tagName) FindTable->setIndexName(tag.tagName);
+                    break;
+                }
+        }
+        if (Seek(text())) {
+            const QString shown = EvalFindString(FindEvalString, [this](const QString& f) { return FieldText(*FindTable, f); });
+            if (label) label->setText(QString(shown).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+            if (FindVIRID) Virid = FieldText(*FindTable, QStringLiteral("VIRID"));
+        } else {
+            if (label) label->setText(NotFoundText());
+            Virid.clear();
+        }
+    } catch (const std::exception&) {
+        if (label) label->setText(NotFoundText());
+        Virid.clear();
+    }
+    placeLabel();
+}
+
+QStringList TVxLookUp::DialogQueries() const
+{
+    QStringList q;
+    if (!LookupQuery.isEmpty()) q << LookupQuery;
+    if (!FindPrefix.isEmpty() && !FindPrefixField.isEmpty()) q << EqualsFilter(FindPrefixField, FindPrefix);
+    return q;
+}
+
+void TVxLookUp::OpenDialog()
+{
+    if (!CanOpenDialog()) return;
+    dialogActive_ = true;
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{dialogActive_};
+    if (FindTable) {
+        if (UsesFindDialog()) RunFindDialog();
+    } else if (!OnCustomDlg)
+        zv::sys::Dialogs::current().error(QStringLiteral("Finner ikke FindTable !"), QStringLiteral("Feil..."));
+    if (OnCustomDlg) OnCustomDlg();
+}
+
+void TVxLookUp::TakeResult(const QString& key) { setText(key); }
+
+void TVxLookUp::RunFindDialog()
+{
+    zv::db::TableDataSet& t = *FindTable;
+    if (!t.active()) return;
+    const bool prefixed = !FindPrefix.isEmpty() && !FindPrefixField.isEmpty();
+    const QVector<LookupTag> tags = UsableTags(t, prefixed);
+    const QString oldIndex = t.indexName();
+    TfrmLookDlg dlg(&t, tags, this);
+    dlg.BaseQueries = DialogQueries();
+    dlg.SearchPrefix = prefixed ? FindPrefix : QString();
+    dlg.ApplyQueries();
+    if (!FindStartIndex.isEmpty()) dlg.SelectOrder(FindStartIndex.toUpper());
+    else if (!dlg.SelectOrder(t.indexName()) && !FindResultKey.isEmpty()) {
+        for (const LookupTag& tag : tags)
+            if (tag.shownName.contains(FindResultKey.toUpper())) {
+                dlg.SelectOrder(tag.tagName);
+                break;
+            }
+    }
+    dlg.btnExtra->setVisible(ExtraBtnShow);
+    dlg.btnExtra->setText(ExtraBtnCaption);
+    dlg.Rediger1->setVisible(ExtraBtnShow);
+    dlg.Rediger1->setText(ExtraBtnCaption);
+    if (OnExtraBtnClick) connect(dlg.btnExtra, &QPushButton::clicked, this, [this] { OnExtraBtnClick(); });
+    dlg.LabelLines = LabelData;
+    dlg.Etikett1->setVisible(!LabelData.isEmpty());
+    const QRect screenRect = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    int columns = 0;
+    for (int c = 0; c < dlg.model->columnCount(); ++c) columns += dlg.dgSearch->columnWidth(c);
+    dlg.resize(TfrmLookDlg::ClientWidth(columns, screenRect.width()), dlg.sizeHint().height());
+
+    QString search = text();
+    if (!FindStartIndex.isEmpty()) search = LabelText().section(QLatin1Char('\n'), 0, 0);
+    if (!search.isEmpty()) dlg.Search(search);
+
+    DialogResult = RunDialog ? RunDialog(dlg) : dlg.exec();
+    if (DialogResult == QDialog::Accepted && !t.isEmpty()) {
+        suppress_ = true;
+        ResultKey = FieldText(t, FindResultKey);
+        TakeResult(ResultKey);
+        QLabel* label = FindLabel();
+        if (label)
+            label->setText(EvalFindString(FindEvalString, [&t](const QString& f) { return FieldText(t, f); })
+                               .replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        placeLabel();
+        Virid = FieldText(t, QStringLiteral("VIRID"));
+        suppress_ = false;
+    }
+    t.setQuery(QString());
+    if (t.indexName() != oldIndex) t.setIndexName(oldIndex);
+    if (t.descending()) t.setDescending(false);
+}

@@ -1,0 +1,115 @@
+// TVxLookUp: an upper-case edit for a code or key of another table (the find
+// table). The typed code is looked up at once and its description shown in a
+// result label beside or under the edit ("Finnes ikke...." when there is
+// none); the button, Alt+Down or Alt+Up opens the find dialog, in which the
+// user picks a row whose key becomes the edit's text.
+//
+// Seeks go through the find table's current order: keys that begin with the
+// typed text are found, a tag built on UP gets the folded text, and a fixed
+// prefix (a code kind such as "B" in the field "T") is put in front.
+#pragma once
+
+#include "VlxEdit.h"
+
+#include "db/TableDataSet.h"
+
+#include <QLabel>
+#include <QPointer>
+
+#include <functional>
+
+class TfrmLookDlg;
+
+enum class TFindLabelPos { fpRight, fpUnder };
+
+// One order the find dialog offers: the shown name and its tag.
+struct LookupTag {
+    QString shownName;
+    QString tagName;
+};
+
+namespace VxLookUp {
+
+// The result label's text for a row: fields joined by "+" (a blank) and "#"
+// (a new line), literal text between "<" and ">". `field` gives a field's
+// value (trimmed by the caller) or a null string when there is none.
+QString EvalFindString(const QString& templ, const std::function<QString(const QString&)>& field);
+// The orders of a table whose key expressions name visible fields; with
+// `skipPrefix` the first two characters of each expression (the kind field
+// and its "+") are left out.
+QVector<LookupTag> UsableTags(const zv::db::TableDataSet& table, bool skipPrefix);
+// Moves the table to the first row whose key in the current order begins
+// with `key` (folded when the order is built on UP); false and no move when
+// there is none.
+bool SeekPrefix(zv::db::TableDataSet& table, const QString& key);
+// A field's value of the current row as text, trimmed; null when the table lacks it.
+QString FieldText(const zv::db::DataSet& table, const QString& field);
+// The filter that keeps the rows whose `field` equals `value` (quoted so the
+// value cannot end the literal).
+QString EqualsFilter(const QString& field, const QString& value);
+
+} // namespace VxLookUp
+
+class TVxLookUp : public TVlxComboDLG {
+    Q_OBJECT
+public:
+    explicit TVxLookUp(QWidget* parent = nullptr);
+    ~TVxLookUp() override;
+
+    // ---- published properties
+    QPointer<zv::db::TableDataSet> FindTable;
+    QString FindResultKey;
+    QString FindEvalString;
+    QString FindPrefix;
+    QString FindPrefixField;
+    QString FindStartIndex;
+    bool FindVIRID = false;
+    bool FindWrap = false;
+    bool FindGlyph = true;
+    TFindLabelPos FindLabelPos = TFindLabelPos::fpRight;
+    QString LookupQuery;
+    bool ExtraBtnShow = true;
+    QString ExtraBtnCaption = QStringLiteral("Rediger");
+    bool ExtraBtnGlyph = true;
+    std::function<void()> OnExtraBtnClick;
+    QString InplaceField;
+    QStringList LabelData;
+    QPointer<QLineEdit> LinkedEdit;
+
+    // ---- results
+    int DialogResult = 0;      // 1 after OK
+    QString ResultKey;
+    QString Virid;
+
+    // The result label (created on first need on the parent).
+    QLabel* FindLabel();
+    QString LabelText() const { return label_ ? label_->text() : QString(); }
+
+    void OpenDialog() override;
+    // The typed-key look-up: fills the result label from the find table.
+    void LookupTyped();
+    // Runs the find dialog; test hook: answers it instead of showing it.
+    std::function<int(TfrmLookDlg&)> RunDialog;
+
+protected:
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    // Data-aware twin hooks.
+    virtual QString NotFoundText() const { return QStringLiteral("Finnes ikke...."); }
+    virtual QString NormalisedKey(const QString& key) const { return key; }
+    virtual bool CanOpenDialog() const { return !isReadOnly(); }
+    virtual bool UsesFindDialog() const { return true; }
+    // The filters of the find table while the dialog runs.
+    virtual QStringList DialogQueries() const;
+    // Writes the chosen row's key into the edit (and the field).
+    virtual void TakeResult(const QString& key);
+    virtual bool Seek(const QString& key);
+    void RunFindDialog();
+    void placeLabel();
+    bool suppress_ = false;
+
+private:
+    void onTextChanged(const QString& text);
+    QPointer<QLabel> label_;
+};

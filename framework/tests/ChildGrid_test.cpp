@@ -1,0 +1,398 @@
+// Sub-list relations: the key grammar, the choice of tag, and sub-lists that
+// follow their host's record, get the host's key and stay empty when the
+// relation cannot be set.
+#include "TestRegister.h"
+
+#include "framework/ChildGrid.h"
+#include "framework/uGridManager.h"
+
+#include "sys/testing/TestDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace testreg;
+
+TEST(RelationKey, EveryKeyInUseSplitsIntoChildAndHostParts)
+{
+    const struct {
+        const char* key;
+        const char* childField;
+        const char* second;
+        const char* childPart;
+        const char* parentPart;
+    } cases[] = {
+        {"REKV", "REKV", "", "REKV", "REKV"},
+        {"VIRID", "VIRID", "", "VIRID", "VIRID"},
+        {"TSNID", "TSNID", "", "TSNID", "TSNID"},
+        {"PRVID", "PRVID", "", "PRVID", "PRVID"},
+        {"FID", "FID", "", "FID", "FID"},
+        {"SAKAAR+SAKNR", "SAKAAR", "SAKNR", "SAKAAR+SAKNR", "SAKAAR+SAKNR"},
+        {"AAR+JRNLNR", "AAR", "JRNLNR", "AAR+JRNLNR", "AAR+JRNLNR"},
+        {"PAAR+JRNLNR", "PAAR", "JRNLNR", "PAAR+JRNLNR", "PAAR+JRNLNR"},
+        {"LINKID ON TSNID", "LINKID", "", "LINKID", "TSNID"},
+        {"LINKID ON VIRID", "LINKID", "", "LINKID", "VIRID"},
+        {"ARKSTED ON REKV", "ARKSTED", "", "ARKSTED", "REKV"},
+        {"TILKNYTTET ON REKV", "TILKNYTTET", "", "TILKNYTTET", "REKV"},
+        {"REKV ON TILKNYTTET", "REKV", "", "REKV", "TILKNYTTET"},
+        {"linkid on tsnid", "linkid", "", "linkid", "tsnid"},
+        {" A + B + C ", "A", "B", "A + B + C", "A + B + C"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const TRelationKey k = ParseRelationKey(QString::fromLatin1(c.key));
+        EXPECT_EQ(k.ChildField, QString::fromLatin1(c.childField));
+        EXPECT_EQ(k.SecondField, QString::fromLatin1(c.second));
+        EXPECT_EQ(k.ChildPart, QString::fromLatin1(c.childPart));
+        EXPECT_EQ(k.ParentPart, QString::fromLatin1(c.parentPart));
+    }
+}
+
+TEST(RelationKey, TheKeyFieldOfATagIsTheFirstFieldItsExpressionNames)
+{
+    const QStringList fields = {"LINKID", "TATTUT", "SAKAAR", "SAKNR", "DOK", "TILKNYTTET", "REKV", "NAVN", "DATO"};
+    const struct {
+        const char* expr;
+        const char* keyField;
+    } cases[] = {
+        {"LINKID+DTOS(TATTUT)", "LINKID"},
+        {"SAKAAR+SAKNR+DOK", "SAKAAR"},
+        {"TILKNYTTET+REKV", "TILKNYTTET"},
+        {"UPPER(NAVN)", "NAVN"},
+        {"DTOS(DATO)+REKV", "DATO"},
+        {"rekv", "REKV"},
+        {"STR(ANTALL)", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expr);
+        EXPECT_EQ(TagKeyField(QString::fromLatin1(c.expr), fields), QString::fromLatin1(c.keyField));
+    }
+}
+
+TEST(RelationKey, ATagFitsWhenItsKeyFieldLeadsTheChildPart)
+{
+    const struct {
+        const char* keyField;
+        const char* childPart;
+        bool fits;
+    } cases[] = {
+        {"REKV", "REKV", true},
+        {"REKV", "rekv", true},
+        {"SAKAAR", "SAKAAR+SAKNR", true},
+        {"SAKNR", "SAKAAR+SAKNR", false},
+        {"LINKID", "LINKID", true},
+        {"ID", "VIRID", false},
+        {"", "REKV", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keyField) + " / " + c.childPart);
+        EXPECT_EQ(TagFitsChildPart(QString::fromLatin1(c.keyField), QString::fromLatin1(c.childPart)), c.fits);
+    }
+}
+
+namespace {
+
+class SubLists : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        Folder() = dir.path();
+        CreateTables(dir.path());
+        auto* hostTable = OpenTable(nullptr, dir.path(), "HOST", "HREKV");
+        const char* hosts[][5] = {{"A1", "T1", "26", "00012", "Først"},
+                                  {"B2", "T2", "25", "00007", "Andre"},
+                                  {"C3", "", "", "", "Uten nøkler"}};
+        for (auto& h : hosts) {
+            hostTable->append();
+            const char* names[] = {"REKV", "TSNID", "SAKAAR", "SAKNR", "NAVN"};
+            for (int i = 0; i < 5; ++i) hostTable->field(names[i]).setValue(QString::fromUtf8(h[i]));
+            hostTable->post();
+        }
+        delete hostTable;
+        auto* child = OpenTable(nullptr, dir.path(), "CHILD", "ID");
+        const char* rows[][6] = {{"1", "A1", "T1", "26", "00012", "a"}, {"2", "A1", "T2", "25", "00007", "b"},
+                                 {"3", "B2", "T1", "26", "00012", "c"}, {"4", "A1X", "T9", "26", "0001", "d"},
+                                 {"5", "", "", "", "", "e"}};
+        for (auto& r : rows) {
+            child->append();
+            const char* names[] = {"ID", "REKV", "LINKID", "SAKAAR", "SAKNR", "TEKST"};
+            for (int i = 0; i < 6; ++i) child->field(names[i]).setValue(QString::fromUtf8(r[i]));
+            child->post();
+        }
+        delete child;
+        services = std::make_unique<TScopedFormServices>(TFormServices{[](TFormKind) { return uint8_t(0x3F); }, {}, {}});
+    }
+
+    // A host list with a child list docked under it.
+    void OpenHostList()
+    {
+        host = std::make_unique<TfrmBrwTest>(nullptr, "HOST", "HREKV");
+        host->setObjectName("frmBrwHost");
+        child = new TfrmBrwTest(host.get(), "CHILD", "CTEKST");
+        child->setObjectName("frmBrwHostChild");
+        host->layout()->addWidget(child);
+        host->show();
+    }
+
+    QStringList ChildIds(TfrmBrowse* list)
+    {
+        QStringList ids;
+        TableDataSet* t = list->ListTable();
+        for (zv::db::Bookmark b : t->bookmarks())
+            t->visitRow(b, [&] { ids << t->field("ID").asString().trimmed(); });
+        ids.sort();
+        return ids;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TScopedFormServices> services;
+    std::unique_ptr<TfrmBrwTest> host;
+    TfrmBrwTest* child = nullptr;
+};
+
+} // namespace
+
+TEST_F(SubLists, ChildRowsFollowTheHostRecordForEachKeyForm)
+{
+    const struct {
+        const char* key;
+        const char* childIdsPerHost[3];
+    } cases[] = {
+        {"REKV", {"1,2", "3", ""}},
+        {"LINKID ON TSNID", {"1,3", "2", ""}},
+        {"SAKAAR+SAKNR", {"1,3", "2", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        OpenHostList();
+        host->LinkChild(child, QString::fromLatin1(c.key));
+        TableDataSet* h = host->ListTable();
+        int i = 0;
+        for (h->first(); !h->eof(); h->next(), ++i) {
+            host->UpdateRelations();
+            EXPECT_EQ(ChildIds(child).join(","), QString::fromLatin1(c.childIdsPerHost[i]))
+                << "host row " << i;
+        }
+        EXPECT_EQ(i, 3);
+        host.reset();
+    }
+}
+
+TEST_F(SubLists, TheRelationIsWrittenIntoTheChildAndATagIsChosenForIt)
+{
+    OpenHostList();
+    host->LinkChild(child, "SAKAAR+SAKNR");
+    EXPECT_EQ(child->ListTable()->indexName().toUpper(), QString("NMK016"));
+    EXPECT_TRUE(child->IsChildGrid());
+    EXPECT_EQ(child->ParentForm, host.get());
+    EXPECT_EQ(child->RelationField, QString("SAKAAR"));
+    EXPECT_EQ(child->RelationField2, QString("SAKNR"));
+    EXPECT_EQ(child->RelationValue, QString("2600012"));
+    EXPECT_EQ(child->RelationValue2, QString("00012"));
+    auto* rel = host->findChild<TChildGrid*>("RELfrmBrwHostChild");
+    ASSERT_NE(rel, nullptr);
+    EXPECT_TRUE(rel->Scoped());
+    // Linking again re-applies the relation and keeps its key.
+    host->LinkChild(child, "REKV");
+    EXPECT_EQ(rel->Key, QString("SAKAAR+SAKNR"));
+    EXPECT_EQ(host->findChildren<TChildGrid*>().size(), 1);
+}
+
+TEST_F(SubLists, ARelationThatCannotBeSetShowsNoRowsNeverTheWholeTable)
+{
+    const struct {
+        const char* why;
+        const char* key;
+        int hostRow;
+    } cases[] = {
+        {"host key blank", "LINKID ON TSNID", 2},
+        {"no tag for the child field", "DOK ON NAVN", 0},
+        {"no such host field", "REKV ON NOSUCH", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        OpenHostList();
+        TableDataSet* h = host->ListTable();
+        h->first();
+        for (int i = 0; i < c.hostRow; ++i) h->next();
+        host->LinkChild(child, QString::fromLatin1(c.key));
+        EXPECT_EQ(ChildIds(child), QStringList());
+        EXPECT_TRUE(child->ScopeEmpty);
+        host.reset();
+    }
+}
+
+TEST_F(SubLists, ANewChildRecordGetsTheHostsKey)
+{
+    const struct {
+        const char* key;
+        const char* field;
+        const char* value;
+        const char* field2;
+        const char* value2;
+    } cases[] = {
+        {"REKV", "REKV", "A1", "", ""},
+        {"LINKID ON TSNID", "LINKID", "T1", "", ""},
+        {"SAKAAR+SAKNR", "SAKAAR", "26", "SAKNR", "00012"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        OpenHostList();
+        host->LinkChild(child, QString::fromLatin1(c.key));
+        child->InsertRecord();
+        ASSERT_NE(child->EditForm, nullptr);
+        TableDataSet* t = child->EditForm->EditTable();
+        EXPECT_EQ(t->state(), zv::db::DataSetState::Insert);
+        EXPECT_EQ(t->field(c.field).asString().trimmed(), QString::fromLatin1(c.value));
+        if (*c.field2) {
+            EXPECT_EQ(t->field(c.field2).asString().trimmed(), QString::fromLatin1(c.value2));
+        }
+        t->field("TEKST").setValue("ny");
+        ASSERT_TRUE(child->EditForm->Save());
+        host->UpdateRelations();
+        // The new record shows among the host's two others.
+        EXPECT_EQ(ChildIds(child).size(), 3);
+        host.reset();
+    }
+}
+
+TEST_F(SubLists, NoChildRowsWhileTheHostRecordIsBeingInserted)
+{
+    zv::sys::TestDialogs dialogs;
+    TfrmEdtTest hostWindow(nullptr, "HOST", "HREKV");
+    hostWindow.setObjectName("frmEdtHost");
+    auto* list = new TfrmBrwTest(hostWindow.pnlClient, "CHILD", "CTEKST");
+    list->setObjectName("frmBrwChild");
+    hostWindow.pnlClient->layout()->addWidget(list);
+    hostWindow.show();
+    hostWindow.EditTable()->first();
+    hostWindow.LinkChild(list, "REKV");
+    EXPECT_EQ(ChildIds(list), QStringList({"1", "2"}));
+
+    hostWindow.InsertRecord();
+    EXPECT_EQ(ChildIds(list), QStringList());
+    EXPECT_FALSE(list->dbgBrowse->isEnabled());
+    EXPECT_FALSE(list->tbBrowse->isVisible());
+    list->OpenRow();
+    EXPECT_EQ(dialogs.texts(), QStringList({"Du må lagre posten først!"}));
+    EXPECT_EQ(list->EditForm, nullptr);
+
+    hostWindow.EditTable()->cancel();
+    hostWindow.UpdateRelations();
+    EXPECT_EQ(ChildIds(list), QStringList({"1", "2"}));
+    EXPECT_TRUE(list->dbgBrowse->isEnabled());
+}
+
+TEST_F(SubLists, AScrollOfTheHostRestartsTheDelayAfterWhichTheSubListFollows)
+{
+    OpenHostList();
+    host->LinkChild(child, "REKV");
+    EXPECT_EQ(ChildIds(child), QStringList({"1", "2"}));
+    host->timerBrowse->stop();
+    host->ListTable()->next();
+    EXPECT_TRUE(host->timerBrowse->isActive());
+    EXPECT_EQ(host->timerBrowse->interval(), 500);
+    EXPECT_TRUE(host->timerBrowse->isSingleShot());
+    // Until the delay has run out the sub-list keeps the rows it had.
+    EXPECT_EQ(ChildIds(child), QStringList({"1", "2"}));
+    ASSERT_TRUE(QMetaObject::invokeMethod(host->timerBrowse, "timeout"));
+    EXPECT_EQ(ChildIds(child), QStringList({"3"}));
+}
+
+TEST_F(SubLists, ASubListWhoseDataChangesTellsItsHostListAfterTheDelay)
+{
+    struct Host : TfrmBrwTest {
+        using TfrmBrwTest::TfrmBrwTest;
+        QList<TfrmBrowse*> changed;
+        void ChildChanged(TfrmBrowse* c) override { changed << c; }
+    };
+    auto* h = new Host(nullptr, "HOST", "HREKV");
+    host.reset(h);
+    child = new TfrmBrwTest(host.get(), "CHILD", "CTEKST");
+    child->setObjectName("frmBrwHostChild");
+    host->layout()->addWidget(child);
+    host->show();
+    host->LinkChild(child, "REKV");
+    child->tmChildUpdate->stop();
+    child->ListTable()->next();
+    EXPECT_TRUE(child->tmChildUpdate->isActive());
+    EXPECT_TRUE(h->changed.isEmpty());
+    ASSERT_TRUE(QMetaObject::invokeMethod(child->tmChildUpdate, "timeout"));
+    EXPECT_EQ(h->changed, QList<TfrmBrowse*>({child}));
+}
+
+TEST_F(SubLists, ASubListOpenedThroughTheWindowManagerDocksWithoutSearchAndCloseButtons)
+{
+    QWidget mainWindow;
+    auto* manager = new TGridManager(&mainWindow);
+    TfrmEdtTest hostWindow(nullptr, "HOST", "HREKV");
+    hostWindow.setObjectName("frmEdtHost");
+    auto* panel = new QWidget(hostWindow.pnlClient);
+    panel->setLayout(new QVBoxLayout);
+    hostWindow.pnlClient->layout()->addWidget(panel);
+    hostWindow.show();
+    hostWindow.EditTable()->first();
+    auto* list = qobject_cast<TfrmBrowse*>(manager->ShowForm(
+        &hostWindow, [](QWidget* parent) -> QWidget* { return new TfrmBrwTest(parent, "CHILD", "CTEKST"); }, false,
+        panel, "Barn"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->objectName(), QString("frmEdtHostBarn"));
+    hostWindow.LinkChild(list, "REKV");
+    EXPECT_NE(hostWindow.findChild<TChildGrid*>("RELfrmEdtHostBarn"), nullptr);
+    EXPECT_EQ(ChildIds(list), QStringList({"1", "2"}));
+    for (const char* part : {"bFind", "bClose", "bHelp", "lblSok", "cbSok"}) {
+        SCOPED_TRACE(part);
+        QObject* o = list->findChild<QObject*>(part);
+        ASSERT_NE(o, nullptr);
+        if (auto* a = qobject_cast<QAction*>(o)) {
+            EXPECT_FALSE(a->isVisible());
+        } else {
+            EXPECT_FALSE(static_cast<QWidget*>(o)->isVisible());
+        }
+    }
+    // Closing the sub-list takes its relation with it.
+    delete list;
+    EXPECT_EQ(hostWindow.findChild<TChildGrid*>("RELfrmEdtHostBarn"), nullptr);
+}
+
+TEST_F(SubLists, ARecordWindowOpenedFromASubListKeepsToTheHostsRecords)
+{
+    OpenHostList();
+    host->LinkChild(child, "REKV");
+    child->ListTable()->first();
+    child->OpenRow();
+    ASSERT_NE(child->EditForm, nullptr);
+    TableDataSet* t = child->EditForm->EditTable();
+    EXPECT_EQ(t->recNo(), child->ListTable()->recNo());
+    EXPECT_EQ(ChildIds(child->EditForm->Browse), QStringList({"1", "2"}));
+    QStringList seen;
+    for (t->first(); !t->eof(); t->next()) seen << t->field("ID").asString().trimmed();
+    seen.sort();
+    EXPECT_EQ(seen, QStringList({"1", "2"}));
+}
+
+TEST_F(SubLists, AHostNamingAnotherTableMakesTheChildReopenItBeforeScoping)
+{
+    for (const char* ext : {".DBF", ".CDX"})
+        ASSERT_TRUE(QFile::copy(dir.filePath(QString("CHILD") + ext), dir.filePath(QString("CHILD2") + ext)));
+    {
+        std::unique_ptr<TableDataSet> c2(OpenTable(nullptr, dir.path(), "CHILD2", "ID"));
+        c2->append();
+        c2->field("ID").setValue("9");
+        c2->field("REKV").setValue("A1");
+        c2->post();
+    }
+    OpenHostList();
+    host->TabName = "CHILD2";
+    host->LinkChild(child, "REKV");
+    EXPECT_EQ(QFileInfo(child->ListTable()->tableName()).completeBaseName().toUpper(), QString("CHILD2"));
+    EXPECT_EQ(ChildIds(child), QStringList({"1", "2", "9"}));
+}

@@ -1,0 +1,214 @@
+#include "framework/GridExcel.h"
+#include "framework/GridExport.h"
+#include "framework/GridHTML.h"
+#include "framework/Wait.h"
+#include "framework/uHTML.h"
+
+#include "db/MemDataSet.h"
+#include "office/Spreadsheet.h"
+#include "sys/testing/PrivateEnvironment.h"
+#include "sys/testing/RecordingShell.h"
+#include "sys/testing/TestDialogs.h"
+
+#include <QProgressBar>
+#include <QTableView>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+using zv::sys::DialogButton;
+
+namespace {
+
+class GridExport : public zv::sys::test::PrivateEnvironment {
+protected:
+    void SetUp() override
+    {
+        PrivateEnvironment::SetUp();
+        QDir().mkpath(path(QStringLiteral("tmp")));
+        setVariable("ZORVO_TEMP_DIR", path(QStringLiteral("tmp")).toUtf8());
+        ds.addField(QStringLiteral("NAVN"), zv::db::FieldType::String, 30).setDisplayLabel(QStringLiteral("Navn"));
+        ds.addField(QStringLiteral("ANTALL"), zv::db::FieldType::Integer, 5).setDisplayLabel(QStringLiteral("Antall"));
+        ds.addField(QStringLiteral("DATO"), zv::db::FieldType::Date).setDisplayLabel(QStringLiteral("Dato"));
+        ds.open();
+    }
+    void addRows(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            ds.append();
+            ds.field(QStringLiteral("NAVN")).setValue(i == 0 ? QStringLiteral("Bakeri <Sør> & Co") : QStringLiteral("Rad %1").arg(i + 1));
+            ds.field(QStringLiteral("ANTALL")).setValue(i + 1);
+            if (i == 0) ds.field(QStringLiteral("DATO")).setValue(QDate(2024, 3, 5));
+            ds.post();
+        }
+    }
+    QTableView* grid()
+    {
+        if (!view) {
+            model = new zv::db::GridModel(&source, &source);
+            view = new QTableView;
+            view->setModel(model);
+        }
+        return view;
+    }
+    void TearDown() override
+    {
+        delete view;
+        PrivateEnvironment::TearDown();
+    }
+    static QString part(const QString& file, const char* name)
+    {
+        return QString::fromUtf8(zv::office::readWorkbookPart(file, QString::fromLatin1(name)));
+    }
+
+    zv::db::MemDataSet ds;
+    zv::db::DataSource source{&ds};
+    zv::db::GridModel* model = nullptr;
+    QTableView* view = nullptr;
+    zv::sys::RecordingShell shell;
+};
+
+TEST_F(GridExport, ExcelColumnLetter)
+{
+    const struct {
+        int n;
+        const char* letter;
+    } cases[] = {{-1, "A"}, {0, "A"}, {1, "A"}, {2, "B"}, {26, "Z"}, {27, "Z"}, {30, "Z"}};
+    for (const auto& c : cases) EXPECT_EQ(ExcelColumnLetter(c.n), QString::fromLatin1(c.letter)) << c.n;
+}
+
+TEST_F(GridExport, GridToExcelWritesTitlesAndRowsAndOpensTheWorkbook)
+{
+    zv::sys::TestDialogs dialogs;
+    addRows(3);
+    const QString file = GridToExcel(QStringLiteral("Liste"), QStringLiteral("Tittel"), QStringLiteral("Under"), grid());
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_EQ(shell.opened.size(), 1u);
+    EXPECT_EQ(shell.opened[0].toLocalFile(), file);
+    EXPECT_TRUE(file.startsWith(path(QStringLiteral("tmp"))));
+    EXPECT_EQ(WaitWindow(), nullptr);
+    EXPECT_TRUE(part(file, "xl/workbook.xml").contains(QStringLiteral("name=\"Liste\"")));
+    const QString strings = part(file, "xl/sharedStrings.xml");
+    for (const char* s : {"Tittel", "Under", "Navn", "Antall", "Dato", "Bakeri &lt;Sør&gt; &amp; Co", "Rad 3", "05.03.2024"})
+        EXPECT_TRUE(strings.contains(QString::fromUtf8(s))) << s;
+    const QString sheet = part(file, "xl/worksheets/sheet1.xml");
+    for (const char* cell : {"A1", "A2", "A4", "C4", "A5", "B7", "C5"})
+        EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"%1\"").arg(QString::fromLatin1(cell)))) << cell;
+    EXPECT_FALSE(sheet.contains(QStringLiteral("<c r=\"A8\"")));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("<c r=\"C6\"")));   // an empty date stays empty
+}
+
+TEST_F(GridExport, LongCopiesAsk)
+{
+    const struct {
+        int rows;
+        int asked;   // how many of the three exports ask
+    } cases[] = {{500, 0}, {501, 1}, {1001, 3}};
+    for (const auto& c : cases) {
+        ds.emptyDataSet();
+        addRows(c.rows);
+        zv::sys::TestDialogs dialogs;
+        for (int i = 0; i < c.asked; ++i) dialogs.answer(DialogButton::No);
+        const size_t before = shell.opened.size();
+        QString a = GridToExcel(QStringLiteral("Liste"), QString(), QString(), grid());
+        QString b = GridToExcelSheet(QString(), QString(), QString(), nullptr, grid());
+        QString p = GridToExcelPivot(grid(), nullptr);
+        EXPECT_EQ(int(dialogs.shown().size()), c.asked) << c.rows;
+        EXPECT_EQ(a.isEmpty(), c.asked >= 1) << c.rows;
+        EXPECT_EQ(b.isEmpty() && p.isEmpty(), c.asked >= 3) << c.rows;
+        EXPECT_EQ(shell.opened.size() - before, size_t(3 - c.asked)) << c.rows;
+        if (c.asked) {
+            EXPECT_EQ(dialogs.shown()[0].message.text,
+                      QStringLiteral("Det finnes %1 poster som skal kopieres.\rDet skal ta noe minuter.\r"
+                                     "Vil du likevel kopiere til Excel?").arg(c.rows));
+        }
+    }
+}
+
+TEST_F(GridExport, SheetAndPivotExports)
+{
+    addRows(2);
+    QProgressBar bar;
+    const QString sheetFile = GridToExcelSheet(QString(), QStringLiteral("Tittel"), QStringLiteral("Under"), &bar, grid());
+    ASSERT_FALSE(sheetFile.isEmpty());
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_EQ(bar.value(), 0);
+    EXPECT_TRUE(part(sheetFile, "xl/workbook.xml").contains(QStringLiteral("name=\"eKov-Data\"")));
+    EXPECT_TRUE(part(sheetFile, "xl/worksheets/sheet1.xml").contains(QStringLiteral("<c r=\"B6\"")));
+
+    const QString pivotFile = GridToExcelPivot(grid(), &bar);
+    ASSERT_FALSE(pivotFile.isEmpty());
+    const QString workbook = part(pivotFile, "xl/workbook.xml");
+    EXPECT_TRUE(workbook.contains(QStringLiteral("name=\"eKov-Data\"")));
+    EXPECT_TRUE(workbook.contains(QStringLiteral("name=\"eKOV-Pivot\"")));
+    const QString data = part(pivotFile, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(data.contains(QStringLiteral("<c r=\"A1\"")));
+    EXPECT_TRUE(data.contains(QStringLiteral("<c r=\"B3\"")));
+    EXPECT_FALSE(data.contains(QStringLiteral("<c r=\"A4\"")));
+    EXPECT_TRUE(part(pivotFile, "xl/worksheets/sheet2.xml").contains(QStringLiteral("<c r=\"C1\"")));
+    EXPECT_TRUE(part(pivotFile, "xl/sharedStrings.xml").contains(QStringLiteral("Klikk i tabellen for å aktivere...")));
+    const QString cache = part(pivotFile, "xl/pivotCache/pivotCacheDefinition1.xml");
+    EXPECT_TRUE(cache.contains(QStringLiteral("ref=\"A1:C3\" sheet=\"eKov-Data\""))) << cache.toStdString();
+    for (const char* f : {"Navn", "Antall", "Dato"})
+        EXPECT_TRUE(cache.contains(QStringLiteral("<cacheField name=\"%1\"").arg(QString::fromLatin1(f)))) << f;
+    EXPECT_TRUE(part(pivotFile, "xl/pivotTables/pivotTable1.xml").contains(QStringLiteral("name=\"Table1\"")));
+    EXPECT_TRUE(part(pivotFile, "xl/worksheets/_rels/sheet2.xml.rels").contains(QStringLiteral("pivotTable1.xml")));
+}
+
+TEST_F(GridExport, HtmlPageEscapesEveryValue)
+{
+    addRows(2);
+    const GridContent g = ReadGrid(grid());
+    const QString page = GridHtmlPage(QStringLiteral("Liste <1>"), QStringLiteral("A & B"), QStringLiteral("\"x\""), g);
+    EXPECT_TRUE(page.contains(QStringLiteral("<title>Liste &lt;1&gt;</title>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<b>&nbsp;A &amp; B</b>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("&quot;x&quot;")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<td>Bakeri &lt;Sør&gt; &amp; Co</td>")));
+    EXPECT_FALSE(page.contains(QStringLiteral("<Sør>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<td align=\"right\">2</td>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<th align=\"left\">Antall</th>")));
+    // No sub-heading row when it is empty.
+    EXPECT_FALSE(GridHtmlPage(QStringLiteral("T"), QStringLiteral("H"), QString(), g).contains(QStringLiteral("&nbsp;&nbsp;")));
+}
+
+TEST_F(GridExport, GridToHtmlShowsOnlyMarkedRowsAndRemovesItsFile)
+{
+    addRows(4);
+    grid();
+    model->setMarked(1, true);
+    model->setMarked(3, true);
+    QString shownFile, shownText, caption;
+    SetShowHTMLRunner([&](TfrmHTML& frm) {
+        shownFile = frm.FileName;
+        caption = frm.windowTitle();
+        shownText = frm.WebBrowser->toPlainText();
+        EXPECT_TRUE(QFile::exists(frm.FileName));
+        return 0;
+    });
+    EXPECT_TRUE(GridToHTML(QStringLiteral("Liste"), QStringLiteral("Vorlix"), QString(), view));
+    SetShowHTMLRunner({});
+    EXPECT_EQ(caption, QStringLiteral("Liste"));
+    EXPECT_TRUE(QFileInfo(shownFile).fileName().startsWith(QStringLiteral("tvR")));
+    EXPECT_TRUE(shownFile.endsWith(QStringLiteral(".HTML")));
+    EXPECT_FALSE(QFile::exists(shownFile));
+    EXPECT_TRUE(shownText.contains(QStringLiteral("Rad 2")));
+    EXPECT_TRUE(shownText.contains(QStringLiteral("Rad 4")));
+    EXPECT_FALSE(shownText.contains(QStringLiteral("Rad 3")));
+    EXPECT_FALSE(shownText.contains(QStringLiteral("Bakeri")));
+    EXPECT_EQ(ds.recordCount(), 4);
+}
+
+TEST_F(GridExport, BusyWindow)
+{
+    ShowWait(QStringLiteral("Lager HTML..."));
+    ASSERT_NE(WaitWindow(), nullptr);
+    EXPECT_EQ(WaitWindow()->windowTitle(), QStringLiteral("Lager HTML..."));
+    EXPECT_EQ(WaitWindow()->size(), QSize(272, 60));
+    ShowWait(QStringLiteral("Neste"));
+    EXPECT_EQ(WaitWindow()->windowTitle(), QStringLiteral("Neste"));
+    HideWait();
+    EXPECT_EQ(WaitWindow(), nullptr);
+    HideWait();
+}
+
+} // namespace

@@ -1,0 +1,277 @@
+#include "framework/VxDbLookUp.h"
+#include "framework/VxLookDlg.h"
+
+#include "db/MemDataSet.h"
+#include "sys/testing/TestDialogs.h"
+#include "xbase/CodePage.h"
+#include "xbase/Cursor.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace VxLookUp;
+
+namespace {
+
+struct Row {
+    const char* t;
+    const char* kode;
+    const char* tekst;
+};
+
+// A code table like the program's NMK50: kind T, code KODE, text TEKST.
+class LookupFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        const std::string path = (dir.path() + QStringLiteral("/NMK50.DBF")).toStdString();
+        xb::Table::create(path, xb::Table::parseFieldDefinitions("T,C,1,0,KODE,C,6,0,TEKST,C,30,0,DIVERSE,C,10,0"));
+        auto cur = xb::Cursor::open(path, xb::OpenMode::Exclusive);
+        const Row rows[] = {
+            {"B", "20", "Kafé"},     {"B", "10", "Bakeri"},   {"B", "11", "Bakeri <utsalg> & kafé"},
+            {"K", "10", "Kommune"},  {"I", "ANN", "Anne Berg"}, {"I", "PER", "Per Ås#"},
+            {"I", "OLA", "Ola Dahl"}, {"B", "300", "Slakteri"},
+        };
+        const xb::Schema& schema = cur->table().schema();
+        for (const Row& r : rows) {
+            xb::Record rec = cur->table().blank();
+            cur->table().setValue(rec, schema.find("T"), xb::Value::chars(r.t));
+            cur->table().setValue(rec, schema.find("KODE"), xb::Value::chars(QString::fromUtf8(r.kode).toStdString()));
+            cur->table().setValue(rec, schema.find("TEKST"),
+                                  xb::Value::chars(xb::fromUtf8(r.tekst, xb::CodePage::Cp850)));
+            cur->append(rec);
+        }
+        cur->createTag({"NMK50", "T+KODE", "", false, false});
+        cur->createTag({"KODE", "KODE", "", false, false});
+        cur->createTag({"TEKST", "TEKST", "", false, false});
+        cur.reset();
+
+        table.setDatabaseName(dir.path());
+        table.setTableName(QStringLiteral("NMK50.DBF"));
+        table.setIndexName(QStringLiteral("NMK50"));
+        table.open();
+        parent.resize(400, 200);
+        edit = new TVxLookUp(&parent);
+        edit->FindTable = &table;
+        edit->FindResultKey = QStringLiteral("KODE");
+        edit->FindEvalString = QStringLiteral("TEKST");
+        edit->FindPrefix = QStringLiteral("B");
+        edit->FindPrefixField = QStringLiteral("T");
+    }
+
+    QTemporaryDir dir;
+    zv::db::TableDataSet table;
+    QWidget parent;
+    TVxLookUp* edit = nullptr;
+};
+
+TEST(VxLookUpText, EvalFindString)
+{
+    const QHash<QString, QString> row = {{QStringLiteral("NAVN"), QStringLiteral("Per")},
+                                         {QStringLiteral("NAVN2"), QStringLiteral("Hansen")},
+                                         {QStringLiteral("ADRESSE"), QStringLiteral("Gate 1")},
+                                         {QStringLiteral("POSTNR"), QStringLiteral("0150")},
+                                         {QStringLiteral("STED"), QStringLiteral("Oslo")},
+                                         {QStringLiteral("KODE"), QStringLiteral("B1")}};
+    const struct {
+        const char* templ;
+        const char* text;
+    } cases[] = {
+        {"NAVN", "Per"},
+        {"NAVN+NAVN2", "Per Hansen"},
+        {"NAVN+NAVN2#ADRESSE+POSTNR+STED", "Per Hansen\rGate 1 0150 Oslo"},
+        {" NAVN ", "Per"},
+        {"<Kode: >KODE", "Kode: "},
+        {"KODE+<- >+NAVN", "B1 -  Per"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EvalFindString(QString::fromUtf8(c.templ), [&](const QString& f) { return row.value(f); }),
+                  QString::fromUtf8(c.text))
+            << c.templ;
+    EXPECT_EQ(EqualsFilter(QStringLiteral("T"), QStringLiteral("B\" or .T. or \"")),
+              QStringLiteral("T=\"B or .T. or \""));
+}
+
+TEST(VxLookUpText, DialogWidth)
+{
+    const struct {
+        int columns, screen, width;
+    } cases[] = {{230, 1920, 270}, {100, 1920, 250}, {0, 1920, 250}, {2000, 1024, 924}, {884, 1024, 924}};
+    for (const auto& c : cases) EXPECT_EQ(TfrmLookDlg::ClientWidth(c.columns, c.screen), c.width) << c.columns;
+}
+
+TEST_F(LookupFixture, UsableTagsSkipTheKindPrefix)
+{
+    QStringList shown;
+    for (const LookupTag& t : UsableTags(table, true)) shown << t.shownName + QLatin1Char('=') + t.tagName;
+    // With a kind prefix every key loses its first two characters: "T+KODE" is KODE.
+    EXPECT_EQ(shown, QStringList{QStringLiteral("KODE=NMK50")});
+    shown.clear();
+    // Without, the one-letter field T names no order.
+    for (const LookupTag& t : UsableTags(table, false)) shown << t.shownName + QLatin1Char('=') + t.tagName;
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("KODE=KODE"), QStringLiteral("TEKST=TEKST")}));
+}
+
+TEST_F(LookupFixture, TypingACodeShowsItsText)
+{
+    const struct {
+        const char* typed;
+        const char* label;
+    } cases[] = {
+        {"10", "Bakeri"},
+        {"1", "Bakeri"},                 // a prefix finds the first matching code
+        {"11", "Bakeri <utsalg> & kafé"},
+        {"3", "Slakteri"},
+        {"4", "Finnes ikke...."},
+        {"20", "Kafé"},
+    };
+    for (const auto& c : cases) {
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->LabelText(), QString::fromUtf8(c.label)) << c.typed;
+    }
+    edit->clear();
+    EXPECT_EQ(edit->LabelText(), QString());
+}
+
+TEST_F(LookupFixture, WithoutPrefixTheWholeCodeMustMatch)
+{
+    edit->FindPrefix.clear();
+    edit->FindPrefixField.clear();
+    table.setIndexName(QStringLiteral("KODE"));
+    const struct {
+        const char* typed;
+        const char* label;
+    } cases[] = {{"ann", "Anne Berg"}, {"AN", "Finnes ikke...."}, {"30", "Finnes ikke...."}, {"300", "Slakteri"}};
+    for (const auto& c : cases) {
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed).toUpper());
+        EXPECT_EQ(edit->LabelText(), QString::fromUtf8(c.label)) << c.typed;
+    }
+}
+
+TEST_F(LookupFixture, FindDialogListsScopedRowsAndReturnsTheChosenKey)
+{
+    QStringList listed;
+    edit->setText(QStringLiteral("1"));
+    edit->RunDialog = [&](TfrmLookDlg& dlg) {
+        for (int r = 0; r < dlg.model->rowCount(); ++r)
+            listed << dlg.model->data(dlg.model->index(r, 1)).toString().trimmed();
+        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("KODE"));
+        EXPECT_EQ(dlg.edSok->text(), QStringLiteral("1"));
+        EXPECT_EQ(VxLookUp::FieldText(table, QStringLiteral("KODE")), QStringLiteral("10"));
+        dlg.Search(QStringLiteral("2"));
+        return int(QDialog::Accepted);
+    };
+    edit->OpenDialog();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("20"), QStringLiteral("300")}));
+    EXPECT_EQ(edit->DialogResult, int(QDialog::Accepted));
+    EXPECT_EQ(edit->ResultKey, QStringLiteral("20"));
+    EXPECT_EQ(edit->text(), QStringLiteral("20"));
+    EXPECT_EQ(edit->LabelText(), QStringLiteral("Kafé"));
+    // The table is given back without the dialog's filter and order.
+    EXPECT_EQ(table.indexName(), QStringLiteral("NMK50"));
+    EXPECT_EQ(table.recordCount(), 8);
+
+    // Cancel changes nothing.
+    edit->RunDialog = [&](TfrmLookDlg& dlg) {
+        dlg.Search(QStringLiteral("3"));
+        return int(QDialog::Rejected);
+    };
+    edit->OpenDialog();
+    EXPECT_EQ(edit->text(), QStringLiteral("20"));
+    EXPECT_EQ(edit->DialogResult, int(QDialog::Rejected));
+}
+
+TEST_F(LookupFixture, TitleClickOrdersAndReversesAndActiveUsers)
+{
+    edit->FindPrefix.clear();
+    edit->FindPrefixField.clear();
+    edit->RunDialog = [&](TfrmLookDlg& dlg) {
+        // The users of the code table: the one whose text ends with "#" is hidden,
+        // and their passwords are not among the columns.
+        EXPECT_EQ(dlg.model->columns(), (QStringList{QStringLiteral("T"), QStringLiteral("KODE"), QStringLiteral("TEKST")}));
+        EXPECT_TRUE(dlg.ShowsUsers());
+        EXPECT_TRUE(dlg.ViskunAktive1->isVisible());
+        EXPECT_EQ(dlg.model->rowCount(), 2);
+        dlg.ViskunAktive1->setChecked(false);
+        EXPECT_EQ(dlg.model->rowCount(), 3);
+
+        const int tekst = 2;
+        dlg.TitleClick(tekst);
+        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("TEKST"));
+        EXPECT_EQ(dlg.model->data(dlg.model->index(0, tekst)).toString().trimmed(), QStringLiteral("Anne Berg"));
+        dlg.TitleClick(tekst);
+        EXPECT_TRUE(table.descending());
+        EXPECT_EQ(dlg.model->data(dlg.model->index(0, tekst)).toString().trimmed(), QStringLiteral("Per Ås#"));
+        return int(QDialog::Rejected);
+    };
+    table.setQuery(QStringLiteral("T=\"I\""));
+    table.first();
+    edit->OpenDialog();
+    EXPECT_FALSE(table.descending());
+}
+
+TEST_F(LookupFixture, DataAwareLookupWritesTheField)
+{
+    zv::db::MemDataSet rec;
+    rec.addField(QStringLiteral("BRANSJE"), zv::db::FieldType::String, 6);
+    rec.open();
+    rec.append();
+    rec.post();
+    zv::db::DataSource source(&rec);
+    TVxDbLookUp db(&parent);
+    db.FindTable = &table;
+    db.FindResultKey = QStringLiteral("KODE");
+    db.FindEvalString = QStringLiteral("TEKST");
+    db.FindPrefix = QStringLiteral("B");
+    db.FindPrefixField = QStringLiteral("T");
+    db.Bind(&source, QStringLiteral("BRANSJE"));
+
+    QTest::keyClicks(&db, QStringLiteral("10"));
+    EXPECT_EQ(rec.field(QStringLiteral("BRANSJE")).asString().trimmed(), QStringLiteral("10"));
+    EXPECT_EQ(db.LabelText(), QStringLiteral("Bakeri"));
+    db.clear();
+    QTest::keyClicks(&db, QStringLiteral("9"));
+    EXPECT_EQ(db.LabelText(), QStringLiteral("Finnes ikke..."));
+
+    // The form may change the key before the seek; it sees the prefixed key.
+    QStringList seen;
+    db.OnSearch = [&](QString& key) {
+        seen << key;
+        if (key == QLatin1String("BX")) key = QStringLiteral("B20");
+    };
+    db.clear();
+    QTest::keyClicks(&db, QStringLiteral("x"));
+    EXPECT_EQ(seen.value(0), QStringLiteral("BX"));
+    EXPECT_EQ(db.LabelText(), QStringLiteral("Kafé"));
+    db.OnSearch = nullptr;
+
+    db.RunDialog = [&](TfrmLookDlg& dlg) {
+        dlg.Search(QStringLiteral("300"));
+        return int(QDialog::Accepted);
+    };
+    db.OpenDialog();
+    EXPECT_EQ(rec.field(QStringLiteral("BRANSJE")).asString().trimmed(), QStringLiteral("300"));
+    EXPECT_EQ(db.LabelText(), QStringLiteral("Slakteri"));
+
+    // A read-only data set opens no dialog.
+    rec.post();
+    rec.setReadOnly(true);
+    bool ran = false;
+    db.RunDialog = [&](TfrmLookDlg&) {
+        ran = true;
+        return 0;
+    };
+    db.OpenDialog();
+    EXPECT_FALSE(ran);
+}
+
+} // namespace

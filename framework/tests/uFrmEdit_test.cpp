@@ -1,0 +1,420 @@
+// The list and record windows of the test register: rights on the standard
+// actions, saving under a lock with the conflict and changed-record
+// questions, audit records, deleting, closing with pending changes.
+#include "TestRegister.h"
+
+#include "sys/testing/TestDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QLabel>
+#include "db/GridModel.h"
+#include <gtest/gtest.h>
+
+using namespace testreg;
+using zv::db::DataSetState;
+using zv::sys::DialogButton;
+
+namespace {
+
+class Register : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // Each run of SetUp gets fresh tables (table-driven tests call it again).
+        folder = dir.path() + "/run" + QString::number(++runs);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        Folder() = folder;
+        CreateTables(folder);
+        auto* t = OpenTable(nullptr, folder, "TESTREG", "ID");
+        const char* rows[][3] = {{"     11", "Ås kommune", "10"}, {"     12", "Bø", "20"}, {"     13", "Ørsta", "30"}};
+        for (auto& r : rows) {
+            t->append();
+            t->field("ID").setValue(QString::fromUtf8(r[0]));
+            t->field("NAVN").setValue(QString::fromUtf8(r[1]));
+            t->field("BELOP").setValue(QString::fromUtf8(r[2]).toDouble());
+            t->post();
+        }
+        delete t;
+        SetRights(0x3F);
+    }
+
+    void SetRights(uint8_t rights)
+    {
+        services.reset();
+        services = std::make_unique<TScopedFormServices>(
+            TFormServices{[rights](TFormKind) { return rights; }, [] { return QStringLiteral("ABC"); }, {}});
+    }
+
+    std::unique_ptr<TfrmBrwTest> OpenList()
+    {
+        auto list = std::make_unique<TfrmBrwTest>();
+        list->show();
+        return list;
+    }
+
+    // The audit records on file: "ACTION KEYVAL MODULE".
+    QStringList AuditRecords()
+    {
+        std::unique_ptr<TableDataSet> a(OpenTable(nullptr, folder, "NMKAUDIT", ""));
+        QStringList out;
+        for (a->first(); !a->eof(); a->next())
+            out << a->field("ACTION").asString() + " " + a->field("KEYVAL").asString().trimmed() + " " +
+                       a->field("MODULE").asString().trimmed();
+        return out;
+    }
+
+    QString NameOnFile(uint32_t recno)
+    {
+        std::unique_ptr<TableDataSet> t(OpenTable(nullptr, folder, "TESTREG", ""));
+        t->gotoRecNo(recno);
+        return t->field("NAVN").asString();
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    int runs = 0;
+    std::unique_ptr<TScopedFormServices> services;
+};
+
+} // namespace
+
+TEST_F(Register, EachStandardActionNeedsExactlyItsRightsBit)
+{
+    const struct {
+        uint8_t rights;
+        bool create, save, remove;
+    } cases[] = {
+        {0x00, false, false, false}, {0x01, false, false, false}, {0x02, false, true, false},
+        {0x04, true, false, false},  {0x08, false, false, true},  {0x0E, true, true, true},
+        {0x3B, false, true, true},   {0x37, true, true, false},   {0x3D, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rights 0x" << std::hex << int(c.rights));
+        SetRights(c.rights);
+        auto list = OpenList();
+        list->UpdateActions();
+        EXPECT_EQ(list->DataSetInsert1->text(), QString("&Opprett"));
+        EXPECT_EQ(list->DataSetInsert1->isEnabled(), c.create);
+        EXPECT_EQ(list->DataSetDelete1->text(), QString("Slett"));
+        EXPECT_EQ(list->DataSetDelete1->isEnabled(), c.remove);
+
+        TfrmEdtTest edit(list.get());
+        edit.GotoRecord(1);
+        edit.UpdateActions();
+        EXPECT_EQ(edit.DataSetInsert1->isEnabled(), c.create);
+        EXPECT_EQ(edit.DataSetDelete1->isEnabled(), c.remove);
+        EXPECT_FALSE(edit.DataSetPost1->isEnabled()) << "nothing to save while browsing";
+        edit.EditTable()->edit();
+        EXPECT_EQ(edit.DataSetPost1->text(), QString("&Lagre"));
+        EXPECT_EQ(edit.DataSetPost1->isEnabled(), c.save);
+        EXPECT_FALSE(edit.DataSetInsert1->isEnabled()) << "no new record while editing";
+        EXPECT_FALSE(edit.DataSetDelete1->isEnabled()) << "no delete while editing";
+        edit.EditTable()->cancel();
+    }
+}
+
+TEST_F(Register, DeleteIsDisabledOnAnEmptyList)
+{
+    std::unique_ptr<TableDataSet> t(OpenTable(nullptr, folder, "TESTREG", ""));
+    for (t->first(); !t->isEmpty();) t->deleteRecord();
+    auto list = OpenList();
+    list->UpdateActions();
+    EXPECT_TRUE(list->DataSetInsert1->isEnabled());
+    EXPECT_FALSE(list->DataSetDelete1->isEnabled());
+    EXPECT_EQ(list->PrimaryKeyVal(), QString());
+}
+
+TEST_F(Register, AChangeWritesOneAuditRecordANewRecordNone)
+{
+    zv::sys::TestDialogs dialogs;
+    auto list = OpenList();
+    list->OpenRow();
+    TfrmEdit* edit = list->EditForm;
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->objectName(), QString("edt0"));
+    TableDataSet* t = edit->EditTable();
+    EXPECT_EQ(t->recNo(), list->ListTable()->recNo());
+    t->edit();
+    EXPECT_EQ(edit->windowTitle(), QString("Testregister - [Under redigering]"));
+    t->field("NAVN").setValue("Endret navn");
+    ASSERT_TRUE(edit->Save());
+    EXPECT_EQ(edit->windowTitle(), QString("Testregister - [Endret navn]"));
+    EXPECT_EQ(AuditRecords(), QStringList({"E 11 testreg::TfrmEdtTest"}));
+    EXPECT_EQ(edit->pnlAuditText->text(), QString("Endret!"));
+
+    edit->InsertRecord();
+    t->field("NAVN").setValue("Ny post");
+    ASSERT_TRUE(edit->Save());
+    EXPECT_EQ(t->field("ID").asString().trimmed(), QString("101"));
+    EXPECT_EQ(AuditRecords().size(), 1) << "a new record writes no audit record";
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(edit->AuditLog().startsWith("Endringslogg:\r"));
+}
+
+TEST_F(Register, ADeleteWritesItsAuditRecordOnlyAfterTheDeleteWentThrough)
+{
+    {
+        zv::sys::TestDialogs dialogs;
+        dialogs.answer(DialogButton::Yes);
+        auto list = OpenList();
+        list->OpenRow();
+        TfrmEdit* edit = list->EditForm;
+        edit->DeleteRecord();
+        EXPECT_EQ(dialogs.texts(), QStringList({"Slette denne posten?"}));
+        const QStringList audit = AuditRecords();
+        ASSERT_EQ(audit, QStringList({"D 11 testreg::TfrmEdtTest"}));
+        std::unique_ptr<TableDataSet> a(OpenTable(nullptr, folder, "NMKAUDIT", ""));
+        a->first();
+        EXPECT_EQ(a->field("DELTA").asString(),
+                  QString::fromUtf8("ID:      11\rNAVN: Ås kommune\rBELOP: 10,00\rDATO: \rTYPE: \r"));
+        EXPECT_EQ(a->field("SAKSBEH").asString().trimmed(), QString("ABC"));
+    }
+    {
+        // A delete the data module refuses leaves no audit record behind.
+        TdmTest::RefuseDeletes = true;
+        zv::sys::TestDialogs dialogs;
+        dialogs.answer(DialogButton::Yes);
+        auto list = OpenList();
+        list->OpenRow();
+        list->EditForm->DeleteRecord();
+        TdmTest::RefuseDeletes = false;
+        EXPECT_EQ(AuditRecords().size(), 1);
+    }
+}
+
+TEST_F(Register, ALockedRecordAsksToTryAgainAndNoCancelsTheEdit)
+{
+    zv::sys::TestDialogs dialogs;
+    auto list = OpenList();
+    list->OpenRow();
+    TfrmEdit* edit = list->EditForm;
+    TableDataSet* t = edit->EditTable();
+    t->edit();
+    t->field("NAVN").setValue("Mitt navn");
+    // Another workstation holds the record.
+    std::unique_ptr<TableDataSet> other(OpenTable(nullptr, folder, "TESTREG", ""));
+    ASSERT_TRUE(other->lockRecord(1));
+    dialogs.answer(DialogButton::Yes).answer(DialogButton::No);
+    EXPECT_FALSE(edit->Save());
+    const QString question = QString::fromUtf8("Post nr. 1 i TESTREG er låst av en annen bruker!\rVil du forsøke igjen?");
+    EXPECT_EQ(dialogs.texts(), QStringList({question, question}));
+    EXPECT_EQ(dialogs.shown().front().message.caption, QString("Lagre"));
+    EXPECT_EQ(t->state(), DataSetState::Browse);
+    EXPECT_EQ(NameOnFile(1).trimmed(), QString::fromUtf8("Ås kommune"));
+    EXPECT_TRUE(AuditRecords().isEmpty());
+    other->unlockRecord(1);
+}
+
+TEST_F(Register, TwoRecordWindowsOnOneRecordAskBeforeOverwriting)
+{
+    const struct {
+        DialogButton answer;
+        const char* onFile;
+        bool stillEditing;
+        int auditRecords;
+    } cases[] = {
+        {DialogButton::No, "Fra vindu B", true, 1},
+        {DialogButton::Yes, "Fra vindu A", false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer == DialogButton::Yes ? "overwrite" : "keep");
+        SetUp();
+        zv::sys::TestDialogs dialogs;
+        TfrmEdtTest a(nullptr), b(nullptr);
+        a.GotoRecord(2);
+        b.GotoRecord(2);
+        a.EditTable()->edit();
+        a.EditTable()->field("NAVN").setValue("Fra vindu A");
+        b.EditTable()->edit();
+        b.EditTable()->field("NAVN").setValue("Fra vindu B");
+        ASSERT_TRUE(b.Save());
+        dialogs.answer(c.answer);
+        EXPECT_EQ(a.Save(), !c.stillEditing);
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList({QString::fromUtf8("Post nr. 2 i TESTREG er endret av en annen bruker etter at du "
+                                                 "begynte å endre den.\rVil du likevel lagre dine endringer over de "
+                                                 "andre?")}));
+        EXPECT_EQ(NameOnFile(2).trimmed(), QString(c.onFile));
+        EXPECT_EQ(a.EditTable()->editing(), c.stillEditing);
+        EXPECT_EQ(AuditRecords().size(), c.auditRecords);
+        if (a.EditTable()->editing()) a.EditTable()->cancel();
+        // A record window that is not editing can still be locked by nobody else.
+        EXPECT_TRUE(a.EditTable()->lockRecord(2));
+        a.EditTable()->unlockRecord(2);
+    }
+}
+
+TEST_F(Register, ARefusedValidationKeepsTheRecordInEdit)
+{
+    zv::sys::TestDialogs dialogs;
+    TfrmEdtTest edit(nullptr);
+    edit.GotoRecord(1);
+    edit.EditTable()->edit();
+    edit.EditTable()->field("NAVN").setValue("");
+    edit.ValidationError = QString::fromUtf8("Navn må fylles ut");
+    EXPECT_FALSE(edit.Save());
+    EXPECT_FALSE(edit.CanClose);
+    EXPECT_EQ(dialogs.texts(), QStringList({QString::fromUtf8("Navn må fylles ut")}));
+    EXPECT_EQ(dialogs.shown().front().message.caption, QString("Lagre data"));
+    EXPECT_TRUE(edit.EditTable()->editing());
+    EXPECT_TRUE(AuditRecords().isEmpty());
+}
+
+TEST_F(Register, ClosingWithPendingChangesAsksAndCancelKeepsTheWindowOpen)
+{
+    zv::sys::TestDialogs dialogs;
+    TfrmEdtTest edit(nullptr);
+    edit.show();
+    edit.GotoRecord(1);
+    edit.EditTable()->edit();
+    edit.EditTable()->field("NAVN").setValue("Halvferdig");
+    const QString question = QString::fromUtf8("Vil du lagre endringene i Testregister - [Under redigering]?");
+    dialogs.answer(DialogButton::Cancel);
+    EXPECT_FALSE(edit.close());
+    EXPECT_TRUE(edit.isVisible());
+    dialogs.answer(DialogButton::No);
+    EXPECT_TRUE(edit.close());
+    EXPECT_EQ(dialogs.texts(), QStringList({question, question}));
+    EXPECT_EQ(NameOnFile(1).trimmed(), QString::fromUtf8("Ås kommune"));
+}
+
+TEST_F(Register, ARecordWindowWithoutAListTakesItsDefaultFromTheTableFilter)
+{
+    TfrmEdtTest edit(nullptr);
+    edit.EditTable()->setFilterExpression("TYPE=\"3\"");
+    edit.InsertRecord();
+    EXPECT_EQ(edit.DefaultField, QString("TYPE"));
+    EXPECT_EQ(edit.DefaultValue, QString("3"));
+    EXPECT_EQ(edit.EditTable()->field("TYPE").asString(), QString("3"));
+    edit.EditTable()->cancel();
+}
+
+TEST_F(Register, ASecondOpenOfTheSameRecordBringsTheOpenWindowForward)
+{
+    auto list = OpenList();
+    list->OpenRow();
+    TfrmEdit* first = list->EditForm;
+    list->OpenRow();
+    EXPECT_EQ(list->EditForm, first);
+    EXPECT_EQ(list->EditFormNames, QStringList({"edt0"}));
+    list->ListTable()->next();
+    list->OpenRow();
+    EXPECT_NE(list->EditForm, first);
+    EXPECT_EQ(list->EditFormNames, QStringList({"edt0", "edt1"}));
+}
+
+TEST_F(Register, DeletingMarkedRowsAsksForTheirNumber)
+{
+    const struct {
+        DialogButton answer;
+        int left;
+    } cases[] = {{DialogButton::No, 3}, {DialogButton::Yes, 1}};
+    for (const auto& c : cases) {
+        SetUp();
+        zv::sys::TestDialogs dialogs;
+        dialogs.answer(c.answer);
+        auto list = OpenList();
+        list->gridModel->setMarked(0, true);
+        list->gridModel->setMarked(2, true);
+        list->DeleteRecords();
+        EXPECT_EQ(dialogs.texts(), QStringList({"Slette disse 2 postene?"}));
+        EXPECT_EQ(list->ListTable()->recordCount(), c.left);
+        EXPECT_EQ(dialogs.shown().front().message.preselected, DialogButton::No);
+    }
+}
+
+TEST_F(Register, SpeedEditNeedsTheChangeRightRefusesKeysAndAuditsLikeTheRecordWindow)
+{
+    zv::sys::TestDialogs dialogs;
+    auto list = OpenList();
+    QStringList audited;
+    list->SpeedEditAudit = [&](const QString& key) { audited << key.trimmed(); };
+    list->SpeedEditValidate = [](TableDataSet& t, QString& error) {
+        error = QString::fromUtf8("Navn må fylles ut");
+        return !t.field("NAVN").asString().trimmed().isEmpty();
+    };
+    const int navn = list->gridModel->columns().indexOf("NAVN");
+    const int id = list->gridModel->columns().indexOf("ID");
+
+    SetRights(0x01);
+    list->SetSpeedEdit(true);
+    EXPECT_FALSE(list->SpeedEditing()) << "no speed edit without the change right";
+
+    SetRights(0x3F);
+    list->SetSpeedEdit(true);
+    ASSERT_TRUE(list->SpeedEditing());
+    EXPECT_FALSE(list->SpeedEditWrite(0, id, "99"));
+    EXPECT_FALSE(list->SpeedEditWrite(0, navn, ""));
+    EXPECT_TRUE(list->SpeedEditWrite(1, navn, "Nytt navn"));
+    // A row another workstation holds asks, like the record window does.
+    std::unique_ptr<TableDataSet> other(OpenTable(nullptr, folder, "TESTREG", ""));
+    ASSERT_TRUE(other->lockRecord(3));
+    dialogs.answer(DialogButton::No);
+    EXPECT_FALSE(list->SpeedEditWrite(2, navn, "Holdt"));
+    EXPECT_EQ(dialogs.texts(), QStringList({QString::fromUtf8("Kan ikke endre primærnøkkel!"),
+                                            QString::fromUtf8("Navn må fylles ut"),
+                                            QString::fromUtf8("Post nr. 3 i TESTREG er låst av en annen bruker!\r"
+                                                              "Vil du forsøke igjen?")}));
+    EXPECT_EQ(NameOnFile(2).trimmed(), QString("Nytt navn"));
+    EXPECT_EQ(NameOnFile(3).trimmed(), QString::fromUtf8("Ørsta"));
+    EXPECT_EQ(audited, QStringList({"12"}));
+}
+
+TEST_F(Register, CreateOnAnEmptyListOpensTheRecordWindowInInsertState)
+{
+    {
+        std::unique_ptr<TableDataSet> t(OpenTable(nullptr, folder, "TESTREG", ""));
+        for (t->first(); !t->isEmpty();) t->deleteRecord();
+    }
+    auto list = OpenList();
+    list->InsertRecord();
+    ASSERT_NE(list->EditForm, nullptr);
+    EXPECT_EQ(list->EditForm->EditTable()->state(), DataSetState::Insert);
+    list->EditForm->EditTable()->cancel();
+}
+
+TEST_F(Register, RecordWindowsListThemselvesInTheListsWindowMenuAndANameIsNeverReused)
+{
+    zv::sys::TestDialogs dialogs;
+    auto list = OpenList();
+    const int before = list->mnuVindu->actions().size();
+    list->OpenRow();
+    list->ListTable()->next();
+    list->OpenRow();
+    EXPECT_EQ(list->mnuVindu->actions().size(), before + 2);
+    EXPECT_EQ(list->mnuVindu->actions().last()->text(), QString("&3 Testregister - [Bø]"));
+    // The first window closes; the next one opened gets a name not in use.
+    list->findChild<TfrmEdit*>("edt0")->close();
+    EXPECT_EQ(list->mnuVindu->actions().size(), before + 1);
+    EXPECT_EQ(list->EditFormNames, QStringList({"edt1"}));
+    EXPECT_EQ(list->ListTable()->recNo(), 1u) << "the list follows the closed window's record";
+    list->ListTable()->last();
+    list->OpenRow();
+    EXPECT_EQ(list->EditFormNames, QStringList({"edt1", "edt2"}));
+}
+
+TEST_F(Register, GenerateCopiesAllButKeysAndEmptyFields)
+{
+    zv::sys::TestDialogs dialogs;
+    dialogs.answer(DialogButton::Yes);
+    auto list = OpenList();
+    list->OpenRow();
+    TfrmEdit* edit = list->EditForm;
+    TableDataSet* t = edit->EditTable();
+    t->edit();
+    t->field("DATO").setValue(QDate(2026, 1, 2));
+    ASSERT_TRUE(edit->Save());
+    edit->Generate();
+    EXPECT_EQ(dialogs.texts().last(), QString("Vil du generere denne posten"));
+    EXPECT_EQ(t->state(), DataSetState::Insert);
+    EXPECT_EQ(t->field("ID").asString().trimmed(), QString());
+    EXPECT_EQ(t->field("NAVN").asString(), QString::fromUtf8("Ås kommune"));
+    EXPECT_EQ(t->field("BELOP").asFloat(), 0.0);
+    EXPECT_TRUE(t->field("DATO").isNull());
+    EXPECT_EQ(t->field("TYPE").asString(), QString());
+    t->cancel();
+}

@@ -1,0 +1,161 @@
+#include "framework/Wait.h"
+#include "framework/uHTML.h"
+#include "framework/zvWebDeploySetup.h"
+
+#include "sys/IniFile.h"
+#include "sys/SecretStore.h"
+#include "sys/testing/PrivateEnvironment.h"
+#include "sys/testing/RecordingShell.h"
+#include "sys/testing/TestDialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QToolBar>
+#include <QPrinter>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HtmlPreview : public zv::sys::test::PrivateEnvironment {
+protected:
+    void SetUp() override
+    {
+        PrivateEnvironment::SetUp();
+        QDir().mkpath(path(QStringLiteral("prog")));
+        setVariable("ZORVO_PROGRAM_DIR", path(QStringLiteral("prog")).toUtf8());
+        page = path(QStringLiteral("side.html"));
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body><p>Hei &amp; velkommen</p></body></html>");
+    }
+    QString page;
+};
+
+TEST_F(HtmlPreview, ShowsThePageWithItsToolbar)
+{
+    TfrmHTML frm;
+    frm.FileName = page;
+    ASSERT_TRUE(frm.Navigate());
+    EXPECT_EQ(frm.WebBrowser->toPlainText(), QStringLiteral("Hei & velkommen"));
+    EXPECT_EQ(frm.StatusPanel0->text(), QStringLiteral("Fullført"));
+    EXPECT_EQ(frm.StatusPanel1->text(), QStringLiteral("Vorlix AS"));
+    QStringList captions;
+    for (QAction* a : frm.ToolBar1->actions())
+        if (!a->isSeparator()) captions << a->text();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("&Skriv ut"), QStringLiteral("Side&oppsett"), QStringLiteral("&Lagre som"),
+                                     QStringLiteral("Send &til.."), QStringLiteral("&FTP"), QStringLiteral("Lu&kk")}));
+    frm.FileName = path(QStringLiteral("mangler.html"));
+    EXPECT_FALSE(frm.Navigate());
+}
+
+TEST_F(HtmlPreview, AnUnreadablePageGoesToTheDesktop)
+{
+    zv::sys::TestDialogs dialogs;
+    zv::sys::RecordingShell shell;
+    const QString missing = path(QStringLiteral("mangler.html"));
+    EXPECT_FALSE(ShowHTML(QStringLiteral("Liste"), missing, false, false));
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Kunne ikke laste innebygd webleser.")));
+    EXPECT_TRUE(dialogs.texts()[0].endsWith(QStringLiteral("\rBenytter default webleser!")));
+    ASSERT_EQ(shell.opened.size(), 1u);
+    EXPECT_EQ(shell.opened[0].toLocalFile(), missing);
+}
+
+TEST_F(HtmlPreview, CommandsPrintSaveAndPrintOnlyCloses)
+{
+    TfrmHTML frm;
+    frm.FileName = page;
+    frm.Navigate();
+    int printed = 0;
+    frm.OnPrint = [&](QPrinter&) { ++printed; };
+    const QString copy = path(QStringLiteral("kopi.html"));
+    frm.ChooseSaveFile = [&] { return copy; };
+    const struct {
+        int command;
+        int printed;
+        bool saved;
+    } cases[] = {{1, 1, false}, {3, 1, false}, {7, 1, false}, {4, 1, true}};
+    for (const auto& c : cases) {
+        frm.BrowserCommand(c.command);
+        EXPECT_EQ(printed, c.printed) << c.command;
+        EXPECT_EQ(QFile::exists(copy), c.saved) << c.command;
+    }
+    frm.PrintOnly = true;
+    frm.show();
+    frm.BrowserCommand(1);
+    EXPECT_EQ(printed, 2);
+    EXPECT_FALSE(frm.isVisible());
+}
+
+TEST_F(HtmlPreview, SettingsKeepThePasswordOutOfTheIniFile)
+{
+    {
+        TwebSetup setup;
+        EXPECT_EQ(setup.RowCount(), 5);
+        const QStringList defaults = {QString(), QString(), QString(), QStringLiteral("/deploy"), QStringLiteral("filnavn.html")};
+        for (int r = 1; r <= 5; ++r) EXPECT_EQ(setup.Value(r), defaults[r - 1]) << r;
+        setup.SetValue(1, QStringLiteral("ftp.kommune.no"));
+        setup.SetValue(2, QStringLiteral("web"));
+        setup.SetValue(3, QStringLiteral("vintrelo"));
+        // The password cell never shows the password.
+        EXPECT_NE(setup.ValueListEditor1->item(2, 1)->text(), QStringLiteral("vintrelo"));
+        // Not ticked: nothing is stored.
+    }
+    {
+        TwebSetup setup;
+        EXPECT_EQ(setup.Value(1), QString());
+        setup.SetValue(1, QStringLiteral("ftp.kommune.no"));
+        setup.SetValue(3, QStringLiteral("vintrelo"));
+        setup.SaveAsDefault->setChecked(true);
+    }
+    TwebSetup again;
+    EXPECT_EQ(again.Value(1), QStringLiteral("ftp.kommune.no"));
+    EXPECT_EQ(again.Value(3), QStringLiteral("vintrelo"));
+    QFile ini(TfrmWebDeploySetup::IniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    EXPECT_TRUE(text.contains("[webSetup]"));
+    EXPECT_TRUE(text.contains("FTP-adresse=ftp.kommune.no"));
+    EXPECT_FALSE(text.contains("vintrelo"));
+    EXPECT_EQ(zv::sys::SecretStore().read(QStringLiteral("Ftp"), QStringLiteral("Passord")), QStringLiteral("vintrelo"));
+}
+
+TEST_F(HtmlPreview, FailedUploadNamesEverythingButThePassword)
+{
+    quint16 port = 0;
+    {
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        port = server.serverPort();
+    }
+    zv::sys::TestDialogs dialogs;
+    TfrmHTML frm;
+    frm.FileName = page;
+    frm.Navigate();
+    frm.RunSetup = [&](TwebSetup& setup) {
+        setup.SetValue(1, QStringLiteral("127.0.0.1:%1").arg(port));
+        setup.SetValue(2, QStringLiteral("web"));
+        setup.SetValue(3, QStringLiteral("Hemmelig-42"));
+        return int(QDialog::Accepted);
+    };
+    frm.ToolButton8Click();
+    EXPECT_EQ(WaitWindow(), nullptr);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    const QString text = dialogs.shown()[0].message.text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Fikk ikke kontakt med server!\rHost= 127.0.0.1:%1\rUser= web\rPassword= *****\r"
+                                               "Path= /deploy\rFilename= filnavn.html").arg(port)))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Hemmelig-42")));
+
+    // Cancel uploads nothing.
+    frm.RunSetup = [](TwebSetup&) { return int(QDialog::Rejected); };
+    frm.ToolButton8Click();
+    EXPECT_EQ(dialogs.shown().size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,706 @@
+#include "uFrmBrowse.h"
+
+#include "uFrmEdit.h"
+#include "uGridManager.h"
+
+#include "core/uGlobals.h"
+
+#include "db/DataSource.h"
+#include "db/GridModel.h"
+#include "db/TableDataSet.h"
+#include "sys/ApplicationTitle.h"
+#include "sys/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaProperty>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using zv::db::DataSet;
+using zv::db::DataSetEvent;
+using zv::db::DataSetState;
+using zv::db::TableDataSet;
+using zv::sys::DialogButton;
+using zv::sys::Dialogs;
+
+namespace {
+
+// The grid's editor during speed edit: the typed value goes through the
+// list's SpeedEditWrite (rights, key columns, validation, lock, audit).
+class TSpeedEditDelegate : public QStyledItemDelegate {
+public:
+    explicit TSpeedEditDelegate(TfrmBrowse* list) : QStyledItemDelegate(list), list_(list) {}
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        const QByteArray prop = editor->metaObject()->userProperty().name();
+        list_->SpeedEditWrite(index.row(), index.column(), editor->property(prop.constData()));
+    }
+
+private:
+    TfrmBrowse* list_;
+};
+
+QString UpperTableBase(const TableDataSet* t)
+{
+    QString name = t ? t->tableName().toUpper() : QString();
+    if (name.endsWith(QStringLiteral(".DBF"))) name.chop(4);
+    return name;
+}
+
+} // namespace
+
+TfrmBrowse::TfrmBrowse(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmBrowse"));
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    dsoBrowse = new zv::db::DataSource(this);
+    dsoBrowse->setObjectName(QStringLiteral("dsoBrowse"));
+    dsoBrowse->setAutoEdit(false);
+    gridModel = new zv::db::GridModel(dsoBrowse, this);
+
+    layoutMain = new QVBoxLayout(this);
+    layoutMain->setContentsMargins(0, 0, 0, 0);
+    layoutMain->setSpacing(0);
+    BuildActions();
+    BuildMenus();
+    BuildToolBar();
+
+    dbgBrowse = new QTableView(this);
+    dbgBrowse->setObjectName(QStringLiteral("dbgBrowse"));
+    dbgBrowse->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgBrowse->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    dbgBrowse->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgBrowse->setItemDelegate(new TSpeedEditDelegate(this));
+    dbgBrowse->setContextMenuPolicy(Qt::CustomContextMenu);
+    dbgBrowse->installEventFilter(this);
+    zv::db::bindTableView(dbgBrowse, gridModel);
+    layoutMain->addWidget(dbgBrowse, 1);
+    setFocusProxy(dbgBrowse);
+    connect(dbgBrowse, &QTableView::doubleClicked, this, [this] { OpenRow(); });
+    connect(dbgBrowse, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { popGrid->popup(dbgBrowse->viewport()->mapToGlobal(p)); });
+
+    timerBrowse = new QTimer(this);
+    timerBrowse->setObjectName(QStringLiteral("timerBrowse"));
+    timerBrowse->setInterval(500);
+    timerBrowse->setSingleShot(true);
+    connect(timerBrowse, &QTimer::timeout, this, [this] { UpdateRelations(); });
+    tmChildUpdate = new QTimer(this);
+    tmChildUpdate->setObjectName(QStringLiteral("tmChildUpdate"));
+    tmChildUpdate->setInterval(500);
+    tmChildUpdate->setSingleShot(true);
+    connect(tmChildUpdate, &QTimer::timeout, this, [this] { OnChildUpdateTimer(); });
+
+    connect(dsoBrowse, &zv::db::DataSource::stateChange, this, [this] { OnStateChange(); });
+    connect(dsoBrowse, &zv::db::DataSource::dataChange, this, [this] { OnDataChange(); });
+    UpdateActions();
+}
+
+TfrmBrowse::~TfrmBrowse()
+{
+    // A sub-list takes its relation with it.
+    if (ParentForm) {
+        if (auto* rel = ParentForm->findChild<TChildGrid*>(QStringLiteral("REL") + objectName(),
+                                                             Qt::FindDirectChildrenOnly))
+            delete rel;
+    }
+}
+
+void TfrmBrowse::BuildActions()
+{
+    auto make = [this](const char* name, const QString& text, const QKeySequence& key = {}) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        return a;
+    };
+    DataSetFirst1 = make("DataSetFirst1", QStringLiteral("&Første"), QKeySequence(QStringLiteral("Ctrl+Alt+F")));
+    DataSetPrior1 = make("DataSetPrior1", QStringLiteral("&Tilbake"), QKeySequence(QStringLiteral("Ctrl+Alt+T")));
+    DataSetNext1 = make("DataSetNext1", QStringLiteral("&Neste"), QKeySequence(QStringLiteral("Ctrl+Alt+N")));
+    DataSetLast1 = make("DataSetLast1", QStringLiteral("&Siste"), QKeySequence(QStringLiteral("Ctrl+Alt+S")));
+    DataSetInsert1 = make("DataSetInsert1", QStringLiteral("&Opprett"), QKeySequence(QStringLiteral("Ctrl+N")));
+    DataSetDelete1 = make("DataSetDelete1", QStringLiteral("Slett"));
+    acPrint = make("acPrint", QStringLiteral("&Skriv ut.."), QKeySequence(QStringLiteral("Ctrl+P")));
+    acExcel = make("acExcel", QStringLiteral("acExcel"));
+    acExcel->setToolTip(QStringLiteral("Kopier til Excel"));
+    acMarkAll = make("acMarkAll", QStringLiteral("&Merk alt"), QKeySequence(QStringLiteral("Ctrl+A")));
+    acSpeedEdit = make("acSpeedEdit", QStringLiteral("Hurtigredigering"), QKeySequence(Qt::Key_F5));
+    acSpeedEdit->setCheckable(true);
+    pne1 = make("pne1", QStringLiteral("Å&pne"));
+    acFind = make("acFind", QStringLiteral("Sø&k"));
+    HelpContents1 = make("HelpContents1", QStringLiteral("&Hjelp"), QKeySequence(Qt::Key_F1));
+    bClose = make("bClose", QStringLiteral("Lukk"));
+    bClose->setToolTip(QStringLiteral("Lukk vinduet"));
+
+    auto move = [this](void (DataSet::*m)()) {
+        if (DataSet* ds = dsoBrowse->dataSet(); ds && ds->active()) (ds->*m)();
+    };
+    connect(DataSetFirst1, &QAction::triggered, this, [=] { move(&DataSet::first); });
+    connect(DataSetPrior1, &QAction::triggered, this, [=] { move(&DataSet::prior); });
+    connect(DataSetNext1, &QAction::triggered, this, [=] { move(&DataSet::next); });
+    connect(DataSetLast1, &QAction::triggered, this, [=] { move(&DataSet::last); });
+    connect(DataSetInsert1, &QAction::triggered, this, [this] { InsertRecord(); });
+    connect(DataSetDelete1, &QAction::triggered, this, [this] { DeleteRecords(); });
+    connect(acPrint, &QAction::triggered, this, [this] { PrintList(); });
+    connect(acExcel, &QAction::triggered, this, [this] { ExportList(); });
+    connect(acMarkAll, &QAction::triggered, this, [this] { MarkAll(); });
+    connect(acSpeedEdit, &QAction::toggled, this, [this](bool on) { SetSpeedEdit(on); });
+    connect(pne1, &QAction::triggered, this, [this] { OpenRow(); });
+    connect(bClose, &QAction::triggered, this, [this] { close(); });
+}
+
+void TfrmBrowse::BuildMenus()
+{
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setNativeMenuBar(false);
+    QMenu* edit = MainMenu1->addMenu(QStringLiteral("&Rediger"));
+    edit->menuAction()->setProperty("GroupIndex", 2);
+    edit->addActions({acMarkAll, DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1});
+    edit->addSeparator();
+    edit->addActions({DataSetInsert1, DataSetDelete1, acSpeedEdit});
+    QMenu* action = MainMenu1->addMenu(QStringLiteral("&Handling"));
+    action->menuAction()->setProperty("GroupIndex", 4);
+    action->addActions({acPrint, acExcel});
+    mnuVindu = MainMenu1->addMenu(QStringLiteral("Vindu"));
+    mnuVindu->menuAction()->setProperty("GroupIndex", 6);
+    QAction* closeAll = mnuVindu->addAction(QStringLiteral("&Lukk alle lister"));
+    closeAll->setObjectName(QStringLiteral("Lukkallelister1"));
+    connect(closeAll, &QAction::triggered, this, [this] { CloseAllLists(); });
+    layoutMain->setMenuBar(MainMenu1);
+
+    popGrid = new QMenu(this);
+    popGrid->setObjectName(QStringLiteral("popGrid"));
+    popGrid->addActions({pne1, DataSetInsert1, DataSetDelete1, acSpeedEdit});
+}
+
+void TfrmBrowse::BuildToolBar()
+{
+    tbBrowse = new QToolBar(this);
+    tbBrowse->setObjectName(QStringLiteral("tbBrowse"));
+    tbBrowse->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tbBrowse->addAction(DataSetInsert1);
+    tbBrowse->addActions({DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1});
+    tbBrowse->addAction(DataSetDelete1);
+    tbBrowse->addAction(acFind);
+    tbBrowse->addAction(acPrint);
+    tbBrowse->addAction(bClose);
+    tbBrowse->addAction(HelpContents1);
+    // The buttons carry the names the window manager hides on sub-lists.
+    const std::pair<QAction*, const char*> buttons[] = {
+        {DataSetInsert1, "bNew"}, {DataSetFirst1, "bFirst"}, {DataSetPrior1, "bPrev"}, {DataSetNext1, "bNext"},
+        {DataSetLast1, "bLast"},  {DataSetDelete1, "bDelete"}, {acFind, "bFind"},     {acPrint, "bPrint"},
+        {HelpContents1, "bHelp"}};
+    for (const auto& [action, name] : buttons)
+        if (QWidget* b = tbBrowse->widgetForAction(action)) b->setObjectName(QString::fromLatin1(name));
+    lblSok = new QLabel(QStringLiteral("..."), tbBrowse);
+    lblSok->setObjectName(QStringLiteral("lblSok"));
+    lblSok->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tbBrowse->addWidget(lblSok);
+    cbSok = new QComboBox(tbBrowse);
+    cbSok->setObjectName(QStringLiteral("cbSok"));
+    cbSok->setEditable(true);
+    cbSok->setMinimumWidth(140);
+    tbBrowse->addWidget(cbSok);
+    layoutMain->addWidget(tbBrowse);
+}
+
+// ---------------------------------------------------------------- building
+
+QObject* TfrmBrowse::CreateDataModule(const TDataModuleClass& moduleClass, const QString& name)
+{
+    try {
+        DataModule = moduleClass(this);
+        if (DataModule) DataModule->setObjectName(name + objectName());
+    } catch (const std::exception&) {
+        DataModule = nullptr;
+        Dialogs::current().message(QStringLiteral("Kunne ikke lage datamodul til ") + objectName());
+    }
+    return DataModule;
+}
+
+void TfrmBrowse::SetListDataSet(TableDataSet* table)
+{
+    dsoBrowse->setDataSet(table);
+    if (table) {
+        // Every scroll restarts the delay before the sub-lists follow.
+        table->setHandler(DataSetEvent::AfterScroll, [this](DataSet&) {
+            if (!speedEditing_) timerBrowse->start();
+        });
+    }
+    FitColumnsToTitles();
+    UpdateActions();
+}
+
+void TfrmBrowse::FitColumnsToTitles()
+{
+    // A column is never narrower than its title.
+    QHeaderView* header = dbgBrowse->horizontalHeader();
+    for (int c = 0; c < gridModel->columnCount(); ++c) {
+        const QString title = gridModel->headerData(c, Qt::Horizontal).toString();
+        const int wanted = header->fontMetrics().horizontalAdvance(title) + 16;
+        if (header->sectionSize(c) < wanted) header->resizeSection(c, wanted);
+    }
+}
+
+TableDataSet* TfrmBrowse::ListTable() const
+{
+    return qobject_cast<TableDataSet*>(dsoBrowse->dataSet());
+}
+
+DataSet* TfrmBrowse::RelationDataSet() const
+{
+    return dsoBrowse->dataSet();
+}
+
+TfrmEdit* TfrmBrowse::CreateEditForm(const TEditFormClass& editFormClass, const QString& name)
+{
+    if (EditFormNames.contains(name)) return EditForm;
+    try {
+        TfrmEdit* form = editFormClass(this);
+        form->setObjectName(name);
+        form->Browse = this;
+        form->show();
+        EditForm = form;
+        EditFormNames << name;
+        return form;
+    } catch (const std::exception&) {
+        Dialogs::current().message(QStringLiteral("Kunne ikke lage editform til ") + objectName());
+        return nullptr;
+    }
+}
+
+QWidget* TfrmBrowse::CreateInfoWin(const TInfoWinClass& infoWinClass)
+{
+    try {
+        QWidget* w = infoWinClass(this);
+        w->setObjectName(objectName() + QStringLiteral("Info"));
+        w->setWindowTitle(windowTitle() + QStringLiteral(" [Detaljer]"));
+        InfoWin = w;
+        return w;
+    } catch (const std::exception&) {
+        Dialogs::current().message(QStringLiteral("Kunne ikke lage infovindu til ") + objectName());
+        return nullptr;
+    }
+}
+
+void TfrmBrowse::LinkChild(TfrmBrowse* childForm, const QString& key)
+{
+    if (!childForm) return;
+    try {
+        const QString relName = QStringLiteral("REL") + childForm->objectName();
+        auto* rel = findChild<TChildGrid*>(relName, Qt::FindDirectChildrenOnly);
+        if (!rel) {
+            rel = new TChildGrid(this, this);
+            rel->setObjectName(relName);
+            childForm->ParentForm = this;
+            rel->SetChildGrid(childForm);
+            rel->Key = key;
+        }
+        rel->UpdateRelation(TabName);
+    } catch (const std::exception&) {
+    }
+}
+
+// ---------------------------------------------------------------- keys
+
+QString TfrmBrowse::GetPrimaryKeyExpr()
+{
+    TableDataSet* t = ListTable();
+    if (!t) return {};
+    for (const QString& tag : t->tagNames()) {
+        if (!PrimaryKey.isEmpty() && tag.toUpper() == PrimaryKey.toUpper().left(10)) return t->keyExpression(tag);
+    }
+    Dialogs::current().message(QStringLiteral("PrimaryKey mangler i ") + objectName());
+    return {};
+}
+
+QString TfrmBrowse::PrimaryKeyVal()
+{
+    TableDataSet* t = ListTable();
+    if (!t || !t->active() || t->isEmpty()) return {};
+    const QString expr = GetPrimaryKeyExpr();
+    if (expr.isEmpty()) return {};
+    try {
+        return t->evaluate(expr).toString();
+    } catch (const std::exception&) {
+        throw zv::db::DataError(xb::Error::Kind::Invalid,
+                                QStringLiteral("GetPrimaryKey ") + expr + QStringLiteral(" -> ") + t->tableName());
+    }
+}
+
+void TfrmBrowse::RefreshAt(uint32_t recno)
+{
+    TableDataSet* t = ListTable();
+    if (!t || !t->active() || t->editing()) return;
+    t->refresh();
+    if (recno != 0 && t->bookmarkValid(recno)) {
+        try {
+            t->gotoRecNo(recno);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+// ---------------------------------------------------------------- actions
+
+void TfrmBrowse::UpdateActions()
+{
+    DataSet* ds = dsoBrowse->dataSet();
+    const bool browsing = ds && ds->active() && ds->state() == DataSetState::Browse;
+    DataSetInsert1->setEnabled(browsing && FormHasRight(Kind, frCreate));
+    DataSetDelete1->setEnabled(browsing && FormHasRight(Kind, frDelete) && !ds->isEmpty());
+    for (QAction* a : {DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1})
+        a->setEnabled(browsing && !ds->isEmpty());
+    acSpeedEdit->setEnabled(ds && ds->active() && FormHasRight(Kind, frChange));
+}
+
+bool TfrmBrowse::HostRecordIsBeingEdited() const
+{
+    auto* hostList = qobject_cast<TfrmBrowse*>(ParentForm.data());
+    if (!hostList || !hostList->EditForm) return false;
+    DataSet* ds = hostList->EditForm->RelationDataSet();
+    return ds && ds->editing();
+}
+
+std::vector<TfrmEdit*> TfrmBrowse::OpenEditFormsFor(const QString& tableName, const QString& keyValue)
+{
+    std::vector<TfrmEdit*> found;
+    const QString expr = PrimaryKey.isEmpty() ? QString() : GetPrimaryKeyExpr();
+    if (expr.isEmpty()) return found;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* form = qobject_cast<TfrmEdit*>(w);
+        if (!form || !form->isVisible()) continue;
+        TableDataSet* t = form->EditTable();
+        if (!t || !t->active() || t->isEmpty()) continue;
+        QString name = t->tableName().toUpper();
+        if (name.endsWith(QStringLiteral(".DBF"))) name.chop(4);
+        if (name != tableName) continue;
+        try {
+            if (t->evaluate(expr).toString() == keyValue) found.push_back(form);
+        } catch (const std::exception&) {
+        }
+    }
+    return found;
+}
+
+void TfrmBrowse::OpenRow()
+{
+    if (speedEditing_) return;
+    if (HostRecordIsBeingEdited()) {
+        Dialogs::current().message(
+            QStringLiteral("Kan ikke opprette eller endre underposten før du har lagret hovedposten!"));
+        return;
+    }
+    if (ParentDataSet && ParentDataSet->active() && ParentDataSet->state() == DataSetState::Insert) {
+        Dialogs::current().ask({QStringLiteral("Du må lagre posten først!"), QStringLiteral("Obs !"),
+                                zv::sys::DialogIcon::Information});
+        return;
+    }
+    if (GridManager) GridManager->SetActiveForm(this);
+    TableDataSet* t = ListTable();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    if (!EditFormNames.isEmpty() && t && !t->isEmpty()) {
+        const auto open = OpenEditFormsFor(UpperTableBase(t), PrimaryKeyVal());
+        for (TfrmEdit* form : open) {
+            FormTrace(QStringLiteral("Skal vise Editform: ") + form->windowTitle());
+            if (form->isMinimized()) form->showNormal();
+            form->raise();
+            form->activateWindow();
+            EditForm = form;
+        }
+        if (!open.empty()) return;
+    }
+    if (!EditFormClass) {
+        Dialogs::current().message(QStringLiteral("Ikke laget!"));
+        return;
+    }
+    // "edt" and the number of open record windows; a number still taken by a
+    // window opened earlier is passed over, so a new record window is made.
+    int n = EditFormNames.size();
+    while (EditFormNames.contains(QStringLiteral("edt") + QString::number(n))) ++n;
+    TfrmEdit* form = CreateEditForm(EditFormClass, QStringLiteral("edt") + QString::number(n));
+    if (!form) return;
+    try {
+        form->GotoRecord(t ? t->recNo() : 0);
+        form->AddWindowMenuItem();
+        FormTrace(QStringLiteral("Laget Editform: ") + form->windowTitle());
+    } catch (const std::exception&) {
+        Dialogs::current().message(QStringLiteral("Feil ved visning av editform ") + form->windowTitle());
+    }
+}
+
+void TfrmBrowse::InsertRecord()
+{
+    const int before = EditFormNames.size();
+    OpenRow();
+    TfrmEdit* form = EditForm;
+    TableDataSet* t = ListTable();
+    if (!form || (EditFormNames.size() == before && !form->isVisible())) return;
+    if (!t || t->isEmpty()) return;  // the record window started the new record by itself
+    form->InsertFromBrowse = true;
+    form->InsertRecord();
+    form->InsertFromBrowse = false;
+}
+
+int TfrmBrowse::SelectedRowCount() const
+{
+    return gridModel->markedCount();
+}
+
+void TfrmBrowse::DeleteRecords()
+{
+    if (!CanDelete()) return;
+    TableDataSet* t = ListTable();
+    if (!t || !t->active() || t->isEmpty()) {
+        Dialogs::current().message(QStringLiteral("Du må velge hvilken post du vil slette!"));
+        return;
+    }
+    const QString title = zv::sys::applicationTitle();
+    auto deleteCurrent = [t] {
+        try {
+            t->deleteRecord();
+        } catch (const zv::db::Abort&) {
+        } catch (const zv::db::DataError& e) {
+            Dialogs::current().message(e.message());
+        }
+    };
+    if (SelectedRowCount() > 1) {
+        const auto marked = gridModel->markedBookmarks();
+        if (!Dialogs::current().yesNo(
+                QStringLiteral("Slette disse ") + QString::number(marked.size()) + QStringLiteral(" postene?"),
+                title, DialogButton::No))
+            return;
+        for (zv::db::Bookmark b : marked) {
+            if (!t->bookmarkValid(b)) continue;
+            t->gotoBookmark(b);
+            deleteCurrent();
+        }
+        gridModel->clearMarks();
+    } else {
+        if (!Dialogs::current().yesNo(QStringLiteral("Slette denne posten?"), title, DialogButton::No)) return;
+        deleteCurrent();
+    }
+    t->refresh();
+    UpdateActions();
+}
+
+void TfrmBrowse::MarkAll()
+{
+    DataSet* ds = dsoBrowse->dataSet();
+    if (!ds || !ds->active()) return;
+    timerBrowse->stop();
+    markStop_ = false;
+    gridModel->markAll();
+    markStop_ = true;
+    if (!speedEditing_) timerBrowse->start();
+}
+
+void TfrmBrowse::SetSpeedEdit(bool on)
+{
+    if (on && !FormHasRight(Kind, frChange)) on = false;
+    speedEditing_ = on;
+    if (acSpeedEdit->isChecked() != on) acSpeedEdit->setChecked(on);
+    dbgBrowse->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                        QAbstractItemView::AnyKeyPressed
+                                  : QAbstractItemView::NoEditTriggers);
+    if (on) timerBrowse->stop();
+    else timerBrowse->start();
+}
+
+bool TfrmBrowse::SpeedEditWrite(int row, int column, const QVariant& value)
+{
+    TableDataSet* t = ListTable();
+    zv::db::Field* f = gridModel->columnField(column);
+    if (!speedEditing_ || !t || !f || !t->active()) return false;
+    if (!FormHasRight(Kind, frChange)) {
+        Dialogs::current().message(QStringLiteral("Du har ikke tilgang til å lagre endrede data!"));
+        return false;
+    }
+    if (!f->isData() || f->readOnly()) return false;
+    QString keyExpr = PrimaryKey.isEmpty() ? QString() : GetPrimaryKeyExpr();
+    if (keyExpr.isEmpty() && !t->tagNames().isEmpty()) keyExpr = t->keyExpression(t->tagNames().first());
+    if (!TagKeyField(keyExpr, {f->name()}).isEmpty()) {
+        Dialogs::current().message(QStringLiteral("Kan ikke endre primærnøkkel!"));
+        return false;
+    }
+    gridModel->setCurrentRow(row);
+    const uint32_t recno = t->recNo();
+    if (recno == 0) return false;
+    while (!t->lockRecord(recno)) {
+        if (!Dialogs::current().yesNo(QStringLiteral("Post nr. ") + QString::number(recno) + QStringLiteral(" i ") +
+                                          t->tableName() + QStringLiteral(" er låst av en annen bruker!") +
+                                          QStringLiteral("\r") + QStringLiteral("Vil du forsøke igjen?"),
+                                      QStringLiteral("Lagre")))
+            return false;
+    }
+    struct Unlock {
+        TableDataSet* t;
+        uint32_t r;
+        ~Unlock() { t->unlockRecord(r); }
+    } unlock{t, recno};
+    try {
+        t->edit();
+        f->setValue(value);
+        QString error;
+        if (SpeedEditValidate && !SpeedEditValidate(*t, error)) {
+            t->cancel();
+            Dialogs::current().warning(error, QStringLiteral("Lagre data"));
+            return false;
+        }
+        t->post();
+        if (SpeedEditAudit && !keyExpr.isEmpty()) SpeedEditAudit(t->evaluate(keyExpr).toString());
+        return true;
+    } catch (const zv::db::Abort&) {
+        if (t->editing()) t->cancel();
+    } catch (const std::exception& e) {
+        if (t->editing()) t->cancel();
+        Dialogs::current().message(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- virtuals
+
+QString TfrmBrowse::ChildTableName()
+{
+    return {};
+}
+
+bool TfrmBrowse::CanDelete()
+{
+    return true;
+}
+
+void TfrmBrowse::ChildChanged(TfrmBrowse*) {}
+
+void TfrmBrowse::UpdateRelations()
+{
+    const auto relations = findChildren<TChildGrid*>(Qt::FindDirectChildrenOnly);
+    if (!EditForm) {
+        for (TChildGrid* rel : relations) {
+            try {
+                rel->UpdateRelation(TabName);
+            } catch (const std::exception&) {
+            }
+        }
+        UpdateInfoWin();
+        return;
+    }
+    DataSet* editing = EditForm->RelationDataSet();
+    if (editing && editing->editing()) return;
+    for (TChildGrid* rel : relations) rel->UpdateRelation(TabName);
+    if (InfoWin) UpdateInfoWin();
+}
+
+void TfrmBrowse::CloseAllLists()
+{
+    QWidget* panel = window()->findChild<QWidget*>(QStringLiteral("pnlBrowseMain"));
+    if (!panel) return;
+    for (TfrmBrowse* list : panel->findChildren<TfrmBrowse*>(Qt::FindDirectChildrenOnly)) list->close();
+}
+
+void TfrmBrowse::PrintList() {}
+
+void TfrmBrowse::ExportList() {}
+
+void TfrmBrowse::UpdateInfoWin() {}
+
+// ---------------------------------------------------------------- events
+
+void TfrmBrowse::OnStateChange()
+{
+    DataSet* ds = dsoBrowse->dataSet();
+    // New records are made in the record window only.
+    if (ds && ds->state() == DataSetState::Insert && !cancellingInsert_) {
+        cancellingInsert_ = true;
+        ds->cancel();
+        cancellingInsert_ = false;
+    }
+    UpdateActions();
+}
+
+void TfrmBrowse::OnDataChange()
+{
+    UpdateActions();
+    if (speedEditing_ || !isChildGrid_) return;
+    if (qobject_cast<TfrmBrowse*>(ParentForm.data()) && ParentDataSet && ParentDataSet->active())
+        tmChildUpdate->start();
+}
+
+void TfrmBrowse::OnChildUpdateTimer()
+{
+    auto* host = qobject_cast<TfrmBrowse*>(ParentForm.data());
+    if (host && ParentDataSet && ParentDataSet->active()) host->ChildChanged(this);
+    emit childDataChanged();
+}
+
+bool TfrmBrowse::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == dbgBrowse && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        bool handled = false;
+        OnGridKey(k->key(), k->modifiers(), handled);
+        if (handled) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmBrowse::OnGridKey(int key, Qt::KeyboardModifiers mods, bool& handled)
+{
+    DataSet* ds = dsoBrowse->dataSet();
+    if (speedEditing_) {
+        if (key == Qt::Key_Escape) {
+            SetSpeedEdit(false);
+            handled = true;
+        }
+        return;
+    }
+    if (key == Qt::Key_Delete && mods == Qt::ControlModifier) {
+        handled = true;
+        if (FormHasRight(kFormKindSystem, frSystem)) DeleteRecords();
+        return;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        handled = true;
+        OpenRow();
+        return;
+    }
+    if (ds && !ds->editing() && (key == Qt::Key_Escape || (key == Qt::Key_Delete && mods == Qt::NoModifier))) {
+        cbSok->setCurrentText(QString());
+        handled = true;
+        return;
+    }
+    if (!speedEditing_) timerBrowse->start();
+}
+
+void TfrmBrowse::closeEvent(QCloseEvent* event)
+{
+    for (TfrmEdit* form : findChildren<TfrmEdit*>(Qt::FindDirectChildrenOnly)) {
+        form->close();
+        if (form->isVisible()) {
+            event->ignore();
+            return;
+        }
+    }
+    if (GridManager) GridManager->FormClosed(this);
+    if (TableDataSet* t = ListTable()) t->close();
+    setAttribute(Qt::WA_DeleteOnClose);
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,181 @@
+// TfrmBrowse: the list window every register is built from. A grid over one
+// table of the register's data module, a tool bar and menus, the rights of the
+// register's area on the standard actions, the opening of the register's
+// record window on a row, deleting and marking rows, and the sub-lists tied
+// to the current row.
+//
+// A register's list window, in its constructor: CreateDataModule, then
+// SetListDataSet with the module's main table, EditFormClass, PrimaryKey and
+// Kind. No record is ever inserted through the list; new records are made in
+// the record window.
+#pragma once
+
+#include "ChildGrid.h"
+#include "uFormServices.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QTableView;
+class QTimer;
+class QToolBar;
+class QVBoxLayout;
+class TfrmEdit;
+
+namespace zv::db {
+class DataSet;
+class DataSource;
+class GridModel;
+class TableDataSet;
+}
+
+class TfrmBrowse;
+using TEditFormClass = std::function<TfrmEdit*(TfrmBrowse* owner)>;
+using TDataModuleClass = std::function<QObject*(QObject* owner)>;
+using TInfoWinClass = std::function<QWidget*(QWidget* owner)>;
+
+class TfrmBrowse : public QWidget, public TRelationHost {
+    Q_OBJECT
+    Q_PROPERTY(bool IsChildGrid READ IsChildGrid)
+public:
+    explicit TfrmBrowse(QWidget* parent = nullptr);
+    ~TfrmBrowse() override;
+
+    // ---- components
+    QVBoxLayout* layoutMain = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QToolBar* tbBrowse = nullptr;
+    QLabel* lblSok = nullptr;
+    QComboBox* cbSok = nullptr;
+    QTableView* dbgBrowse = nullptr;
+    zv::db::DataSource* dsoBrowse = nullptr;
+    zv::db::GridModel* gridModel = nullptr;
+    QMenu* mnuVindu = nullptr;
+    QMenu* popGrid = nullptr;
+    QTimer* timerBrowse = nullptr;
+    QTimer* tmChildUpdate = nullptr;
+    QAction* DataSetFirst1 = nullptr;
+    QAction* DataSetPrior1 = nullptr;
+    QAction* DataSetNext1 = nullptr;
+    QAction* DataSetLast1 = nullptr;
+    QAction* DataSetInsert1 = nullptr;
+    QAction* DataSetDelete1 = nullptr;
+    QAction* acPrint = nullptr;
+    QAction* acExcel = nullptr;
+    QAction* acMarkAll = nullptr;
+    QAction* acSpeedEdit = nullptr;
+    QAction* pne1 = nullptr;
+    QAction* acFind = nullptr;
+    QAction* HelpContents1 = nullptr;
+    QAction* bClose = nullptr;
+
+    // ---- state
+    QObject* DataModule = nullptr;
+    TEditFormClass EditFormClass;
+    QPointer<TfrmEdit> EditForm;
+    QStringList EditFormNames;
+    TFormKind Kind = kFormKindSystem;
+    QString PrimaryKey;
+    QString TabName;
+    QPointer<QWidget> InfoWin;
+    int HelpContext = 100002;
+
+    // Set while the list is a sub-list of another window.
+    bool IsChildGrid() const { return isChildGrid_; }
+    void SetIsChildGrid(bool on) { isChildGrid_ = on; }
+    QPointer<QWidget> ParentForm;
+    QPointer<zv::db::DataSet> ParentDataSet;
+    QString RelationField;
+    QString RelationValue;
+    QString RelationField2;
+    QString RelationValue2;
+    // The scope the relation put on the list (record windows take it over).
+    QVariant ScopeValue;
+    bool ScopeEmpty = false;
+
+    bool SpeedEditing() const { return speedEditing_; }
+
+    // ---- building
+    QObject* CreateDataModule(const TDataModuleClass& moduleClass, const QString& name);
+    // The list's table: the data source's dataset, the grid and the scroll hooks.
+    void SetListDataSet(zv::db::TableDataSet* table);
+    zv::db::TableDataSet* ListTable() const;
+    TfrmEdit* CreateEditForm(const TEditFormClass& editFormClass, const QString& name);
+    QWidget* CreateInfoWin(const TInfoWinClass& infoWinClass);
+    void LinkChild(TfrmBrowse* childForm, const QString& key);
+
+    // ---- keys and position
+    // The key expression of the tag PrimaryKey ("" and a message when missing).
+    QString GetPrimaryKeyExpr();
+    QString PrimaryKeyVal();
+    void RefreshAt(uint32_t recno);
+
+    // ---- the standard actions
+    // Enables the actions by state and by the rights of Kind.
+    void UpdateActions();
+    void OpenRow();
+    void InsertRecord();
+    void DeleteRecords();
+    void MarkAll();
+    void SetSpeedEdit(bool on);
+    // "&Lukk alle lister": closes every list docked in the main window's list panel.
+    void CloseAllLists();
+    // A value typed into the grid while speed edit is on: needs the change
+    // right, refuses key columns, validates, locks, writes and audits the
+    // row the way the record window saves it. True when written.
+    bool SpeedEditWrite(int row, int column, const QVariant& value);
+    // The record window class that validates and audits speed edits.
+    std::function<bool(zv::db::TableDataSet& table, QString& errorText)> SpeedEditValidate;
+    std::function<void(const QString& keyValue)> SpeedEditAudit;
+
+    // ---- virtual operations
+    virtual QString ChildTableName();
+    virtual bool CanDelete();
+    virtual void ChildChanged(TfrmBrowse* child);
+    virtual void UpdateRelations();
+    virtual void PrintList();
+    virtual void ExportList();
+    virtual void UpdateInfoWin();
+
+    // TRelationHost
+    zv::db::DataSet* RelationDataSet() const override;
+    QWidget* RelationHostForm() override { return this; }
+
+    // Record windows of this list on screen showing `keyValue` of table `tableName`.
+    std::vector<TfrmEdit*> OpenEditFormsFor(const QString& tableName, const QString& keyValue);
+
+signals:
+    // The list's data changed while it is a sub-list (after the 500 ms delay).
+    void childDataChanged();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolBar();
+    void FitColumnsToTitles();
+    void OnStateChange();
+    void OnDataChange();
+    void OnChildUpdateTimer();
+    void OnGridKey(int key, Qt::KeyboardModifiers mods, bool& handled);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool HostRecordIsBeingEdited() const;
+    int SelectedRowCount() const;
+
+    bool isChildGrid_ = false;
+    bool speedEditing_ = false;
+    bool cancellingInsert_ = false;
+    bool markStop_ = true;
+};

@@ -1,0 +1,763 @@
+#include "uFrmEdit.h"
+
+#include "uFrmBrowse.h"
+
+#include "core/NmkAudit.h"
+#include "core/uDataModule.h"
+
+#include "db/DataSource.h"
+#include "db/FieldBinder.h"
+#include "db/TableDataSet.h"
+#include "sys/ApplicationTitle.h"
+#include "sys/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+
+using zv::db::DataSet;
+using zv::db::DataSetState;
+using zv::db::TableDataSet;
+using zv::sys::DialogButton;
+using zv::sys::Dialogs;
+
+namespace {
+
+// The audit tag keys on the trimmed module followed by the key value without
+// its trailing blanks (leading blanks of right-aligned keys stay).
+QString AuditSeekKey(const QString& module, const QString& key)
+{
+    QString k = key;
+    while (k.endsWith(QLatin1Char(' '))) k.chop(1);
+    return module.trimmed() + k;
+}
+
+QString BaseName(const QString& table)
+{
+    return QFileInfo(table).completeBaseName().toUpper();
+}
+
+} // namespace
+
+TfrmEdit::TfrmEdit(QWidget* owner) : QMainWindow(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmEdit"));
+    if (auto* list = qobject_cast<TfrmBrowse*>(owner)) {
+        Browse = list;
+        PrimaryKey = list->PrimaryKey;
+        Kind = list->Kind;
+    }
+    dsoEdit = new zv::db::DataSource(this);
+    dsoEdit->setObjectName(QStringLiteral("dsoEdit"));
+    pnlClient = new QWidget(this);
+    pnlClient->setObjectName(QStringLiteral("pnlClient"));
+    setCentralWidget(pnlClient);
+    BuildActions();
+    pnlAuditText = new QLabel(this);
+    pnlAuditText->setObjectName(QStringLiteral("pnlAuditText"));
+    pnlAuditText->setToolTip(QStringLiteral("Dobbeltklikk for å se  endringshistorikk"));
+    pnlAuditText->setVisible(false);
+    pnlAuditText->installEventFilter(this);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addPermanentWidget(pnlAuditText);
+    timerEdit = new QTimer(this);
+    timerEdit->setObjectName(QStringLiteral("timerEdit"));
+    timerEdit->setInterval(500);
+    timerEdit->setSingleShot(true);
+    connect(timerEdit, &QTimer::timeout, this, [this] { OnTimer(); });
+    connect(dsoEdit, &zv::db::DataSource::stateChange, this, [this] { OnStateChange(); });
+    connect(dsoEdit, &zv::db::DataSource::dataChange, this, [this] { OnDataChange(); });
+    UpdateActions();
+}
+
+TfrmEdit::~TfrmEdit() = default;
+
+void TfrmEdit::BuildActions()
+{
+    auto make = [this](const char* name, const QString& text, const QString& key = {}) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) a->setShortcut(QKeySequence(key));
+        addAction(a);
+        return a;
+    };
+    DataSetInsert1 = make("DataSetInsert1", QStringLiteral("&Opprett"), QStringLiteral("Ctrl+N"));
+    DataSetPost1 = make("DataSetPost1", QStringLiteral("&Lagre"), QStringLiteral("Ctrl+S"));
+    DataSetCancel1 = make("DataSetCancel1", QStringLiteral("&Avbryt"), QStringLiteral("Ctrl+U"));
+    DataSetFirst1 = make("DataSetFirst1", QStringLiteral("&Første"), QStringLiteral("Ctrl+Alt+F"));
+    DataSetPrior1 = make("DataSetPrior1", QStringLiteral("&Tilbake"), QStringLiteral("Ctrl+Alt+T"));
+    DataSetNext1 = make("DataSetNext1", QStringLiteral("&Neste"), QStringLiteral("Ctrl+Alt+N"));
+    DataSetLast1 = make("DataSetLast1", QStringLiteral("&Siste"), QStringLiteral("Ctrl+Alt+S"));
+    DataSetDelete1 = make("DataSetDelete1", QStringLiteral("Slett"));
+    acGenerate = make("acGenerate", QStringLiteral("&Generere"), QStringLiteral("Ctrl+G"));
+    acPrint = make("acPrint", QStringLiteral("&Skriv ut"), QStringLiteral("Ctrl+P"));
+    acAudit = make("acAudit", QStringLiteral("&Sporing/Audit"));
+    acAudit->setToolTip(QStringLiteral("Viser endringer for denne modulen"));
+    bClose = make("bClose", QStringLiteral("&Lukk"));
+    bClose->setToolTip(QStringLiteral("Lukk vinduet"));
+
+    connect(DataSetInsert1, &QAction::triggered, this, [this] { InsertRecord(); });
+    connect(DataSetPost1, &QAction::triggered, this, [this] { PostRecord(); });
+    connect(DataSetCancel1, &QAction::triggered, this, [this] {
+        if (DataSet* ds = dsoEdit->dataSet(); ds && ds->editing()) ds->cancel();
+    });
+    connect(DataSetFirst1, &QAction::triggered, this, [this] { Navigate([](DataSet& d) { d.first(); }); });
+    connect(DataSetPrior1, &QAction::triggered, this, [this] { Navigate([](DataSet& d) { d.prior(); }); });
+    connect(DataSetNext1, &QAction::triggered, this, [this] { Navigate([](DataSet& d) { d.next(); }); });
+    connect(DataSetLast1, &QAction::triggered, this, [this] { Navigate([](DataSet& d) { d.last(); }); });
+    connect(DataSetDelete1, &QAction::triggered, this, [this] { DeleteRecord(); });
+    connect(acGenerate, &QAction::triggered, this, [this] { Generate(); });
+    connect(acPrint, &QAction::triggered, this, [this] { PrintRecord(); });
+    connect(acAudit, &QAction::triggered, this, [this] { ShowAuditLog(); });
+    connect(bClose, &QAction::triggered, this, [this] { close(); });
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Fil"));
+    file->addActions({acPrint, bClose});
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Rediger"));
+    edit->addActions({DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1});
+    edit->addSeparator();
+    edit->addActions({DataSetInsert1, acGenerate, DataSetDelete1, DataSetCancel1, DataSetPost1});
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Hjelp"));
+    help->addAction(acAudit);
+
+    tbEdit = addToolBar(QStringLiteral("tbEdit"));
+    tbEdit->setObjectName(QStringLiteral("tbEdit"));
+    tbEdit->setMovable(false);
+    tbEdit->addActions({DataSetInsert1, DataSetPost1, DataSetCancel1, DataSetFirst1, DataSetPrior1, DataSetNext1,
+                        DataSetLast1, DataSetDelete1, acGenerate, acPrint, bClose});
+}
+
+QString TfrmEdit::ModuleName() const
+{
+    return QString::fromLatin1(metaObject()->className());
+}
+
+// ---------------------------------------------------------------- building
+
+QObject* TfrmEdit::CreateDataModule(const std::function<QObject*(QObject*)>& moduleClass, const QString& name)
+{
+    DataModule = moduleClass(this);
+    if (DataModule) DataModule->setObjectName(name + objectName());
+    // A standard data module keeps the audit table and counts its ids.
+    if (auto* dm = qobject_cast<TdmStandard*>(DataModule)) {
+        AuditTable = dm->tNmkAudit;
+        AuditWriter = [dm](const TEditAudit& a) {
+            AppendAuditRecord(*dm, TAuditEntry{a.Action, a.Module, a.KeyValue, a.User, a.Delta});
+        };
+    }
+    return DataModule;
+}
+
+void TfrmEdit::SetEditDataSet(TableDataSet* table)
+{
+    // The record is locked only while Save writes it.
+    if (table) table->setLockOnEdit(false);
+    dsoEdit->setDataSet(table);
+    UpdateActions();
+}
+
+TableDataSet* TfrmEdit::EditTable() const
+{
+    return qobject_cast<TableDataSet*>(dsoEdit->dataSet());
+}
+
+DataSet* TfrmEdit::RelationDataSet() const
+{
+    return dsoEdit->dataSet();
+}
+
+void TfrmEdit::LinkChild(TfrmBrowse* childForm, const QString& key)
+{
+    if (!childForm) return;
+    try {
+        const QString relName = QStringLiteral("REL") + childForm->objectName();
+        auto* rel = findChild<TChildGrid*>(relName, Qt::FindDirectChildrenOnly);
+        if (!rel) {
+            rel = new TChildGrid(this, this);
+            rel->setObjectName(relName);
+            childForm->ParentForm = this;
+            rel->SetChildGrid(childForm);
+            rel->Key = key;
+        }
+        rel->UpdateRelation(ChildTableName());
+    } catch (const std::exception&) {
+    }
+}
+
+// ---------------------------------------------------------------- position
+
+void TfrmEdit::GotoRecord(uint32_t recno)
+{
+    TableDataSet* t = EditTable();
+    if (!t) return;
+    TableDataSet* list = Browse ? Browse->ListTable() : nullptr;
+    if (!list) {
+        if (recno != 0) t->gotoRecNo(recno);
+        return;
+    }
+    if (BaseName(t->tableName()) != BaseName(list->tableName())) {
+        const int tag = t->tag();
+        t->close();
+        t->setTag(-1);
+        t->setTableName(list->tableName());
+        t->disableControls();
+        try {
+            t->open();
+        } catch (...) {
+            t->setTag(tag);
+            t->enableControls();
+            throw;
+        }
+        t->setTag(tag);
+        t->enableControls();
+    }
+    const bool scoped = Browse->IsChildGrid() || Browse->ScopeValue.isValid() || Browse->ScopeEmpty;
+    const QString order = list->indexName();
+    try {
+        t->setIndexName(t->tagNames().contains(order.toUpper()) || t->tagNames().contains(order) ? order : QString());
+    } catch (const std::exception&) {
+        t->setIndexName(QString());
+    }
+    if (t->state() != DataSetState::Browse) return;
+    auto applyScope = [&] {
+        if (Browse->ScopeEmpty) ScopeToNoRows(*t);
+        else if (Browse->ScopeValue.isValid()) t->setScope(Browse->ScopeValue, Browse->ScopeValue);
+    };
+    if (list->isEmpty()) {
+        if (scoped) applyScope();
+        InsertRecord();
+        return;
+    }
+    if (scoped) applyScope();
+    if (recno != 0) t->gotoRecNo(recno);
+}
+
+void TfrmEdit::SyncBrowse()
+{
+    DataSet* ds = dsoEdit->dataSet();
+    if (!Browse || !ds || ds->editing()) return;
+    Browse->RefreshAt(ds->isEmpty() ? 0 : ds->recNo());
+}
+
+QString TfrmEdit::GetKeyExpression()
+{
+    TableDataSet* t = EditTable();
+    if (!t || t->tagNames().isEmpty()) return {};
+    if (!PrimaryKey.isEmpty()) {
+        for (const QString& tag : t->tagNames())
+            if (tag.toUpper() == PrimaryKey.toUpper().left(10)) return t->keyExpression(tag);
+        return {};
+    }
+    return t->indexName().isEmpty() ? QString() : t->keyExpression(t->indexName());
+}
+
+QString TfrmEdit::GetKeyValue()
+{
+    TableDataSet* t = EditTable();
+    if (KeyExpression.isEmpty()) KeyExpression = GetKeyExpression();
+    if (!t || KeyExpression.isEmpty() || !t->active() || t->isEmpty()) return {};
+    return t->evaluate(KeyExpression).toString();
+}
+
+// ---------------------------------------------------------------- audit
+
+QString TfrmEdit::RecordDelta(const DataSet& dataSet)
+{
+    QString delta;
+    for (zv::db::Field* f : dataSet.dataFields())
+        delta += f->name() + QStringLiteral(": ") + f->displayText() + QStringLiteral("\r");
+    return delta;
+}
+
+void TfrmEdit::WriteAudit(const QString& action, const QString& delta)
+{
+    QString key;
+    try {
+        key = GetKeyValue();
+    } catch (const std::exception&) {
+    }
+    if (key.trimmed().isEmpty()) {
+        pnlAuditText->setVisible(false);
+        return;
+    }
+    if (!AuditWriter) return;
+    TEditAudit audit{action, ModuleName(), key, FormUserCode(), action == QLatin1String("D") ? delta : QString()};
+    try {
+        AuditWriter(audit);
+    } catch (const std::exception& e) {
+        FormTrace(QStringLiteral("Kunne ikke skrive endringslogg: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmEdit::UpdateAuditIndicator()
+{
+    try {
+        const QString value = GetKeyValue();
+        const QString key = value.trimmed();
+        pnlAuditText->setVisible(!key.isEmpty());
+        bool found = false;
+        if (!key.isEmpty() && AuditTable && AuditTable->active()) {
+            AuditTable->refresh();
+            found = AuditTable->findKey(AuditSeekKey(ModuleName(), value)) &&
+                    AuditTable->field(QStringLiteral("KEYVAL")).asString().trimmed() == key &&
+                    AuditTable->field(QStringLiteral("MODULE")).asString().trimmed() == ModuleName();
+        }
+        acAudit->setEnabled(found);
+        pnlAuditText->setText(found ? QStringLiteral("Endret!") : QStringLiteral("Uendret"));
+        pnlAuditText->setStyleSheet(found ? QStringLiteral("background: #e04040; color: white; padding: 0 6px")
+                                          : QStringLiteral("background: #40a040; color: white; padding: 0 6px"));
+    } catch (const std::exception&) {
+    }
+}
+
+QString TfrmEdit::AuditLog()
+{
+    QString text = QStringLiteral("Endringslogg:\r");
+    const QString value = GetKeyValue();
+    const QString key = value.trimmed();
+    if (key.isEmpty() || !AuditTable || !AuditTable->active()) return text;
+    AuditTable->refresh();
+    if (!AuditTable->findKey(AuditSeekKey(ModuleName(), value))) return text;
+    for (; !AuditTable->eof(); AuditTable->next()) {
+        auto s = [&](const char* f) { return AuditTable->field(QString::fromLatin1(f)).displayText().trimmed(); };
+        if (s("MODULE") != ModuleName() || s("KEYVAL") != key) break;
+        text += (s("ACTION") == QLatin1String("E") ? QStringLiteral("Endret: ") : QStringLiteral("Slettet: ")) +
+                s("KEYVAL") + QStringLiteral(" ") + s("DATO") + QStringLiteral(" ") + s("KL") +
+                QStringLiteral(" av: ") + s("SAKSBEH") + QStringLiteral(". Årsak: ") + s("DELTA") +
+                QStringLiteral("\r");
+    }
+    return text;
+}
+
+void TfrmEdit::ShowAuditLog()
+{
+    Dialogs::current().message(AuditLog());
+}
+
+// ---------------------------------------------------------------- actions
+
+void TfrmEdit::UpdateActions()
+{
+    DataSet* ds = dsoEdit->dataSet();
+    const bool active = ds && ds->active();
+    const bool browsing = active && ds->state() == DataSetState::Browse;
+    const bool editing = active && ds->editing();
+    DataSetInsert1->setEnabled(browsing && FormHasRight(Kind, frCreate));
+    DataSetPost1->setEnabled(editing && FormHasRight(Kind, frChange));
+    DataSetCancel1->setEnabled(editing);
+    DataSetDelete1->setEnabled(browsing && FormHasRight(Kind, frDelete) && !ds->isEmpty());
+    acPrint->setEnabled(browsing);
+    acGenerate->setEnabled(browsing && Browse && !PrimaryKey.isEmpty() &&
+                           FormHasRight(kFormKindAdressat, frCreate));
+    for (QAction* a : {DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1})
+        a->setEnabled(active && !ds->isEmpty());
+}
+
+void TfrmEdit::Navigate(const std::function<void(DataSet&)>& move)
+{
+    CheckSave();
+    DataSet* ds = dsoEdit->dataSet();
+    if (!CanClose || !ds || !ds->active()) {
+        CanClose = true;
+        return;
+    }
+    move(*ds);
+}
+
+void TfrmEdit::InsertRecord()
+{
+    DataSet* ds = dsoEdit->dataSet();
+    if (!ds || !ds->active()) return;
+    try {
+        ds->insert();
+    } catch (const zv::db::Abort&) {
+    }
+}
+
+void TfrmEdit::PostRecord()
+{
+    // The focused control hands its pending entry to the field first.
+    if (QWidget* w = focusWidget(); w && w->isVisible()) focusNextChild();
+    Save();
+}
+
+bool TfrmEdit::LockForSave(TableDataSet& table, uint32_t recno)
+{
+    while (!table.lockRecord(recno)) {
+        const QString text = QStringLiteral("Post nr. ") + QString::number(recno) + QStringLiteral(" i ") +
+                             table.tableName() + QStringLiteral(" er låst av en annen bruker!") +
+                             QStringLiteral("\r") + QStringLiteral("Vil du forsøke igjen?");
+        if (!Dialogs::current().yesNo(text, QStringLiteral("Lagre"))) return false;
+    }
+    return true;
+}
+
+bool TfrmEdit::Save()
+{
+    if (!Validate()) {
+        Dialogs::current().warning(ErrorText, QStringLiteral("Lagre data"));
+        CanClose = false;
+        return false;
+    }
+    ErrorText.clear();
+    TableDataSet* t = EditTable();
+    if (!t || !t->editing()) return true;
+    for (;;) {
+        const bool inserting = t->state() == DataSetState::Insert;
+        const uint32_t recno = inserting ? 0 : t->recNo();
+        bool locked = false;
+        try {
+            if (!inserting) {
+                if (!LockForSave(*t, recno)) {
+                    t->cancel();
+                    return false;
+                }
+                locked = true;
+                if (t->changedSinceRead()) {
+                    const QString text = QStringLiteral("Post nr. ") + QString::number(recno) + QStringLiteral(" i ") +
+                                         t->tableName() +
+                                         QStringLiteral(" er endret av en annen bruker etter at du begynte å endre den.") +
+                                         QStringLiteral("\r") +
+                                         QStringLiteral("Vil du likevel lagre dine endringer over de andre?");
+                    if (!Dialogs::current().yesNo(text, QStringLiteral("Lagre"), DialogButton::No)) {
+                        t->unlockRecord(recno);
+                        CanClose = false;
+                        return false;
+                    }
+                    t->allowOverwrite();
+                }
+            }
+            t->post();
+            if (!inserting) {
+                WriteAudit(QStringLiteral("E"));
+                UpdateAuditIndicator();
+            }
+            if (locked) t->unlockRecord(recno);
+            break;
+        } catch (const zv::db::Abort&) {
+            if (locked) t->unlockRecord(recno);
+            CanClose = false;
+            return false;
+        } catch (const std::exception& e) {
+            if (locked) t->unlockRecord(recno);
+            const QString text = QStringLiteral("Post nr. ") + QString::number(recno) + QStringLiteral(" i ") +
+                                 t->tableName() + QStringLiteral(" kunne ikke lagres p.g.a. en ukjent feil:") +
+                                 QStringLiteral("\r") + QString::fromUtf8(e.what()) + QStringLiteral("\r") +
+                                 QStringLiteral("Vil du forsøke igjen?");
+            if (!Dialogs::current().yesNo(text, QStringLiteral("Lagre"))) {
+                CanClose = false;
+                return false;
+            }
+        }
+    }
+    SyncBrowse();
+    UpdateRelations();
+    return true;
+}
+
+void TfrmEdit::DeleteRecord()
+{
+    TableDataSet* t = EditTable();
+    if (!CanDelete() || !t || !t->active() || t->isEmpty()) return;
+    if (!Dialogs::current().yesNo(QStringLiteral("Slette denne posten?"), zv::sys::applicationTitle(),
+                                  DialogButton::No))
+        return;
+    // What the audit record keeps is read while the record is current; it is
+    // written only once the delete went through.
+    QString key;
+    try {
+        key = GetKeyValue();
+    } catch (const std::exception&) {
+    }
+    const QString delta = RecordDelta(*t);
+    try {
+        t->deleteRecord();
+    } catch (const zv::db::Abort&) {
+        return;
+    } catch (const zv::db::DataError& e) {
+        Dialogs::current().message(e.message());
+        return;
+    }
+    if (!key.trimmed().isEmpty() && AuditWriter) {
+        try {
+            AuditWriter(TEditAudit{QStringLiteral("D"), ModuleName(), key, FormUserCode(), delta});
+        } catch (const std::exception& e) {
+            FormTrace(QStringLiteral("Kunne ikke skrive endringslogg: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    SyncBrowse();
+}
+
+uint32_t TfrmEdit::Generate()
+{
+    TableDataSet* t = EditTable();
+    if (!t || !Browse) return 0;
+    if (!Dialogs::current().yesNo(QStringLiteral("Vil du generere denne posten"), QStringLiteral("Nyregistrering")))
+        return 0;
+    const QString keyExpr = Browse->GetPrimaryKeyExpr().toUpper();
+    QList<QPair<zv::db::Field*, QString>> copied;
+    for (zv::db::Field* f : t->dataFields()) {
+        if (!TagKeyField(keyExpr, {f->name()}).isEmpty()) continue;
+        const QString text = f->asString();
+        if (text.trimmed().isEmpty()) continue;
+        copied.append({f, text});
+    }
+    QString fieldName;
+    try {
+        t->append();
+        for (const auto& [f, text] : copied) {
+            fieldName = f->name();
+            if (f->isNumeric()) f->setValue(0);
+            else if (f->type() != zv::db::FieldType::Date) f->setValue(text);
+            if (!RelationField.isEmpty() && !RelationValue.isEmpty())
+                t->field(RelationField).setValue(RelationValue);
+        }
+    } catch (const std::exception&) {
+        throw zv::db::DataError(xb::Error::Kind::Invalid,
+                                QStringLiteral("Kunne ikke generere ") + t->tableName() + QStringLiteral(" felt ") +
+                                    fieldName);
+    }
+    return t->recNo();
+}
+
+void TfrmEdit::AddWindowMenuItem()
+{
+    if (!Browse || !Browse->mnuVindu || windowMenuItem_) return;
+    auto* item = new QAction(this);
+    item->setObjectName(QStringLiteral("tWinMenuItem"));
+    Browse->mnuVindu->addAction(item);
+    const int n = Browse->mnuVindu->actions().size();
+    item->setText(QStringLiteral("&") + QString::number(n) + QStringLiteral(" ") + windowTitle());
+    connect(item, &QAction::triggered, this, [this] {
+        if (isMinimized()) showNormal();
+        raise();
+        activateWindow();
+    });
+    windowMenuItem_ = item;
+}
+
+void TfrmEdit::RemoveWindowMenuItem()
+{
+    if (windowMenuItem_ && Browse && Browse->mnuVindu) Browse->mnuVindu->removeAction(windowMenuItem_);
+    delete windowMenuItem_;
+}
+
+// ---------------------------------------------------------------- virtuals
+
+QString TfrmEdit::ChildTableName()
+{
+    return {};
+}
+
+void TfrmEdit::UpdateCaption()
+{
+    DataSet* ds = dsoEdit->dataSet();
+    const QString own = CaptionText();
+    if (CaptionField.isEmpty() && own.isEmpty()) return;
+    if (ds && ds->editing()) {
+        setWindowTitle(OrigCaption + QStringLiteral(" - [Under redigering]"));
+        return;
+    }
+    QString text = own;
+    if (text.isEmpty() && ds && ds->active() && ds->findField(CaptionField))
+        text = ds->field(CaptionField).asString().trimmed();
+    setWindowTitle(OrigCaption + QStringLiteral(" - [") + text + QStringLiteral("]"));
+}
+
+void TfrmEdit::CheckSave()
+{
+    CanClose = true;
+    DataSet* ds = dsoEdit->dataSet();
+    if (!ds || !ds->editing()) return;
+    try {
+        if (FormHasRight(Kind, frChange)) {
+            const DialogButton answer = Dialogs::current().yesNoCancel(
+                QStringLiteral("Vil du lagre endringene i ") + windowTitle() + QStringLiteral("?"),
+                zv::sys::applicationTitle());
+            if (answer == DialogButton::Yes) PostRecord();
+            else if (answer == DialogButton::No) ds->cancel();
+            else CanClose = false;
+        } else {
+            Dialogs::current().message(QStringLiteral("Du har ikke tilgang til å lagre endrede data!"));
+            ds->cancel();
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+bool TfrmEdit::CanDelete()
+{
+    return true;
+}
+
+void TfrmEdit::UpdateKeyControls()
+{
+    if (KeyExpression.isEmpty()) return;
+    DataSet* ds = dsoEdit->dataSet();
+    const bool inserting = ds && ds->state() == DataSetState::Insert;
+    const QString expr = KeyExpression.toUpper();
+    for (zv::db::FieldBinder* b : findChildren<zv::db::FieldBinder*>()) {
+        if (TagKeyField(expr, {b->fieldName()}).isEmpty()) continue;
+        if (auto* w = qobject_cast<QWidget*>(b->parent())) w->setEnabled(inserting);
+    }
+}
+
+void TfrmEdit::PrintRecord() {}
+
+bool TfrmEdit::Validate()
+{
+    ErrorText.clear();
+    return true;
+}
+
+QString TfrmEdit::CaptionText()
+{
+    return {};
+}
+
+void TfrmEdit::InitNewRecord()
+{
+    UpdateKeyControls();
+    TableDataSet* t = EditTable();
+    if (!t || !DefaultField.isEmpty()) return;
+    const QString filter = t->filterExpression();
+    if (filter.isEmpty()) return;
+    const QString upper = filter.toUpper();
+    bool names = false;
+    for (const QString& f : t->fieldNames()) names = names || upper.contains(f.toUpper());
+    const int eq = filter.indexOf(QLatin1Char('='));
+    if (!names || eq < 0) return;
+    DefaultField = filter.left(eq).trimmed().left(255);
+    DefaultValue = filter.mid(eq + 2, filter.size() - eq - 3).left(255);
+}
+
+void TfrmEdit::UpdateRelations()
+{
+    DataSet* ds = dsoEdit->dataSet();
+    if ((ds && ds->editing()) || !isVisible()) return;
+    const auto relations = findChildren<TChildGrid*>(Qt::FindDirectChildrenOnly);
+    for (auto it = relations.crbegin(); it != relations.crend(); ++it) {
+        FormTrace((*it)->objectName());
+        (*it)->UpdateRelation(ChildTableName());
+    }
+}
+
+// ---------------------------------------------------------------- events
+
+void TfrmEdit::WriteRelationValues()
+{
+    DataSet* ds = dsoEdit->dataSet();
+    if (!ds) return;
+    try {
+        if (Browse && (Browse->IsChildGrid() || !Browse->RelationValue.isEmpty())) {
+            RelationField = Browse->RelationField;
+            RelationValue = Browse->RelationValue;
+            if (!RelationField.isEmpty()) ds->field(RelationField).setValue(Browse->RelationValue);
+            if (!Browse->RelationField2.isEmpty())
+                ds->field(Browse->RelationField2).setValue(Browse->RelationValue2);
+        } else if (!Browse && !DefaultField.isEmpty()) {
+            if (auto* t = EditTable(); t && !t->filterExpression().isEmpty())
+                ds->field(DefaultField).setValue(DefaultValue);
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void TfrmEdit::SetChildrenState()
+{
+    DataSet* ds = dsoEdit->dataSet();
+    const DataSetState state = ds ? ds->state() : DataSetState::Inactive;
+    for (TChildGrid* rel : findChildren<TChildGrid*>(Qt::FindDirectChildrenOnly)) {
+        TfrmBrowse* child = rel->ChildGrid();
+        if (!child) continue;
+        child->tbBrowse->setVisible(state == DataSetState::Browse);
+        child->dbgBrowse->setEnabled(state != DataSetState::Insert);
+        // A record being inserted has no sub-records yet.
+        if (state == DataSetState::Insert) rel->ClearRelation();
+    }
+}
+
+void TfrmEdit::OnStateChange()
+{
+    DataSet* ds = dsoEdit->dataSet();
+    const int state = ds ? int(ds->state()) : 0;
+    const bool enteredInsert = state == int(DataSetState::Insert) && previousState_ != state;
+    previousState_ = state;
+    if (enteredInsert) {
+        InitNewRecord();
+        WriteRelationValues();
+    }
+    SetChildrenState();
+    if (ds && ds->editing()) UpdateCaption();
+    UpdateActions();
+}
+
+void TfrmEdit::OnDataChange()
+{
+    DataSet* ds = dsoEdit->dataSet();
+    if (ds && ds->editing()) return;
+    timerEdit->start();
+    UpdateCaption();
+    UpdateAuditIndicator();
+    UpdateActions();
+}
+
+void TfrmEdit::OnTimer()
+{
+    if (!isVisible()) return;
+    timerEdit->stop();
+    UpdateKeyControls();
+    UpdateRelations();
+    SyncBrowse();
+}
+
+void TfrmEdit::showEvent(QShowEvent* event)
+{
+    if (OrigCaption.isEmpty()) OrigCaption = windowTitle();
+    FormTrace(QStringLiteral("Viser EditForm ") + windowTitle());
+    try {
+        KeyExpression = GetKeyExpression();
+    } catch (const std::exception&) {
+        KeyExpression.clear();
+    }
+    UpdateKeyControls();
+    QMainWindow::showEvent(event);
+}
+
+void TfrmEdit::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && Browse) {
+        Kind = Browse->Kind;
+        Browse->EditForm = this;
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void TfrmEdit::closeEvent(QCloseEvent* event)
+{
+    CheckSave();
+    if (!CanClose) {
+        CanClose = true;
+        event->ignore();
+        return;
+    }
+    ErrorText.clear();
+    if (Browse) {
+        Browse->EditFormNames.removeAll(objectName());
+        if (Browse->EditForm == this) Browse->EditForm = nullptr;
+    }
+    SyncBrowse();
+    RemoveWindowMenuItem();
+    setAttribute(Qt::WA_DeleteOnClose);
+    event->accept();
+}

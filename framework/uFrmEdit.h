@@ -1,0 +1,158 @@
+// TfrmEdit: the record window of every register. One record of the
+// register's table in data-aware controls, with navigation, new record, copy
+// of a record ("&Generere"), save with validation under a record lock, delete,
+// the audit trail in NMKAUDIT and the sub-lists docked on its tabs.
+//
+// Guarantees of saving: the record is locked only while it is written; a
+// record another workstation changed since it was read is never overwritten
+// without the user's consent; a change writes exactly one audit record under
+// the lock, a new record none; the audit record of a delete is written only
+// after the delete succeeded.
+#pragma once
+
+#include "ChildGrid.h"
+#include "uFormServices.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QTimer;
+class QToolBar;
+class TfrmBrowse;
+
+namespace zv::db {
+class DataSet;
+class DataSource;
+class TableDataSet;
+}
+
+// One audit record as the record window hands it to the data module, which
+// takes its id under the semaphore and adds station, date and time.
+struct TEditAudit {
+    QString Action;    // "E" a change, "D" a delete
+    QString Module;    // the record window's class name
+    QString KeyValue;  // the record's key value
+    QString User;      // the user's code
+    QString Delta;     // the deleted record's fields; empty for "E"
+};
+using TAuditWriter = std::function<void(const TEditAudit& audit)>;
+
+class TfrmEdit : public QMainWindow, public TRelationHost {
+    Q_OBJECT
+public:
+    // `owner`: the list window the record window belongs to, or another
+    // window (or nullptr) for a record window opened on its own.
+    explicit TfrmEdit(QWidget* owner = nullptr);
+    ~TfrmEdit() override;
+
+    // ---- components
+    zv::db::DataSource* dsoEdit = nullptr;
+    QToolBar* tbEdit = nullptr;
+    QWidget* pnlClient = nullptr;
+    QLabel* pnlAuditText = nullptr;
+    QTimer* timerEdit = nullptr;
+    QAction* DataSetFirst1 = nullptr;
+    QAction* DataSetPrior1 = nullptr;
+    QAction* DataSetNext1 = nullptr;
+    QAction* DataSetLast1 = nullptr;
+    QAction* DataSetInsert1 = nullptr;
+    QAction* DataSetDelete1 = nullptr;
+    QAction* DataSetCancel1 = nullptr;
+    QAction* DataSetPost1 = nullptr;
+    QAction* acGenerate = nullptr;
+    QAction* acPrint = nullptr;
+    QAction* acAudit = nullptr;
+    QAction* bClose = nullptr;
+
+    // ---- state
+    QPointer<TfrmBrowse> Browse;
+    QObject* DataModule = nullptr;
+    TFormKind Kind = kFormKindSystem;
+    QString PrimaryKey;
+    QString KeyExpression;
+    QString OrigCaption;
+    QString CaptionField;
+    bool CanClose = true;
+    QString ErrorText;
+    QString RelationField;
+    QString RelationValue;
+    QString DefaultField;
+    QString DefaultValue;
+    bool InsertFromBrowse = false;
+    int HelpContext = 100001;
+    // Receives the audit records (the data module's audit table).
+    TAuditWriter AuditWriter;
+    // The audit table ordered by MODULE, for the indicator and the log.
+    QPointer<zv::db::TableDataSet> AuditTable;
+
+    // The class name the audit records carry (the register's window class).
+    QString ModuleName() const;
+
+    // ---- building
+    QObject* CreateDataModule(const std::function<QObject*(QObject*)>& moduleClass, const QString& name);
+    void SetEditDataSet(zv::db::TableDataSet* table);
+    zv::db::TableDataSet* EditTable() const;
+    void LinkChild(TfrmBrowse* childForm, const QString& key);
+
+    // ---- operations
+    void GotoRecord(uint32_t recno);
+    void SyncBrowse();
+    QString GetKeyExpression();
+    QString GetKeyValue();
+    void WriteAudit(const QString& action, const QString& delta = {});
+    void UpdateAuditIndicator();
+    QString AuditLog();
+    void UpdateActions();
+    void InsertRecord();
+    void DeleteRecord();
+    // The "&Lagre" action: the focused entry is committed, then Save.
+    void PostRecord();
+    uint32_t Generate();
+    void ShowAuditLog();
+    // The item of this window in the owning list's "Vindu" menu.
+    void AddWindowMenuItem();
+    void RemoveWindowMenuItem();
+
+    // ---- virtual operations
+    virtual QString ChildTableName();
+    virtual void UpdateCaption();
+    virtual void CheckSave();
+    virtual bool CanDelete();
+    virtual void UpdateKeyControls();
+    virtual void PrintRecord();
+    virtual bool Validate();
+    virtual QString CaptionText();
+    virtual bool Save();
+    virtual void InitNewRecord();
+    virtual void UpdateRelations();
+
+    // TRelationHost
+    zv::db::DataSet* RelationDataSet() const override;
+    QWidget* RelationHostForm() override { return this; }
+
+    // The text of each field of the current record ("NAME: text\r" each).
+    static QString RecordDelta(const zv::db::DataSet& dataSet);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildActions();
+    void OnStateChange();
+    void OnDataChange();
+    void OnTimer();
+    void Navigate(const std::function<void(zv::db::DataSet&)>& move);
+    bool LockForSave(zv::db::TableDataSet& table, uint32_t recno);
+    void WriteRelationValues();
+    void SetChildrenState();
+
+    int previousState_ = 0;
+    QPointer<QAction> windowMenuItem_;
+};

@@ -1,0 +1,169 @@
+#include "uHTML.h"
+
+#include "Wait.h"
+#include "zvWebDeploySetup.h"
+
+#include "net/FtpUpload.h"
+#include "sys/Dialogs.h"
+#include "sys/Shell.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+std::function<int(TfrmHTML&)> g_runner;
+
+QPrinter& sharedPrinter()
+{
+    // Page set-up applies to the next prints of this run.
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+} // namespace
+
+void SetShowHTMLRunner(std::function<int(TfrmHTML&)> runner) { g_runner = std::move(runner); }
+
+TfrmHTML::TfrmHTML(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Forhåndsvisning"));
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btnPrint = ToolBar1->addAction(QStringLiteral("&Skriv ut"), this, [this] { BrowserCommand(1); });
+    btnSetup = ToolBar1->addAction(QStringLiteral("Side&oppsett"), this, [this] { BrowserCommand(2); });
+    ToolBar1->addSeparator();
+    btnSave = ToolBar1->addAction(QStringLiteral("&Lagre som"), this, [this] { BrowserCommand(4); });
+    ToolBar1->addSeparator();
+    btnSendTo = ToolBar1->addAction(QStringLiteral("Send &til.."));
+    btnFtp = ToolBar1->addAction(QStringLiteral("&FTP"), this, &TfrmHTML::ToolButton8Click);
+    ToolBar1->addSeparator();
+    btnClose = ToolBar1->addAction(QStringLiteral("Lu&kk"), this, &QDialog::close);
+    for (QAction* a : ToolBar1->actions())
+        if (QWidget* w = ToolBar1->widgetForAction(a); w && !a->isSeparator()) w->setMinimumSize(69, 36);
+
+    WebBrowser = new QTextBrowser(this);
+    WebBrowser->setOpenExternalLinks(true);
+    auto* status = new QStatusBar(this);
+    StatusPanel0 = new QLabel(status);
+    StatusPanel0->setMinimumWidth(300);
+    StatusPanel1 = new QLabel(QStringLiteral("Vorlix AS"), status);
+    StatusPanel1->setMinimumWidth(50);
+    status->addWidget(StatusPanel0, 1);
+    status->addPermanentWidget(StatusPanel1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(WebBrowser, 1);
+    layout->addWidget(status);
+    resize(800, 600);
+}
+
+bool TfrmHTML::Navigate()
+{
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    StatusPanel0->setText(QStringLiteral("Åpner ") + FileName + QStringLiteral("..."));
+    WebBrowser->setSearchPaths({QFileInfo(FileName).absolutePath()});
+    WebBrowser->setHtml(QString::fromUtf8(f.readAll()));
+    StatusPanel0->setText(QStringLiteral("Fullført"));
+    return true;
+}
+
+void TfrmHTML::BrowserCommand(int command)
+{
+    try {
+        if (WebBrowser->document()->isEmpty()) return;
+        switch (command) {
+        case 1: {
+            QPrinter& printer = sharedPrinter();
+            if (OnPrint) OnPrint(printer);
+            else WebBrowser->print(&printer);
+            break;
+        }
+        case 2: {
+            QPageSetupDialog dlg(&sharedPrinter(), this);
+            dlg.exec();
+            break;
+        }
+        case 4: {
+            const QString target = ChooseSaveFile
+                ? ChooseSaveFile()
+                : QFileDialog::getSaveFileName(this, QStringLiteral("Lagre som"), QFileInfo(FileName).fileName(),
+                                               QStringLiteral("HTML-filer (*.html *.htm)"));
+            if (!target.isEmpty()) {
+                QFile::remove(target);
+                if (!QFile::copy(FileName, target))
+                    zv::sys::Dialogs::current().error(QStringLiteral("Kan ikke lagre ") + target);
+            }
+            break;
+        }
+        default: break;
+        }
+    } catch (const std::exception&) {
+        zv::sys::Dialogs::current().error(QStringLiteral("Feil i WebBrowser..."));
+    }
+    if (PrintOnly) close();
+}
+
+void TfrmHTML::ToolButton8Click()
+{
+    TwebSetup setup(this);
+    const int answer = RunSetup ? RunSetup(setup) : setup.exec();
+    if (answer != QDialog::Accepted) return;
+    zv::net::FtpTarget target;
+    target.host = setup.Value(1);
+    target.user = setup.Value(2);
+    target.password = setup.Value(3);
+    target.folder = setup.Value(4);
+    target.fileName = setup.Value(5);
+    ShowWait(QStringLiteral("Sender opp ") + FileName + QStringLiteral("..."));
+    const zv::net::FtpResult result = zv::net::uploadFile(FileName, target);
+    HideWait();
+    if (result.ok) return;
+    // The password is never shown.
+    zv::sys::Dialogs::current().error(QStringLiteral("Fikk ikke kontakt med server!\rHost= ") + target.host
+                                      + QStringLiteral("\rUser= ") + target.user
+                                      + QStringLiteral("\rPassword= *****\rPath= ") + target.folder
+                                      + QStringLiteral("\rFilename= ") + target.fileName + QStringLiteral("\r\r")
+                                      + result.error);
+}
+
+bool ShowHTML(const QString& Caption, const QString& FileName, bool FullScreen, bool PrintOnly)
+{
+    TfrmHTML frm;
+    frm.FileName = FileName;
+    if (FullScreen && frm.screen()) frm.setGeometry(frm.screen()->availableGeometry());
+    if (PrintOnly) {
+        frm.PrintOnly = true;
+        frm.resize(200, 50);
+    }
+    if (!frm.Navigate()) {
+        zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke laste innebygd webleser.\rMelding: Kan ikke lese ")
+                                          + FileName + QStringLiteral("\rBenytter default webleser!"));
+        zv::sys::Shell::current().open(QUrl::fromLocalFile(FileName));
+        return false;
+    }
+    frm.setWindowTitle(Caption);
+    if (PrintOnly) {
+        frm.BrowserCommand(1);
+        return true;
+    }
+    if (g_runner) g_runner(frm);
+    else frm.exec();
+    return true;
+}

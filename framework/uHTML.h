@@ -1,0 +1,53 @@
+// TfrmHTML: the preview window of every HTML page the program makes
+// ("Forhåndsvisning"): print, page set-up, save and publish by FTP. ShowHTML
+// runs it modally; in print-only mode the page is printed as soon as it is
+// loaded and the window closes.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QTextBrowser;
+class QToolBar;
+class QAction;
+class QPrinter;
+
+class TfrmHTML : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmHTML(QWidget* parent = nullptr);
+
+    QString FileName;
+    bool PrintOnly = false;
+    QTextBrowser* WebBrowser = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QLabel* StatusPanel0 = nullptr;
+    QLabel* StatusPanel1 = nullptr;
+    QAction* btnPrint = nullptr;   // Tag 1
+    QAction* btnSetup = nullptr;   // Tag 2
+    QAction* btnSave = nullptr;    // Tag 4
+    QAction* btnSendTo = nullptr;
+    QAction* btnFtp = nullptr;
+    QAction* btnClose = nullptr;
+
+    // Loads FileName; false when it cannot be read.
+    bool Navigate();
+    // 1 print without asking, 2 page set-up, 3 properties, 4 save as.
+    void BrowserCommand(int command);
+    // "&FTP": the upload settings, then the upload of FileName.
+    void ToolButton8Click();
+
+    // Test hooks: the printer used by command 1, the save-as file chooser.
+    std::function<void(QPrinter&)> OnPrint;
+    std::function<QString()> ChooseSaveFile;
+    std::function<int(class TwebSetup&)> RunSetup;
+};
+
+// False when the preview could not be shown; the file is then handed to the
+// desktop, which reads it later (the caller must keep it).
+bool ShowHTML(const QString& Caption, const QString& FileName, bool FullScreen, bool PrintOnly);
+// Test hook: runs the preview instead of showing it modally.
+void SetShowHTMLRunner(std::function<int(TfrmHTML&)> runner);
