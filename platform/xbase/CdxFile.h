@@ -82,7 +82,7 @@ public:
     const CdxTag& tag(int t);
 
     // Adds an empty tag (replacing one of the same name); returns its index.
-    int addTag(CdxTag spec);
+    int addTag(CdxTag tagDef);
     void removeTag(int t);
     // Replaces the keys of a tag by `keys` (sorted here; unique tags keep the
     // lowest record number of each key), written as packed pages.
