@@ -21,7 +21,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaProperty>
+#include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -50,6 +52,13 @@ public:
 private:
     TfrmBrowse* list_;
 };
+
+// The page control a tab sheet belongs to, or nullptr when `page` is none.
+QTabWidget* PageControlOf(QWidget* page)
+{
+    auto* stack = page ? qobject_cast<QStackedWidget*>(page->parentWidget()) : nullptr;
+    return stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+}
 
 QString UpperTableBase(const TableDataSet* t)
 {
@@ -84,6 +93,7 @@ TfrmBrowse::TfrmBrowse(QWidget* parent) : QWidget(parent)
     dbgBrowse->setItemDelegate(new TSpeedEditDelegate(this));
     dbgBrowse->setContextMenuPolicy(Qt::CustomContextMenu);
     dbgBrowse->installEventFilter(this);
+    dbgBrowse->viewport()->installEventFilter(this);
     zv::db::bindTableView(dbgBrowse, gridModel);
     layoutMain->addWidget(dbgBrowse, 1);
     setFocusProxy(dbgBrowse);
@@ -289,6 +299,11 @@ QWidget* TfrmBrowse::CreateInfoWin(const TInfoWinClass& infoWinClass)
         QWidget* w = infoWinClass(this);
         w->setObjectName(objectName() + QStringLiteral("Info"));
         w->setWindowTitle(windowTitle() + QStringLiteral(" [Detaljer]"));
+        // Its bottom edge on the list's bottom edge, its left edge on the list's.
+        const QPoint bottomLeft = mapToGlobal(QPoint(0, height()));
+        const QPoint at = w->isWindow() || !w->parentWidget() ? bottomLeft
+                                                                : w->parentWidget()->mapFromGlobal(bottomLeft);
+        w->move(at - QPoint(0, w->height()));
         InfoWin = w;
         return w;
     } catch (const std::exception&) {
@@ -653,6 +668,8 @@ void TfrmBrowse::OnChildUpdateTimer()
 
 bool TfrmBrowse::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == dbgBrowse && event->type() == QEvent::FocusIn) dbgBrowseEnter();
+    if (watched == dbgBrowse->viewport() && event->type() == QEvent::Paint) dbgBrowseDrawColumnCell();
     if (watched == dbgBrowse && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         bool handled = false;
@@ -670,6 +687,11 @@ void TfrmBrowse::OnGridKey(int key, Qt::KeyboardModifiers mods, bool& handled)
             SetSpeedEdit(false);
             handled = true;
         }
+        return;
+    }
+    if (key == Qt::Key_Tab && mods == Qt::ControlModifier) {
+        handled = true;
+        FocusPageControl();
         return;
     }
     if (key == Qt::Key_Delete && mods == Qt::ControlModifier) {
@@ -699,8 +721,52 @@ void TfrmBrowse::closeEvent(QCloseEvent* event)
             return;
         }
     }
-    if (GridManager) GridManager->FormClosed(this);
+    if (GridManager) {
+        GridManager->FormClosed(this);
+        GridManager->ResetListHeader();
+    }
     if (TableDataSet* t = ListTable()) t->close();
     setAttribute(Qt::WA_DeleteOnClose);
     QWidget::closeEvent(event);
+}
+
+void TfrmBrowse::changeEvent(QEvent* event)
+{
+    // Only a floating list is activated as a window of its own; docked lists
+    // follow the focus (dbgBrowseEnter and the window manager).
+    if (event->type() == QEvent::ActivationChange && isWindow() && isActiveWindow()) FormActivate();
+    QWidget::changeEvent(event);
+}
+
+// ---------------------------------------------------------------- header, menu and focus
+
+void TfrmBrowse::FormActivate()
+{
+    if (!GridManager) return;
+    GridManager->SetActiveForm(this);
+    GridManager->ShowListHeader(this);
+}
+
+void TfrmBrowse::dbgBrowseEnter()
+{
+    if (GridManager) GridManager->ShowListHeader(this);
+}
+
+void TfrmBrowse::dbgBrowseDrawColumnCell()
+{
+    if (!dsoBrowse->dataSet() || speedEditing_) return;
+    if (GridManager && GridManager->HeaderText() == QLatin1String("...")) GridManager->ShowListHeader(this);
+    if (!isChildGrid_ && tbBrowse && tbBrowse->isHidden()) tbBrowse->show();
+}
+
+void TfrmBrowse::FocusPageControl()
+{
+    QTabWidget* pages = findChild<QTabWidget*>();
+    if (!pages) {
+        // The list on a tab sheet, directly or through a panel on it.
+        QWidget* holder = parentWidget();
+        pages = PageControlOf(holder);
+        if (!pages && holder) pages = PageControlOf(holder->parentWidget());
+    }
+    if (pages) pages->setFocus(Qt::TabFocusReason);
 }

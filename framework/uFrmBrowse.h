@@ -154,12 +154,28 @@ public:
     // Record windows of this list on screen showing `keyValue` of table `tableName`.
     std::vector<TfrmEdit*> OpenEditFormsFor(const QString& tableName, const QString& keyValue);
 
+    // ---- the main window's header and menu
+    // The list window was activated: it becomes the window manager's active
+    // list, and a list docked in the main window shows its caption on the
+    // header and merges its menu into the main menu.
+    void FormActivate();
+    // The grid got the focus: the header and menu as FormActivate.
+    void dbgBrowseEnter();
+    // The grid draws its rows (subclasses that draw rows themselves call it
+    // too): a docked list puts its caption back on a header left empty by a
+    // closed list, and a list that is no sub-list shows its tool bar again.
+    void dbgBrowseDrawColumnCell();
+    // Ctrl+Tab in the grid: the first page control of the window gets the
+    // focus; without one, the page control of the tab the list sits on.
+    void FocusPageControl();
+
 signals:
     // The list's data changed while it is a sub-list (after the 500 ms delay).
     void childDataChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildActions();
