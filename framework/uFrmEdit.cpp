@@ -221,24 +221,41 @@ void TfrmEdit::GotoRecord(uint32_t recno)
         t->setTag(tag);
         t->enableControls();
     }
-    const bool scoped = Browse->IsChildGrid() || Browse->ScopeValue.isValid() || Browse->ScopeEmpty;
-    const QString order = list->indexName();
-    try {
-        t->setIndexName(t->tagNames().contains(order.toUpper()) || t->tagNames().contains(order) ? order : QString());
-    } catch (const std::exception&) {
-        t->setIndexName(QString());
+    // The list's extra index files (orders it was sorted by) are opened here
+    // too; temporary orders of the list are shared with this table already.
+    for (const QString& file : list->indexFiles()) {
+        if (t->indexFiles().contains(file, Qt::CaseInsensitive) || !QFileInfo::exists(file)) continue;
+        try {
+            t->addIndexFile(file);
+        } catch (const std::exception&) {
+        }
     }
-    if (t->state() != DataSetState::Browse) return;
-    auto applyScope = [&] {
-        if (Browse->ScopeEmpty) ScopeToNoRows(*t);
-        else if (Browse->ScopeValue.isValid()) t->setScope(Browse->ScopeValue, Browse->ScopeValue);
+    const QString order = list->indexName();
+    const bool hasOrder = !order.isEmpty() && t->tagNames().contains(order.left(10), Qt::CaseInsensitive);
+    // The list's order, direction and scope; on failure the record order.
+    auto takeListView = [&](bool withScope) {
+        try {
+            t->setIndexName(hasOrder ? order : QString());
+            t->setDescending(hasOrder && list->descending());
+            if (withScope && list->hasScope()) t->setScope(list->scopeTop(), list->scopeBottom());
+        } catch (const std::exception&) {
+            try {
+                t->clearScope();
+                t->setDescending(false);
+                t->setIndexName(QString());
+            } catch (const std::exception&) {
+            }
+        }
     };
+    if (t->state() != DataSetState::Browse) return;
+    const bool scoped = Browse->IsChildGrid() || list->hasScope();
+    if (!Browse->IsChildGrid()) takeListView(false);
     if (list->isEmpty()) {
-        if (scoped) applyScope();
+        if (scoped) takeListView(true);
         InsertRecord();
         return;
     }
-    if (scoped) applyScope();
+    if (scoped) takeListView(true);
     if (recno != 0) t->gotoRecNo(recno);
 }
 

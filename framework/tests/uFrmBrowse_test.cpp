@@ -9,6 +9,7 @@
 #include "framework/uGridManager.h"
 #include "framework/uInfoWindow.h"
 #include "sys/testing/TestDialogs.h"
+#include "xbase/Cursor.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -57,7 +58,8 @@ protected:
         GridManager = manager;
     }
 
-    // Rows numbered 1.. with the names "Navn 1"...
+    // Rows numbered 1.. with the names "Navn 1"... and amounts falling
+    // with the number (so that ordering by amount turns the rows round).
     void AddRows(int count)
     {
         std::unique_ptr<TableDataSet> t(OpenTable(nullptr, dir.path(), "TESTREG", "ID"));
@@ -65,8 +67,17 @@ protected:
             t->append();
             t->field("ID").setValue(QString::number(i).rightJustified(7));
             t->field("NAVN").setValue(QStringLiteral("Navn ") + QString::number(i));
+            t->field("BELOP").setValue((count + 1 - i) * 10);
             t->post();
         }
+    }
+
+    // The ids of a table's rows in its order, from the first.
+    static QString Walk(TableDataSet& t)
+    {
+        QStringList ids;
+        for (t.first(); !t.eof(); t.next()) ids << t.field("ID").asString().trimmed();
+        return ids.join(' ');
     }
 
     template <class List = TfrmBrwTest>
@@ -246,5 +257,54 @@ TEST_F(ListWindow, TheInfoWindowSitsOnTheListsBottomLeftCorner)
         EXPECT_EQ(info->windowTitle(), QString("Adresseregister [Detaljer]"));
         const QPoint topLeft = ownWindow ? info->pos() : info->mapToGlobal(QPoint(0, 0));
         EXPECT_EQ(topLeft, list.mapToGlobal(QPoint(0, 300)));
+    }
+}
+
+TEST_F(ListWindow, ARecordWindowTakesTheListsOrderWhetherATagAnExtraIndexFileOrATemporaryIndex)
+{
+    const QString extra = dir.filePath("TESTX.CDX");
+    xb::Cursor::open(dir.filePath("TESTREG.DBF").toStdString())->createTag({"XBELOP", "BELOP", "", false, false},
+                                                                         extra.toStdString());
+    enum Order { RecordOrder, Tag, TagReversed, ExtraFile, Temporary };
+    const struct {
+        const char* what;
+        Order order;
+        const char* index;  // the record window's order afterwards
+        const char* rows;
+    } cases[] = {
+        {"record order", RecordOrder, "", "1 2 3 4 5"},
+        {"a tag of the table", Tag, "ID", "1 2 3 4 5"},
+        {"a tag walked backwards", TagReversed, "ID", "5 4 3 2 1"},
+        {"a tag of an extra index file", ExtraFile, "XBELOP", "5 4 3 2 1"},
+        {"a temporary index", Temporary, "TXBELOP", "5 4 3 2 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmBrwTest list;
+        list.show();
+        TableDataSet* lt = list.ListTable();
+        switch (c.order) {
+        case RecordOrder: lt->setIndexName(""); break;
+        case Tag: break;
+        case TagReversed: lt->setDescending(true); break;
+        case ExtraFile:
+            lt->addIndexFile(extra);
+            lt->setIndexName("XBELOP");
+            break;
+        case Temporary:
+            lt->cursor()->createTemporaryTag({"TXBELOP", "STR(BELOP,10,2)", "", false, false});
+            lt->setIndexName("TXBELOP");
+            break;
+        }
+        ASSERT_EQ(Walk(*lt), QString(c.rows));
+        lt->first();
+        lt->next();
+        list.OpenRow();
+        ASSERT_NE(list.EditForm, nullptr);
+        TableDataSet* et = list.EditForm->EditTable();
+        EXPECT_EQ(et->recNo(), lt->recNo()) << "on the list's record";
+        EXPECT_EQ(et->indexName().toUpper(), QString(c.index));
+        EXPECT_EQ(et->indexFiles().contains(extra), c.order == ExtraFile);
+        EXPECT_EQ(Walk(*et), QString(c.rows));
     }
 }
