@@ -1,0 +1,127 @@
+// Title clicks and the quick search on a grid over the list's table.
+#include "ListFixture.h"
+
+#include "framework/uBrowseSort.h"
+
+#include "db/DataSource.h"
+#include "db/GridModel.h"
+#include "sys/testing/TestDialogs.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+
+class BrowseSort : public ListFixture {
+protected:
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        source.setDataSet(table.get());
+        model = std::make_unique<zv::db::GridModel>(&source);
+        cbSok.setEditable(true);
+        lblSok.setText(QStringLiteral("..."));
+        sort = std::make_unique<TBrowseSort>(nullptr, *model, *table, &lblSok, &cbSok);
+    }
+    int column(const char* field) const { return int(model->columns().indexOf(QString::fromUtf8(field))); }
+
+    zv::db::DataSource source;
+    std::unique_ptr<zv::db::GridModel> model;
+    QLabel lblSok;
+    QComboBox cbSok;
+    std::unique_ptr<TBrowseSort> sort;
+    zv::sys::TestDialogs dialogs;
+};
+
+TEST_F(BrowseSort, ClicksSortReverseAndShowTheKeyOfTheCurrentRow)
+{
+    const struct {
+        const char* field;
+        const char* names;
+        const char* label;
+    } clicks[] = {
+        {"NAVN", "aas,Berg,Brun,Ødegård,Åsen", "NAVN:"},
+        {"NAVN", "Åsen,Ødegård,Brun,Berg,aas", "NAVN:"},
+        {"POSTSTED", "aas,Berg,Åsen,Brun,Ødegård", "POSTSTED:"},
+        {"BELOP", "Ødegård,Brun,Berg,Åsen,aas", "BELOP:"},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.field);
+        sort->TitleClick(column(c.field));
+        EXPECT_EQ(sort->SortField, QString::fromUtf8(c.field));
+        EXPECT_EQ(sort->SortColumn, column(c.field));
+        EXPECT_EQ(lblSok.text(), QString::fromUtf8(c.label));
+        EXPECT_EQ(names(*table), QString::fromUtf8(c.names));
+    }
+    table->first();
+    sort->TitleClick(column("KODE"));
+    EXPECT_EQ(cbSok.currentText(), QStringLiteral("K01"));
+    EXPECT_FALSE(sort->tmrSok->isActive());
+}
+
+TEST_F(BrowseSort, NothingIsSortedWhileTheListCannotSort)
+{
+    sort->CanSort = [] { return false; };
+    sort->TitleClick(column("POSTSTED"));
+    EXPECT_EQ(sort->SortColumn, -1);
+    EXPECT_EQ(sort->Sorter.TemporaryCount(), 0);
+}
+
+TEST_F(BrowseSort, TheQuickSearchSeeksWhenTheTimerRuns)
+{
+    sort->TitleClick(column("NAVN"));
+    const struct {
+        const char* text;
+        const char* lands;
+    } cases[] = {{"br", "Brun"}, {"bo", "Brun"}, {"ø", "Ødegård"}, {"a", "aas"}};
+    for (const auto& c : cases) {
+        cbSok.setEditText(QString::fromUtf8(c.text));
+        EXPECT_TRUE(sort->tmrSok->isActive()) << c.text;
+        sort->tmrSokTimer();
+        EXPECT_FALSE(sort->tmrSok->isActive());
+        EXPECT_EQ(current(), QString::fromUtf8(c.lands)) << c.text;
+    }
+}
+
+TEST_F(BrowseSort, ALockedTableTellsTheUserAndSortsNothing)
+{
+    auto station = xb::Cursor::open(path());
+    ASSERT_TRUE(station->table().lockRecord(1));
+    sort->TitleClick(column("POSTSTED"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Kunne ikke låse filen. Prøv igjen!")});
+    EXPECT_EQ(sort->Sorter.TemporaryCount(), 0);
+}
+
+TEST_F(BrowseSort, TheDropDownOffersTheNextValuesOfTheSortColumn)
+{
+    auto second = open();
+    const auto items = [&] {
+        QStringList out;
+        for (int i = 0; i < cbSok.count(); ++i) out << cbSok.itemText(i);
+        return out.join(QLatin1Char(','));
+    };
+    // A tag both cursors have: the second takes the list's order.
+    sort->TitleClick(column("NAVN"));
+    QuickSearch(*table, QStringLiteral("brun"));
+    sort->cbSokDropDown(*second);
+    EXPECT_EQ(items(), QStringLiteral("Brun,Ødegård,Åsen"));
+    // The list's own temporary index is not the second cursor's: it keeps its
+    // order (the names) and walks it from the same record.
+    sort->TitleClick(column("POSTSTED"));
+    table->first();
+    table->next();
+    sort->cbSokDropDown(*second);
+    EXPECT_EQ(items(), QStringLiteral("Oslo,ålesund,Ås"));
+}
+
+TEST_F(BrowseSort, TheOrderInForceMarksItsColumn)
+{
+    table->setIndexName(QStringLiteral("KODE"));
+    sort->MarkSortColumn(column("KODE"));
+    EXPECT_EQ(sort->SortColumn, column("KODE"));
+    EXPECT_FALSE(table->descending());
+    EXPECT_EQ(names(*table), QStringLiteral("Ødegård,Brun,Berg,Åsen,aas"));
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+#include "uBrowseSearch.h"
+
+#include "uFilterDialog.h"
+#include "uGauge.h"
+#include "uSavedQuery.h"
+#include "uSearchFilter.h"
+
+#include "core/uGlobals.h"
+#include "core/uTraceList.h"
+#include "db/TableDataSet.h"
+#include "sys/Dialogs.h"
+#include "xbase/CodePage.h"
+#include "xbase/Cursor.h"
+#include "xbase/Expression.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+QPushButton* button(QWidget* parent, QHBoxLayout* row, const char* name, const QString& text, const QString& hint)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    row->addWidget(b);
+    return b;
+}
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+TBrowseSearch::TBrowseSearch(QWidget* owner, zv::db::TableDataSet& table, const QString& listName)
+    : QObject(owner), table_(table), listName_(listName), filter_(table)
+{
+    BaseFilter = table.filterExpression();
+    BaseScopeValue = BaseScopeValueOf(BaseFilter);
+    pnlFind = new QWidget(owner);
+    pnlFind->setObjectName(QStringLiteral("pnlFind"));
+    auto* outer = new QVBoxLayout(pnlFind);
+    outer->setContentsMargins(10, 5, 10, 5);
+    outer->setSpacing(2);
+    rowsLayout_ = new QVBoxLayout;
+    rowsLayout_->setSpacing(2);
+    outer->addLayout(rowsLayout_);
+    auto* buttons = new QHBoxLayout;
+    sbOk = button(pnlFind, buttons, "sbOk", QStringLiteral("Søk"), QStringLiteral("Utfør søket"));
+    sbCancel = button(pnlFind, buttons, "sbCancel", QStringLiteral("Tilbakestill"), QStringLiteral("Tilbakestiller filteret"));
+    sbAdvanced = button(pnlFind, buttons, "sbAdvanced", QStringLiteral("Avansert.."),
+                        QStringLiteral("Lar deg lage avanserte filter"));
+    sbOpenQuery = button(pnlFind, buttons, "sbOpenQuery", QStringLiteral("Åpne spørring"),
+                         QStringLiteral("Åpne en tidligere lagret spørring"));
+    buttons->addStretch();
+    outer->addLayout(buttons);
+    outer->addStretch();
+    pnlFind->hide();
+    connect(sbOk, &QPushButton::clicked, this, [this] {
+        Search();
+        QApplication::processEvents();
+        if (UpdateRelations) UpdateRelations();
+    });
+    connect(sbCancel, &QPushButton::clicked, this, &TBrowseSearch::ResetSearch);
+    connect(sbAdvanced, &QPushButton::clicked, this, &TBrowseSearch::Advanced);
+    connect(sbOpenQuery, &QPushButton::clicked, this, &TBrowseSearch::OpenQuery);
+}
+
+TBrowseSearch::~TBrowseSearch()
+{
+    try {
+        if (table_.active()) filter_.Release();
+    } catch (...) {
+        // The table is going away with the list.
+    }
+}
+
+void TBrowseSearch::SetPanelVisible(bool on)
+{
+    if (on) {
+        BuildRows();
+        pnlFind->show();
+    } else {
+        pnlFind->hide();
+        ResetSearch();
+    }
+}
+
+void TBrowseSearch::BuildRows()
+{
+    if (rowsBuilt_) return;
+    rowsBuilt_ = true;
+    QVector<zv::db::Field*> fields;
+    if (GridFields) fields = GridFields();
+    else
+        for (int i = 0; i < table_.fieldCount(); ++i)
+            if (table_.fieldAt(i)->visible()) fields << table_.fieldAt(i);
+    SearchFrames.fill(nullptr, fields.size() + 1);
+    for (int i = 0; i < fields.size(); ++i) {
+        auto* row = new TSearchFrame(pnlFind);
+        row->setObjectName(QStringLiteral("fr%1").arg(i + 1));
+        row->SetupFor(*fields[i]);
+        rowsLayout_->addWidget(row);
+        SearchFrames[i + 1] = row;
+    }
+}
+
+QString TBrowseSearch::SearchText(bool* ok) const
+{
+    QVector<TSearchRow> rows;
+    QString badDate;
+    for (const TSearchFrame* f : SearchFrames)
+        if (f) rows << f->Row(&badDate);
+    if (ok) *ok = badDate.isEmpty();
+    if (!badDate.isEmpty()) {
+        zv::sys::Dialogs::current().warning(QStringLiteral("Ugyldig dato: ") + badDate);
+        return QString();
+    }
+    return SearchExpression(BaseFilter, rows);
+}
+
+void TBrowseSearch::Search()
+{
+    bool ok = true;
+    const QString expr = SearchText(&ok);
+    if (!ok) return;
+    ApplyFilter(expr);
+}
+
+void TBrowseSearch::ResetSearch()
+{
+    const uint32_t recno = table_.active() ? table_.recNo() : 0;
+    for (TSearchFrame* f : SearchFrames)
+        if (f) f->Clear();
+    ApplyFilter(BaseFilter);
+    if (recno != 0 && table_.active()) {
+        try {
+            table_.gotoRecNo(recno);
+        } catch (const std::exception&) {
+            // The record is outside the base filter: stay on the first one.
+        }
+    }
+}
+
+bool TBrowseSearch::ApplyFilter(const QString& expression)
+{
+    if (!table_.active()) return false;
+    TfrmGauge gauge;
+    gauge.setWindowTitle(QStringLiteral("Lager utplukk..."));
+    WaitCursor wait;
+    QWidget* owner = qobject_cast<QWidget*>(parent());
+    if (owner) owner->setEnabled(false);
+    bool ok = true;
+    TFilterHooks hooks;
+    hooks.beforeFilter = BeforeFilter;
+    hooks.recordMatches = RecordMatches;
+    hooks.progress = [&gauge](int done, int total) {
+        if (total > 0) gauge.SetPercent(int(qint64(done) * 100 / total));
+        if (!gauge.isVisible()) gauge.show();
+        gauge.repaint();
+    };
+    try {
+        filter_.Apply(expression, hooks);
+        MainTrace(QStringLiteral("Setter filter i ") + listName_ + QLatin1Char(' ') + expression);
+    } catch (const std::exception& e) {
+        ok = false;
+        zv::sys::Dialogs::current().message(QStringLiteral("* ") + QString::fromUtf8(e.what()) + QStringLiteral(":\r")
+                                            + expression);
+    }
+    if (owner) owner->setEnabled(true);
+    if (UpdateRelations) UpdateRelations();
+    return ok;
+}
+
+void TBrowseSearch::ApplyAdvanced(const QString& expression)
+{
+    const QString expr = expression.trimmed();
+    if (expr.isEmpty()) return;
+    std::string why;
+    const bool valid = table_.cursor()
+                       && xb::Expression::isValid(xb::fromUtf8(expr.toStdString(), table_.codePage()),
+                                                  table_.cursor()->table().schema(), &why);
+    if (!valid || !ApplyFilter(WithBaseFilter(BaseFilter, expr))) {
+        zv::sys::Dialogs::current().message(QStringLiteral("Det er en feil i uttrykket ") + expr + QStringLiteral("\rPrøv på nytt."));
+        return;
+    }
+    if (!zv::sys::Dialogs::current().yesNo(QStringLiteral("Vil du lagre spørringen til en annen gang?"),
+                                           QStringLiteral("Avansert filter")))
+        return;
+    const QString path = ChooseQueryToSave
+                             ? ChooseQueryToSave()
+                             : QFileDialog::getSaveFileName(qobject_cast<QWidget*>(parent()), QStringLiteral("Lagre spørring"),
+                                                            DataPath, SavedQueryFilter());
+    if (path.isEmpty()) return;
+    QString error;
+    if (!WriteSavedQuery(path, expr, &error))
+        zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke lagre spørringen i ") + path + QStringLiteral(":\r")
+                                          + error);
+}
+
+void TBrowseSearch::Advanced()
+{
+    ApplyAdvanced(TFilterDialog::Execute(table_, qobject_cast<QWidget*>(parent())));
+}
+
+void TBrowseSearch::OpenQueryFile(const QString& path)
+{
+    const auto text = ReadSavedQuery(path);
+    if (!text) {
+        zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke lese spørringen ") + path);
+        return;
+    }
+    ApplyFilter(WithBaseFilter(BaseFilter, *text));
+}
+
+void TBrowseSearch::OpenQuery()
+{
+    const QString path = ChooseQueryToOpen
+                             ? ChooseQueryToOpen()
+                             : QFileDialog::getOpenFileName(qobject_cast<QWidget*>(parent()), QStringLiteral("Åpne spørring"),
+                                                            DataPath, SavedQueryFilter());
+    if (!path.isEmpty()) OpenQueryFile(path);
+}

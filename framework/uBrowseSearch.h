@@ -1,0 +1,81 @@
+// TBrowseSearch: the search panel of a list window and the filters it puts
+// in force. The panel has one TSearchFrame per grid column and the buttons
+// "Søk", "Tilbakestill", "Avansert.." and "Åpne spørring". Every filter it
+// sets - a search, an advanced filter, a saved query - keeps the list's base
+// filter (the table's filter when the list was made), so a user never sees
+// rows the list must hide.
+#pragma once
+
+#include "uListFilter.h"
+#include "uSearchFrame.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVector>
+
+#include <functional>
+
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace zv::db {
+class Field;
+class TableDataSet;
+}
+
+class TBrowseSearch : public QObject {
+    Q_OBJECT
+public:
+    // `owner` holds the panel; `columns` are the grid's fields in column order.
+    TBrowseSearch(QWidget* owner, zv::db::TableDataSet& table, const QString& listName);
+    ~TBrowseSearch() override;
+
+    QWidget* pnlFind = nullptr;
+    QPushButton* sbOk = nullptr;
+    QPushButton* sbCancel = nullptr;
+    QPushButton* sbAdvanced = nullptr;
+    QPushButton* sbOpenQuery = nullptr;
+    // Rows 1..n by grid column (index 0 unused).
+    QVector<TSearchFrame*> SearchFrames;
+
+    QString BaseFilter;
+    QString BaseScopeValue;
+
+    // The list's own hooks (its overrides of the record test and of the
+    // moment before a filter is set).
+    std::function<bool(zv::db::DataSet&, const QString&)> RecordMatches;
+    std::function<void(const QString&)> BeforeFilter;
+    // Runs after every filter change (the list's sub-list relations).
+    std::function<void()> UpdateRelations;
+    // File choosers; the Qt dialogs in the data folder when unset.
+    std::function<QString()> ChooseQueryToOpen;
+    std::function<QString()> ChooseQueryToSave;
+    // Which fields the rows are for; the dataset's fields when unset.
+    std::function<QVector<zv::db::Field*>()> GridFields;
+
+    // Shows or hides the panel; showing builds the rows, hiding resets the search.
+    void SetPanelVisible(bool on);
+    void BuildRows();
+
+    void Search();
+    void ResetSearch();
+    // Puts `expression` in force exactly (callers add the base filter where
+    // they need it); false after an error, shown to the user.
+    bool ApplyFilter(const QString& expression);
+    void Advanced();
+    void OpenQuery();
+    // The advanced filter with an expression already built (the dialog's result).
+    void ApplyAdvanced(const QString& expression);
+    void OpenQueryFile(const QString& path);
+
+    // The expression the rows give now ("" and a message for a date that cannot be read).
+    QString SearchText(bool* ok = nullptr) const;
+
+private:
+    zv::db::TableDataSet& table_;
+    QString listName_;
+    TListFilter filter_;
+    QVBoxLayout* rowsLayout_ = nullptr;
+    bool rowsBuilt_ = false;
+};

@@ -1,0 +1,123 @@
+#include "uBrowseSort.h"
+
+#include "db/GridModel.h"
+#include "db/TableDataSet.h"
+#include "sys/Dialogs.h"
+
+#include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+TBrowseSort::TBrowseSort(QObject* owner, zv::db::GridModel& model, zv::db::TableDataSet& table, QLabel* lblSok,
+                         QComboBox* cbSok)
+    : QObject(owner), Sorter(table), model_(model), table_(table), lblSok_(lblSok), cbSok_(cbSok)
+{
+    tmrSok = new QTimer(this);
+    tmrSok->setObjectName(QStringLiteral("tmrSok"));
+    tmrSok->setSingleShot(true);
+    tmrSok->setInterval(500);
+    connect(tmrSok, &QTimer::timeout, this, &TBrowseSort::tmrSokTimer);
+    if (cbSok_) {
+        connect(cbSok_, &QComboBox::editTextChanged, this, [this] {
+            if (!cbSok_->view()->isVisible()) tmrSok->start();
+        });
+    }
+    if (table_.active()) Sorter.BuildExpressionList();
+}
+
+void TBrowseSort::TitleClick(int column)
+{
+    if ((CanSort && !CanSort()) || table_.editing()) return;
+    SortField.clear();
+    zv::db::Field* field = model_.columnField(column);
+    if (!field) return;
+    SortColumn = column;
+    if (!field->isData()) {
+        if (lblSok_) lblSok_->setText(field->name() + QLatin1Char(':'));
+        if (cbSok_) {
+            const QSignalBlocker block(cbSok_);
+            cbSok_->setEditText(QString());
+        }
+        return;
+    }
+    SortField = field->name().trimmed().toUpper();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        Sorter.SortBy(SortField, field->type(), DefaultExpression ? DefaultExpression(SortField) : QString());
+    } catch (const TListSorter::LockFailed&) {
+        QApplication::restoreOverrideCursor();
+        zv::sys::Dialogs::current().message(QStringLiteral("Kunne ikke låse filen. Prøv igjen!"));
+        return;
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        zv::sys::Dialogs::current().error(QStringLiteral("Feil i sortering ") + QString::fromUtf8(e.what())
+                                          + QStringLiteral(" Uttrykk: ") + SortField);
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    const QString title = model_.headerData(column, Qt::Horizontal).toString() + QLatin1Char(':');
+    if (lblSok_ && lblSok_->text() != title) {
+        lblSok_->setText(title);
+        if (cbSok_) {
+            const QSignalBlocker block(cbSok_);
+            cbSok_->setEditText(QString());
+        }
+    }
+    ShowCurrentKey();
+}
+
+void TBrowseSort::ShowCurrentKey()
+{
+    if (!cbSok_ || table_.indexName().isEmpty()) return;
+    const QSignalBlocker block(cbSok_);
+    try {
+        const QString key = table_.evaluate(table_.keyExpression(table_.indexName())).toString().trimmed();
+        cbSok_->setEditText(key);
+        if (cbSok_->lineEdit()) cbSok_->lineEdit()->selectAll();
+    } catch (const std::exception&) {
+        cbSok_->setEditText(QString());
+    }
+}
+
+void TBrowseSort::tmrSokTimer()
+{
+    tmrSok->stop();
+    if (!cbSok_ || !table_.active()) return;
+    QuickSearch(table_, cbSok_->currentText());
+}
+
+void TBrowseSort::cbSokDropDown(zv::db::TableDataSet& listTable)
+{
+    if (!cbSok_ || SortColumn < 0 || !table_.active() || !listTable.active()) return;
+    zv::db::Field* field = model_.columnField(SortColumn);
+    if (!field) return;
+    const QSignalBlocker block(cbSok_);
+    const QString text = cbSok_->currentText();
+    cbSok_->clear();
+    try {
+        if (listTable.indexName().compare(table_.indexName(), Qt::CaseInsensitive) != 0
+            && listTable.tagNames().contains(table_.indexName(), Qt::CaseInsensitive))
+            listTable.setIndexName(table_.indexName());
+        listTable.setDescending(table_.descending());
+        if (table_.recNo() != 0) listTable.gotoRecNo(table_.recNo());
+        cbSok_->addItems(DropDownValues(listTable, field->name(), cbSok_->maxVisibleItems()));
+    } catch (const std::exception&) {
+        // What was read so far is offered.
+    }
+    cbSok_->setEditText(text);
+}
+
+void TBrowseSort::MarkSortColumn(int selectedColumn)
+{
+    if (SortColumn >= 0 || table_.indexName().isEmpty()) return;
+    zv::db::Field* field = model_.columnField(selectedColumn);
+    if (!field) return;
+    const QString key = table_.keyExpression(table_.indexName()).toUpper();
+    if (!key.startsWith(field->name().toUpper())) return;
+    const bool wasDescending = table_.descending();
+    TitleClick(selectedColumn);
+    if (table_.descending() != wasDescending) table_.setDescending(wasDescending);
+}

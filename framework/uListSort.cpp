@@ -1,0 +1,183 @@
+#include "uListSort.h"
+
+#include "core/zvUp.h"
+#include "db/TableDataSet.h"
+#include "xbase/CodePage.h"
+#include "xbase/Cursor.h"
+
+#include <QSet>
+
+using zv::db::FieldType;
+using zv::db::TableDataSet;
+
+namespace {
+
+QString entryOf(const QString& key) { return QLatin1Char('*') + key.trimmed().toUpper() + QLatin1Char('*'); }
+
+// The key a temporary index of the field is built on, and the entry it adds.
+struct TemporaryKey {
+    QString expression;
+    QString entry;
+};
+
+TemporaryKey temporaryKey(const QString& f, FieldType type, const QString& defaultExpression)
+{
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo: {
+        const QString expr = defaultExpression.trimmed().isEmpty() ? QStringLiteral("UP(") + f + QLatin1Char(')')
+                                                                   : defaultExpression.trimmed();
+        return {expr, entryOf(QStringLiteral("UP(") + f + QLatin1Char(')'))};
+    }
+    case FieldType::Date:
+        return {QStringLiteral("DTOS(") + f + QLatin1Char(')'), entryOf(QStringLiteral("DTOS(") + f + QLatin1Char(')'))};
+    default:
+        return {f, entryOf(f)};
+    }
+}
+
+} // namespace
+
+TListSorter::TListSorter(TableDataSet& table) : table_(table) {}
+
+void TListSorter::BuildExpressionList()
+{
+    expressions_.clear();
+    tags_.clear();
+    temporary_ = 0;
+    for (const QString& tag : table_.tagNames()) {
+        tags_ << tag;
+        expressions_ << entryOf(table_.keyExpression(tag));
+    }
+}
+
+int TListSorter::FindEntry(const QString& sortField) const
+{
+    const QString f = sortField.trimmed().toUpper();
+    if (f.isEmpty()) return -1;
+    for (const QString& exact : {QLatin1Char('*') + f + QLatin1Char('*'), QStringLiteral("*UPPER(") + f + QStringLiteral(")*"),
+                                 QStringLiteral("*UP(") + f + QStringLiteral(")*"),
+                                 QStringLiteral("*DTOS(") + f + QStringLiteral(")*")}) {
+        const int at = int(expressions_.indexOf(exact));
+        if (at >= 0) return at;
+    }
+    for (int i = 0; i < expressions_.size(); ++i) {
+        const QString& e = expressions_[i];
+        if (e.contains(QLatin1Char('*') + f + QLatin1Char('+')) || e.contains(QLatin1Char('*') + f + QStringLiteral(" +"))
+            || e.contains(QStringLiteral("*IF(") + f))
+            return i;
+    }
+    return -1;
+}
+
+TListSorter::Result TListSorter::SortBy(const QString& sortField, FieldType type, const QString& defaultExpression)
+{
+    const QString f = sortField.trimmed().toUpper();
+    if (f.isEmpty()) return Result::Nothing;
+    const int at = FindEntry(f);
+    if (at >= 0) {
+        const QString& tag = tags_[at];
+        if (table_.indexName().left(10).compare(tag.left(10), Qt::CaseInsensitive) == 0) {
+            table_.setDescending(!table_.descending());
+            return Result::Reversed;
+        }
+        if (table_.descending()) table_.setDescending(false);
+        table_.setIndexName(tag);
+        return Result::Tag;
+    }
+    if (temporary_ >= kMaxTemporary) return Result::Nothing;
+    xb::Cursor* cursor = table_.cursor();
+    if (!cursor) return Result::Nothing;
+
+    // The table is held still while its keys are read, so the index starts
+    // complete; the index follows this cursor's own writes afterwards.
+    if (!cursor->table().lockFile()) throw LockFailed{};
+    const uint32_t recno = table_.recNo();
+    const TemporaryKey key = temporaryKey(f, type, defaultExpression);
+    const QString tag = QStringLiteral("ZVTMP%1").arg(temporary_ + 1);
+    try {
+        cursor->createTemporaryTag({tag.toStdString(), xb::fromUtf8(key.expression.toStdString(), table_.codePage()),
+                                    std::string(), false, false});
+    } catch (...) {
+        cursor->table().unlockFile();
+        throw;
+    }
+    cursor->table().unlockFile();
+    ++temporary_;
+    tags_ << tag;
+    expressions_ << key.entry;
+    if (table_.descending()) table_.setDescending(false);
+    table_.setIndexName(tag);
+    if (recno != 0) table_.gotoRecNo(recno);
+    return Result::Temporary;
+}
+
+QString QuickSearchKey(const QString& keyExpression, const QString& text)
+{
+    if (keyExpression.toUpper().contains(QStringLiteral("UP(")))
+        return QString::fromStdString(xb::toUtf8(UpperOem(text), xb::CodePage::Cp850));
+    return text.toUpper();
+}
+
+bool QuickSearch(TableDataSet& table, const QString& text)
+{
+    xb::Cursor* cursor = table.cursor();
+    if (!cursor || !cursor->currentTag() || text.isEmpty()) return false;
+    const xb::TagInfo& tag = *cursor->currentTag();
+    QVariant key;
+    switch (tag.keyType) {
+    case xb::Value::Type::Number: {
+        double v = 0;
+        if (!zv::db::parseNumber(text, v)) return false;
+        key = v;
+        break;
+    }
+    case xb::Value::Type::Date: {
+        const QDate d = zv::db::parseDate(text);
+        if (!d.isValid()) return false;
+        key = d;
+        break;
+    }
+    default: {
+        const QString keyExpression = QString::fromStdString(tag.keyExpression);
+        QString k = QuickSearchKey(keyExpression, text);
+        // An UP() key is CP850 bytes; the dataset turns the text into the
+        // table's code page, so it gets the characters those bytes stand for there.
+        if (keyExpression.toUpper().contains(QStringLiteral("UP(")))
+            k = QString::fromStdString(xb::toUtf8(xb::fromUtf8(k.toStdString(), xb::CodePage::Cp850), table.codePage()));
+        key = k;
+    }
+    }
+    if (table.findKey(key)) return true;
+    table.findNearest(key);
+    return false;
+}
+
+bool QuickSearchDate(TableDataSet& table, const QDate& date)
+{
+    xb::Cursor* cursor = table.cursor();
+    if (!cursor || !cursor->currentTag() || !date.isValid()) return false;
+    const QVariant key = cursor->currentTag()->keyType == xb::Value::Type::Date
+                             ? QVariant(date)
+                             : QVariant(date.toString(QStringLiteral("yyyyMMdd")));
+    if (table.findKey(key)) return true;
+    table.findNearest(key);
+    return false;
+}
+
+QStringList DropDownValues(TableDataSet& table, const QString& field, int maxCount)
+{
+    QStringList out;
+    QSet<QString> seen;
+    zv::db::Field* f = table.findField(field);
+    if (!f || !table.active()) return out;
+    while (!table.eof() && out.size() < maxCount) {
+        const QString v = f->displayText().trimmed();
+        if (!v.isEmpty() && !seen.contains(v)) {
+            seen.insert(v);
+            out << v;
+        }
+        table.next();
+    }
+    return out;
+}
