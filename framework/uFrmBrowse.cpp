@@ -1,6 +1,7 @@
 #include "uFrmBrowse.h"
 
 #include "uFrmEdit.h"
+#include "uGauge.h"
 #include "uGridManager.h"
 
 #include "core/uGlobals.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaProperty>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -28,6 +30,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 using zv::db::DataSet;
 using zv::db::DataSetEvent;
@@ -519,10 +524,35 @@ void TfrmBrowse::DeleteRecords()
 void TfrmBrowse::MarkAll()
 {
     DataSet* ds = dsoBrowse->dataSet();
-    if (!ds || !ds->active()) return;
+    if (!ds || !ds->active() || !GridManager || !GridManager->ActiveForm()) return;
     timerBrowse->stop();
     markStop_ = false;
-    gridModel->markAll();
+    const int rows = gridModel->rowCount();
+    const int step = std::max(1, MarkAllStep);
+    // A long list shows its progress; "Avbryt" or Esc there stops as Esc in the grid does.
+    std::unique_ptr<TfrmGauge> gauge;
+    if (rows > step) {
+        gauge = std::make_unique<TfrmGauge>(this);
+        gauge->setWindowTitle(QStringLiteral("Merk alt"));
+        gauge->StatusText = QStringLiteral("Merker rader:");
+        gauge->bCancel->show();
+        connect(gauge.get(), &QDialog::rejected, this, [this] { markStop_ = true; });
+        gauge->ReportProgress(1);
+    }
+    int row = 0;
+    try {
+        if (rows > 0) gridModel->setCurrentRow(0);
+        while (row < rows && !markStop_) {
+            const int end = std::min(rows, row + step);
+            for (; row < end; ++row) gridModel->setMarked(row, true);
+            if (gauge) gauge->ReportProgress(std::max(1, int(qint64(row) * 100 / rows)));
+            QCoreApplication::processEvents();
+            if (gauge && gauge->Cancelled) markStop_ = true;
+        }
+        if (row > 0) gridModel->setCurrentRow(row - 1);
+    } catch (const std::exception& e) {
+        Dialogs::current().warning(QString::fromUtf8(e.what()));
+    }
     markStop_ = true;
     if (!speedEditing_) timerBrowse->start();
 }
@@ -682,6 +712,8 @@ bool TfrmBrowse::eventFilter(QObject* watched, QEvent* event)
 void TfrmBrowse::OnGridKey(int key, Qt::KeyboardModifiers mods, bool& handled)
 {
     DataSet* ds = dsoBrowse->dataSet();
+    // Esc stops a "Merk alt" under way.
+    if (key == Qt::Key_Escape && !markStop_) markStop_ = true;
     if (speedEditing_) {
         if (key == Qt::Key_Escape) {
             SetSpeedEdit(false);

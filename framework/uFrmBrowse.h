@@ -126,7 +126,12 @@ public:
     void OpenRow();
     void InsertRecord();
     void DeleteRecords();
+    // "&Merk alt": marks row after row from the first to the last (only
+    // while the window manager has an active list); Esc in the grid or in
+    // the progress window of a long list stops it.
     void MarkAll();
+    // Rows marked between two looks at the keyboard.
+    int MarkAllStep = 500;
     void SetSpeedEdit(bool on);
     // "&Lukk alle lister": closes every list docked in the main window's list panel.
     void CloseAllLists();

@@ -6,6 +6,7 @@
 
 #include "core/uGlobals.h"
 #include "db/GridModel.h"
+#include "framework/uGauge.h"
 #include "framework/uGridManager.h"
 #include "framework/uInfoWindow.h"
 #include "sys/testing/TestDialogs.h"
@@ -15,7 +16,10 @@
 #include <QFocusEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -306,5 +310,55 @@ TEST_F(ListWindow, ARecordWindowTakesTheListsOrderWhetherATagAnExtraIndexFileOrA
         EXPECT_EQ(et->indexName().toUpper(), QString(c.index));
         EXPECT_EQ(et->indexFiles().contains(extra), c.order == ExtraFile);
         EXPECT_EQ(Walk(*et), QString(c.rows));
+    }
+}
+
+TEST_F(ListWindow, MarkAllMarksRowAfterRowUntilEscStopsIt)
+{
+    enum Stop { Never, EscInGrid, EscInProgress, CancelInProgress, NoActiveList };
+    const struct {
+        const char* what;
+        Stop stop;
+        int step;
+        int marked;
+        bool progressShown;
+    } cases[] = {
+        {"a short list: every row, no progress window", Never, 500, 5, false},
+        {"a long list: every row, with progress", Never, 2, 5, true},
+        {"Esc in the grid stops after the rows marked so far", EscInGrid, 2, 2, true},
+        {"Esc in the progress window stops too", EscInProgress, 2, 2, true},
+        {"so does its Avbryt button", CancelInProgress, 2, 2, true},
+        {"nothing without an active list", NoActiveList, 500, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewMainWindow();
+        TfrmBrowse* list = OpenArea("frmBrwTest");
+        ASSERT_NE(list, nullptr);
+        list->MarkAllStep = c.step;
+        if (c.stop == NoActiveList) manager->SetActiveForm(nullptr);
+        if (c.stop == EscInGrid)
+            QCoreApplication::postEvent(list->dbgBrowse,
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        bool progressShown = false;
+        // Runs at the first look at the keyboard, after the first rows.
+        QTimer::singleShot(0, list, [&] {
+            auto* gauge = list->findChild<TfrmGauge*>();
+            progressShown = gauge && gauge->isVisible();
+            if (!gauge) return;
+            EXPECT_EQ(gauge->windowTitle(), QString("Merk alt"));
+            if (c.stop == EscInProgress) QTest::keyClick(gauge, Qt::Key_Escape);
+            if (c.stop == CancelInProgress) gauge->bCancel->click();
+        });
+        list->timerBrowse->stop();
+        list->MarkAll();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list->gridModel->markedCount(), c.marked);
+        EXPECT_EQ(progressShown, c.progressShown);
+        EXPECT_EQ(list->findChild<TfrmGauge*>(), nullptr) << "the progress window is gone";
+        if (c.marked > 0) {
+            EXPECT_EQ(list->gridModel->currentRow(), c.marked - 1) << "on the last row marked";
+        }
+        EXPECT_EQ(list->timerBrowse->isActive(), c.stop != NoActiveList);
     }
 }
