@@ -648,10 +648,31 @@ void TfrmBrowse::UpdateRelations()
         UpdateInfoWin();
         return;
     }
+    // With a record window open the sub-lists follow the list only while the
+    // user works in the list (the record window keeps the list on its own
+    // record) and never while the record window changes its record.
     DataSet* editing = EditForm->RelationDataSet();
-    if (editing && editing->editing()) return;
-    for (TChildGrid* rel : relations) rel->UpdateRelation(TabName);
+    if ((editing && editing->editing()) || !IsActiveForm()) return;
+    for (TChildGrid* rel : relations) {
+        try {
+            rel->UpdateRelation(TabName);
+        } catch (const std::exception& e) {
+            Dialogs::current().message(QStringLiteral("Kunne ikke kjøre UpdateRelations (Editform <> nil)\r") +
+                                       QString::fromUtf8(e.what()) +
+                                       (editing ? editing->name() : QString()) + QStringLiteral("\r") +
+                                       objectName() + QStringLiteral("\r") +
+                                       (rel->ChildGrid() ? rel->ChildGrid()->objectName() : QString()));
+            return;
+        }
+    }
     if (InfoWin) UpdateInfoWin();
+}
+
+bool TfrmBrowse::IsActiveForm() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus) return focus == this || isAncestorOf(focus);
+    return isWindow() && isActiveWindow();
 }
 
 void TfrmBrowse::CloseAllLists()

@@ -156,6 +156,10 @@ public:
     zv::db::DataSet* RelationDataSet() const override;
     QWidget* RelationHostForm() override { return this; }
 
+    // True while the user works in this list: the focus is in it (or, for a
+    // floating list without a focused control, its window is the active one).
+    bool IsActiveForm() const;
+
     // Record windows of this list on screen showing `keyValue` of table `tableName`.
     std::vector<TfrmEdit*> OpenEditFormsFor(const QString& tableName, const QString& keyValue);
 
