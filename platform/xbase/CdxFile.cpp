@@ -333,6 +333,14 @@ void CdxFile::readBytes(uint32_t offset, uint8_t* data, size_t n) const
         std::memset(data, 0, n);  // every page in use is in the cache
         return;
     }
+    // Nobody else writes or shortens the file in exclusive use: its pages
+    // are read in place (writes go through the same page cache).
+    if (exclusive_) {
+        if (const char* base = view_.get(fd_, uint64_t(offset) + n)) {
+            std::memcpy(data, base + offset, n);
+            return;
+        }
+    }
     size_t done = 0;
     while (done < n) {
         const ssize_t r = ::pread(fd_, data + done, n - done, off_t(offset) + off_t(done));
@@ -703,6 +711,7 @@ void CdxFile::rebuildAll(std::vector<CdxTag> specs, std::vector<CdxKeys>& keys)
 void CdxFile::rebuildAll(std::vector<CdxTag> specs, const std::function<void(int t, CdxKeys& keys)>& keysOf)
 {
     WriteGuard g(*this);
+    view_.drop();
     if (!memory_ && ::ftruncate(fd_, 0) != 0) throw Error(Error::Kind::Io, path_, kOperation, std::strerror(errno));
     dropCache();
     tags_.clear();
