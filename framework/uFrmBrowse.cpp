@@ -381,11 +381,11 @@ void TfrmBrowse::UpdateActions()
 {
     DataSet* ds = dsoBrowse->dataSet();
     const bool browsing = ds && ds->active() && ds->state() == DataSetState::Browse;
-    DataSetInsert1->setEnabled(browsing && FormHasRight(Kind, frCreate));
-    DataSetDelete1->setEnabled(browsing && FormHasRight(Kind, frDelete) && !ds->isEmpty());
+    DataSetInsert1->setEnabled(browsing && FormHasRight(Kind, rtCreate));
+    DataSetDelete1->setEnabled(browsing && FormHasRight(Kind, rtDelete) && !ds->isEmpty());
     for (QAction* a : {DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1})
         a->setEnabled(browsing && !ds->isEmpty());
-    acSpeedEdit->setEnabled(ds && ds->active() && FormHasRight(Kind, frChange));
+    acSpeedEdit->setEnabled(ds && ds->active() && FormHasRight(Kind, rtChange));
 }
 
 bool TfrmBrowse::HostRecordIsBeingEdited() const
@@ -559,7 +559,7 @@ void TfrmBrowse::MarkAll()
 
 void TfrmBrowse::SetSpeedEdit(bool on)
 {
-    if (on && !FormHasRight(Kind, frChange)) on = false;
+    if (on && !FormHasRight(Kind, rtChange)) on = false;
     speedEditing_ = on;
     if (acSpeedEdit->isChecked() != on) acSpeedEdit->setChecked(on);
     dbgBrowse->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -574,7 +574,7 @@ bool TfrmBrowse::SpeedEditWrite(int row, int column, const QVariant& value)
     TableDataSet* t = ListTable();
     zv::db::Field* f = gridModel->columnField(column);
     if (!speedEditing_ || !t || !f || !t->active()) return false;
-    if (!FormHasRight(Kind, frChange)) {
+    if (!FormHasRight(Kind, rtChange)) {
         Dialogs::current().message(QStringLiteral("Du har ikke tilgang til å lagre endrede data!"));
         return false;
     }
@@ -749,7 +749,7 @@ void TfrmBrowse::OnGridKey(int key, Qt::KeyboardModifiers mods, bool& handled)
     }
     if (key == Qt::Key_Delete && mods == Qt::ControlModifier) {
         handled = true;
-        if (FormHasRight(kFormKindSystem, frSystem)) DeleteRecords();
+        if (FormHasRight(akSystem, rtSystem)) DeleteRecords();
         return;
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {

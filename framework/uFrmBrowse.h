@@ -84,7 +84,7 @@ public:
     TEditFormClass EditFormClass;
     QPointer<TfrmEdit> EditForm;
     QStringList EditFormNames;
-    TFormKind Kind = kFormKindSystem;
+    TKind Kind = akSystem;
     QString PrimaryKey;
     QString TabName;
     QPointer<QWidget> InfoWin;

@@ -369,13 +369,13 @@ void TfrmEdit::UpdateActions()
     const bool active = ds && ds->active();
     const bool browsing = active && ds->state() == DataSetState::Browse;
     const bool editing = active && ds->editing();
-    DataSetInsert1->setEnabled(browsing && FormHasRight(Kind, frCreate));
-    DataSetPost1->setEnabled(editing && FormHasRight(Kind, frChange));
+    DataSetInsert1->setEnabled(browsing && FormHasRight(Kind, rtCreate));
+    DataSetPost1->setEnabled(editing && FormHasRight(Kind, rtChange));
     DataSetCancel1->setEnabled(editing);
-    DataSetDelete1->setEnabled(browsing && FormHasRight(Kind, frDelete) && !ds->isEmpty());
+    DataSetDelete1->setEnabled(browsing && FormHasRight(Kind, rtDelete) && !ds->isEmpty());
     acPrint->setEnabled(browsing);
     acGenerate->setEnabled(browsing && Browse && !PrimaryKey.isEmpty() &&
-                           FormHasRight(kFormKindAdressat, frCreate));
+                           FormHasRight(akAdressat, rtCreate));
     for (QAction* a : {DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1})
         a->setEnabled(active && !ds->isEmpty());
 }
@@ -597,7 +597,7 @@ void TfrmEdit::CheckSave()
     DataSet* ds = dsoEdit->dataSet();
     if (!ds || !ds->editing()) return;
     try {
-        if (FormHasRight(Kind, frChange)) {
+        if (FormHasRight(Kind, rtChange)) {
             const DialogButton answer = Dialogs::current().yesNoCancel(
                 QStringLiteral("Vil du lagre endringene i ") + windowTitle() + QStringLiteral("?"),
                 zv::sys::applicationTitle());

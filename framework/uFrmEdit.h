@@ -72,7 +72,7 @@ public:
     // ---- state
     QPointer<TfrmBrowse> Browse;
     QObject* DataModule = nullptr;
-    TFormKind Kind = kFormKindSystem;
+    TKind Kind = akSystem;
     QString PrimaryKey;
     QString KeyExpression;
     QString OrigCaption;

@@ -128,7 +128,7 @@ protected:
             child->post();
         }
         delete child;
-        services = std::make_unique<TScopedFormServices>(TFormServices{[](TFormKind) { return uint8_t(0x3F); }, {}, {}});
+        services = std::make_unique<TScopedFormServices>(TFormServices{[](TKind) { return uint8_t(0x3F); }, {}, {}});
     }
 
     // A host list with a child list docked under it.

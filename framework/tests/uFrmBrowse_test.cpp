@@ -43,7 +43,7 @@ protected:
         CreateTables(dir.path());
         AddRows(5);
         services = std::make_unique<TScopedFormServices>(
-            TFormServices{[](TFormKind) { return uint8_t(0x3F); }, [] { return QStringLiteral("ABC"); }, {}});
+            TFormServices{[](TKind) { return uint8_t(0x3F); }, [] { return QStringLiteral("ABC"); }, {}});
         previousManager = GridManager;
         NewMainWindow();
     }
