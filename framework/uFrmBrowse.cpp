@@ -159,6 +159,18 @@ void TfrmBrowse::BuildActions()
     HelpContents1 = make("HelpContents1", QStringLiteral("&Hjelp"), QKeySequence(Qt::Key_F1));
     bClose = make("bClose", QStringLiteral("Lukk"));
     bClose->setToolTip(QStringLiteral("Lukk vinduet"));
+    acHistorikk = make("acHistorikk", QStringLiteral("Historikk"), QKeySequence(QStringLiteral("Ctrl+Alt+H")));
+    acLabelprint = make("acLabelprint", QStringLiteral("Etiketter: Skriv ut"), QKeySequence(QStringLiteral("Ctrl+Alt+E")));
+    acLabelprint->setData(1);
+    acLabelDlg = make("acLabelDlg", QStringLiteral("Etiketter: Oppsett"));
+    acLabelDlg->setData(2);
+    for (QAction* a : {acHistorikk, acLabelprint, acLabelDlg}) a->setVisible(false);
+    connect(acHistorikk, &QAction::triggered, this, [this] {
+        timerBrowse->stop();
+        ShowRowHistory();
+    });
+    for (QAction* a : {acLabelprint, acLabelDlg})
+        connect(a, &QAction::triggered, this, [this, a] { LabelAction(a->data().toInt()); });
 
     auto move = [this](void (DataSet::*m)()) {
         if (DataSet* ds = dsoBrowse->dataSet(); ds && ds->active()) (ds->*m)();
@@ -687,6 +699,10 @@ void TfrmBrowse::PrintList() {}
 void TfrmBrowse::ExportList() {}
 
 void TfrmBrowse::UpdateInfoWin() {}
+
+void TfrmBrowse::ShowRowHistory() {}
+
+void TfrmBrowse::LabelAction(int) {}
 
 // ---------------------------------------------------------------- events
 

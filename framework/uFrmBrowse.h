@@ -78,6 +78,11 @@ public:
     QAction* acFind = nullptr;
     QAction* HelpContents1 = nullptr;
     QAction* bClose = nullptr;
+    // History and labels: hidden until those services exist; their
+    // triggers call the hooks below, which do nothing in the base.
+    QAction* acHistorikk = nullptr;
+    QAction* acLabelprint = nullptr;
+    QAction* acLabelDlg = nullptr;
 
     // ---- state
     QObject* DataModule = nullptr;
@@ -99,7 +104,7 @@ public:
     QString RelationValue;
     QString RelationField2;
     QString RelationValue2;
-    // The scope the relation put on the list (record windows take it over).
+    // The key value the relation scoped the list to (ScopeEmpty: none fitted).
     QVariant ScopeValue;
     bool ScopeEmpty = false;
 
@@ -151,6 +156,10 @@ public:
     virtual void PrintList();
     virtual void ExportList();
     virtual void UpdateInfoWin();
+    // The history of the current row's addressee; the label print (tag 1)
+    // and label set-up (tag 2). Empty hooks.
+    virtual void ShowRowHistory();
+    virtual void LabelAction(int tag);
 
     // TRelationHost
     zv::db::DataSet* RelationDataSet() const override;

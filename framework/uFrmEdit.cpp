@@ -105,6 +105,17 @@ void TfrmEdit::BuildActions()
     acAudit->setToolTip(QStringLiteral("Viser endringer for denne modulen"));
     bClose = make("bClose", QStringLiteral("&Lukk"));
     bClose->setToolTip(QStringLiteral("Lukk vinduet"));
+    acHistorikk = make("acHistorikk", QStringLiteral("Historikk"));
+    acLabelprint = make("acLabelprint", QStringLiteral("Etiketter: Skriv ut"));
+    acLabelprint->setData(1);
+    acLabelDlg = make("acLabelDlg", QStringLiteral("Etiketter: Oppsett"));
+    acLabelDlg->setData(2);
+    acMakro = make("acMakro", QStringLiteral("Makrotekst"), QStringLiteral("Ctrl+Alt+M"));
+    for (QAction* a : {acHistorikk, acLabelprint, acLabelDlg, acMakro}) a->setVisible(false);
+    connect(acHistorikk, &QAction::triggered, this, [this] { ShowRecordHistory(); });
+    connect(acMakro, &QAction::triggered, this, [this] { InsertMacroText(); });
+    for (QAction* a : {acLabelprint, acLabelDlg})
+        connect(a, &QAction::triggered, this, [this, a] { LabelAction(a->data().toInt()); });
 
     connect(DataSetInsert1, &QAction::triggered, this, [this] { InsertRecord(); });
     connect(DataSetPost1, &QAction::triggered, this, [this] { PostRecord(); });
@@ -629,7 +640,15 @@ void TfrmEdit::UpdateKeyControls()
     }
 }
 
+// Code-table records are printed by the print pages, which this program does
+// not have yet: nothing to print in the base.
 void TfrmEdit::PrintRecord() {}
+
+void TfrmEdit::ShowRecordHistory() {}
+
+void TfrmEdit::LabelAction(int) {}
+
+void TfrmEdit::InsertMacroText() {}
 
 bool TfrmEdit::Validate()
 {

@@ -362,3 +362,48 @@ TEST_F(ListWindow, MarkAllMarksRowAfterRowUntilEscStopsIt)
         EXPECT_EQ(list->timerBrowse->isActive(), c.stop != NoActiveList);
     }
 }
+
+TEST_F(ListWindow, HistoryLabelAndMacroActionsAreHiddenHooksThatReachTheSubclass)
+{
+    struct Hooks : TfrmBrwTest {
+        QStringList calls;
+        void ShowRowHistory() override { calls << "historikk"; }
+        void LabelAction(int tag) override { calls << "etiketter " + QString::number(tag); }
+    };
+    struct EditHooks : TfrmEdtTest {
+        using TfrmEdtTest::TfrmEdtTest;
+        QStringList calls;
+        void ShowRecordHistory() override { calls << "historikk"; }
+        void LabelAction(int tag) override { calls << "etiketter " + QString::number(tag); }
+        void InsertMacroText() override { calls << "makro"; }
+    };
+    zv::sys::TestDialogs dialogs;
+    Hooks list;
+    EditHooks edit(&list);
+    const struct {
+        QWidget* window;
+        const char* action;
+        const char* caption;
+        const char* call;
+    } cases[] = {
+        {&list, "acHistorikk", "Historikk", "historikk"},
+        {&list, "acLabelprint", "Etiketter: Skriv ut", "etiketter 1"},
+        {&list, "acLabelDlg", "Etiketter: Oppsett", "etiketter 2"},
+        {&edit, "acHistorikk", "Historikk", "historikk"},
+        {&edit, "acLabelprint", "Etiketter: Skriv ut", "etiketter 1"},
+        {&edit, "acLabelDlg", "Etiketter: Oppsett", "etiketter 2"},
+        {&edit, "acMakro", "Makrotekst", "makro"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        auto* a = c.window->findChild<QAction*>(c.action);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), QString::fromUtf8(c.caption));
+        EXPECT_FALSE(a->isVisible()) << "hidden until the service exists";
+        list.calls.clear();
+        edit.calls.clear();
+        a->trigger();
+        EXPECT_EQ(c.window == &list ? list.calls : edit.calls, QStringList({c.call}));
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << "the base shows nothing";
+}
