@@ -39,7 +39,7 @@ struct WaitCursor {
 } // namespace
 
 TBrowseSearch::TBrowseSearch(QWidget* owner, zv::db::TableDataSet& table, const QString& listName)
-    : QObject(owner), table_(table), listName_(listName), filter_(table)
+    : QObject(owner), table_(table), tableAlive_(&table), listName_(listName), filter_(table)
 {
     BaseFilter = table.filterExpression();
     BaseScopeValue = BaseScopeValueOf(BaseFilter);
@@ -75,7 +75,7 @@ TBrowseSearch::TBrowseSearch(QWidget* owner, zv::db::TableDataSet& table, const 
 TBrowseSearch::~TBrowseSearch()
 {
     try {
-        if (table_.active()) filter_.Release();
+        if (tableAlive_ && tableAlive_->active()) filter_.Release();
     } catch (...) {
         // The table is going away with the list.
     }

@@ -11,6 +11,8 @@
 
 #include <QObject>
 #include <QPointer>
+
+#include "db/TableDataSet.h"
 #include <QVector>
 
 #include <functional>
@@ -74,6 +76,8 @@ public:
 
 private:
     zv::db::TableDataSet& table_;
+    // The table belongs to the list's data module, which may go first.
+    QPointer<zv::db::TableDataSet> tableAlive_;
     QString listName_;
     TListFilter filter_;
     QVBoxLayout* rowsLayout_ = nullptr;

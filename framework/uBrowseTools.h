@@ -1,0 +1,41 @@
+// TBrowseTools: the search panel, the sorting by column title with the quick
+// search, the group tree and the column layout of one list window, put on
+// the window when its table is set. A register's list gives its own record
+// test, tree fields and the like through the members of Search, Sort and Tree.
+#pragma once
+
+#include "uBrowseSearch.h"
+#include "uBrowseSort.h"
+#include "uBrowseTree.h"
+
+#include <QObject>
+#include <QPointer>
+
+class TfrmBrowse;
+
+class TBrowseTools : public QObject {
+    Q_OBJECT
+public:
+    explicit TBrowseTools(TfrmBrowse& list);
+
+    // The tools of a list window; nullptr before its table is set.
+    static TBrowseTools* Of(const TfrmBrowse* list);
+
+    TBrowseSearch* Search = nullptr;
+    TBrowseSort* Sort = nullptr;
+    TBrowseTree* Tree = nullptr;
+
+    // The file of the list's column layout for the logged-in user.
+    QString ColumnLayoutFile() const;
+    void LoadColumns();
+    void SaveColumns();
+    void ResetColumns();
+    // "&Skriv ut.." and "Kopier til Excel": the grid as an HTML page.
+    void PrintList();
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    TfrmBrowse& list_;
+    bool columnsLoaded_ = false;
+};
