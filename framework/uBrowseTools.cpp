@@ -11,9 +11,14 @@
 #include "sys/Clock.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSplitter>
 #include <QEvent>
 #include <QHeaderView>
 #include <QTableView>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -36,6 +41,32 @@ TBrowseTools::TBrowseTools(TfrmBrowse& list) : QObject(&list), list_(list)
     Tree->CacheFolder = LocalPath;
     Tree->BaseFilter = Search->BaseFilter;
     Tree->BaseScopeValue = Search->BaseScopeValue;
+    // The tree sits left of the grid, behind a splitter.
+    brwSplitTreeView = new QSplitter(Qt::Horizontal, &list);
+    brwSplitTreeView->setObjectName(QStringLiteral("brwSplitTreeView"));
+    const int gridAt = list.layoutMain->indexOf(list.dbgBrowse);
+    list.layoutMain->insertWidget(gridAt, brwSplitTreeView, 1);
+    brwSplitTreeView->addWidget(Tree->twBrowse);
+    brwSplitTreeView->addWidget(list.dbgBrowse);
+    brwSplitTreeView->setStretchFactor(1, 1);
+
+    acUtforsk = new QAction(QStringLiteral("&Utforsk"), &list);
+    acUtforsk->setObjectName(QStringLiteral("acUtforsk"));
+    acUtforsk->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+U")));
+    acUtforsk->setCheckable(true);
+    acUtforsk->setVisible(false);
+    list.addAction(acUtforsk);
+    connect(acUtforsk, &QAction::toggled, this, [this](bool on) { ShowTree(on); });
+    Tilbakestillkolonner1 = new QAction(QStringLiteral("Tilbakestill kolonner"), &list);
+    Tilbakestillkolonner1->setObjectName(QStringLiteral("Tilbakestillkolonner1"));
+    list.addAction(Tilbakestillkolonner1);
+    connect(Tilbakestillkolonner1, &QAction::triggered, this, [this] { ResetColumns(); });
+    if (list.popGrid) {
+        list.popGrid->addAction(acUtforsk);
+        list.popGrid->addAction(Tilbakestillkolonner1);
+    }
+    list.dbgBrowse->installEventFilter(this);
+
     Sort->CanSort = [this] {
         return !list_.IsChildGrid() && !Search->pnlFind->isVisible() && !Tree->twBrowse->isVisible();
     };
@@ -80,8 +111,43 @@ void TBrowseTools::PrintList()
     ListToHTML(list_.windowTitle(), list_.dbgBrowse, zv::sys::Clock::current().now());
 }
 
+void TBrowseTools::ShowTree(bool on)
+{
+    if (Tree->TreeKeyField.isEmpty() || list_.IsChildGrid()) return;
+    // A tool bar's widget shows and hides through its action.
+    for (QAction* a : list_.tbBrowse->actions())
+        if (list_.tbBrowse->widgetForAction(a) == list_.cbSok) a->setVisible(!on);
+    if (on) Tree->Show();
+    else Tree->Hide();
+}
+
+bool TBrowseTools::SortKey(int key, Qt::KeyboardModifiers mods)
+{
+    if (mods != Qt::ControlModifier || !list_.ListTable() || list_.ListTable()->editing()) return false;
+    const int columns = list_.gridModel->columnCount();
+    const int at = Sort->SortColumn;
+    switch (key) {
+    case Qt::Key_Left:
+        if (at > 0) Sort->TitleClick(at - 1);
+        return true;
+    case Qt::Key_Right:
+        if (at >= 0 && at + 1 < columns) Sort->TitleClick(at + 1);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (at >= 0) Sort->TitleClick(at);
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TBrowseTools::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == list_.dbgBrowse && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (SortKey(key->key(), key->modifiers())) return true;
+    }
     if (watched == &list_) {
         if (event->type() == QEvent::Show && !columnsLoaded_) LoadColumns();
         else if (event->type() == QEvent::Close) SaveColumns();

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QPointer>
 
+class QAction;
+class QSplitter;
 class TfrmBrowse;
 
 class TBrowseTools : public QObject {
@@ -22,6 +24,9 @@ public:
     static TBrowseTools* Of(const TfrmBrowse* list);
 
     TBrowseSearch* Search = nullptr;
+    QAction* acUtforsk = nullptr;
+    QAction* Tilbakestillkolonner1 = nullptr;
+    QSplitter* brwSplitTreeView = nullptr;
     TBrowseSort* Sort = nullptr;
     TBrowseTree* Tree = nullptr;
 
@@ -32,6 +37,11 @@ public:
     void ResetColumns();
     // "&Skriv ut.." and "Kopier til Excel": the grid as an HTML page.
     void PrintList();
+    // "&Utforsk": shows or hides the group tree (lists with a tree key only).
+    void ShowTree(bool on);
+    // Ctrl+Left / Ctrl+Right sort by the column beside the sort column,
+    // Ctrl+Up / Ctrl+Down by the sort column again (reversing it).
+    bool SortKey(int key, Qt::KeyboardModifiers mods);
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;

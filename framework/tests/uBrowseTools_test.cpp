@@ -10,12 +10,17 @@
 #include "sys/testing/TestDialogs.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QComboBox>
 #include <QTableView>
+#include <QToolBar>
+#include <QTreeWidget>
 
 namespace {
 
@@ -57,13 +62,59 @@ TEST_F(BrowseTools, FindTitleClicksAndTheLayoutWorkOnTheListWindow)
     EXPECT_EQ(list->lblSok->text(), QStringLiteral("NAVN:"));
     EXPECT_EQ(names(*table), QStringLiteral("aas,Berg,Brun,Ødegård,Åsen"));
 
+    // Ctrl+Right sorts by the next column, Ctrl+Down by the same one again (reversed).
+    const struct {
+        int key;
+        const char* label;
+        const char* names;
+    } keys[] = {{Qt::Key_Right, "KODE:", "Ødegård,Brun,Berg,Åsen,aas"},
+                {Qt::Key_Down, "KODE:", "aas,Åsen,Berg,Brun,Ødegård"},
+                {Qt::Key_Left, "NAVN:", "aas,Berg,Brun,Ødegård,Åsen"},
+                {Qt::Key_Left, "NAVN:", "aas,Berg,Brun,Ødegård,Åsen"}};
+    for (const auto& k : keys) {
+        QKeyEvent press(QEvent::KeyPress, k.key, Qt::ControlModifier);
+        QApplication::sendEvent(list->dbgBrowse, &press);
+        EXPECT_EQ(list->lblSok->text(), QString::fromUtf8(k.label));
+        EXPECT_EQ(names(*table), QString::fromUtf8(k.names));
+    }
     list->dbgBrowse->horizontalHeader()->resizeSection(1, 133);
     const QString layout = tools->ColumnLayoutFile();
-    table.release();   // the window closes the table
-    list->close();
+    list->close();   // the window closes its table
+    table->setParent(list);   // and its data module goes with it
+    table.release();
     const auto stored = LoadColumnLayout(layout);
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ((*stored)[1], (TColumnState{QStringLiteral("KODE"), 133, true}));
+}
+
+TEST_F(BrowseTools, TheTreeShowsOnlyForListsWithATreeKey)
+{
+    auto list = std::make_unique<TfrmBrowse>();
+    list->setObjectName(QStringLiteral("frmPerson"));
+    list->SetListDataSet(table.get());
+    zv::db::TableDataSet* t = table.get();
+    table.release()->setParent(list.get());   // the window's data module owns its table
+    TBrowseTools* tools = TBrowseTools::Of(list.get());
+    list->show();
+    const auto searchShown = [&] {
+        for (QAction* a : list->tbBrowse->actions())
+            if (list->tbBrowse->widgetForAction(a) == list->cbSok) return a->isVisible();
+        return false;
+    };
+    tools->acUtforsk->trigger();
+    EXPECT_FALSE(tools->Tree->twBrowse->isVisible());
+    tools->Tree->TreeKeyField = QStringLiteral("KODE+POSTSTED");
+    tools->Tree->TreeIndexName = QStringLiteral("KODE");
+    tools->acUtforsk->setChecked(false);
+    tools->acUtforsk->setChecked(true);
+    EXPECT_TRUE(tools->Tree->twBrowse->isVisible());
+    EXPECT_FALSE(searchShown());
+    EXPECT_EQ(t->indexName(), QStringLiteral("KODE"));
+    tools->acUtforsk->setChecked(false);
+    EXPECT_FALSE(tools->Tree->twBrowse->isVisible());
+    EXPECT_TRUE(searchShown());
+    EXPECT_EQ(t->indexName(), QString());
+    t->close();
 }
 
 } // namespace
