@@ -1,0 +1,122 @@
+// A private data folder holding every table of the lookup module (made from
+// the table dictionary, with the tags that need no user function), the
+// lookup module open on it, and a logged-in user whose rights a test sets.
+#pragma once
+
+#include "core/uGlobals.h"
+#include "core/uSecClass.h"
+#include "core/zvDmLookup.h"
+#include "core/zvTableConst.h"
+
+#include "sys/testing/PrivateEnvironment.h"
+#include "xbase/CodePage.h"
+#include "xbase/Cursor.h"
+#include "xbase/Date.h"
+#include "xbase/Table.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zv::lookuptest {
+
+using Row = std::map<std::string, std::string>;
+
+class LookupTest : public zv::sys::test::PrivateEnvironment {
+protected:
+    void SetUp() override
+    {
+        PrivateEnvironment::SetUp();
+        setVariable("ZORVO_PROGRAM_DIR", makeFolder(QStringLiteral("program")).toUtf8());
+        dataDir = makeFolder(QStringLiteral("data"));
+        DataPath = dataDir;
+        for (const char* t : {"NMK50", "NMK52", "NMKSAK", "NMKADR", "NMKLAND", "NMK54", "NMK01", "NMKRAP", "NMK55",
+                              "NMKMHV", "NMK10", "NMKINI", "NMK12", "NMKNACE", "NMK60", "NMKAUDIT"})
+            createDictionaryTable(t);
+        user.UserCode = QStringLiteral("ABC");
+        user.UserName = QStringLiteral("Anne B. Carlsen");
+        user.Rights.fill(0xFF);
+        SecClass = &user;
+    }
+
+    void TearDown() override
+    {
+        lookup.reset();
+        SecClass = nullptr;
+        DataPath.clear();
+        PrivateEnvironment::TearDown();
+    }
+
+    // Opens the lookup module on the folder as it is now.
+    TdmLookup& openLookup()
+    {
+        lookup = std::make_unique<TdmLookup>();
+        lookup->DoCreate();
+        dmLookup = lookup.get();
+        return *lookup;
+    }
+
+    std::string dataFile(const std::string& name) const
+    {
+        return QDir(dataDir).filePath(QString::fromStdString(name)).toStdString();
+    }
+
+    // A dictionary table with its tags whose keys the engine computes alone.
+    void createDictionaryTable(const std::string& name)
+    {
+        const TableDef* def = FindTableDef(name);
+        ASSERT_NE(def, nullptr) << name;
+        const std::string path = dataFile(name + ".DBF");
+        xb::Table::create(path, xb::Table::parseFieldDefinitions(def->fields));
+        auto cursor = xb::Cursor::open(path, xb::OpenMode::Exclusive);
+        for (const TagDef& tag : def->tags) {
+            if (std::string(tag.key).find("UP(") != std::string::npos)
+                continue;
+            xb::TagDefinition t;
+            t.name = std::string(tag.name).substr(0, 10);
+            t.keyExpression = tag.key;
+            t.forExpression = tag.forExpression;
+            cursor->createTag(t);
+        }
+    }
+
+    void appendRows(const std::string& table, const std::vector<Row>& rows)
+    {
+        auto cursor = xb::Cursor::open(dataFile(table + ".DBF"));
+        xb::Table& t = cursor->table();
+        for (const Row& row : rows) {
+            xb::Record rec = t.blank();
+            for (const auto& [field, value] : row) {
+                const int i = t.schema().find(field);
+                EXPECT_GE(i, 0) << table << "." << field;
+                const xb::Field& f = t.schema().fields[size_t(i)];
+                if (f.type == 'D')
+                    t.setValue(rec, i, xb::Value::date(xb::julianFromYmd(std::stoi(value.substr(0, 4)),
+                                                                          std::stoi(value.substr(4, 2)),
+                                                                          std::stoi(value.substr(6, 2)))));
+                else
+                    t.setValue(rec, i, xb::Value::chars(xb::fromUtf8(value, codePage(table))));
+            }
+            cursor->append(rec);
+        }
+    }
+
+    // The lookup module reads the code table in the Windows code page and
+    // every other table in the DOS code page.
+    static xb::CodePage codePage(const std::string& table)
+    {
+        return table == "NMK50" ? xb::CodePage::Win1252 : xb::CodePage::Cp850;
+    }
+
+    QString dataDir;
+    TSecClass user;
+    std::unique_ptr<TdmLookup> lookup;
+};
+
+} // namespace zv::lookuptest

@@ -1,0 +1,1011 @@
+#include "zvDmLookup.h"
+
+#include "uGlobals.h"
+#include "uTraceList.h"
+
+#include "framework/VxLookUp.h"
+
+#include "sys/Dialogs.h"
+#include "sys/Folders.h"
+#include "sys/Shell.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QHash>
+#include <QUrl>
+
+#include <algorithm>
+
+TdmLookup* dmLookup = nullptr;
+
+using zv::db::TableDataSet;
+using zv::sys::Dialogs;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Record window classes
+// ---------------------------------------------------------------------------
+
+QHash<QString, TRecordWindowFactory>& Factories()
+{
+    static QHash<QString, TRecordWindowFactory> factories;
+    return factories;
+}
+
+struct TLookupName {
+    const char* name;
+    const char* className;
+};
+
+// Lookup names and their windows, compared exactly in this order.
+constexpr TLookupName kLookupNames[] = {
+    {"Kommune", "TfrmEdtKommune"},        {"Post", "TfrmEdtPostnr"},
+    {"Adressat", "TfrmAdrEditMain"},      {"Land", "TfrmEdtLand"},
+    {"Sak", "TfrmEdtSak"},                {"SakNew", "TfrmEdtSak"},
+    {"Arkiv", "TfrmEdtArkiv"},            {"Saksbeh", "TfrmEdtSaksbeh"},
+    {"Bransje", "TfrmEdtBransjer"},       {"Geo", "TfrmEdtGeo"},
+    {"Prosjekt", "TfrmEdtProsjekt"},      {"OneTwo", "TfrmEdtOneTwo"},
+    {"Kontakt", "TfrmEdtKontaktpers"},    {"Kontakter", "TfrmEdtKontakter"},
+    {"TsnAnalyse", "TfrmEdtAnalyseTab"},  {"TsnMateriale", "TfrmEdtMaterialeTab"},
+    {"Kjede", "TfrmEdtKjede"},            {"MHV", "TfrmEdtMhvMain"},
+    {"Divtekster", "TfrmEdtDivTekster"},  {"Provetager", "TfrmEdtProvetager"},
+    {"Lab", "TfrmEdtTsnLab"},             {"Analyser", "TfrmEdtAnalyser"},
+    {"Online", "TfrmEdtOnline"},          {"Us", "TfrmEdtMhvTabMhd"},
+};
+
+struct TRecordKind {
+    const char* kind;
+    const char* className;
+    const char* prefix;
+};
+
+constexpr TRecordKind kRecordKinds[] = {
+    {"Adressat", "TfrmAdrEditMain", ""},   {"Tilsyn", "TfrmEdtMhvMain", ""},
+    {"Saksbeh", "TfrmEdtSaksbeh", "I"},    {"Bransje", "TfrmEdtBransjer", "B"},
+    {"Analyser", "TfrmEdtAnalyser", "E"},  {"Kontakt", "TfrmEdtKontaktpers", ""},
+    {"Online", "TfrmEdtOnline", ""},       {"Kontakter", "TfrmEdtKontakter", ""},
+    {"Sak", "TfrmEdtSak", ""},             {"OneTwo", "TfrmEdtOneTwo", "A"},
+    {"Lab", "TfrmEdtTsnLab", ""},          {"Labserie", "TfrmEdtLabSerie", ""},
+    {"Arkiv", "TfrmEdtArkiv", ""},
+};
+
+const TSecClass& CurrentUser()
+{
+    static const TSecClass nobody;
+    return SecClass ? *SecClass : nobody;
+}
+
+// The refusal of a window the user may not read: a message and a trace line.
+void RefuseAccess(const TLookupRecordWindow& window)
+{
+    Dialogs::current().warning(QStringLiteral("Du har ikke adgang til denne rutinen!"),
+                               QStringLiteral("Adgangskontroll"));
+    const QString line = CurrentUser().UserName + QStringLiteral(" er nektet adgang til EditForm ");
+    MainTrace(line.left(61) + window.Caption());
+}
+
+bool MayRead(const TLookupRecordWindow& window)
+{
+    return CurrentUser().Has(window.Kind(), rtRead);
+}
+
+// Restores a table's order when it goes out of scope.
+class TOrderGuard {
+public:
+    TOrderGuard(TableDataSet& table, const QString& tag) : table_(table), saved_(table.indexName())
+    {
+        if (saved_.compare(tag, Qt::CaseInsensitive) != 0)
+            table_.setIndexName(tag);
+    }
+    ~TOrderGuard()
+    {
+        if (table_.indexName() != saved_)
+            table_.setIndexName(saved_);
+    }
+
+private:
+    TableDataSet& table_;
+    QString saved_;
+};
+
+QString Trimmed(const zv::db::Field& field)
+{
+    QString s = field.asString();
+    while (!s.isEmpty() && s.back().isSpace())
+        s.chop(1);
+    return s;
+}
+
+// The hour-glass cursor while a window is being found and filled.
+class TWaitCursor {
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { Restore(); }
+    void Restore()
+    {
+        if (active_)
+            QApplication::restoreOverrideCursor();
+        active_ = false;
+    }
+
+private:
+    bool active_ = true;
+};
+
+} // namespace
+
+void RegisterRecordWindow(const QString& className, TRecordWindowFactory factory)
+{
+    if (factory)
+        Factories().insert(className, std::move(factory));
+    else
+        Factories().remove(className);
+}
+
+std::unique_ptr<TLookupRecordWindow> CreateRecordWindow(const QString& className)
+{
+    const auto it = Factories().constFind(className);
+    return it == Factories().constEnd() ? nullptr : (*it)();
+}
+
+QString LookupWindowClass(const QString& name)
+{
+    for (const TLookupName& entry : kLookupNames) {
+        if (name == QLatin1String(entry.name))
+            return QString::fromLatin1(entry.className);
+    }
+    if (name.contains(QLatin1String("Koder")))
+        return QStringLiteral("TfrmEdtKoder");
+    return {};
+}
+
+bool RecordKindWindow(const QString& kind, QString& className, QString& prefix)
+{
+    for (const TRecordKind& entry : kRecordKinds) {
+        if (kind == QLatin1String(entry.kind)) {
+            className = QString::fromLatin1(entry.className);
+            prefix = QString::fromLatin1(entry.prefix);
+            return true;
+        }
+    }
+    return false;
+}
+
+void EditLookupTable(TableDataSet* table, const QString& name)
+{
+    const QString className = LookupWindowClass(name);
+    std::unique_ptr<TLookupRecordWindow> window = className.isEmpty() ? nullptr : CreateRecordWindow(className);
+    if (!window) {
+        Dialogs::current().message(QStringLiteral("Finner ikke en form for: ") + name);
+        return;
+    }
+    if (!table) {
+        if (MayRead(*window))
+            window->ShowModal();
+        else
+            RefuseAccess(*window);
+        return;
+    }
+    if (!table->active())
+        throw TZvError(table->name() + QStringLiteral(" er ikke åpen for oppslag!"));
+    const int countBefore = table->recordCount();
+    const zv::db::Bookmark mark = table->bookmark();
+    TableDataSet* own = window->Table();
+    if (!own || !own->active())
+        throw TZvError(QStringLiteral("Kan ikke åpne ") + (own ? own->tableName() : QString())
+                       + QStringLiteral(" for oppslag! (") + (own && own->parent() ? own->parent()->objectName() : QString())
+                       + QLatin1Char('.') + (own ? own->name() : QString()) + QLatin1Char(')'));
+    if (name.contains(QLatin1String("Koder")))
+        own->setScope(QString(name.at(0)), QString(name.at(0)));
+    if (!table->filterExpression().isEmpty() && own->filterExpression().isEmpty()) {
+        own->clearScope();
+        own->setFilterExpression(table->filterExpression());
+    }
+    window->GotoRecord(table->recNo());
+    if (own->bof() && own->eof())
+        window->BeginNew();
+    if (!MayRead(*window)) {
+        RefuseAccess(*window);
+        return;
+    }
+    if (name == QLatin1String("SakNew"))
+        window->BeginNew();
+    else
+        window->GotoRecord(table->recNo());
+    window->ShowModal();
+    table->refresh();
+    if (table->recordCount() == countBefore) {
+        if (mark && table->bookmarkValid(mark))
+            table->gotoBookmark(mark);
+        return;
+    }
+    try {
+        table->gotoBookmark(zv::db::Bookmark(table->recordCount()));
+    } catch (const std::exception&) {
+        // The record just added may be hidden by the table's order or scope.
+    }
+}
+
+void ShowRecord(const QString& kind, const QString& key, const QString& indexName)
+{
+    QString className, prefix;
+    if (!RecordKindWindow(kind, className, prefix))
+        return;
+    TWaitCursor wait;
+    std::unique_ptr<TLookupRecordWindow> window = CreateRecordWindow(className);
+    if (!window)
+        return;
+    // The read right is checked before the record is looked at, so a user
+    // without it learns nothing about the record.
+    if (!MayRead(*window)) {
+        wait.Restore();
+        RefuseAccess(*window);
+        return;
+    }
+    TableDataSet* table = window->Table();
+    if (!table)
+        return;
+    if (!indexName.isEmpty())
+        table->setIndexName(indexName);
+    if (!table->findKey(prefix + key, false)) {
+        wait.Restore();
+        Dialogs::current().message(QStringLiteral("Fant ikke posten!"));
+        return;
+    }
+    wait.Restore();
+    QApplication::beep();
+    window->ShowModal();
+}
+
+// ---------------------------------------------------------------------------
+// History
+// ---------------------------------------------------------------------------
+
+void TSqlStatement::ApplyTo(zv::db::SqlDataSet& query) const
+{
+    query.setSql(Text());
+    query.clearParameters();
+    for (const auto& [name, value] : Parameters)
+        query.setParameter(name, value);
+}
+
+THistorySources THistorySources::InFolder(const QString& folder)
+{
+    const QDir dir(folder);
+    auto has = [&](const char* file) {
+        return !zv::sys::Folders::findFile(dir.path(), QString::fromLatin1(file)).isEmpty();
+    };
+    THistorySources s;
+    s.HasNmkmhp = has("nmkmhp.dbf");
+    s.HasNmkmht = has("nmkmht.dbf");
+    s.HasNmk24 = has("nmk24.dbf");
+    s.HasNmkjr = has("nmkjr.dbf");
+    return s;
+}
+
+namespace {
+
+// One select of the history union.
+struct THistorySelect {
+    const char* select;
+    const char* whereColumn;
+    bool byVirid;      // compared with the internal id, else with the code
+};
+
+constexpr THistorySelect kHistMhp = {
+    "SELECT NMKMHP.FHVDATO AS DATO, NMKMHT.SAKSBEH AS SAKSBEH, \"V/Pålegg       -\"+NMKMHT.TSNID AS ID, "
+    "NMKMHP.GJELDER AS GJELDER FROM NMKMHP LEFT JOIN NMKMHT ON NMKMHP.TSNID=NMKMHT.TSNID",
+    "NMKMHT.VIRID", true};
+constexpr THistorySelect kHistMht = {
+    "SELECT NMKMHT.TSNDATO AS DATO, NMKMHT.SAKSBEH AS SAKSBEH, \"Tilsyn             -\"+NMKMHT.TSNID AS ID, "
+    "NMKMHT.GJELDER+\" \"+NMKMHT.OMRADE AS GJELDER FROM NMKMHT",
+    "NMKMHT.VIRID", true};
+constexpr THistorySelect kHistSak = {
+    "SELECT NMKSAK.REGDATO AS DATO, NMKSAK.SAKSBEH AS SAKSBEH, \"Sak           -\"+SAKAAR+SAKNR AS ID, "
+    "NMKSAK.TITTEL AS GJELDER FROM NMKSAK",
+    "NMKSAK.VIRID", true};
+constexpr THistorySelect kHistArkiv = {
+    "SELECT NMK01.REGDATO AS DATO, NMK01.SAKSBEH AS SAKSBEH, \"Arkiv          -\"+AAR+JRNLNR AS ID, "
+    "NMK01.OVERSKRIFT AS GJELDER FROM NMK01",
+    "NMK01.REKV", false};
+constexpr THistorySelect kHistBedrArkiv = {
+    "SELECT NMK01.REGDATO AS DATO, NMK01.SAKSBEH AS SAKSBEH, \"BedrArkiv          -\"+AAR+JRNLNR AS ID, "
+    "NMK01.OVERSKRIFT AS GJELDER FROM NMK01",
+    "NMK01.ARKSTED", false};
+constexpr THistorySelect kHistKontakt = {
+    "SELECT NMK10.DATO AS DATO, NMK10.SAKSBEH AS SAKSBEH, \"Kontakt     -\"+REKV+NR+STATUS+SAKSBEH AS ID, "
+    "NMK10.KONTAKT AS GJELDER FROM NMK10",
+    "NMK10.REKV", false};
+constexpr THistorySelect kHistLab = {
+    "SELECT NMK24.TATTUT AS DATO, NMK24.SAKSBEH AS SAKSBEH, \"Lab           -\"+NMK24.PRVID AS ID, "
+    "NMK24.REFERANSE AS GJELDER FROM NMK24",
+    "NMK24.VIRID", true};
+constexpr THistorySelect kHistLabserie = {
+    "SELECT NMKJR.PDATO AS DATO, NMKJR.SAKSBEH AS SAKSBEH, "
+    "\"Labserie      -\"+IIF(NMKJR.PAAR>\"70\",\"19\",\"20\")+NMKJR.PAAR+NMKJR.JRNLNR AS ID, "
+    "NMK50.TEKST AS GJELDER FROM NMKJR LEFT JOIN NMK50 ON ALLTRIM(NMKJR.OPPFOLGING)=ALLTRIM(NMK50.KODE) "
+    "AND NMK50.T='L'",
+    "NMKJR.REKV", false};
+
+} // namespace
+
+TSqlStatement AdrHistoryStatement(const QString& rekv, const QString& virid, const THistorySources& sources,
+                                  const TSecClass& user)
+{
+    TSqlStatement st;
+    if (rekv.trimmed().isEmpty())
+        return st;
+    const bool hasVirid = !virid.trimmed().isEmpty();
+    auto add = [&](const THistorySelect& s, bool trailingBlank) {
+        st.Lines << QString::fromUtf8(s.select);
+        st.Lines << QStringLiteral(" WHERE ") + QLatin1String(s.whereColumn)
+                        + (s.byVirid ? QStringLiteral("=:virid") : QStringLiteral("=:rekv"))
+                        + (trailingBlank ? QStringLiteral(" ") : QString());
+    };
+    const bool mhv = user.Has(akMhv, rtRead);
+    const bool arkiv = user.Has(akArkiv, rtRead);
+    // Selects 1 to 5 each end with UNION: the contact log always follows.
+    auto addUnion = [&](const THistorySelect& s, bool when) {
+        if (!when)
+            return;
+        add(s, true);
+        st.Lines << QStringLiteral(" UNION ");
+    };
+    addUnion(kHistMhp, hasVirid && mhv && sources.HasNmkmhp);
+    addUnion(kHistMht, hasVirid && mhv && sources.HasNmkmht);
+    addUnion(kHistSak, hasVirid && arkiv);
+    addUnion(kHistArkiv, arkiv);
+    addUnion(kHistBedrArkiv, arkiv);
+    add(kHistKontakt, true);
+    if (hasVirid && mhv && sources.HasNmk24) {
+        st.Lines << QStringLiteral(" UNION ");
+        add(kHistLab, false);
+    }
+    if (user.Has(akLab, rtRead) && sources.HasNmkjr) {
+        st.Lines << QStringLiteral(" UNION ");
+        add(kHistLabserie, false);
+    }
+    const QString text = st.Text();
+    if (text.contains(QLatin1String(":rekv")))
+        st.Parameters.emplace_back(QStringLiteral("rekv"), rekv);
+    if (text.contains(QLatin1String(":virid")))
+        st.Parameters.emplace_back(QStringLiteral("virid"), virid);
+    return st;
+}
+
+TSqlStatement AdrHistorySql(const QString& rekv)
+{
+    QString virid;
+    if (dmLookup && !rekv.trimmed().isEmpty())
+        dmLookup->ConvertAdrKey(rekv, false, virid, true);
+    QString folder = DataPath;
+    if (dmLookup)
+        folder = QFileInfo(dmLookup->tNmk50->filePath()).absolutePath();
+    return AdrHistoryStatement(rekv, virid, THistorySources::InFolder(folder), CurrentUser());
+}
+
+// ---------------------------------------------------------------------------
+// Unit routines
+// ---------------------------------------------------------------------------
+
+void CurrentUserCode(QString& code)
+{
+    code = CurrentUser().UserCode;
+}
+
+namespace {
+
+void AdrExpression(const QString& key, bool byVirid, const QString& expr, QString& out)
+{
+    out.clear();
+    if (!dmLookup || key.trimmed().isEmpty() || !dmLookup->FindAdr(key, byVirid))
+        return;
+    out = dmLookup->AdrTable(byVirid).evaluate(expr).toString();
+}
+
+} // namespace
+
+void AdrName(const QString& key, bool byVirid, QString& name)
+{
+    AdrExpression(key, byVirid, QStringLiteral("TRIM(NAVN)+\" \"+TRIM(NAVN2)"), name);
+}
+
+void AdrTradeName(const QString& key, bool byVirid, QString& text)
+{
+    AdrExpression(key, byVirid, QStringLiteral("BRANSJE+\"/\"+KOMMUNENR+\" \"+TRIM(NAVN)+\" \"+TRIM(NAVN2)"), text);
+}
+
+namespace {
+
+void OfferMissingAddress(const QString& text, const QString& kind, const QString& key, const QString& tag)
+{
+    if (Dialogs::current().yesNoCancel(text, QStringLiteral("Kan ikke sende..."))
+        == zv::sys::DialogButton::Yes)
+        ShowRecord(kind, key, tag);
+}
+
+void OpenMailTo(const QString& address)
+{
+    zv::sys::Shell::current().open(QUrl(QStringLiteral("mailto:") + address));
+}
+
+} // namespace
+
+void MailToSaksbeh(const QString& code)
+{
+    if (!dmLookup)
+        return;
+    TableDataSet& t = *dmLookup->tPersoner;
+    t.setQuery({});
+    t.refresh();
+    t.setIndexName(QStringLiteral("NMK54"));
+    QString office;
+    dmLookup->GetKontor(office);
+    if (!code.trimmed().isEmpty() && t.findKey(PadRight(office, 6) + code, false)
+        && !Trimmed(t.field(QStringLiteral("EPOST"))).trimmed().isEmpty()) {
+        OpenMailTo(Trimmed(t.field(QStringLiteral("EPOST"))).trimmed());
+        return;
+    }
+    OfferMissingAddress(QStringLiteral("Finner ikke e-mailadressen,\rvil du tilføye det nå ?"),
+                        QStringLiteral("Saksbeh"), code, QStringLiteral("NMK50"));
+}
+
+void MailToKontakt(const QString& key)
+{
+    if (!dmLookup || key.trimmed().isEmpty())
+        return;
+    TableDataSet& t = *dmLookup->tPersoner;
+    t.setIndexName(QStringLiteral("NMK54"));
+    if (!t.findKey(key, false))
+        return;
+    const QString epost = Trimmed(t.field(QStringLiteral("EPOST"))).trimmed();
+    if (epost.isEmpty()) {
+        OfferMissingAddress(QStringLiteral("Finner ikke e-mailadressen,\rvil du tilføye den nå?"),
+                            QStringLiteral("Kontakt"), key, QStringLiteral("NMK54"));
+        return;
+    }
+    OpenMailTo(epost);
+}
+
+bool LookupFindSettings(const QString& name, TLookupFind& find)
+{
+    const QString bold = QStringLiteral("{FONT Arial}{SIZE 12}{STYLE BOLD}");
+    const QString plain = QStringLiteral("{FONT Arial}{SIZE 12}");
+    const QStringList codeLabels = {bold + QStringLiteral("KODE"), plain + QStringLiteral("TEKST")};
+    struct TCodeKind {
+        const char* name;
+        const char* prefix;
+    };
+    static constexpr TCodeKind kCodeKinds[] = {
+        {"Us", "H"},       {"Materialer", "D"}, {"Arkiv", "M"},    {"Bransje", "B"},    {"Geo", "F"},
+        {"Prosjekt", "L"}, {"Provetager", "W"}, {"Kjede", "w"},    {"Divtekster", "N"}, {"OneTwo", "A"},
+    };
+    if (name == QLatin1String("Post")) {
+        find = {QStringLiteral("tbPost"), {}, QStringLiteral("Postnr"),
+                {bold + QStringLiteral("POSTNR"), plain + QStringLiteral("POSTSTED")}};
+        return true;
+    }
+    if (name == QLatin1String("Kommune")) {
+        find = {QStringLiteral("tKommune"), {}, QStringLiteral("Kommunenr"),
+                {bold + QStringLiteral("kommunenr"), plain + QStringLiteral("kommune")}};
+        return true;
+    }
+    if (name == QLatin1String("Analyser")) {
+        find = {QStringLiteral("tAnalyser"), QStringLiteral("E"), QStringLiteral("Kode"),
+                codeLabels + QStringList{plain + QStringLiteral("BENEVNING")}};
+        return true;
+    }
+    if (name == QLatin1String("Land")) {
+        find = {QStringLiteral("tNMKLAND"), {}, QStringLiteral("Kode"), {}};
+        return true;
+    }
+    for (const TCodeKind& k : kCodeKinds) {
+        if (name == QLatin1String(k.name)) {
+            find = {QStringLiteral("tKoder"), QString::fromLatin1(k.prefix), QStringLiteral("Kode"), codeLabels};
+            return true;
+        }
+    }
+    if (name.contains(QLatin1String("Koder"))) {
+        find = {QStringLiteral("tKoder"), QString(name.at(0)), QStringLiteral("Kode"), codeLabels};
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The lookup edit's own find dialog on a hidden edit that lives for one call.
+std::optional<QString> LookupEditDialog(const TLookupDialogRequest& request)
+{
+    TVxLookUp edit(QApplication::activeWindow());
+    edit.hide();
+    edit.setToolTip(request.Name);
+    edit.FindTable = request.Table;
+    edit.FindResultKey = request.Find.ResultKey;
+    edit.FindPrefix = request.Find.Prefix;
+    edit.FindPrefixField = request.Find.Prefix.isEmpty() ? QString() : QStringLiteral("T");
+    edit.OnExtraBtnClick = request.EditCurrent;
+    if (!request.Find.Labels.isEmpty())
+        edit.LabelData = QStringList{QString()} + request.Find.Labels;
+    edit.OpenDialog();
+    if (edit.DialogResult != QDialog::Accepted)
+        return std::nullopt;
+    return edit.ResultKey;
+}
+
+TLookupDialog& LookupDialogSlot()
+{
+    static TLookupDialog dialog = LookupEditDialog;
+    return dialog;
+}
+
+} // namespace
+
+TLookupDialog SetLookupDialog(TLookupDialog dialog)
+{
+    return std::exchange(LookupDialogSlot(), std::move(dialog));
+}
+
+QString AdrStatusText(const QString& status)
+{
+    static const TCodePair kStatuses[] = {
+        {"A", "Autorisert"}, {"F", "Forløpig reg."}, {"G", "Godkjent"}, {"N", "Nektet godkjent"},
+        {"O", "Opphørt"},    {"P", "Plangodkjent"},  {"S", "Stengt"},
+    };
+    return DecodePair(status.trimmed(), kStatuses);
+}
+
+// ---------------------------------------------------------------------------
+// The module
+// ---------------------------------------------------------------------------
+
+TdmLookup::TdmLookup(QObject* owner) : TdmSemaphor(owner)
+{
+    setObjectName(QStringLiteral("dmLookup"));
+    tNmk50 = AddLookupTable(QStringLiteral("tNmk50"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+    tNMK50TabId = AddLookupTable(QStringLiteral("tNMK50TabId"), QStringLiteral("NMK50.DBF"), QStringLiteral("TABID"));
+    tNMk52 = AddLookupTable(QStringLiteral("tNMk52"), QStringLiteral("nmk52.dbf"), QStringLiteral("nmk52"));
+    tNmk53 = AddLookupTable(QStringLiteral("tNmk53"), QStringLiteral("nmk52.dbf"), QStringLiteral("NMK53"));
+    tNMksak = AddLookupTable(QStringLiteral("tNMksak"), QStringLiteral("nmksak.dbf"), QStringLiteral("NMKSAK"));
+    tNMkadr = AddLookupTable(QStringLiteral("tNMkadr"), QStringLiteral("nmkadr.dbf"), QStringLiteral("nmkadr"));
+    tAdr = AddLookupTable(QStringLiteral("tAdr"), QStringLiteral("NMKADR.DBF"), QStringLiteral("NMKADR"));
+    tNMKLAND = AddLookupTable(QStringLiteral("tNMKLAND"), QStringLiteral("NMKLAND"), QStringLiteral("NMKLAND"));
+    tKoder = AddLookupTable(QStringLiteral("tKoder"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+    tPersoner = AddLookupTable(QStringLiteral("tPersoner"), QStringLiteral("nmk54.dbf"), QStringLiteral("NMK54"));
+    tKommune = AddLookupTable(QStringLiteral("tKommune"), QStringLiteral("NMK52.DBF"), QStringLiteral("NMK53"));
+    tbPost = AddLookupTable(QStringLiteral("tbPost"), QStringLiteral("NMK52.DBF"), QStringLiteral("NMK52"));
+    tSaksbeh = AddLookupTable(QStringLiteral("tSaksbeh"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+    tNyRekv = AddLookupTable(QStringLiteral("tNyRekv"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+    tNMKAdrVirid = AddLookupTable(QStringLiteral("tNMKAdrVirid"), QStringLiteral("nmkadr.dbf"), QStringLiteral("Virid"));
+    tNMK01Check = AddLookupTable(QStringLiteral("tNMK01Check"), QStringLiteral("NMK01.DBF"), QStringLiteral("NMK011"));
+    tNMKRap = AddLookupTable(QStringLiteral("tNMKRap"), QStringLiteral("NMKRAP.DBF"), QStringLiteral("NMKRAP3"));
+    tNMK55 = AddLookupTable(QStringLiteral("tNMK55"), QStringLiteral("NMK55.DBF"), QStringLiteral("NMK55"));
+    tNMKMHV = AddLookupTable(QStringLiteral("tNMKMHV"), QStringLiteral("NMKMHV.DBF"), QStringLiteral("NMKMHV"));
+    tNMk10 = AddLookupTable(QStringLiteral("tNMk10"), QStringLiteral("nmk10.dbf"), QStringLiteral("NMK10"));
+    tNmkini = AddLookupTable(QStringLiteral("tNmkini"), QStringLiteral("nmkini.dbf"), {});
+    tNMk12 = AddLookupTable(QStringLiteral("tNMk12"), QStringLiteral("NMK12.DBF"), QStringLiteral("NMK12"));
+    tNace = AddLookupTable(QStringLiteral("tNace"), QStringLiteral("NMKNACE.DBF"), QStringLiteral("NMKNACE"));
+    tNmk50KodeTekst = AddLookupTable(QStringLiteral("tNmk50KodeTekst"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+    tAnalyser = AddLookupTable(QStringLiteral("tAnalyser"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+    tSteder = AddLookupTable(QStringLiteral("tSteder"), QStringLiteral("NMK60.DBF"), QStringLiteral("NMK60"));
+    // The code table keeps its text in the Windows code page.
+    tNmk50->setOemTranslate(false);
+    DeclareCalculatedFields();
+}
+
+void TdmLookup::DeclareCalculatedFields()
+{
+    using zv::db::DataSet;
+    using zv::db::DataSetEvent;
+    using zv::db::FieldType;
+    tAdr->addCalculatedField(QStringLiteral("Sted"), FieldType::String, 28);
+    tAdr->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& ds) {
+        if (!tbPost->active())
+            return;
+        const QVariant sted = tbPost->lookup({QStringLiteral("POSTNR")}, {ds.field(QStringLiteral("POSTNR")).asString()},
+                                             QStringLiteral("POSTSTED"));
+        if (!sted.isNull())
+            ds.field(QStringLiteral("Sted")).setValue(sted.toString().trimmed());
+    });
+    tNyRekv->addCalculatedField(QStringLiteral("KODE2"), FieldType::String, 2);
+    tNyRekv->setHandler(DataSetEvent::OnCalcFields, [](DataSet& ds) {
+        const QString kode = ds.field(QStringLiteral("KODE")).asString();
+        if (kode.size() > 3)
+            ds.field(QStringLiteral("KODE2")).setValue(kode.mid(2, 2));
+    });
+    zv::db::Field& sted = tNMKAdrVirid->addCalculatedField(QStringLiteral("STED"), FieldType::String, 28);
+    sted.setDisplayLabel(QStringLiteral("Poststed"));
+    tNMKAdrVirid->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& ds) {
+        const QVariant found = tNMk52->active()
+                                   ? tNMk52->lookup({QStringLiteral("POSTNR")},
+                                                    {ds.field(QStringLiteral("POSTNR")).asString()},
+                                                    QStringLiteral("POSTSTED"))
+                                   : QVariant();
+        ds.field(QStringLiteral("STED"))
+            .setValue(found.isNull() ? QStringLiteral("Finnes ikke") : found.toString().trimmed());
+    });
+    tAnalyser->addCalculatedField(QStringLiteral("BENEVNING"), FieldType::String, 8);
+    tAnalyser->addCalculatedField(QStringLiteral("DETEKSJON"), FieldType::String, 5);
+    tAnalyser->addCalculatedField(QStringLiteral("FORMAT"), FieldType::String, 5);
+    tAnalyser->addCalculatedField(QStringLiteral("PRIS"), FieldType::Float, 0, 2);
+    tAnalyser->addCalculatedField(QStringLiteral("ETIKETT"), FieldType::String, 2);
+    tAnalyser->addCalculatedField(QStringLiteral("METODE"), FieldType::String, 30);
+    tAnalyser->addCalculatedField(QStringLiteral("AKKREDITERT"), FieldType::Boolean);
+    tAnalyser->addCalculatedField(QStringLiteral("FOTNOTE"), FieldType::String, 30);
+    tAnalyser->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& ds) { CalcAnalyser(ds); });
+}
+
+// The analysis record keeps its settings at fixed positions of PLSU and DIVERSE.
+void TdmLookup::CalcAnalyser(zv::db::DataSet& ds)
+{
+    const QString plsu = PadRight(ds.field(QStringLiteral("PLSU")).asString(), 40);
+    const QString diverse = PadRight(ds.field(QStringLiteral("DIVERSE")).asString(), 30);
+    auto part = [&](int from, int length) { return plsu.mid(from - 1, length); };
+    ds.field(QStringLiteral("BENEVNING")).setValue(part(1, 8));
+    ds.field(QStringLiteral("DETEKSJON")).setValue(diverse.left(5));
+    ds.field(QStringLiteral("FORMAT")).setValue(part(9, 5));
+    ds.field(QStringLiteral("PRIS")).setValue(part(27, 3).trimmed().toDouble());
+    ds.field(QStringLiteral("ETIKETT")).setValue(part(30, 2));
+    ds.field(QStringLiteral("AKKREDITERT")).setValue(part(40, 1) == QLatin1String("J"));
+    const QVariant method = tNmk50->active() ? tNmk50->lookup({QStringLiteral("T"), QStringLiteral("KODE")},
+                                                              {QStringLiteral("Z"), part(32, 6).trimmed()},
+                                                              QStringLiteral("TEKST"))
+                                             : QVariant();
+    ds.field(QStringLiteral("METODE")).setValue(method.isNull() ? part(32, 8) : method.toString().trimmed());
+    const QString note = diverse.mid(29, 1).trimmed();
+    if (!note.isEmpty() && tNmk50->active()) {
+        const QVariant tekst = tNmk50->lookup({QStringLiteral("T"), QStringLiteral("KODE")},
+                                              {QStringLiteral("N"), QStringLiteral("A") + note}, QStringLiteral("TEKST"));
+        const QVariant rest = tNmk50->lookup({QStringLiteral("T"), QStringLiteral("KODE")},
+                                             {QStringLiteral("N"), QStringLiteral("A") + note}, QStringLiteral("PLSU"));
+        if (!tekst.isNull())
+            ds.field(QStringLiteral("FOTNOTE")).setValue(tekst.toString().trimmed() + rest.toString());
+    }
+}
+
+TdmLookup::~TdmLookup()
+{
+    if (dmLookup == this)
+        dmLookup = nullptr;
+}
+
+TableDataSet* TdmLookup::AddLookupTable(const QString& name, const QString& tableName, const QString& indexName)
+{
+    return AddTable(name, tableName, indexName);
+}
+
+void TdmLookup::DataModuleCreate()
+{
+    TdmSemaphor::DataModuleCreate();
+    SetCalculatedFields();
+}
+
+void TdmLookup::SetCalculatedFields()
+{
+    tNMk12->field(QStringLiteral("STATUS")).setOnGetText(
+        [](const zv::db::Field& f) { return AdrStatusText(f.asString()); });
+}
+
+void TdmLookup::ClearRefCard()
+{
+    for (QString* s : {&RefRekv, &RefArksted, &RefOverskrift, &RefArksak, &RefKFelles, &RefKFag, &RefKTillegg,
+                       &RefKopiAdr1, &RefKopiAdr2, &RefSakAar, &RefSakNr, &RefDeresRef, &RefAar, &RefJrnlNr,
+                       &RefSaksbeh})
+        s->clear();
+    RefRecNo = -9;
+}
+
+bool TdmLookup::SeekCode(const QString& t, const QString& kode)
+{
+    return tNmk50->findKey(t + PadRight(kode, 6), true);
+}
+
+void TdmLookup::GetCodeText(const QString& t, const QString& kode, QString& tekst, const QString& defaultText)
+{
+    tekst = CodeText(t, kode, defaultText);
+}
+
+QString TdmLookup::CodeText(const QString& t, const QString& kode, const QString& defaultText)
+{
+    TOrderGuard order(*tNmk50, QStringLiteral("NMK50"));
+    if (!SeekCode(t, kode))
+        return defaultText;
+    const QString text = Trimmed(tNmk50->field(QStringLiteral("TEKST")));
+    return text.trimmed().isEmpty() ? defaultText : text;
+}
+
+void TdmLookup::GetCodeDiverse(const QString& t, const QString& kode, QString& diverse)
+{
+    TOrderGuard order(*tNmk50, QStringLiteral("NMK50"));
+    diverse = SeekCode(t, kode) ? tNmk50->field(QStringLiteral("DIVERSE")).asString() : QString();
+}
+
+bool TdmLookup::WriteCodeField(const QString& t, const QString& kode, const QString& field, const QString& value,
+                               bool askAgain)
+{
+    TOrderGuard order(*tNmk50, QStringLiteral("NMK50"));
+    for (;;) {
+        tNmk50->refresh();
+        if (!SeekCode(t, kode)) {
+            tNmk50->append();
+            try {
+                tNmk50->field(QStringLiteral("T")).setValue(t);
+                tNmk50->field(QStringLiteral("KODE")).setValue(kode);
+                // The id is taken under the semaphore, held until the post.
+                AssignTabId(*tNmk50);
+                tNmk50->field(field).setValue(value);
+                tNmk50->post();
+            } catch (const zv::db::Abort&) {
+                if (tNmk50->editing())
+                    tNmk50->cancel();
+                return false;
+            } catch (...) {
+                if (tNmk50->editing())
+                    tNmk50->cancel();
+                throw;
+            }
+            return true;
+        }
+        try {
+            tNmk50->edit();
+        } catch (const zv::db::LockError&) {
+            if (askAgain
+                && Dialogs::current().yesNo(QStringLiteral("Systemet er låst av en annen bruker. Prøve igjen?"),
+                                            {}, zv::sys::DialogButton::Yes, zv::sys::DialogIcon::Question))
+                continue;
+            return false;
+        }
+        try {
+            tNmk50->field(QStringLiteral("T")).setValue(t);
+            tNmk50->field(QStringLiteral("KODE")).setValue(kode);
+            tNmk50->field(field).setValue(value);
+            tNmk50->post();
+        } catch (...) {
+            if (tNmk50->editing())
+                tNmk50->cancel();
+            throw;
+        }
+        return true;
+    }
+}
+
+bool TdmLookup::WriteCodeText(const QString& t, const QString& kode, const QString& tekst)
+{
+    return WriteCodeField(t, kode, QStringLiteral("TEKST"), tekst, true);
+}
+
+bool TdmLookup::WriteCodeDiverse(const QString& t, const QString& kode, const QString& diverse)
+{
+    return WriteCodeField(t, kode, QStringLiteral("DIVERSE"), diverse, false);
+}
+
+void TdmLookup::GetKontor(QString& rekv)
+{
+    GetCodeText(QStringLiteral("*"), QStringLiteral("KONTOR"), rekv);
+}
+
+void TdmLookup::GetKonnav(QString& name)
+{
+    GetCodeText(QStringLiteral("*"), QStringLiteral("KONNAV"), name);
+}
+
+void TdmLookup::GetPoststed(const QString& postnr, QString& poststed)
+{
+    poststed = tNMk52->findKey(PadRight(postnr, 4), true) ? Trimmed(tNMk52->field(QStringLiteral("POSTSTED")))
+                                                          : QString();
+}
+
+void TdmLookup::GetKommune(const QString& kommunenr, QString& kommune)
+{
+    kommune = tNmk53->findKey(PadRight(kommunenr, 4), true) ? Trimmed(tNmk53->field(QStringLiteral("KOMMUNE")))
+                                                              : QString();
+}
+
+void TdmLookup::GetSaksbehNavn(const QString& code, QString& name)
+{
+    name.clear();
+    if (code.trimmed().isEmpty())
+        return;
+    tSaksbeh->setQuery({});
+    if (tSaksbeh->findKey(QStringLiteral("I") + PadRight(code, 6), true))
+        name = Trimmed(tSaksbeh->field(QStringLiteral("TEKST")));
+}
+
+bool TdmLookup::FindAdr(const QString& key, bool byVirid)
+{
+    if (key.trimmed().isEmpty())
+        return false;
+    TableDataSet& t = AdrTable(byVirid);
+    return t.findKey(byVirid ? RightPos(key, 7) : PadRight(key, 6), true);
+}
+
+void TdmLookup::ConvertAdrKey(const QString& key, bool byVirid, QString& result, bool refresh)
+{
+    result.clear();
+    if (refresh)
+        AdrTable(byVirid).refresh();
+    if (FindAdr(key, byVirid))
+        result = AdrTable(byVirid).field(byVirid ? QStringLiteral("REKV") : QStringLiteral("VIRID")).asString();
+}
+
+void TdmLookup::GetAdrEmail(const QString& key, bool byVirid, QString& epost)
+{
+    epost.clear();
+    AdrTable(byVirid).refresh();
+    if (FindAdr(key, byVirid))
+        epost = Trimmed(AdrTable(byVirid).field(QStringLiteral("EPOST")));
+}
+
+bool TdmLookup::IsInspectionSite(const QString& rekv)
+{
+    if (rekv.isEmpty())
+        return false;
+    tAdr->refresh();
+    tAdr->setIndexName(QStringLiteral("NMKADR"));
+    if (!tAdr->findKey(rekv, false))
+        return false;
+    const QString kind = tAdr->field(QStringLiteral("INSPSTED")).asString().trimmed();
+    return kind == QLatin1String("H") || kind == QLatin1String("Z") || kind == QLatin1String("S");
+}
+
+void TdmLookup::AdrLabelName(const QString& rekv, QString& name)
+{
+    name.clear();
+    tNMkadr->setIndexName(QStringLiteral("NMKADR"));
+    if (rekv.trimmed().isEmpty() || !tNMkadr->findKey(PadRight(rekv.trimmed(), 6), true))
+        return;
+    const QString navn2 = Trimmed(tNMkadr->field(QStringLiteral("NAVN2")));
+    const QChar first = navn2.isEmpty() ? QLatin1Char(' ') : navn2.at(0);
+    QString s = Trimmed(tNMkadr->field(QStringLiteral("NAVN"))).trimmed();
+    if (s.endsWith(QLatin1Char('-')))
+        s.chop(1);
+    else
+        s += QLatin1Char(' ');
+    if (first == QLatin1Char(' '))
+        s += navn2.mid(1);
+    s = SwapCommaName(s);
+    if (first != QLatin1Char(' '))
+        s += QStringLiteral("\r\n") + navn2;
+    name = s;
+}
+
+void TdmLookup::GetAdrStatus(const QString& rekv, bool full, QString& status, bool withDate)
+{
+    status.clear();
+    TableDataSet& t = *tNMk12;
+    t.refresh();
+    const uint32_t before = t.recNo();
+    t.setScope(PadRight(rekv, 6), PadRight(rekv, 6));
+    t.last();
+    const bool found = !rekv.trimmed().isEmpty() && !t.isEmpty();
+    if (found) {
+        const QString text = AdrStatusText(t.field(QStringLiteral("STATUS")).asString());
+        const QDate date = t.field(QStringLiteral("GODKJTIL")).asDate();
+        const QString until = date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+        status = !full ? text : withDate ? text + QStringLiteral(" til ") + until : until;
+    }
+    t.clearScope();
+    if (found && before)
+        t.gotoRecNo(before);
+}
+
+void TdmLookup::GetGodkjTil(const QString& rekv, QString& godkjTil)
+{
+    godkjTil.clear();
+    TableDataSet& t = *tNMk12;
+    t.setScope(PadRight(rekv, 6), PadRight(rekv, 6));
+    t.last();
+    if (!rekv.trimmed().isEmpty() && !t.isEmpty()) {
+        const QDate date = t.field(QStringLiteral("GODKJTIL")).asDate();
+        godkjTil = date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    }
+    t.clearScope();
+}
+
+void TdmLookup::ShowReminders(const QString& rekv, QChar area)
+{
+    if (rekv.trimmed().isEmpty())
+        return;
+    TableDataSet& t = *tNMk10;
+    const QString key = PadRight(rekv, 6);
+    if (!t.findKey(key, false))
+        return;
+    const bool mayClose = CurrentUser().Has(akTabell, rtStatus) || CurrentUser().Has(akTabell, rtSystem);
+    while (!t.eof() && PadRight(t.field(QStringLiteral("REKV")).asString(), 6) == key) {
+        if (t.field(QStringLiteral("STATUS")).asString() == QLatin1String("U")
+            && t.field(QStringLiteral("POPUP")).asString().contains(area)) {
+            const QString merknad = t.field(QStringLiteral("MERKNAD")).asString();
+            if (mayClose) {
+                if (Dialogs::current().yesNo(merknad + QStringLiteral("\r\n\r\nVil du sette status til ferdig behandlet "
+                                                                      "(da vises ikke denne meldingen neste gang)?"),
+                                             QStringLiteral("Påminnelse"))) {
+                    t.edit();
+                    t.field(QStringLiteral("STATUS")).setValue(QStringLiteral("F"));
+                    t.post();
+                }
+            } else {
+                Dialogs::current().information(merknad, QStringLiteral("Kontakt - melding"));
+            }
+        }
+        t.next();
+    }
+}
+
+void TdmLookup::OpenInspection(int mode, const QString& tsnId)
+{
+    if (RefArksted.isEmpty() && mode == 0)
+        return;
+    QString virid;
+    if (mode != 1)
+        ConvertAdrKey(RefArksted, false, virid, true);
+    std::unique_ptr<TLookupRecordWindow> window = CreateRecordWindow(QStringLiteral("TfrmEdtMhvMain"));
+    if (!window)
+        return;
+    if (!MayRead(*window)) {
+        RefuseAccess(*window);
+        return;
+    }
+    TableDataSet* table = window->Table();
+    if (!table)
+        return;
+    table->setIndexName(QStringLiteral("NMKMHT"));
+    if (mode == 1) {
+        table->findKey(tsnId, false);
+    } else {
+        table->last();
+        window->BeginNew();
+        table->field(QStringLiteral("VIRID")).setValue(virid);
+        table->field(QStringLiteral("SAKSBEH")).setValue(RefSaksbeh);
+    }
+    window->ShowModal();
+}
+
+void TdmLookup::LookupCode(const QString& name, QString& code)
+{
+    code.clear();
+    TLookupDialogRequest request;
+    request.Name = name;
+    if (!LookupFindSettings(name, request.Find) || !LookupDialogSlot())
+        return;
+    request.Table = findChild<TableDataSet*>(request.Find.Table, Qt::FindDirectChildrenOnly);
+    if (!request.Table)
+        return;
+    TableDataSet* table = request.Table;
+    request.EditCurrent = [table, name] { EditLookupTable(table, name); };
+    const bool scoped = !request.Find.Prefix.isEmpty();
+    if (scoped)
+        table->setScope(request.Find.Prefix, request.Find.Prefix);
+    std::optional<QString> chosen;
+    try {
+        chosen = LookupDialogSlot()(request);
+    } catch (...) {
+        if (scoped)
+            table->clearScope();
+        throw;
+    }
+    if (chosen && !chosen->isEmpty())
+        EditLookupTable(table, name);
+    if (scoped)
+        table->clearScope();
+    if (chosen)
+        code = *chosen;
+}
+
+bool TdmLookup::IsValidEmail(const QString& address)
+{
+    if (address.contains(QLatin1String("..")))
+        return false;
+    const qsizetype at = address.indexOf(QLatin1Char('@'));
+    if (at < 0)
+        return false;
+    const QString local = address.left(at);
+    const QString domain = address.mid(at + 1);
+    if (local.isEmpty() || domain.size() <= 3)
+        return false;
+    const qsizetype dot = domain.indexOf(QLatin1Char('.'));
+    if (dot < 0 || dot >= domain.size() - 2)
+        return false;
+    return IsEmailChar(local) && IsEmailChar(domain);
+}
