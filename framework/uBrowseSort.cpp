@@ -5,6 +5,7 @@
 #include "sys/Dialogs.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
@@ -20,6 +21,11 @@ TBrowseSort::TBrowseSort(QObject* owner, zv::db::GridModel& model, zv::db::Table
     tmrSok->setSingleShot(true);
     tmrSok->setInterval(500);
     connect(tmrSok, &QTimer::timeout, this, &TBrowseSort::tmrSokTimer);
+    timerColumbus = new QTimer(this);
+    timerColumbus->setObjectName(QStringLiteral("timerColumbus"));
+    timerColumbus->setSingleShot(true);
+    timerColumbus->setInterval(800);
+    connect(timerColumbus, &QTimer::timeout, this, &TBrowseSort::timerColumbusTimer);
     if (cbSok_) {
         connect(cbSok_, &QComboBox::editTextChanged, this, [this] {
             if (!cbSok_->view()->isVisible()) tmrSok->start();
@@ -36,11 +42,18 @@ void TBrowseSort::TitleClick(int column)
     if (!field) return;
     SortColumn = column;
     if (!field->isData()) {
+        // A calculated or lookup column has no key of its own in the table.
+        if (field->kind() == zv::db::FieldKind::Lookup)
+            SortField = field->lookup().keyFields.join(QLatin1Char('+')).trimmed().toUpper();
+        else if (!DefaultExpression || DefaultExpression(field->name()).isEmpty())
+            model_.setHeaderText(column, QStringLiteral("Kan ikke sortere"));
+        PaintTitles(column, QColor(128, 0, 0));
         if (lblSok_) lblSok_->setText(field->name() + QLatin1Char(':'));
         if (cbSok_) {
             const QSignalBlocker block(cbSok_);
             cbSok_->setEditText(QString());
         }
+        timerColumbus->start();
         return;
     }
     SortField = field->name().trimmed().toUpper();
@@ -58,6 +71,7 @@ void TBrowseSort::TitleClick(int column)
         return;
     }
     QApplication::restoreOverrideCursor();
+    PaintTitles(column, QColor(Qt::blue));
     const QString title = model_.headerData(column, Qt::Horizontal).toString() + QLatin1Char(':');
     if (lblSok_ && lblSok_->text() != title) {
         lblSok_->setText(title);
@@ -67,6 +81,20 @@ void TBrowseSort::TitleClick(int column)
         }
     }
     ShowCurrentKey();
+}
+
+void TBrowseSort::PaintTitles(int column, const QColor& colour)
+{
+    model_.setAllHeaderForegrounds(QColor(Qt::black));
+    model_.setHeaderForeground(column, colour);
+}
+
+void TBrowseSort::timerColumbusTimer()
+{
+    timerColumbus->stop();
+    for (int c = 0; c < model_.columnCount(); ++c)
+        if (model_.headerData(c, Qt::Horizontal).toString() == QLatin1String("Kan ikke sortere"))
+            model_.setHeaderText(c, QString());
 }
 
 void TBrowseSort::ShowCurrentKey()

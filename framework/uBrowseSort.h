@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QColor;
 class QComboBox;
 class QLabel;
 class QTimer;
@@ -26,6 +27,8 @@ public:
     TBrowseSort(QObject* owner, zv::db::GridModel& model, zv::db::TableDataSet& table, QLabel* lblSok, QComboBox* cbSok);
 
     QTimer* tmrSok = nullptr;
+    // Puts back the titles that read "Kan ikke sortere" 800 ms after the click.
+    QTimer* timerColumbus = nullptr;
     QString SortField;
     int SortColumn = -1;
     TListSorter Sorter;
@@ -44,9 +47,11 @@ public:
     // At construction: when the order in force is a column's key, that column
     // is marked as the sort column without changing the order.
     void MarkSortColumn(int selectedColumn);
+    void timerColumbusTimer();
 
 private:
     void ShowCurrentKey();
+    void PaintTitles(int column, const QColor& colour);
 
     zv::db::GridModel& model_;
     zv::db::TableDataSet& table_;

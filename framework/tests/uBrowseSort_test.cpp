@@ -125,3 +125,65 @@ TEST_F(BrowseSort, TheOrderInForceMarksItsColumn)
 }
 
 } // namespace
+
+class BrowseSortTitles : public ListFixture {
+protected:
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        table->close();
+        table->addCalculatedField(QStringLiteral("SUM"), zv::db::FieldType::String, 10);
+        table->addCalculatedField(QStringLiteral("BEREGNET"), zv::db::FieldType::String, 10);
+        table->open();
+    }
+};
+
+TEST_F(BrowseSortTitles, SortedTitleIsBlueUnsortableCalculatedTitleIsMaroonUntilTheTimerRuns)
+{
+    zv::db::DataSource source(table.get());
+    zv::db::GridModel model(&source);
+    QLabel lblSok;
+    QComboBox cbSok;
+    cbSok.setEditable(true);
+    TBrowseSort sort(nullptr, model, *table, &lblSok, &cbSok);
+    sort.DefaultExpression = [](const QString& field) {
+        return field == QLatin1String("BEREGNET") ? QStringLiteral("UP(NAVN)") : QString();
+    };
+    const auto col = [&](const char* name) { return int(model.columns().indexOf(QString::fromUtf8(name))); };
+    const auto colour = [&](int c) { return model.headerData(c, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(); };
+    const auto title = [&](int c) { return model.headerData(c, Qt::Horizontal).toString(); };
+    const QColor black(Qt::black), blue(Qt::blue), maroon(128, 0, 0);
+
+    const struct {
+        const char* field;
+        QColor clicked;
+        const char* title;
+        bool timer;
+    } clicks[] = {
+        {"NAVN", blue, "NAVN", false},
+        {"SUM", maroon, "Kan ikke sortere", true},
+        {"BEREGNET", maroon, "BEREGNET", true},
+        {"POSTSTED", blue, "POSTSTED", false},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.field);
+        sort.timerColumbus->stop();
+        const int column = col(c.field);
+        ASSERT_GE(column, 0);
+        sort.TitleClick(column);
+        EXPECT_EQ(sort.SortColumn, column);
+        EXPECT_EQ(colour(column), c.clicked);
+        EXPECT_EQ(title(column), QString::fromUtf8(c.title));
+        EXPECT_EQ(lblSok.text(), QString::fromUtf8(c.field) + QLatin1Char(':'));
+        for (int other = 0; other < model.columnCount(); ++other)
+            if (other != column) {
+                EXPECT_EQ(colour(other), black) << other;
+            }
+        EXPECT_EQ(sort.timerColumbus->isActive(), c.timer);
+    }
+    EXPECT_EQ(sort.timerColumbus->interval(), 800);
+    EXPECT_TRUE(sort.timerColumbus->isSingleShot());
+    EXPECT_EQ(title(col("SUM")), QStringLiteral("Kan ikke sortere"));
+    sort.timerColumbusTimer();
+    EXPECT_EQ(title(col("SUM")), QStringLiteral("SUM"));
+}
