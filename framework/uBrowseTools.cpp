@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -121,6 +122,13 @@ void TBrowseTools::ShowTree(bool on)
     else Tree->Hide();
 }
 
+bool TBrowseTools::IsCharacterKey(const QKeyEvent& key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString text = key.text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
 bool TBrowseTools::SortKey(int key, Qt::KeyboardModifiers mods)
 {
     if (mods != Qt::ControlModifier || !list_.ListTable() || list_.ListTable()->editing()) return false;
@@ -147,6 +155,7 @@ bool TBrowseTools::eventFilter(QObject* watched, QEvent* event)
     if (watched == list_.dbgBrowse && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (SortKey(key->key(), key->modifiers())) return true;
+        if (IsCharacterKey(*key)) Sort->tmrSok->start();
     }
     if (watched == &list_) {
         if (event->type() == QEvent::Show && !columnsLoaded_) LoadColumns();

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 class QAction;
+class QKeyEvent;
 class QSplitter;
 class TfrmBrowse;
 
@@ -42,6 +43,9 @@ public:
     // Ctrl+Left / Ctrl+Right sort by the column beside the sort column,
     // Ctrl+Up / Ctrl+Down by the sort column again (reversing it).
     bool SortKey(int key, Qt::KeyboardModifiers mods);
+    // A key that types a character (letters, digits, blanks, signs; no
+    // Ctrl or Alt): in the grid it restarts the quick search's timer.
+    static bool IsCharacterKey(const QKeyEvent& key);
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;

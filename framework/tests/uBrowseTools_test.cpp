@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QComboBox>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -77,6 +78,32 @@ TEST_F(BrowseTools, FindTitleClicksAndTheLayoutWorkOnTheListWindow)
         EXPECT_EQ(list->lblSok->text(), QString::fromUtf8(k.label));
         EXPECT_EQ(names(*table), QString::fromUtf8(k.names));
     }
+    // A character key in the grid restarts the quick search's timer; other keys do not.
+    const struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+        bool restarts;
+    } typed[] = {{Qt::Key_A, Qt::NoModifier, "a", true},
+                 {Qt::Key_Odiaeresis, Qt::ShiftModifier, "Ø", true},
+                 {Qt::Key_5, Qt::NoModifier, "5", true},
+                 {Qt::Key_Space, Qt::NoModifier, " ", true},
+                 {Qt::Key_Down, Qt::NoModifier, "", false},
+                 {Qt::Key_Return, Qt::NoModifier, "\r", false},
+                 {Qt::Key_F2, Qt::NoModifier, "", false},
+                 {Qt::Key_C, Qt::ControlModifier, "\x03", false},
+                 {Qt::Key_A, Qt::AltModifier, "a", false}};
+    for (const auto& k : typed) {
+        SCOPED_TRACE(k.key);
+        tools->Sort->tmrSok->stop();
+        QKeyEvent press(QEvent::KeyPress, k.key, k.mods, QString::fromUtf8(k.text));
+        EXPECT_EQ(TBrowseTools::IsCharacterKey(press), k.restarts);
+        QApplication::sendEvent(list->dbgBrowse, &press);
+        EXPECT_EQ(tools->Sort->tmrSok->isActive(), k.restarts);
+    }
+    tools->Sort->tmrSok->stop();
+    table->first();
+
     list->dbgBrowse->horizontalHeader()->resizeSection(1, 133);
     const QString layout = tools->ColumnLayoutFile();
     list->close();   // the window closes its table
