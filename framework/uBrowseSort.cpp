@@ -1,5 +1,8 @@
 #include "uBrowseSort.h"
 
+#include "VlxEdit.h"
+#include "VxLookUp.h"
+
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
 #include "sys/Dialogs.h"
@@ -38,6 +41,7 @@ void TBrowseSort::TitleClick(int column)
 {
     if ((CanSort && !CanSort()) || table_.editing()) return;
     SortField.clear();
+    ShowEdit(cbSok_);
     zv::db::Field* field = model_.columnField(column);
     if (!field) return;
     SortColumn = column;
@@ -52,6 +56,14 @@ void TBrowseSort::TitleClick(int column)
         if (cbSok_) {
             const QSignalBlocker block(cbSok_);
             cbSok_->setEditText(QString());
+        }
+        if (!SortField.isEmpty() && vxLookUp) {
+            {
+                const QSignalBlocker block(vxLookUp);
+                vxLookUp->clear();
+            }
+            if (PrepareSearchLookUp) PrepareSearchLookUp(*vxLookUp);
+            ReplaceCombo(vxLookUp);
         }
         timerColumbus->start();
         return;
@@ -81,6 +93,84 @@ void TBrowseSort::TitleClick(int column)
         }
     }
     ShowCurrentKey();
+    if (field->type() == zv::db::FieldType::Date && vxKal) {
+        {
+            const QSignalBlocker block(vxKal);
+            vxKal->clear();
+        }
+        ReplaceCombo(vxKal);
+    }
+}
+
+void TBrowseSort::SetSearchEdits(TVxLookUp* lookUp, TVlxKalDLG* kal)
+{
+    vxLookUp = lookUp;
+    vxKal = kal;
+    if (vxLookUp) {
+        connect(vxLookUp, &QLineEdit::textChanged, this, &TBrowseSort::vxLookUpChange);
+        vxLookUp->OnCustomDlg = [this] { vxLookUpCustomDlg(); };
+    }
+    if (vxKal) connect(vxKal, &QLineEdit::textChanged, this, &TBrowseSort::vxKalChange);
+    ShowEdit(cbSok_);
+}
+
+void TBrowseSort::ShowEdit(QWidget* edit)
+{
+    if (ShowSearchEdit) {
+        ShowSearchEdit(edit);
+        return;
+    }
+    for (QWidget* w : {static_cast<QWidget*>(cbSok_), static_cast<QWidget*>(vxLookUp), static_cast<QWidget*>(vxKal)})
+        if (w) w->setVisible(w == edit);
+}
+
+void TBrowseSort::ReplaceCombo(QWidget* edit)
+{
+    // The edit takes the combo's place and size.
+    if (cbSok_ && !ShowSearchEdit) edit->setGeometry(cbSok_->geometry());
+    ShowEdit(edit);
+    if (edit->window()->isVisible()) edit->setFocus();
+}
+
+void TBrowseSort::vxLookUpChange()
+{
+    if (!vxLookUp || !cbSok_) return;
+    {
+        const QSignalBlocker block(cbSok_);
+        cbSok_->setEditText(vxLookUp->text());
+    }
+    try {
+        if (table_.active()) QuickSearch(table_, cbSok_->currentText());
+    } catch (const std::exception&) {
+        // A key the order cannot take finds nothing.
+    }
+    if (!ShowSearchEdit) cbSok_->hide();
+    vxLookUp->FindLabel()->hide();
+}
+
+void TBrowseSort::vxLookUpCustomDlg()
+{
+    if (!vxLookUp || !cbSok_) return;
+    const QString label = vxLookUp->LabelText().trimmed();
+    if (label.isEmpty() || !model_.columns().contains(SortField, Qt::CaseInsensitive)) return;
+    {
+        const QSignalBlocker block(cbSok_);
+        cbSok_->setEditText(label);
+    }
+    ShowEdit(vxLookUp);
+    vxLookUp->FindLabel()->hide();
+    try {
+        if (table_.active()) QuickSearch(table_, label);
+    } catch (const std::exception&) {
+        // A key the order cannot take finds nothing.
+    }
+}
+
+void TBrowseSort::vxKalChange()
+{
+    if (!vxKal || !table_.active()) return;
+    const QDate date = vxKal->Date();
+    if (date.isValid()) QuickSearchDate(table_, date);
 }
 
 void TBrowseSort::PaintTitles(int column, const QColor& colour)

@@ -1,6 +1,8 @@
 #include "uBrowseTools.h"
 
 #include "uColumnLayout.h"
+#include "VlxEdit.h"
+#include "VxLookUp.h"
 #include "uFrmBrowse.h"
 #include "uListListing.h"
 
@@ -38,6 +40,7 @@ TBrowseTools::TBrowseTools(TfrmBrowse& list) : QObject(&list), list_(list)
     list.layoutMain->insertWidget(list.layoutMain->indexOf(list.dbgBrowse), Search->pnlFind);
 
     Sort = new TBrowseSort(&list, *list.gridModel, table, list.lblSok, list.cbSok);
+    PutSearchEdits();
     Tree = new TBrowseTree(&list, table, list.objectName());
     Tree->CacheFolder = LocalPath;
     Tree->BaseFilter = Search->BaseFilter;
@@ -112,12 +115,45 @@ void TBrowseTools::PrintList()
     ListToHTML(list_.windowTitle(), list_.dbgBrowse, zv::sys::Clock::current().now());
 }
 
+void TBrowseTools::PutSearchEdits()
+{
+    auto* lookUp = new TVxLookUp(list_.tbBrowse);
+    lookUp->setObjectName(QStringLiteral("vxLookUp"));
+    auto* kal = new TVlxKalDLG(list_.tbBrowse);
+    kal->setObjectName(QStringLiteral("vxKal"));
+    if (list_.cbSok) {
+        lookUp->setFixedWidth(list_.cbSok->sizeHint().width());
+        kal->setFixedWidth(list_.cbSok->sizeHint().width());
+    }
+    // The edits sit right after the search combo, in its place when shown.
+    QAction* before = nullptr;
+    const QList<QAction*> actions = list_.tbBrowse->actions();
+    for (int i = 0; i < actions.size(); ++i)
+        if (list_.tbBrowse->widgetForAction(actions[i]) == list_.cbSok && i + 1 < actions.size()) before = actions[i + 1];
+    if (before) {
+        list_.tbBrowse->insertWidget(before, lookUp);
+        list_.tbBrowse->insertWidget(before, kal);
+    } else {
+        list_.tbBrowse->addWidget(lookUp);
+        list_.tbBrowse->addWidget(kal);
+    }
+    Sort->ShowSearchEdit = [this](QWidget* edit) { ShowSearchEdit(edit); };
+    Sort->SetSearchEdits(lookUp, kal);
+}
+
+void TBrowseTools::ShowSearchEdit(QWidget* edit)
+{
+    // A tool bar's widget shows and hides through its action.
+    for (QAction* a : list_.tbBrowse->actions()) {
+        QWidget* w = list_.tbBrowse->widgetForAction(a);
+        if (w && (w == list_.cbSok || w == Sort->vxLookUp || w == Sort->vxKal)) a->setVisible(w == edit);
+    }
+}
+
 void TBrowseTools::ShowTree(bool on)
 {
     if (Tree->TreeKeyField.isEmpty() || list_.IsChildGrid()) return;
-    // A tool bar's widget shows and hides through its action.
-    for (QAction* a : list_.tbBrowse->actions())
-        if (list_.tbBrowse->widgetForAction(a) == list_.cbSok) a->setVisible(!on);
+    ShowSearchEdit(on ? nullptr : list_.cbSok);
     if (on) Tree->Show();
     else Tree->Hide();
 }

@@ -46,8 +46,12 @@ public:
     // A key that types a character (letters, digits, blanks, signs; no
     // Ctrl or Alt): in the grid it restarts the quick search's timer.
     static bool IsCharacterKey(const QKeyEvent& key);
+    // Shows one of the tool bar's search edits (the combo, the lookup edit,
+    // the date edit) and hides the others; nullptr hides all three.
+    void ShowSearchEdit(QWidget* edit);
 
 private:
+    void PutSearchEdits();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     TfrmBrowse& list_;
