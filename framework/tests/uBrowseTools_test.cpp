@@ -104,6 +104,28 @@ TEST_F(BrowseTools, FindTitleClicksAndTheLayoutWorkOnTheListWindow)
     tools->Sort->tmrSok->stop();
     table->first();
 
+    // A date column puts the date edit in the combo's place on the tool bar.
+    const auto shownEdit = [&]() -> QString {
+        QStringList shown;
+        for (QAction* a : list->tbBrowse->actions())
+            if (QWidget* w = list->tbBrowse->widgetForAction(a);
+                w && a->isVisible()
+                && QStringList({QStringLiteral("cbSok"), QStringLiteral("vxLookUp"), QStringLiteral("vxKal")}).contains(w->objectName()))
+                shown << w->objectName();
+        return shown.join(QLatin1Char(','));
+    };
+    ASSERT_NE(tools->Sort->vxKal, nullptr);
+    list->cbSok->setObjectName(QStringLiteral("cbSok"));
+    const struct {
+        const char* field;
+        const char* shown;
+    } columns[] = {{"DATO", "vxKal"}, {"NAVN", "cbSok"}};
+    for (const auto& c : columns) {
+        list->dbgBrowse->horizontalHeader()->sectionClicked(int(list->gridModel->columns().indexOf(QString::fromUtf8(c.field))));
+        EXPECT_EQ(shownEdit(), QString::fromUtf8(c.shown));
+    }
+    table->first();
+
     list->dbgBrowse->horizontalHeader()->resizeSection(1, 133);
     const QString layout = tools->ColumnLayoutFile();
     list->close();   // the window closes its table
