@@ -1,5 +1,7 @@
 #include "uBrowseSearch.h"
 
+#include "VxDbLookUp.h"
+
 #include "uFilterDialog.h"
 #include "uGauge.h"
 #include "uSavedQuery.h"
@@ -39,7 +41,7 @@ struct WaitCursor {
 } // namespace
 
 TBrowseSearch::TBrowseSearch(QWidget* owner, zv::db::TableDataSet& table, const QString& listName)
-    : QObject(owner), table_(table), listName_(listName), filter_(table)
+    : QObject(owner), table_(table), tableAlive_(&table), listName_(listName), filter_(table)
 {
     BaseFilter = table.filterExpression();
     BaseScopeValue = BaseScopeValueOf(BaseFilter);
@@ -75,7 +77,7 @@ TBrowseSearch::TBrowseSearch(QWidget* owner, zv::db::TableDataSet& table, const 
 TBrowseSearch::~TBrowseSearch()
 {
     try {
-        if (table_.active()) filter_.Release();
+        if (tableAlive_ && tableAlive_->active()) filter_.Release();
     } catch (...) {
         // The table is going away with the list.
     }
@@ -109,6 +111,54 @@ void TBrowseSearch::BuildRows()
         rowsLayout_->addWidget(row);
         SearchFrames[i + 1] = row;
     }
+    PutSearchLookUps();
+}
+
+void TBrowseSearch::PutSearchLookUps()
+{
+    SearchEdits.fill(nullptr, SearchFrames.size());
+    if (!LookupSource) return;
+    QWidget* source = nullptr;
+    for (int i = 1; i < SearchFrames.size(); ++i) {
+        TSearchFrame* row = SearchFrames[i];
+        if (!row || !row->IsSearchable() || row->IsDateRow() || row->IsYearRow()) continue;
+        const QString name = row->FieldName().trimmed().toUpper();
+        try {
+            if (!source) source = LookupSource();
+            if (!source) return;
+            TVxDbLookUp* from = nullptr;
+            for (TVxDbLookUp* edit : source->findChildren<TVxDbLookUp*>()) {
+                const QString field = edit->Binder() ? edit->Binder()->fieldName() : QString();
+                if (field.trimmed().toUpper() == name || edit->FindResultKey.trimmed().toUpper() == name) {
+                    from = edit;
+                    break;
+                }
+            }
+            if (!from) continue;
+            auto* lookUp = new TVxLookUp(row);
+            lookUp->setObjectName(QStringLiteral("SearchEdt%1").arg(i));
+            lookUp->FindTable = from->FindTable;
+            lookUp->FindResultKey = from->FindResultKey;
+            lookUp->FindPrefix = from->FindPrefix;
+            lookUp->FindPrefixField = from->FindPrefixField;
+            lookUp->FindEvalString = from->FindResultKey;
+            lookUp->setGeometry(row->eText->x() + 10, 0, row->eText->width() - 10, TSearchFrame::kHeight);
+            // The row's own edit is hidden and takes the lookup's text, so the
+            // search reads it as if typed.
+            row->eText->hide();
+            lookUp->LinkedEdit = row->eText;
+            lookUp->OnCustomDlg = [lookUp] {
+                if (!lookUp->LabelText().isEmpty()) lookUp->setText(lookUp->LabelText().trimmed());
+            };
+            lookUp->show();
+            SearchEdits[i] = lookUp;
+        } catch (const std::exception&) {
+            const zv::db::Field* field = table_.findField(row->FieldName());
+            zv::sys::Dialogs::current().error(QStringLiteral("Problemer med å lage søke-rutine til ")
+                                              + (field ? field->displayLabel() : row->FieldName()));
+            return;
+        }
+    }
 }
 
 QString TBrowseSearch::SearchText(bool* ok) const
@@ -138,6 +188,8 @@ void TBrowseSearch::ResetSearch()
     const uint32_t recno = table_.active() ? table_.recNo() : 0;
     for (TSearchFrame* f : SearchFrames)
         if (f) f->Clear();
+    for (TVxLookUp* e : SearchEdits)
+        if (e) e->clear();
     ApplyFilter(BaseFilter);
     if (recno != 0 && table_.active()) {
         try {

@@ -11,11 +11,14 @@
 
 #include <QObject>
 #include <QPointer>
+
+#include "db/TableDataSet.h"
 #include <QVector>
 
 #include <functional>
 
 class QPushButton;
+class TVxLookUp;
 class QVBoxLayout;
 class QWidget;
 
@@ -53,10 +56,20 @@ public:
     std::function<QString()> ChooseQueryToSave;
     // Which fields the rows are for; the dataset's fields when unset.
     std::function<QVector<zv::db::Field*>()> GridFields;
+    // The list's record window, kept hidden (made on first need, may
+    // throw): its lookup edits lend their find tables to the rows of the
+    // same fields. Unset: the rows take typed text only.
+    std::function<QWidget*()> LookupSource;
+    // The lookup edits put over the rows, by row (index 0 unused; nullptr
+    // for a row without one).
+    QVector<TVxLookUp*> SearchEdits;
 
     // Shows or hides the panel; showing builds the rows, hiding resets the search.
     void SetPanelVisible(bool on);
     void BuildRows();
+    // Puts a lookup edit over each text row whose field a lookup edit of
+    // the record window searches (by its data field or its result key).
+    void PutSearchLookUps();
 
     void Search();
     void ResetSearch();
@@ -74,6 +87,8 @@ public:
 
 private:
     zv::db::TableDataSet& table_;
+    // The table belongs to the list's data module, which may go first.
+    QPointer<zv::db::TableDataSet> tableAlive_;
     QString listName_;
     TListFilter filter_;
     QVBoxLayout* rowsLayout_ = nullptr;

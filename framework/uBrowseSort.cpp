@@ -1,10 +1,14 @@
 #include "uBrowseSort.h"
 
+#include "VlxEdit.h"
+#include "VxLookUp.h"
+
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
 #include "sys/Dialogs.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
@@ -20,6 +24,11 @@ TBrowseSort::TBrowseSort(QObject* owner, zv::db::GridModel& model, zv::db::Table
     tmrSok->setSingleShot(true);
     tmrSok->setInterval(500);
     connect(tmrSok, &QTimer::timeout, this, &TBrowseSort::tmrSokTimer);
+    timerColumbus = new QTimer(this);
+    timerColumbus->setObjectName(QStringLiteral("timerColumbus"));
+    timerColumbus->setSingleShot(true);
+    timerColumbus->setInterval(800);
+    connect(timerColumbus, &QTimer::timeout, this, &TBrowseSort::timerColumbusTimer);
     if (cbSok_) {
         connect(cbSok_, &QComboBox::editTextChanged, this, [this] {
             if (!cbSok_->view()->isVisible()) tmrSok->start();
@@ -32,15 +41,31 @@ void TBrowseSort::TitleClick(int column)
 {
     if ((CanSort && !CanSort()) || table_.editing()) return;
     SortField.clear();
+    ShowEdit(cbSok_);
     zv::db::Field* field = model_.columnField(column);
     if (!field) return;
     SortColumn = column;
     if (!field->isData()) {
+        // A calculated or lookup column has no key of its own in the table.
+        if (field->kind() == zv::db::FieldKind::Lookup)
+            SortField = field->lookup().keyFields.join(QLatin1Char('+')).trimmed().toUpper();
+        else if (!DefaultExpression || DefaultExpression(field->name()).isEmpty())
+            model_.setHeaderText(column, QStringLiteral("Kan ikke sortere"));
+        PaintTitles(column, QColor(128, 0, 0));
         if (lblSok_) lblSok_->setText(field->name() + QLatin1Char(':'));
         if (cbSok_) {
             const QSignalBlocker block(cbSok_);
             cbSok_->setEditText(QString());
         }
+        if (!SortField.isEmpty() && vxLookUp) {
+            {
+                const QSignalBlocker block(vxLookUp);
+                vxLookUp->clear();
+            }
+            if (PrepareSearchLookUp) PrepareSearchLookUp(*vxLookUp);
+            ReplaceCombo(vxLookUp);
+        }
+        timerColumbus->start();
         return;
     }
     SortField = field->name().trimmed().toUpper();
@@ -58,6 +83,7 @@ void TBrowseSort::TitleClick(int column)
         return;
     }
     QApplication::restoreOverrideCursor();
+    PaintTitles(column, QColor(Qt::blue));
     const QString title = model_.headerData(column, Qt::Horizontal).toString() + QLatin1Char(':');
     if (lblSok_ && lblSok_->text() != title) {
         lblSok_->setText(title);
@@ -67,6 +93,98 @@ void TBrowseSort::TitleClick(int column)
         }
     }
     ShowCurrentKey();
+    if (field->type() == zv::db::FieldType::Date && vxKal) {
+        {
+            const QSignalBlocker block(vxKal);
+            vxKal->clear();
+        }
+        ReplaceCombo(vxKal);
+    }
+}
+
+void TBrowseSort::SetSearchEdits(TVxLookUp* lookUp, TVlxKalDLG* kal)
+{
+    vxLookUp = lookUp;
+    vxKal = kal;
+    if (vxLookUp) {
+        connect(vxLookUp, &QLineEdit::textChanged, this, &TBrowseSort::vxLookUpChange);
+        vxLookUp->OnCustomDlg = [this] { vxLookUpCustomDlg(); };
+    }
+    if (vxKal) connect(vxKal, &QLineEdit::textChanged, this, &TBrowseSort::vxKalChange);
+    ShowEdit(cbSok_);
+}
+
+void TBrowseSort::ShowEdit(QWidget* edit)
+{
+    if (ShowSearchEdit) {
+        ShowSearchEdit(edit);
+        return;
+    }
+    for (QWidget* w : {static_cast<QWidget*>(cbSok_), static_cast<QWidget*>(vxLookUp), static_cast<QWidget*>(vxKal)})
+        if (w) w->setVisible(w == edit);
+}
+
+void TBrowseSort::ReplaceCombo(QWidget* edit)
+{
+    // The edit takes the combo's place and size.
+    if (cbSok_ && !ShowSearchEdit) edit->setGeometry(cbSok_->geometry());
+    ShowEdit(edit);
+    if (edit->window()->isVisible()) edit->setFocus();
+}
+
+void TBrowseSort::vxLookUpChange()
+{
+    if (!vxLookUp || !cbSok_) return;
+    {
+        const QSignalBlocker block(cbSok_);
+        cbSok_->setEditText(vxLookUp->text());
+    }
+    try {
+        if (table_.active()) QuickSearch(table_, cbSok_->currentText());
+    } catch (const std::exception&) {
+        // A key the order cannot take finds nothing.
+    }
+    if (!ShowSearchEdit) cbSok_->hide();
+    vxLookUp->FindLabel()->hide();
+}
+
+void TBrowseSort::vxLookUpCustomDlg()
+{
+    if (!vxLookUp || !cbSok_) return;
+    const QString label = vxLookUp->LabelText().trimmed();
+    if (label.isEmpty() || !model_.columns().contains(SortField, Qt::CaseInsensitive)) return;
+    {
+        const QSignalBlocker block(cbSok_);
+        cbSok_->setEditText(label);
+    }
+    ShowEdit(vxLookUp);
+    vxLookUp->FindLabel()->hide();
+    try {
+        if (table_.active()) QuickSearch(table_, label);
+    } catch (const std::exception&) {
+        // A key the order cannot take finds nothing.
+    }
+}
+
+void TBrowseSort::vxKalChange()
+{
+    if (!vxKal || !table_.active()) return;
+    const QDate date = vxKal->Date();
+    if (date.isValid()) QuickSearchDate(table_, date);
+}
+
+void TBrowseSort::PaintTitles(int column, const QColor& colour)
+{
+    model_.setAllHeaderForegrounds(QColor(Qt::black));
+    model_.setHeaderForeground(column, colour);
+}
+
+void TBrowseSort::timerColumbusTimer()
+{
+    timerColumbus->stop();
+    for (int c = 0; c < model_.columnCount(); ++c)
+        if (model_.headerData(c, Qt::Horizontal).toString() == QLatin1String("Kan ikke sortere"))
+            model_.setHeaderText(c, QString());
 }
 
 void TBrowseSort::ShowCurrentKey()

@@ -11,9 +11,13 @@
 
 #include <functional>
 
+class QColor;
 class QComboBox;
 class QLabel;
 class QTimer;
+class QWidget;
+class TVlxKalDLG;
+class TVxLookUp;
 
 namespace zv::db {
 class GridModel;
@@ -26,6 +30,8 @@ public:
     TBrowseSort(QObject* owner, zv::db::GridModel& model, zv::db::TableDataSet& table, QLabel* lblSok, QComboBox* cbSok);
 
     QTimer* tmrSok = nullptr;
+    // Puts back the titles that read "Kan ikke sortere" 800 ms after the click.
+    QTimer* timerColumbus = nullptr;
     QString SortField;
     int SortColumn = -1;
     TListSorter Sorter;
@@ -33,6 +39,17 @@ public:
     std::function<bool()> CanSort;
     // The key expression a character column sorts by instead of UP(field).
     std::function<QString(const QString& field)> DefaultExpression;
+    // The edits that take the search combo's place: a lookup edit for a
+    // lookup column, a date edit for a date column.
+    TVxLookUp* vxLookUp = nullptr;
+    TVlxKalDLG* vxKal = nullptr;
+    void SetSearchEdits(TVxLookUp* lookUp, TVlxKalDLG* kal);
+    // Gives the lookup edit its find table and keys before it is shown; the
+    // list decides by the search label's text.
+    std::function<void(TVxLookUp&)> PrepareSearchLookUp;
+    // Shows `edit` (the combo, the lookup edit or the date edit) and hides
+    // the other two; a tool bar shows its widgets through their actions.
+    std::function<void(QWidget* edit)> ShowSearchEdit;
 
     // Sorts by the grid column; a second click on the same column reverses.
     void TitleClick(int column);
@@ -44,9 +61,19 @@ public:
     // At construction: when the order in force is a column's key, that column
     // is marked as the sort column without changing the order.
     void MarkSortColumn(int selectedColumn);
+    void timerColumbusTimer();
+    // The lookup edit's text changed: the seek runs at once with it.
+    void vxLookUpChange();
+    // After the lookup edit's dialog: the seek runs with its result.
+    void vxLookUpCustomDlg();
+    // The date edit's date changed: seeks the first record at or after it.
+    void vxKalChange();
 
 private:
     void ShowCurrentKey();
+    void PaintTitles(int column, const QColor& colour);
+    void ShowEdit(QWidget* edit);
+    void ReplaceCombo(QWidget* edit);
 
     zv::db::GridModel& model_;
     zv::db::TableDataSet& table_;

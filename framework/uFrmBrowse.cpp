@@ -1,5 +1,7 @@
 #include "uFrmBrowse.h"
 
+#include "uBrowseTools.h"
+
 #include "uFrmEdit.h"
 #include "uGauge.h"
 #include "uGridManager.h"
@@ -270,6 +272,7 @@ void TfrmBrowse::SetListDataSet(TableDataSet* table)
     }
     FitColumnsToTitles();
     UpdateActions();
+    if (table && !TBrowseTools::Of(this)) new TBrowseTools(*this);
 }
 
 void TfrmBrowse::FitColumnsToTitles()
@@ -694,9 +697,15 @@ void TfrmBrowse::CloseAllLists()
     for (TfrmBrowse* list : panel->findChildren<TfrmBrowse*>(Qt::FindDirectChildrenOnly)) list->close();
 }
 
-void TfrmBrowse::PrintList() {}
+void TfrmBrowse::PrintList()
+{
+    if (TBrowseTools* tools = TBrowseTools::Of(this)) tools->PrintList();
+}
 
-void TfrmBrowse::ExportList() {}
+void TfrmBrowse::ExportList()
+{
+    if (TBrowseTools* tools = TBrowseTools::Of(this)) tools->PrintList();
+}
 
 void TfrmBrowse::UpdateInfoWin() {}
 

@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 using zv::db::FieldType;
 using zv::db::TableDataSet;
 
@@ -33,6 +35,29 @@ TemporaryKey temporaryKey(const QString& f, FieldType type, const QString& defau
         return {QStringLiteral("DTOS(") + f + QLatin1Char(')'), entryOf(QStringLiteral("DTOS(") + f + QLatin1Char(')'))};
     default:
         return {f, entryOf(f)};
+    }
+}
+
+// The name of the temporary index over `expression`. The engine shares a
+// temporary index among all cursors of the table in the process and replaces
+// one made again under its name with another key, so the name follows the
+// key: lists that sort by the same key share one index, and no list's index
+// is swapped under it by another list's. A name taken by another key (a
+// clash of the hash) moves on to the next one.
+QString temporaryTagName(xb::Cursor& cursor, const std::string& expression)
+{
+    uint32_t hash = 2166136261u;
+    for (const unsigned char ch : expression) {
+        hash ^= ch;
+        hash *= 16777619u;
+    }
+    const std::vector<xb::TagInfo> tags = cursor.tags();
+    for (;; ++hash) {
+        const QString name = QStringLiteral("ZT%1").arg(hash, 8, 16, QLatin1Char('0')).toUpper();
+        const auto same = std::find_if(tags.begin(), tags.end(), [&](const xb::TagInfo& t) {
+            return QString::fromStdString(t.name).left(10).compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (same == tags.end() || same->keyExpression == expression) return name;
     }
 }
 
@@ -94,10 +119,11 @@ TListSorter::Result TListSorter::SortBy(const QString& sortField, FieldType type
     if (!cursor->table().lockFile()) throw LockFailed{};
     const uint32_t recno = table_.recNo();
     const TemporaryKey key = temporaryKey(f, type, defaultExpression);
-    const QString tag = QStringLiteral("ZVTMP%1").arg(temporary_ + 1);
+    const std::string expression = xb::fromUtf8(key.expression.toStdString(), table_.codePage());
+    QString tag;
     try {
-        cursor->createTemporaryTag({tag.toStdString(), xb::fromUtf8(key.expression.toStdString(), table_.codePage()),
-                                    std::string(), false, false});
+        tag = QString::fromStdString(
+            cursor->createTemporaryTag({temporaryTagName(*cursor, expression).toStdString(), expression, std::string(), false, false}));
     } catch (...) {
         cursor->table().unlockFile();
         throw;

@@ -3,10 +3,11 @@
 // TListSorter keeps the list's index-expression list: one entry per tag of
 // the list's table, in tag order, each written "*" + key expression + "*"
 // (upper case), followed by the temporary indexes built for columns that no
-// tag fits. A temporary index is one of the engine's private indexes of the
-// list's own cursor: nothing is written to a shared folder, and it goes when
-// the list's table closes. Sorting again by the column whose tag is already
-// the order reverses the order.
+// tag fits. A temporary index is one of the engine's in-memory indexes,
+// named after its key: nothing is written to a shared folder, lists of the
+// table that sort by the same key share it, and it goes when the last cursor
+// of the table closes, so closing one list never takes another's order.
+// Sorting again by the column whose tag is already the order reverses it.
 #pragma once
 
 #include "db/Field.h"

@@ -5,6 +5,9 @@
 #include "framework/uBrowseSearch.h"
 #include "framework/uSavedQuery.h"
 #include "framework/VlxEdit.h"
+#include "framework/VxDbLookUp.h"
+
+#include "db/DataSource.h"
 
 #include "sys/testing/TestDialogs.h"
 
@@ -100,6 +103,81 @@ TEST_F(BrowseSearch, SavedAndAdvancedQueriesKeepTheBaseFilter)
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Det er en feil i uttrykket POSTSTED =\rPrøv på nytt."));
     s->OpenQueryFile(dir.filePath(QStringLiteral("INGEN.TVR")));
     EXPECT_TRUE(dialogs.texts().last().startsWith(QStringLiteral("Kunne ikke lese spørringen ")));
+}
+
+TEST_F(BrowseSearch, RowsOfFieldsTheRecordWindowLooksUpGetALookupEdit)
+{
+    auto codes = open();
+    QWidget recordWindow;
+    zv::db::DataSource recordSource(table.get());
+    auto* byField = new TVxDbLookUp(&recordWindow);
+    byField->Bind(&recordSource, QStringLiteral("kode "));
+    byField->FindTable = codes.get();
+    byField->FindPrefix = QStringLiteral("K");
+    byField->FindPrefixField = QStringLiteral("KODE");
+    auto* byResult = new TVxDbLookUp(&recordWindow);
+    byResult->FindTable = codes.get();
+    byResult->FindResultKey = QStringLiteral("Poststed");
+    auto* onDate = new TVxDbLookUp(&recordWindow);
+    onDate->Bind(&recordSource, QStringLiteral("DATO"));
+    onDate->FindTable = codes.get();
+    int made = 0;
+    auto s = std::make_unique<TBrowseSearch>(&owner, *table, QStringLiteral("frmPerson"));
+    s->LookupSource = [&]() -> QWidget* {
+        ++made;
+        return &recordWindow;
+    };
+    s->SetPanelVisible(true);
+    EXPECT_EQ(made, 1);
+    ASSERT_EQ(s->SearchEdits.size(), s->SearchFrames.size());
+    const struct {
+        int row;
+        const char* resultKey;
+        const char* prefix;
+    } rows[] = {{1, nullptr, nullptr}, {2, "", "K"}, {3, "Poststed", ""}, {4, nullptr, nullptr}, {5, nullptr, nullptr}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        TVxLookUp* e = s->SearchEdits[r.row];
+        TSearchFrame* f = s->SearchFrames[r.row];
+        if (!r.resultKey) {
+            EXPECT_EQ(e, nullptr);
+            continue;
+        }
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->objectName(), QStringLiteral("SearchEdt%1").arg(r.row));
+        EXPECT_EQ(e->parentWidget(), f);
+        EXPECT_EQ(e->FindTable, codes.get());
+        EXPECT_EQ(e->FindResultKey, QString::fromUtf8(r.resultKey));
+        EXPECT_EQ(e->FindEvalString, QString::fromUtf8(r.resultKey));
+        EXPECT_EQ(e->FindPrefix, QString::fromUtf8(r.prefix));
+        EXPECT_FALSE(f->eText->isVisibleTo(f));
+        EXPECT_TRUE(e->isVisibleTo(f));
+        EXPECT_EQ(e->x(), f->eText->x() + 10);
+    }
+    // The lookup's text is the row's search text.
+    s->SearchEdits[3]->setText(QStringLiteral("OSLO"));
+    EXPECT_EQ(s->SearchFrames[3]->eText->text(), QStringLiteral("OSLO"));
+    s->Search();
+    EXPECT_EQ(names(*table), QStringLiteral("Berg,Åsen"));
+    s->ResetSearch();
+    EXPECT_EQ(s->SearchEdits[3]->text(), QString());
+    EXPECT_EQ(table->recordCount(), 5);
+    codes->close();
+}
+
+TEST_F(BrowseSearch, ARecordWindowThatCannotBeMadeLeavesPlainRowsAndTellsWhy)
+{
+    int made = 0;
+    auto s = std::make_unique<TBrowseSearch>(&owner, *table, QStringLiteral("frmPerson"));
+    s->LookupSource = [&]() -> QWidget* {
+        ++made;
+        throw std::runtime_error("no window");
+    };
+    s->SetPanelVisible(true);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Problemer med å lage søke-rutine til NAVN")});
+    for (int i = 1; i < s->SearchEdits.size(); ++i) EXPECT_EQ(s->SearchEdits[i], nullptr);
+    EXPECT_TRUE(s->SearchFrames[1]->eText->isVisibleTo(s->SearchFrames[1]));
 }
 
 TEST_F(BrowseSearch, TheListsRecordTestAndAFilterErrorMessage)

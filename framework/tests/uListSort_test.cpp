@@ -121,6 +121,40 @@ TEST_F(ListSort, ATemporaryIndexBelongsToItsListAlone)
     EXPECT_EQ(tempFiles(), idxBefore);
 }
 
+TEST_F(ListSort, ListsOnOneTableKeepTheirOwnTemporaryOrders)
+{
+    auto second = open();
+    auto third = open();
+    TListSorter a(*table), b(*second), c(*third);
+    const struct {
+        TListSorter* sorter;
+        zv::db::TableDataSet* list;
+        const char* field;
+        FieldType type;
+        const char* defaultExpression;
+        const char* names;
+    } steps[] = {
+        {&a, table.get(), "POSTSTED", FieldType::String, "", "aas,Berg,Åsen,Brun,Ødegård"},
+        {&b, second.get(), "BELOP", FieldType::Float, "", "Ødegård,Brun,Berg,Åsen,aas"},
+        {&c, third.get(), "NAVN", FieldType::String, "", "aas,Berg,Brun,Ødegård,Åsen"},
+    };
+    for (const auto& s : steps) {
+        s.sorter->BuildExpressionList();
+        ASSERT_NE(s.sorter->SortBy(QString::fromUtf8(s.field), s.type, QString::fromUtf8(s.defaultExpression)),
+                  TListSorter::Result::Nothing);
+    }
+    EXPECT_NE(table->indexName(), second->indexName());
+    // Each list still reads its own order after the others built theirs.
+    for (const auto& s : steps) EXPECT_EQ(names(*s.list), QString::fromUtf8(s.names)) << s.field;
+    // The same key asked for again by another list is the same index.
+    TListSorter again(*second);
+    again.BuildExpressionList();
+    again.SortBy(QStringLiteral("POSTSTED"), FieldType::String);
+    EXPECT_EQ(second->indexName(), table->indexName());
+    EXPECT_EQ(names(*second), QStringLiteral("aas,Berg,Åsen,Brun,Ødegård"));
+    EXPECT_EQ(names(*table), QStringLiteral("aas,Berg,Åsen,Brun,Ødegård"));
+}
+
 TEST_F(ListSort, ATableLockedByAnotherStationBuildsNoIndex)
 {
     auto station = xb::Cursor::open(path());

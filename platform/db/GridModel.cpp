@@ -229,8 +229,46 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
 {
     if (o != Qt::Horizontal || section < 0 || section >= fields_.size()) return {};
-    if (role == Qt::DisplayRole) return fields_[section]->displayLabel();
+    if (role == Qt::DisplayRole) {
+        const auto text = headerTexts_.constFind(section);
+        return text != headerTexts_.constEnd() ? *text : fields_[section]->displayLabel();
+    }
+    if (role == Qt::ForegroundRole) {
+        const auto colour = headerColours_.constFind(section);
+        if (colour != headerColours_.constEnd() && colour->isValid()) return *colour;
+    }
     return {};
+}
+
+QString GridModel::fieldTitle(int column) const
+{
+    return column >= 0 && column < fields_.size() ? fields_[column]->displayLabel() : QString();
+}
+
+void GridModel::setHeaderForeground(int column, const QColor& colour)
+{
+    if (colour.isValid())
+        headerColours_.insert(column, colour);
+    else
+        headerColours_.remove(column);
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void GridModel::setAllHeaderForegrounds(const QColor& colour)
+{
+    headerColours_.clear();
+    for (int c = 0; c < fields_.size(); ++c)
+        if (colour.isValid()) headerColours_.insert(c, colour);
+    if (!fields_.isEmpty()) emit headerDataChanged(Qt::Horizontal, 0, int(fields_.size()) - 1);
+}
+
+void GridModel::setHeaderText(int column, const QString& text)
+{
+    if (text.isEmpty())
+        headerTexts_.remove(column);
+    else
+        headerTexts_.insert(column, text);
+    emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 void GridModel::setCurrentRow(int row)

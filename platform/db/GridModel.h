@@ -18,6 +18,7 @@
 #include <QCache>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 
@@ -55,6 +56,13 @@ public:
     QStringList columns() const;
     Field* columnField(int column) const;
     void setRowStyleHook(RowStyleHook hook);
+    // Column titles: a colour (invalid: the view's own) and a text that
+    // stands instead of the field's label (empty: the label). Both are kept
+    // per column position until changed or cleared.
+    void setHeaderForeground(int column, const QColor& colour);
+    void setAllHeaderForegrounds(const QColor& colour);
+    void setHeaderText(int column, const QString& text);
+    QString fieldTitle(int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -112,6 +120,8 @@ private:
     std::vector<Bookmark> snapshot_;
     mutable QCache<Bookmark, CachedRow> cache_;
     RowStyleHook styleHook_;
+    QHash<int, QColor> headerColours_;
+    QHash<int, QString> headerTexts_;
     int current_ = -1;
     bool moving_ = false;
     QSet<Bookmark> marks_;

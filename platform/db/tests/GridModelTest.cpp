@@ -225,3 +225,30 @@ TEST(GridLarge, HundredThousandRowsShowWithoutReadingThem)
     m.setCurrentRow(50000);
     EXPECT_EQ(ds.field("NR").asInteger(), 50001);
 }
+
+TEST_F(Grid, HeaderColoursAndTextsStandPerColumnAndAreAnnounced)
+{
+    GridModel m(&src);
+    QSignalSpy changed(&m, &QAbstractItemModel::headerDataChanged);
+    const QColor blue(Qt::blue), maroon(128, 0, 0);
+    m.setAllHeaderForegrounds(Qt::black);
+    m.setHeaderForeground(1, blue);
+    m.setHeaderText(0, QStringLiteral("Kan ikke sortere"));
+    const struct {
+        int column;
+        QColor colour;
+        const char* text;
+    } expected[] = {{0, Qt::black, "Kan ikke sortere"}, {1, blue, "Navn"}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.column);
+        EXPECT_EQ(m.headerData(e.column, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), e.colour);
+        EXPECT_EQ(m.headerData(e.column, Qt::Horizontal).toString(), QString::fromUtf8(e.text));
+    }
+    EXPECT_EQ(m.fieldTitle(0), QStringLiteral("NR"));
+    EXPECT_EQ(changed.count(), 3);
+    m.setHeaderText(0, QString());
+    m.setHeaderForeground(1, maroon);
+    m.setAllHeaderForegrounds(QColor());
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("NR"));
+    EXPECT_FALSE(m.headerData(1, Qt::Horizontal, Qt::ForegroundRole).isValid());
+}

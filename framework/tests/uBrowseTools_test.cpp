@@ -1,0 +1,169 @@
+// The search, sort and layout tools on a real list window.
+#include "ListFixture.h"
+
+#include "framework/uBrowseTools.h"
+#include "framework/uColumnLayout.h"
+#include "framework/uFrmBrowse.h"
+
+#include "core/uGlobals.h"
+#include "db/GridModel.h"
+#include "sys/testing/TestDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QComboBox>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+class BrowseTools : public ListFixture {
+protected:
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        savedLocal = LocalPath;
+        LocalPath = dir.path();
+    }
+    void TearDown() override { LocalPath = savedLocal; }
+    QString savedLocal;
+    zv::sys::TestDialogs dialogs;
+};
+
+TEST_F(BrowseTools, FindTitleClicksAndTheLayoutWorkOnTheListWindow)
+{
+    auto* list = new TfrmBrowse;
+    list->setObjectName(QStringLiteral("frmPerson"));
+    list->SetListDataSet(table.get());
+    TBrowseTools* tools = TBrowseTools::Of(list);
+    ASSERT_NE(tools, nullptr);
+    list->show();
+
+    list->acFind->trigger();
+    EXPECT_TRUE(tools->Search->pnlFind->isVisible());
+    tools->Search->SearchFrames[3]->eText->setText(QStringLiteral("OSLO"));
+    tools->Search->sbOk->click();
+    EXPECT_EQ(names(*table), QStringLiteral("Berg,Åsen"));
+    // No sorting while the search panel is open.
+    list->dbgBrowse->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(tools->Sort->SortColumn, -1);
+    list->acFind->trigger();
+    EXPECT_FALSE(tools->Search->pnlFind->isVisible());
+    EXPECT_EQ(table->recordCount(), 5);
+
+    list->dbgBrowse->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(list->lblSok->text(), QStringLiteral("NAVN:"));
+    EXPECT_EQ(names(*table), QStringLiteral("aas,Berg,Brun,Ødegård,Åsen"));
+
+    // Ctrl+Right sorts by the next column, Ctrl+Down by the same one again (reversed).
+    const struct {
+        int key;
+        const char* label;
+        const char* names;
+    } keys[] = {{Qt::Key_Right, "KODE:", "Ødegård,Brun,Berg,Åsen,aas"},
+                {Qt::Key_Down, "KODE:", "aas,Åsen,Berg,Brun,Ødegård"},
+                {Qt::Key_Left, "NAVN:", "aas,Berg,Brun,Ødegård,Åsen"},
+                {Qt::Key_Left, "NAVN:", "aas,Berg,Brun,Ødegård,Åsen"}};
+    for (const auto& k : keys) {
+        QKeyEvent press(QEvent::KeyPress, k.key, Qt::ControlModifier);
+        QApplication::sendEvent(list->dbgBrowse, &press);
+        EXPECT_EQ(list->lblSok->text(), QString::fromUtf8(k.label));
+        EXPECT_EQ(names(*table), QString::fromUtf8(k.names));
+    }
+    // A character key in the grid restarts the quick search's timer; other keys do not.
+    const struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+        bool restarts;
+    } typed[] = {{Qt::Key_A, Qt::NoModifier, "a", true},
+                 {Qt::Key_Odiaeresis, Qt::ShiftModifier, "Ø", true},
+                 {Qt::Key_5, Qt::NoModifier, "5", true},
+                 {Qt::Key_Space, Qt::NoModifier, " ", true},
+                 {Qt::Key_Down, Qt::NoModifier, "", false},
+                 {Qt::Key_Return, Qt::NoModifier, "\r", false},
+                 {Qt::Key_F2, Qt::NoModifier, "", false},
+                 {Qt::Key_C, Qt::ControlModifier, "\x03", false},
+                 {Qt::Key_A, Qt::AltModifier, "a", false}};
+    for (const auto& k : typed) {
+        SCOPED_TRACE(k.key);
+        tools->Sort->tmrSok->stop();
+        QKeyEvent press(QEvent::KeyPress, k.key, k.mods, QString::fromUtf8(k.text));
+        EXPECT_EQ(TBrowseTools::IsCharacterKey(press), k.restarts);
+        QApplication::sendEvent(list->dbgBrowse, &press);
+        EXPECT_EQ(tools->Sort->tmrSok->isActive(), k.restarts);
+    }
+    tools->Sort->tmrSok->stop();
+    table->first();
+
+    // A date column puts the date edit in the combo's place on the tool bar.
+    const auto shownEdit = [&]() -> QString {
+        QStringList shown;
+        for (QAction* a : list->tbBrowse->actions())
+            if (QWidget* w = list->tbBrowse->widgetForAction(a);
+                w && a->isVisible()
+                && QStringList({QStringLiteral("cbSok"), QStringLiteral("vxLookUp"), QStringLiteral("vxKal")}).contains(w->objectName()))
+                shown << w->objectName();
+        return shown.join(QLatin1Char(','));
+    };
+    ASSERT_NE(tools->Sort->vxKal, nullptr);
+    list->cbSok->setObjectName(QStringLiteral("cbSok"));
+    const struct {
+        const char* field;
+        const char* shown;
+    } columns[] = {{"DATO", "vxKal"}, {"NAVN", "cbSok"}};
+    for (const auto& c : columns) {
+        list->dbgBrowse->horizontalHeader()->sectionClicked(int(list->gridModel->columns().indexOf(QString::fromUtf8(c.field))));
+        EXPECT_EQ(shownEdit(), QString::fromUtf8(c.shown));
+    }
+    table->first();
+
+    list->dbgBrowse->horizontalHeader()->resizeSection(1, 133);
+    const QString layout = tools->ColumnLayoutFile();
+    list->close();   // the window closes its table
+    table->setParent(list);   // and its data module goes with it
+    table.release();
+    const auto stored = LoadColumnLayout(layout);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ((*stored)[1], (TColumnState{QStringLiteral("KODE"), 133, true}));
+}
+
+TEST_F(BrowseTools, TheTreeShowsOnlyForListsWithATreeKey)
+{
+    auto list = std::make_unique<TfrmBrowse>();
+    list->setObjectName(QStringLiteral("frmPerson"));
+    list->SetListDataSet(table.get());
+    zv::db::TableDataSet* t = table.get();
+    table.release()->setParent(list.get());   // the window's data module owns its table
+    TBrowseTools* tools = TBrowseTools::Of(list.get());
+    list->show();
+    const auto searchShown = [&] {
+        for (QAction* a : list->tbBrowse->actions())
+            if (list->tbBrowse->widgetForAction(a) == list->cbSok) return a->isVisible();
+        return false;
+    };
+    tools->acUtforsk->trigger();
+    EXPECT_FALSE(tools->Tree->twBrowse->isVisible());
+    tools->Tree->TreeKeyField = QStringLiteral("KODE+POSTSTED");
+    tools->Tree->TreeIndexName = QStringLiteral("KODE");
+    tools->acUtforsk->setChecked(false);
+    tools->acUtforsk->setChecked(true);
+    EXPECT_TRUE(tools->Tree->twBrowse->isVisible());
+    EXPECT_FALSE(searchShown());
+    EXPECT_EQ(t->indexName(), QStringLiteral("KODE"));
+    tools->acUtforsk->setChecked(false);
+    EXPECT_FALSE(tools->Tree->twBrowse->isVisible());
+    EXPECT_TRUE(searchShown());
+    EXPECT_EQ(t->indexName(), QString());
+    t->close();
+}
+
+} // namespace

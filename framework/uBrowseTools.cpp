@@ -1,0 +1,201 @@
+#include "uBrowseTools.h"
+
+#include "uColumnLayout.h"
+#include "VlxEdit.h"
+#include "VxLookUp.h"
+#include "uFrmBrowse.h"
+#include "uListListing.h"
+
+#include "core/uGlobals.h"
+#include "core/uSecClass.h"
+#include "db/GridModel.h"
+#include "db/TableDataSet.h"
+#include "sys/Clock.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSplitter>
+#include <QEvent>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TBrowseTools::TBrowseTools(TfrmBrowse& list) : QObject(&list), list_(list)
+{
+    setObjectName(QStringLiteral("browseTools"));
+    zv::db::TableDataSet& table = *list.ListTable();
+    Search = new TBrowseSearch(&list, table, list.objectName());
+    Search->GridFields = [this] {
+        QVector<zv::db::Field*> fields;
+        for (int c = 0; c < list_.gridModel->columnCount(); ++c)
+            if (zv::db::Field* f = list_.gridModel->columnField(c)) fields << f;
+        return fields;
+    };
+    Search->UpdateRelations = [this] { list_.UpdateRelations(); };
+    list.layoutMain->insertWidget(list.layoutMain->indexOf(list.dbgBrowse), Search->pnlFind);
+
+    Sort = new TBrowseSort(&list, *list.gridModel, table, list.lblSok, list.cbSok);
+    PutSearchEdits();
+    Tree = new TBrowseTree(&list, table, list.objectName());
+    Tree->CacheFolder = LocalPath;
+    Tree->BaseFilter = Search->BaseFilter;
+    Tree->BaseScopeValue = Search->BaseScopeValue;
+    // The tree sits left of the grid, behind a splitter.
+    brwSplitTreeView = new QSplitter(Qt::Horizontal, &list);
+    brwSplitTreeView->setObjectName(QStringLiteral("brwSplitTreeView"));
+    const int gridAt = list.layoutMain->indexOf(list.dbgBrowse);
+    list.layoutMain->insertWidget(gridAt, brwSplitTreeView, 1);
+    brwSplitTreeView->addWidget(Tree->twBrowse);
+    brwSplitTreeView->addWidget(list.dbgBrowse);
+    brwSplitTreeView->setStretchFactor(1, 1);
+
+    acUtforsk = new QAction(QStringLiteral("&Utforsk"), &list);
+    acUtforsk->setObjectName(QStringLiteral("acUtforsk"));
+    acUtforsk->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+U")));
+    acUtforsk->setCheckable(true);
+    acUtforsk->setVisible(false);
+    list.addAction(acUtforsk);
+    connect(acUtforsk, &QAction::toggled, this, [this](bool on) { ShowTree(on); });
+    Tilbakestillkolonner1 = new QAction(QStringLiteral("Tilbakestill kolonner"), &list);
+    Tilbakestillkolonner1->setObjectName(QStringLiteral("Tilbakestillkolonner1"));
+    list.addAction(Tilbakestillkolonner1);
+    connect(Tilbakestillkolonner1, &QAction::triggered, this, [this] { ResetColumns(); });
+    if (list.popGrid) {
+        list.popGrid->addAction(acUtforsk);
+        list.popGrid->addAction(Tilbakestillkolonner1);
+    }
+    list.dbgBrowse->installEventFilter(this);
+
+    Sort->CanSort = [this] {
+        return !list_.IsChildGrid() && !Search->pnlFind->isVisible() && !Tree->twBrowse->isVisible();
+    };
+
+    list.acFind->setCheckable(true);
+    connect(list.acFind, &QAction::toggled, this, [this](bool on) { Search->SetPanelVisible(on); });
+    list.dbgBrowse->horizontalHeader()->setSectionsClickable(true);
+    connect(list.dbgBrowse->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int logical) { Sort->TitleClick(logical); });
+    list.installEventFilter(this);
+    if (list.isVisible()) LoadColumns();
+}
+
+TBrowseTools* TBrowseTools::Of(const TfrmBrowse* list)
+{
+    return list ? list->findChild<TBrowseTools*>(QStringLiteral("browseTools"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QString TBrowseTools::ColumnLayoutFile() const
+{
+    return ColumnLayoutPath(LocalPath, list_.objectName(), SecClass ? SecClass->UserCode : QString());
+}
+
+void TBrowseTools::LoadColumns()
+{
+    columnsLoaded_ = true;
+    ::LoadColumns(*list_.dbgBrowse, *list_.gridModel, ColumnLayoutFile());
+}
+
+void TBrowseTools::SaveColumns()
+{
+    if (columnsLoaded_ && !LocalPath.isEmpty()) ::SaveColumns(*list_.dbgBrowse, *list_.gridModel, ColumnLayoutFile());
+}
+
+void TBrowseTools::ResetColumns()
+{
+    ::ResetColumns(*list_.dbgBrowse, *list_.gridModel, ColumnLayoutFile());
+}
+
+void TBrowseTools::PrintList()
+{
+    ListToHTML(list_.windowTitle(), list_.dbgBrowse, zv::sys::Clock::current().now());
+}
+
+void TBrowseTools::PutSearchEdits()
+{
+    auto* lookUp = new TVxLookUp(list_.tbBrowse);
+    lookUp->setObjectName(QStringLiteral("vxLookUp"));
+    auto* kal = new TVlxKalDLG(list_.tbBrowse);
+    kal->setObjectName(QStringLiteral("vxKal"));
+    if (list_.cbSok) {
+        lookUp->setFixedWidth(list_.cbSok->sizeHint().width());
+        kal->setFixedWidth(list_.cbSok->sizeHint().width());
+    }
+    // The edits sit right after the search combo, in its place when shown.
+    QAction* before = nullptr;
+    const QList<QAction*> actions = list_.tbBrowse->actions();
+    for (int i = 0; i < actions.size(); ++i)
+        if (list_.tbBrowse->widgetForAction(actions[i]) == list_.cbSok && i + 1 < actions.size()) before = actions[i + 1];
+    if (before) {
+        list_.tbBrowse->insertWidget(before, lookUp);
+        list_.tbBrowse->insertWidget(before, kal);
+    } else {
+        list_.tbBrowse->addWidget(lookUp);
+        list_.tbBrowse->addWidget(kal);
+    }
+    Sort->ShowSearchEdit = [this](QWidget* edit) { ShowSearchEdit(edit); };
+    Sort->SetSearchEdits(lookUp, kal);
+}
+
+void TBrowseTools::ShowSearchEdit(QWidget* edit)
+{
+    // A tool bar's widget shows and hides through its action.
+    for (QAction* a : list_.tbBrowse->actions()) {
+        QWidget* w = list_.tbBrowse->widgetForAction(a);
+        if (w && (w == list_.cbSok || w == Sort->vxLookUp || w == Sort->vxKal)) a->setVisible(w == edit);
+    }
+}
+
+void TBrowseTools::ShowTree(bool on)
+{
+    if (Tree->TreeKeyField.isEmpty() || list_.IsChildGrid()) return;
+    ShowSearchEdit(on ? nullptr : list_.cbSok);
+    if (on) Tree->Show();
+    else Tree->Hide();
+}
+
+bool TBrowseTools::IsCharacterKey(const QKeyEvent& key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString text = key.text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+bool TBrowseTools::SortKey(int key, Qt::KeyboardModifiers mods)
+{
+    if (mods != Qt::ControlModifier || !list_.ListTable() || list_.ListTable()->editing()) return false;
+    const int columns = list_.gridModel->columnCount();
+    const int at = Sort->SortColumn;
+    switch (key) {
+    case Qt::Key_Left:
+        if (at > 0) Sort->TitleClick(at - 1);
+        return true;
+    case Qt::Key_Right:
+        if (at >= 0 && at + 1 < columns) Sort->TitleClick(at + 1);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (at >= 0) Sort->TitleClick(at);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TBrowseTools::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_.dbgBrowse && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (SortKey(key->key(), key->modifiers())) return true;
+        if (IsCharacterKey(*key)) Sort->tmrSok->start();
+    }
+    if (watched == &list_) {
+        if (event->type() == QEvent::Show && !columnsLoaded_) LoadColumns();
+        else if (event->type() == QEvent::Close) SaveColumns();
+    }
+    return QObject::eventFilter(watched, event);
+}

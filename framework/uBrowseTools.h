@@ -1,0 +1,59 @@
+// TBrowseTools: the search panel, the sorting by column title with the quick
+// search, the group tree and the column layout of one list window, put on
+// the window when its table is set. A register's list gives its own record
+// test, tree fields and the like through the members of Search, Sort and Tree.
+#pragma once
+
+#include "uBrowseSearch.h"
+#include "uBrowseSort.h"
+#include "uBrowseTree.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QKeyEvent;
+class QSplitter;
+class TfrmBrowse;
+
+class TBrowseTools : public QObject {
+    Q_OBJECT
+public:
+    explicit TBrowseTools(TfrmBrowse& list);
+
+    // The tools of a list window; nullptr before its table is set.
+    static TBrowseTools* Of(const TfrmBrowse* list);
+
+    TBrowseSearch* Search = nullptr;
+    QAction* acUtforsk = nullptr;
+    QAction* Tilbakestillkolonner1 = nullptr;
+    QSplitter* brwSplitTreeView = nullptr;
+    TBrowseSort* Sort = nullptr;
+    TBrowseTree* Tree = nullptr;
+
+    // The file of the list's column layout for the logged-in user.
+    QString ColumnLayoutFile() const;
+    void LoadColumns();
+    void SaveColumns();
+    void ResetColumns();
+    // "&Skriv ut.." and "Kopier til Excel": the grid as an HTML page.
+    void PrintList();
+    // "&Utforsk": shows or hides the group tree (lists with a tree key only).
+    void ShowTree(bool on);
+    // Ctrl+Left / Ctrl+Right sort by the column beside the sort column,
+    // Ctrl+Up / Ctrl+Down by the sort column again (reversing it).
+    bool SortKey(int key, Qt::KeyboardModifiers mods);
+    // A key that types a character (letters, digits, blanks, signs; no
+    // Ctrl or Alt): in the grid it restarts the quick search's timer.
+    static bool IsCharacterKey(const QKeyEvent& key);
+    // Shows one of the tool bar's search edits (the combo, the lookup edit,
+    // the date edit) and hides the others; nullptr hides all three.
+    void ShowSearchEdit(QWidget* edit);
+
+private:
+    void PutSearchEdits();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    TfrmBrowse& list_;
+    bool columnsLoaded_ = false;
+};
