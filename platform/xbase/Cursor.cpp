@@ -693,7 +693,9 @@ std::string Cursor::createTemporaryTag(const TagDefinition& def)
 
 void Cursor::deleteTag(const std::string& name)
 {
-    auto [ix, t] = d_->find(name);
+    const auto found = d_->find(name);
+    auto* const ix = found.first;
+    const auto t = found.second;
     if (!ix) throw Error(Error::Kind::NotFound, d_->table->path(), kOperation, "taggen " + normalTagName(name) + " finnes ikke");
     if (d_->orderFile == ix) {
         d_->orderFile = nullptr;
