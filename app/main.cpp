@@ -1,6 +1,5 @@
 // The program block of Zorvo: the application, the libraries it binds at
-// start-up, the start-up checks, and (as they are built) the main window and
-// its login.
+// start-up, the start-up checks, the login and the main window.
 #include "core/CheckGauge.h"
 #include "core/ProgramBlock.h"
 #include "core/StandardStartupPlatform.h"

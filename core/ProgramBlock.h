@@ -1,8 +1,9 @@
-// The program block: what runs from the start of the program to its message
-// loop. It shows the start-up notice, hands the user's e-mail address to the
-// crash reporter and creates the start-up module. The windows that follow it
-// (laboratory lookup module, main window, login) join here as they are built;
-// until then the run ends cleanly after the start-up checks.
+// The program block: what runs from the start of the program to the end of
+// its message loop. It shows the start-up notice, hands the user's e-mail
+// address to the crash reporter, creates the start-up module, creates the main
+// window with its login dialog, shows the login and runs the main window until
+// the user closes it. The block owns the main window: it is destroyed (and
+// writes its position and trace list) when the message loop has ended.
 #pragma once
 
 #include "StartupPlatform.h"
@@ -10,12 +11,17 @@
 #include <QString>
 
 class QApplication;
+class QIcon;
 
 // Sets the application title and the help that the Help buttons open. Call before
 // anything reads the registry: the title names the program's key.
 void InitialiseApplication(QApplication& app);
 
-// Runs the block; returns the process exit code.
+// The program's icon, shown by its windows, the login and the about box.
+QIcon ProgramIcon();
+
+// Runs the block; returns the process exit code. A login that does not end
+// with OK ends the run without the main window.
 int RunProgramBlock(QApplication& app, TStartupPlatform& platform);
 
 // The program's help: HTML pages in the folder "help" next to the program,

@@ -89,7 +89,7 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowT
     ePassword = new QLineEdit(this);
     ePassword->setObjectName(QStringLiteral("ePassword"));
     ePassword->setEchoMode(QLineEdit::Password);
-    ePassword->setMaxLength(10);
+    ePassword->setMaxLength(30);
     ePassword->setFixedWidth(100);
     MakeUpperCase(ePassword);
     lblPassord->setBuddy(ePassword);

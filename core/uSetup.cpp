@@ -38,36 +38,24 @@ QString WithTrailingBackslash(const QString& folder)
     return s.isEmpty() && folder.trimmed().isEmpty() ? QString() : s + QLatin1Char('\\');
 }
 
-TfrmSetup::TfrmSetup(QWidget* parent) : QDialog(parent), RegFile(zv::sys::Registry::application())
+TfrmSetup::TfrmSetup(QWidget* parent) : TfrmDlgBase(parent), RegFile(zv::sys::Registry::application())
 {
     setObjectName(QStringLiteral("frmSetup"));
     setWindowTitle(QStringLiteral("Oppsett"));
-    PageControl1 = new QTabWidget(this);
+    PageControl1 = new QTabWidget(Panel1);
     eLocalData = new QLineEdit(this);
     eCommonData = new QLineEdit(this);
     eDocData = new QLineEdit(this);
     cbLocalPrinter = new QComboBox(this);
     cbLabelPrinter = new QComboBox(this);
     cbCommonPrinter = new QComboBox(this);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("Avbryt"), this);
-    BitBtn3 = new QPushButton(QStringLiteral("&Hjelp"), this);
-    BitBtn1->setDefault(true);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addWidget(BitBtn3);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(Panel1);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(PageControl1);
-    layout->addLayout(buttons);
 
+    // OK saves only after the checks.
+    disconnect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
     ChooseFolder = [this](const QString& title, const QString& start) {
         return QFileDialog::getExistingDirectory(this, title, start);

@@ -5,9 +5,8 @@
 // Folder values are stored without a trailing backslash.
 #pragma once
 
+#include "framework/uDlgBase.h"
 #include "sys/Registry.h"
-
-#include <QDialog>
 
 #include <functional>
 
@@ -16,7 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
-class TfrmSetup : public QDialog {
+class TfrmSetup : public TfrmDlgBase {
     Q_OBJECT
 public:
     explicit TfrmSetup(QWidget* parent = nullptr);
@@ -31,9 +30,6 @@ public:
     QComboBox* cbLocalPrinter = nullptr;
     QComboBox* cbLabelPrinter = nullptr;
     QComboBox* cbCommonPrinter = nullptr;
-    QPushButton* BitBtn1 = nullptr;   // OK
-    QPushButton* BitBtn2 = nullptr;   // Avbryt
-    QPushButton* BitBtn3 = nullptr;   // Hjelp
 
     // OK: moves the focus on so the active field's leave check runs, then saves.
     virtual void BitBtn1Click();

@@ -4,6 +4,8 @@
 #include "uTraceList.h"
 
 #include "framework/VxLookUp.h"
+#include "framework/uFrmBrowse.h"
+#include "framework/uFrmEdit.h"
 
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QHash>
 #include <QUrl>
 
@@ -148,6 +151,58 @@ std::unique_ptr<TLookupRecordWindow> CreateRecordWindow(const QString& className
 {
     const auto it = Factories().constFind(className);
     return it == Factories().constEnd() ? nullptr : (*it)();
+}
+
+TEditFormWindow::TEditFormWindow(TfrmEdit* form) : form_(form) {}
+
+TEditFormWindow::~TEditFormWindow()
+{
+    if (form_ && !form_->isVisible())
+        delete form_.data();
+}
+
+TKind TEditFormWindow::Kind() const
+{
+    return form_ ? TKind(form_->Kind) : akSystem;
+}
+
+QString TEditFormWindow::Caption() const
+{
+    return form_ ? form_->windowTitle() : QString();
+}
+
+TableDataSet* TEditFormWindow::Table()
+{
+    return form_ ? form_->EditTable() : nullptr;
+}
+
+void TEditFormWindow::GotoRecord(uint32_t recNo)
+{
+    if (form_ && recNo)
+        form_->GotoRecord(recNo);
+}
+
+void TEditFormWindow::BeginNew()
+{
+    if (form_)
+        form_->InsertRecord();
+}
+
+void TEditFormWindow::ShowModal()
+{
+    if (!form_)
+        return;
+    QEventLoop loop;
+    QObject::connect(form_.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+    form_->setAttribute(Qt::WA_DeleteOnClose);
+    form_->setWindowModality(Qt::ApplicationModal);
+    form_->show();
+    loop.exec();
+}
+
+TfrmEdit* TEditFormWindow::Form() const
+{
+    return form_.data();
 }
 
 QString LookupWindowClass(const QString& name)

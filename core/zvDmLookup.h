@@ -21,6 +21,7 @@
 #include "db/TableDataSet.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -57,6 +58,34 @@ public:
 };
 
 using TRecordWindowFactory = std::function<std::unique_ptr<TLookupRecordWindow>()>;
+
+class TfrmEdit;
+
+// A framework record window as the lookup module opens it. The window is
+// owned until it is shown; a shown window frees itself when it closes.
+class TEditFormWindow : public TLookupRecordWindow {
+public:
+    explicit TEditFormWindow(TfrmEdit* form);
+    ~TEditFormWindow() override;
+    TKind Kind() const override;
+    QString Caption() const override;
+    zv::db::TableDataSet* Table() override;
+    void GotoRecord(uint32_t recNo) override;
+    void BeginNew() override;
+    // Shows the window application-modal and returns when it has closed.
+    void ShowModal() override;
+    TfrmEdit* Form() const;
+
+private:
+    QPointer<TfrmEdit> form_;
+};
+
+// Registers a framework record window class, made without an owner.
+template <class Form>
+void RegisterEditForm(const QString& className)
+{
+    RegisterRecordWindow(className, [] { return std::make_unique<TEditFormWindow>(new Form(nullptr)); });
+}
 
 // Registers (or replaces) the factory of a record window class
 // ("TfrmAdrEditMain"). An empty factory removes the class.

@@ -285,7 +285,7 @@ void TfrmSetup1::BuildPages()
                      cbLimits,    eMhvCustomer, eSmtp, cbGjelder, cbProsedyre, cbProvetager};
     for (QLineEdit* m : mnd)
         sharedFields_ << m;
-    resize(720, 430);
+    resize(780, 440);
 }
 
 QWidget* TfrmSetup1::BuildDataPage()

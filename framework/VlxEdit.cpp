@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
@@ -15,6 +18,7 @@
 namespace {
 
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
+const QString kDateMask = QStringLiteral("99.99.9999");
 
 // Date field <-> date edit text.
 class KalBinder : public zv::db::FieldBinder {
@@ -72,6 +76,47 @@ TVlxComboDLG::TVlxComboDLG(QWidget* parent) : QLineEdit(parent)
     button_->setFixedWidth(width);
     connect(button_, &QToolButton::clicked, this, &TVlxComboDLG::ButtonClick);
     SetEditRect();
+}
+
+QIcon ButtonGlyph(const QString& name)
+{
+    const bool calendar = name == QLatin1String("Calendar");
+    const bool lookup = name == QLatin1String("LookUp") || name == QLatin1String("LKUPBTN") || name == QLatin1String("DBLKUPBTN");
+    if (!calendar && !lookup) return QIcon();
+    QPixmap pm(12, 12);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    if (calendar) {
+        // A sheet with a red top and a grid of days.
+        p.setPen(Qt::black);
+        p.setBrush(Qt::white);
+        p.drawRect(0, 1, 11, 10);
+        p.fillRect(1, 2, 10, 2, Qt::red);
+        for (int y = 5; y <= 9; y += 2)
+            for (int x = 2; x <= 9; x += 2) p.drawPoint(x, y);
+    } else {
+        // A magnifying glass; the data-aware one in dark blue.
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(name == QLatin1String("DBLKUPBTN") ? QColor(Qt::darkBlue) : QColor(Qt::black), 1.5));
+        p.drawEllipse(QRectF(1, 1, 6.5, 6.5));
+        p.drawLine(QPointF(7, 7), QPointF(11, 11));
+    }
+    p.end();
+    return QIcon(pm);
+}
+
+void TVlxComboDLG::UpdateGlyph()
+{
+    const QIcon icon = WantsGlyph() ? ButtonGlyph(GlyphName()) : QIcon();
+    button_->setIcon(icon);
+    button_->setText(icon.isNull() ? QStringLiteral("...") : QString());
+    button_->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+}
+
+void TVlxComboDLG::showEvent(QShowEvent* e)
+{
+    UpdateGlyph();
+    QLineEdit::showEvent(e);
 }
 
 bool TVlxComboDLG::ShowButton() const { return !button_->isHidden(); }
@@ -218,7 +263,9 @@ bool TDBVlxKalDLG::PrepareChange()
 bool TDBVlxKalDLG::Commit()
 {
     if (!binder_) return false;
-    const QString t = text().trimmed();
+    QString t = text().trimmed();
+    // The typing mask leaves its separators in an otherwise empty date.
+    if (!t.contains(QRegularExpression(QStringLiteral("[^ .]")))) t.clear();
     const QDate d = zv::db::parseDate(t);
     if (!t.isEmpty() && !d.isValid()) {
         zv::sys::Dialogs::current().error(QStringLiteral("Ugyldig dato: ") + t);
@@ -236,6 +283,12 @@ void TDBVlxKalDLG::keyPressEvent(QKeyEvent* e)
         clear();
         setModified(true);
         return;
+    }
+    if (!isReadOnly() && inputMask().isEmpty() && !e->text().isEmpty() && e->text()[0].isPrint()) {
+        // Typed dates follow the mask; an empty one starts at its first digit.
+        const bool empty = text().trimmed().isEmpty();
+        setInputMask(kDateMask);
+        if (empty) setCursorPosition(0);
     }
     TVlxKalDLG::keyPressEvent(e);
 }

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
@@ -17,6 +18,10 @@
 #include <functional>
 
 class QToolButton;
+
+// The small pictures of the dialog buttons: "Calendar", "LookUp", "LKUPBTN"
+// and "DBLKUPBTN" (drawn here, no files); a null icon for other names.
+QIcon ButtonGlyph(const QString& name);
 
 class TVlxComboDLG : public QLineEdit {
     Q_OBJECT
@@ -29,6 +34,9 @@ public:
     void SetShowButton(bool on);
     bool UseGlyph = false;
     QToolButton* Button() const { return button_; }
+    // Puts the button's picture (or, without one, "...") on the button; runs
+    // when the edit is shown.
+    void UpdateGlyph();
 
     bool DialogActive() const { return dialogActive_; }
     virtual void OpenDialog();
@@ -39,7 +47,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void SetEditRect();
+    virtual bool WantsGlyph() const { return UseGlyph; }
+    virtual QString GlyphName() const { return QStringLiteral("LookUp"); }
     bool dialogActive_ = false;
 
 private:
@@ -65,6 +76,7 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    QString GlyphName() const override { return QStringLiteral("Calendar"); }
     // The data-aware edit puts its data set into edit state here.
     virtual bool PrepareChange() { return !isReadOnly(); }
 };

@@ -1,5 +1,10 @@
 #include "VxDbLookUp.h"
 
+#include "sys/Dialogs.h"
+
+#include <QKeyEvent>
+#include <QToolButton>
+
 namespace {
 
 class LookupBinder : public zv::db::FieldBinder {
@@ -24,9 +29,111 @@ private:
     TVxDbLookUp* edit_;
 };
 
+// The data-aware inplace edit: upper case; typing puts the bound record into
+// edit state, leaving it looks its text up; its keys go on to the control.
+class FindInplace : public QLineEdit {
+public:
+    explicit FindInplace(TVxDbLookUp* owner) : QLineEdit(owner), owner_(owner)
+    {
+        setObjectName(QStringLiteral("Inplace"));
+        connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+            const QString upper = t.toUpper();
+            if (upper != t) {
+                const int pos = cursorPosition();
+                setText(upper);
+                setCursorPosition(pos);
+            }
+            zv::db::FieldBinder* b = owner_->Binder();
+            if (b && b->source() && b->source()->dataSet() && !b->source()->dataSet()->editing()) b->source()->edit();
+        });
+    }
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QLineEdit::focusOutEvent(e);
+        owner_->InplaceExit();
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        QLineEdit::keyPressEvent(e);
+        // Alt+Down / Alt+Up open the find dialog as in the control itself.
+        if ((e->modifiers() & Qt::AltModifier) && (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up)) owner_->OpenDialog();
+    }
+
+private:
+    TVxDbLookUp* owner_;
+};
+
 } // namespace
 
-TVxDbLookUp::TVxDbLookUp(QWidget* parent) : TVxLookUp(parent) {}
+TVxDbLookUp::TVxDbLookUp(QWidget* parent) : TVxLookUp(parent) { InplaceReadOnly = false; }
+
+QLineEdit* TVxDbLookUp::CreateInplace() { return new FindInplace(this); }
+
+bool TVxDbLookUp::SkipsTagPrefix() const
+{
+    return TVxLookUp::SkipsTagPrefix() || (!InplacePrefix.isEmpty() && !InplacePrefixField.isEmpty());
+}
+
+QString TVxDbLookUp::StartSearchText(const QString& label) const
+{
+    return TVxLookUp::StartSearchText(label).toUpper().trimmed();
+}
+
+void TVxDbLookUp::changeEvent(QEvent* e)
+{
+    TVxLookUp::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange) {
+        if (Inplace()) Inplace()->setEnabled(isEnabled());
+        if (Button()) Button()->setEnabled(isEnabled());
+    }
+}
+
+void TVxDbLookUp::InplaceExit()
+{
+    if (!Inplace() || !FindTable || !FindTable->active() || !binder_ || !binder_->source()) return;
+    zv::db::DataSet* ds = binder_->source()->dataSet();
+    if (!ds || !ds->editing()) return;
+    zv::db::TableDataSet& t = *FindTable;
+    const QString oldIndex = t.indexName();
+    struct Restore {
+        zv::db::TableDataSet& t;
+        const QString& index;
+        ~Restore()
+        {
+            try {
+                if (t.indexName() != index) t.setIndexName(index);
+            } catch (const std::exception&) {
+            }
+        }
+    } restore{t, oldIndex};
+    try {
+        QString key = Inplace()->text();
+        QString tag;
+        if (!InplacePrefix.isEmpty() && !InplacePrefixField.isEmpty()) {
+            tag = InplacePrefixIndex;
+            key = InplacePrefix + key;
+        } else {
+            const QString field = InplaceField.toUpper();
+            for (const QString& name : t.tagNames())
+                if (!field.isEmpty() && t.keyExpression(name).toUpper().startsWith(field)) {
+                    tag = name;
+                    break;
+                }
+        }
+        if (tag.isEmpty()) return;
+        if (t.indexName().compare(tag, Qt::CaseInsensitive) != 0) t.setIndexName(tag);
+        // SeekPrefix folds the key when the order is built on UP.
+        if (!VxLookUp::SeekPrefix(t, key)) return;
+        const QString found = VxLookUp::FieldText(t, FindResultKey);
+        TakeResult(found);
+        LookupTyped();
+    } catch (const std::exception& ex) {
+        zv::sys::Dialogs::current().error(QStringLiteral("Feil i VxDbLookup.InplaceExit ") + QString::fromUtf8(ex.what()),
+                                          QStringLiteral("Feil..."));
+    }
+}
 
 void TVxDbLookUp::Bind(zv::db::DataSource* source, const QString& fieldName)
 {

@@ -17,17 +17,28 @@ public:
     bool HasCustomDlg = false;
     QString InplacePrefix;
     QString InplacePrefixField;
+    QString InplacePrefixIndex;
     // Lets the form change the key before each seek.
     std::function<void(QString& key)> OnSearch;
 
+    // Leaving the inplace edit while the bound record is edited: its text is
+    // sought in the find table and the found row's key becomes the field's value.
+    void InplaceExit();
+
 protected:
     QString NotFoundText() const override { return QStringLiteral("Finnes ikke..."); }
+    QString GlyphName() const override { return QStringLiteral("DBLKUPBTN"); }
     QString NormalisedKey(const QString& key) const override;
     bool CanOpenDialog() const override;
     bool UsesFindDialog() const override { return !HasCustomDlg; }
     QStringList DialogQueries() const override;
     void TakeResult(const QString& key) override;
     bool Seek(const QString& key) override;
+    QString InplaceSearchPrefix() const override { return InplacePrefix; }
+    bool SkipsTagPrefix() const override;
+    QLineEdit* CreateInplace() override;
+    QString StartSearchText(const QString& label) const override;
+    void changeEvent(QEvent* e) override;
 
 private:
     QPointer<zv::db::FieldBinder> binder_;

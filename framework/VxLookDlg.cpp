@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -24,6 +25,26 @@ namespace {
 // Users of the code table whose text ends with "#" are no longer active.
 const QString kUsers = QStringLiteral("T=\"I\"");
 const QString kActiveOnly = QStringLiteral(" and (RIGHT(TRIM(Tekst),1)<>\"#\")");
+
+// Column titles: the one last clicked (the order in force) in blue, the others black.
+class TitleHeader : public QHeaderView {
+public:
+    explicit TitleHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) { setSectionsClickable(true); }
+    int blueColumn = -1;
+    QColor colorOf(int logicalIndex) const
+    {
+        QStyleOptionHeader opt;
+        initStyleOptionForIndex(&opt, logicalIndex);
+        return opt.palette.color(QPalette::ButtonText);
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        option->palette.setColor(QPalette::ButtonText, logicalIndex == blueColumn ? QColor(Qt::blue) : QColor(Qt::black));
+    }
+};
 
 } // namespace
 
@@ -54,6 +75,7 @@ TfrmLookDlg::TfrmLookDlg(zv::db::TableDataSet* table, const QVector<LookupTag>& 
     }
     model->setColumns(columns);
     dgSearch = new QTableView(this);
+    dgSearch->setHorizontalHeader(new TitleHeader(dgSearch));
     dgSearch->setModel(model);
     zv::db::bindTableView(dgSearch, model);
     dgSearch->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -187,6 +209,14 @@ void TfrmLookDlg::TitleClick(int column)
     cbOrder->setCurrentIndex(i);
     titleColumn_ = column;
     orderChanged(i);
+    titleColumn_ = column;
+    static_cast<TitleHeader*>(dgSearch->horizontalHeader())->blueColumn = column;
+    dgSearch->horizontalHeader()->viewport()->update();
+}
+
+QColor TfrmLookDlg::TitleColor(int column) const
+{
+    return static_cast<const TitleHeader*>(dgSearch->horizontalHeader())->colorOf(column);
 }
 
 void TfrmLookDlg::paintTitles()

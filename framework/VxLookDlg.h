@@ -51,6 +51,8 @@ public:
     bool SelectOrder(const QString& tag);
     // A click on column `column`'s title.
     void TitleClick(int column);
+    // The colour column `column`'s title is painted in.
+    QColor TitleColor(int column) const;
     // "Vis kun Aktive" for the users of the code table.
     void SetActiveOnly(bool on);
     // Sets the table's query from the base queries (and the users' filter).

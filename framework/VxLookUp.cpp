@@ -9,8 +9,11 @@
 #include <QGuiApplication>
 #include <QAction>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTableView>
 
 namespace VxLookUp {
@@ -126,10 +129,12 @@ QLabel* TVxLookUp::FindLabel()
         label_ = new QLabel(parentWidget());
         label_->setStyleSheet(QStringLiteral("color: blue; background: transparent;"));
         label_->setTextFormat(Qt::PlainText);
+        label_->installEventFilter(this);
         label_->show();
     }
     if (label_) {
         label_->setWordWrap(FindWrap);
+        label_->setCursor(LabelLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
         placeLabel();
     }
     return label_;
@@ -145,6 +150,77 @@ void TVxLookUp::placeLabel()
         label_->move(geometry().left(), geometry().bottom() + 1 + 6);
 }
 
+bool TVxLookUp::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == label_ && label_) {
+        auto underline = [this](bool on) {
+            QFont f = label_->font();
+            f.setUnderline(on);
+            label_->setFont(f);
+            label_->adjustSize();
+        };
+        switch (e->type()) {
+        case QEvent::Enter:
+            if (LabelLink) underline(true);
+            break;
+        case QEvent::Leave:
+            if (LabelLink) underline(false);
+            break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && OnLabelClick) OnLabelClick();
+            break;
+        default: break;
+        }
+    }
+    return TVlxComboDLG::eventFilter(watched, e);
+}
+
+QLineEdit* TVxLookUp::CreateInplace()
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QStringLiteral("Inplace"));
+    return edit;
+}
+
+void TVxLookUp::SetInplaceShow(bool on)
+{
+    if (!on) {
+        inplaceShown_ = false;
+        if (inplace_) {
+            inplace_->hide();
+            setFocus();
+        }
+        return;
+    }
+    if (!inplace_) {
+        inplace_ = CreateInplace();
+        if (!inplace_) {
+            zv::sys::Dialogs::current().error(QStringLiteral("Inplace Error"), QStringLiteral("Feil..."));
+            return;
+        }
+        inplace_->setFrame(false);
+    }
+    const bool hadFocus = hasFocus();
+    inplaceShown_ = true;
+    QPalette pal = inplace_->palette();
+    pal.setColor(QPalette::Base, InplaceColor.isValid() ? InplaceColor : palette().color(QPalette::Base));
+    inplace_->setPalette(pal);
+    inplace_->setAutoFillBackground(true);
+    inplace_->setReadOnly(InplaceReadOnly);
+    inplace_->setEnabled(isEnabled());
+    inplace_->setText(text());
+    placeInplace();
+    inplace_->show();
+    if (hadFocus) inplace_->setFocus();
+}
+
+void TVxLookUp::placeInplace()
+{
+    if (!inplace_) return;
+    const int buttonWidth = (Button() && ShowButton()) ? Button()->width() : 0;
+    inplace_->setGeometry(1, 1, std::max(0, width() - buttonWidth - 6), std::max(0, height() - 5));
+}
+
 void TVxLookUp::moveEvent(QMoveEvent* e)
 {
     TVlxComboDLG::moveEvent(e);
@@ -155,6 +231,7 @@ void TVxLookUp::resizeEvent(QResizeEvent* e)
 {
     TVlxComboDLG::resizeEvent(e);
     placeLabel();
+    placeInplace();
 }
 
 void TVxLookUp::onTextChanged(const QString& text)
@@ -175,32 +252,50 @@ bool TVxLookUp::Seek(const QString& rawKey)
     const QString key = NormalisedKey(rawKey);
     if (!FindPrefix.isEmpty() && !FindPrefixField.isEmpty()) {
         if (SeekPrefix(t, FindPrefix + key)) return true;
-    } else if (SeekPrefix(t, key)) {
-        // The typed text must be the whole key, not just its beginning.
+        // A failed prefix seek tries the key alone.
+        if (!SeekPrefix(t, key)) return false;
         return !FindStartIndex.isEmpty() || FieldText(t, FindResultKey) == key.trimmed();
     }
-    return false;
+    // The typed text must be the whole key, not just its beginning.
+    return SeekPrefix(t, key) && FieldText(t, FindResultKey) == key.trimmed();
 }
 
 void TVxLookUp::LookupTyped()
 {
     if (text().isEmpty()) {
         if (label_) label_->clear();
+        if (inplace_) inplace_->clear();
         return;
     }
     if (!FindTable || !FindTable->active() || !isEnabled()) return;
     QLabel* label = FindLabel();
-    const bool prefixed = !FindPrefix.isEmpty() && !FindPrefixField.isEmpty();
     try {
         if (!FindResultKey.isEmpty()) {
-            // The order whose key is the result key serves the seek.
-            for (const LookupTag& tag : UsableTags(*FindTable, prefixed))
-                if (tag.shownName == FindResultKey.toUpper()) {
-                    if (FindTable->indexName() != tag.tagName) FindTable->setIndexName(tag.tagName);
+            // The order whose key is the result key serves the seek, else a
+            // compound order that holds it.
+            const QVector<LookupTag> tags = UsableTags(*FindTable, SkipsTagPrefix());
+            const QString resultKey = FindResultKey.toUpper();
+            QString order;
+            for (const LookupTag& tag : tags)
+                if (tag.shownName == resultKey) {
+                    order = tag.tagName;
                     break;
                 }
+            for (const LookupTag& tag : tags)
+                if (order.isEmpty() && tag.shownName.contains(QLatin1Char('+')) && tag.shownName.contains(resultKey))
+                    order = tag.tagName;
+            if (!order.isEmpty() && FindTable->indexName() != order) FindTable->setIndexName(order);
         }
         if (Seek(text())) {
+            if (inplace_ && !InplaceField.isEmpty()) {
+                if (FindTable->findField(InplaceField)) inplace_->setText(FieldText(*FindTable, InplaceField));
+                else {
+                    const bool was = suppress_;
+                    suppress_ = true;
+                    setText(FieldText(*FindTable, FindResultKey));
+                    suppress_ = was;
+                }
+            }
             const QString shown = EvalFindString(FindEvalString, [this](const QString& f) { return FieldText(*FindTable, f); });
             if (label) label->setText(QString(shown).replace(QLatin1Char('\r'), QLatin1Char('\n')));
             if (FindVIRID) Virid = FieldText(*FindTable, QStringLiteral("VIRID"));
@@ -245,14 +340,23 @@ void TVxLookUp::RunFindDialog()
     zv::db::TableDataSet& t = *FindTable;
     if (!t.active()) return;
     const bool prefixed = !FindPrefix.isEmpty() && !FindPrefixField.isEmpty();
-    const QVector<LookupTag> tags = UsableTags(t, prefixed);
+    const QVector<LookupTag> tags = UsableTags(t, SkipsTagPrefix());
     const QString oldIndex = t.indexName();
     TfrmLookDlg dlg(&t, tags, this);
     dlg.BaseQueries = DialogQueries();
-    dlg.SearchPrefix = prefixed ? FindPrefix : QString();
+    dlg.SearchPrefix = (prefixed ? FindPrefix : QString()) + InplaceSearchPrefix();
     dlg.ApplyQueries();
-    if (!FindStartIndex.isEmpty()) dlg.SelectOrder(FindStartIndex.toUpper());
-    else if (!dlg.SelectOrder(t.indexName()) && !FindResultKey.isEmpty()) {
+    // Starting order: the inplace field's, the given one, or the current one.
+    bool ordered = false;
+    if (UsesInplace() && FindStartIndex.isEmpty()) {
+        for (const LookupTag& tag : tags)
+            if (tag.shownName == InplaceField.toUpper()) {
+                ordered = dlg.SelectOrder(tag.tagName);
+                break;
+            }
+    }
+    if (!ordered && !FindStartIndex.isEmpty()) ordered = dlg.SelectOrder(FindStartIndex.toUpper());
+    if (!ordered && !dlg.SelectOrder(t.indexName()) && !FindResultKey.isEmpty()) {
         for (const LookupTag& tag : tags)
             if (tag.shownName.contains(FindResultKey.toUpper())) {
                 dlg.SelectOrder(tag.tagName);
@@ -261,24 +365,29 @@ void TVxLookUp::RunFindDialog()
     }
     dlg.btnExtra->setVisible(ExtraBtnShow);
     dlg.btnExtra->setText(ExtraBtnCaption);
+    dlg.btnExtra->setIcon(ExtraBtnGlyph ? dlg.style()->standardIcon(QStyle::SP_FileDialogDetailedView) : QIcon());
     dlg.Rediger1->setVisible(ExtraBtnShow);
     dlg.Rediger1->setText(ExtraBtnCaption);
+    dlg.Rediger1->setIcon(dlg.btnExtra->icon());
     if (OnExtraBtnClick) connect(dlg.btnExtra, &QPushButton::clicked, this, [this] { OnExtraBtnClick(); });
     dlg.LabelLines = LabelData;
-    dlg.Etikett1->setVisible(!LabelData.isEmpty());
+    // Label printing is not part of this program yet: the item stays hidden
+    // even with label lines.
+    dlg.Etikett1->setVisible(false);
     const QRect screenRect = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     int columns = 0;
     for (int c = 0; c < dlg.model->columnCount(); ++c) columns += dlg.dgSearch->columnWidth(c);
     dlg.resize(TfrmLookDlg::ClientWidth(columns, screenRect.width()), dlg.sizeHint().height());
 
-    QString search = text();
-    if (!FindStartIndex.isEmpty()) search = LabelText().section(QLatin1Char('\n'), 0, 0);
+    QString search = UsesInplace() ? inplace_->text() : text();
+    if (!FindStartIndex.isEmpty()) search = StartSearchText(LabelText());
     if (!search.isEmpty()) dlg.Search(search);
 
     DialogResult = RunDialog ? RunDialog(dlg) : dlg.exec();
     if (DialogResult == QDialog::Accepted && !t.isEmpty()) {
         suppress_ = true;
         ResultKey = FieldText(t, FindResultKey);
+        if (UsesInplace()) inplace_->setText(FieldText(t, InplaceField));
         TakeResult(ResultKey);
         QLabel* label = FindLabel();
         if (label)

@@ -13,6 +13,7 @@
 
 #include "db/TableDataSet.h"
 
+#include <QColor>
 #include <QLabel>
 #include <QPointer>
 
@@ -73,13 +74,24 @@ public:
     bool ExtraBtnGlyph = true;
     std::function<void()> OnExtraBtnClick;
     QString InplaceField;
+    QColor InplaceColor;          // invalid: the window colour
+    bool InplaceReadOnly = true;
     QStringList LabelData;
+    // The result label acts as a link (hand cursor, underline under the mouse).
+    bool LabelLink = false;
+    std::function<void()> OnLabelClick;
     QPointer<QLineEdit> LinkedEdit;
 
     // ---- results
     int DialogResult = 0;      // 1 after OK
     QString ResultKey;
     QString Virid;
+
+    // The inplace edit over the control: shows or takes another field of the
+    // found row. Created on first use.
+    bool InplaceShow() const { return inplace_ && inplaceShown_; }
+    void SetInplaceShow(bool on);
+    QLineEdit* Inplace() const { return inplace_; }
 
     // The result label (created on first need on the parent).
     QLabel* FindLabel();
@@ -99,6 +111,8 @@ protected:
     virtual QString NotFoundText() const { return QStringLiteral("Finnes ikke...."); }
     virtual QString NormalisedKey(const QString& key) const { return key; }
     virtual bool CanOpenDialog() const { return !isReadOnly(); }
+    bool WantsGlyph() const override { return FindGlyph; }
+    QString GlyphName() const override { return QStringLiteral("LKUPBTN"); }
     virtual bool UsesFindDialog() const { return true; }
     // The filters of the find table while the dialog runs.
     virtual QStringList DialogQueries() const;
@@ -106,10 +120,22 @@ protected:
     virtual void TakeResult(const QString& key);
     virtual bool Seek(const QString& key);
     void RunFindDialog();
+    // Text put before the inplace edit's text and the dialog's search text.
+    virtual QString InplaceSearchPrefix() const { return QString(); }
+    // Whether the tags' key expressions begin with a kind field to be left out.
+    virtual bool SkipsTagPrefix() const { return !FindPrefix.isEmpty() && !FindPrefixField.isEmpty(); }
+    virtual QLineEdit* CreateInplace();
+    // The dialog's search text taken from the result label (its first line).
+    virtual QString StartSearchText(const QString& label) const { return label.section(QLatin1Char('\n'), 0, 0); }
+    bool UsesInplace() const { return InplaceShow() && !InplaceField.isEmpty(); }
+    void placeInplace();
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void placeLabel();
     bool suppress_ = false;
 
 private:
     void onTextChanged(const QString& text);
     QPointer<QLabel> label_;
+    QPointer<QLineEdit> inplace_;
+    bool inplaceShown_ = false;
 };

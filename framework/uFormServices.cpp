@@ -19,14 +19,14 @@ TFormServices SetFormServices(TFormServices s)
     return std::exchange(services(), std::move(s));
 }
 
-uint8_t FormRights(TFormKind kind)
+uint8_t FormRights(TKind kind)
 {
     if (services().rights) return services().rights(kind);
-    if (SecClass && kind >= 0 && kind < kKindCount) return SecClass->GetRights(TKind(kind));
+    if (SecClass && int(kind) >= 0 && int(kind) < kKindCount) return SecClass->GetRights(kind);
     return 0;
 }
 
-bool FormHasRight(TFormKind kind, uint8_t bits)
+bool FormHasRight(TKind kind, uint8_t bits)
 {
     return (FormRights(kind) & bits) == bits;
 }

@@ -3,6 +3,7 @@
 #include "uBrowseTools.h"
 
 #include "uFrmEdit.h"
+#include "uGauge.h"
 #include "uGridManager.h"
 
 #include "core/uGlobals.h"
@@ -23,11 +24,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaProperty>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 using zv::db::DataSet;
 using zv::db::DataSetEvent;
@@ -52,6 +59,13 @@ public:
 private:
     TfrmBrowse* list_;
 };
+
+// The page control a tab sheet belongs to, or nullptr when `page` is none.
+QTabWidget* PageControlOf(QWidget* page)
+{
+    auto* stack = page ? qobject_cast<QStackedWidget*>(page->parentWidget()) : nullptr;
+    return stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+}
 
 QString UpperTableBase(const TableDataSet* t)
 {
@@ -86,6 +100,7 @@ TfrmBrowse::TfrmBrowse(QWidget* parent) : QWidget(parent)
     dbgBrowse->setItemDelegate(new TSpeedEditDelegate(this));
     dbgBrowse->setContextMenuPolicy(Qt::CustomContextMenu);
     dbgBrowse->installEventFilter(this);
+    dbgBrowse->viewport()->installEventFilter(this);
     zv::db::bindTableView(dbgBrowse, gridModel);
     layoutMain->addWidget(dbgBrowse, 1);
     setFocusProxy(dbgBrowse);
@@ -146,6 +161,18 @@ void TfrmBrowse::BuildActions()
     HelpContents1 = make("HelpContents1", QStringLiteral("&Hjelp"), QKeySequence(Qt::Key_F1));
     bClose = make("bClose", QStringLiteral("Lukk"));
     bClose->setToolTip(QStringLiteral("Lukk vinduet"));
+    acHistorikk = make("acHistorikk", QStringLiteral("Historikk"), QKeySequence(QStringLiteral("Ctrl+Alt+H")));
+    acLabelprint = make("acLabelprint", QStringLiteral("Etiketter: Skriv ut"), QKeySequence(QStringLiteral("Ctrl+Alt+E")));
+    acLabelprint->setData(1);
+    acLabelDlg = make("acLabelDlg", QStringLiteral("Etiketter: Oppsett"));
+    acLabelDlg->setData(2);
+    for (QAction* a : {acHistorikk, acLabelprint, acLabelDlg}) a->setVisible(false);
+    connect(acHistorikk, &QAction::triggered, this, [this] {
+        timerBrowse->stop();
+        ShowRowHistory();
+    });
+    for (QAction* a : {acLabelprint, acLabelDlg})
+        connect(a, &QAction::triggered, this, [this, a] { LabelAction(a->data().toInt()); });
 
     auto move = [this](void (DataSet::*m)()) {
         if (DataSet* ds = dsoBrowse->dataSet(); ds && ds->active()) (ds->*m)();
@@ -292,6 +319,11 @@ QWidget* TfrmBrowse::CreateInfoWin(const TInfoWinClass& infoWinClass)
         QWidget* w = infoWinClass(this);
         w->setObjectName(objectName() + QStringLiteral("Info"));
         w->setWindowTitle(windowTitle() + QStringLiteral(" [Detaljer]"));
+        // Its bottom edge on the list's bottom edge, its left edge on the list's.
+        const QPoint bottomLeft = mapToGlobal(QPoint(0, height()));
+        const QPoint at = w->isWindow() || !w->parentWidget() ? bottomLeft
+                                                                : w->parentWidget()->mapFromGlobal(bottomLeft);
+        w->move(at - QPoint(0, w->height()));
         InfoWin = w;
         return w;
     } catch (const std::exception&) {
@@ -364,11 +396,11 @@ void TfrmBrowse::UpdateActions()
 {
     DataSet* ds = dsoBrowse->dataSet();
     const bool browsing = ds && ds->active() && ds->state() == DataSetState::Browse;
-    DataSetInsert1->setEnabled(browsing && FormHasRight(Kind, frCreate));
-    DataSetDelete1->setEnabled(browsing && FormHasRight(Kind, frDelete) && !ds->isEmpty());
+    DataSetInsert1->setEnabled(browsing && FormHasRight(Kind, rtCreate));
+    DataSetDelete1->setEnabled(browsing && FormHasRight(Kind, rtDelete) && !ds->isEmpty());
     for (QAction* a : {DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1})
         a->setEnabled(browsing && !ds->isEmpty());
-    acSpeedEdit->setEnabled(ds && ds->active() && FormHasRight(Kind, frChange));
+    acSpeedEdit->setEnabled(ds && ds->active() && FormHasRight(Kind, rtChange));
 }
 
 bool TfrmBrowse::HostRecordIsBeingEdited() const
@@ -507,17 +539,42 @@ void TfrmBrowse::DeleteRecords()
 void TfrmBrowse::MarkAll()
 {
     DataSet* ds = dsoBrowse->dataSet();
-    if (!ds || !ds->active()) return;
+    if (!ds || !ds->active() || !GridManager || !GridManager->ActiveForm()) return;
     timerBrowse->stop();
     markStop_ = false;
-    gridModel->markAll();
+    const int rows = gridModel->rowCount();
+    const int step = std::max(1, MarkAllStep);
+    // A long list shows its progress; "Avbryt" or Esc there stops as Esc in the grid does.
+    std::unique_ptr<TfrmGauge> gauge;
+    if (rows > step) {
+        gauge = std::make_unique<TfrmGauge>(this);
+        gauge->setWindowTitle(QStringLiteral("Merk alt"));
+        gauge->StatusText = QStringLiteral("Merker rader:");
+        gauge->bCancel->show();
+        connect(gauge.get(), &QDialog::rejected, this, [this] { markStop_ = true; });
+        gauge->ReportProgress(1);
+    }
+    int row = 0;
+    try {
+        if (rows > 0) gridModel->setCurrentRow(0);
+        while (row < rows && !markStop_) {
+            const int end = std::min(rows, row + step);
+            for (; row < end; ++row) gridModel->setMarked(row, true);
+            if (gauge) gauge->ReportProgress(std::max(1, int(qint64(row) * 100 / rows)));
+            QCoreApplication::processEvents();
+            if (gauge && gauge->Cancelled) markStop_ = true;
+        }
+        if (row > 0) gridModel->setCurrentRow(row - 1);
+    } catch (const std::exception& e) {
+        Dialogs::current().warning(QString::fromUtf8(e.what()));
+    }
     markStop_ = true;
     if (!speedEditing_) timerBrowse->start();
 }
 
 void TfrmBrowse::SetSpeedEdit(bool on)
 {
-    if (on && !FormHasRight(Kind, frChange)) on = false;
+    if (on && !FormHasRight(Kind, rtChange)) on = false;
     speedEditing_ = on;
     if (acSpeedEdit->isChecked() != on) acSpeedEdit->setChecked(on);
     dbgBrowse->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -532,7 +589,7 @@ bool TfrmBrowse::SpeedEditWrite(int row, int column, const QVariant& value)
     TableDataSet* t = ListTable();
     zv::db::Field* f = gridModel->columnField(column);
     if (!speedEditing_ || !t || !f || !t->active()) return false;
-    if (!FormHasRight(Kind, frChange)) {
+    if (!FormHasRight(Kind, rtChange)) {
         Dialogs::current().message(QStringLiteral("Du har ikke tilgang til å lagre endrede data!"));
         return false;
     }
@@ -606,10 +663,31 @@ void TfrmBrowse::UpdateRelations()
         UpdateInfoWin();
         return;
     }
+    // With a record window open the sub-lists follow the list only while the
+    // user works in the list (the record window keeps the list on its own
+    // record) and never while the record window changes its record.
     DataSet* editing = EditForm->RelationDataSet();
-    if (editing && editing->editing()) return;
-    for (TChildGrid* rel : relations) rel->UpdateRelation(TabName);
+    if ((editing && editing->editing()) || !IsActiveForm()) return;
+    for (TChildGrid* rel : relations) {
+        try {
+            rel->UpdateRelation(TabName);
+        } catch (const std::exception& e) {
+            Dialogs::current().message(QStringLiteral("Kunne ikke kjøre UpdateRelations (Editform <> nil)\r") +
+                                       QString::fromUtf8(e.what()) +
+                                       (editing ? editing->name() : QString()) + QStringLiteral("\r") +
+                                       objectName() + QStringLiteral("\r") +
+                                       (rel->ChildGrid() ? rel->ChildGrid()->objectName() : QString()));
+            return;
+        }
+    }
     if (InfoWin) UpdateInfoWin();
+}
+
+bool TfrmBrowse::IsActiveForm() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus) return focus == this || isAncestorOf(focus);
+    return isWindow() && isActiveWindow();
 }
 
 void TfrmBrowse::CloseAllLists()
@@ -630,6 +708,10 @@ void TfrmBrowse::ExportList()
 }
 
 void TfrmBrowse::UpdateInfoWin() {}
+
+void TfrmBrowse::ShowRowHistory() {}
+
+void TfrmBrowse::LabelAction(int) {}
 
 // ---------------------------------------------------------------- events
 
@@ -662,6 +744,8 @@ void TfrmBrowse::OnChildUpdateTimer()
 
 bool TfrmBrowse::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == dbgBrowse && event->type() == QEvent::FocusIn) dbgBrowseEnter();
+    if (watched == dbgBrowse->viewport() && event->type() == QEvent::Paint) dbgBrowseDrawColumnCell();
     if (watched == dbgBrowse && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         bool handled = false;
@@ -674,6 +758,8 @@ bool TfrmBrowse::eventFilter(QObject* watched, QEvent* event)
 void TfrmBrowse::OnGridKey(int key, Qt::KeyboardModifiers mods, bool& handled)
 {
     DataSet* ds = dsoBrowse->dataSet();
+    // Esc stops a "Merk alt" under way.
+    if (key == Qt::Key_Escape && !markStop_) markStop_ = true;
     if (speedEditing_) {
         if (key == Qt::Key_Escape) {
             SetSpeedEdit(false);
@@ -681,9 +767,14 @@ void TfrmBrowse::OnGridKey(int key, Qt::KeyboardModifiers mods, bool& handled)
         }
         return;
     }
+    if (key == Qt::Key_Tab && mods == Qt::ControlModifier) {
+        handled = true;
+        FocusPageControl();
+        return;
+    }
     if (key == Qt::Key_Delete && mods == Qt::ControlModifier) {
         handled = true;
-        if (FormHasRight(kFormKindSystem, frSystem)) DeleteRecords();
+        if (FormHasRight(akSystem, rtSystem)) DeleteRecords();
         return;
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
@@ -708,8 +799,52 @@ void TfrmBrowse::closeEvent(QCloseEvent* event)
             return;
         }
     }
-    if (GridManager) GridManager->FormClosed(this);
+    if (GridManager) {
+        GridManager->FormClosed(this);
+        GridManager->ResetListHeader();
+    }
     if (TableDataSet* t = ListTable()) t->close();
     setAttribute(Qt::WA_DeleteOnClose);
     QWidget::closeEvent(event);
+}
+
+void TfrmBrowse::changeEvent(QEvent* event)
+{
+    // Only a floating list is activated as a window of its own; docked lists
+    // follow the focus (dbgBrowseEnter and the window manager).
+    if (event->type() == QEvent::ActivationChange && isWindow() && isActiveWindow()) FormActivate();
+    QWidget::changeEvent(event);
+}
+
+// ---------------------------------------------------------------- header, menu and focus
+
+void TfrmBrowse::FormActivate()
+{
+    if (!GridManager) return;
+    GridManager->SetActiveForm(this);
+    GridManager->ShowListHeader(this);
+}
+
+void TfrmBrowse::dbgBrowseEnter()
+{
+    if (GridManager) GridManager->ShowListHeader(this);
+}
+
+void TfrmBrowse::dbgBrowseDrawColumnCell()
+{
+    if (!dsoBrowse->dataSet() || speedEditing_) return;
+    if (GridManager && GridManager->HeaderText() == QLatin1String("...")) GridManager->ShowListHeader(this);
+    if (!isChildGrid_ && tbBrowse && tbBrowse->isHidden()) tbBrowse->show();
+}
+
+void TfrmBrowse::FocusPageControl()
+{
+    QTabWidget* pages = findChild<QTabWidget*>();
+    if (!pages) {
+        // The list on a tab sheet, directly or through a panel on it.
+        QWidget* holder = parentWidget();
+        pages = PageControlOf(holder);
+        if (!pages && holder) pages = PageControlOf(holder->parentWidget());
+    }
+    if (pages) pages->setFocus(Qt::TabFocusReason);
 }

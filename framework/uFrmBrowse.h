@@ -78,13 +78,18 @@ public:
     QAction* acFind = nullptr;
     QAction* HelpContents1 = nullptr;
     QAction* bClose = nullptr;
+    // History and labels: hidden until those services exist; their
+    // triggers call the hooks below, which do nothing in the base.
+    QAction* acHistorikk = nullptr;
+    QAction* acLabelprint = nullptr;
+    QAction* acLabelDlg = nullptr;
 
     // ---- state
     QObject* DataModule = nullptr;
     TEditFormClass EditFormClass;
     QPointer<TfrmEdit> EditForm;
     QStringList EditFormNames;
-    TFormKind Kind = kFormKindSystem;
+    TKind Kind = akSystem;
     QString PrimaryKey;
     QString TabName;
     QPointer<QWidget> InfoWin;
@@ -99,7 +104,7 @@ public:
     QString RelationValue;
     QString RelationField2;
     QString RelationValue2;
-    // The scope the relation put on the list (record windows take it over).
+    // The key value the relation scoped the list to (ScopeEmpty: none fitted).
     QVariant ScopeValue;
     bool ScopeEmpty = false;
 
@@ -126,7 +131,12 @@ public:
     void OpenRow();
     void InsertRecord();
     void DeleteRecords();
+    // "&Merk alt": marks row after row from the first to the last (only
+    // while the window manager has an active list); Esc in the grid or in
+    // the progress window of a long list stops it.
     void MarkAll();
+    // Rows marked between two looks at the keyboard.
+    int MarkAllStep = 500;
     void SetSpeedEdit(bool on);
     // "&Lukk alle lister": closes every list docked in the main window's list panel.
     void CloseAllLists();
@@ -146,13 +156,36 @@ public:
     virtual void PrintList();
     virtual void ExportList();
     virtual void UpdateInfoWin();
+    // The history of the current row's addressee; the label print (tag 1)
+    // and label set-up (tag 2). Empty hooks.
+    virtual void ShowRowHistory();
+    virtual void LabelAction(int tag);
 
     // TRelationHost
     zv::db::DataSet* RelationDataSet() const override;
     QWidget* RelationHostForm() override { return this; }
 
+    // True while the user works in this list: the focus is in it (or, for a
+    // floating list without a focused control, its window is the active one).
+    bool IsActiveForm() const;
+
     // Record windows of this list on screen showing `keyValue` of table `tableName`.
     std::vector<TfrmEdit*> OpenEditFormsFor(const QString& tableName, const QString& keyValue);
+
+    // ---- the main window's header and menu
+    // The list window was activated: it becomes the window manager's active
+    // list, and a list docked in the main window shows its caption on the
+    // header and merges its menu into the main menu.
+    void FormActivate();
+    // The grid got the focus: the header and menu as FormActivate.
+    void dbgBrowseEnter();
+    // The grid draws its rows (subclasses that draw rows themselves call it
+    // too): a docked list puts its caption back on a header left empty by a
+    // closed list, and a list that is no sub-list shows its tool bar again.
+    void dbgBrowseDrawColumnCell();
+    // Ctrl+Tab in the grid: the first page control of the window gets the
+    // focus; without one, the page control of the tab the list sits on.
+    void FocusPageControl();
 
 signals:
     // The list's data changed while it is a sub-list (after the 500 ms delay).
@@ -160,6 +193,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildActions();

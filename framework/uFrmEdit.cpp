@@ -105,6 +105,17 @@ void TfrmEdit::BuildActions()
     acAudit->setToolTip(QStringLiteral("Viser endringer for denne modulen"));
     bClose = make("bClose", QStringLiteral("&Lukk"));
     bClose->setToolTip(QStringLiteral("Lukk vinduet"));
+    acHistorikk = make("acHistorikk", QStringLiteral("Historikk"));
+    acLabelprint = make("acLabelprint", QStringLiteral("Etiketter: Skriv ut"));
+    acLabelprint->setData(1);
+    acLabelDlg = make("acLabelDlg", QStringLiteral("Etiketter: Oppsett"));
+    acLabelDlg->setData(2);
+    acMakro = make("acMakro", QStringLiteral("Makrotekst"), QStringLiteral("Ctrl+Alt+M"));
+    for (QAction* a : {acHistorikk, acLabelprint, acLabelDlg, acMakro}) a->setVisible(false);
+    connect(acHistorikk, &QAction::triggered, this, [this] { ShowRecordHistory(); });
+    connect(acMakro, &QAction::triggered, this, [this] { InsertMacroText(); });
+    for (QAction* a : {acLabelprint, acLabelDlg})
+        connect(a, &QAction::triggered, this, [this, a] { LabelAction(a->data().toInt()); });
 
     connect(DataSetInsert1, &QAction::triggered, this, [this] { InsertRecord(); });
     connect(DataSetPost1, &QAction::triggered, this, [this] { PostRecord(); });
@@ -221,24 +232,41 @@ void TfrmEdit::GotoRecord(uint32_t recno)
         t->setTag(tag);
         t->enableControls();
     }
-    const bool scoped = Browse->IsChildGrid() || Browse->ScopeValue.isValid() || Browse->ScopeEmpty;
-    const QString order = list->indexName();
-    try {
-        t->setIndexName(t->tagNames().contains(order.toUpper()) || t->tagNames().contains(order) ? order : QString());
-    } catch (const std::exception&) {
-        t->setIndexName(QString());
+    // The list's extra index files (orders it was sorted by) are opened here
+    // too; temporary orders of the list are shared with this table already.
+    for (const QString& file : list->indexFiles()) {
+        if (t->indexFiles().contains(file, Qt::CaseInsensitive) || !QFileInfo::exists(file)) continue;
+        try {
+            t->addIndexFile(file);
+        } catch (const std::exception&) {
+        }
     }
-    if (t->state() != DataSetState::Browse) return;
-    auto applyScope = [&] {
-        if (Browse->ScopeEmpty) ScopeToNoRows(*t);
-        else if (Browse->ScopeValue.isValid()) t->setScope(Browse->ScopeValue, Browse->ScopeValue);
+    const QString order = list->indexName();
+    const bool hasOrder = !order.isEmpty() && t->tagNames().contains(order.left(10), Qt::CaseInsensitive);
+    // The list's order, direction and scope; on failure the record order.
+    auto takeListView = [&](bool withScope) {
+        try {
+            t->setIndexName(hasOrder ? order : QString());
+            t->setDescending(hasOrder && list->descending());
+            if (withScope && list->hasScope()) t->setScope(list->scopeTop(), list->scopeBottom());
+        } catch (const std::exception&) {
+            try {
+                t->clearScope();
+                t->setDescending(false);
+                t->setIndexName(QString());
+            } catch (const std::exception&) {
+            }
+        }
     };
+    if (t->state() != DataSetState::Browse) return;
+    const bool scoped = Browse->IsChildGrid() || list->hasScope();
+    if (!Browse->IsChildGrid()) takeListView(false);
     if (list->isEmpty()) {
-        if (scoped) applyScope();
+        if (scoped) takeListView(true);
         InsertRecord();
         return;
     }
-    if (scoped) applyScope();
+    if (scoped) takeListView(true);
     if (recno != 0) t->gotoRecNo(recno);
 }
 
@@ -352,13 +380,13 @@ void TfrmEdit::UpdateActions()
     const bool active = ds && ds->active();
     const bool browsing = active && ds->state() == DataSetState::Browse;
     const bool editing = active && ds->editing();
-    DataSetInsert1->setEnabled(browsing && FormHasRight(Kind, frCreate));
-    DataSetPost1->setEnabled(editing && FormHasRight(Kind, frChange));
+    DataSetInsert1->setEnabled(browsing && FormHasRight(Kind, rtCreate));
+    DataSetPost1->setEnabled(editing && FormHasRight(Kind, rtChange));
     DataSetCancel1->setEnabled(editing);
-    DataSetDelete1->setEnabled(browsing && FormHasRight(Kind, frDelete) && !ds->isEmpty());
+    DataSetDelete1->setEnabled(browsing && FormHasRight(Kind, rtDelete) && !ds->isEmpty());
     acPrint->setEnabled(browsing);
     acGenerate->setEnabled(browsing && Browse && !PrimaryKey.isEmpty() &&
-                           FormHasRight(kFormKindAdressat, frCreate));
+                           FormHasRight(akAdressat, rtCreate));
     for (QAction* a : {DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1})
         a->setEnabled(active && !ds->isEmpty());
 }
@@ -580,7 +608,7 @@ void TfrmEdit::CheckSave()
     DataSet* ds = dsoEdit->dataSet();
     if (!ds || !ds->editing()) return;
     try {
-        if (FormHasRight(Kind, frChange)) {
+        if (FormHasRight(Kind, rtChange)) {
             const DialogButton answer = Dialogs::current().yesNoCancel(
                 QStringLiteral("Vil du lagre endringene i ") + windowTitle() + QStringLiteral("?"),
                 zv::sys::applicationTitle());
@@ -612,7 +640,15 @@ void TfrmEdit::UpdateKeyControls()
     }
 }
 
+// Code-table records are printed by the print pages, which this program does
+// not have yet: nothing to print in the base.
 void TfrmEdit::PrintRecord() {}
+
+void TfrmEdit::ShowRecordHistory() {}
+
+void TfrmEdit::LabelAction(int) {}
+
+void TfrmEdit::InsertMacroText() {}
 
 bool TfrmEdit::Validate()
 {

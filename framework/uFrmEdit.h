@@ -68,11 +68,17 @@ public:
     QAction* acPrint = nullptr;
     QAction* acAudit = nullptr;
     QAction* bClose = nullptr;
+    // History, labels and macro texts: hidden until those services exist;
+    // their triggers call the hooks below, which do nothing in the base.
+    QAction* acHistorikk = nullptr;
+    QAction* acLabelprint = nullptr;
+    QAction* acLabelDlg = nullptr;
+    QAction* acMakro = nullptr;
 
     // ---- state
     QPointer<TfrmBrowse> Browse;
     QObject* DataModule = nullptr;
-    TFormKind Kind = kFormKindSystem;
+    TKind Kind = akSystem;
     QString PrimaryKey;
     QString KeyExpression;
     QString OrigCaption;
@@ -130,6 +136,11 @@ public:
     virtual bool Save();
     virtual void InitNewRecord();
     virtual void UpdateRelations();
+    // The record's history; the label print (tag 1) and set-up (tag 2); a
+    // macro text for the focused text field. Empty hooks.
+    virtual void ShowRecordHistory();
+    virtual void LabelAction(int tag);
+    virtual void InsertMacroText();
 
     // TRelationHost
     zv::db::DataSet* RelationDataSet() const override;

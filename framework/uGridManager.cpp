@@ -326,10 +326,7 @@ void TGridManager::DockIntoMain(QWidget* form)
     }
     if (QWidget* header = MainPart("pnlHeaderMain"))
         header->setProperty("text", QString());
-    if (auto* button = qobject_cast<QAbstractButton*>(MainPart("sbHeader"))) {
-        button->setText(form->windowTitle());
-        button->setFixedWidth(10 * int(form->windowTitle().size()));
-    }
+    SetHeader(form->windowTitle(), 10 * int(form->windowTitle().size()));
     if (IsChildGrid(form))
         return;
     QToolBar* bar = ToolBarOf(form);
@@ -346,6 +343,39 @@ void TGridManager::DockIntoMain(QWidget* form)
         movedToolBars_.insert(form, bar);
     }
     bar->show();
+}
+
+void TGridManager::SetHeader(const QString& text, int width)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(MainPart("sbHeader"))) {
+        button->setText(text);
+        button->setFixedWidth(width);
+    }
+}
+
+void TGridManager::ShowListHeader(QWidget* form)
+{
+    if (!form || !form->parentWidget() || form->parentWidget()->objectName() != QLatin1String(kMainPanelName))
+        return;
+    if (auto* mainMenu = qobject_cast<QMenuBar*>(MainPart("mmMain"))) {
+        auto* listMenu = form->findChild<QMenuBar*>(QStringLiteral("MainMenu1"));
+        if (listMenu && mainMenu->property(kMergedFrom).value<QObject*>() != listMenu)
+            MergeMenus(mainMenu, listMenu);
+    }
+    SetHeader(form->windowTitle(), 10 * int(form->windowTitle().size()));
+}
+
+void TGridManager::ResetListHeader()
+{
+    if (QWidget* header = MainPart("pnlHeaderMain"))
+        header->setProperty("text", QString());
+    SetHeader(QStringLiteral("..."), 82);
+}
+
+QString TGridManager::HeaderText() const
+{
+    auto* button = qobject_cast<QAbstractButton*>(MainPart("sbHeader"));
+    return button ? button->text() : QString();
 }
 
 // Step 8.

@@ -95,6 +95,15 @@ public:
     // The main window's "close list": forgets the active list window and frees it.
     void CloseActiveForm();
 
+    // A list window docked in the main window's list panel that is activated
+    // or entered shows its caption on the header button (10 pixels a
+    // character) and lends the main menu its menus. Other windows: nothing.
+    void ShowListHeader(QWidget* form);
+    // The header as it is with no list shown: no text, "..." at 82 pixels.
+    void ResetListHeader();
+    // The text of the header button ("" without a main window).
+    QString HeaderText() const;
+
     // Menu merging, as the main window's menu is merged with a list's.
     static void MergeMenus(QMenuBar* main, QMenuBar* child);
     static void UnmergeMenus(QMenuBar* main);
@@ -112,6 +121,7 @@ private:
     void MakeFloating(QWidget* form);
     void Dock(QWidget* form, QWidget* panel);
     void DockIntoMain(QWidget* form);
+    void SetHeader(const QString& text, int width);
     void Present(QWidget* form);
     QToolBar* ToolBarOf(QWidget* form) const;
     QWidget* MainPart(const char* name) const;

@@ -1,5 +1,6 @@
 #include "zvWebDeploySetup.h"
 
+#include "core/zvlogin.h"
 #include "sys/Folders.h"
 #include "sys/SecretStore.h"
 
@@ -21,6 +22,9 @@ namespace {
 const QString kSection = QStringLiteral("webSetup");
 const QString kSecretScope = QStringLiteral("Ftp");
 const int kSecretRole = Qt::UserRole + 1;
+const QString kPasswordSetting = QStringLiteral("FTPPASSORD");
+const QString kPasswordDefault = QStringLiteral("vintrelo");
+const TUserDirectory* gSharedSettings = nullptr;
 
 // The password cell shows dots and is typed into blind.
 class SecretDelegate : public QStyledItemDelegate {
@@ -103,13 +107,26 @@ void TfrmWebDeploySetup::SetValue(int row, const QString& value)
     }
 }
 
+void TfrmWebDeploySetup::SetSharedSettings(const TUserDirectory* settings) { gSharedSettings = settings; }
+
+QString TfrmWebDeploySetup::SharedPassword()
+{
+    if (!gSharedSettings) return kPasswordDefault;
+    try {
+        return gSharedSettings->Setting(kPasswordSetting, kPasswordDefault);
+    } catch (const std::exception&) {
+        // An unreadable code table leaves the built-in value.
+        return kPasswordDefault;
+    }
+}
+
 void TfrmWebDeploySetup::FormCreate()
 {
     const zv::sys::SecretStore secrets;
     for (int row = 1; row <= RowCount(); ++row) {
         const QString key = ValueListEditor1->item(row - 1, 0)->text();
         if (row == secretRow_) {
-            if (secrets.contains(kSecretScope, key)) SetValue(row, secrets.read(kSecretScope, key));
+            SetValue(row, secrets.contains(kSecretScope, key) ? secrets.read(kSecretScope, key) : SharedPassword());
         } else {
             SetValue(row, ini_.readString(kSection, key, Value(row)));
         }
@@ -121,7 +138,11 @@ void TfrmWebDeploySetup::StoreValues()
     zv::sys::SecretStore secrets;
     for (int row = 1; row <= RowCount(); ++row) {
         const QString key = ValueListEditor1->item(row - 1, 0)->text();
-        if (row == secretRow_) secrets.write(kSecretScope, key, Value(row));
+        if (row == secretRow_) {
+            // The shared password is not copied: a later change by the office reaches this user too.
+            if (Value(row) == SharedPassword()) secrets.remove(kSecretScope, key);
+            else secrets.write(kSecretScope, key, Value(row));
+        }
         else ini_.writeString(kSection, key, Value(row));
     }
 }

@@ -1,7 +1,10 @@
 // The settings of web publishing: a value list of server, user, password,
 // folder and file name. The values are kept in the program's INI file
 // (section "webSetup") when "Lagre som standard" is ticked; the password is
-// kept in the user's secret store instead and is never shown.
+// kept in the user's secret store instead and is never shown. A user who has
+// stored no password gets the office's shared one (the shared setting
+// FTPPASSORD, "vintrelo" until the office sets another), by the same rule as
+// the login's master password.
 #pragma once
 
 #include <QDialog>
@@ -9,6 +12,7 @@
 #include "sys/IniFile.h"
 
 class QCheckBox;
+class TUserDirectory;
 class QTableWidget;
 
 class TfrmWebDeploySetup : public QDialog {
@@ -24,6 +28,11 @@ public:
     int RowCount() const;
     // The program's INI file: the program's name with ".INI", in its folder.
     static QString IniPath();
+    // Where the shared settings are read (none: the built-in defaults). The
+    // directory must outlive every settings dialog.
+    static void SetSharedSettings(const TUserDirectory* settings);
+    // The office's shared FTP password.
+    static QString SharedPassword();
 
 protected:
     void AddRow(const QString& key, const QString& defaultValue, bool secret = false);

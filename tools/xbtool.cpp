@@ -226,20 +226,20 @@ int bench(const std::string& path, uint32_t n)
         c.reset();
         figure("append with six tags open", seconds(t0), 15, "s");
     }
-    // The reindex runs in a child process so its peak memory is its own.
+    // The reindex runs in a fresh program (this one, started again), so its
+    // peak memory is its own and not what this process has built up.
+    std::fflush(stdout);
     const auto t1 = clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        try {
-            Cursor::open(path, OpenMode::Exclusive)->reindex();
-        } catch (...) {
-            _exit(1);
-        }
-        _exit(0);
+        if (!std::freopen("/dev/null", "w", stdout)) _exit(1);
+        ::execl("/proc/self/exe", "xbtool", "reindex", path.c_str(), static_cast<char*>(nullptr));
+        _exit(1);
     }
     int status = 0;
     struct rusage usage {};
     wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::printf("the reindex failed\n");
     figure("reindex of six tags", seconds(t1), 2, "s");
     figure("peak memory of the reindex", double(usage.ru_maxrss) / 1024.0, 200, "MB");
 

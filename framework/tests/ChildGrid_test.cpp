@@ -128,7 +128,7 @@ protected:
             child->post();
         }
         delete child;
-        services = std::make_unique<TScopedFormServices>(TFormServices{[](TFormKind) { return uint8_t(0x3F); }, {}, {}});
+        services = std::make_unique<TScopedFormServices>(TFormServices{[](TKind) { return uint8_t(0x3F); }, {}, {}});
     }
 
     // A host list with a child list docked under it.
@@ -395,4 +395,43 @@ TEST_F(SubLists, AHostNamingAnotherTableMakesTheChildReopenItBeforeScoping)
     host->LinkChild(child, "REKV");
     EXPECT_EQ(QFileInfo(child->ListTable()->tableName()).completeBaseName().toUpper(), QString("CHILD2"));
     EXPECT_EQ(ChildIds(child), QStringList({"1", "2", "9"}));
+}
+
+TEST_F(SubLists, WithARecordWindowOpenAHostListMovesItsSubListsOnlyWhileTheUserWorksInTheList)
+{
+    enum Focus { InList, InRecordWindow };
+    const struct {
+        const char* what;
+        bool recordWindow;
+        Focus focus;
+        bool recordWindowEditing;
+        const char* childIds;  // after the host moved to its second row
+    } cases[] = {
+        {"no record window", false, InList, false, "3"},
+        {"record window open, the user in the list", true, InList, false, "3"},
+        {"record window open, the user in the record window", true, InRecordWindow, false, "1,2"},
+        {"record window changing its record", true, InList, true, "1,2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenHostList();
+        host->LinkChild(child, "REKV");
+        host->ListTable()->first();
+        if (c.recordWindow) {
+            host->OpenRow();
+            ASSERT_NE(host->EditForm, nullptr);
+        }
+        QWidget* active = c.focus == InList ? static_cast<QWidget*>(host.get()) : host->EditForm.data();
+        active->activateWindow();
+        if (c.focus == InList) host->dbgBrowse->setFocus();
+        QApplication::processEvents();
+        if (QApplication::activeWindow() != active) GTEST_SKIP() << "the platform gives no window activation";
+        if (c.recordWindowEditing) host->EditForm->EditTable()->edit();
+        ASSERT_EQ(ChildIds(child).join(","), QString("1,2"));
+        host->ListTable()->next();
+        host->UpdateRelations();
+        EXPECT_EQ(ChildIds(child).join(","), QString(c.childIds));
+        if (c.recordWindowEditing) host->EditForm->EditTable()->cancel();
+        host.reset();
+    }
 }

@@ -178,7 +178,7 @@ public:
         dm->tMain->first();
         EditFormClass = [table, order](TfrmBrowse* owner) -> TfrmEdit* { return new TfrmEdtTest(owner, table, order); };
         PrimaryKey = QStringLiteral("ID");
-        Kind = kFormKindAdressat;
+        Kind = akAdressat;
     }
     TdmTest* Module() const { return static_cast<TdmTest*>(DataModule); }
 };

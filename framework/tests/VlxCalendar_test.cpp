@@ -259,6 +259,43 @@ TEST(DBVlxKalDLG, EmptyDateStaysEmptyAndBadTextIsRefused)
     EXPECT_EQ(edit.text(), QString());
 }
 
+TEST(DBVlxKalDLG, TypedDatesFollowTheMask)
+{
+    zv::sys::TestDialogs dialogs;
+    const struct {
+        const char* keys;
+        const char* shown;
+        QDate stored;
+    } cases[] = {
+        {"05032024", "05.03.2024", QDate(2024, 3, 5)},
+        {"", "", QDate()},
+        {"1", "1..", QDate()},   // refused below
+    };
+    for (const auto& c : cases) {
+        BoundRecord rec;
+        TDBVlxKalDLG edit;
+        edit.Bind(&rec.source, QStringLiteral("DATO"));
+        QTest::keyClicks(&edit, QString::fromLatin1(c.keys));
+        EXPECT_EQ(edit.inputMask().isEmpty(), !*c.keys) << c.keys;
+        EXPECT_EQ(edit.text(), QString::fromLatin1(c.shown)) << c.keys;
+        edit.setModified(true);
+        EXPECT_EQ(edit.Commit(), c.stored.isValid() || !*c.keys) << c.keys;
+        EXPECT_EQ(rec.ds.field(QStringLiteral("DATO")).asDate(), c.stored) << c.keys;
+    }
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Ugyldig dato: 1..")});
+
+    // Emptied under the mask, the date stays empty and no message is shown.
+    BoundRecord rec;
+    TDBVlxKalDLG edit;
+    edit.Bind(&rec.source, QStringLiteral("DATO"));
+    QTest::keyClicks(&edit, QStringLiteral("01012024"));
+    EXPECT_TRUE(edit.Commit());
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    EXPECT_EQ(edit.Commit(), true);
+    EXPECT_FALSE(rec.ds.field(QStringLiteral("DATO")).asDate().isValid());
+    EXPECT_EQ(dialogs.texts().size(), 1);
+}
+
 TEST(DBVlxComboBox, FieldHoldsTheValue)
 {
     BoundRecord rec;

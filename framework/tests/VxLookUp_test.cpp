@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -204,13 +205,19 @@ TEST_F(LookupFixture, TitleClickOrdersAndReversesAndActiveUsers)
         dlg.ViskunAktive1->setChecked(false);
         EXPECT_EQ(dlg.model->rowCount(), 3);
 
-        const int tekst = 2;
+        const int kode = 1, tekst = 2;
         dlg.TitleClick(tekst);
         EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("TEKST"));
+        EXPECT_EQ(dlg.TitleColor(tekst), QColor(Qt::blue));
+        EXPECT_EQ(dlg.TitleColor(kode), QColor(Qt::black));
         EXPECT_EQ(dlg.model->data(dlg.model->index(0, tekst)).toString().trimmed(), QStringLiteral("Anne Berg"));
         dlg.TitleClick(tekst);
         EXPECT_TRUE(table.descending());
         EXPECT_EQ(dlg.model->data(dlg.model->index(0, tekst)).toString().trimmed(), QStringLiteral("Per Ås#"));
+        EXPECT_EQ(dlg.TitleColor(tekst), QColor(Qt::blue));
+        dlg.TitleClick(kode);
+        EXPECT_EQ(dlg.TitleColor(kode), QColor(Qt::blue));
+        EXPECT_EQ(dlg.TitleColor(tekst), QColor(Qt::black));
         return int(QDialog::Rejected);
     };
     table.setQuery(QStringLiteral("T=\"I\""));
@@ -272,6 +279,263 @@ TEST_F(LookupFixture, DataAwareLookupWritesTheField)
     };
     db.OpenDialog();
     EXPECT_FALSE(ran);
+}
+
+TEST_F(LookupFixture, InplaceEditShowsTheChosenRowsOtherField)
+{
+    edit->FindPrefix.clear();
+    edit->FindPrefixField.clear();
+    edit->InplaceField = QStringLiteral("TEKST");
+    edit->InplaceColor = QColor(Qt::yellow);
+    edit->resize(120, 24);
+    edit->SetInplaceShow(true);
+    ASSERT_NE(edit->Inplace(), nullptr);
+    EXPECT_EQ(edit->Inplace()->objectName(), QStringLiteral("Inplace"));
+    EXPECT_TRUE(edit->Inplace()->isReadOnly());
+    EXPECT_EQ(edit->Inplace()->palette().color(QPalette::Base), QColor(Qt::yellow));
+    EXPECT_EQ(edit->Inplace()->geometry(), QRect(1, 1, 120 - edit->Button()->width() - 6, 24 - 5));
+
+    QTest::keyClicks(edit, QStringLiteral("ann"));
+    EXPECT_EQ(edit->Inplace()->text(), QStringLiteral("Anne Berg"));
+    edit->clear();
+    EXPECT_EQ(edit->Inplace()->text(), QString());
+
+    // The dialog starts in the inplace field's order from the inplace text.
+    QTest::keyClicks(edit, QStringLiteral("per"));
+    edit->RunDialog = [&](TfrmLookDlg& dlg) {
+        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("TEKST"));
+        EXPECT_EQ(dlg.edSok->text(), QStringLiteral("Per Ås#"));
+        table.first();
+        return int(QDialog::Accepted);
+    };
+    edit->OpenDialog();
+    EXPECT_EQ(edit->text(), QStringLiteral("ANN"));
+    EXPECT_EQ(edit->Inplace()->text(), QStringLiteral("Anne Berg"));
+
+    edit->SetInplaceShow(false);
+    EXPECT_FALSE(edit->InplaceShow());
+    EXPECT_TRUE(edit->Inplace()->isHidden());
+}
+
+TEST_F(LookupFixture, DialogStartsFromTheLabelWithAStartIndex)
+{
+    edit->FindPrefix.clear();
+    edit->FindPrefixField.clear();
+    edit->FindStartIndex = QStringLiteral("tekst");
+    table.setIndexName(QStringLiteral("KODE"));
+    TVxDbLookUp db(&parent);
+    db.FindTable = &table;
+    db.FindResultKey = QStringLiteral("KODE");
+    db.FindEvalString = QStringLiteral("TEKST#KODE");
+    db.FindStartIndex = QStringLiteral("tekst");
+    zv::db::MemDataSet rec;
+    rec.addField(QStringLiteral("KODE"), zv::db::FieldType::String, 6);
+    rec.open();
+    rec.append();
+    zv::db::DataSource source(&rec);
+    db.Bind(&source, QStringLiteral("KODE"));
+    const struct {
+        TVxLookUp* control;
+        const char* search;
+    } cases[] = {{edit, "Anne Berg"}, {&db, "ANNE BERG"}};
+    for (const auto& c : cases) {
+        table.setIndexName(QStringLiteral("KODE"));
+        c.control->clear();
+        QTest::keyClicks(c.control, QStringLiteral("ann"));
+        QString order, search;
+        c.control->RunDialog = [&](TfrmLookDlg& dlg) {
+            order = dlg.cbOrder->currentText();
+            search = dlg.edSok->text();
+            return int(QDialog::Rejected);
+        };
+        c.control->OpenDialog();
+        EXPECT_EQ(order, QStringLiteral("TEKST")) << c.search;
+        EXPECT_EQ(search, QString::fromUtf8(c.search));
+    }
+}
+
+TEST_F(LookupFixture, DataAwareInplaceTextIsLookedUpWhenLeft)
+{
+    const struct {
+        const char* prefix;
+        const char* inplaceField;
+        const char* typed;
+        const char* field;   // the bound field afterwards
+        const char* label;
+    } cases[] = {
+        {"I", "KODE", "ola", "OLA", "Ola Dahl"},     // kind I in front, the kind's order
+        {"", "KODE", "300", "300", "Slakteri"},      // the order whose key begins with the field
+        {"", "KODE", "77", "", ""},                  // not found: nothing changes
+        {"B", "KODE", "ola", "", ""},                // the kind limits the search
+    };
+    for (const auto& c : cases) {
+        zv::db::MemDataSet rec;
+        rec.addField(QStringLiteral("BRANSJE"), zv::db::FieldType::String, 6);
+        rec.open();
+        rec.append();
+        rec.post();
+        zv::db::DataSource source(&rec);
+        TVxDbLookUp db(&parent);
+        db.FindTable = &table;
+        db.FindResultKey = QStringLiteral("KODE");
+        db.FindEvalString = QStringLiteral("TEKST");
+        db.InplaceField = QString::fromLatin1(c.inplaceField);
+        if (*c.prefix) {
+            db.InplacePrefix = db.FindPrefix = QString::fromLatin1(c.prefix);
+            db.InplacePrefixField = db.FindPrefixField = QStringLiteral("T");
+            db.InplacePrefixIndex = QStringLiteral("NMK50");
+        }
+        db.Bind(&source, QStringLiteral("BRANSJE"));
+        db.SetInplaceShow(true);
+        ASSERT_FALSE(db.Inplace()->isReadOnly());
+        // Disabling the control disables its inplace edit and its button too.
+        db.setEnabled(false);
+        EXPECT_FALSE(db.Inplace()->isEnabled());
+        EXPECT_FALSE(db.Button()->isEnabled());
+        db.setEnabled(true);
+        EXPECT_TRUE(db.Inplace()->isEnabled());
+        QTest::keyClicks(db.Inplace(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(db.Inplace()->text(), QString::fromLatin1(c.typed).toUpper());
+        // Typing in the inplace edit edits the bound record.
+        EXPECT_TRUE(rec.editing()) << c.typed;
+        db.InplaceExit();
+        EXPECT_EQ(rec.field(QStringLiteral("BRANSJE")).asString().trimmed(), QString::fromLatin1(c.field)) << c.typed;
+        EXPECT_EQ(db.LabelText(), QString::fromUtf8(c.label)) << c.typed;
+        EXPECT_EQ(table.indexName(), QStringLiteral("NMK50")) << "the order is given back";
+    }
+}
+
+TEST_F(LookupFixture, DataAwareInplaceErrorsAreShown)
+{
+    zv::sys::TestDialogs dialogs;
+    zv::db::MemDataSet rec;
+    rec.addField(QStringLiteral("BRANSJE"), zv::db::FieldType::String, 6);
+    rec.open();
+    rec.append();
+    zv::db::DataSource source(&rec);
+    TVxDbLookUp db(&parent);
+    db.FindTable = &table;
+    db.FindResultKey = QStringLiteral("KODE");
+    db.InplacePrefix = QStringLiteral("I");
+    db.InplacePrefixField = QStringLiteral("T");
+    db.InplacePrefixIndex = QStringLiteral("FINNESIKKE");
+    db.Bind(&source, QStringLiteral("BRANSJE"));
+    db.SetInplaceShow(true);
+    QTest::keyClicks(db.Inplace(), QStringLiteral("ola"));
+    db.InplaceExit();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Feil i VxDbLookup.InplaceExit "))) << dialogs.texts()[0].toStdString();
+    EXPECT_EQ(table.indexName(), QStringLiteral("NMK50"));
+    EXPECT_EQ(rec.field(QStringLiteral("BRANSJE")).asString().trimmed(), QString());
+}
+
+TEST_F(LookupFixture, DataAwareDialogSearchesWithTheInplacePrefix)
+{
+    zv::db::MemDataSet rec;
+    rec.addField(QStringLiteral("BRANSJE"), zv::db::FieldType::String, 6);
+    rec.open();
+    rec.append();
+    zv::db::DataSource source(&rec);
+    TVxDbLookUp db(&parent);
+    db.FindTable = &table;
+    db.FindResultKey = QStringLiteral("KODE");
+    db.FindEvalString = QStringLiteral("TEKST");
+    db.InplaceField = QStringLiteral("KODE");
+    db.InplacePrefix = QStringLiteral("I");
+    db.InplacePrefixField = QStringLiteral("T");
+    db.Bind(&source, QStringLiteral("BRANSJE"));
+    db.SetInplaceShow(true);
+    QStringList listed;
+    db.RunDialog = [&](TfrmLookDlg& dlg) {
+        for (int r = 0; r < dlg.model->rowCount(); ++r) listed << dlg.model->data(dlg.model->index(r, 1)).toString().trimmed();
+        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("KODE"));
+        QTest::keyClicks(dlg.edSok, QStringLiteral("pe"));
+        return int(QDialog::Accepted);
+    };
+    table.first();
+    db.OpenDialog();
+    // Users only, found by the typed text behind their kind.
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("ANN"), QStringLiteral("OLA"), QStringLiteral("PER")}));
+    EXPECT_EQ(rec.field(QStringLiteral("BRANSJE")).asString().trimmed(), QStringLiteral("PER"));
+    EXPECT_EQ(db.Inplace()->text(), QStringLiteral("PER"));
+}
+
+TEST_F(LookupFixture, ResultLabelAsLink)
+{
+    int clicks = 0;
+    edit->OnLabelClick = [&] { ++clicks; };
+    const struct {
+        bool link;
+        Qt::CursorShape cursor;
+        bool underlinedOnHover;
+    } cases[] = {{true, Qt::PointingHandCursor, true}, {false, Qt::ArrowCursor, false}};
+    for (const auto& c : cases) {
+        edit->LabelLink = c.link;
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("10"));
+        QLabel* label = edit->FindLabel();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->cursor().shape(), c.cursor);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(label, &enter);
+        EXPECT_EQ(label->font().underline(), c.underlinedOnHover);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(label, &leave);
+        EXPECT_FALSE(label->font().underline());
+        const int before = clicks;
+        QTest::mouseClick(label, Qt::LeftButton);
+        EXPECT_EQ(clicks, before + 1);
+    }
+}
+
+TEST_F(LookupFixture, ButtonPicturesAndHiddenLabelItem)
+{
+    TVxDbLookUp db(&parent);
+    TVlxKalDLG date(&parent);
+    TVlxComboDLG plain(&parent);
+    const struct {
+        TVlxComboDLG* control;
+        std::function<void(bool)> want;
+        const char* name;
+    } cases[] = {
+        {edit, [&](bool on) { edit->FindGlyph = on; }, "LKUPBTN"},
+        {&db, [&](bool on) { db.FindGlyph = on; }, "DBLKUPBTN"},
+        {&date, [&](bool on) { date.UseGlyph = on; }, "Calendar"},
+        {&plain, [&](bool on) { plain.UseGlyph = on; }, "LookUp"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(ButtonGlyph(QString::fromLatin1(c.name)).isNull()) << c.name;
+        c.want(true);
+        c.control->UpdateGlyph();
+        EXPECT_FALSE(c.control->Button()->icon().isNull()) << c.name;
+        EXPECT_EQ(c.control->Button()->text(), QString()) << c.name;
+        c.want(false);
+        c.control->UpdateGlyph();
+        EXPECT_TRUE(c.control->Button()->icon().isNull()) << c.name;
+        EXPECT_EQ(c.control->Button()->text(), QStringLiteral("...")) << c.name;
+    }
+    EXPECT_TRUE(ButtonGlyph(QStringLiteral("Ukjent")).isNull());
+    // Lookups show their picture unless told not to; the other edits only when told to.
+    EXPECT_TRUE(TVxLookUp().FindGlyph);
+    EXPECT_FALSE(TVlxKalDLG().UseGlyph);
+
+    edit->LabelData = QStringList{QStringLiteral("NAVN"), QStringLiteral("ADRESSE")};
+    const struct {
+        bool glyph;
+        bool hasIcon;
+    } extra[] = {{true, true}, {false, false}};
+    for (const auto& e : extra) {
+        edit->ExtraBtnGlyph = e.glyph;
+        edit->RunDialog = [&](TfrmLookDlg& dlg) {
+            EXPECT_EQ(dlg.LabelLines, edit->LabelData);
+            // Label printing is not in the program: the item stays hidden.
+            EXPECT_FALSE(dlg.Etikett1->isVisible());
+            EXPECT_EQ(!dlg.btnExtra->icon().isNull(), e.hasIcon);
+            EXPECT_EQ(!dlg.Rediger1->icon().isNull(), e.hasIcon);
+            return int(QDialog::Rejected);
+        };
+        edit->OpenDialog();
+    }
 }
 
 } // namespace

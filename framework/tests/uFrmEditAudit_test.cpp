@@ -48,7 +48,7 @@ protected:
 TEST_F(StandardModuleAudit, ChangesAndDeletesAreNumberedAndStampedByTheModule)
 {
     zv::sys::TestDialogs dialogs;
-    TScopedFormServices services({[](TFormKind) { return uint8_t(0x3F); }, [] { return QString("KR"); }, {}});
+    TScopedFormServices services({[](TKind) { return uint8_t(0x3F); }, [] { return QString("KR"); }, {}});
     testreg::TfrmEdtAudit edit;
     ASSERT_NE(edit.AuditTable, nullptr);
     zv::db::TableDataSet* t = edit.EditTable();

@@ -46,7 +46,7 @@ protected:
     {
         services.reset();
         services = std::make_unique<TScopedFormServices>(
-            TFormServices{[rights](TFormKind) { return rights; }, [] { return QStringLiteral("ABC"); }, {}});
+            TFormServices{[rights](TKind) { return rights; }, [] { return QStringLiteral("ABC"); }, {}});
     }
 
     std::unique_ptr<TfrmBrwTest> OpenList()

@@ -3,6 +3,7 @@
 #include "framework/zvWebDeploySetup.h"
 
 #include "sys/IniFile.h"
+#include "core/zvlogin.h"
 #include "sys/SecretStore.h"
 #include "sys/testing/PrivateEnvironment.h"
 #include "sys/testing/RecordingShell.h"
@@ -97,32 +98,88 @@ TEST_F(HtmlPreview, SettingsKeepThePasswordOutOfTheIniFile)
     {
         TwebSetup setup;
         EXPECT_EQ(setup.RowCount(), 5);
-        const QStringList defaults = {QString(), QString(), QString(), QStringLiteral("/deploy"), QStringLiteral("filnavn.html")};
+        // The password row starts with the office's shared password.
+        const QStringList defaults = {QString(), QString(), QStringLiteral("vintrelo"), QStringLiteral("/deploy"),
+                                      QStringLiteral("filnavn.html")};
         for (int r = 1; r <= 5; ++r) EXPECT_EQ(setup.Value(r), defaults[r - 1]) << r;
         setup.SetValue(1, QStringLiteral("ftp.kommune.no"));
         setup.SetValue(2, QStringLiteral("web"));
-        setup.SetValue(3, QStringLiteral("vintrelo"));
+        setup.SetValue(3, QStringLiteral("hemmelig"));
         // The password cell never shows the password.
-        EXPECT_NE(setup.ValueListEditor1->item(2, 1)->text(), QStringLiteral("vintrelo"));
+        EXPECT_NE(setup.ValueListEditor1->item(2, 1)->text(), QStringLiteral("hemmelig"));
+        EXPECT_FALSE(setup.ValueListEditor1->item(2, 1)->text().contains(QLatin1Char('v')));
         // Not ticked: nothing is stored.
     }
     {
         TwebSetup setup;
         EXPECT_EQ(setup.Value(1), QString());
+        EXPECT_EQ(setup.Value(3), QStringLiteral("vintrelo"));
         setup.SetValue(1, QStringLiteral("ftp.kommune.no"));
-        setup.SetValue(3, QStringLiteral("vintrelo"));
+        setup.SetValue(3, QStringLiteral("hemmelig"));
         setup.SaveAsDefault->setChecked(true);
     }
     TwebSetup again;
     EXPECT_EQ(again.Value(1), QStringLiteral("ftp.kommune.no"));
-    EXPECT_EQ(again.Value(3), QStringLiteral("vintrelo"));
+    EXPECT_EQ(again.Value(3), QStringLiteral("hemmelig"));
     QFile ini(TfrmWebDeploySetup::IniPath());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QByteArray text = ini.readAll();
     EXPECT_TRUE(text.contains("[webSetup]"));
     EXPECT_TRUE(text.contains("FTP-adresse=ftp.kommune.no"));
+    EXPECT_FALSE(text.contains("hemmelig"));
     EXPECT_FALSE(text.contains("vintrelo"));
-    EXPECT_EQ(zv::sys::SecretStore().read(QStringLiteral("Ftp"), QStringLiteral("Passord")), QStringLiteral("vintrelo"));
+    EXPECT_EQ(zv::sys::SecretStore().read(QStringLiteral("Ftp"), QStringLiteral("Passord")), QStringLiteral("hemmelig"));
+}
+
+// Shared settings as the code table gives them.
+class FakeSettings : public TUserDirectory {
+public:
+    std::optional<TUserRecord> FindUser(const QString&) const override { return std::nullopt; }
+    QString Setting(const QString& kode, const QString& defaultValue) const override
+    {
+        if (fail) throw std::runtime_error("ulesbar");
+        return kode == QLatin1String("FTPPASSORD") && !value.isEmpty() ? value : defaultValue;
+    }
+    QString value;
+    bool fail = false;
+};
+
+TEST_F(HtmlPreview, UnstoredPasswordIsTheSharedSetting)
+{
+    FakeSettings settings;
+    TfrmWebDeploySetup::SetSharedSettings(&settings);
+    const struct {
+        const char* shared;
+        bool fail;
+        const char* stored;    // the user's own, before the dialog
+        const char* shown;
+    } cases[] = {
+        {"", false, "", "vintrelo"},
+        {"nyttpass", false, "", "nyttpass"},
+        {"nyttpass", true, "", "vintrelo"},
+        {"nyttpass", false, "eget", "eget"},
+    };
+    for (const auto& c : cases) {
+        settings.value = QString::fromLatin1(c.shared);
+        settings.fail = c.fail;
+        zv::sys::SecretStore secrets;
+        if (*c.stored) secrets.write(QStringLiteral("Ftp"), QStringLiteral("Passord"), QString::fromLatin1(c.stored));
+        else secrets.remove(QStringLiteral("Ftp"), QStringLiteral("Passord"));
+        TwebSetup setup;
+        EXPECT_EQ(setup.Value(3), QString::fromLatin1(c.shown)) << c.shared << c.stored;
+    }
+    // Storing the shared password keeps no copy of it for this user.
+    settings.value = QStringLiteral("nyttpass");
+    settings.fail = false;
+    {
+        TwebSetup setup;
+        setup.SetValue(3, QStringLiteral("nyttpass"));
+        setup.SaveAsDefault->setChecked(true);
+    }
+    EXPECT_FALSE(zv::sys::SecretStore().contains(QStringLiteral("Ftp"), QStringLiteral("Passord")));
+    settings.value = QStringLiteral("endret");
+    EXPECT_EQ(TwebSetup().Value(3), QStringLiteral("endret"));
+    TfrmWebDeploySetup::SetSharedSettings(nullptr);
 }
 
 TEST_F(HtmlPreview, FailedUploadNamesEverythingButThePassword)

@@ -32,7 +32,7 @@ TEST(Screens, ListAndRecordWindowOfTheTestRegister)
             t->post();
         }
     }
-    TScopedFormServices services({[](TFormKind) { return uint8_t(0x3F); }, [] { return QString("ABC"); }, {}});
+    TScopedFormServices services({[](TKind) { return uint8_t(0x3F); }, [] { return QString("ABC"); }, {}});
     TfrmBrwTest list;
     list.resize(720, 360);
     list.show();

@@ -251,10 +251,10 @@ QStringList cacheFieldNames(const QStringList& columns)
     return out;
 }
 
-QByteArray cacheDefinition(const PivotSpec& spec)
+QByteArray cacheDefinition(const PivotSpec& pivot)
 {
-    const QStringList names = cacheFieldNames(spec.columns);
-    const QString ref = QStringLiteral("A1:%1%2").arg(columnName(int(names.size()))).arg(spec.rowCount + 1);
+    const QStringList names = cacheFieldNames(pivot.columns);
+    const QString ref = QStringLiteral("A1:%1%2").arg(columnName(int(names.size()))).arg(pivot.rowCount + 1);
     QString x = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<pivotCacheDefinition xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -263,8 +263,8 @@ QByteArray cacheDefinition(const PivotSpec& spec)
         "minRefreshableVersion=\"3\" recordCount=\"%1\">"
         "<cacheSource type=\"worksheet\"><worksheetSource ref=\"%2\" sheet=\"%3\"/></cacheSource>"
         "<cacheFields count=\"%4\">")
-                    .arg(spec.rowCount)
-                    .arg(ref, xmlEscaped(spec.dataSheet))
+                    .arg(pivot.rowCount)
+                    .arg(ref, xmlEscaped(pivot.dataSheet))
                     .arg(names.size());
     for (const QString& n : names)
         x += QStringLiteral("<cacheField name=\"%1\" numFmtId=\"0\"><sharedItems/></cacheField>").arg(xmlEscaped(n));
@@ -272,7 +272,7 @@ QByteArray cacheDefinition(const PivotSpec& spec)
     return x.toUtf8();
 }
 
-QByteArray tableDefinition(const PivotSpec& spec, int cacheId)
+QByteArray tableDefinition(const PivotSpec& pivot, int cacheId)
 {
     QString x = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -284,10 +284,10 @@ QByteArray tableDefinition(const PivotSpec& spec, int cacheId)
         "indent=\"0\" outline=\"1\" outlineData=\"1\" multipleFieldFilters=\"0\">"
         "<location ref=\"A3:C20\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"0\"/>"
         "<pivotFields count=\"%3\">")
-                    .arg(xmlEscaped(spec.tableName))
+                    .arg(xmlEscaped(pivot.tableName))
                     .arg(cacheId)
-                    .arg(spec.columns.size());
-    for (int i = 0; i < spec.columns.size(); ++i) x += QStringLiteral("<pivotField showAll=\"0\"/>");
+                    .arg(pivot.columns.size());
+    for (int i = 0; i < pivot.columns.size(); ++i) x += QStringLiteral("<pivotField showAll=\"0\"/>");
     x += QStringLiteral(
         "</pivotFields><pivotTableStyleInfo name=\"PivotStyleLight16\" showRowHeaders=\"1\" "
         "showColHeaders=\"1\" showRowStripes=\"0\" showColStripes=\"0\" showLastColumn=\"1\"/>"
@@ -312,9 +312,9 @@ QByteArray readWorkbookPart(const QString& xlsxPath, const QString& part)
     return ZipArchive(xlsxPath).read(part);
 }
 
-void addPivotTable(const QString& xlsxPath, const PivotSpec& spec)
+void addPivotTable(const QString& xlsxPath, const PivotSpec& pivot)
 {
-    if (spec.columns.isEmpty()) throw OfficeError(QStringLiteral("Pivottabellen har ingen kolonner"));
+    if (pivot.columns.isEmpty()) throw OfficeError(QStringLiteral("Pivottabellen har ingen kolonner"));
     ZipArchive zip(xlsxPath);
     if (zip.contains(QStringLiteral("xl/pivotTables/pivotTable1.xml")))
         throw OfficeError(QStringLiteral("Regnearket har allerede en pivottabell"));
@@ -322,8 +322,8 @@ void addPivotTable(const QString& xlsxPath, const PivotSpec& spec)
 
     QByteArray workbook = zip.read(QStringLiteral("xl/workbook.xml"));
     QByteArray workbookRels = zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"));
-    sheetPart(workbook, workbookRels, spec.dataSheet);   // the data sheet must exist
-    const QString pivotPart = sheetPart(workbook, workbookRels, spec.pivotSheet);
+    sheetPart(workbook, workbookRels, pivot.dataSheet);   // the data sheet must exist
+    const QString pivotPart = sheetPart(workbook, workbookRels, pivot.pivotSheet);
     const QString pivotRels = pivotPart.section(QLatin1Char('/'), 0, -2) + QStringLiteral("/_rels/")
         + pivotPart.section(QLatin1Char('/'), -1) + QStringLiteral(".rels");
     if (zip.contains(pivotRels)) throw OfficeError(QStringLiteral("Pivotarket er ikke tomt"));
@@ -351,8 +351,8 @@ void addPivotTable(const QString& xlsxPath, const PivotSpec& spec)
     zip.write(QStringLiteral("xl/workbook.xml"), workbook);
     zip.write(QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRels);
     zip.write(QStringLiteral("[Content_Types].xml"), types);
-    zip.write(QStringLiteral("xl/pivotCache/pivotCacheDefinition1.xml"), cacheDefinition(spec));
-    zip.write(QStringLiteral("xl/pivotTables/pivotTable1.xml"), tableDefinition(spec, cacheId));
+    zip.write(QStringLiteral("xl/pivotCache/pivotCacheDefinition1.xml"), cacheDefinition(pivot));
+    zip.write(QStringLiteral("xl/pivotTables/pivotTable1.xml"), tableDefinition(pivot, cacheId));
     zip.write(QStringLiteral("xl/pivotTables/_rels/pivotTable1.xml.rels"),
               relationships(QStringLiteral("rId1"), kPivotCacheType,
                             QStringLiteral("../pivotCache/pivotCacheDefinition1.xml")));

@@ -69,7 +69,7 @@ struct PivotSpec {
     QString pivotSheet;
     QString tableName;
 };
-void addPivotTable(const QString& xlsxPath, const PivotSpec& spec);
+void addPivotTable(const QString& xlsxPath, const PivotSpec& pivot);
 
 // One part of a written workbook ("xl/worksheets/sheet1.xml"); throws
 // OfficeError when the file or the part is missing.

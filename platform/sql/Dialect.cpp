@@ -1158,11 +1158,11 @@ private:
     Typed call(const Expr& e, const Scope& scope)
     {
         const std::string name = functionName(e);
-        const FunctionSpec* spec = nullptr;
+        const FunctionSpec* sig = nullptr;
         for (const auto& f : functions())
-            if (name == f.name) spec = &f;
+            if (name == f.name) sig = &f;
         const int n = int(e.args.size());
-        if (n < spec->minArgs || (spec->maxArgs >= 0 && n > spec->maxArgs))
+        if (n < sig->minArgs || (sig->maxArgs >= 0 && n > sig->maxArgs))
             error(e.pos, "feil antall argumenter til " + name + "()");
         const bool isAggregate = name == "COUNT" || name == "CNT" || name == "SUM" || name == "AVG" ||
                                  ((name == "MIN" || name == "MAX") && n == 1);

@@ -333,6 +333,14 @@ void CdxFile::readBytes(uint32_t offset, uint8_t* data, size_t n) const
         std::memset(data, 0, n);  // every page in use is in the cache
         return;
     }
+    // Nobody else writes or shortens the file in exclusive use: its pages
+    // are read in place (writes go through the same page cache).
+    if (exclusive_) {
+        if (const char* base = view_.get(fd_, uint64_t(offset) + n)) {
+            std::memcpy(data, base + offset, n);
+            return;
+        }
+    }
     size_t done = 0;
     while (done < n) {
         const ssize_t r = ::pread(fd_, data + done, n - done, off_t(offset) + off_t(done));
@@ -582,24 +590,24 @@ CdxTag& CdxFile::tagRef(int t)
     return tags_[size_t(t)];
 }
 
-int CdxFile::addTag(CdxTag spec)
+int CdxFile::addTag(CdxTag tagDef)
 {
     WriteGuard g(*this);
-    spec.name = normalTagName(spec.name);
-    if (spec.name.empty()) throw Error(Error::Kind::Invalid, path_, kOperation, "taggen mangler navn");
-    if (spec.keyLen < 1 || spec.keyLen > cdx::kMaxKeyLength)
+    tagDef.name = normalTagName(tagDef.name);
+    if (tagDef.name.empty()) throw Error(Error::Kind::Invalid, path_, kOperation, "taggen mangler navn");
+    if (tagDef.keyLen < 1 || tagDef.keyLen > cdx::kMaxKeyLength)
         throw Error(Error::Kind::Invalid, path_, kOperation,
-                    "taggen " + spec.name + ": nøkkellengden " + std::to_string(spec.keyLen) + " er ikke tillatt");
-    if (const int old = findTag(spec.name); old >= 0) removeTag(old);
-    spec.options = uint8_t(CdxTag::kCompact | CdxTag::kCompound | (spec.unique() ? CdxTag::kUnique : 0) |
-                           (spec.forExpression.empty() ? 0 : CdxTag::kHasFor));
-    spec.header = allocHeader();
-    auto root = newNode(spec, true);
+                    "taggen " + tagDef.name + ": nøkkellengden " + std::to_string(tagDef.keyLen) + " er ikke tillatt");
+    if (const int old = findTag(tagDef.name); old >= 0) removeTag(old);
+    tagDef.options = uint8_t(CdxTag::kCompact | CdxTag::kCompound | (tagDef.unique() ? CdxTag::kUnique : 0) |
+                           (tagDef.forExpression.empty() ? 0 : CdxTag::kHasFor));
+    tagDef.header = allocHeader();
+    auto root = newNode(tagDef, true);
     root->root = true;
-    spec.root = root->offset;
-    dirtyHeaders_[spec.header] = true;
-    insertInto(dir_, paddedName(spec.name), spec.header);
-    tags_.push_back(std::move(spec));
+    tagDef.root = root->offset;
+    dirtyHeaders_[tagDef.header] = true;
+    insertInto(dir_, paddedName(tagDef.name), tagDef.header);
+    tags_.push_back(std::move(tagDef));
     return int(tags_.size() - 1);
 }
 
@@ -703,6 +711,7 @@ void CdxFile::rebuildAll(std::vector<CdxTag> specs, std::vector<CdxKeys>& keys)
 void CdxFile::rebuildAll(std::vector<CdxTag> specs, const std::function<void(int t, CdxKeys& keys)>& keysOf)
 {
     WriteGuard g(*this);
+    view_.drop();
     if (!memory_ && ::ftruncate(fd_, 0) != 0) throw Error(Error::Kind::Io, path_, kOperation, std::strerror(errno));
     dropCache();
     tags_.clear();

@@ -10,13 +10,16 @@
 // Shared use: every operation runs under the index lock (a read lock while
 // reading, a write lock while changing); cached pages are dropped when another
 // process has changed the file. Changed pages are written when the outermost
-// write lock is released (exclusive use: on flush() and close).
+// write lock is released (exclusive use: on flush() and close, or sooner when
+// many are held; the file's pages are then also read in place). An index in
+// memory (createInMemory) has no file and no lock: its cache is the index.
 #pragma once
 
 #include "BulkAllocator.h"
 #include "CdxPage.h"
 #include "CdxTag.h"
 #include "Error.h"
+#include "FileHandle.h"
 
 #include <cstdint>
 #include <functional>
@@ -79,7 +82,7 @@ public:
     const CdxTag& tag(int t);
 
     // Adds an empty tag (replacing one of the same name); returns its index.
-    int addTag(CdxTag spec);
+    int addTag(CdxTag tagDef);
     void removeTag(int t);
     // Replaces the keys of a tag by `keys` (sorted here; unique tags keep the
     // lowest record number of each key), written as packed pages.
@@ -172,6 +175,7 @@ private:
     bool exclusive_;
     bool readOnly_;
     bool memory_ = false;         // pages live in cache_ only
+    mutable FileView view_;       // exclusive use: the file's pages read in place
     KeyTypeResolver resolver_;
 
     CdxTag dir_;                  // the compound header and its tree of tag names

@@ -614,18 +614,18 @@ CdxTag tagSpec(const Table& table, const TagDefinition& def, const std::string& 
         throw Error(Error::Kind::Syntax, table.path(), kOperation,
                     "taggen " + name + ": uttrykket kan ikke leses: " + e.detail());
     }
-    CdxTag spec;
-    spec.name = name;
-    spec.keyExpression = def.keyExpression;
-    spec.forExpression = def.forExpression;
-    spec.keyLen = keyLengthOf(key);
-    spec.fill = fillOf(key.resultType());
-    spec.descending = def.descending;
-    if (def.unique) spec.options |= CdxTag::kUnique;
-    if (spec.keyLen < 1 || spec.keyLen > cdx::kMaxKeyLength)
+    CdxTag tagDef;
+    tagDef.name = name;
+    tagDef.keyExpression = def.keyExpression;
+    tagDef.forExpression = def.forExpression;
+    tagDef.keyLen = keyLengthOf(key);
+    tagDef.fill = fillOf(key.resultType());
+    tagDef.descending = def.descending;
+    if (def.unique) tagDef.options |= CdxTag::kUnique;
+    if (tagDef.keyLen < 1 || tagDef.keyLen > cdx::kMaxKeyLength)
         throw Error(Error::Kind::Invalid, where, kOperation,
-                    "taggen " + name + ": nøkkelen er " + std::to_string(spec.keyLen) + " tegn lang");
-    return spec;
+                    "taggen " + name + ": nøkkelen er " + std::to_string(tagDef.keyLen) + " tegn lang");
+    return tagDef;
 }
 
 } // namespace
@@ -634,7 +634,7 @@ void Cursor::createTag(const TagDefinition& def, const std::string& cdxPath)
 {
     const bool structural = cdxPath.empty();
     const std::string path = structural ? structuralPath(d_->table->path()) : cdxPath;
-    const CdxTag spec = tagSpec(*d_->table, def, path);
+    const CdxTag tagDef = tagSpec(*d_->table, def, path);
     OpenIndex* ix = nullptr;
     for (auto& i : d_->indexes)
         if (i->file->path() == path) ix = i.get();
@@ -646,7 +646,7 @@ void Cursor::createTag(const TagDefinition& def, const std::string& cdxPath)
     }
     ix->file->lockWrite();
     try {
-        const int t = ix->file->addTag(spec);
+        const int t = ix->file->addTag(tagDef);
         d_->loadTags(*ix);
         CdxKeys keys = d_->keysOf(ix->tags[size_t(t)]);
         ix->file->build(t, keys);
@@ -661,23 +661,23 @@ void Cursor::createTag(const TagDefinition& def, const std::string& cdxPath)
 std::string Cursor::createTemporaryTag(const TagDefinition& def)
 {
     Impl& d = *d_;
-    const CdxTag spec = tagSpec(*d.table, def, d.table->path());
+    const CdxTag tagDef = tagSpec(*d.table, def, d.table->path());
     auto& visible = d.temps->visible;
     const auto same = std::find_if(visible.begin(), visible.end(), [&](const auto& ix) {
-        return ix->tags[0].info.name == spec.name;
+        return ix->tags[0].info.name == tagDef.name;
     });
     if (same != visible.end()) {
         const CdxTag& held = (*same)->file->tag(0);
-        if (held.keyExpression == spec.keyExpression && held.forExpression == spec.forExpression &&
-            held.unique() == spec.unique() && held.descending == spec.descending)
-            return spec.name;  // built already: it has been kept up to date
+        if (held.keyExpression == tagDef.keyExpression && held.forExpression == tagDef.forExpression &&
+            held.unique() == tagDef.unique() && held.descending == tagDef.descending)
+            return tagDef.name;  // built already: it has been kept up to date
         // Replaced: cursors walking the old one keep it until they move on.
         visible.erase(same);
     }
     auto ix = std::make_shared<OpenIndex>();
     ix->temporary = true;
-    ix->file = CdxFile::createInMemory(d.table->path() + " (" + spec.name + ")");
-    const int t = ix->file->addTag(spec);
+    ix->file = CdxFile::createInMemory(d.table->path() + " (" + tagDef.name + ")");
+    const int t = ix->file->addTag(tagDef);
     d.loadTags(*ix);
     for (OpenTag& tag : ix->tags) tag.info.file.clear();
     if (d.table->mode() == OpenMode::Shared) d.table->refresh();
@@ -686,9 +686,9 @@ std::string Cursor::createTemporaryTag(const TagDefinition& def)
     ix->covered = d.table->recordCount();
     visible.push_back(ix);
     d.temps->live.push_back(ix);
-    if (!d.orderName.empty() && d.orderFile && d.orderFile->temporary && d.orderName == spec.name)
+    if (!d.orderName.empty() && d.orderFile && d.orderFile->temporary && d.orderName == tagDef.name)
         setOrder(d.orderName);
-    return spec.name;
+    return tagDef.name;
 }
 
 void Cursor::deleteTag(const std::string& name)

@@ -25,13 +25,61 @@ FileHandle::~FileHandle()
     close();
 }
 
+FileView::FileView(FileView&& other) noexcept
+    : base_(other.base_), length_(other.length_), fileSize_(other.fileSize_)
+{
+    other.base_ = nullptr;
+    other.length_ = other.fileSize_ = 0;
+}
+
+FileView& FileView::operator=(FileView&& other) noexcept
+{
+    if (this != &other) {
+        drop();
+        base_ = other.base_;
+        length_ = other.length_;
+        fileSize_ = other.fileSize_;
+        other.base_ = nullptr;
+        other.length_ = other.fileSize_ = 0;
+    }
+    return *this;
+}
+
+const char* FileView::get(int fd, uint64_t end)
+{
+    if (base_ && end <= fileSize_) return base_;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) return nullptr;
+    const uint64_t size = uint64_t(st.st_size);
+    if (size < end) return nullptr;
+    if (base_ && end <= length_) {
+        fileSize_ = size;
+        return base_;
+    }
+    drop();
+    // Room to grow: a file that is being appended to is mapped again rarely.
+    // Pages past the end of the file stay untouched until the file reaches them.
+    const uint64_t length = size + size / 4 + (uint64_t(16) << 20);
+    void* p = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) return nullptr;
+    base_ = static_cast<const char*>(p);
+    length_ = length;
+    fileSize_ = size;
+    return base_;
+}
+
+void FileView::drop()
+{
+    if (!base_) return;
+    ::munmap(const_cast<char*>(base_), size_t(length_));
+    base_ = nullptr;
+    length_ = fileSize_ = 0;
+}
+
 FileHandle::FileHandle(FileHandle&& other) noexcept
-    : fd_(other.fd_), writable_(other.writable_), path_(std::move(other.path_)), view_(other.view_),
-      viewLength_(other.viewLength_), viewFileSize_(other.viewFileSize_)
+    : fd_(other.fd_), writable_(other.writable_), path_(std::move(other.path_)), view_(std::move(other.view_))
 {
     other.fd_ = -1;
-    other.view_ = nullptr;
-    other.viewLength_ = 0;
 }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
@@ -41,12 +89,8 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
         fd_ = other.fd_;
         writable_ = other.writable_;
         path_ = std::move(other.path_);
-        view_ = other.view_;
-        viewLength_ = other.viewLength_;
-        viewFileSize_ = other.viewFileSize_;
+        view_ = std::move(other.view_);
         other.fd_ = -1;
-        other.view_ = nullptr;
-        other.viewLength_ = 0;
     }
     return *this;
 }
@@ -134,36 +178,6 @@ void FileHandle::writeAt(uint64_t offset, std::string_view bytes)
         }
         done += size_t(w);
     }
-}
-
-const char* FileHandle::view(uint64_t end) const
-{
-    if (view_ && end <= viewFileSize_) return view_;
-    const uint64_t fileSize = size();
-    if (fileSize < end) return nullptr;
-    if (view_ && end <= viewLength_) {
-        viewFileSize_ = fileSize;
-        return view_;
-    }
-    dropView();
-    // Room to grow: a file that is being appended to is mapped again rarely.
-    // Pages past the end of the file stay untouched until the file reaches them.
-    const uint64_t length = fileSize + fileSize / 4 + (uint64_t(16) << 20);
-    void* p = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, 0);
-    if (p == MAP_FAILED) throw Error(Error::Kind::Io, path_, "lese", systemText(errno));
-    view_ = static_cast<const char*>(p);
-    viewLength_ = length;
-    viewFileSize_ = fileSize;
-    return view_;
-}
-
-void FileHandle::dropView() const
-{
-    if (!view_) return;
-    ::munmap(const_cast<char*>(view_), size_t(viewLength_));
-    view_ = nullptr;
-    viewLength_ = 0;
-    viewFileSize_ = 0;
 }
 
 void FileHandle::truncate(uint64_t size)

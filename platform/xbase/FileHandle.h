@@ -11,6 +11,31 @@
 
 namespace xb {
 
+// A read-only mapping of the start of an open file, grown on demand. Only
+// for a file nobody else may shorten meanwhile (exclusive use): touching a
+// mapped page past the end of the file is fatal.
+class FileView {
+public:
+    FileView() = default;
+    ~FileView() { drop(); }
+    FileView(FileView&& other) noexcept;
+    FileView& operator=(FileView&& other) noexcept;
+    FileView(const FileView&) = delete;
+    FileView& operator=(const FileView&) = delete;
+
+    // The bytes [0, end) of the file, or null when the file is shorter
+    // than `end`. Valid until the next get() that needs more, or drop().
+    const char* get(int fd, uint64_t end);
+    // The mapping when it already holds [0, end); null otherwise.
+    const char* mapped(uint64_t end) const { return base_ && end <= fileSize_ ? base_ : nullptr; }
+    void drop();
+
+private:
+    const char* base_ = nullptr;
+    uint64_t length_ = 0;     // bytes mapped
+    uint64_t fileSize_ = 0;   // bytes of them known to be in the file
+};
+
 class FileHandle {
 public:
     enum class Access { ReadOnly, ReadWrite };
@@ -42,10 +67,10 @@ public:
     // shorter than `end`. Valid until the next view() that needs more, a
     // truncate() or close(). Only for a file nobody else may shorten meanwhile
     // (exclusive use): touching a mapped page past the end of the file is fatal.
-    const char* view(uint64_t end) const;
-    void dropView() const;
+    const char* view(uint64_t end) const { return view_.get(fd_, end); }
+    void dropView() const { view_.drop(); }
     // The current view when it already holds [0, end); null otherwise.
-    const char* mapped(uint64_t end) const { return view_ && end <= viewFileSize_ ? view_ : nullptr; }
+    const char* mapped(uint64_t end) const { return view_.mapped(end); }
     void truncate(uint64_t size);
     void sync();
 
@@ -64,9 +89,7 @@ private:
     int fd_ = -1;
     bool writable_ = false;
     std::string path_;
-    mutable const char* view_ = nullptr;
-    mutable uint64_t viewLength_ = 0;     // bytes mapped
-    mutable uint64_t viewFileSize_ = 0;   // bytes of them known to be in the file
+    mutable FileView view_;
 };
 
 } // namespace xb

@@ -207,22 +207,22 @@ void Table::Impl::readRaw(uint32_t recno, std::string& out) const
     const uint32_t len = header.recordLength;
     const uint64_t offset = recordOffset(recno);
     if (!shared()) {
-        // Nobody else writes or shortens the file: its pages are read in place.
-        const char* base = dbf.view(offset + len);
-        if (!base) {
-            damaged = true;
-            throw Error(Error::Kind::Damaged, path, "lese post", "post " + std::to_string(recno) + " er avkortet");
+        // Nobody else writes or shortens the file: its pages are read in place
+        // (a file too short for the record, or one that cannot be mapped, is
+        // read below and judged there).
+        if (const char* base = dbf.view(offset + len)) {
+            out.assign(base + offset, len);
+            return;
         }
-        out.assign(base + offset, len);
-        return;
+    } else {
+        orderedRun = lastRead != 0 && recno == lastRead + 1 ? orderedRun + 1 : 0;
+        lastRead = recno;
+        if (cacheCount && recno >= cacheFirst && recno < cacheFirst + cacheCount) {
+            out.assign(cache, size_t(recno - cacheFirst) * len, len);
+            return;
+        }
     }
-    orderedRun = lastRead != 0 && recno == lastRead + 1 ? orderedRun + 1 : 0;
-    lastRead = recno;
-    if (cacheCount && recno >= cacheFirst && recno < cacheFirst + cacheCount) {
-        out.assign(cache, size_t(recno - cacheFirst) * len, len);
-        return;
-    }
-    if (orderedRun < 2) {
+    if (!shared() || orderedRun < 2) {
         // A record on its own: exactly its bytes.
         out.resize(len);
         if (dbf.readAt(offset, out.data(), len) != len) {

@@ -314,13 +314,13 @@ TEST_P(RandomWrites, AgreeWithAModelThroughSplitsAndFrees)
     std::map<std::string, uint32_t> holder;  // unique tags: key -> record holding it
     {
         auto f = CdxFile::create(path, true);
-        CdxTag spec;
-        spec.name = c.name;
-        spec.keyExpression = "X";
-        spec.keyLen = c.keyLen;
-        spec.fill = c.fill;
-        if (c.unique) spec.options |= CdxTag::kUnique;
-        const int t = f->addTag(spec);
+        CdxTag tagDef;
+        tagDef.name = c.name;
+        tagDef.keyExpression = "X";
+        tagDef.keyLen = c.keyLen;
+        tagDef.fill = c.fill;
+        if (c.unique) tagDef.options |= CdxTag::kUnique;
+        const int t = f->addTag(tagDef);
         uint32_t nextRecno = 1;
         for (int op = 0; op < 10000; ++op) {
             const bool grow = model.size() < 600 || rng() % 3 != 0;
@@ -359,12 +359,12 @@ TEST_P(RandomWrites, EmptiedTagReusesItsPages)
     const TagCase c = GetParam();
     xb::testing::TempFolder dir;
     auto f = CdxFile::create(dir.file("reuse.cdx"), true);
-    CdxTag spec;
-    spec.name = c.name;
-    spec.keyExpression = "X";
-    spec.keyLen = c.keyLen;
-    spec.fill = c.fill;
-    const int t = f->addTag(spec);
+    CdxTag tagDef;
+    tagDef.name = c.name;
+    tagDef.keyExpression = "X";
+    tagDef.keyLen = c.keyLen;
+    tagDef.fill = c.fill;
+    const int t = f->addTag(tagDef);
     std::mt19937 rng(7);
     std::vector<std::pair<std::string, uint32_t>> keys;
     for (uint32_t r = 1; r <= 3000; ++r) keys.emplace_back(randomKey(c, rng) , r);
@@ -431,22 +431,22 @@ TEST(CdxTags, NamesAreCutToTenCharactersAndReplaced)
 {
     xb::testing::TempFolder dir;
     auto f = CdxFile::create(dir.file("names.cdx"), true);
-    CdxTag spec;
-    spec.name = "Verylongname";
-    spec.keyExpression = "A";
-    spec.keyLen = 4;
-    f->addTag(spec);
+    CdxTag tagDef;
+    tagDef.name = "Verylongname";
+    tagDef.keyExpression = "A";
+    tagDef.keyLen = 4;
+    f->addTag(tagDef);
     EXPECT_EQ(f->tags()[0].name, "VERYLONGNA");
     EXPECT_EQ(f->findTag("verylongnaXY"), 0);
     f->insert(0, "abcd", 1);
-    spec.keyExpression = "B";
-    f->addTag(spec);  // same first ten characters: replaces the tag
+    tagDef.keyExpression = "B";
+    f->addTag(tagDef);  // same first ten characters: replaces the tag
     ASSERT_EQ(f->tags().size(), 1u);
     EXPECT_EQ(f->tags()[0].keyExpression, "B");
     EXPECT_EQ(f->keyCount(0), 0u);
-    spec.name = "OTHER";
-    spec.forExpression = "DELETED()";
-    f->addTag(spec);
+    tagDef.name = "OTHER";
+    tagDef.forExpression = "DELETED()";
+    f->addTag(tagDef);
     f->removeTag(0);
     f->flush();
     auto back = CdxFile::open(dir.file("names.cdx"), true, true);
@@ -462,11 +462,11 @@ TEST(CdxTags, ManyTagsOverflowTheDirectoryPage)
     {
         auto f = CdxFile::create(dir.file("many.cdx"), true);
         for (int i = 0; i < 80; ++i) {
-            CdxTag spec;
-            spec.name = "T" + std::to_string(i * 37 % 1000);
-            spec.keyExpression = "F";
-            spec.keyLen = 3;
-            f->addTag(spec);
+            CdxTag tagDef;
+            tagDef.name = "T" + std::to_string(i * 37 % 1000);
+            tagDef.keyExpression = "F";
+            tagDef.keyLen = 3;
+            f->addTag(tagDef);
             f->insert(int(f->tags().size()) - 1, "k" + std::to_string(i % 10) + "x", uint32_t(i + 1));
         }
     }
@@ -486,11 +486,11 @@ TEST(CdxShared, ChangesOfAnotherHandleAreSeen)
     const std::string path = dir.file("shared.cdx");
     {
         auto f = CdxFile::create(path, false);
-        CdxTag spec;
-        spec.name = "K";
-        spec.keyExpression = "K";
-        spec.keyLen = 5;
-        f->addTag(spec);
+        CdxTag tagDef;
+        tagDef.name = "K";
+        tagDef.keyExpression = "K";
+        tagDef.keyLen = 5;
+        f->addTag(tagDef);
     }
     auto a = CdxFile::open(path, false, false);
     auto b = CdxFile::open(path, false, false);
