@@ -4,6 +4,7 @@
 #include "VlxEdit.h"
 #include "VxLookUp.h"
 #include "uFrmBrowse.h"
+#include "uFrmEdit.h"
 #include "uListListing.h"
 
 #include "core/uGlobals.h"
@@ -37,6 +38,16 @@ TBrowseTools::TBrowseTools(TfrmBrowse& list) : QObject(&list), list_(list)
         return fields;
     };
     Search->UpdateRelations = [this] { list_.UpdateRelations(); };
+    Search->LookupSource = [this]() -> QWidget* {
+        if (!LookupSourceForm && list_.EditFormClass) {
+            TfrmEdit* form = list_.EditFormClass(&list_);
+            if (form) {
+                form->hide();
+                LookupSourceForm = form;
+            }
+        }
+        return LookupSourceForm;
+    };
     list.layoutMain->insertWidget(list.layoutMain->indexOf(list.dbgBrowse), Search->pnlFind);
 
     Sort = new TBrowseSort(&list, *list.gridModel, table, list.lblSok, list.cbSok);

@@ -30,6 +30,9 @@ public:
     QSplitter* brwSplitTreeView = nullptr;
     TBrowseSort* Sort = nullptr;
     TBrowseTree* Tree = nullptr;
+    // A hidden record window of the list's register, made the first time the
+    // search panel looks for lookup edits; it goes with the list.
+    QPointer<QWidget> LookupSourceForm;
 
     // The file of the list's column layout for the logged-in user.
     QString ColumnLayoutFile() const;

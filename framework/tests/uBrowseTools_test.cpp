@@ -4,6 +4,8 @@
 #include "framework/uBrowseTools.h"
 #include "framework/uColumnLayout.h"
 #include "framework/uFrmBrowse.h"
+#include "framework/uFrmEdit.h"
+#include "framework/VxDbLookUp.h"
 
 #include "core/uGlobals.h"
 #include "db/GridModel.h"
@@ -134,6 +136,40 @@ TEST_F(BrowseTools, FindTitleClicksAndTheLayoutWorkOnTheListWindow)
     const auto stored = LoadColumnLayout(layout);
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ((*stored)[1], (TColumnState{QStringLiteral("KODE"), 133, true}));
+}
+
+TEST_F(BrowseTools, TheSearchPanelBorrowsTheLookupEditsOfAHiddenRecordWindow)
+{
+    auto codes = open();
+    auto list = std::make_unique<TfrmBrowse>();
+    list->setObjectName(QStringLiteral("frmPerson"));
+    int made = 0;
+    list->EditFormClass = [&](TfrmBrowse* owner) {
+        ++made;
+        auto* form = new TfrmEdit(owner);
+        auto* kode = new TVxDbLookUp(form);
+        kode->FindTable = codes.get();
+        kode->FindResultKey = QStringLiteral("KODE");
+        return form;
+    };
+    list->SetListDataSet(table.get());
+    TBrowseTools* tools = TBrowseTools::Of(list.get());
+    list->show();
+    for (int round = 0; round < 2; ++round) {
+        list->acFind->setChecked(true);
+        list->acFind->setChecked(false);
+    }
+    list->acFind->setChecked(true);
+    EXPECT_EQ(made, 1);
+    ASSERT_NE(tools->LookupSourceForm, nullptr);
+    EXPECT_FALSE(tools->LookupSourceForm->isVisible());
+    const int kode = int(list->gridModel->columns().indexOf(QStringLiteral("KODE"))) + 1;
+    ASSERT_GT(kode, 0);
+    for (int i = 1; i < tools->Search->SearchEdits.size(); ++i)
+        EXPECT_EQ(tools->Search->SearchEdits[i] != nullptr, i == kode) << i;
+    list->acFind->setChecked(false);
+    list->close();
+    codes->close();
 }
 
 TEST_F(BrowseTools, TheTreeShowsOnlyForListsWithATreeKey)
