@@ -238,3 +238,22 @@ void TChildGrid::UpdateRelation(const QString& tabName)
         ClearRelation();
     }
 }
+
+void LinkChildGrid(QWidget* owner, TRelationHost* host, TfrmBrowse* child, const QString& key,
+                   const QString& tabName)
+{
+    if (!child) return;
+    try {
+        const QString relName = QStringLiteral("REL") + child->objectName();
+        auto* rel = owner->findChild<TChildGrid*>(relName, Qt::FindDirectChildrenOnly);
+        if (!rel) {
+            rel = new TChildGrid(owner, host);
+            rel->setObjectName(relName);
+            child->ParentForm = owner;
+            rel->SetChildGrid(child);
+            rel->Key = key;
+        }
+        rel->UpdateRelation(tabName);
+    } catch (const std::exception&) {
+    }
+}

@@ -69,6 +69,14 @@ QString ParentKeyValue(const zv::db::DataSet& host, const QString& parentPart);
 // Leaves the table's current order scoped so that no record is visible.
 void ScopeToNoRows(zv::db::TableDataSet& table);
 
+class TChildGrid;
+
+// Ties `child` to `owner` as its sub-list under `key` (the relation is made on
+// the first call and kept, named "REL" + the child's name) and applies it.
+// A relation that cannot be applied leaves the sub-list empty; it is not an error.
+void LinkChildGrid(QWidget* owner, TRelationHost* host, TfrmBrowse* child, const QString& key,
+                   const QString& tabName);
+
 class TChildGrid : public QObject {
     Q_OBJECT
 public:

@@ -334,20 +334,7 @@ QWidget* TfrmBrowse::CreateInfoWin(const TInfoWinClass& infoWinClass)
 
 void TfrmBrowse::LinkChild(TfrmBrowse* childForm, const QString& key)
 {
-    if (!childForm) return;
-    try {
-        const QString relName = QStringLiteral("REL") + childForm->objectName();
-        auto* rel = findChild<TChildGrid*>(relName, Qt::FindDirectChildrenOnly);
-        if (!rel) {
-            rel = new TChildGrid(this, this);
-            rel->setObjectName(relName);
-            childForm->ParentForm = this;
-            rel->SetChildGrid(childForm);
-            rel->Key = key;
-        }
-        rel->UpdateRelation(TabName);
-    } catch (const std::exception&) {
-    }
+    LinkChildGrid(this, this, childForm, key, TabName);
 }
 
 // ---------------------------------------------------------------- keys
