@@ -1,5 +1,7 @@
 #include "uFrmBrowse.h"
 
+#include <QPointer>
+
 #include "uBrowseTools.h"
 
 #include "uFrmEdit.h"
@@ -265,9 +267,11 @@ void TfrmBrowse::SetListDataSet(TableDataSet* table)
 {
     dsoBrowse->setDataSet(table);
     if (table) {
-        // Every scroll restarts the delay before the sub-lists follow.
-        table->setHandler(DataSetEvent::AfterScroll, [this](DataSet&) {
-            if (!speedEditing_) timerBrowse->start();
+        // Every scroll restarts the delay before the sub-lists follow. The
+        // table may outlive the list (a data module shared with other windows).
+        QPointer<TfrmBrowse> self(this);
+        table->setHandler(DataSetEvent::AfterScroll, [self](DataSet&) {
+            if (self && !self->speedEditing_) self->timerBrowse->start();
         });
     }
     FitColumnsToTitles();
