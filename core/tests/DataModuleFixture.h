@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -122,5 +123,30 @@ protected:
     QString dataDir;
     QString localDir;
 };
+
+// A module whose new KEYS records are numbered as the registers do it:
+// lock, take the key, unlock in the same handler.
+inline zv::db::TableDataSet* numberedKeys(TestModule& module, std::function<void()> afterUnlock = {})
+{
+    zv::db::TableDataSet* keys = module.AddTable(QStringLiteral("tKeys"), QStringLiteral("KEYS"), QStringLiteral("KODE"));
+    keys->setHandler(zv::db::DataSetEvent::BeforePost, [&module, keys, afterUnlock](zv::db::DataSet& ds) {
+        if (ds.state() != zv::db::DataSetState::Insert)
+            return;
+        if (!module.LockSemaphore(true))
+            throw zv::db::Abort();
+        QString key;
+        try {
+            module.NextKey(*keys, QStringLiteral("KODE"), key, true, QStringLiteral("KODE"));
+        } catch (...) {
+            module.LockSemaphore(false);
+            throw;
+        }
+        ds.field(QStringLiteral("KODE")).setValue(key);
+        module.LockSemaphore(false);
+        if (afterUnlock)
+            afterUnlock();
+    });
+    return keys;
+}
 
 } // namespace zv::testing

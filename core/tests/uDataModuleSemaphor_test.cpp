@@ -100,20 +100,7 @@ int appendNumbered(const QString& group)
     KeepTrying answers;
     zv::sys::ScopedDialogs useAnswers(answers);
     TestModule module;
-    TableDataSet* keys = module.AddTable(QStringLiteral("tKeys"), QStringLiteral("KEYS"), QStringLiteral("KODE"));
-    keys->setHandler(DataSetEvent::BeforePost, [&module, keys](zv::db::DataSet& ds) {
-        if (!module.LockSemaphore(true))
-            throw zv::db::Abort();
-        QString key;
-        try {
-            module.NextKey(*keys, QStringLiteral("KODE"), key, true, QStringLiteral("KODE"));
-        } catch (...) {
-            module.LockSemaphore(false);
-            throw;
-        }
-        ds.field(QStringLiteral("KODE")).setValue(key);
-        module.LockSemaphore(false);
-    });
+    TableDataSet* keys = numberedKeys(module);
     module.DoCreate();
     for (int i = 0; i < kRecordsPerProcess; ++i) {
         keys->append();

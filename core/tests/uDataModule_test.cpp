@@ -485,31 +485,6 @@ protected:
             table.setIndexName(QStringLiteral("NMK50"));
         }
     };
-
-    // A module whose new KEYS records are numbered as the registers do it:
-    // lock, take the key, unlock in the same handler.
-    TableDataSet* numberedKeys(TestModule& module, std::function<void()> afterUnlock = {})
-    {
-        TableDataSet* keys = module.AddTable(QStringLiteral("tKeys"), QStringLiteral("KEYS"), QStringLiteral("KODE"));
-        keys->setHandler(DataSetEvent::BeforePost, [&module, keys, afterUnlock](zv::db::DataSet& ds) {
-            if (ds.state() != zv::db::DataSetState::Insert)
-                return;
-            if (!module.LockSemaphore(true))
-                throw zv::db::Abort();
-            QString key;
-            try {
-                module.NextKey(*keys, QStringLiteral("KODE"), key, true, QStringLiteral("KODE"));
-            } catch (...) {
-                module.LockSemaphore(false);
-                throw;
-            }
-            ds.field(QStringLiteral("KODE")).setValue(key);
-            module.LockSemaphore(false);
-            if (afterUnlock)
-                afterUnlock();
-        });
-        return keys;
-    }
 };
 
 TEST_F(SemaphoreKeys, FirstModuleAddsTheRecordAndLaterOnesFindIt)
