@@ -1,0 +1,48 @@
+// The user records and shared settings the login reads: the code table's
+// user records (kind "I", KODE the code padded to 6) and its shared settings
+// (kind "*"). The login dialog and the web set-up read them through
+// TUserDirectory, so tests give them a directory of their own.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace zv::db {
+class DataSet;
+}
+
+// A user record: KODE, TEKST (the name), DIVERSE (password and rights digits).
+struct TUserRecord {
+    QString Kode;
+    QString Tekst;
+    QString Diverse;
+};
+
+// Where the login finds the user records and the shared settings.
+class TUserDirectory {
+public:
+    virtual ~TUserDirectory() = default;
+    // The user record of a code; nothing when there is none. Throws
+    // std::exception when the table cannot be read.
+    virtual std::optional<TUserRecord> FindUser(const QString& userCode) const = 0;
+    // The trimmed text of the shared setting `kode`; `defaultValue` when the
+    // setting is missing or blank.
+    virtual QString Setting(const QString& kode, const QString& defaultValue) const = 0;
+};
+
+// The user records and settings of an open code-table dataset (NMK50). Reads
+// without moving the dataset, so other users of the table keep their record.
+class TCodeTableUsers : public TUserDirectory {
+public:
+    explicit TCodeTableUsers(const zv::db::DataSet& codes) : codes_(codes) {}
+
+    std::optional<TUserRecord> FindUser(const QString& userCode) const override;
+    QString Setting(const QString& kode, const QString& defaultValue) const override;
+
+private:
+    // TEKST and DIVERSE of the first record of kind `t` whose KODE is `kode`.
+    std::optional<TUserRecord> Find(const QString& t, const QString& kode) const;
+
+    const zv::db::DataSet& codes_;
+};
