@@ -5,11 +5,11 @@
 #include "shell/StandardStartupPlatform.h"
 #include "core/zvTableConst.h"
 
-#include <QApplication>
+#include "sys/CrashReport.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    zv::sys::Application app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(ZV_PROGRAM_VERSION));
     InitialiseApplication(app);
     TCheckGauge checkProgress;

@@ -10,6 +10,7 @@
 
 namespace zv::db {
 class DataSet;
+class TableDataSet;
 }
 
 // A user record: KODE, TEKST (the name), DIVERSE (password and rights digits).
@@ -31,11 +32,13 @@ public:
     virtual QString Setting(const QString& kode, const QString& defaultValue) const = 0;
 };
 
-// The user records and settings of an open code-table dataset (NMK50). Reads
-// without moving the dataset, so other users of the table keep their record.
+// The user records and settings of an open code-table dataset (NMK50). A
+// table with its tag NMK50 is sought on its key, so a large code table on a
+// file share is not read through at every keystroke. The dataset is left on
+// its record and order, so other users of the table keep their place.
 class TCodeTableUsers : public TUserDirectory {
 public:
-    explicit TCodeTableUsers(const zv::db::DataSet& codes) : codes_(codes) {}
+    explicit TCodeTableUsers(zv::db::DataSet& codes) : codes_(codes) {}
 
     std::optional<TUserRecord> FindUser(const QString& userCode) const override;
     QString Setting(const QString& kode, const QString& defaultValue) const override;
@@ -43,6 +46,8 @@ public:
 private:
     // TEKST and DIVERSE of the first record of kind `t` whose KODE is `kode`.
     std::optional<TUserRecord> Find(const QString& t, const QString& kode) const;
+    std::optional<TUserRecord> Seek(zv::db::TableDataSet& table, const QString& t, const QString& kode) const;
+    TUserRecord Current() const;
 
-    const zv::db::DataSet& codes_;
+    zv::db::DataSet& codes_;
 };

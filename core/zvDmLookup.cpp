@@ -562,8 +562,6 @@ TdmLookup::TdmLookup(QObject* owner) : TdmSemaphor(owner)
     tNmk50KodeTekst = AddLookupTable(QStringLiteral("tNmk50KodeTekst"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
     tAnalyser = AddLookupTable(QStringLiteral("tAnalyser"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
     tSteder = AddLookupTable(QStringLiteral("tSteder"), QStringLiteral("NMK60.DBF"), QStringLiteral("NMK60"));
-    // The code table keeps its text in the Windows code page.
-    tNmk50->setOemTranslate(false);
     DeclareCalculatedFields();
 }
 
@@ -581,6 +579,8 @@ void TdmLookup::DeclareCalculatedFields()
         if (!sted.isNull())
             ds.field(QStringLiteral("Sted")).setValue(sted.toString().trimmed());
     });
+    tNMkadr->addLookupField(QStringLiteral("POSTSTED"), FieldType::String, 28,
+                            {tNMk52, {QStringLiteral("POSTNR")}, {QStringLiteral("POSTNR")}, QStringLiteral("POSTSTED")});
     tNyRekv->addCalculatedField(QStringLiteral("KODE2"), FieldType::String, 2);
     tNyRekv->setHandler(DataSetEvent::OnCalcFields, [](DataSet& ds) {
         const QString kode = ds.field(QStringLiteral("KODE")).asString();

@@ -9,34 +9,19 @@
 #include "framework/RecordWindowRegistry.h"
 
 #include "db/TableDataSet.h"
-#include "sys/Folders.h"
+#include "framework/uHelp.h"
+#include "net/SmtpMail.h"
+#include "sys/CrashReport.h"
 #include "sys/QtDialogs.h"
-#include "sys/Shell.h"
+#include "sys/Translations.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
-#include <QDir>
-#include <QFileInfo>
-#include <QUrl>
 
 #include <exception>
 #include <memory>
-
-QString HelpFolder()
-{
-    return QDir(zv::sys::Folders::programFolder()).filePath(QStringLiteral("help"));
-}
-
-void ShowHelpContext(int context)
-{
-    const QDir folder(HelpFolder());
-    QString page = folder.filePath(QString::number(context) + QStringLiteral(".html"));
-    if (context <= 0 || !QFileInfo::exists(page))
-        page = folder.filePath(QStringLiteral("index.html"));
-    zv::sys::Shell::current().open(QUrl::fromLocalFile(page));
-}
 
 QIcon ProgramIcon()
 {
@@ -64,15 +49,35 @@ void InitialiseApplication(QApplication& app)
 {
     Q_UNUSED(app);
     QApplication::setApplicationName(QStringLiteral("Zorvo"));
+    zv::sys::installQtTranslations();
     if (auto* dialogs = dynamic_cast<zv::sys::QtDialogs*>(&zv::sys::Dialogs::standard()))
-        dialogs->setHelpHandler(ShowHelpContext);
+        dialogs->setHelpHandler(ShowHelp);
     // No display name: the desktop would add it to every caption, and the
     // main window's caption begins with the title already.
     QApplication::setOrganizationName(QStringLiteral("Vorlix"));
+    InstallCrashReporter();
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(ProgramIcon());
     InstallRecordWindows();
     QApplication::processEvents();
+}
+
+void InstallCrashReporter()
+{
+    zv::sys::CrashReport::setTraceSource([] {
+        return TfrmMain::Instance() ? TfrmMain::Instance()->TraceLines() : QStringList();
+    });
+    zv::sys::CrashReport::setSender([](const zv::sys::CrashMail& mail, QString& error) {
+        zv::net::MailMessage m;
+        m.server = mail.server;
+        m.from = mail.to;
+        m.to = mail.to;
+        m.subject = mail.subject;
+        m.body = mail.body;
+        const zv::net::MailResult result = zv::net::sendMail(m);
+        error = result.error;
+        return result.ok;
+    });
 }
 
 namespace {

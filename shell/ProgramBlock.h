@@ -18,15 +18,14 @@ class QIcon;
 // registry: the title names the program's key.
 void InitialiseApplication(QApplication& app);
 
+// The crash reporter's trace list (the main window's) and its mail (SMTP).
+// Catching at the event loop starts when the program block hands it the
+// address for error reports.
+void InstallCrashReporter();
+
 // The program's icon, shown by its windows, the login and the about box.
 QIcon ProgramIcon();
 
 // Runs the block; returns the process exit code. A login that does not end
 // with OK ends the run without the main window.
 int RunProgramBlock(QApplication& app, TStartupPlatform& platform);
-
-// The program's help: HTML pages in the folder "help" next to the program,
-// one page per help context ("9999.html"), "index.html" for the rest.
-QString HelpFolder();
-// Opens the help at a context number (0: the first page).
-void ShowHelpContext(int context);

@@ -5,6 +5,7 @@
 #include "core/zvTableConst.h"
 
 #include "sql/Connection.h"
+#include "sys/CrashReport.h"
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
 #include "sys/Halt.h"
@@ -117,7 +118,8 @@ void TStandardStartupPlatform::bindUserFunctions(const QString& udfPath)
 
 void TStandardStartupPlatform::reportCrashesTo(const QString& address)
 {
-    Q_UNUSED(address);   // no crash reporter on this platform yet
+    zv::sys::CrashReport::setAddress(address);
+    zv::sys::CrashReport::setEnabled(true);
 }
 
 void TStandardStartupPlatform::connectServer(const QString& host, int port, const QString& user)

@@ -10,6 +10,7 @@
 #include "framework/uActionLink.h"
 #include "framework/uGauge.h"
 #include "framework/uGridManager.h"
+#include "framework/uHelp.h"
 #include "sys/ApplicationTitle.h"
 #include "sys/Clock.h"
 #include "sys/Dialogs.h"
@@ -60,6 +61,7 @@ TfrmMain* TfrmMain::Instance()
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
+    SetHelpContext(this, kHelpContext);
     BuildActions();
     BuildWindow();
     BuildMenu();
@@ -563,11 +565,7 @@ void TfrmMain::Innstillinger1Click()
 
 void TfrmMain::HelpContents()
 {
-    int context = kHelpContext;
-    if (const QWidget* active = QApplication::activeWindow())
-        if (const int own = active->property("helpContext").toInt(); own > 0)
-            context = own;
-    ShowHelpContext(context);
+    ShowHelpForFocus();
 }
 
 void TfrmMain::Omprogrammet1Click()

@@ -97,8 +97,8 @@ public:
     void Login1Click();
     void Innstillinger1Click();
     void Omprogrammet1Click();
-    // The help at the active window's help context (the main window's when
-    // it has none).
+    // "Innhold" and "Hva er dette": the help of the focused control's window
+    // (the main window's when it names none).
     void HelpContents();
     void tmProgCloseTimer();
     // One second of the closing countdown.

@@ -120,6 +120,8 @@ protected:
         }
     }
 
+    // Text is written in code page 850, as the program reads every table of
+    // the data folder (and as the other programs of the office write them).
     void appendRows(const std::string& table, const std::vector<Row>& rows)
     {
         auto cursor = xb::Cursor::open(dataFile(table + ".DBF"));
@@ -135,17 +137,10 @@ protected:
                                                                           std::stoi(value.substr(4, 2)),
                                                                           std::stoi(value.substr(6, 2)))));
                 else
-                    t.setValue(rec, i, xb::Value::chars(xb::fromUtf8(value, codePage(table))));
+                    t.setValue(rec, i, xb::Value::chars(xb::fromUtf8(value, xb::CodePage::Cp850)));
             }
             cursor->append(rec);
         }
-    }
-
-    // The lookup module reads the code table in the Windows code page and
-    // every other table in the DOS code page.
-    static xb::CodePage codePage(const std::string& table)
-    {
-        return table == "NMK50" ? xb::CodePage::Win1252 : xb::CodePage::Cp850;
     }
 
     QString dataDir;

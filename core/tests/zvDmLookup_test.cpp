@@ -19,6 +19,21 @@ namespace {
 // Code texts
 // ---------------------------------------------------------------------------
 
+TEST_F(LookupTest, NorwegianLettersOfTheDataFolderComeBackAsWritten)
+{
+    appendRows("NMK50", {{{"T", "W"}, {"KODE", "P1"}, {"TEKST", "Per Prøvetaker Åsen"}, {"TABID", "      1"}}});
+    appendRows("NMKADR", {{{"REKV", "100"}, {"VIRID", "      7"}, {"NAVN", "Miljøkontoret i Ås"}}});
+    TdmLookup& l = openLookup();
+    EXPECT_EQ(l.CodeText(QStringLiteral("W"), QStringLiteral("P1")), QStringLiteral("Per Prøvetaker Åsen"));
+    l.tKoder->setScope(QStringLiteral("W"), QStringLiteral("W"));
+    l.tKoder->first();
+    ASSERT_FALSE(l.tKoder->eof());
+    EXPECT_EQ(l.tKoder->field(QStringLiteral("TEKST")).asString().trimmed(), QStringLiteral("Per Prøvetaker Åsen"));
+    QString name;
+    AdrName(QStringLiteral("100"), false, name);
+    EXPECT_EQ(name.trimmed(), QStringLiteral("Miljøkontoret i Ås"));
+}
+
 TEST_F(LookupTest, CodeTextFallsBackToTheDefaultForMissingOrBlankRecords)
 {
     appendRows("NMK50", {{{"T", "*"}, {"KODE", "SMTPAD"}, {"TEKST", "smtp.kommune.no"}, {"TABID", "      1"}},
@@ -563,6 +578,10 @@ TEST_F(LookupTest, CalculatedFieldsReadTheirFixedPositions)
     EXPECT_EQ(l.tNMKAdrVirid->field(QStringLiteral("STED")).asString(), QStringLiteral("Finnes ikke"));
     ASSERT_TRUE(l.tAdr->findKey(QStringLiteral("100   "), true));
     EXPECT_EQ(l.tAdr->field(QStringLiteral("Sted")).asString(), QStringLiteral("BODØ"));
+    ASSERT_TRUE(l.tNMkadr->findKey(QStringLiteral("100   "), true));
+    EXPECT_EQ(l.tNMkadr->field(QStringLiteral("POSTSTED")).asString().trimmed(), QStringLiteral("BODØ"));
+    ASSERT_TRUE(l.tNMkadr->findKey(QStringLiteral("200   "), true));
+    EXPECT_TRUE(l.tNMkadr->field(QStringLiteral("POSTSTED")).isNull());
 
     QString poststed, kommune;
     l.GetPoststed(QStringLiteral("8000"), poststed);

@@ -292,32 +292,22 @@ TEST(TfrmStartup, Notice)
 
 } // namespace
 
-#include "sys/testing/RecordingShell.h"
+#include <QDialogButtonBox>
+#include <QFileDialog>
 
 namespace {
 
-class HelpTest : public zv::sys::test::PrivateEnvironment {};
-
-TEST_F(HelpTest, OpensThePageOfAContext)
+// Qt's own dialogs (the data folder's browse dialog, standard buttons) speak
+// Norwegian once the program has started.
+TEST(QtTranslations, StandardDialogsSpeakNorwegian)
 {
-    const QString program = makeFolder(QStringLiteral("prog"));
-    setVariable("ZORVO_PROGRAM_DIR", program.toLocal8Bit());
-    const QString help = makeFolder(QStringLiteral("prog/help"));
-    QFile page(help + QStringLiteral("/9999.html"));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.close();
-    EXPECT_EQ(HelpFolder(), help);
-
-    const struct {
-        int context;
-        const char* page;
-    } cases[] = {{9999, "9999.html"}, {1010, "index.html"}, {0, "index.html"}, {-1, "index.html"}};
-    for (const auto& c : cases) {
-        zv::sys::RecordingShell shell;
-        ShowHelpContext(c.context);
-        ASSERT_EQ(shell.opened.size(), 1u) << c.context;
-        EXPECT_EQ(shell.opened[0], QUrl::fromLocalFile(help + QLatin1Char('/') + QLatin1String(c.page))) << c.context;
-    }
+    InitialiseApplication(App());
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Avbryt"));
+    QFileDialog browse;
+    browse.setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_EQ(browse.labelText(QFileDialog::Reject), QStringLiteral("Avbryt"));
+    EXPECT_NE(browse.labelText(QFileDialog::LookIn), QStringLiteral("Look in:"));
 }
 
 } // namespace

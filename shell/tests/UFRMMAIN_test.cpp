@@ -5,6 +5,8 @@
 #include "shell/zvlogin.h"
 #include "db/MemDataSet.h"
 #include "framework/uGridManager.h"
+#include "framework/uHTML.h"
+#include "framework/uHelp.h"
 #include "sys/FixedClock.h"
 #include "sys/Halt.h"
 #include "sys/Registry.h"
@@ -14,6 +16,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -375,28 +379,35 @@ TEST_F(MainWindowTest, ALoginAppliesTheRightsAndShowsTheMainWindow)
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Zorvo- [Anne Berg]"));
 }
 
-class RecordingShell : public zv::sys::Shell {
-public:
-    QList<QUrl> opened;
-    bool open(const QUrl& url) override
-    {
-        opened << url;
-        return true;
-    }
-};
-
-TEST_F(MainWindowTest, HelpOpensAtTheMainWindowsContext)
+TEST_F(MainWindowTest, HelpOpensInThePreviewAtTheContextOfTheFocusedWindow)
 {
     setVariable("ZORVO_PROGRAM_DIR", makeFolder(QStringLiteral("program")).toLocal8Bit());
     makeFolder(QStringLiteral("program/help"));
-    ASSERT_TRUE(zv::sys::test::writeAll(path(QStringLiteral("program/help/100023.html")), "<html/>"));
-    RecordingShell shell;
-    zv::sys::ScopedShell scope(shell);
+    for (const char* page : {"index.html", "100023.html", "10200.html"})
+        ASSERT_TRUE(zv::sys::test::writeAll(path(QStringLiteral("program/help/") + QLatin1String(page)), "<html/>"));
+    QStringList shown;
+    SetShowHTMLRunner([&](TfrmHTML& frm) {
+        shown << QFileInfo(frm.FileName).fileName() + QLatin1Char(' ') + frm.windowTitle();
+        return 0;
+    });
     TfrmMain main;
+    main.show();
+    QApplication::setActiveWindow(&main);
     main.acHelpContens->trigger();
-    ASSERT_EQ(shell.opened.size(), 1);
-    EXPECT_TRUE(shell.opened[0].toLocalFile().endsWith(QStringLiteral("/help/100023.html")));
+    main.acWhatsThis->trigger();
+    // A dialog that names its own context gets its own page.
+    QDialog dialog(&main);
+    SetHelpContext(&dialog, 10200);
+    auto* edit = new QLineEdit(&dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    edit->setFocus();
+    main.acHelpContens->trigger();
+    SetShowHTMLRunner({});
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("100023.html Hjelp"), QStringLiteral("100023.html Hjelp"),
+                                  QStringLiteral("10200.html Hjelp")}));
     EXPECT_EQ(main.acHelpContens->shortcut(), QKeySequence(QStringLiteral("F1")));
+    EXPECT_EQ(main.acWhatsThis->shortcut(), QKeySequence(QStringLiteral("Shift+F1")));
 }
 
 TEST_F(MainWindowTest, TheCaptionNamesTheUser)

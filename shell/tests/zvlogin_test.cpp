@@ -404,3 +404,64 @@ TEST(TCodeTableUsers, ReadsTheUserRecordsOfTheCodeTableFile)
 }
 
 } // namespace
+
+#include "xbase/CodePage.h"
+#include "xbase/Cursor.h"
+#include "xbase/Table.h"
+
+namespace {
+
+// The code table as the data folder holds it, with its tag on T+KODE: the
+// login seeks its records and leaves the table where it stood.
+TEST(TCodeTableUsers, SeeksOnTheCodeTablesTagAndLeavesTheTableAsItStood)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath(QStringLiteral("NMK50.DBF")).toStdString();
+    xb::Table::create(path, xb::Table::parseFieldDefinitions("T,C,1,0,KODE,C,6,0,TEKST,C,30,0,DIVERSE,C,30,0"));
+    {
+        auto cursor = xb::Cursor::open(path, xb::OpenMode::Exclusive);
+        xb::Table& t = cursor->table();
+        auto add = [&](const char* kind, const std::string& kode, const std::string& tekst, const char* diverse) {
+            xb::Record rec = t.blank();
+            t.setValue(rec, 0, xb::Value::chars(kind));
+            t.setValue(rec, 1, xb::Value::chars(xb::fromUtf8(kode, xb::CodePage::Cp850)));
+            t.setValue(rec, 2, xb::Value::chars(xb::fromUtf8(tekst, xb::CodePage::Cp850)));
+            t.setValue(rec, 3, xb::Value::chars(diverse));
+            cursor->append(rec);
+        };
+        add("A", "ANN", "Ikke en bruker", "FEIL");
+        for (int i = 0; i < 300; ++i)
+            add("B", std::to_string(i), "Bransje " + std::to_string(i), "");
+        add("I", "ANN", "Anne Berg", "HEMMEL555555555555");
+        add("I", "ØYV", "Øyvind Ås", "PASSOR");
+        add("*", "MASTER", "NYTT12", "");
+        xb::TagDefinition tag;
+        tag.name = "NMK50";
+        tag.keyExpression = "T+KODE";
+        cursor->createTag(tag);
+    }
+    zv::db::TableDataSet codes;
+    codes.setDatabaseName(dir.path());
+    codes.setTableName(QStringLiteral("NMK50"));
+    codes.setOemTranslate(true);
+    codes.open();
+    codes.gotoBookmark(150);
+    TCodeTableUsers users(codes);
+    const struct {
+        const char* code;
+        const char* name;
+    } cases[] = {{"ANN", "Anne Berg"}, {"ØYV", "Øyvind Ås"}, {"AN", nullptr}, {"ZZZ", nullptr}};
+    for (const auto& c : cases) {
+        const auto user = users.FindUser(QString::fromUtf8(c.code));
+        ASSERT_EQ(user.has_value(), c.name != nullptr) << c.code;
+        if (user) {
+            EXPECT_EQ(user->Tekst.trimmed(), QString::fromUtf8(c.name)) << c.code;
+        }
+    }
+    EXPECT_EQ(users.Setting(QStringLiteral("MASTER"), QStringLiteral("TRUVEK")), QStringLiteral("NYTT12"));
+    EXPECT_EQ(codes.bookmark(), 150u);
+    EXPECT_EQ(codes.indexName(), QString());
+}
+
+} // namespace
