@@ -1,8 +1,8 @@
 // The program block of Zorvo: the application, the libraries it binds at
 // start-up, the start-up checks, the login and the main window.
-#include "core/CheckGauge.h"
-#include "core/ProgramBlock.h"
-#include "core/StandardStartupPlatform.h"
+#include "shell/CheckGauge.h"
+#include "shell/ProgramBlock.h"
+#include "shell/StandardStartupPlatform.h"
 #include "core/zvTableConst.h"
 
 #include "sys/CrashReport.h"

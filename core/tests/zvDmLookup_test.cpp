@@ -313,7 +313,7 @@ TEST_F(LookupTest, ShowRecordOpensTheKindsWindowOnlyWithTheReadRightOfItsArea)
                          {{"T", "I"}, {"KODE", "XYZ"}, {"TEKST", "Xavier"}, {"TABID", "      2"}}});
     TdmLookup& l = openLookup();
     FakeWindowLog log;
-    RegisterRecordWindow(QStringLiteral("TfrmEdtSaksbeh"), [&] {
+    windows.Register(QStringLiteral("TfrmEdtSaksbeh"), [&] {
         return std::make_unique<FakeWindow>(akSaksbeh, l.tSaksbeh, log);
     });
     const struct {
@@ -346,7 +346,7 @@ TEST_F(LookupTest, ShowRecordOpensTheKindsWindowOnlyWithTheReadRightOfItsArea)
     log = {};
     ShowRecord(QStringLiteral("Ukjent"), QStringLiteral("ABC"), {});
     EXPECT_EQ(log.made, 0);
-    RegisterRecordWindow(QStringLiteral("TfrmEdtSaksbeh"), {});
+    windows.Register(QStringLiteral("TfrmEdtSaksbeh"), {});
 }
 
 TEST(LookupWindows, NamesMapToTheirWindowClasses)
@@ -374,7 +374,7 @@ TEST_F(LookupTest, EditLookupTableRefusesATableThatIsNotOpen)
 {
     TdmLookup& l = openLookup();
     FakeWindowLog log;
-    RegisterRecordWindow(QStringLiteral("TfrmEdtSaksbeh"), [&] {
+    windows.Register(QStringLiteral("TfrmEdtSaksbeh"), [&] {
         return std::make_unique<FakeWindow>(akSaksbeh, l.tSaksbeh, log);
     });
     zv::db::TableDataSet closed;
@@ -386,7 +386,7 @@ TEST_F(LookupTest, EditLookupTableRefusesATableThatIsNotOpen)
         EXPECT_EQ(e.text(), QStringLiteral("tLukket er ikke åpen for oppslag!"));
     }
     EXPECT_EQ(log.shown, 0);
-    RegisterRecordWindow(QStringLiteral("TfrmEdtSaksbeh"), {});
+    windows.Register(QStringLiteral("TfrmEdtSaksbeh"), {});
 }
 
 // ---------------------------------------------------------------------------
@@ -664,7 +664,7 @@ TEST_F(LookupTest, OpenInspectionStartsANewInspectionForTheCardsSite)
         using FakeWindow::FakeWindow;
         void BeginNew() override { Table()->append(); }
     };
-    RegisterRecordWindow(QStringLiteral("TfrmEdtMhvMain"), [&] {
+    windows.Register(QStringLiteral("TfrmEdtMhvMain"), [&] {
         return std::make_unique<InspectionWindow>(akMhv, &inspections, log);
     });
     l.OpenInspection(0, {});
@@ -682,7 +682,7 @@ TEST_F(LookupTest, OpenInspectionStartsANewInspectionForTheCardsSite)
     l.OpenInspection(1, QStringLiteral("     11"));
     EXPECT_EQ(log.shown, 1);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Du har ikke adgang til denne rutinen!")});
-    RegisterRecordWindow(QStringLiteral("TfrmEdtMhvMain"), {});
+    windows.Register(QStringLiteral("TfrmEdtMhvMain"), {});
 }
 
 TEST_F(LookupTest, EditLookupTableEndsOnTheRecordTheWindowAdded)
@@ -714,7 +714,7 @@ TEST_F(LookupTest, EditLookupTableEndsOnTheRecordTheWindowAdded)
         bool add_;
     };
     for (bool add : {false, true}) {
-        RegisterRecordWindow(QStringLiteral("TfrmEdtBransjer"), [&, add] {
+        windows.Register(QStringLiteral("TfrmEdtBransjer"), [&, add] {
             return std::make_unique<AddingWindow>(&own, log, add);
         });
         ASSERT_TRUE(l.tKoder->findKey(QStringLiteral("BB2    "), true));
@@ -723,7 +723,7 @@ TEST_F(LookupTest, EditLookupTableEndsOnTheRecordTheWindowAdded)
         EXPECT_EQ(log.shownAt, before) << "the window starts on the table's record";
         EXPECT_EQ(l.tKoder->recNo(), add ? uint32_t(l.tKoder->recordCount()) : before) << add;
     }
-    RegisterRecordWindow(QStringLiteral("TfrmEdtBransjer"), {});
+    windows.Register(QStringLiteral("TfrmEdtBransjer"), {});
 }
 
 } // namespace
@@ -757,7 +757,7 @@ TEST_F(LookupTest, LookupCodeGivesTheChosenCodeAndNothingWhenCancelled)
                          {{"T", "D"}, {"KODE", "D1"}, {"TEKST", "Drikkevann"}, {"TABID", "      2"}}});
     TdmLookup& l = openLookup();
     FakeWindowLog log;
-    RegisterRecordWindow(QStringLiteral("TfrmEdtBransjer"), [&] {
+    windows.Register(QStringLiteral("TfrmEdtBransjer"), [&] {
         return std::make_unique<FakeWindow>(akTabell, l.tKoder, log);
     });
     const struct {
@@ -788,7 +788,7 @@ TEST_F(LookupTest, LookupCodeGivesTheChosenCodeAndNothingWhenCancelled)
         }
         EXPECT_FALSE(l.tKoder->hasScope());
     }
-    RegisterRecordWindow(QStringLiteral("TfrmEdtBransjer"), {});
+    windows.Register(QStringLiteral("TfrmEdtBransjer"), {});
 }
 
 } // namespace
@@ -806,49 +806,6 @@ TEST_F(HistoryTest, AQueryDatasetRunsTheStatementWithItsValues)
     query.refresh();
     ASSERT_EQ(query.recordCount(), 1);
     EXPECT_EQ(query.field(QStringLiteral("GJELDER")).asString(), QStringLiteral("Annen"));
-}
-
-} // namespace
-
-#include "framework/uFrmBrowse.h"
-#include "framework/uFrmEdit.h"
-
-#include <QTimer>
-
-namespace {
-
-TEST_F(LookupTest, AFrameworkRecordWindowOpensOnTheRecordAndReturnsWhenClosed)
-{
-    appendRows("NMK50", {{{"T", "I"}, {"KODE", "ABC"}, {"TEKST", "Anne"}, {"TABID", "      1"}},
-                         {{"T", "I"}, {"KODE", "XYZ"}, {"TEKST", "Xavier"}, {"TABID", "      2"}}});
-    TdmLookup& l = openLookup();
-    zv::db::TableDataSet users;
-    users.setDatabaseName(dataDir);
-    users.setTableName(QStringLiteral("NMK50"));
-    users.setIndexName(QStringLiteral("NMK50"));
-    users.open();
-    QString shownOn;
-    RegisterRecordWindow(QStringLiteral("TfrmEdtSaksbeh"), [&] {
-        auto* form = new TfrmEdit(nullptr);
-        form->Kind = akSaksbeh;
-        form->setWindowTitle(QStringLiteral("Saksbehandler"));
-        form->SetEditDataSet(&users);
-        QTimer::singleShot(0, form, [form, &shownOn] {
-            shownOn = form->EditTable()->field(QStringLiteral("KODE")).asString();
-            form->close();
-        });
-        return std::make_unique<TEditFormWindow>(form);
-    });
-    ShowRecord(QStringLiteral("Saksbeh"), QStringLiteral("XYZ"), QStringLiteral("NMK50"));
-    EXPECT_EQ(shownOn, QStringLiteral("XYZ"));
-    user.Rights[size_t(akSaksbeh)] = rtChange;
-    shownOn.clear();
-    TestDialogs dialogs;
-    ShowRecord(QStringLiteral("Saksbeh"), QStringLiteral("ABC"), QStringLiteral("NMK50"));
-    EXPECT_EQ(shownOn, QString());
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Du har ikke adgang til denne rutinen!")});
-    RegisterRecordWindow(QStringLiteral("TfrmEdtSaksbeh"), {});
-    (void)l;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "core/uAbout.h"
-#include "core/uSplash.h"
-#include "core/uTraceList.h"
+#include "shell/uAbout.h"
+#include "shell/uSplash.h"
+#include "shell/frmTraceList.h"
 
 #include <QCoreApplication>
 #include <QDate>

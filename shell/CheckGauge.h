@@ -3,7 +3,7 @@
 // shows them in the program's own progress window.
 #pragma once
 
-#include "zvTableConst.h"
+#include "core/zvTableConst.h"
 
 #include <memory>
 

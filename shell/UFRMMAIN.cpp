@@ -2,9 +2,9 @@
 
 #include "ProgramBlock.h"
 #include "uAbout.h"
-#include "uGlobals.h"
+#include "core/uGlobals.h"
 #include "uLogin.h"
-#include "uSecClass.h"
+#include "core/uSecClass.h"
 
 #include "db/DataSet.h"
 #include "framework/uActionLink.h"

@@ -4,7 +4,7 @@
 // table engine for the code table.
 #pragma once
 
-#include "StartupPlatform.h"
+#include "core/StartupPlatform.h"
 
 #include <memory>
 

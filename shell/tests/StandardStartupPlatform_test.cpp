@@ -1,4 +1,4 @@
-#include "core/StandardStartupPlatform.h"
+#include "shell/StandardStartupPlatform.h"
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
 #include "core/zvTableConst.h"

@@ -1,8 +1,8 @@
-#include "core/UFRMMAIN.h"
+#include "shell/UFRMMAIN.h"
 
 #include "core/uGlobals.h"
 #include "core/uSecClass.h"
-#include "core/zvlogin.h"
+#include "shell/zvlogin.h"
 #include "db/MemDataSet.h"
 #include "framework/uGridManager.h"
 #include "framework/uHTML.h"

@@ -1,4 +1,4 @@
-#include "core/CheckGauge.h"
+#include "shell/CheckGauge.h"
 
 #include "framework/uGauge.h"
 

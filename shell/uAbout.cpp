@@ -1,6 +1,6 @@
 #include "uAbout.h"
 
-#include "uGlobals.h"
+#include "core/uGlobals.h"
 
 #include "sys/ApplicationTitle.h"
 

@@ -10,7 +10,7 @@
 // (uTraceList), which reaches the main window while it exists.
 #pragma once
 
-#include "uTraceList.h"
+#include "core/uTraceList.h"
 
 #include <QDialog>
 #include <QMainWindow>

@@ -1,5 +1,5 @@
-#include "core/frmTestData.h"
-#include "FakeStartupPlatform.h"
+#include "shell/frmTestData.h"
+#include "core/tests/FakeStartupPlatform.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

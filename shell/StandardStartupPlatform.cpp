@@ -1,8 +1,8 @@
 #include "StandardStartupPlatform.h"
 
 #include "frmTestData.h"
-#include "uGlobals.h"
-#include "zvTableConst.h"
+#include "core/uGlobals.h"
+#include "core/zvTableConst.h"
 
 #include "sql/Connection.h"
 #include "sys/CrashReport.h"

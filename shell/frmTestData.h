@@ -3,7 +3,7 @@
 // folder ends the program, which must start again on it.
 #pragma once
 
-#include "StartupPlatform.h"
+#include "core/StartupPlatform.h"
 
 #include <QDialog>
 #include <QString>

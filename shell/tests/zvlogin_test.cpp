@@ -1,4 +1,4 @@
-#include "core/zvlogin.h"
+#include "shell/zvlogin.h"
 
 #include "core/uSecClass.h"
 #include "db/MemDataSet.h"

@@ -1,6 +1,6 @@
 #include "uLogin.h"
 
-#include "uGlobals.h"
+#include "core/uGlobals.h"
 
 #include "sys/ApplicationTitle.h"
 #include "sys/Halt.h"

@@ -13,7 +13,7 @@
 // program-wide variables; they run at start-up and each time the dialog closes.
 #pragma once
 
-#include "uGlobals.h"
+#include "core/uGlobals.h"
 #include "uSetup.h"
 
 #include <QString>

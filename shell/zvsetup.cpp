@@ -2,9 +2,9 @@
 
 #include "StandardStartupPlatform.h"
 #include "frmTestData.h"
-#include "uGlobals.h"
-#include "uSecClass.h"
-#include "zvDmLookup.h"
+#include "core/uGlobals.h"
+#include "core/uSecClass.h"
+#include "core/zvDmLookup.h"
 
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"

@@ -6,15 +6,16 @@
 // writes its position and trace list) when the message loop has ended.
 #pragma once
 
-#include "StartupPlatform.h"
+#include "core/StartupPlatform.h"
 
 #include <QString>
 
 class QApplication;
 class QIcon;
 
-// Sets the application title and the help that the Help buttons open. Call before
-// anything reads the registry: the title names the program's key.
+// Sets the application title, the help that the Help buttons open and the
+// record windows the lookup module opens. Call before anything reads the
+// registry: the title names the program's key.
 void InitialiseApplication(QApplication& app);
 
 // The crash reporter's trace list (the main window's) and its mail (SMTP).

@@ -1,10 +1,12 @@
 #include "ProgramBlock.h"
 
 #include "UFRMMAIN.h"
-#include "dmSysDatasettings.h"
+#include "core/dmSysDatasettings.h"
 #include "frmStartup.h"
-#include "uGlobals.h"
+#include "core/uGlobals.h"
 #include "zvlogin.h"
+
+#include "framework/RecordWindowRegistry.h"
 
 #include "db/TableDataSet.h"
 #include "framework/uHelp.h"
@@ -56,6 +58,7 @@ void InitialiseApplication(QApplication& app)
     InstallCrashReporter();
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(ProgramIcon());
+    InstallRecordWindows();
     QApplication::processEvents();
 }
 

@@ -1,6 +1,6 @@
-#include "LookupFixture.h"
+#include "core/tests/LookupFixture.h"
 
-#include "core/zvsetup.h"
+#include "shell/zvsetup.h"
 
 #include "sys/Registry.h"
 #include "sys/SecretStore.h"
