@@ -1,5 +1,9 @@
 #include "TableDataSet.h"
 
+#include "EngineSettings.h"
+
+#include "sys/Clock.h"
+
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
 #include "xbase/Date.h"
@@ -24,7 +28,23 @@ QString rightTrimmed(QString s)
 
 } // namespace
 
-TableDataSet::TableDataSet(QObject* parent) : DataSet(parent) {}
+TableDataSet::TableDataSet(QObject* parent) : DataSet(parent), hideDeleted_(engineSettings().deleted) {}
+
+void TableDataSet::followEngineSettings() const
+{
+    if (!cursor_)
+        return;
+    const EngineSettings& settings = engineSettings();
+    xb::Environment env = cursor_->table().environment();
+    const int centuryStart = sys::Clock::current().today().year() - settings.centuryWindow;
+    if (env.exact == settings.exact && env.centuryStart == centuryStart)
+        return;
+    env.exact = settings.exact;
+    env.centuryStart = centuryStart;
+    cursor_->table().setEnvironment(env);
+    // Expressions take the environment when they are read.
+    expressions_.clear();
+}
 
 TableDataSet::~TableDataSet()
 {
@@ -166,6 +186,7 @@ void TableDataSet::doOpen()
     cursor_ = xb::Cursor::open(filePath().toStdString(),
                                exclusive_ ? xb::OpenMode::Exclusive : xb::OpenMode::Shared, readOnly());
     try {
+        followEngineSettings();
         cursor_->table().setHideDeleted(hideDeleted_);
         for (const QString& cdx : indexFiles_) cursor_->openIndex(cdx.toStdString());
         if (!indexName_.isEmpty()) cursor_->setOrder(indexName_.toStdString());
@@ -486,6 +507,7 @@ void TableDataSet::setFilterExpression(const QString& expr)
 {
     if (cursor_) {
         checkBrowseMode();
+        followEngineSettings();
         cursor_->table().setBaseFilter(bytes(expr));
     }
     filterExpr_ = expr;
@@ -504,6 +526,7 @@ void TableDataSet::setQuery(const QString& expr)
 {
     if (cursor_) {
         checkBrowseMode();
+        followEngineSettings();
         cursor_->table().setQuery(bytes(expr));
     }
     queryExpr_ = expr;
@@ -514,8 +537,9 @@ bool TableDataSet::findKey(const QVariant& value, bool exact)
 {
     if (!active()) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));
     checkBrowseMode();
+    followEngineSettings();
     const uint32_t at = cursor_->recno();
-    if (!cursor_->seek(toValue(value), false, exact)) {
+    if (!cursor_->seek(toValue(value), false, exact || engineSettings().exact)) {
         if (at != 0) cursor_->go(at);
         return false;
     }
@@ -528,27 +552,29 @@ bool TableDataSet::findKey(const QVariant& value, bool exact)
 void TableDataSet::findNearest(const QVariant& value)
 {
     beginScroll();
+    followEngineSettings();
     bool ok = cursor_->seek(toValue(value), true, false) || cursor_->recno() != 0;
     if (!ok) ok = cursor_->last();
     finishScroll(ok);
 }
 
-const xb::Expression& TableDataSet::compiled(const QString& expr) const
+std::shared_ptr<const xb::Expression> TableDataSet::compiled(const QString& expr) const
 {
     requireOpen();
+    followEngineSettings();
     auto it = expressions_.find(expr);
     if (it == expressions_.end()) {
         auto e = std::make_shared<const xb::Expression>(
             xb::Expression::compile(bytes(expr), cursor_->table().schema(), cursor_->table().environment()));
         it = expressions_.emplace(expr, std::move(e)).first;
     }
-    return *it->second;
+    return it->second;
 }
 
 QVariant TableDataSet::evaluate(const QString& expr) const
 {
     if (!cursor_ || cursor_->recno() == 0) return QVariant();
-    const xb::Value v = compiled(expr).evaluate(cursor_->record());
+    const xb::Value v = compiled(expr)->evaluate(cursor_->record());
     if (v.isChar()) return decodeText(v.str, codePage());
     return toVariant(v, v.isNumber() ? FieldType::Float : FieldType::String);
 }
@@ -556,13 +582,13 @@ QVariant TableDataSet::evaluate(const QString& expr) const
 bool TableDataSet::test(const QString& expr) const
 {
     if (!cursor_ || cursor_->recno() == 0) return false;
-    return compiled(expr).test(cursor_->record());
+    return compiled(expr)->test(cursor_->record());
 }
 
 QStringList TableDataSet::expressionFields(const QString& expr) const
 {
     QStringList out;
-    for (const std::string& name : compiled(expr).fieldNames()) out << QString::fromStdString(name);
+    for (const std::string& name : compiled(expr)->fieldNames()) out << QString::fromStdString(name);
     return out;
 }
 
@@ -645,7 +671,8 @@ QString TableDataSet::createTemporaryOrder(const QString& expression)
 
 void TableDataSet::filterByExpression(const QString& expression, const ExpressionFilter& how)
 {
-    const xb::Expression& test = compiled(expression);
+    // Held here: a changed engine setting may drop it from the table's cache meanwhile.
+    const std::shared_ptr<const xb::Expression> test = compiled(expression);
     const int total = recordCount();
     auto bits = std::make_shared<std::vector<bool>>(size_t(cursor_->table().recordCount()) + 1, false);
     disableControls();
@@ -661,7 +688,7 @@ void TableDataSet::filterByExpression(const QString& expression, const Expressio
             if (how.test) {
                 in = how.test(*this);
             } else {
-                const xb::Value v = test.evaluate(cursor_->record());
+                const xb::Value v = test->evaluate(cursor_->record());
                 in = v.isLogical() ? v.logical : v.isNumber() && v.num != 0;
             }
         } catch (const std::exception& e) {

@@ -176,8 +176,11 @@ private:
     std::string bytes(const QString& s) const;
     void reposition(bool toFirst);
     void requireOpen() const;
-    // The expression compiled for this table, kept while the table is open.
-    const xb::Expression& compiled(const QString& expr) const;
+    // Gives the table the engine settings of the process when they changed.
+    void followEngineSettings() const;
+    // The expression compiled for this table under the engine settings in
+    // force, kept while the table is open and the settings stay.
+    std::shared_ptr<const xb::Expression> compiled(const QString& expr) const;
 
     std::unique_ptr<xb::Cursor> cursor_;
     mutable std::map<QString, std::shared_ptr<const xb::Expression>> expressions_;

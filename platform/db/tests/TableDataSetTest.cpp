@@ -4,6 +4,7 @@
 #include "TestTables.h"
 
 #include "db/FieldBinder.h"
+#include "db/EngineSettings.h"
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
 
@@ -375,6 +376,15 @@ TEST_F(Tables, ExpressionsAreReadAgainstTheTable)
     EXPECT_TRUE(ds->isValidExpression("ANTALL > 1", &why));
     EXPECT_FALSE(ds->isValidExpression("ANTALL > ", &why));
     EXPECT_FALSE(why.isEmpty());
+    // A read expression follows a change of the engine settings.
+    ds->setIndexName("NAVN");
+    ASSERT_TRUE(ds->findKey("Berg"));
+    EXPECT_TRUE(ds->test("NAVN = \"Be\""));
+    {
+        ExactScope exact;
+        EXPECT_FALSE(ds->test("NAVN = \"Be\""));
+    }
+    EXPECT_TRUE(ds->test("NAVN = \"Be\""));
     TableDataSet closed;
     EXPECT_FALSE(closed.isValidExpression("1 = 1"));
     EXPECT_THROW(closed.expressionFields("1 = 1"), DataError);
