@@ -1,7 +1,8 @@
 // mkdemo: makes a new data folder for a first start of Zorvo. Every table of
 // the table dictionary is created through the table-check library, the
 // database container zor.dbc is written with its standard records, one user
-// with every right gets a generated password, and ekovdata.ini next to the
+// with every right gets a generated password, the reports get their layouts
+// and a small made-up practice to print (DemoReports.h), and ekovdata.ini next to the
 // program points at the folder. The password is printed once, here, and
 // nowhere else.
 //
@@ -9,6 +10,8 @@
 //
 // A folder that already holds NMK50.DBF is never touched: only ekovdata.ini is
 // pointed at it.
+#include "DemoReports.h"
+
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
 #include "core/zvTableConst.h"
@@ -201,6 +204,7 @@ int main(int argc, char** argv)
             BindUp();
             const QString password = GeneratePassword();
             AddUser(folder, QStringLiteral("ADM"), QStringLiteral("Demobruker"), password);
+            demo::AddReportDemo(folder);
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);
         } catch (const std::exception& e) {

@@ -158,7 +158,7 @@ private:
             hasText = true;
         } else if (name == QLatin1String("sysvar")) {
             e.kind = ElementKind::SysVar;
-            allow({"kind", "caption", "format"});
+            allow({"kind", "caption", "format", "field"});
         } else if (name == QLatin1String("line")) {
             e.kind = ElementKind::Line;
             allowed = {"x1", "y1", "x2", "y2", "pen", "color", "visible"};

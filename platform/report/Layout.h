@@ -29,6 +29,8 @@
 //     <pagefooter height="8"> ... </pagefooter>
 //   </report>
 //
+// Any band of a section may hold sub-reports. A field may name a data source
+// that no section prints ("FasteTekster.Side"): its first row is used.
 // Bands may carry name="..." and visible="<expression>". Elements (x, y, w, h
 // relative to their band; font attributes family, size, bold, italic,
 // underline; align left|center|right; visible="<expression>"):
@@ -38,6 +40,7 @@
 //   <expr format="...">xBase expression</expr>    computed text; param('Name')
 //        gives a report parameter
 //   <sysvar kind="page|pages|pageofpages|date|time|datetime" caption="Side "/>
+//        (field="FasteTekster.Side" takes the caption from a field)
 //   <line x1 y1 x2 y2 pen="0.2"/>   <box pen="0.2" fill="#eeeeee"/>
 //   <picture field="Logo" | file="logo.bmp" keepaspect="true"/>
 //   <barcode field|expr="..." symbology="code128" hrt="true"/>

@@ -197,12 +197,7 @@ public:
         doc_.name = layout_.name;
         doc_.title = layout_.title;
         doc_.page = layout_.page;
-        newPage();
-        if (layout_.body.title.present)
-            place(layoutBand(layout_.body.title, {}));
         section(layout_.body, true);
-        if (layout_.body.summary.present)
-            place(layoutBand(layout_.body.summary, lastRange_));
         closePage();
         resolvePageNumbers();
         return std::move(doc_);
@@ -211,33 +206,42 @@ public:
 private:
     // ---- sections
 
+    // Prints a section: its title, its rows (with group headers and footers
+    // and the sub-reports of each band) and its summary. The report's body
+    // prints its title and summary also without rows; a sub-report only when
+    // it is to be shown empty.
     void section(const Section& s, bool body)
     {
         std::shared_ptr<DataTable> table;
         if (!s.data.isEmpty())
             table = std::make_shared<DataTable>(fetch(s.data));
+        if (body) {
+            // The page bands of the first page see the body's first row.
+            if (table)
+                frames_.push_back({s.data, table, table->rows.empty() ? -1 : 0});
+            newPage();
+            if (table)
+                frames_.pop_back();
+        }
         if (!table) {
-            // A section without data prints its detail once.
-            place(layoutBand(s.detail, {}));
-            subreports(s.detail);
+            // A section without data prints its bands once.
+            band(s.title, {});
+            band(s.detail, {});
+            band(s.summary, {});
             return;
         }
         frames_.push_back({s.data, table, table->rows.empty() ? -1 : 0});
         const RowRange all{table.get(), 0, table->rows.size()};
         if (table->rows.empty()) {
-            if (!body && s.showEmpty) {
-                if (s.title.present)
-                    place(layoutBand(s.title, all));
-                if (s.summary.present)
-                    place(layoutBand(s.summary, all));
+            if (body || s.showEmpty) {
+                band(s.title, all);
+                band(s.summary, all);
             }
             frames_.pop_back();
             keepLast(table, all);
             return;
         }
-        if (!body && s.title.present)
-            place(layoutBand(s.title, all));
-
+        band(s.title, all);
         const size_t n = table->rows.size();
         std::vector<std::vector<QString>> keys(s.groups.size());
         for (size_t g = 0; g < s.groups.size(); ++g)
@@ -250,21 +254,30 @@ private:
                 groupStart[g] = i;
                 if (s.groups[g].newPage && i > 0)
                     newPage();
-                if (s.groups[g].header.present)
-                    place(layoutBand(s.groups[g].header, {table.get(), i, groupEnd(keys, g, i)}));
+                band(s.groups[g].header, {table.get(), i, groupEnd(keys, g, i)});
             }
-            place(layoutBand(s.detail, {table.get(), i, i + 1}));
-            subreports(s.detail);
-            frames_.back().row = int(i);
+            band(s.detail, {table.get(), i, i + 1});
             const size_t nextBreak = i + 1 < n ? breakLevel(keys, i + 1) : 0;
             for (size_t g = s.groups.size(); g-- > nextBreak;)
-                if (s.groups[g].footer.present)
-                    place(layoutBand(s.groups[g].footer, {table.get(), groupStart[g], i + 1}));
+                band(s.groups[g].footer, {table.get(), groupStart[g], i + 1});
         }
-        if (!body && s.summary.present)
-            place(layoutBand(s.summary, all));
+        band(s.summary, all);
         keepLast(table, all);
         frames_.pop_back();
+    }
+
+    // A band and then its sub-reports, on the current row.
+    void band(const Band& b, const RowRange& range)
+    {
+        if (!b.present)
+            return;
+        const int row = frames_.empty() ? -1 : frames_.back().row;
+        place(layoutBand(b, range));
+        for (const auto& sub : b.subreports) {
+            section(*sub, false);
+            if (!frames_.empty())
+                frames_.back().row = row;
+        }
     }
 
     // The rows the summary and the page footer total over: those of the
@@ -273,12 +286,6 @@ private:
     {
         lastTable_ = table;
         lastRange_ = range;
-    }
-
-    void subreports(const Band& band)
-    {
-        for (const auto& sub : band.subreports)
-            section(*sub, false);
     }
 
     // The outermost group whose key changes at row i (0 for the first row;
@@ -309,7 +316,7 @@ private:
         const int column = table.column(g.by);
         for (size_t i = 0; i < table.rows.size(); ++i) {
             frames_.back().row = int(i);
-            keys.push_back(column >= 0 ? table.rows[i].value(column).toString() : evaluateText(&g, g.by));
+            keys.push_back(column >= 0 ? table.rows[i].value(column).toString() : evaluateText(&g.by, g.by));
         }
         frames_.back().row = 0;
         return keys;
@@ -341,13 +348,13 @@ private:
     LaidBand layoutBand(const Band& band, const RowRange& range)
     {
         LaidBand out;
-        if (!band.present || (!band.visible.isEmpty() && !evaluateTest(&band, band.visible)))
+        if (!band.present || (!band.visible.isEmpty() && !evaluateTest(&band.visible, band.visible)))
             return out;
         out.height = band.height;
         // Elements below a stretching one move down by its growth.
         std::vector<std::pair<double, double>> growth;   // (original bottom, growth)
         for (const Element& e : band.elements) {
-            if (!e.visible.isEmpty() && !evaluateTest(&e, e.visible))
+            if (!e.visible.isEmpty() && !evaluateTest(&e.visible, e.visible))
                 continue;
             double shift = 0;
             for (const auto& [bottom, grown] : growth)
@@ -381,7 +388,7 @@ private:
             break;
         }
         case ElementKind::Expr: {
-            const xb::Value v = evaluate(&e, e.text);
+            const xb::Value v = evaluate(&e.text, e.text);
             text(e, e.format.isEmpty() ? toQString(v) : formatValue(toVariant(v), e.format), out);
             break;
         }
@@ -482,7 +489,7 @@ private:
                 value = now_.toString(QStringLiteral("HH:mm"));
             else
                 value = now_.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-            text(e, e.text + value, out);
+            text(e, (e.field.isEmpty() ? e.text : fieldValue(e.field).toString().trimmed() + QLatin1Char(' ')) + value, out);
             return;
         }
         Laid l;
@@ -494,13 +501,13 @@ private:
         if (l.item.rect.height() <= 0)
             l.item.rect.setHeight(lineHeightMm(e.font));
         l.pageVar = k;
-        l.caption = e.text;
+        l.caption = e.field.isEmpty() ? e.text : fieldValue(e.field).toString().trimmed() + QLatin1Char(' ');
         out.push_back(l);
     }
 
     void barcode(const Element& e, std::vector<Laid>& out)
     {
-        const QString data = e.field.isEmpty() ? evaluateText(&e, e.text).trimmed() : fieldValue(e.field).toString().trimmed();
+        const QString data = e.field.isEmpty() ? evaluateText(&e.text, e.text).trimmed() : fieldValue(e.field).toString().trimmed();
         if (data.isEmpty())
             return;
         QRectF box = e.rect;
@@ -560,7 +567,7 @@ private:
     // ---- data of the current rows
 
     // "navn" from the innermost frame that has it; "Serie.navn" from that frame.
-    QVariant fieldValue(const QString& name) const
+    QVariant fieldValue(const QString& name)
     {
         const qsizetype dot = name.indexOf(QLatin1Char('.'));
         const QString data = dot > 0 ? name.left(dot) : QString();
@@ -575,7 +582,23 @@ private:
                 return {};
             return it->table->rows[size_t(it->row)].value(c);
         }
+        // A data source no section prints (fixed texts, the office's name):
+        // fetched once, its first row.
+        if (!data.isEmpty()) {
+            const DataTable& t = standalone(data);
+            const int c = t.column(field);
+            if (c >= 0)
+                return t.rows.empty() ? QVariant() : t.rows.front().value(c);
+        }
         throw ReportError(QStringLiteral("Malen %1 bruker feltet %2, som ingen datakilde har").arg(layout_.name, name));
+    }
+
+    const DataTable& standalone(const QString& data)
+    {
+        auto it = standalone_.find(data.toLower());
+        if (it == standalone_.end())
+            it = standalone_.emplace(data.toLower(), fetch(data)).first;
+        return it->second;
     }
 
     int decimalsOf(const QString& name) const
@@ -738,6 +761,7 @@ private:
     std::shared_ptr<DataTable> lastTable_;
     std::map<const void*, std::pair<QString, xb::Expression>> compiled_;
     std::vector<PageVar> pageVars_;
+    std::map<QString, DataTable> standalone_;
     double contentTop_ = 0, contentBottom_ = 0, pageTop_ = 0, y_ = 0;
     bool pageOpen_ = false;
 };

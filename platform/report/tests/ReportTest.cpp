@@ -275,7 +275,7 @@ TEST(ReportEngine, ExpressionsReadFieldsOfMastersAndParameters)
         "<parameter name=\"Param\" value=\"lagret\"/>"
         "<detail data=\"A\" height=\"5\"><expr x=\"0\" y=\"0\" w=\"150\" h=\"5\">"
         "param('Tittel') + ': ' + ALLTRIM(navn) + ' / ' + param('Param') + ' / ' + STR(antall, 3)</expr>"
-        "<text x=\"0\" y=\"0\" w=\"10\" h=\"5\" visible=\"antall &gt; 1\">Mange</text></detail>"));
+        "<expr x=\"0\" y=\"0\" w=\"10\" h=\"5\" visible=\"antall &gt; 1\">'Mange'</expr></detail>"));
     r.setParameter(QStringLiteral("Tittel"), QStringLiteral("Tilsyn"));
     r.setProvider(QStringLiteral("A"), fixed(table({"navn", "antall:n"}, {{"  Ås kro ", 1.0}, {"Bø bakeri", 3.0}})));
     const Document doc = r.run();
