@@ -1,6 +1,6 @@
 // xbtool: a command-line tool over the table engine for tests, benchmarks
-// and support: table and tag information, record dumps, seeks, index checks,
-// reindex, reference samples and timings.
+// and support: table and tag information, record dumps, seeks, checks,
+// reindex, pack and zap, reference samples and timings.
 #include "sql/SqlTool.h"
 #include "tools/ReferenceSample.h"
 #include "xbase/CodePage.h"
@@ -29,6 +29,8 @@ int usage()
                  "  xbtool seek PATH TAG KEY...\n"
                  "  xbtool check PATH\n"
                  "  xbtool reindex PATH\n"
+                 "  xbtool pack PATH        (needs the table to itself)\n"
+                 "  xbtool zap PATH         (needs the table to itself; every record goes)\n"
                  "  xbtool sample PATH N [vfp|fox2]\n"
                  "  xbtool bench PATH [N]\n"
                  "  xbtool sql FOLDER \"SELECT ...\"\n";
@@ -201,6 +203,24 @@ int reindex(const std::string& path)
     return dropped.empty() ? 0 : 1;
 }
 
+// Pack and zap need the table to themselves; the indexes follow.
+int pack(const std::string& path)
+{
+    auto c = Cursor::open(path, OpenMode::Exclusive);
+    const uint32_t before = c->table().recordCount();
+    c->table().pack();
+    std::cout << "packed\t" << c->table().recordCount() << " of " << before << " records kept\n";
+    return 0;
+}
+
+int zap(const std::string& path)
+{
+    auto c = Cursor::open(path, OpenMode::Exclusive);
+    c->table().zap();
+    std::cout << "zapped\n";
+    return 0;
+}
+
 double seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -295,6 +315,8 @@ int main(int argc, char** argv)
         if (cmd == "seek" && a.size() >= 4) return seek(path, a[2], std::vector<std::string>(a.begin() + 3, a.end()));
         if (cmd == "check") return check(path);
         if (cmd == "reindex") return reindex(path);
+        if (cmd == "pack") return pack(path);
+        if (cmd == "zap") return zap(path);
         if (cmd == "sample" && a.size() >= 3) {
             const bool vfp = a.size() < 4 || a[3] != "fox2";
             sample::buildReferenceTable(path, uint32_t(std::stoul(a[2])), vfp);

@@ -8,10 +8,30 @@
 
 #include "sql/Connection.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 
 namespace zv::db {
+
+class SqlDataSet;
+
+// Looks after the queries of every SqlDataSet while they run. The program
+// installs one that, once a query has run for a moment, shows the busy
+// window with a cancel button, keeps the window's events going from
+// running() and answers false once the button was pressed. Called on the
+// thread that runs the query.
+class SqlQueryWatch {
+public:
+    virtual ~SqlQueryWatch() = default;
+    // About ten times a second while the query of `dataSet` runs, with the
+    // time it has taken; false stops it (open or refresh then fails with
+    // "Spørringen ble avbrutt.").
+    virtual bool running(const SqlDataSet& dataSet, std::chrono::milliseconds elapsed) = 0;
+    // After the last running() of a query: its rows are read, or it failed
+    // or was stopped.
+    virtual void ended(const SqlDataSet& dataSet) = 0;
+};
 
 class SqlDataSet : public MemDataSet {
     Q_OBJECT
@@ -29,6 +49,10 @@ public:
     void clearParameters();
 
     bool canModify() const override { return false; }
+
+    // The watch of every SqlDataSet's query from now on (null: none). The
+    // caller keeps it alive while it is installed.
+    static void setQueryWatch(SqlQueryWatch* watch);
 
     static FieldType fieldTypeOf(const sql::ColumnInfo& c);
     static QVariant toVariant(const sql::Value& v, FieldType type);

@@ -1,5 +1,9 @@
 #include "TableDataSet.h"
 
+#include "EngineSettings.h"
+
+#include "sys/Clock.h"
+
 #include "xbase/CodePage.h"
 #include "xbase/Date.h"
 #include "xbase/Expression.h"
@@ -23,7 +27,21 @@ QString rightTrimmed(QString s)
 
 } // namespace
 
-TableDataSet::TableDataSet(QObject* parent) : DataSet(parent) {}
+TableDataSet::TableDataSet(QObject* parent) : DataSet(parent), hideDeleted_(engineSettings().deleted) {}
+
+void TableDataSet::followEngineSettings() const
+{
+    if (!cursor_)
+        return;
+    const EngineSettings& settings = engineSettings();
+    xb::Environment env = cursor_->table().environment();
+    const int centuryStart = sys::Clock::current().today().year() - settings.centuryWindow;
+    if (env.exact == settings.exact && env.centuryStart == centuryStart)
+        return;
+    env.exact = settings.exact;
+    env.centuryStart = centuryStart;
+    cursor_->table().setEnvironment(env);
+}
 
 TableDataSet::~TableDataSet()
 {
@@ -164,6 +182,7 @@ void TableDataSet::doOpen()
     cursor_ = xb::Cursor::open(filePath().toStdString(),
                                exclusive_ ? xb::OpenMode::Exclusive : xb::OpenMode::Shared, readOnly());
     try {
+        followEngineSettings();
         cursor_->table().setHideDeleted(hideDeleted_);
         for (const QString& cdx : indexFiles_) cursor_->openIndex(cdx.toStdString());
         if (!indexName_.isEmpty()) cursor_->setOrder(indexName_.toStdString());
@@ -483,6 +502,7 @@ void TableDataSet::setFilterExpression(const QString& expr)
 {
     if (cursor_) {
         checkBrowseMode();
+        followEngineSettings();
         cursor_->table().setBaseFilter(bytes(expr));
     }
     filterExpr_ = expr;
@@ -501,6 +521,7 @@ void TableDataSet::setQuery(const QString& expr)
 {
     if (cursor_) {
         checkBrowseMode();
+        followEngineSettings();
         cursor_->table().setQuery(bytes(expr));
     }
     queryExpr_ = expr;
@@ -511,8 +532,9 @@ bool TableDataSet::findKey(const QVariant& value, bool exact)
 {
     if (!active()) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));
     checkBrowseMode();
+    followEngineSettings();
     const uint32_t at = cursor_->recno();
-    if (!cursor_->seek(toValue(value), false, exact)) {
+    if (!cursor_->seek(toValue(value), false, exact || engineSettings().exact)) {
         if (at != 0) cursor_->go(at);
         return false;
     }
@@ -525,6 +547,7 @@ bool TableDataSet::findKey(const QVariant& value, bool exact)
 void TableDataSet::findNearest(const QVariant& value)
 {
     beginScroll();
+    followEngineSettings();
     bool ok = cursor_->seek(toValue(value), true, false) || cursor_->recno() != 0;
     if (!ok) ok = cursor_->last();
     finishScroll(ok);
@@ -533,6 +556,7 @@ void TableDataSet::findNearest(const QVariant& value)
 QVariant TableDataSet::evaluate(const QString& expr) const
 {
     if (!cursor_ || cursor_->recno() == 0) return QVariant();
+    followEngineSettings();
     const xb::Expression e = xb::Expression::compile(bytes(expr), cursor_->table().schema(),
                                                      cursor_->table().environment());
     const xb::Value v = e.evaluate(cursor_->record());
@@ -543,6 +567,7 @@ QVariant TableDataSet::evaluate(const QString& expr) const
 bool TableDataSet::test(const QString& expr) const
 {
     if (!cursor_ || cursor_->recno() == 0) return false;
+    followEngineSettings();
     const xb::Expression e = xb::Expression::compile(bytes(expr), cursor_->table().schema(),
                                                      cursor_->table().environment());
     return e.test(cursor_->record());

@@ -123,6 +123,8 @@ private:
     void releaseEditLock();
     std::string bytes(const QString& s) const;
     void reposition(bool toFirst);
+    // Gives the table the engine settings of the process when they changed.
+    void followEngineSettings() const;
 
     std::unique_ptr<xb::Cursor> cursor_;
     QString tableName_;

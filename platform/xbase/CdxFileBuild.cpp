@@ -1,0 +1,261 @@
+// Bulk build of CdxFile tags: sorting the keys, then writing packed leaves
+// and full interior levels (creating a tag, reindex, a new index file).
+#include "CdxFileInternal.h"
+#include "SystemText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace xb {
+
+using namespace cdxfile;
+using cdx::kNoPage;
+using cdx::kPageSize;
+using cdx::Node;
+
+namespace {
+
+// Sort order of a bulk build: by key, equal keys by record number. The first
+// 8 key bytes, taken as one number, are sorted by a stable radix sort of
+// entries in record-number order; runs that share them are then sorted on
+// the rest of the key.
+BulkVector<uint32_t> sortedOrder(const CdxKeys& keys, bool unique)
+{
+    const size_t n = keys.size();
+    const int len = keys.keyLen;
+    const char* base = keys.keys.data();
+    struct Item {
+        uint64_t prefix;
+        uint32_t index;
+    };
+    BulkVector<uint32_t> byRecno(n);
+    for (size_t i = 0; i < n; ++i) byRecno[i] = uint32_t(i);
+    if (!std::is_sorted(keys.recnos.begin(), keys.recnos.end()))
+        std::stable_sort(byRecno.begin(), byRecno.end(),
+                         [&](uint32_t a, uint32_t b) { return keys.recnos[a] < keys.recnos[b]; });
+    BulkVector<Item> items(n), spare(n);
+    for (size_t i = 0; i < n; ++i) {
+        uint64_t p = 0;
+        const auto* k = reinterpret_cast<const uint8_t*>(base + size_t(byRecno[i]) * len);
+        for (int b = 0; b < 8; ++b) p = (p << 8) | (b < len ? k[b] : 0);
+        items[i] = {p, byRecno[i]};
+    }
+    BulkVector<uint32_t>().swap(byRecno);
+    std::vector<size_t> counts(size_t(1) << 16);
+    for (int shift = 0; shift < 64; shift += 16) {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const Item& it : items) ++counts[(it.prefix >> shift) & 0xFFFF];
+        if (n == 0 || counts[(items[0].prefix >> shift) & 0xFFFF] == n) continue;  // the same in every key
+        size_t at = 0;
+        for (size_t& c : counts) {
+            const size_t k = c;
+            c = at;
+            at += k;
+        }
+        for (const Item& it : items) spare[counts[(it.prefix >> shift) & 0xFFFF]++] = it;
+        items.swap(spare);
+    }
+    BulkVector<Item>().swap(spare);
+    if (len > 8) {
+        for (size_t i = 0; i < n;) {
+            size_t j = i + 1;
+            while (j < n && items[j].prefix == items[i].prefix) ++j;
+            if (j - i > 1)
+                std::stable_sort(items.begin() + long(i), items.begin() + long(j), [&](const Item& a, const Item& b) {
+                    return std::memcmp(base + size_t(a.index) * len + 8, base + size_t(b.index) * len + 8, len - 8) < 0;
+                });
+            i = j;
+        }
+    }
+    BulkVector<uint32_t> order;
+    order.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (unique && !order.empty() &&
+            std::memcmp(base + size_t(order.back()) * len, base + size_t(items[i].index) * len, len) == 0)
+            continue;
+        order.push_back(items[i].index);
+    }
+    return order;
+}
+
+} // namespace
+
+void CdxFile::build(int t, CdxKeys& keys)
+{
+    WriteGuard g(*this);
+    CdxTag& tag = tagRef(t);
+    if (keys.keyLen != tag.keyLen)
+        throw Error(Error::Kind::Invalid, path_, kOperation, "taggen " + tag.name + ": feil nøkkellengde");
+    const BulkVector<uint32_t> order = sortedOrder(keys, tag.unique());
+    freeTree(tag);
+    writeTree(tag, keys, order);
+}
+
+void CdxFile::rebuildAll(std::vector<CdxTag> specs, std::vector<CdxKeys>& keys)
+{
+    rebuildAll(std::move(specs), [&](int t, CdxKeys& out) {
+        if (size_t(t) < keys.size()) std::swap(out, keys[size_t(t)]);
+    });
+}
+
+void CdxFile::rebuildAll(std::vector<CdxTag> specs, const std::function<void(int t, CdxKeys& keys)>& keysOf)
+{
+    WriteGuard g(*this);
+    view_.drop();
+    if (!memory_ && ::ftruncate(fd_, 0) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
+    dropCache();
+    tags_.clear();
+    freeHead_ = 0;
+    fileEnd_ = CdxTag::kHeaderSize;
+    dir_ = CdxTag{};
+    dir_.keyLen = CdxTag::kNameLength;
+    dir_.options = CdxTag::kCompact | CdxTag::kCompound | CdxTag::kStructure;
+    auto root = newNode(dir_, true);
+    root->root = true;
+    dir_.root = root->offset;
+    uint8_t head[CdxTag::kHeaderSize];
+    dir_.encode(head);
+    writeBytes(0, head, sizeof head);
+    headerDirty_ = true;
+    for (size_t i = 0; i < specs.size(); ++i) {
+        const int t = addTag(specs[i]);
+        // One tag's keys at a time: the memory of a rebuild is that of its largest tag.
+        CdxKeys keys;
+        keys.keyLen = tags_[size_t(t)].keyLen;
+        keysOf(t, keys);
+        build(t, keys);
+    }
+    writeBack();
+}
+
+// ---------------------------------------------------------------- bulk write
+
+namespace {
+
+// Encoded pages of a bulk build, written in runs of neighbouring pages.
+class PageRun {
+public:
+    explicit PageRun(std::function<void(uint32_t, const uint8_t*, size_t)> write) : write_(std::move(write)) {}
+    void put(const Node& n)
+    {
+        if (!bytes_.empty() && (start_ + bytes_.size() != n.offset || bytes_.size() >= (1u << 20))) flush();
+        if (bytes_.empty()) start_ = n.offset;
+        const size_t at = bytes_.size();
+        bytes_.resize(at + kPageSize);
+        cdx::encodeNode(n, bytes_.data() + at);
+    }
+    void flush()
+    {
+        if (!bytes_.empty()) write_(start_, bytes_.data(), bytes_.size());
+        bytes_.clear();
+    }
+
+private:
+    std::function<void(uint32_t, const uint8_t*, size_t)> write_;
+    std::vector<uint8_t> bytes_;
+    uint32_t start_ = 0;
+};
+
+} // namespace
+
+// Packs sorted keys into full leaves, then builds interior levels filled to
+// capacity, each level linked left to right. A file's pages go straight to
+// disk (a bulk build would otherwise hold the whole tree in the cache); an
+// index in memory keeps them in the cache.
+void CdxFile::writeTree(CdxTag& tag, const CdxKeys& keys, const BulkVector<uint32_t>& order)
+{
+    const int len = tag.keyLen;
+    struct Child {
+        uint32_t page;
+        std::string key;
+        uint32_t recno;
+    };
+    PageRun run([this](uint32_t at, const uint8_t* data, size_t n) { writeBytes(at, data, n); });
+    auto emit = [&](Node& n) {
+        if (memory_) {
+            auto p = std::make_shared<Node>(std::move(n));
+            cache_[p->offset] = p;
+            markDirty(*p);
+        } else {
+            cache_.erase(n.offset);
+            run.put(n);
+        }
+    };
+    auto fresh = [&](bool leaf, uint32_t left) {
+        Node n;
+        n.offset = allocPage();
+        n.leaf = leaf;
+        n.keyLen = len;
+        n.fill = tag.fill;
+        n.left = left;
+        return n;
+    };
+
+    std::vector<Child> level;
+    Node cur = fresh(true, kNoPage);
+    int keyBytes = 0;
+    uint32_t maxRecno = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        // The keys are taken in sorted order from all over the array: the
+        // ones a little ahead are asked for early, so the loads overlap.
+        constexpr size_t kAhead = 16;
+        if (i + kAhead < order.size()) {
+            __builtin_prefetch(keys.keys.data() + size_t(order[i + kAhead]) * len);
+            __builtin_prefetch(keys.recnos.data() + order[i + kAhead]);
+        }
+        const uint32_t idx = order[i];
+        const std::string_view k(keys.keys.data() + size_t(idx) * len, len);
+        const uint32_t r = keys.recnos[idx];
+        if (cur.size() > 0) {
+            const int bytes = cdx::storedKeyBytes(k, cur.key(cur.size() - 1), tag.fill);
+            const uint32_t m = std::max(maxRecno, r);
+            if (int(cur.size() + 1) * cdx::leafEntryBytes(len, m) + keyBytes + bytes <= cdx::kLeafSpace) {
+                cur.insert(cur.size(), k, r);
+                keyBytes += bytes;
+                maxRecno = m;
+                continue;
+            }
+            Node next = fresh(true, cur.offset);
+            cur.right = next.offset;
+            level.push_back({cur.offset, std::string(cur.key(cur.size() - 1)), cur.recnos.back()});
+            emit(cur);
+            cur = std::move(next);
+        }
+        cur.insert(0, k, r);
+        keyBytes = cdx::storedKeyBytes(k, {}, tag.fill);
+        maxRecno = r;
+    }
+    if (cur.size() > 0) level.push_back({cur.offset, std::string(cur.key(cur.size() - 1)), cur.recnos.back()});
+    cur.root = level.size() <= 1;
+    tag.root = cur.offset;
+    emit(cur);
+
+    const size_t capacity = size_t(cdx::interiorCapacity(len));
+    while (level.size() > 1) {
+        std::vector<Child> up;
+        Node n = fresh(false, kNoPage);
+        for (size_t i = 0; i < level.size(); i += capacity) {
+            if (i > 0) {
+                Node next = fresh(false, n.offset);
+                n.right = next.offset;
+                emit(n);
+                n = std::move(next);
+            }
+            for (size_t j = i; j < std::min(level.size(), i + capacity); ++j)
+                n.insert(n.size(), level[j].key, level[j].recno, level[j].page);
+            up.push_back({n.offset, std::string(n.key(n.size() - 1)), n.recnos.back()});
+        }
+        n.root = up.size() == 1;
+        if (n.root) tag.root = n.offset;
+        emit(n);
+        level = std::move(up);
+    }
+    run.flush();
+    dirtyHeaders_[tag.header] = true;
+    changed_ = true;
+    bumpGeneration();
+}
+
+} // namespace xb

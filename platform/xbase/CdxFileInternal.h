@@ -1,0 +1,67 @@
+// Pieces shared by the files that implement xb::CdxFile (the file and its
+// cache, the bulk build, tree changes, reading). Not part of the engine's
+// interface.
+#pragma once
+
+#include "CdxFile.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace xb::cdxfile {
+
+// The index lock: one byte far past the data, as FoxPro-family programs use it.
+constexpr off_t kLockOffset = 0x7FFFFFFE;
+constexpr int kMaxDepth = 64;
+
+inline const char* const kOperation = "Indeks";
+
+inline bool isNoPage(uint32_t p) { return p == 0 || p == cdx::kNoPage; }
+
+inline std::string paddedName(const std::string& name)
+{
+    std::string n = name;
+    n.resize(CdxTag::kNameLength, ' ');
+    return n;
+}
+
+// Guards of the re-entrant index lock.
+struct ReadGuard {
+    CdxFile& f;
+    explicit ReadGuard(CdxFile& file) : f(file) { f.lockRead(); }
+    ~ReadGuard() { f.unlockRead(); }
+};
+struct WriteGuard {
+    CdxFile& f;
+    explicit WriteGuard(CdxFile& file) : f(file) { f.lockWrite(); }
+    // Releasing writes the changed pages; a failure there is reported unless
+    // another error is already on its way.
+    ~WriteGuard() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == 0) {
+            f.unlockWrite();
+            return;
+        }
+        try {
+            f.unlockWrite();
+        } catch (...) {
+        }
+    }
+};
+
+// The first entry of a page that `reached` accepts (its size when none).
+template <class Reached>
+size_t lowerBound(const cdx::Node& n, const Reached& reached)
+{
+    size_t lo = 0, hi = n.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (reached(n.key(mid), n.recnos[mid])) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo;
+}
+
+} // namespace xb::cdxfile

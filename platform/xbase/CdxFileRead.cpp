@@ -1,0 +1,220 @@
+// Reading a CdxFile tag: positions, seeks, walks in both directions, counts,
+// and the full walk that checks a tag's structure.
+#include "CdxFileInternal.h"
+
+#include <functional>
+#include <set>
+
+namespace xb {
+
+using namespace cdxfile;
+using cdx::kNoPage;
+using cdx::kPageSize;
+using cdx::Node;
+
+void CdxFile::setPosition(CdxPosition& pos, std::shared_ptr<Node> leaf, size_t index)
+{
+    pos.generation = generation_;
+    pos.index = index;
+    if (index < leaf->size()) {
+        pos.key.assign(leaf->key(index));
+        pos.recno = leaf->recnos[index];
+    }
+    pos.leaf = std::move(leaf);
+}
+
+bool CdxFile::stepRight(const CdxTag& tag, CdxPosition& pos)
+{
+    if (pos.index + 1 < pos.leaf->size()) {
+        setPosition(pos, std::const_pointer_cast<Node>(pos.leaf), pos.index + 1);
+        return true;
+    }
+    uint32_t from = pos.leaf->offset;
+    uint32_t page = pos.leaf->right;
+    while (page != kNoPage) {
+        auto n = node(tag, page);
+        if (n->left != from) damaged(tag, "søskenkjeden henger ikke sammen ved siden " + std::to_string(page));
+        if (n->size() > 0) {
+            setPosition(pos, n, 0);
+            return true;
+        }
+        from = page;
+        page = n->right;
+    }
+    pos.clear();
+    return false;
+}
+
+bool CdxFile::stepLeft(const CdxTag& tag, CdxPosition& pos)
+{
+    if (pos.index > 0 && pos.index <= pos.leaf->size()) {
+        setPosition(pos, std::const_pointer_cast<Node>(pos.leaf), pos.index - 1);
+        return true;
+    }
+    uint32_t from = pos.leaf->offset;
+    uint32_t page = pos.leaf->left;
+    while (page != kNoPage) {
+        auto n = node(tag, page);
+        if (n->right != from) damaged(tag, "søskenkjeden henger ikke sammen ved siden " + std::to_string(page));
+        if (n->size() > 0) {
+            setPosition(pos, n, n->size() - 1);
+            return true;
+        }
+        from = page;
+        page = n->left;
+    }
+    pos.clear();
+    return false;
+}
+
+bool CdxFile::seek(int t, std::string_view key, uint32_t recno, bool after, CdxPosition& pos)
+{
+    ReadGuard g(*this);
+    const CdxTag& tag = tagRef(t);
+    if (int(key.size()) > tag.keyLen) key = key.substr(0, tag.keyLen);
+    const Target target{key, recno, after};
+    std::vector<Step> path;
+    auto leaf = node(tag, descend(tag, target, path, false));
+    const size_t j = lowerBound(*leaf, [&](std::string_view k, uint32_t r) { return target.reached(k, r); });
+    setPosition(pos, leaf, j);
+    if (j < leaf->size()) return true;
+    return stepRight(tag, pos);
+}
+
+bool CdxFile::first(int t, CdxPosition& pos) { return seek(t, {}, 0, false, pos); }
+
+bool CdxFile::last(int t, CdxPosition& pos)
+{
+    ReadGuard g(*this);
+    const CdxTag& tag = tagRef(t);
+    std::vector<Step> path;
+    auto leaf = node(tag, descend(tag, Target{}, path, true));
+    setPosition(pos, leaf, leaf->size());
+    if (leaf->size() > 0) {
+        setPosition(pos, leaf, leaf->size() - 1);
+        return true;
+    }
+    return stepLeft(tag, pos);
+}
+
+// Finds the entry a stale position stood on again; false when it is gone
+// (pos is then on the entry that followed it).
+bool CdxFile::relocate(int t, CdxPosition& pos)
+{
+    const std::string key = pos.key;
+    const uint32_t recno = pos.recno;
+    if (!seek(t, key, recno, false, pos)) return false;
+    return pos.key == key && pos.recno == recno;
+}
+
+bool CdxFile::next(int t, CdxPosition& pos)
+{
+    ReadGuard g(*this);
+    if (!pos.valid()) return false;
+    if (pos.generation != generation_ && !relocate(t, pos)) return pos.valid();
+    return stepRight(tagRef(t), pos);
+}
+
+bool CdxFile::prior(int t, CdxPosition& pos)
+{
+    ReadGuard g(*this);
+    if (!pos.valid()) return false;
+    if (pos.generation != generation_) {
+        relocate(t, pos);
+        if (!pos.valid()) return last(t, pos);
+    }
+    return stepLeft(tagRef(t), pos);
+}
+
+uint64_t CdxFile::count(int t, const CdxPosition& fromPos, const CdxPosition& toPos)
+{
+    ReadGuard g(*this);
+    const CdxTag& tag = tagRef(t);
+    CdxPosition from = fromPos, to = toPos;
+    if (from.valid() && from.generation != generation_) relocate(t, from);
+    if (to.valid() && to.generation != generation_) relocate(t, to);
+    if (!from.valid()) return 0;
+    if (to.valid() && to.leaf->offset == from.leaf->offset)
+        return to.index > from.index ? to.index - from.index : 0;
+    uint64_t total = from.leaf->size() - from.index;
+    uint32_t page = from.leaf->right;
+    for (uint64_t guard = 0; page != kNoPage; ++guard) {
+        if (guard > fileEnd_ / kPageSize) damaged(tag, "søskenkjeden danner en løkke");
+        if (to.valid() && page == to.leaf->offset) return total + to.index;
+        auto n = node(tag, page);
+        total += n->size();
+        page = n->right;
+    }
+    return total;
+}
+
+uint64_t CdxFile::keyCount(int t)
+{
+    ReadGuard g(*this);
+    CdxPosition from;
+    if (!first(t, from)) return 0;
+    return count(t, from, CdxPosition{});
+}
+
+void CdxFile::verify(int t, const std::function<void(std::string_view, uint32_t)>& fn)
+{
+    ReadGuard g(*this);
+    const CdxTag& tag = tagRef(t);
+    std::vector<std::vector<uint32_t>> levels;  // pages of each level, left to right
+    std::set<uint32_t> seen;
+    std::string lastKey;
+    uint32_t lastRecno = 0;
+    bool any = false;
+    int leafDepth = -1;
+
+    std::function<std::pair<std::string, uint32_t>(uint32_t, int)> visit = [&](uint32_t page, int depth) {
+        if (depth > kMaxDepth) damaged(tag, "treet er dypere enn mulig");
+        if (!seen.insert(page).second) damaged(tag, "siden " + std::to_string(page) + " er brukt to ganger");
+        auto n = node(tag, page);
+        if (size_t(depth) >= levels.size()) levels.resize(depth + 1);
+        levels[depth].push_back(page);
+        if (n->root != (depth == 0)) damaged(tag, "rotmerket stemmer ikke på siden " + std::to_string(page));
+        if (!n->leaf) {
+            if (n->size() == 0) damaged(tag, "en indre side uten nøkler");
+            for (size_t i = 0; i < n->size(); ++i) {
+                const auto [k, r] = visit(n->children[i], depth + 1);
+                if (k != n->key(i) || r != n->recnos[i])
+                    damaged(tag, "en nøkkel på den indre siden " + std::to_string(page) +
+                                     " stemmer ikke med siden under");
+            }
+            return std::make_pair(std::string(n->key(n->size() - 1)), n->recnos.back());
+        }
+        if (leafDepth < 0) leafDepth = depth;
+        if (leafDepth != depth) damaged(tag, "bladsidene ligger på ulike nivåer");
+        for (size_t i = 0; i < n->size(); ++i) {
+            const std::string_view k = n->key(i);
+            const uint32_t r = n->recnos[i];
+            if (any) {
+                const int c = k.compare(lastKey);
+                if (c < 0 || (c == 0 && (tag.unique() || r <= lastRecno)))
+                    damaged(tag, "nøklene står ikke i stigende orden på siden " + std::to_string(page));
+            }
+            lastKey.assign(k);
+            lastRecno = r;
+            any = true;
+            fn(k, r);
+        }
+        if (n->size() == 0) {
+            if (depth != 0) damaged(tag, "en tom bladside");
+            return std::make_pair(std::string(), uint32_t(0));
+        }
+        return std::make_pair(std::string(n->key(n->size() - 1)), n->recnos.back());
+    };
+    visit(tag.root, 0);
+    for (const auto& pages : levels) {
+        for (size_t i = 0; i < pages.size(); ++i) {
+            auto n = node(tag, pages[i]);
+            const uint32_t wantLeft = i == 0 ? kNoPage : pages[i - 1];
+            const uint32_t wantRight = i + 1 == pages.size() ? kNoPage : pages[i + 1];
+            if (n->left != wantLeft || n->right != wantRight)
+                damaged(tag, "søskenpekerne på siden " + std::to_string(pages[i]) + " stemmer ikke");
+        }
+    }
+}
+
+} // namespace xb

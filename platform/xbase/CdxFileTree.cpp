@@ -1,0 +1,188 @@
+// Changes to a CdxFile tag's tree: inserting and removing one entry, and
+// restoring the B-tree's invariants upward (splits, emptied pages, parent keys).
+#include "CdxFileInternal.h"
+
+#include <cstring>
+
+namespace xb {
+
+using namespace cdxfile;
+using cdx::kNoPage;
+using cdx::Node;
+
+bool CdxFile::Target::reached(std::string_view k, uint32_t r) const
+{
+    const int c = key.empty() ? 0 : std::memcmp(k.data(), key.data(), key.size());
+    if (c != 0) return c > 0;
+    if (after) return false;
+    if (key.size() < k.size()) return true;
+    return r >= recno;
+}
+
+uint32_t CdxFile::descend(const CdxTag& tag, const Target& target, std::vector<Step>& path, bool toEnd)
+{
+    path.clear();
+    uint32_t page = tag.root;
+    for (int depth = 0;; ++depth) {
+        if (depth > kMaxDepth) damaged(tag, "treet er dypere enn mulig (sidene danner en løkke)");
+        auto n = node(tag, page);
+        if (n->leaf) return page;
+        if (n->size() == 0) damaged(tag, "en indre side uten nøkler");
+        size_t i = n->size() - 1;
+        if (!toEnd) {
+            size_t lo = 0, hi = n->size();
+            while (lo < hi) {
+                const size_t mid = (lo + hi) / 2;
+                if (target.reached(n->key(mid), n->recnos[mid])) hi = mid;
+                else lo = mid + 1;
+            }
+            if (lo < n->size()) i = lo;
+        }
+        path.push_back({page, i});
+        page = n->children[i];
+    }
+}
+
+bool CdxFile::insertInto(CdxTag& tag, std::string_view key, uint32_t recno)
+{
+    const Target t{key, recno, false};
+    std::vector<Step> path;
+    const uint32_t page = descend(tag, t, path, false);
+    {
+        const auto found = node(tag, page);
+        const size_t j = lowerBound(*found, [&](std::string_view k, uint32_t r) { return t.reached(k, r); });
+        if (j < found->size() && found->key(j) == key && (tag.unique() || found->recnos[j] == recno)) return false;
+        if (tag.unique()) {
+            // Entries of one key stand together: one is there when the
+            // entry just before the place is one of them (on this page or
+            // at the end of the page before).
+            if (j > 0 && found->key(j - 1) == key) return false;
+            if (j == 0 && found->left != kNoPage) {
+                const auto before = node(tag, found->left);
+                if (before->size() > 0 && before->key(before->size() - 1) == key) return false;
+            }
+            if (j == found->size() && found->right != kNoPage) {
+                const auto after = node(tag, found->right);
+                if (after->size() > 0 && after->key(0) == key) return false;
+            }
+        }
+    }
+    Node& leaf = writable(tag, page);
+    const size_t j = lowerBound(leaf, [&](std::string_view k, uint32_t r) { return t.reached(k, r); });
+    leaf.insert(j, key, recno);
+    settle(tag, path, page, j + 1 == leaf.size() && leaf.right == kNoPage);
+    return true;
+}
+
+bool CdxFile::removeFrom(CdxTag& tag, std::string_view key, uint32_t recno)
+{
+    const Target t{key, recno, false};
+    std::vector<Step> path;
+    const uint32_t page = descend(tag, t, path, false);
+    auto leaf = node(tag, page);
+    const size_t j = lowerBound(*leaf, [&](std::string_view k, uint32_t r) { return t.reached(k, r); });
+    if (j >= leaf->size() || leaf->key(j) != key || leaf->recnos[j] != recno) return false;
+    leaf.reset();
+    writable(tag, page).erase(j);
+    settle(tag, path, page, false);
+    return true;
+}
+
+// Restores the tree's invariants upward from a changed page: splits a page
+// that overflows, drops a page that emptied, and carries a changed greatest
+// key into the parent entries above it.
+void CdxFile::settle(CdxTag& tag, std::vector<Step>& path, uint32_t page, bool appendedAtEnd)
+{
+    uint32_t cur = page;
+    for (size_t level = path.size();; --level) {
+        Node& n = writable(tag, cur);
+        if (!cdx::fits(n)) {
+            const size_t size = n.size();
+            size_t s = appendedAtEnd ? size - 1 : size / 2;
+            if (n.leaf) {
+                while (s > 1 && cdx::leafBytes(n, 0, s) > cdx::kLeafSpace) --s;
+                while (s + 1 < size && cdx::leafBytes(n, s, size) > cdx::kLeafSpace) ++s;
+            }
+            auto right = newNode(tag, n.leaf);
+            Node& left = writable(tag, cur);
+            left.moveTail(s, *right);
+            right->right = left.right;
+            right->left = left.offset;
+            if (left.right != kNoPage) writable(tag, left.right).left = right->offset;
+            left.right = right->offset;
+            if (left.root) {
+                left.root = false;
+                auto top = newNode(tag, false);
+                top->root = true;
+                top->insert(0, left.key(left.size() - 1), left.recnos.back(), left.offset);
+                top->insert(1, right->key(right->size() - 1), right->recnos.back(), right->offset);
+                tag.root = top->offset;
+                if (&tag == &dir_) headerDirty_ = true;
+                else dirtyHeaders_[tag.header] = true;
+                return;
+            }
+            const Step step = path[level - 1];
+            Node& parent = writable(tag, step.page);
+            std::memcpy(parent.keys.data() + step.index * tag.keyLen, left.key(left.size() - 1).data(), tag.keyLen);
+            parent.recnos[step.index] = left.recnos.back();
+            parent.insert(step.index + 1, right->key(right->size() - 1), right->recnos.back(), right->offset);
+            appendedAtEnd = appendedAtEnd && step.index + 2 == parent.size() && parent.right == kNoPage;
+            cur = step.page;
+            continue;
+        }
+        if (n.root) {
+            if (!n.leaf && n.size() == 0) {
+                n.leaf = true;
+                n.children.clear();
+            } else if (!n.leaf && n.size() == 1) {
+                const uint32_t child = n.children[0];
+                freePage(cur);
+                writable(tag, child).root = true;
+                tag.root = child;
+                if (&tag == &dir_) headerDirty_ = true;
+                else dirtyHeaders_[tag.header] = true;
+            }
+            return;
+        }
+        const Step step = path[level - 1];
+        if (n.size() == 0) {
+            const uint32_t l = n.left, r = n.right;
+            if (l != kNoPage) writable(tag, l).right = r;
+            if (r != kNoPage) writable(tag, r).left = l;
+            freePage(cur);
+            writable(tag, step.page).erase(step.index);
+            cur = step.page;
+            continue;
+        }
+        const std::string_view last = n.key(n.size() - 1);
+        const uint32_t lastRecno = n.recnos.back();
+        auto p = node(tag, step.page);
+        if (p->key(step.index) == last && p->recnos[step.index] == lastRecno) return;
+        const std::string lastKey(last);
+        p.reset();
+        Node& parent = writable(tag, step.page);
+        std::memcpy(parent.keys.data() + step.index * tag.keyLen, lastKey.data(), tag.keyLen);
+        parent.recnos[step.index] = lastRecno;
+        appendedAtEnd = false;
+        cur = step.page;
+    }
+}
+
+bool CdxFile::insert(int t, std::string_view key, uint32_t recno)
+{
+    WriteGuard g(*this);
+    CdxTag& tag = tagRef(t);
+    if (int(key.size()) != tag.keyLen)
+        throw Error(Error::Kind::Invalid, path_, kOperation, "taggen " + tag.name + ": feil nøkkellengde");
+    return insertInto(tag, key, recno);
+}
+
+bool CdxFile::remove(int t, std::string_view key, uint32_t recno)
+{
+    WriteGuard g(*this);
+    CdxTag& tag = tagRef(t);
+    if (int(key.size()) != tag.keyLen) return false;
+    return removeFrom(tag, key, recno);
+}
+
+} // namespace xb

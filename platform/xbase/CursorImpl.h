@@ -1,0 +1,145 @@
+// The state behind xb::Cursor, shared by the files that implement it (order
+// and movement, index files, index upkeep on writes, temporary indexes,
+// reindex and checks). Not part of the engine's interface.
+#pragma once
+
+#include "CdxFile.h"
+#include "Cursor.h"
+#include "IndexHook.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace xb {
+
+namespace cursor {
+
+inline const char* const kOperation = "Indeks";
+
+// The structural index of a table: same folder and base name, extension CDX.
+std::string structuralPath(const std::string& dbfPath);
+// The fill byte of keys of a type: blank for character keys, NUL otherwise.
+char fillOf(Value::Type type);
+// The tag header of a definition; throws on an expression that does not
+// compile or a key of impossible length.
+CdxTag tagSpec(const Table& table, const TagDefinition& def, const std::string& where);
+
+} // namespace cursor
+
+// One tag of an open index file with its compiled expressions.
+struct OpenTag {
+    TagInfo info;
+    Expression key;
+    std::optional<Expression> forClause;
+
+    bool included(const RecordContext& rec) const { return !forClause || forClause->test(rec); }
+};
+
+struct OpenIndex {
+    std::unique_ptr<CdxFile> file;
+    std::vector<OpenTag> tags;   // same order as file->tags()
+    bool structural = false;
+    // A one-tag index in memory, shared by the cursors of the process on
+    // the table; it holds the keys of records 1..covered.
+    bool temporary = false;
+    uint32_t covered = 0;
+};
+
+// The temporary indexes of one table file, held while any cursor of this
+// process has the table open. `visible` are the ones cursors find by name;
+// `live` also has those dropped or replaced while some cursor still walks
+// them, so they stay up to date until the last such cursor lets go.
+struct TemporaryIndexes {
+    std::vector<std::shared_ptr<OpenIndex>> visible;
+    std::vector<std::weak_ptr<OpenIndex>> live;
+
+    std::vector<std::shared_ptr<OpenIndex>> alive()
+    {
+        std::vector<std::shared_ptr<OpenIndex>> out;
+        for (auto it = live.begin(); it != live.end();) {
+            if (auto p = it->lock()) {
+                out.push_back(std::move(p));
+                ++it;
+            } else {
+                it = live.erase(it);
+            }
+        }
+        return out;
+    }
+};
+
+// The temporary indexes of a table file (by device and inode), shared by
+// the cursors of this process that have it open.
+std::shared_ptr<TemporaryIndexes> temporaryIndexesOf(const std::string& path);
+
+struct Cursor::Impl : IndexHook {
+    std::unique_ptr<Table> table;
+    std::vector<std::unique_ptr<OpenIndex>> indexes;
+    std::shared_ptr<TemporaryIndexes> temps;
+    std::shared_ptr<OpenIndex> orderHold;   // keeps a temporary order alive
+
+    // Current order: index file and tag, or none (record order).
+    OpenIndex* orderFile = nullptr;
+    int orderTag = -1;
+    std::string orderName;
+    bool reversed = false;              // set by setDescending
+    std::optional<std::string> top, bottom;
+
+    std::optional<Record> current;
+    CdxPosition pos;
+    bool eof = true, bof = true;
+
+    ~Impl() override
+    {
+        if (table) table->removeIndexHook(this);
+    }
+
+    bool exclusive() const { return table->mode() == OpenMode::Exclusive; }
+    const OpenTag* tag() const { return orderFile ? &orderFile->tags[size_t(orderTag)] : nullptr; }
+    // Walk in descending key order?
+    bool backwards() const { return (tag() && tag()->info.descending) != reversed; }
+
+    // Index files (CursorIndexes.cpp).
+    OpenIndex& openFile(const std::string& path, bool structural, bool create);
+    void loadTags(OpenIndex& ix);
+    std::pair<OpenIndex*, int> find(const std::string& name);
+    std::shared_ptr<OpenIndex> findTemporary(const std::string& normalName) const;
+    std::vector<OpenIndex*> allIndexes() const;
+    CdxKeys keysOf(const OpenTag& t);
+
+    // Index upkeep on writes, through the table's hooks (CursorUpkeep.cpp).
+    Record recordOf(uint32_t recno, const std::string& bytes) const { return Record(*table, recno, bytes); }
+    void replaceHolder(OpenIndex& ix, int t, const std::string& key, uint32_t except);
+    void appendTo(OpenIndex& ix, uint32_t recno, const Record& rec);
+    void moveEntry(OpenIndex& ix, int t, uint32_t recno, bool wasIn, const std::string& oldKey, const Record& now);
+    void changeIn(OpenIndex& ix, uint32_t recno, const Record& old, const Record& now);
+    void recordAppended(uint32_t recno, const std::string& bytes) override;
+    void recordChanged(uint32_t recno, const std::string& before, const std::string& after) override;
+    void tableRebuilt() override;
+
+    // Temporary indexes (CursorTemporary.cpp).
+    void catchUp(OpenIndex& ix, uint32_t upTo);
+    void freshen();
+    bool entryHolds(const Record& rec);
+
+    // Reindex (CursorRepair.cpp).
+    void rebuild(OpenIndex& ix);
+
+    // Movement (Cursor.cpp).
+    bool inScope(const std::string& key) const;
+    bool land(uint32_t recno);
+    bool atEof();
+    bool atBof();
+    void lookAhead(bool up) const;
+    bool settleIndex(bool ok, bool up);
+    bool lowest();
+    bool highest();
+    bool syncPosition();
+    bool step(bool forward);
+    bool firstRecord(bool forward);
+};
+
+} // namespace xb

@@ -1,0 +1,251 @@
+// xb::Cursor's index files: opening them, their tags, creating and deleting
+// tags, and the keys a tag takes from the table.
+#include "CursorImpl.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace xb {
+
+using namespace cursor;
+
+namespace {
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return s;
+}
+
+int keyLengthOf(const Expression& e)
+{
+    switch (e.resultType()) {
+    case Value::Type::Char: return e.width();
+    case Value::Type::Logical: return 1;
+    default: return 8;
+    }
+}
+
+} // namespace
+
+namespace cursor {
+
+std::string structuralPath(const std::string& dbfPath)
+{
+    const std::filesystem::path p(dbfPath);
+    const std::string folder = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+    return resolvePath(folder, upper(p.stem().string()) + ".CDX");
+}
+
+char fillOf(Value::Type type) { return type == Value::Type::Char ? ' ' : '\0'; }
+
+CdxTag tagSpec(const Table& table, const TagDefinition& def, const std::string& where)
+{
+    const std::string name = normalTagName(def.name);
+    Expression key;
+    try {
+        key = Expression::compile(def.keyExpression, table.schema(), table.environment());
+        if (!def.forExpression.empty()) Expression::compile(def.forExpression, table.schema(), table.environment());
+    } catch (const Error& e) {
+        throw Error(Error::Kind::Syntax, table.path(), kOperation,
+                    "taggen " + name + ": uttrykket kan ikke leses: " + e.detail());
+    }
+    CdxTag tagDef;
+    tagDef.name = name;
+    tagDef.keyExpression = def.keyExpression;
+    tagDef.forExpression = def.forExpression;
+    tagDef.keyLen = keyLengthOf(key);
+    tagDef.fill = fillOf(key.resultType());
+    tagDef.descending = def.descending;
+    if (def.unique) tagDef.options |= CdxTag::kUnique;
+    if (tagDef.keyLen < 1 || tagDef.keyLen > cdx::kMaxKeyLength)
+        throw Error(Error::Kind::Invalid, where, kOperation,
+                    "taggen " + name + ": nøkkelen er " + std::to_string(tagDef.keyLen) + " tegn lang");
+    return tagDef;
+}
+
+} // namespace cursor
+
+OpenIndex& Cursor::Impl::openFile(const std::string& path, bool structural, bool create)
+{
+    for (auto& ix : indexes)
+        if (ix->file->path() == path) return *ix;
+    auto ix = std::make_unique<OpenIndex>();
+    ix->structural = structural;
+    const Schema& schema = table->schema();
+    const Environment& env = table->environment();
+    if (create) {
+        ix->file = CdxFile::create(path, exclusive());
+    } else {
+        ix->file = CdxFile::open(path, exclusive(), table->readOnly(), [&](CdxTag& t) {
+            t.fill = fillOf(Expression::compile(t.keyExpression, schema, env).resultType());
+            if (!t.forExpression.empty()) Expression::compile(t.forExpression, schema, env);
+        });
+    }
+    loadTags(*ix);
+    indexes.push_back(std::move(ix));
+    return *indexes.back();
+}
+
+void Cursor::Impl::loadTags(OpenIndex& ix)
+{
+    ix.tags.clear();
+    const Schema& schema = table->schema();
+    const Environment& env = table->environment();
+    for (const CdxTag& t : ix.file->tags()) {
+        OpenTag ot;
+        ot.info.name = t.name;
+        ot.info.keyExpression = t.keyExpression;
+        ot.info.forExpression = t.forExpression;
+        ot.info.unique = t.unique();
+        ot.info.descending = t.descending;
+        ot.info.keyLength = t.keyLen;
+        ot.info.file = ix.file->path();
+        try {
+            ot.key = Expression::compile(t.keyExpression, schema, env);
+            if (!t.forExpression.empty()) ot.forClause = Expression::compile(t.forExpression, schema, env);
+        } catch (const Error& e) {
+            throw Error(Error::Kind::Syntax, ix.file->path(), kOperation,
+                        "taggen " + t.name + ": uttrykket kan ikke leses: " + e.detail());
+        }
+        ot.info.keyType = ot.key.resultType();
+        ix.tags.push_back(std::move(ot));
+    }
+}
+
+std::pair<OpenIndex*, int> Cursor::Impl::find(const std::string& name)
+{
+    const std::string n = normalTagName(name);
+    for (auto& ix : indexes)
+        for (size_t t = 0; t < ix->tags.size(); ++t)
+            if (ix->tags[t].info.name == n) return {ix.get(), int(t)};
+    if (const auto tmp = findTemporary(n)) return {tmp.get(), 0};
+    return {nullptr, -1};
+}
+
+std::shared_ptr<OpenIndex> Cursor::Impl::findTemporary(const std::string& normalName) const
+{
+    for (const auto& ix : temps->visible)
+        if (ix->tags[0].info.name == normalName) return ix;
+    return nullptr;
+}
+
+// Index files of this cursor, then the table's temporary indexes.
+std::vector<OpenIndex*> Cursor::Impl::allIndexes() const
+{
+    std::vector<OpenIndex*> out;
+    for (const auto& ix : indexes) out.push_back(ix.get());
+    for (const auto& ix : temps->visible) out.push_back(ix.get());
+    return out;
+}
+
+CdxKeys Cursor::Impl::keysOf(const OpenTag& t)
+{
+    CdxKeys keys;
+    keys.keyLen = t.info.keyLength;
+    const uint32_t n = table->recordCount();
+    keys.keys.reserve(size_t(n) * size_t(keys.keyLen));
+    keys.recnos.reserve(n);
+    std::string key;
+    for (uint32_t r = 1; r <= n; ++r) {
+        const Record rec = table->read(r);
+        if (!t.included(rec)) continue;
+        t.key.key(rec, key);
+        keys.add(key, r);
+    }
+    return keys;
+}
+
+// ---------------------------------------------------------------- index files
+
+void Cursor::openIndex(const std::string& cdxPath) { d_->openFile(cdxPath, false, false); }
+
+void Cursor::closeIndexes()
+{
+    d_->orderHold.reset();
+    d_->orderFile = nullptr;
+    d_->orderTag = -1;
+    d_->orderName.clear();
+    d_->pos.clear();
+    d_->indexes.clear();
+}
+
+std::vector<TagInfo> Cursor::tags() const
+{
+    std::vector<TagInfo> out;
+    for (const OpenIndex* ix : d_->allIndexes())
+        for (const OpenTag& t : ix->tags) out.push_back(t.info);
+    return out;
+}
+
+bool Cursor::hasTag(const std::string& name) const { return d_->find(name).first != nullptr; }
+
+void Cursor::createTag(const TagDefinition& def, const std::string& cdxPath)
+{
+    const bool structural = cdxPath.empty();
+    const std::string path = structural ? structuralPath(d_->table->path()) : cdxPath;
+    const CdxTag tagDef = tagSpec(*d_->table, def, path);
+    OpenIndex* ix = nullptr;
+    for (auto& i : d_->indexes)
+        if (i->file->path() == path) ix = i.get();
+    if (!ix) ix = &d_->openFile(path, structural, !std::filesystem::exists(path));
+    if (structural && !d_->table->hasStructuralIndex()) d_->table->setStructuralIndex(true);
+    if (d_->orderFile == ix) {
+        d_->orderFile = nullptr;  // indexes of the file shift
+        d_->pos.clear();
+    }
+    ix->file->lockWrite();
+    try {
+        const int t = ix->file->addTag(tagDef);
+        d_->loadTags(*ix);
+        CdxKeys keys = d_->keysOf(ix->tags[size_t(t)]);
+        ix->file->build(t, keys);
+    } catch (...) {
+        ix->file->unlockWrite();
+        throw;
+    }
+    ix->file->unlockWrite();
+    if (!d_->orderName.empty()) setOrder(d_->orderName);
+}
+
+void Cursor::deleteTag(const std::string& name)
+{
+    const auto found = d_->find(name);
+    auto* const ix = found.first;
+    const auto t = found.second;
+    if (!ix) throw Error(Error::Kind::NotFound, d_->table->path(), kOperation, "taggen " + normalTagName(name) + " finnes ikke");
+    if (d_->orderFile == ix) {
+        d_->orderFile = nullptr;
+        d_->orderHold.reset();
+        d_->pos.clear();
+    }
+    if (ix->temporary) {
+        // Gone for every cursor of the table; one walking it keeps it until it moves on.
+        auto& visible = d_->temps->visible;
+        visible.erase(std::find_if(visible.begin(), visible.end(), [&](const auto& p) { return p.get() == ix; }));
+    } else {
+        ix->file->removeTag(t);
+        d_->loadTags(*ix);
+    }
+    if (!ix->temporary && ix->tags.empty() && ix->structural) {
+        const std::string path = ix->file->path();
+        d_->indexes.erase(std::find_if(d_->indexes.begin(), d_->indexes.end(),
+                                       [&](const auto& p) { return p.get() == ix; }));
+        std::filesystem::remove(path);
+        d_->table->setStructuralIndex(false);
+    }
+    if (!d_->orderName.empty() && d_->find(d_->orderName).first) setOrder(d_->orderName);
+    else if (!d_->orderName.empty()) setOrder({});
+}
+
+std::vector<std::pair<std::string, uint32_t>> Cursor::tagKeys(const std::string& name)
+{
+    auto [ix, t] = d_->find(name);
+    if (!ix) throw Error(Error::Kind::NotFound, d_->table->path(), kOperation, "taggen " + normalTagName(name) + " finnes ikke");
+    std::vector<std::pair<std::string, uint32_t>> keys;
+    ix->file->verify(t, [&](std::string_view k, uint32_t r) { keys.emplace_back(std::string(k), r); });
+    return keys;
+}
+
+} // namespace xb
