@@ -143,14 +143,22 @@ void showMessage(const QString& text)
         std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
-int runEntry(ZvPrintResult* result, const std::function<QByteArray()>& body)
+int runEntry(ZvPrintResult* result, const QString& busy, const std::function<QByteArray()>& body)
 {
+    static bool running = false;
     if (result)
         *result = ZvPrintResult{nullptr, 0, nullptr};
     QString error;
     try {
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             throw report::ReportError(QStringLiteral("Utskrift krever at programmet har et grafisk grensesnitt"));
+        if (running)
+            throw report::ReportError(busy);
+        running = true;
+        struct Done {
+            ~Done() { running = false; }
+        } done;
+        bindUpperFunction();
         const QByteArray pdf = body();
         if (result && !pdf.isEmpty()) {
             result->pdf = reinterpret_cast<unsigned char*>(copyOut(pdf));

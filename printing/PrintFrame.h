@@ -68,9 +68,10 @@ void showMessage(const QString& text);
 void setMessageHandler(ZvMessageHandler handler, void* context);
 
 // The frame of an entry point: runs `body`, and fills `result` with its PDF
-// or with the message of whatever it threw. Returns the entry point's result
-// code (0 = done).
-int runEntry(ZvPrintResult* result, const std::function<QByteArray()>& body);
+// or with the message of whatever it threw. One call at a time: a call made
+// while another runs (from a routine the report runs) fails with `busy`.
+// Returns the entry point's result code (0 = done).
+int runEntry(ZvPrintResult* result, const QString& busy, const std::function<QByteArray()>& body);
 void releaseResult(ZvPrintResult* result);
 
 // A C string argument as text (null counts as empty).

@@ -8,8 +8,6 @@
 
 namespace {
 
-bool gBusy = false;
-
 QString libraryFolder()
 {
     Dl_info info{};
@@ -24,14 +22,7 @@ extern "C" ZV_PRINT_API int DoReport(const char* dataPath, const char* reportNam
                                      int32_t output, ZvPrintResult* result)
 {
     using namespace zv::printing;
-    return runEntry(result, [&]() -> QByteArray {
-        if (gBusy)
-            throw zv::report::ReportError(QStringLiteral("En annen rapport skrives ut nå"));
-        gBusy = true;
-        struct Done {
-            ~Done() { gBusy = false; }
-        } done;
-        bindUpperFunction();
+    return runEntry(result, QStringLiteral("En annen rapport skrives ut nå"), [&]() -> QByteArray {
         const QString caption = argument(title);
         TtDmBaseReport module(caption, argument(dataPath), libraryFolder());
         module.Load(argument(reportName));

@@ -2,24 +2,11 @@
 #include "PrintFrame.h"
 #include "uDmBaseSvar.h"
 
-namespace {
-
-bool gBusy = false;
-
-} // namespace
-
 extern "C" ZV_PRINT_API int DoSvarbrev(const char* dataPath, const char* templateName, const char* seriesKey,
                                        const char* title, int32_t output, ZvPrintResult* result)
 {
     using namespace zv::printing;
-    return runEntry(result, [&]() -> QByteArray {
-        if (gBusy)
-            throw zv::report::ReportError(QStringLiteral("Et annet svarbrev skrives ut nå"));
-        gBusy = true;
-        struct Done {
-            ~Done() { gBusy = false; }
-        } done;
-        bindUpperFunction();
+    return runEntry(result, QStringLiteral("Et annet svarbrev skrives ut nå"), [&]() -> QByteArray {
         const QString caption = argument(title);
         const QString folder = argument(dataPath);
         TtDmBaseSvar module(caption, folder);
