@@ -363,7 +363,7 @@ QString TfrmBrowse::PrimaryKeyVal()
     try {
         return t->evaluate(expr).toString();
     } catch (const std::exception&) {
-        throw zv::db::DataError(xb::Error::Kind::Invalid,
+        throw zv::db::DataError(zv::db::DataError::Kind::Invalid,
                                 QStringLiteral("GetPrimaryKey ") + expr + QStringLiteral(" -> ") + t->tableName());
     }
 }

@@ -538,7 +538,7 @@ uint32_t TfrmEdit::Generate()
                 t->field(RelationField).setValue(RelationValue);
         }
     } catch (const std::exception&) {
-        throw zv::db::DataError(xb::Error::Kind::Invalid,
+        throw zv::db::DataError(zv::db::DataError::Kind::Invalid,
                                 QStringLiteral("Kunne ikke generere ") + t->tableName() + QStringLiteral(" felt ") +
                                     fieldName);
     }
