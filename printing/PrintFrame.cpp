@@ -1,9 +1,9 @@
 #include "PrintFrame.h"
 
-#include "report/ExpressionFunctions.h"
 #include "report/Output.h"
 #include "report/PreviewDialog.h"
 
+#include "db/UserFunctions.h"
 #include "sql/Connection.h"
 #include "sql/Error.h"
 #include "sys/Dialogs.h"
@@ -110,11 +110,18 @@ QByteArray produce(report::Report& rep, const Output& output)
 
 void bindUpperFunction()
 {
-    if (report::hasExpressionFunction(QStringLiteral("UP")))
+    if (db::userFunctionBound(QStringLiteral("UP")))
         return;
+    const auto bind = [](const QString& file) {
+        try {
+            db::bindUserFunctions(file);
+        } catch (const std::exception& e) {
+            throw report::ReportError(QStringLiteral("Kunne ikke laste brukerfunksjonen UP: %1").arg(QString::fromUtf8(e.what())));
+        }
+    };
     const QString installed = QDir(sys::Folders::windowsFolder()).filePath(QStringLiteral("sdecdx.udf"));
     if (QFile::exists(installed)) {
-        report::loadExpressionFunctions(installed);
+        bind(installed);
         return;
     }
     QTemporaryDir dir;
@@ -124,7 +131,7 @@ void bindUpperFunction()
     file.write("[udf01]\nDLLName32=textfold.dll\nDLLFuncName=MyUpper\nxBaseFuncName=UP\n"
                "ReturnType=STRING\nParam1Type=STRING\n");
     file.close();
-    report::loadExpressionFunctions(file.fileName());
+    bind(file.fileName());
 }
 
 void setMessageHandler(ZvMessageHandler handler, void* context)
