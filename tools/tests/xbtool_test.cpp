@@ -80,4 +80,23 @@ TEST(xbtool, PackAndZapRefuseATableInUseAndChangeNothing)
     }
 }
 
+// check's exit code says whether the table is damaged; reindex repairs what
+// it can: here, records an append wrote before it was cut off.
+TEST(xbtool, CheckSaysDamagedAndReindexTakesBackRecordsPastTheCount)
+{
+    xb::testing::TempFolder folder;
+    const std::string path = smallTable(folder);
+    EXPECT_EQ(runTool("xbtool", {"check", path}).exitCode, 0);
+    std::string bytes = xb::testing::TempFolder::readAll(path);
+    bytes[4] = 3;   // the count of records: 3 of the 5 in the file
+    xb::testing::TempFolder::writeAll(path, bytes);
+    const auto check = runTool("xbtool", {"check", path});
+    EXPECT_EQ(check.exitCode, 1) << check.out;
+    EXPECT_NE(check.out.find("DAMAGED\ttable\t2 hele poster ligger etter postantallet"), std::string::npos) << check.out;
+    EXPECT_EQ(runTool("xbtool", {"reindex", path}).exitCode, 0);
+    const auto again = runTool("xbtool", {"check", path});
+    EXPECT_EQ(again.exitCode, 0) << again.out;
+    EXPECT_EQ(xb::Cursor::open(path)->table().recordCount(), 5u);
+}
+
 } // namespace
