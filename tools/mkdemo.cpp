@@ -3,14 +3,17 @@
 // database container zor.dbc is written with its standard records, one user
 // with every right gets a generated password, the folder gets a master
 // password of its own (the shared setting MASTER, so the built-in one opens
-// nothing here), and ekovdata.ini next to the program points at the folder.
-// Both passwords are printed once, here, and nowhere else.
+// nothing here), the reports get their layouts and a small made-up practice
+// to print (DemoReports.h), and ekovdata.ini next to the program points at the
+// folder. Both passwords are printed once, here, and nowhere else.
 //
 //   mkdemo <folder> [--ini <ekovdata.ini>]
 //   mkdemo --help
 //
 // A folder that already holds NMK50.DBF is never touched: only ekovdata.ini is
 // pointed at it.
+#include "DemoReports.h"
+
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
 #include "core/zvTableConst.h"
@@ -236,6 +239,7 @@ int main(int argc, char** argv)
             const QString master = GeneratePassword(10);
             AddUser(folder, QStringLiteral("ADM"), QStringLiteral("Demobruker"), password);
             SetMasterPassword(folder, master);
+            demo::AddReportDemo(folder);
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);
             Say(QStringLiteral("Hovedpassord for dataområdet (sammen med en gyldig brukerkode): ") + master);

@@ -91,7 +91,13 @@ TEST(mkdemo, MakesAFolderForAFirstStart)
     ASSERT_TRUE(master.hasMatch()) << run.out.toStdString();
     ASSERT_TRUE(nmk50->seek(xb::Value::chars("*MASTER"), false, false));
     EXPECT_EQ(nmk50->record().fieldValue(s.find("TEKST")).str, master.captured(1).toStdString() + std::string(20, ' '));
-    EXPECT_EQ(nmk50->count(), 2u);
+    // Besides them the code table holds the demo practice's records (case
+    // officers, analyses, ...) and no setting but the office's own.
+    std::vector<std::string> settings;
+    for (bool ok = nmk50->first(); ok; ok = nmk50->next())
+        if (nmk50->record().fieldValue(s.find("T")).str == "*")
+            settings.push_back(nmk50->record().fieldValue(s.find("KODE")).str);
+    EXPECT_EQ(settings, (std::vector<std::string>{"KONNAV", "KONTOR", "MASTER"}));
 
     EXPECT_EQ(zv::sys::IniFile(ini).readString(QStringLiteral("Data"), QStringLiteral("DataPath")), data);
 }
