@@ -164,9 +164,13 @@ private:
     void OnTimer();
     void Navigate(const std::function<void(zv::db::DataSet&)>& move);
     bool LockForSave(zv::db::TableDataSet& table, uint32_t recno);
-    void WriteRelationValues();
+    // Writes the host's key into the link fields of a new sub-record; false
+    // (traced) when the record needs a link and did not get one, and Save
+    // then refuses it.
+    bool WriteRelationValues();
     void SetChildrenState();
 
     int previousState_ = 0;
+    bool linkWritten_ = true;
     QPointer<QAction> windowMenuItem_;
 };

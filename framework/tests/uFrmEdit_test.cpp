@@ -14,6 +14,8 @@
 #include "db/GridModel.h"
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace testreg;
 using zv::db::DataSetState;
 using zv::sys::DialogButton;
@@ -201,7 +203,7 @@ TEST_F(Register, ALockedRecordAsksToTryAgainAndNoCancelsTheEdit)
     ASSERT_TRUE(other->lockRecord(1));
     dialogs.answer(DialogButton::Yes).answer(DialogButton::No);
     EXPECT_FALSE(edit->Save());
-    const QString question = QString::fromUtf8("Post nr. 1 i TESTREG er låst av en annen bruker!\rVil du forsøke igjen?");
+    const QString question = QString::fromUtf8("Post nr. 1 i TESTREG.DBF er låst av en annen bruker!\rVil du forsøke igjen?");
     EXPECT_EQ(dialogs.texts(), QStringList({question, question}));
     EXPECT_EQ(dialogs.shown().front().message.caption, QString("Lagre"));
     EXPECT_EQ(t->state(), DataSetState::Browse);
@@ -236,7 +238,7 @@ TEST_F(Register, TwoRecordWindowsOnOneRecordAskBeforeOverwriting)
         dialogs.answer(c.answer);
         EXPECT_EQ(a.Save(), !c.stillEditing);
         EXPECT_EQ(dialogs.texts(),
-                  QStringList({QString::fromUtf8("Post nr. 2 i TESTREG er endret av en annen bruker etter at du "
+                  QStringList({QString::fromUtf8("Post nr. 2 i TESTREG.DBF er endret av en annen bruker etter at du "
                                                  "begynte å endre den.\rVil du likevel lagre dine endringer over de "
                                                  "andre?")}));
         EXPECT_EQ(NameOnFile(2).trimmed(), QString(c.onFile));
@@ -281,6 +283,80 @@ TEST_F(Register, ClosingWithPendingChangesAsksAndCancelKeepsTheWindowOpen)
     EXPECT_TRUE(edit.close());
     EXPECT_EQ(dialogs.texts(), QStringList({question, question}));
     EXPECT_EQ(NameOnFile(1).trimmed(), QString::fromUtf8("Ås kommune"));
+}
+
+// A register whose save fails in its own part (a check it runs, a write of its own).
+class TfrmEdtFailingSave : public TfrmEdtTest {
+public:
+    using TfrmEdtTest::TfrmEdtTest;
+    bool Validate() override { throw std::runtime_error("Disken er full"); }
+};
+
+TEST_F(Register, ASaveThatThrowsKeepsTheWindowOpenWithTheMessage)
+{
+    zv::sys::TestDialogs dialogs;
+    TfrmEdtFailingSave edit(nullptr);
+    edit.show();
+    edit.GotoRecord(1);
+    edit.EditTable()->edit();
+    edit.EditTable()->field("NAVN").setValue("Halvferdig");
+    dialogs.answer(DialogButton::Yes);
+    EXPECT_FALSE(edit.close());
+    EXPECT_TRUE(edit.isVisible());
+    EXPECT_TRUE(edit.EditTable()->editing());
+    EXPECT_EQ(edit.EditTable()->field("NAVN").asString(), QString("Halvferdig"));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList({QString::fromUtf8("Vil du lagre endringene i Testregister - [Under redigering]?"),
+                           QString::fromUtf8("Endringene i Testregister - [Under redigering] ble ikke lagret:\r"
+                                             "Disken er full")}));
+    EXPECT_EQ(NameOnFile(1).trimmed(), QString::fromUtf8("Ås kommune"));
+    // The user gives the changes up: the window closes.
+    dialogs.answer(DialogButton::No);
+    EXPECT_TRUE(edit.close());
+}
+
+TEST_F(Register, ASubRecordIsSavedOnlyWithItsLinkValue)
+{
+    const struct {
+        const char* name;
+        bool subList;
+        const char* field;
+        const char* value;
+        bool saved;
+    } cases[] = {
+        {"the link field gets the host's key", true, "TYPE", "3", true},
+        {"a host without a key", true, "TYPE", "", false},
+        {"a link field the table lacks", false, "FINNES", "3", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zv::sys::TestDialogs dialogs;
+        auto list = OpenList();
+        list->SetIsChildGrid(c.subList);
+        list->RelationField = QString::fromLatin1(c.field);
+        list->RelationValue = QString::fromLatin1(c.value);
+        list->InsertRecord();
+        ASSERT_NE(list->EditForm, nullptr);
+        TfrmEdit* edit = list->EditForm;
+        TableDataSet* t = edit->EditTable();
+        ASSERT_EQ(t->state(), DataSetState::Insert);
+        t->field("ID").setValue("     99");
+        t->field("NAVN").setValue("Ny");
+        EXPECT_EQ(edit->Save(), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(t->field("TYPE").asString(), QString("3"));
+            EXPECT_TRUE(dialogs.texts().isEmpty());
+        } else {
+            EXPECT_TRUE(t->editing());
+            EXPECT_FALSE(edit->CanClose);
+            EXPECT_EQ(dialogs.texts(), QStringList({QString::fromUtf8("Posten er ikke knyttet til ") +
+                                                    QString::fromLatin1(c.field) +
+                                                    QString::fromUtf8(" og kan ikke lagres.")}));
+            t->cancel();
+        }
+        list.reset();
+        SetUp();
+    }
 }
 
 TEST_F(Register, ARecordWindowWithoutAListTakesItsDefaultFromTheTableFilter)
@@ -358,7 +434,7 @@ TEST_F(Register, SpeedEditNeedsTheChangeRightRefusesKeysAndAuditsLikeTheRecordWi
     EXPECT_FALSE(list->SpeedEditWrite(2, navn, "Holdt"));
     EXPECT_EQ(dialogs.texts(), QStringList({QString::fromUtf8("Kan ikke endre primærnøkkel!"),
                                             QString::fromUtf8("Navn må fylles ut"),
-                                            QString::fromUtf8("Post nr. 3 i TESTREG er låst av en annen bruker!\r"
+                                            QString::fromUtf8("Post nr. 3 i TESTREG.DBF er låst av en annen bruker!\r"
                                                               "Vil du forsøke igjen?")}));
     EXPECT_EQ(NameOnFile(2).trimmed(), QString("Nytt navn"));
     EXPECT_EQ(NameOnFile(3).trimmed(), QString::fromUtf8("Ørsta"));
