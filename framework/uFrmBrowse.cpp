@@ -207,6 +207,7 @@ void TfrmBrowse::BuildMenus()
     action->menuAction()->setProperty("GroupIndex", 4);
     action->addActions({acPrint, acExcel});
     mnuVindu = MainMenu1->addMenu(QStringLiteral("Vindu"));
+    mnuVindu->setObjectName(QStringLiteral("mnuVindu"));
     mnuVindu->menuAction()->setProperty("GroupIndex", 6);
     QAction* closeAll = mnuVindu->addAction(QStringLiteral("&Lukk alle lister"));
     closeAll->setObjectName(QStringLiteral("Lukkallelister1"));
@@ -683,9 +684,51 @@ bool TfrmBrowse::IsActiveForm() const
 
 void TfrmBrowse::CloseAllLists()
 {
-    QWidget* panel = window()->findChild<QWidget*>(QStringLiteral("pnlBrowseMain"));
+    const auto* host = dynamic_cast<const TListPanelHost*>(window());
+    QWidget* panel = host ? host->ListPanel() : nullptr;
     if (!panel) return;
     for (TfrmBrowse* list : panel->findChildren<TfrmBrowse*>(Qt::FindDirectChildrenOnly)) list->close();
+}
+
+// ---------------------------------------------------------------- for other windows
+
+void TfrmBrowse::HideListOnlyTools()
+{
+    for (QAction* action : {acFind, bClose, HelpContents1}) action->setVisible(false);
+    for (QAction* action : tbBrowse->actions()) {
+        const QWidget* w = tbBrowse->widgetForAction(action);
+        if (w && (w == lblSok || w == cbSok)) action->setVisible(false);
+    }
+}
+
+int TfrmBrowse::AddWindowMenuItem(QAction* item)
+{
+    if (!mnuVindu) return 0;
+    mnuVindu->addAction(item);
+    return int(mnuVindu->actions().size());
+}
+
+void TfrmBrowse::RemoveWindowMenuItem(QAction* item)
+{
+    if (mnuVindu) mnuVindu->removeAction(item);
+}
+
+void TfrmBrowse::FollowHostState(DataSetState state)
+{
+    tbBrowse->setVisible(state == DataSetState::Browse);
+    dbgBrowse->setEnabled(state != DataSetState::Insert);
+}
+
+void TfrmBrowse::SetCurrentEditForm(TfrmEdit* form)
+{
+    EditForm = form;
+}
+
+void TfrmBrowse::ForgetEditForm(TfrmEdit* form)
+{
+    if (!form) return;
+    EditFormNames.removeAll(form->objectName());
+    if (EditForm == form) EditForm = nullptr;
 }
 
 void TfrmBrowse::PrintList()

@@ -547,11 +547,14 @@ uint32_t TfrmEdit::Generate()
 
 void TfrmEdit::AddWindowMenuItem()
 {
-    if (!Browse || !Browse->mnuVindu || windowMenuItem_) return;
+    if (!Browse || windowMenuItem_) return;
     auto* item = new QAction(this);
     item->setObjectName(QStringLiteral("tWinMenuItem"));
-    Browse->mnuVindu->addAction(item);
-    const int n = Browse->mnuVindu->actions().size();
+    const int n = Browse->AddWindowMenuItem(item);
+    if (n == 0) {
+        delete item;
+        return;
+    }
     item->setText(QStringLiteral("&") + QString::number(n) + QStringLiteral(" ") + windowTitle());
     connect(item, &QAction::triggered, this, [this] {
         if (isMinimized()) showNormal();
@@ -563,7 +566,7 @@ void TfrmEdit::AddWindowMenuItem()
 
 void TfrmEdit::RemoveWindowMenuItem()
 {
-    if (windowMenuItem_ && Browse && Browse->mnuVindu) Browse->mnuVindu->removeAction(windowMenuItem_);
+    if (windowMenuItem_ && Browse) Browse->RemoveWindowMenuItem(windowMenuItem_);
     delete windowMenuItem_;
 }
 
@@ -703,8 +706,7 @@ void TfrmEdit::SetChildrenState()
     for (TChildGrid* rel : findChildren<TChildGrid*>(Qt::FindDirectChildrenOnly)) {
         TfrmBrowse* child = rel->ChildGrid();
         if (!child) continue;
-        child->tbBrowse->setVisible(state == DataSetState::Browse);
-        child->dbgBrowse->setEnabled(state != DataSetState::Insert);
+        child->FollowHostState(state);
         // A record being inserted has no sub-records yet.
         if (state == DataSetState::Insert) rel->ClearRelation();
     }
@@ -761,7 +763,7 @@ void TfrmEdit::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && Browse) {
         Kind = Browse->Kind;
-        Browse->EditForm = this;
+        Browse->SetCurrentEditForm(this);
     }
     QMainWindow::changeEvent(event);
 }
@@ -775,10 +777,7 @@ void TfrmEdit::closeEvent(QCloseEvent* event)
         return;
     }
     ErrorText.clear();
-    if (Browse) {
-        Browse->EditFormNames.removeAll(objectName());
-        if (Browse->EditForm == this) Browse->EditForm = nullptr;
-    }
+    if (Browse) Browse->ForgetEditForm(this);
     SyncBrowse();
     RemoveWindowMenuItem();
     setAttribute(Qt::WA_DeleteOnClose);

@@ -1,6 +1,7 @@
 // The list and record windows of the test register: rights on the standard
 // actions, saving under a lock with the conflict and changed-record
 // questions, audit records, deleting, closing with pending changes.
+#include "WindowParts.h"
 #include "TestRegister.h"
 
 #include "sys/testing/TestDialogs.h"
@@ -97,22 +98,22 @@ TEST_F(Register, EachStandardActionNeedsExactlyItsRightsBit)
         SetRights(c.rights);
         auto list = OpenList();
         list->UpdateActions();
-        EXPECT_EQ(list->DataSetInsert1->text(), QString("&Opprett"));
-        EXPECT_EQ(list->DataSetInsert1->isEnabled(), c.create);
-        EXPECT_EQ(list->DataSetDelete1->text(), QString("Slett"));
-        EXPECT_EQ(list->DataSetDelete1->isEnabled(), c.remove);
+        EXPECT_EQ(zv::test::part<QAction>(list, "DataSetInsert1")->text(), QString("&Opprett"));
+        EXPECT_EQ(zv::test::part<QAction>(list, "DataSetInsert1")->isEnabled(), c.create);
+        EXPECT_EQ(zv::test::part<QAction>(list, "DataSetDelete1")->text(), QString("Slett"));
+        EXPECT_EQ(zv::test::part<QAction>(list, "DataSetDelete1")->isEnabled(), c.remove);
 
         TfrmEdtTest edit(list.get());
         edit.GotoRecord(1);
         edit.UpdateActions();
-        EXPECT_EQ(edit.DataSetInsert1->isEnabled(), c.create);
-        EXPECT_EQ(edit.DataSetDelete1->isEnabled(), c.remove);
-        EXPECT_FALSE(edit.DataSetPost1->isEnabled()) << "nothing to save while browsing";
+        EXPECT_EQ(zv::test::part<QAction>(&edit, "DataSetInsert1")->isEnabled(), c.create);
+        EXPECT_EQ(zv::test::part<QAction>(&edit, "DataSetDelete1")->isEnabled(), c.remove);
+        EXPECT_FALSE(zv::test::part<QAction>(&edit, "DataSetPost1")->isEnabled()) << "nothing to save while browsing";
         edit.EditTable()->edit();
-        EXPECT_EQ(edit.DataSetPost1->text(), QString("&Lagre"));
-        EXPECT_EQ(edit.DataSetPost1->isEnabled(), c.save);
-        EXPECT_FALSE(edit.DataSetInsert1->isEnabled()) << "no new record while editing";
-        EXPECT_FALSE(edit.DataSetDelete1->isEnabled()) << "no delete while editing";
+        EXPECT_EQ(zv::test::part<QAction>(&edit, "DataSetPost1")->text(), QString("&Lagre"));
+        EXPECT_EQ(zv::test::part<QAction>(&edit, "DataSetPost1")->isEnabled(), c.save);
+        EXPECT_FALSE(zv::test::part<QAction>(&edit, "DataSetInsert1")->isEnabled()) << "no new record while editing";
+        EXPECT_FALSE(zv::test::part<QAction>(&edit, "DataSetDelete1")->isEnabled()) << "no delete while editing";
         edit.EditTable()->cancel();
     }
 }
@@ -123,8 +124,8 @@ TEST_F(Register, DeleteIsDisabledOnAnEmptyList)
     for (t->first(); !t->isEmpty();) t->deleteRecord();
     auto list = OpenList();
     list->UpdateActions();
-    EXPECT_TRUE(list->DataSetInsert1->isEnabled());
-    EXPECT_FALSE(list->DataSetDelete1->isEnabled());
+    EXPECT_TRUE(zv::test::part<QAction>(list, "DataSetInsert1")->isEnabled());
+    EXPECT_FALSE(zv::test::part<QAction>(list, "DataSetDelete1")->isEnabled());
     EXPECT_EQ(list->PrimaryKeyVal(), QString());
 }
 
@@ -144,7 +145,7 @@ TEST_F(Register, AChangeWritesOneAuditRecordANewRecordNone)
     ASSERT_TRUE(edit->Save());
     EXPECT_EQ(edit->windowTitle(), QString("Testregister - [Endret navn]"));
     EXPECT_EQ(AuditRecords(), QStringList({"E 11 testreg::TfrmEdtTest"}));
-    EXPECT_EQ(edit->pnlAuditText->text(), QString("Endret!"));
+    EXPECT_EQ(zv::test::part<QLabel>(edit, "pnlAuditText")->text(), QString("Endret!"));
 
     edit->InsertRecord();
     t->field("NAVN").setValue("Ny post");
@@ -318,8 +319,8 @@ TEST_F(Register, DeletingMarkedRowsAsksForTheirNumber)
         zv::sys::TestDialogs dialogs;
         dialogs.answer(c.answer);
         auto list = OpenList();
-        list->gridModel->setMarked(0, true);
-        list->gridModel->setMarked(2, true);
+        list->Model()->setMarked(0, true);
+        list->Model()->setMarked(2, true);
         list->DeleteRecords();
         EXPECT_EQ(dialogs.texts(), QStringList({"Slette disse 2 postene?"}));
         EXPECT_EQ(list->ListTable()->recordCount(), c.left);
@@ -337,8 +338,8 @@ TEST_F(Register, SpeedEditNeedsTheChangeRightRefusesKeysAndAuditsLikeTheRecordWi
         error = QString::fromUtf8("Navn må fylles ut");
         return !t.field("NAVN").asString().trimmed().isEmpty();
     };
-    const int navn = list->gridModel->columns().indexOf("NAVN");
-    const int id = list->gridModel->columns().indexOf("ID");
+    const int navn = list->Model()->columns().indexOf("NAVN");
+    const int id = list->Model()->columns().indexOf("ID");
 
     SetRights(0x01);
     list->SetSpeedEdit(true);
@@ -381,15 +382,15 @@ TEST_F(Register, RecordWindowsListThemselvesInTheListsWindowMenuAndANameIsNeverR
 {
     zv::sys::TestDialogs dialogs;
     auto list = OpenList();
-    const int before = list->mnuVindu->actions().size();
+    const int before = zv::test::part<QMenu>(list, "mnuVindu")->actions().size();
     list->OpenRow();
     list->ListTable()->next();
     list->OpenRow();
-    EXPECT_EQ(list->mnuVindu->actions().size(), before + 2);
-    EXPECT_EQ(list->mnuVindu->actions().last()->text(), QString("&3 Testregister - [Bø]"));
+    EXPECT_EQ(zv::test::part<QMenu>(list, "mnuVindu")->actions().size(), before + 2);
+    EXPECT_EQ(zv::test::part<QMenu>(list, "mnuVindu")->actions().last()->text(), QString("&3 Testregister - [Bø]"));
     // The first window closes; the next one opened gets a name not in use.
     list->findChild<TfrmEdit*>("edt0")->close();
-    EXPECT_EQ(list->mnuVindu->actions().size(), before + 1);
+    EXPECT_EQ(zv::test::part<QMenu>(list, "mnuVindu")->actions().size(), before + 1);
     EXPECT_EQ(list->EditFormNames, QStringList({"edt1"}));
     EXPECT_EQ(list->ListTable()->recNo(), 1u) << "the list follows the closed window's record";
     list->ListTable()->last();

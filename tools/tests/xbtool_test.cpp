@@ -1,5 +1,5 @@
 // xbtool's pack and zap: what support runs on a table nobody else uses.
-#include "ToolRun.h"
+#include "kill/KillHarness.h"
 
 #include "xbase/Cursor.h"
 #include "xbase/tests/TempFolder.h"
@@ -8,7 +8,11 @@
 
 namespace {
 
-using zv::tools::testing::runTool;
+// The engine tool run as support runs it.
+zv::testing::kill::Run runTool(const std::string& tool, const std::vector<std::string>& args)
+{
+    return zv::testing::kill::runProgram(tool, args);
+}
 
 // Five records with memos and a tag on the code; records 2 and 4 deleted.
 std::string smallTable(const xb::testing::TempFolder& folder)
