@@ -45,8 +45,8 @@ std::optional<QString> readLayout(const QString& folder, const QString& name);
 // report::ReportError ("Fant ikke rapportmalen ...") when none has.
 report::Layout loadLayout(const QStringList& folders, const QString& name);
 
-// The settings every report of the libraries gets: Norwegian, millimetres,
-// A4 unless the layout says otherwise, the title shown in the preview.
+// Where a report goes: the output code, the title of the preview window,
+// and for printers the orientation rule of the library.
 struct Output {
     int32_t code = kScreen;
     QString title;

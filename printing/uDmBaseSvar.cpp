@@ -169,7 +169,7 @@ void TtDmBaseSvar::Translate(const QString& text, QString& result, bool fixed)
 void TtDmBaseSvar::addCaption(const QString& text)
 {
     const QString file = fileInFolder(dataPath_, QStringLiteral("NMKLANG.DBF"));
-    if (file.isEmpty() || text.trimmed().isEmpty())
+    if (file.isEmpty() || text.trimmed().isEmpty() || semaphoreBusy_)
         return;
     zv::db::TableDataSet semaphore;
     semaphore.setDatabaseName(dataPath_);
@@ -189,8 +189,10 @@ void TtDmBaseSvar::addCaption(const QString& text)
     bool locked = false;
     for (int attempt = 0; attempt < 40 && !(locked = semaphore.lockRecord(recno)); ++attempt)
         QThread::msleep(25);
-    if (!locked)
+    if (!locked) {
+        semaphoreBusy_ = true;   // the other captions of this letter wait for a later one too
         return;
+    }
     struct Unlock {
         zv::db::TableDataSet& table;
         uint32_t recno;

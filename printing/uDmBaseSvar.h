@@ -67,5 +67,6 @@ private:
     QString lang_ = QStringLiteral("B");
     QMap<QString, QString> translations_;   // lower-case fratext -> tiltext
     bool languageLoaded_ = false;
+    bool semaphoreBusy_ = false;
     mutable QMap<QString, QMap<QString, QStringList>> codes_;   // kind -> code -> TEKST, PLSU, DIVERSE
 };

@@ -307,8 +307,19 @@ void TableDataSet::doReadRow(Bookmark b, RecordBuffer& buf) const
 
 [[noreturn]] void TableDataSet::refuseLock(uint32_t recno) const
 {
-    throw LockError(QStringLiteral("Post nr. %1 i %2 er låst av en annen bruker!").arg(recno).arg(shortName()),
-                    filePath(), recno);
+    throw LockError(lockedRecordText(recno), filePath(), recno);
+}
+
+QString TableDataSet::lockedRecordText(uint32_t recno) const
+{
+    return QStringLiteral("Post nr. %1 i %2 er låst av en annen bruker!").arg(recno).arg(shortName());
+}
+
+QString TableDataSet::changedRecordText(uint32_t recno) const
+{
+    return QStringLiteral("Post nr. %1 i %2 er endret av en annen bruker etter at du begynte å endre den.")
+        .arg(recno)
+        .arg(shortName());
 }
 
 void TableDataSet::releaseEditLock()
@@ -369,10 +380,7 @@ Bookmark TableDataSet::doPost(RecordBuffer& buf, bool inserting)
         t.refresh();
         xb::Record disk = t.read(r);
         if (!overwrite_ && disk.bytes() != editImage_)
-            throw RecordChangedError(
-                QStringLiteral("Post nr. %1 i %2 er endret av en annen bruker etter at du begynte å endre den.")
-                    .arg(r).arg(shortName()),
-                filePath(), r);
+            throw RecordChangedError(changedRecordText(r), filePath(), r);
         apply(disk, buf, false);
         cursor_->write(disk);
     } catch (...) {

@@ -134,6 +134,11 @@ public:
     bool changedSinceRead() const;
     // The coming post of this edit writes even when another station changed the record.
     void allowOverwrite() { overwrite_ = true; }
+    // What the user is told of a record another station holds locked, and of
+    // one it changed during this station's edit: the dataset's errors and the
+    // windows' questions say it in these words.
+    QString lockedRecordText(uint32_t recno) const;
+    QString changedRecordText(uint32_t recno) const;
 
     // The engine's cursor while open, else nullptr: for the table services
     // and the fixtures of tests. The layers above the datasets have no

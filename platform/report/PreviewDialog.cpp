@@ -4,7 +4,9 @@
 
 #include "sys/Dialogs.h"
 
+#include <QGuiApplication>
 #include <QPrintPreviewWidget>
+#include <QScreen>
 
 namespace zv::report {
 
@@ -14,7 +16,12 @@ PreviewDialog::PreviewDialog(Document doc, const QString& title, QWidget* parent
     // The preview and its print button paint through the same routine, on
     // the dialog's own printer.
     setWindowTitle(title.isEmpty() ? QStringLiteral("Forhåndsvisning") : title);
+    // Full-screen size also where no window manager maximises it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
+    if (auto* widget = findChild<QPrintPreviewWidget*>())
+        widget->fitToWidth();
     connect(this, &QPrintPreviewDialog::paintRequested, this, &PreviewDialog::paint);
 }
 

@@ -24,6 +24,7 @@
 
 #include "Document.h"
 #include "Layout.h"
+#include "Format.h"
 #include "ReportData.h"
 
 #include <QDateTime>
@@ -67,12 +68,5 @@ private:
     QMap<QString, QString> extraParameters_;
     QDateTime now_;
 };
-
-// Text of a value as a layout's format asks (numbers "0.00", "# ##0,00";
-// dates "dd.MM.yyyy"; logicals "Ja/Nei"). Norwegian by default: decimal
-// comma, dates dd.MM.yyyy, logicals Ja/Nei.
-QString formatValue(const QVariant& value, const QString& format, int decimals = 0);
-// The locale of every text a report shows (month and day names).
-const QLocale& norwegian();
 
 } // namespace zv::report

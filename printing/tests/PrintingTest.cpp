@@ -4,6 +4,7 @@
 #include "printing/ZorvPrint.h"
 #include "printing/uDmBaseReport.h"
 
+#include "db/TableDataSet.h"
 #include "sql/Connection.h"
 
 #include <QDate>
@@ -64,6 +65,8 @@ protected:
         QDir().mkpath(pristine_);
         for (const QString& f : QDir(folder_).entryList(QDir::Files))
             QFile::copy(QDir(folder_).filePath(f), QDir(pristine_).filePath(f));
+        // The tables' index keys use UP in this process too.
+        zv::printing::bindUpperFunction();
         rapp_ = std::make_unique<Library>("libZorvRapp.so");
         svar_ = std::make_unique<Library>("libZorvSvar.so");
     }
@@ -94,12 +97,13 @@ protected:
         return c;
     }
 
-    static Call report(const QString& name, const QString& param, int output = -2, const QString& folder = folder_)
+    static Call report(const QString& name, const QString& param, int output = -2, const QString& folder = folder_,
+                       const QString& title = QStringLiteral("Rapport"))
     {
         auto run = reinterpret_cast<DoReportFn>(rapp_->lib.resolve("DoReport"));
         ZvPrintResult result{};
         const int rc = run(folder.toUtf8().constData(), name.toUtf8().constData(), param.toUtf8().constData(),
-                           "Rapport", output, &result);
+                           title.toUtf8().constData(), output, &result);
         return take(*rapp_, rc, result);
     }
 
@@ -172,6 +176,17 @@ TEST_F(Printing, EveryNamedReportRendersToPdf)
     EXPECT_FALSE(pdfText(report(QStringLiteral("LabEtiketter"), QStringLiteral("0105")).pdf).contains(QStringLiteral("-----")));
     // One label a page.
     EXPECT_EQ(pdfText(report(QStringLiteral("LabEtiketter"), QStringLiteral("0105")).pdf).count(QChar(0x0C)), 2);
+}
+
+TEST_F(Printing, TakesUtf8StringsLongerThanTheOldShortStrings)
+{
+    // The old interface cut every string at 255 characters.
+    const QString title = QStringLiteral("Tilsynsplan for Ærlige Øystein på Åsen ") + QString(300, QLatin1Char('x')) +
+                          QStringLiteral(" SLUTT");
+    const Call call = report(QStringLiteral("NesteTilsyn"), QStringLiteral("%"), -2, folder_, title);
+    ASSERT_EQ(call.rc, 0) << call.error.toStdString();
+    const QString text = pdfText(call.pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Tilsynsplan for Ærlige Øystein på Åsen xxx"))) << text.toStdString();
 }
 
 TEST_F(Printing, RefusesWhatItCannotPrintWithAMessage)
@@ -266,6 +281,33 @@ TEST_F(Printing, ReplyLetterAddsOnlyItsFixedCaptionsToTheLanguageTable)
     EXPECT_EQ(languageRows(folder, QStringLiteral("E")).size(), english);
 }
 
+TEST_F(Printing, CaptionsWaitWhileAnotherWorkstationHoldsTheSemaphore)
+{
+    const auto copy = copyOfDemo();
+    const QString folder = copy->path();
+    // Another workstation numbering a record holds the semaphore record.
+    zv::db::TableDataSet other;
+    other.setDatabaseName(folder);
+    other.setTableName(QStringLiteral("NMK50"));
+    other.setIndexName(QStringLiteral("NMK50"));
+    other.open();
+    if (!other.findKey(QStringLiteral("hSEMAFO"), true)) {
+        other.append();
+        other.field(QStringLiteral("T")).setValue(QStringLiteral("h"));
+        other.field(QStringLiteral("KODE")).setValue(QStringLiteral("SEMAFO"));
+        other.post();
+        ASSERT_TRUE(other.findKey(QStringLiteral("hSEMAFO"), true));
+    }
+    ASSERT_TRUE(other.lockRecord(other.recNo()));
+    const Call call = letter(QStringLiteral("1"), folder);
+    ASSERT_EQ(call.rc, 0) << call.error.toStdString();
+    EXPECT_TRUE(pdfText(call.pdf).contains(QStringLiteral("Analyseresultater")));
+    EXPECT_TRUE(languageRows(folder, QStringLiteral("B")).isEmpty());
+    other.unlockRecord(other.recNo());
+    ASSERT_EQ(letter(QStringLiteral("1"), folder).rc, 0);
+    EXPECT_EQ(languageRows(folder, QStringLiteral("B")).size(), 19);
+}
+
 TEST_F(Printing, MissingLogoIsToldAndTheLetterStillPrints)
 {
     const auto copy = copyOfDemo([](const QString& f) { return f != QLatin1String("na-logo.bmp"); });
@@ -308,7 +350,6 @@ TEST_F(Printing, PrinterCodesFindTheConfiguredPrinterOrTheDefault)
 
 TEST_F(Printing, PageFrameStandsOnTheOfficeGrid)
 {
-    zv::printing::bindUpperFunction();
     TtDmBaseReport module(QStringLiteral("Tilsynsplan"), folder_, QString());
     module.Load(QStringLiteral("NesteTilsyn"));
     module.SetParam(QStringLiteral("KBH"));
