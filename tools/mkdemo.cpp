@@ -18,6 +18,7 @@
 #include "sys/Folders.h"
 #include "sys/IniFile.h"
 
+#include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
 #include "xbase/Expression.h"
 #include "xbase/Table.h"
@@ -161,7 +162,7 @@ void AddCodeRecord(const QString& folder, const QString& kind, const QString& co
         const int index = schema.find(field);
         if (index < 0)
             throw std::runtime_error(std::string("NMK50 mangler feltet ") + field);
-        table.setValue(rec, index, xb::Value::chars(value.toStdString()));
+        table.setValue(rec, index, xb::Value::chars(xb::fromUtf8(value.toStdString(), xb::CodePage::Cp850)));
     };
     set("T", kind);
     set("KODE", PadRight(code, 6));
@@ -183,6 +184,14 @@ void AddUser(const QString& folder, const QString& code, const QString& name, co
 void SetMasterPassword(const QString& folder, const QString& password)
 {
     AddCodeRecord(folder, QStringLiteral("*"), QStringLiteral("MASTER"), password, QString(), 2);
+}
+
+// The office's shared settings a first start needs: the host municipality
+// and its county (a made-up office in Bodø).
+void AddOfficeSettings(const QString& folder)
+{
+    AddCodeRecord(folder, QStringLiteral("*"), QStringLiteral("IDENT"), QStringLiteral("1804"), QString(), 3);
+    AddCodeRecord(folder, QStringLiteral("*"), QStringLiteral("FYLKEN"), QStringLiteral("18"), QString(), 4);
 }
 
 const char* const kUsage =
@@ -236,6 +245,7 @@ int main(int argc, char** argv)
             const QString master = GeneratePassword(10);
             AddUser(folder, QStringLiteral("ADM"), QStringLiteral("Demobruker"), password);
             SetMasterPassword(folder, master);
+            AddOfficeSettings(folder);
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);
             Say(QStringLiteral("Hovedpassord for dataområdet (sammen med en gyldig brukerkode): ") + master);
@@ -247,9 +257,13 @@ int main(int argc, char** argv)
     } else {
         Say(QStringLiteral("Bruker dataområdet som finnes i ") + folder);
     }
-    if (!zv::sys::IniFile(ini).writeString(QStringLiteral("Data"), QStringLiteral("DataPath"), folder)) {
+    zv::sys::IniFile settings(ini);
+    if (!settings.writeString(QStringLiteral("Data"), QStringLiteral("DataPath"), folder)) {
         Fail(QStringLiteral("kunne ikke skrive ") + ini);
         return 1;
     }
+    // This workstation gets a station letter, so the first start asks for none.
+    if (settings.readString(QStringLiteral("STASJON"), ComputerName()).trimmed().isEmpty())
+        settings.writeString(QStringLiteral("STASJON"), ComputerName(), QStringLiteral("A"));
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "core/uGlobals.h"
 #include "core/zvTableConst.h"
 
 #include "sys/IniFile.h"
@@ -91,9 +92,17 @@ TEST(mkdemo, MakesAFolderForAFirstStart)
     ASSERT_TRUE(master.hasMatch()) << run.out.toStdString();
     ASSERT_TRUE(nmk50->seek(xb::Value::chars("*MASTER"), false, false));
     EXPECT_EQ(nmk50->record().fieldValue(s.find("TEKST")).str, master.captured(1).toStdString() + std::string(20, ' '));
-    EXPECT_EQ(nmk50->count(), 2u);
+    // The office's host municipality and county, so the first start asks for neither.
+    ASSERT_TRUE(nmk50->seek(xb::Value::chars("*IDENT "), false, false));
+    EXPECT_EQ(nmk50->record().fieldValue(s.find("TEKST")).str.substr(0, 4), "1804");
+    ASSERT_TRUE(nmk50->seek(xb::Value::chars("*FYLKEN"), false, false));
+    EXPECT_EQ(nmk50->record().fieldValue(s.find("TEKST")).str.substr(0, 2), "18");
+    EXPECT_EQ(nmk50->count(), 4u);
 
-    EXPECT_EQ(zv::sys::IniFile(ini).readString(QStringLiteral("Data"), QStringLiteral("DataPath")), data);
+    const zv::sys::IniFile settings(ini);
+    EXPECT_EQ(settings.readString(QStringLiteral("Data"), QStringLiteral("DataPath")), data);
+    // This workstation has its station letter.
+    EXPECT_EQ(settings.readString(QStringLiteral("STASJON"), ComputerName()), QStringLiteral("A"));
 }
 
 TEST(mkdemo, LeavesAnExistingFolderAlone)
