@@ -705,6 +705,11 @@ QString TdmLookup::LongSetting(const QString& t, const QString& tekst) const
     return whole.size() > width && whole.left(width).trimmed() == tekst.trimmed() ? whole : tekst;
 }
 
+bool TdmLookup::SettingFlag(const QString& kode)
+{
+    return SettingFlagOn(CodeText(QStringLiteral("*"), kode));
+}
+
 void TdmLookup::GetCodeDiverse(const QString& t, const QString& kode, QString& diverse)
 {
     TOrderGuard order(*tNmk50, QStringLiteral("NMK50"));

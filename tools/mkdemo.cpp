@@ -3,14 +3,17 @@
 // database container zor.dbc is written with its standard records, one user
 // with every right gets a generated password, the folder gets a master
 // password of its own (the shared setting MASTER, so the built-in one opens
-// nothing here), and ekovdata.ini next to the program points at the folder.
-// Both passwords are printed once, here, and nowhere else.
+// nothing here), the reports get their layouts and a small made-up practice
+// to print (DemoReports.h), and ekovdata.ini next to the program points at the
+// folder. Both passwords are printed once, here, and nowhere else.
 //
 //   mkdemo <folder> [--ini <ekovdata.ini>]
 //   mkdemo --help
 //
 // A folder that already holds NMK50.DBF is never touched: only ekovdata.ini is
 // pointed at it.
+#include "DemoReports.h"
+
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
 #include "core/zvTableConst.h"
@@ -31,6 +34,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -186,12 +190,24 @@ void SetMasterPassword(const QString& folder, const QString& password)
     AddCodeRecord(folder, QStringLiteral("*"), QStringLiteral("MASTER"), password, QString(), 2);
 }
 
+// The record id after the highest one the code table holds.
+int NextTabId(const QString& folder)
+{
+    auto cursor = xb::Cursor::open(QDir(folder).filePath(QStringLiteral("NMK50.DBF")).toStdString());
+    const int field = cursor->table().schema().find("TABID");
+    int highest = 0;
+    for (bool ok = cursor->first(); ok; ok = cursor->next())
+        highest = std::max(highest, QString::fromStdString(cursor->record().fieldValue(field).str).trimmed().toInt());
+    return highest + 1;
+}
+
 // The office's shared settings a first start needs: the host municipality
-// and its county (a made-up office in Bodø).
+// and its county.
 void AddOfficeSettings(const QString& folder)
 {
-    AddCodeRecord(folder, QStringLiteral("*"), QStringLiteral("IDENT"), QStringLiteral("1804"), QString(), 3);
-    AddCodeRecord(folder, QStringLiteral("*"), QStringLiteral("FYLKEN"), QStringLiteral("18"), QString(), 4);
+    const int id = NextTabId(folder);
+    AddCodeRecord(folder, QStringLiteral("*"), QStringLiteral("IDENT"), QStringLiteral("3305"), QString(), id);
+    AddCodeRecord(folder, QStringLiteral("*"), QStringLiteral("FYLKEN"), QStringLiteral("33"), QString(), id + 1);
 }
 
 const char* const kUsage =
@@ -245,6 +261,7 @@ int main(int argc, char** argv)
             const QString master = GeneratePassword(10);
             AddUser(folder, QStringLiteral("ADM"), QStringLiteral("Demobruker"), password);
             SetMasterPassword(folder, master);
+            demo::AddReportDemo(folder);
             AddOfficeSettings(folder);
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);

@@ -5,6 +5,7 @@
 #include "tools/ReferenceSample.h"
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
+#include "xbase/TableCheck.h"
 
 #include <chrono>
 #include <cstdio>
@@ -164,8 +165,18 @@ int seek(const std::string& path, const std::string& tagName, const std::vector<
     return 0;
 }
 
+// The table's files first (header, descriptors, records, memos), then every
+// tag against the records. Exit code 1 when anything is damaged.
 int check(const std::string& path)
 {
+    const TableCheckReport table = checkTable(path);
+    for (const std::string& p : table.problems) std::cout << "DAMAGED\ttable\t" << p << "\n";
+    if (table.problemsNotListed)
+        std::cout << "DAMAGED\ttable\tog " << table.problemsNotListed << " feil til\n";
+    if (table.recordsPastCount)
+        std::cout << "DAMAGED\ttable\t" << table.recordsPastCount
+                  << " hele poster ligger etter postantallet (xbtool reindex tar dem med)\n";
+    if (!table.damaged()) std::cout << "OK\ttable\n";
     std::unique_ptr<Cursor> c;
     try {
         c = Cursor::open(path, OpenMode::Shared, true);
@@ -184,7 +195,7 @@ int check(const std::string& path)
             }
         if (!bad) std::cout << "OK\t" << t.name << "\n";
     }
-    return problems.empty() ? 0 : 1;
+    return problems.empty() && !table.damaged() ? 0 : 1;
 }
 
 int reindex(const std::string& path)

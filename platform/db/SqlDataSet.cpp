@@ -1,7 +1,10 @@
 #include "SqlDataSet.h"
 
+#include "sql/Connection.h"
 #include "sql/Error.h"
 #include "xbase/Date.h"
+
+#include <sqlite3.h>
 
 namespace zv::db {
 
@@ -45,6 +48,17 @@ SqlDataSet::SqlDataSet(QObject* parent) : MemDataSet(parent) {}
 void SqlDataSet::setQueryWatch(SqlQueryWatch* watch) { queryWatch = watch; }
 
 SqlDataSet::~SqlDataSet() = default;
+
+std::shared_ptr<sql::Connection> SqlDataSet::connect(const QString& connectionString)
+{
+    return std::make_shared<sql::Connection>(sql::Connection::open(connectionString.toStdString()));
+}
+
+// The provider needs SQLite's virtual tables, there since 3.9.
+bool SqlDataSet::providerUsable()
+{
+    return sqlite3_libversion_number() >= 3009000;
+}
 
 void SqlDataSet::clearParameters()
 {

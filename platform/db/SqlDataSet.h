@@ -6,11 +6,16 @@
 
 #include "MemDataSet.h"
 
-#include "sql/Connection.h"
-
 #include <chrono>
 #include <map>
 #include <memory>
+
+namespace zv::sql {
+class Connection;
+struct ColumnInfo;
+class Query;
+struct Value;
+}
 
 namespace zv::db {
 
@@ -38,6 +43,12 @@ class SqlDataSet : public MemDataSet {
 public:
     explicit SqlDataSet(QObject* parent = nullptr);
     ~SqlDataSet() override;
+
+    // The connection of a connection string (the SQL provider's own form);
+    // throws with the provider's text when it cannot be made.
+    static std::shared_ptr<sql::Connection> connect(const QString& connectionString);
+    // True when the system's SQL library can serve the provider.
+    static bool providerUsable();
 
     void setConnection(std::shared_ptr<sql::Connection> connection) { connection_ = std::move(connection); }
     const std::shared_ptr<sql::Connection>& connection() const { return connection_; }

@@ -1,5 +1,5 @@
 // xbtool's pack and zap: what support runs on a table nobody else uses.
-#include "ToolRun.h"
+#include "kill/KillHarness.h"
 
 #include "xbase/Cursor.h"
 #include "xbase/tests/TempFolder.h"
@@ -8,7 +8,11 @@
 
 namespace {
 
-using zv::tools::testing::runTool;
+// The engine tool run as support runs it.
+zv::testing::kill::Run runTool(const std::string& tool, const std::vector<std::string>& args)
+{
+    return zv::testing::kill::runProgram(tool, args);
+}
 
 // Five records with memos and a tag on the code; records 2 and 4 deleted.
 std::string smallTable(const xb::testing::TempFolder& folder)
@@ -78,6 +82,25 @@ TEST(xbtool, PackAndZapRefuseATableInUseAndChangeNothing)
         EXPECT_NE(run.out.find("i bruk"), std::string::npos) << run.out;
         EXPECT_EQ(xb::testing::TempFolder::readAll(path), before);
     }
+}
+
+// check's exit code says whether the table is damaged; reindex repairs what
+// it can: here, records an append wrote before it was cut off.
+TEST(xbtool, CheckSaysDamagedAndReindexTakesBackRecordsPastTheCount)
+{
+    xb::testing::TempFolder folder;
+    const std::string path = smallTable(folder);
+    EXPECT_EQ(runTool("xbtool", {"check", path}).exitCode, 0);
+    std::string bytes = xb::testing::TempFolder::readAll(path);
+    bytes[4] = 3;   // the count of records: 3 of the 5 in the file
+    xb::testing::TempFolder::writeAll(path, bytes);
+    const auto check = runTool("xbtool", {"check", path});
+    EXPECT_EQ(check.exitCode, 1) << check.out;
+    EXPECT_NE(check.out.find("DAMAGED\ttable\t2 hele poster ligger etter postantallet"), std::string::npos) << check.out;
+    EXPECT_EQ(runTool("xbtool", {"reindex", path}).exitCode, 0);
+    const auto again = runTool("xbtool", {"check", path});
+    EXPECT_EQ(again.exitCode, 0) << again.out;
+    EXPECT_EQ(xb::Cursor::open(path)->table().recordCount(), 5u);
 }
 
 } // namespace

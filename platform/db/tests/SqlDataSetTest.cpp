@@ -3,6 +3,7 @@
 #include "TestTables.h"
 
 #include "db/SqlDataSet.h"
+#include "sql/Connection.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
