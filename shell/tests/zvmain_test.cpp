@@ -5,6 +5,8 @@
 
 #include "WhenShown.h"
 
+#include "shell/ProgramBlock.h"
+#include "shell/StandardStartupPlatform.h"
 #include "shell/zvmain.h"
 #include "shell/zvlogin.h"
 #include "shell/zvsetup.h"
@@ -19,6 +21,8 @@
 #include "sys/testing/TestDialogs.h"
 
 #include <QAction>
+#include <QDir>
+#include <QKeyEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -365,6 +369,37 @@ TEST_F(MainStart, UnreadableRegistryKeysAreReported)
     dialogs.clear();
     main.Setup()->LoadLocalSettings();
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Registry-feil 3")});
+}
+
+// A fault in some window of the running program: the event loop catches it.
+class FaultyWindow : public QWidget {
+protected:
+    void keyPressEvent(QKeyEvent*) override { throw std::runtime_error("'x' er ikke et gyldig tall"); }
+};
+
+TEST_F(MainStart, AnExceptionInTheRunningProgramWritesACrashReportWithTheTraceList)
+{
+    setVariable("ZORVO_TEMP_DIR", makeFolder(QStringLiteral("tmp")).toUtf8());
+    InstallCrashReporter();
+    TStandardStartupPlatform().reportCrashesTo(QStringLiteral("feil@kommune.no"));
+    TestDialogs dialogs;
+    dialogs.answer(DialogButton::No);   // "Vil du sende feilrapporten til ...?"
+    {
+        TfrmMain1 main;
+        FaultyWindow window;
+        QTest::keyClick(&window, Qt::Key_X);
+    }
+    zv::sys::CrashReport::setEnabled(false);
+    const QStringList reports = QDir(path(QStringLiteral("tmp"))).entryList({QStringLiteral("Feilrapport-*.txt")});
+    ASSERT_EQ(reports.size(), 1);
+    QFile report(path(QStringLiteral("tmp/")) + reports.front());
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(report.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Feil: 'x' er ikke et gyldig tall\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Vellykket åpning av oppslagstabeller"))) << text.toStdString();
+    ASSERT_EQ(dialogs.texts().size(), 2);
+    // The settings hand the reporter the user's own address once they load.
+    EXPECT_EQ(dialogs.texts()[1], QStringLiteral("Vil du sende feilrapporten til anne@kommune.no?"));
 }
 
 TEST_F(MainStart, ALookupModuleThatCannotOpenEndsTheProgram)
