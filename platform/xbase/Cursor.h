@@ -138,6 +138,9 @@ public:
     // Goes to a record number regardless of order, scope and filters; false when
     // out of range.
     bool go(uint32_t recno);
+    // Whether a walk of the current order would meet the record: it exists,
+    // passes the table's filters and lies in the scope.
+    bool shows(uint32_t recno) const;
     // Seeks in the current order. A character value matches keys that begin
     // with it unless `exact`. With `soft`, a miss lands on the nearest
     // following key (and returns false); without, a miss sets eof.
