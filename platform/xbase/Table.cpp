@@ -8,6 +8,7 @@
 #include "MemoFile.h"
 #include "Path.h"
 #include "TableCheck.h"
+#include "TableSwap.h"
 
 #include <algorithm>
 #include <chrono>
@@ -309,6 +310,8 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode, bool 
 {
     const std::string found = findExisting(path);
     if (found.empty()) throw Error(Error::Kind::NotFound, path, "åpne tabell", "filen finnes ikke");
+    // A swap of the table's files that a dead process left is finished first.
+    finishAbandonedSwap(found);
     auto d = std::make_unique<Impl>();
     d->path = found;
     d->mode = mode;
