@@ -244,13 +244,20 @@ void TGridManager::FormClosed(QWidget* form)
         activeForm_ = nullptr;
 }
 
-void TGridManager::CloseActiveForm()
+bool TGridManager::CloseActiveForm()
 {
-    QWidget* form = activeForm_;
+    QPointer<QWidget> form = activeForm_.data();
     if (!form)
-        return;
-    Forget(form);
-    delete form;
+        return true;
+    // Closed as its own close button closes it: its record windows ask about
+    // unsaved changes first, and a Cancel there keeps the list and them open.
+    if (!form->close())
+        return false;
+    if (form) {
+        Forget(form);
+        delete form.data();
+    }
+    return true;
 }
 
 // Step 5.

@@ -65,6 +65,9 @@ public:
     virtual QWidget* ListHeader() const = 0;
     virtual QAbstractButton* ListHeaderButton() const = 0;
     virtual QWidget* ListToolPanel() const = 0;
+    // The outlook panel a docked list's "&Vis outlookfeltet" shows and hides
+    // (none: the item does nothing).
+    virtual QWidget* OutlookPanel() const { return nullptr; }
 
 protected:
     ~TListPanelHost() = default;
@@ -133,8 +136,10 @@ public:
     // A list window's close: its name leaves FormNames and it stops being
     // the active one.
     void FormClosed(QWidget* form);
-    // The main window's "close list": forgets the active list window and frees it.
-    void CloseActiveForm();
+    // The main window's "close list": closes the active list window (its
+    // record windows ask about unsaved changes), forgets and frees it. False
+    // when the user kept it open.
+    bool CloseActiveForm();
 
     // A list window docked in the main window's list panel that is activated
     // or entered shows its caption on the header button (10 pixels a

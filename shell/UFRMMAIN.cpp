@@ -527,7 +527,8 @@ void TfrmMain::acCloseExecute()
             QStringLiteral("Velg hvilken liste du vil lukke ved å klikke på den først!"));
         return;
     }
-    gridManager_->CloseActiveForm();
+    if (!gridManager_->CloseActiveForm())
+        return;
     sbHeader->setText(QStringLiteral("..."));
     pnlHeaderMain->setText(QString());
     for (QToolButton* b : {bFind, bPrint, bNext, bPrev, bFirst, bLast, bDelete, bNew})
@@ -545,14 +546,14 @@ void TfrmMain::ResetToolButton(QToolButton* button)
 
 void TfrmMain::acPrintExecute()
 {
-    if (QWidget* list = gridManager_ ? gridManager_->ActiveForm() : nullptr)
-        QMetaObject::invokeMethod(list, "PrintList");
+    if (gridManager_)
+        gridManager_->PrintActiveList();
 }
 
 void TfrmMain::acExcelExecute()
 {
-    if (QWidget* list = gridManager_ ? gridManager_->ActiveForm() : nullptr)
-        QMetaObject::invokeMethod(list, "ExportList");
+    if (gridManager_)
+        gridManager_->ExportActiveList();
 }
 
 void TfrmMain::Verkty1Click()
