@@ -85,6 +85,24 @@ private:
     TfrmBrowse* list_;
 };
 
+// The grid's rows: while speed edit is on, the data columns take typed values
+// (calculated and lookup columns stay read-only).
+class TBrowseGridModel : public zv::db::GridModel {
+public:
+    TBrowseGridModel(zv::db::DataSource* source, TfrmBrowse* list) : GridModel(source, list), list_(list) {}
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = GridModel::flags(index);
+        if (!list_->SpeedEditing()) return f;
+        const zv::db::Field* field = columnField(index.column());
+        if (field && field->isData() && !field->readOnly()) f |= Qt::ItemIsEditable;
+        return f;
+    }
+
+private:
+    TfrmBrowse* list_;
+};
+
 // The page control a tab sheet belongs to, or nullptr when `page` is none.
 QTabWidget* PageControlOf(QWidget* page)
 {
@@ -108,7 +126,7 @@ TfrmBrowse::TfrmBrowse(QWidget* parent) : QWidget(parent)
     dsoBrowse = new zv::db::DataSource(this);
     dsoBrowse->setObjectName(QStringLiteral("dsoBrowse"));
     dsoBrowse->setAutoEdit(false);
-    gridModel = new zv::db::GridModel(dsoBrowse, this);
+    gridModel = new TBrowseGridModel(dsoBrowse, this);
 
     layoutMain = new QVBoxLayout(this);
     layoutMain->setContentsMargins(0, 0, 0, 0);

@@ -114,7 +114,7 @@ bool TGridManager::IsMainPanel(const QWidget* panel) const
 
 void TGridManager::SetActiveForm(QWidget* form)
 {
-    activeForm_ = form;
+    SetActive(form);
 }
 
 QWidget* TGridManager::CreateNamedForm(QObject* sender, const TFormClass& formClass, const QString& name)
@@ -187,7 +187,7 @@ QWidget* TGridManager::FindShown(const QString& name)
             stack->setCurrentWidget(w);
         w->raise();
         if (IsListWindow(w)) {
-            activeForm_ = w;
+            SetActive(w);
             found = w;
         } else if (!found) {
             found = w;
@@ -209,7 +209,7 @@ QWidget* TGridManager::Create(QObject* sender, const TFormClass& formClass, cons
         Trace(QStringLiteral("GridManager kunne ikke lage ") + name);
         return nullptr;
     }
-    activeForm_ = form;
+    SetActive(form);
     form->setWindowFlag(Qt::WindowStaysOnTopHint, false);
     Track(form, name);
     Trace(QStringLiteral("GridManager lager ") + name);
@@ -231,7 +231,7 @@ void TGridManager::Forget(QObject* form)
         tracked_.erase(it);
     }
     if (activeForm_ == form)
-        activeForm_ = nullptr;
+        SetActive(nullptr);
 }
 
 void TGridManager::FormClosed(QWidget* form)
@@ -241,7 +241,15 @@ void TGridManager::FormClosed(QWidget* form)
     if (tracked_.contains(form))
         Forget(form);
     else if (formNames_.contains(form->objectName(), Qt::CaseInsensitive) && activeForm_ == form)
-        activeForm_ = nullptr;
+        SetActive(nullptr);
+}
+
+void TGridManager::SetActive(QWidget* form)
+{
+    if (activeForm_ == form)
+        return;
+    activeForm_ = form;
+    emit activeFormChanged();
 }
 
 bool TGridManager::CloseActiveForm()
@@ -412,7 +420,7 @@ void TGridManager::OnFocusChanged(QWidget* now)
 {
     for (QWidget* w = now; w; w = w->parentWidget()) {
         if (IsListWindow(w) && tracked_.contains(w)) {
-            activeForm_ = w;
+            SetActive(w);
             return;
         }
     }

@@ -165,6 +165,11 @@ public:
     void PrintActiveList();
     void ExportActiveList();
 
+signals:
+    // Another list window (or none) became the active one: the main window's
+    // commands on the active list follow.
+    void activeFormChanged();
+
 private:
     QWidget* FindShown(const QString& name);
     QWidget* Create(QObject* sender, const TFormClass& formClass, const QString& name);
@@ -179,6 +184,7 @@ private:
     QToolBar* ToolBarOf(QWidget* form) const;
     bool IsMainPanel(const QWidget* panel) const;
     void OnFocusChanged(QWidget* now);
+    void SetActive(QWidget* form);
     void Trace(const QString& line) const;
 
     TListPanelHost* host_ = nullptr;

@@ -308,6 +308,10 @@ void TfrmMain::FormCreate()
     secClass_ = std::make_unique<TSecClass>();
     SecClass = secClass_.get();
     gridManager_ = new TGridManager(this);
+    // "Lukk" (Ctrl+F4) and print are there while a list is active, menu opened or not.
+    for (QAction* action : {acClose, acPrint})
+        connect(gridManager_, &TGridManager::activeFormChanged, action,
+                [this, action] { action->setEnabled(gridManager_->ActiveForm() != nullptr); });
     GridManager = gridManager_;
     qApp->installEventFilter(this);
     LoadWindowPos();
