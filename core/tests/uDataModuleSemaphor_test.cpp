@@ -1,7 +1,7 @@
 // The semaphore module: the change log of series, and two workstations
 // numbering records at the same time.
-#include "AtOnce.h"
 #include "DataModuleFixture.h"
+#include "Workstations.h"
 
 #include "sys/FixedClock.h"
 #include "sys/testing/TestDialogs.h"
@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <set>
+
 
 using zv::db::DataSetEvent;
 using zv::db::TableDataSet;
@@ -82,8 +83,6 @@ constexpr int kRecordsPerProcess = 500;
 // takes the key and unlocks; the key stays locked until the record is on file.
 int appendNumbered(const QString& group)
 {
-    zv::testing::KeepTrying answers;
-    zv::sys::ScopedDialogs useAnswers(answers);
     TestModule module;
     TableDataSet* keys = numberedKeys(module);
     module.DoCreate();
@@ -112,9 +111,8 @@ TEST_F(TwoWorkstations, NumberRecordsAtOnceWithoutSharingAKey)
         module.DoCreate();
     }
 
-    const std::vector<int> exitCodes = zv::testing::RunAtOnce(
-        {[] { return appendNumbered(QStringLiteral("A")); }, [] { return appendNumbered(QStringLiteral("B")); }});
-    EXPECT_EQ(exitCodes, (std::vector<int>{0, 0}));
+    zv::testing::RunAsWorkstations({[] { return appendNumbered(QStringLiteral("A")); },
+                                    [] { return appendNumbered(QStringLiteral("B")); }});
 
     const std::vector<std::string> codes = column(keysFile, "KODE");
     const std::vector<std::string> groups = column(keysFile, "GRP");

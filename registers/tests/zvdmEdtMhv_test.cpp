@@ -2,7 +2,7 @@
 // sub-units of the inspected addressee and the list's columns.
 #include "MhvFixture.h"
 
-#include "core/tests/AtOnce.h"
+#include "core/tests/Workstations.h"
 
 #include "registers/zvdmBrwMhvTsn.h"
 #include "registers/zvdmEdtMhv.h"
@@ -171,8 +171,6 @@ constexpr int kInspectionsPerStation = 200;
 // record window saves them.
 int CreateInspections(const char* virid)
 {
-    zv::testing::KeepTrying answers;
-    zv::sys::ScopedDialogs useAnswers(answers);
     dmLookup = nullptr;   // the parent's; this process has none
     TdmEdtMhv dm;
     dm.DoCreate();
@@ -189,9 +187,8 @@ int CreateInspections(const char* virid)
 
 TEST_F(Inspections, TwoWorkstationsCreatingInspectionsAtOnceNeverShareAnId)
 {
-    const std::vector<int> exitCodes = zv::testing::RunAtOnce(
+    zv::testing::RunAsWorkstations(
         {[] { return CreateInspections("0100105"); }, [] { return CreateInspections("0100112"); }});
-    EXPECT_EQ(exitCodes, (std::vector<int>{0, 0}));
 
     const std::vector<std::string> ids = column("NMKMHT", "TSNID");
     const std::vector<std::string> virids = column("NMKMHT", "VIRID");

@@ -1,6 +1,6 @@
-// Runs work in several processes that begin at the same moment, as several
-// workstations would: each run is a child process that waits until all are
-// made, and its return value is the child's exit code (4 when it throws).
+// Several workstations at work on one data folder at the same moment: each
+// body runs in a process of its own, and all of them start together, so
+// their record locks meet as those of separate machines do.
 #pragma once
 
 #include "sys/Dialogs.h"
@@ -16,8 +16,8 @@
 
 namespace zv::testing {
 
-// A dialog service that keeps trying while another workstation holds what
-// the run waits for (the semaphore, a record).
+// A dialog service that keeps trying while another workstation holds the
+// semaphore.
 class KeepTrying : public zv::sys::Dialogs {
 protected:
     zv::sys::DialogButton show(const zv::sys::DialogMessage&) override
@@ -28,28 +28,25 @@ protected:
     std::optional<QString> showInput(const zv::sys::InputRequest&) override { return std::nullopt; }
 };
 
-// The exit code of each run, in order; -1 for a child that did not end normally.
-inline std::vector<int> RunAtOnce(const std::vector<std::function<int()>>& runs)
+// Runs every body in its own process, all released at once, and expects each
+// to end with exit code 0 (a body that throws ends with 4).
+inline void RunAsWorkstations(const std::vector<std::function<int()>>& bodies)
 {
     int start[2];
-    if (pipe(start) != 0) {
-        ADD_FAILURE() << "pipe";
-        return {};
-    }
+    ASSERT_EQ(pipe(start), 0);
     std::vector<pid_t> children;
-    for (const auto& run : runs) {
+    for (const auto& body : bodies) {
         const pid_t pid = fork();
-        if (pid < 0) {
-            ADD_FAILURE() << "fork";
-            break;
-        }
+        ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(start[1]);
             char go = 0;
             int code = 3;
             if (read(start[0], &go, 1) == 0) {   // all begin when the parent closes the pipe
                 try {
-                    code = run();
+                    KeepTrying answers;
+                    zv::sys::ScopedDialogs useAnswers(answers);
+                    code = body();
                 } catch (...) {
                     code = 4;
                 }
@@ -60,13 +57,12 @@ inline std::vector<int> RunAtOnce(const std::vector<std::function<int()>>& runs)
     }
     close(start[0]);
     close(start[1]);
-    std::vector<int> codes;
     for (pid_t pid : children) {
         int status = 0;
-        const bool ended = waitpid(pid, &status, 0) == pid && WIFEXITED(status);
-        codes.push_back(ended ? WEXITSTATUS(status) : -1);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
     }
-    return codes;
 }
 
 } // namespace zv::testing
