@@ -9,6 +9,7 @@
 #include "uGauge.h"
 #include "uGridManager.h"
 #include "uHelp.h"
+#include "uLabelDlg.h"
 #include "uListFilter.h"
 
 #include "core/uGlobals.h"
@@ -217,6 +218,7 @@ void TfrmBrowse::BuildActions()
     acLabelprint->setData(1);
     acLabelDlg = make("acLabelDlg", QStringLiteral("Etiketter: Oppsett"));
     acLabelDlg->setData(2);
+    // Labels are offered where the rows name an addressee (UpdateActions).
     for (QAction* a : {acHistorikk, acLabelprint, acLabelDlg}) a->setVisible(false);
     connect(acHistorikk, &QAction::triggered, this, [this] {
         timerBrowse->stop();
@@ -508,6 +510,8 @@ void TfrmBrowse::UpdateActions()
     acSpeedEdit->setEnabled(ds && ds->active() && FormHasRight(Kind, rtChange));
     // "&Merk alt" marks in the list the window manager works with.
     acMarkAll->setEnabled(ds && ds->active() && GridManager && GridManager->ActiveForm());
+    const bool labels = ds && HasLabelFields(*ds);
+    for (QAction* a : {acLabelprint, acLabelDlg}) a->setVisible(labels);
 }
 
 bool TfrmBrowse::HostRecordIsBeingEdited() const
@@ -885,6 +889,11 @@ bool TfrmBrowse::RecordMatches(DataSet& dataSet, const QString& expression)
     return DefaultRecordMatches(dataSet, expression);
 }
 
+bool TfrmBrowse::TestsItself(const QString&)
+{
+    return false;
+}
+
 void TfrmBrowse::PrepareSearchLookUp(TVxLookUp&) {}
 
 void TfrmBrowse::BuildTree()
@@ -958,7 +967,12 @@ void TfrmBrowse::UpdateInfoWin() {}
 
 void TfrmBrowse::ShowRowHistory() {}
 
-void TfrmBrowse::LabelAction(int) {}
+void TfrmBrowse::LabelAction(int tag)
+{
+    if (tag == 2) LabelDialog(dsoBrowse);
+    else if (SelectedRowCount() < 2) Labelprint(dsoBrowse);
+    else LabelprintMore(dsoBrowse, gridModel->markedBookmarks());
+}
 
 // ---------------------------------------------------------------- events
 

@@ -138,6 +138,9 @@ public:
     // Whether the current record of `dataSet` belongs to a record-by-record
     // filter: the engine's test of the logical expression.
     bool RecordMatches(zv::db::DataSet& dataSet, const QString& expression) override;
+    // True for an expression the list's RecordMatches gives a meaning of its
+    // own (the filter then tests every record). None in the base.
+    bool TestsItself(const QString& expression) override;
     // The table name the list's sub-list relations switch their tables to
     // ("": they keep their own).
     virtual QString ChildTableName();
@@ -164,8 +167,9 @@ public:
     // set their filters through it); false after an error, shown to the user.
     bool ApplyFilter(const QString& expression) override;
     virtual void UpdateInfoWin();
-    // The history of the current row's addressee; the label print (tag 1)
-    // and label set-up (tag 2). Empty hooks.
+    // The history of the current row's addressee (an empty hook); the label
+    // print (tag 1: the current row, or every marked row when two or more
+    // are marked) and the label dialog (tag 2).
     virtual void ShowRowHistory();
     virtual void LabelAction(int tag);
 
@@ -280,8 +284,8 @@ protected:
     QAction* acFind = nullptr;
     QAction* HelpContents1 = nullptr;
     QAction* bClose = nullptr;
-    // History and labels: hidden until those services exist; their
-    // triggers call the hooks below, which do nothing in the base.
+    // History: hidden until that service exists. The label actions are shown
+    // when the rows have an addressee field (REKV, VIRID or KUNDE).
     QAction* acHistorikk = nullptr;
     QAction* acLabelprint = nullptr;
     QAction* acLabelDlg = nullptr;

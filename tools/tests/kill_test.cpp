@@ -215,11 +215,10 @@ class KilledOperation : public ::testing::TestWithParam<Operation> {};
 TEST_P(KilledOperation, LeavesTheOldTableOrTheNewOneAndNothingElse)
 {
     const Operation& op = GetParam();
-    TempFolder folder;
+    TempFolder folder, pristineFolder;
     const std::string table = folder.file("TAB.DBF");
-    const fs::path pristine = folder.path().parent_path() / (folder.path().filename().string() + "_pristine");
+    const fs::path& pristine = pristineFolder.path();
     smallTable(table, op.withTag);
-    fs::create_directory(pristine);
     for (const auto& e : fs::directory_iterator(folder.path())) fs::copy_file(e.path(), pristine / e.path().filename());
     auto restore = [&] {
         for (const auto& e : fs::directory_iterator(folder.path())) fs::remove_all(e.path());
@@ -247,7 +246,6 @@ TEST_P(KilledOperation, LeavesTheOldTableOrTheNewOneAndNothingElse)
         if (!sound(table)) xb::Cursor::open(table, xb::OpenMode::Exclusive)->reindex();
         EXPECT_TRUE(sound(table));
     }
-    fs::remove_all(pristine);
 }
 
 INSTANTIATE_TEST_SUITE_P(
