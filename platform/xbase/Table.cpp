@@ -304,8 +304,9 @@ Table::~Table()
     }
 }
 
-std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode, bool readOnly)
+std::unique_ptr<Table> Table::open(const std::string& pathIn, OpenMode mode, bool readOnly)
 {
+    const std::string path = withTableExtension(pathIn);
     const std::string found = findExisting(path);
     if (found.empty()) throw Error(Error::Kind::NotFound, path, "åpne tabell", "filen finnes ikke");
     auto d = std::make_unique<Impl>();
@@ -345,8 +346,9 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode, bool 
     return std::unique_ptr<Table>(new Table(std::move(d)));
 }
 
-void Table::create(const std::string& path, const std::vector<Field>& fieldsIn, const CreateOptions& options)
+void Table::create(const std::string& pathIn, const std::vector<Field>& fieldsIn, const CreateOptions& options)
 {
+    const std::string path = withTableExtension(pathIn);
     if (!findExisting(path).empty()) throw Error(Error::Kind::Invalid, path, "opprette tabell", "filen finnes allerede");
     const std::string target = upperCaseName(path);
     std::vector<Field> fields = fieldsIn;

@@ -50,10 +50,12 @@ public:
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
 
-    // Opens `path` (found without regard to letter case). Throws xb::Error.
+    // Opens `path` (found without regard to letter case; ".DBF" when it has
+    // no extension). Throws xb::Error.
     static std::unique_ptr<Table> open(const std::string& path, OpenMode mode = OpenMode::Shared,
                                        bool readOnly = false);
-    // Creates a new, empty table (and its memo file when a field needs one).
+    // Creates a new, empty table (and its memo file when a field needs one);
+    // the file gets an upper-case name, with ".DBF" when `path` has no extension.
     static void create(const std::string& path, const std::vector<Field>& fields,
                        const CreateOptions& options = {});
     // "NAME,C,10,0,ANTALL,N,5,0,..." -> fields (offsets filled in).
@@ -146,5 +148,9 @@ private:
 // Resolves `name` inside `folder` without regard to letter case; returns the
 // existing path, or folder/NAME (upper case) when there is none.
 std::string resolvePath(const std::string& folder, const std::string& name);
+// A table's file name as FoxPro takes it: a name without an extension means
+// NAME.DBF (opening then finds it without regard to letter case). Table::open
+// and Table::create apply it themselves.
+std::string withTableExtension(const std::string& path);
 
 } // namespace xb

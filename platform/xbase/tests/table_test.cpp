@@ -193,6 +193,27 @@ TEST(FileNames, AreFoundWithoutRegardToCase)
     }
 }
 
+TEST(FileNames, ANameWithoutExtensionMeansTheDbfFile)
+{
+    TempFolder dir;
+    // Created as "kunde": the table is KUNDE.DBF, its memo file KUNDE.FPT.
+    Table::create(dir.file("kunde"), Table::parseFieldDefinitions("NAVN,C,5,0,MERKNAD,M,10,0"));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("KUNDE.DBF")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("KUNDE.FPT")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("KUNDE")));
+    EXPECT_THROW(Table::create(dir.file("Kunde"), Table::parseFieldDefinitions("NAVN,C,5,0")), Error);
+    std::filesystem::rename(dir.file("KUNDE.DBF"), dir.file("kunde.dbf"));
+    for (const char* name : {"kunde", "KUNDE", "kunde.dbf"}) EXPECT_EQ(Table::open(dir.file(name))->path(), dir.file("kunde.dbf"));
+    // A file without extension is not a table of that name, as in FoxPro;
+    // an extension given is taken as it stands.
+    TempFolder::writeAll(dir.file("PLAIN"), "not a table");
+    EXPECT_THROW(Table::open(dir.file("plain")), Error);
+    std::filesystem::copy_file(dir.file("kunde.dbf"), dir.file("KOPI.TMP"));
+    std::filesystem::copy_file(dir.file("KUNDE.FPT"), dir.file("KOPI.FPT"));
+    EXPECT_EQ(Table::open(dir.file("kopi.tmp"), OpenMode::Shared, true)->path(), dir.file("KOPI.TMP"));
+    EXPECT_EQ(withTableExtension("/data/x.y/nmkadr"), "/data/x.y/nmkadr.DBF");
+}
+
 // ---------------------------------------------------------------------------
 // Field definitions
 
