@@ -1,15 +1,15 @@
 // The program block of Zorvo: the application, the libraries it binds at
 // start-up, the start-up checks, the login and the main window.
-#include "core/CheckGauge.h"
-#include "core/ProgramBlock.h"
-#include "core/StandardStartupPlatform.h"
+#include "shell/CheckGauge.h"
+#include "shell/ProgramBlock.h"
+#include "shell/StandardStartupPlatform.h"
 #include "core/zvTableConst.h"
 
-#include <QApplication>
+#include "sys/CrashReport.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    zv::sys::Application app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(ZV_PROGRAM_VERSION));
     InitialiseApplication(app);
     TCheckGauge checkProgress;

@@ -1,21 +1,67 @@
-# zv_module(NAME <target> [QT] [LINKS <targets...>])
-# A static library made of every .cpp in the calling folder (not its tests/).
+# Every module is one target whose headers are reached as "<folder>/File.h"
+# (core/uGlobals.h, xbase/Cursor.h, db/DataSet.h). The include path of a
+# target holds only the folders of the targets it links, so a header of a
+# layer that a target does not link (a window header in a data module, an
+# engine header in the window framework) does not compile: the layers are
+# held by the build, not by review.
+
+# zv_include_root(<target> <INTERFACE|PUBLIC|PRIVATE> <name> [DIR <folder>] [FILES <files...>])
+# Gives <target> an include root of its own, in the build tree, that holds
+# only <name>: a link to <folder> (the calling folder by default), or, with
+# FILES, a folder of links to just those files of <folder>.
+function(zv_include_root TARGET SCOPE NAME)
+  cmake_parse_arguments(R "" "DIR" "FILES" ${ARGN})
+  if(NOT R_DIR)
+    set(R_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(_root ${CMAKE_BINARY_DIR}/include/${TARGET})
+  if(R_FILES)
+    file(MAKE_DIRECTORY ${_root}/${NAME})
+    foreach(_f ${R_FILES})
+      get_filename_component(_n ${_f} NAME)
+      file(CREATE_LINK ${R_DIR}/${_f} ${_root}/${NAME}/${_n} SYMBOLIC)
+    endforeach()
+  else()
+    file(MAKE_DIRECTORY ${_root})
+    file(CREATE_LINK ${R_DIR} ${_root}/${NAME} SYMBOLIC)
+  endif()
+  target_include_directories(${TARGET} ${SCOPE} ${_root})
+endfunction()
+
+# zv_module(NAME <target> [QT | GUI] [LINKS <targets...>] [PRIVATE <targets...>])
+# A static library made of every .cpp in the calling folder (not its tests/),
+# its headers reached as "<folder name>/File.h". LINKS are part of its
+# interface (their headers appear in its headers); PRIVATE ones are only
+# linked, and their headers stay hidden from the layers above.
+# QT: Qt Core, Gui, Widgets and PrintSupport in the interface. GUI: Core and
+# Gui in the interface, Widgets and PrintSupport used inside only, so the
+# layers above stay free of widgets unless they link them themselves.
 function(zv_module)
-  cmake_parse_arguments(M "QT" "NAME" "LINKS" ${ARGN})
+  cmake_parse_arguments(M "QT;GUI" "NAME" "LINKS;PRIVATE" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT _src)
     set(_src ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${M_NAME} STATIC ${_src})
+  get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  zv_include_root(${M_NAME} PUBLIC ${_folder})
   target_link_libraries(${M_NAME} PUBLIC ${M_LINKS})
+  if(M_PRIVATE)
+    target_link_libraries(${M_NAME} PRIVATE ${M_PRIVATE})
+  endif()
   if(M_QT)
     target_link_libraries(${M_NAME} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
+  elseif(M_GUI)
+    target_link_libraries(${M_NAME} PUBLIC Qt6::Core Qt6::Gui PRIVATE Qt6::Widgets Qt6::PrintSupport)
   endif()
 endfunction()
 
 # zv_tests(NAME <exe> [QT] [LINKS <targets...>])
 # One test program made of every .cpp in the calling folder's tests/, run by ctest
 # test by test. QT test programs get a QApplication (offscreen unless told otherwise).
+# A test program links its own module and, where its fixtures need them, the
+# modules below; the shared test helpers (textfold/testing, the reference
+# sample of tools/) are on every test program's path.
 function(zv_tests)
   if(NOT ZV_BUILD_TESTS)
     return()
@@ -26,7 +72,7 @@ function(zv_tests)
     return()
   endif()
   add_executable(${T_NAME} ${_src})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LINKS} GTest::gtest GTest::gmock)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LINKS} zv_test_support GTest::gtest GTest::gmock)
   if(T_QT)
     target_link_libraries(${T_NAME} PRIVATE zv_qt_test_main Qt6::Test)
   else()

@@ -1,7 +1,5 @@
 #include "uDataModule.h"
 
-#include "CheckGauge.h"
-#include "framework/uGauge.h"
 #include "SemaphoreRecord.h"
 #include "dmSysDatasettings.h"
 #include "uTraceList.h"
@@ -119,8 +117,6 @@ TdmStandard::~TdmStandard()
         destroyed_ = true;
         TdmStandard::DataModuleDestroy();
     }
-    if (gaugeInstalled_)
-        SetCheckProgress(nullptr);
 }
 
 void TdmStandard::DoCreate()
@@ -141,9 +137,6 @@ void TdmStandard::DoDestroy()
 
 void TdmStandard::DataModuleCreate()
 {
-    gauge_ = std::make_unique<TCheckGauge>();
-    gauge_->gauge().setObjectName(ModuleName() + QStringLiteral("_Gauge"));
-    gauge_->gauge().hide();
     PointTablesAtFolders();
     OpenTables();
 }
@@ -376,10 +369,6 @@ void TdmStandard::TableAfterOpen(TableDataSet& table)
         return;
     if (table.active()) {
         opening_ = false;
-        if (!ServerMode && gauge_) {
-            SetCheckProgress(gauge_.get());
-            gaugeInstalled_ = true;
-        }
         Trace(QStringLiteral("Lykkes å åpne ") + ModuleName() + QStringLiteral(" ") + CurTableFile);
     } else {
         Trace(QStringLiteral("*** Feilet å åpne ") + ModuleName() + QStringLiteral(" ") + CurTableFile

@@ -8,7 +8,9 @@
 //
 // The first time a table file is opened in a run (local mode) it is compared
 // with the table dictionary and repaired through the table-check library when
-// no other program has it open.
+// no other program has it open. The check library reports its progress
+// through the TCheckProgress the program shell installs (SetCheckProgress);
+// a module shows no window of its own.
 //
 // Counted keys (NextKey, NextKeyInScope, AssignTabId) are taken under the
 // semaphore record: when the dataset that receives the key is being edited,
@@ -27,7 +29,6 @@
 
 #include <memory>
 
-class TCheckGauge;
 class TSemaphoreRecord;
 
 class TdmStandard : public QObject {
@@ -133,12 +134,10 @@ private:
     bool HasRelation(zv::db::TableDataSet& dataSet, const QString& entry);
     QString ModuleName() const;
 
-    std::unique_ptr<TCheckGauge> gauge_;
     std::unique_ptr<zv::db::TableDataSet> privateSemaphoreTable_;
     std::unique_ptr<TSemaphoreRecord> privateSemaphore_;
     bool created_ = false;
     bool destroyed_ = false;
     bool opening_ = false;
     bool examinedAlone_ = false;
-    bool gaugeInstalled_ = false;
 };

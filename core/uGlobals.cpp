@@ -22,7 +22,6 @@
 #include <cmath>
 
 TSecClass* SecClass = nullptr;
-TGridManager* GridManager = nullptr;
 
 QString DataPath;
 QString LocalPath;

@@ -1,13 +1,15 @@
 // uGlobals: the program-wide variables of the window program (folders, the
-// connection string, server state, settings values, the current user and the
-// window manager) and the small routines every area uses: fixed-width key
-// texts, file versions, the station letter of a workstation, registry reading,
-// starting a program and waiting, the MOD10 check digit, the display of
-// laboratory answers, legal references, e-mail address checks, a one-line
-// input dialog and the binding of the upper-case library.
+// connection string, server state, settings values and the current user) and
+// the small routines every area uses: fixed-width key texts, file versions,
+// the station letter of a workstation, registry reading, starting a program
+// and waiting, the MOD10 check digit, the display of laboratory answers,
+// legal references, e-mail address checks, a one-line input dialog and the
+// binding of the upper-case library.
 //
-// Every variable lives here and nowhere else. Strings start empty and Booleans
-// False; the start-up module, the settings and the login fill them.
+// Every variable lives here and nowhere else; only the window manager,
+// itself a window, lives with the windows (GridManager, uGridManager).
+// Strings start empty and Booleans False; the start-up module, the settings
+// and the login fill them.
 #pragma once
 
 #include <QString>
@@ -25,14 +27,12 @@ class DataSet;
 class QFont;
 class QSize;
 class TSecClass;
-class TGridManager;
 
 // ---------------------------------------------------------------------------
 // Program-wide variables
 // ---------------------------------------------------------------------------
 
 extern TSecClass* SecClass;         // the logged-in user and rights
-extern TGridManager* GridManager;   // the window manager
 
 extern QString DataPath;            // shared data folder, no trailing separator
 extern QString LocalPath;           // local work folder of this workstation

@@ -1,9 +1,6 @@
 #include "uTraceList.h"
 
-#include <QPlainTextEdit>
 #include <QSaveFile>
-#include <QScrollBar>
-#include <QVBoxLayout>
 
 #include <utility>
 
@@ -39,27 +36,4 @@ void MainTrace(const QString& msg)
 {
     if (g_sink)
         g_sink->Trace(msg);
-}
-
-TfrmTraceList::TfrmTraceList(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
-{
-    setObjectName(QStringLiteral("frmTraceList"));
-    setWindowTitle(QStringLiteral("TraceList"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    traceMemo = new QPlainTextEdit(this);
-    traceMemo->setObjectName(QStringLiteral("traceMemo"));
-    traceMemo->setReadOnly(true);
-    traceMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    traceMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    traceMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    layout->addWidget(traceMemo);
-    resize(600, 300);
-}
-
-void TfrmTraceList::ShowLines(const QStringList& lines)
-{
-    traceMemo->setPlainText(lines.join(QLatin1Char('\n')));
-    traceMemo->verticalScrollBar()->setValue(traceMemo->verticalScrollBar()->maximum());
 }

@@ -9,9 +9,6 @@
 
 #include <QDateTime>
 #include <QStringList>
-#include <QWidget>
-
-class QPlainTextEdit;
 
 // At most kTraceLines lines: the line after a full list empties it first, so
 // the list and its log never hold more.
@@ -43,16 +40,3 @@ protected:
 TTraceSink* SetMainTraceSink(TTraceSink* sink);
 // One trace line through the main window; nothing when there is none.
 void MainTrace(const QString& msg);
-
-// TfrmTraceList: the trace window ("TraceList"), a tool window above the
-// others that shows the trace lines; freed when it closes.
-class TfrmTraceList : public QWidget {
-    Q_OBJECT
-public:
-    explicit TfrmTraceList(QWidget* parent = nullptr);
-
-    // Shows these lines, the last one in view.
-    void ShowLines(const QStringList& lines);
-
-    QPlainTextEdit* traceMemo = nullptr;
-};

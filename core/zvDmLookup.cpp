@@ -3,18 +3,13 @@
 #include "uGlobals.h"
 #include "uTraceList.h"
 
-#include "framework/VxLookUp.h"
-#include "framework/uFrmBrowse.h"
-#include "framework/uFrmEdit.h"
-
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
 #include "sys/Shell.h"
 
-#include <QApplication>
-#include <QDialog>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QHash>
 #include <QUrl>
 
@@ -31,11 +26,7 @@ namespace {
 // Record window classes
 // ---------------------------------------------------------------------------
 
-QHash<QString, TRecordWindowFactory>& Factories()
-{
-    static QHash<QString, TRecordWindowFactory> factories;
-    return factories;
-}
+TRecordWindowOpener* g_opener = nullptr;
 
 struct TLookupName {
     const char* name;
@@ -124,12 +115,12 @@ QString Trimmed(const zv::db::Field& field)
 // The hour-glass cursor while a window is being found and filled.
 class TWaitCursor {
 public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     ~TWaitCursor() { Restore(); }
     void Restore()
     {
         if (active_)
-            QApplication::restoreOverrideCursor();
+            QGuiApplication::restoreOverrideCursor();
         active_ = false;
     }
 
@@ -139,70 +130,14 @@ private:
 
 } // namespace
 
-void RegisterRecordWindow(const QString& className, TRecordWindowFactory factory)
+TRecordWindowOpener* SetRecordWindowOpener(TRecordWindowOpener* opener)
 {
-    if (factory)
-        Factories().insert(className, std::move(factory));
-    else
-        Factories().remove(className);
+    return std::exchange(g_opener, opener);
 }
 
-std::unique_ptr<TLookupRecordWindow> CreateRecordWindow(const QString& className)
+std::unique_ptr<TLookupRecordWindow> OpenRecordWindow(const QString& className)
 {
-    const auto it = Factories().constFind(className);
-    return it == Factories().constEnd() ? nullptr : (*it)();
-}
-
-TEditFormWindow::TEditFormWindow(TfrmEdit* form) : form_(form) {}
-
-TEditFormWindow::~TEditFormWindow()
-{
-    if (form_ && !form_->isVisible())
-        delete form_.data();
-}
-
-TKind TEditFormWindow::Kind() const
-{
-    return form_ ? TKind(form_->Kind) : akSystem;
-}
-
-QString TEditFormWindow::Caption() const
-{
-    return form_ ? form_->windowTitle() : QString();
-}
-
-TableDataSet* TEditFormWindow::Table()
-{
-    return form_ ? form_->EditTable() : nullptr;
-}
-
-void TEditFormWindow::GotoRecord(uint32_t recNo)
-{
-    if (form_ && recNo)
-        form_->GotoRecord(recNo);
-}
-
-void TEditFormWindow::BeginNew()
-{
-    if (form_)
-        form_->InsertRecord();
-}
-
-void TEditFormWindow::ShowModal()
-{
-    if (!form_)
-        return;
-    QEventLoop loop;
-    QObject::connect(form_.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-    form_->setAttribute(Qt::WA_DeleteOnClose);
-    form_->setWindowModality(Qt::ApplicationModal);
-    form_->show();
-    loop.exec();
-}
-
-TfrmEdit* TEditFormWindow::Form() const
-{
-    return form_.data();
+    return g_opener ? g_opener->Open(className) : nullptr;
 }
 
 QString LookupWindowClass(const QString& name)
@@ -231,7 +166,7 @@ bool RecordKindWindow(const QString& kind, QString& className, QString& prefix)
 void EditLookupTable(TableDataSet* table, const QString& name)
 {
     const QString className = LookupWindowClass(name);
-    std::unique_ptr<TLookupRecordWindow> window = className.isEmpty() ? nullptr : CreateRecordWindow(className);
+    std::unique_ptr<TLookupRecordWindow> window = className.isEmpty() ? nullptr : OpenRecordWindow(className);
     if (!window) {
         Dialogs::current().message(QStringLiteral("Finner ikke en form for: ") + name);
         return;
@@ -289,7 +224,7 @@ void ShowRecord(const QString& kind, const QString& key, const QString& indexNam
     if (!RecordKindWindow(kind, className, prefix))
         return;
     TWaitCursor wait;
-    std::unique_ptr<TLookupRecordWindow> window = CreateRecordWindow(className);
+    std::unique_ptr<TLookupRecordWindow> window = OpenRecordWindow(className);
     if (!window)
         return;
     // The read right is checked before the record is looked at, so a user
@@ -310,7 +245,8 @@ void ShowRecord(const QString& kind, const QString& key, const QString& indexNam
         return;
     }
     wait.Restore();
-    QApplication::beep();
+    if (g_opener)
+        g_opener->Beep();
     window->ShowModal();
 }
 
@@ -571,28 +507,9 @@ bool LookupFindSettings(const QString& name, TLookupFind& find)
 
 namespace {
 
-// The lookup edit's own find dialog on a hidden edit that lives for one call.
-std::optional<QString> LookupEditDialog(const TLookupDialogRequest& request)
-{
-    TVxLookUp edit(QApplication::activeWindow());
-    edit.hide();
-    edit.setToolTip(request.Name);
-    edit.FindTable = request.Table;
-    edit.FindResultKey = request.Find.ResultKey;
-    edit.FindPrefix = request.Find.Prefix;
-    edit.FindPrefixField = request.Find.Prefix.isEmpty() ? QString() : QStringLiteral("T");
-    edit.OnExtraBtnClick = request.EditCurrent;
-    if (!request.Find.Labels.isEmpty())
-        edit.LabelData = QStringList{QString()} + request.Find.Labels;
-    edit.OpenDialog();
-    if (edit.DialogResult != QDialog::Accepted)
-        return std::nullopt;
-    return edit.ResultKey;
-}
-
 TLookupDialog& LookupDialogSlot()
 {
-    static TLookupDialog dialog = LookupEditDialog;
+    static TLookupDialog dialog;
     return dialog;
 }
 
@@ -645,8 +562,6 @@ TdmLookup::TdmLookup(QObject* owner) : TdmSemaphor(owner)
     tNmk50KodeTekst = AddLookupTable(QStringLiteral("tNmk50KodeTekst"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
     tAnalyser = AddLookupTable(QStringLiteral("tAnalyser"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
     tSteder = AddLookupTable(QStringLiteral("tSteder"), QStringLiteral("NMK60.DBF"), QStringLiteral("NMK60"));
-    // The code table keeps its text in the Windows code page.
-    tNmk50->setOemTranslate(false);
     DeclareCalculatedFields();
 }
 
@@ -664,6 +579,8 @@ void TdmLookup::DeclareCalculatedFields()
         if (!sted.isNull())
             ds.field(QStringLiteral("Sted")).setValue(sted.toString().trimmed());
     });
+    tNMkadr->addLookupField(QStringLiteral("POSTSTED"), FieldType::String, 28,
+                            {tNMk52, {QStringLiteral("POSTNR")}, {QStringLiteral("POSTNR")}, QStringLiteral("POSTSTED")});
     tNyRekv->addCalculatedField(QStringLiteral("KODE2"), FieldType::String, 2);
     tNyRekv->setHandler(DataSetEvent::OnCalcFields, [](DataSet& ds) {
         const QString kode = ds.field(QStringLiteral("KODE")).asString();
@@ -995,7 +912,7 @@ void TdmLookup::OpenInspection(int mode, const QString& tsnId)
     QString virid;
     if (mode != 1)
         ConvertAdrKey(RefArksted, false, virid, true);
-    std::unique_ptr<TLookupRecordWindow> window = CreateRecordWindow(QStringLiteral("TfrmEdtMhvMain"));
+    std::unique_ptr<TLookupRecordWindow> window = OpenRecordWindow(QStringLiteral("TfrmEdtMhvMain"));
     if (!window)
         return;
     if (!MayRead(*window)) {

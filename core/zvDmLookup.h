@@ -9,9 +9,9 @@
 // The main window creates the single instance (the global `dmLookup`) before
 // the login. Missing records give empty results throughout.
 //
-// Record windows are found through a registry that the registers fill: each
-// register registers a factory under its window class name
-// (RegisterRecordWindow), and the lookup module opens it by kind name.
+// Record windows are made through the opener the window framework installs
+// (its registry of record-window classes, which the registers fill); the
+// lookup module opens them by kind name and never builds a window itself.
 #pragma once
 
 #include "uDataModuleSemaphor.h"
@@ -57,41 +57,24 @@ public:
     virtual void ShowModal() = 0;
 };
 
-using TRecordWindowFactory = std::function<std::unique_ptr<TLookupRecordWindow>()>;
-
-class TfrmEdit;
-
-// A framework record window as the lookup module opens it. The window is
-// owned until it is shown; a shown window frees itself when it closes.
-class TEditFormWindow : public TLookupRecordWindow {
+// What the lookup module asks of the window layer: record windows by class
+// name from the registry of record-window classes, which the window
+// framework keeps and installs, and the short sound that tells the user a
+// sought record was found.
+class TRecordWindowOpener {
 public:
-    explicit TEditFormWindow(TfrmEdit* form);
-    ~TEditFormWindow() override;
-    TKind Kind() const override;
-    QString Caption() const override;
-    zv::db::TableDataSet* Table() override;
-    void GotoRecord(uint32_t recNo) override;
-    void BeginNew() override;
-    // Shows the window application-modal and returns when it has closed.
-    void ShowModal() override;
-    TfrmEdit* Form() const;
-
-private:
-    QPointer<TfrmEdit> form_;
+    virtual ~TRecordWindowOpener() = default;
+    // A new window of the class ("TfrmAdrEditMain"); null when none is registered.
+    virtual std::unique_ptr<TLookupRecordWindow> Open(const QString& className) = 0;
+    virtual void Beep() = 0;
 };
 
-// Registers a framework record window class, made without an owner.
-template <class Form>
-void RegisterEditForm(const QString& className)
-{
-    RegisterRecordWindow(className, [] { return std::make_unique<TEditFormWindow>(new Form(nullptr)); });
-}
-
-// Registers (or replaces) the factory of a record window class
-// ("TfrmAdrEditMain"). An empty factory removes the class.
-void RegisterRecordWindow(const QString& className, TRecordWindowFactory factory);
-// A new window of the class; null when none is registered.
-std::unique_ptr<TLookupRecordWindow> CreateRecordWindow(const QString& className);
+// Installs the opener (not owned; null: no record window opens, as for an
+// unregistered class); returns the one it replaces.
+TRecordWindowOpener* SetRecordWindowOpener(TRecordWindowOpener* opener);
+// A new window of the class through the installed opener; null when there
+// is none or the class is not registered.
+std::unique_ptr<TLookupRecordWindow> OpenRecordWindow(const QString& className);
 
 // The window class a lookup name opens (exact names in table order; any name
 // holding "Koder" opens the code editor); empty for an unknown name.
@@ -187,8 +170,9 @@ struct TLookupDialogRequest {
 };
 // Shows the search dialog; the chosen code, or nothing when cancelled.
 using TLookupDialog = std::function<std::optional<QString>(const TLookupDialogRequest&)>;
-// Installs the search dialog (by default the lookup edit's find dialog);
-// returns the one it replaces.
+// Installs the search dialog (the window framework installs the lookup
+// edit's find dialog; without one LookupCode finds nothing); returns the one
+// it replaces.
 TLookupDialog SetLookupDialog(TLookupDialog dialog);
 
 // ---------------------------------------------------------------------------

@@ -103,6 +103,11 @@ void TChildGrid::SetChildGrid(TfrmBrowse* child)
     SetParentHelpContext(parentHelpContext_);
 }
 
+TfrmBrowse* TChildGrid::ChildGrid() const
+{
+    return child_;
+}
+
 void TChildGrid::SetParentHelpContext(bool on)
 {
     parentHelpContext_ = on;

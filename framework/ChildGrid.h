@@ -84,7 +84,7 @@ public:
     TChildGrid(QWidget* owner, TRelationHost* host);
     ~TChildGrid() override;
 
-    TfrmBrowse* ChildGrid() const { return child_; }
+    TfrmBrowse* ChildGrid() const;
     // Marks the child as a sub-list of the host and gives it the host's help context.
     void SetChildGrid(TfrmBrowse* child);
     QWidget* ParentGrid() const { return owner_; }

@@ -15,6 +15,8 @@
 #include <QToolBar>
 #include <QWidget>
 
+TGridManager* GridManager = nullptr;
+
 namespace {
 
 const char* const kMainPanelName = "pnlBrowseMain";

@@ -54,6 +54,11 @@ private:
     QString text_;
 };
 
+class TGridManager;
+
+// The window manager of the run: the main window's, while it exists.
+extern TGridManager* GridManager;
+
 class TGridManager : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
 #include "zvWebDeploySetup.h"
 
-#include "core/zvlogin.h"
+#include "core/UserDirectory.h"
 #include "sys/Folders.h"
 #include "sys/SecretStore.h"
 

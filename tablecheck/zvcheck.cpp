@@ -463,6 +463,44 @@ bool rebuildWhenAlone(const std::string& path, const std::vector<IdxDef>& defs)
     return false;
 }
 
+// A damaged index rebuilt from the tags it has: the table is opened for
+// exclusive use (the user may wait for others to let it go), locked, and
+// every tag is built anew from the records.
+bool reindexInPlace(const std::string& path)
+{
+    std::unique_ptr<xb::Cursor> cursor;
+    while (!cursor) {
+        try {
+            cursor = xb::Cursor::open(path, xb::OpenMode::Exclusive);
+            setUpEngine(cursor->table());
+        } catch (const std::exception& e) {
+            if (!askYesNo(path + " kunne ikke åpnes eksklusivt, feil:" + "\r" + e.what() + "\r" + "Forsøke igjen?"))
+                return false;
+        }
+    }
+    if (!cursor->table().lockFile()) return false;
+    Progress progress;
+    progress.caption("Reindekserer " + tableName(path));
+    progress.show();
+    bool ok = true;
+    try {
+        cursor->reindex();
+    } catch (const std::exception& e) {
+        showMessage("Kunne ikke reindeksere " + path + "\r" + e.what());
+        ok = false;
+    }
+    cursor->table().unlockFile();
+    return ok;
+}
+
+// A damaged index: rebuilt from the definitions when the table is alone and
+// there are definitions, else from its own tags.
+bool repairDamagedIndex(const std::string& path, const std::vector<IdxDef>& defs)
+{
+    if (!defs.empty() && AmAlone(path.c_str())) return reindex(path, defs) >= 0;
+    return reindexInPlace(path);
+}
+
 bool checkIndex(const std::string& givenPath, const std::string& indexes)
 {
     const std::string path = resolveExisting(givenPath);
@@ -503,13 +541,7 @@ bool checkIndex(const std::string& givenPath, const std::string& indexes)
         }
         return reindex(path, defs) >= 0;
     }
-    if (damaged) {
-        if (defs.empty()) {
-            showMessage("Fant ikke indeksdefinisjonen til " + name + "\r" + "Kunne ikke indeksere tabellen!");
-            return false;
-        }
-        return rebuildWhenAlone(path, defs);
-    }
+    if (damaged) return repairDamagedIndex(path, defs);
     if (!defs.empty() && !indexExists) return rebuildWhenAlone(path, defs);
     return true;
 }

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,6 +28,39 @@
 namespace zv::lookuptest {
 
 using Row = std::map<std::string, std::string>;
+
+// The record windows a test registers, opened by the lookup module in place
+// of the window framework's registry while the object lives.
+class TestRecordWindows : public TRecordWindowOpener {
+public:
+    using Factory = std::function<std::unique_ptr<TLookupRecordWindow>()>;
+
+    TestRecordWindows() : previous_(SetRecordWindowOpener(this)) {}
+    ~TestRecordWindows() override { SetRecordWindowOpener(previous_); }
+    TestRecordWindows(const TestRecordWindows&) = delete;
+    TestRecordWindows& operator=(const TestRecordWindows&) = delete;
+
+    // Registers (or, with an empty factory, removes) a window class.
+    void Register(const QString& className, Factory factory)
+    {
+        if (factory)
+            factories_[className] = std::move(factory);
+        else
+            factories_.erase(className);
+    }
+    std::unique_ptr<TLookupRecordWindow> Open(const QString& className) override
+    {
+        const auto it = factories_.find(className);
+        return it == factories_.end() ? nullptr : it->second();
+    }
+    void Beep() override { ++beeps; }
+
+    int beeps = 0;
+
+private:
+    TRecordWindowOpener* previous_;
+    std::map<QString, Factory> factories_;
+};
 
 class LookupTest : public zv::sys::test::PrivateEnvironment {
 protected:
@@ -86,6 +120,8 @@ protected:
         }
     }
 
+    // Text is written in code page 850, as the program reads every table of
+    // the data folder (and as the other programs of the office write them).
     void appendRows(const std::string& table, const std::vector<Row>& rows)
     {
         auto cursor = xb::Cursor::open(dataFile(table + ".DBF"));
@@ -101,21 +137,15 @@ protected:
                                                                           std::stoi(value.substr(4, 2)),
                                                                           std::stoi(value.substr(6, 2)))));
                 else
-                    t.setValue(rec, i, xb::Value::chars(xb::fromUtf8(value, codePage(table))));
+                    t.setValue(rec, i, xb::Value::chars(xb::fromUtf8(value, xb::CodePage::Cp850)));
             }
             cursor->append(rec);
         }
     }
 
-    // The lookup module reads the code table in the Windows code page and
-    // every other table in the DOS code page.
-    static xb::CodePage codePage(const std::string& table)
-    {
-        return table == "NMK50" ? xb::CodePage::Win1252 : xb::CodePage::Cp850;
-    }
-
     QString dataDir;
     TSecClass user;
+    TestRecordWindows windows;
     std::unique_ptr<TdmLookup> lookup;
 };
 

@@ -19,6 +19,21 @@ namespace {
 // Code texts
 // ---------------------------------------------------------------------------
 
+TEST_F(LookupTest, NorwegianLettersOfTheDataFolderComeBackAsWritten)
+{
+    appendRows("NMK50", {{{"T", "W"}, {"KODE", "P1"}, {"TEKST", "Per Prøvetaker Åsen"}, {"TABID", "      1"}}});
+    appendRows("NMKADR", {{{"REKV", "100"}, {"VIRID", "      7"}, {"NAVN", "Miljøkontoret i Ås"}}});
+    TdmLookup& l = openLookup();
+    EXPECT_EQ(l.CodeText(QStringLiteral("W"), QStringLiteral("P1")), QStringLiteral("Per Prøvetaker Åsen"));
+    l.tKoder->setScope(QStringLiteral("W"), QStringLiteral("W"));
+    l.tKoder->first();
+    ASSERT_FALSE(l.tKoder->eof());
+    EXPECT_EQ(l.tKoder->field(QStringLiteral("TEKST")).asString().trimmed(), QStringLiteral("Per Prøvetaker Åsen"));
+    QString name;
+    AdrName(QStringLiteral("100"), false, name);
+    EXPECT_EQ(name.trimmed(), QStringLiteral("Miljøkontoret i Ås"));
+}
+
 TEST_F(LookupTest, CodeTextFallsBackToTheDefaultForMissingOrBlankRecords)
 {
     appendRows("NMK50", {{{"T", "*"}, {"KODE", "SMTPAD"}, {"TEKST", "smtp.kommune.no"}, {"TABID", "      1"}},
@@ -298,7 +313,7 @@ TEST_F(LookupTest, ShowRecordOpensTheKindsWindowOnlyWithTheReadRightOfItsArea)
                          {{"T", "I"}, {"KODE", "XYZ"}, {"TEKST", "Xavier"}, {"TABID", "      2"}}});
     TdmLookup& l = openLookup();
     FakeWindowLog log;
-    RegisterRecordWindow(QStringLiteral("TfrmEdtSaksbeh"), [&] {
+    windows.Register(QStringLiteral("TfrmEdtSaksbeh"), [&] {
         return std::make_unique<FakeWindow>(akSaksbeh, l.tSaksbeh, log);
     });
     const struct {
@@ -331,7 +346,7 @@ TEST_F(LookupTest, ShowRecordOpensTheKindsWindowOnlyWithTheReadRightOfItsArea)
     log = {};
     ShowRecord(QStringLiteral("Ukjent"), QStringLiteral("ABC"), {});
     EXPECT_EQ(log.made, 0);
-    RegisterRecordWindow(QStringLiteral("TfrmEdtSaksbeh"), {});
+    windows.Register(QStringLiteral("TfrmEdtSaksbeh"), {});
 }
 
 TEST(LookupWindows, NamesMapToTheirWindowClasses)
@@ -359,7 +374,7 @@ TEST_F(LookupTest, EditLookupTableRefusesATableThatIsNotOpen)
 {
     TdmLookup& l = openLookup();
     FakeWindowLog log;
-    RegisterRecordWindow(QStringLiteral("TfrmEdtSaksbeh"), [&] {
+    windows.Register(QStringLiteral("TfrmEdtSaksbeh"), [&] {
         return std::make_unique<FakeWindow>(akSaksbeh, l.tSaksbeh, log);
     });
     zv::db::TableDataSet closed;
@@ -371,7 +386,7 @@ TEST_F(LookupTest, EditLookupTableRefusesATableThatIsNotOpen)
         EXPECT_EQ(e.text(), QStringLiteral("tLukket er ikke åpen for oppslag!"));
     }
     EXPECT_EQ(log.shown, 0);
-    RegisterRecordWindow(QStringLiteral("TfrmEdtSaksbeh"), {});
+    windows.Register(QStringLiteral("TfrmEdtSaksbeh"), {});
 }
 
 // ---------------------------------------------------------------------------
@@ -563,6 +578,10 @@ TEST_F(LookupTest, CalculatedFieldsReadTheirFixedPositions)
     EXPECT_EQ(l.tNMKAdrVirid->field(QStringLiteral("STED")).asString(), QStringLiteral("Finnes ikke"));
     ASSERT_TRUE(l.tAdr->findKey(QStringLiteral("100   "), true));
     EXPECT_EQ(l.tAdr->field(QStringLiteral("Sted")).asString(), QStringLiteral("BODØ"));
+    ASSERT_TRUE(l.tNMkadr->findKey(QStringLiteral("100   "), true));
+    EXPECT_EQ(l.tNMkadr->field(QStringLiteral("POSTSTED")).asString().trimmed(), QStringLiteral("BODØ"));
+    ASSERT_TRUE(l.tNMkadr->findKey(QStringLiteral("200   "), true));
+    EXPECT_TRUE(l.tNMkadr->field(QStringLiteral("POSTSTED")).isNull());
 
     QString poststed, kommune;
     l.GetPoststed(QStringLiteral("8000"), poststed);
@@ -645,7 +664,7 @@ TEST_F(LookupTest, OpenInspectionStartsANewInspectionForTheCardsSite)
         using FakeWindow::FakeWindow;
         void BeginNew() override { Table()->append(); }
     };
-    RegisterRecordWindow(QStringLiteral("TfrmEdtMhvMain"), [&] {
+    windows.Register(QStringLiteral("TfrmEdtMhvMain"), [&] {
         return std::make_unique<InspectionWindow>(akMhv, &inspections, log);
     });
     l.OpenInspection(0, {});
@@ -663,7 +682,7 @@ TEST_F(LookupTest, OpenInspectionStartsANewInspectionForTheCardsSite)
     l.OpenInspection(1, QStringLiteral("     11"));
     EXPECT_EQ(log.shown, 1);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Du har ikke adgang til denne rutinen!")});
-    RegisterRecordWindow(QStringLiteral("TfrmEdtMhvMain"), {});
+    windows.Register(QStringLiteral("TfrmEdtMhvMain"), {});
 }
 
 TEST_F(LookupTest, EditLookupTableEndsOnTheRecordTheWindowAdded)
@@ -695,7 +714,7 @@ TEST_F(LookupTest, EditLookupTableEndsOnTheRecordTheWindowAdded)
         bool add_;
     };
     for (bool add : {false, true}) {
-        RegisterRecordWindow(QStringLiteral("TfrmEdtBransjer"), [&, add] {
+        windows.Register(QStringLiteral("TfrmEdtBransjer"), [&, add] {
             return std::make_unique<AddingWindow>(&own, log, add);
         });
         ASSERT_TRUE(l.tKoder->findKey(QStringLiteral("BB2    "), true));
@@ -704,7 +723,7 @@ TEST_F(LookupTest, EditLookupTableEndsOnTheRecordTheWindowAdded)
         EXPECT_EQ(log.shownAt, before) << "the window starts on the table's record";
         EXPECT_EQ(l.tKoder->recNo(), add ? uint32_t(l.tKoder->recordCount()) : before) << add;
     }
-    RegisterRecordWindow(QStringLiteral("TfrmEdtBransjer"), {});
+    windows.Register(QStringLiteral("TfrmEdtBransjer"), {});
 }
 
 } // namespace
@@ -738,7 +757,7 @@ TEST_F(LookupTest, LookupCodeGivesTheChosenCodeAndNothingWhenCancelled)
                          {{"T", "D"}, {"KODE", "D1"}, {"TEKST", "Drikkevann"}, {"TABID", "      2"}}});
     TdmLookup& l = openLookup();
     FakeWindowLog log;
-    RegisterRecordWindow(QStringLiteral("TfrmEdtBransjer"), [&] {
+    windows.Register(QStringLiteral("TfrmEdtBransjer"), [&] {
         return std::make_unique<FakeWindow>(akTabell, l.tKoder, log);
     });
     const struct {
@@ -769,7 +788,7 @@ TEST_F(LookupTest, LookupCodeGivesTheChosenCodeAndNothingWhenCancelled)
         }
         EXPECT_FALSE(l.tKoder->hasScope());
     }
-    RegisterRecordWindow(QStringLiteral("TfrmEdtBransjer"), {});
+    windows.Register(QStringLiteral("TfrmEdtBransjer"), {});
 }
 
 } // namespace
@@ -787,49 +806,6 @@ TEST_F(HistoryTest, AQueryDatasetRunsTheStatementWithItsValues)
     query.refresh();
     ASSERT_EQ(query.recordCount(), 1);
     EXPECT_EQ(query.field(QStringLiteral("GJELDER")).asString(), QStringLiteral("Annen"));
-}
-
-} // namespace
-
-#include "framework/uFrmBrowse.h"
-#include "framework/uFrmEdit.h"
-
-#include <QTimer>
-
-namespace {
-
-TEST_F(LookupTest, AFrameworkRecordWindowOpensOnTheRecordAndReturnsWhenClosed)
-{
-    appendRows("NMK50", {{{"T", "I"}, {"KODE", "ABC"}, {"TEKST", "Anne"}, {"TABID", "      1"}},
-                         {{"T", "I"}, {"KODE", "XYZ"}, {"TEKST", "Xavier"}, {"TABID", "      2"}}});
-    TdmLookup& l = openLookup();
-    zv::db::TableDataSet users;
-    users.setDatabaseName(dataDir);
-    users.setTableName(QStringLiteral("NMK50"));
-    users.setIndexName(QStringLiteral("NMK50"));
-    users.open();
-    QString shownOn;
-    RegisterRecordWindow(QStringLiteral("TfrmEdtSaksbeh"), [&] {
-        auto* form = new TfrmEdit(nullptr);
-        form->Kind = akSaksbeh;
-        form->setWindowTitle(QStringLiteral("Saksbehandler"));
-        form->SetEditDataSet(&users);
-        QTimer::singleShot(0, form, [form, &shownOn] {
-            shownOn = form->EditTable()->field(QStringLiteral("KODE")).asString();
-            form->close();
-        });
-        return std::make_unique<TEditFormWindow>(form);
-    });
-    ShowRecord(QStringLiteral("Saksbeh"), QStringLiteral("XYZ"), QStringLiteral("NMK50"));
-    EXPECT_EQ(shownOn, QStringLiteral("XYZ"));
-    user.Rights[size_t(akSaksbeh)] = rtChange;
-    shownOn.clear();
-    TestDialogs dialogs;
-    ShowRecord(QStringLiteral("Saksbeh"), QStringLiteral("ABC"), QStringLiteral("NMK50"));
-    EXPECT_EQ(shownOn, QString());
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Du har ikke adgang til denne rutinen!")});
-    RegisterRecordWindow(QStringLiteral("TfrmEdtSaksbeh"), {});
-    (void)l;
 }
 
 } // namespace

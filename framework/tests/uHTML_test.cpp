@@ -3,7 +3,7 @@
 #include "framework/zvWebDeploySetup.h"
 
 #include "sys/IniFile.h"
-#include "core/zvlogin.h"
+#include "core/UserDirectory.h"
 #include "sys/SecretStore.h"
 #include "sys/testing/PrivateEnvironment.h"
 #include "sys/testing/RecordingShell.h"

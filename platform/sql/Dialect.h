@@ -23,6 +23,10 @@
 // - values from the program are parameters: `?`, `?name` or `:name`.
 // Only SELECT is read; anything the rewriter cannot read is refused with a
 // zv::sql::Error naming the place, never passed on half understood.
+//
+// The rewriter works in stages, each in its own file: DialectLexer (text to
+// tokens), DialectParser (tokens to the tree of DialectTree.h), DialectEmitter
+// (tree to SQLite text) with DialectFunctions (the table of functions).
 #pragma once
 
 #include <functional>

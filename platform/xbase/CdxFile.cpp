@@ -2,6 +2,7 @@
 // another process's changes, raw I/O and write-back, the page cache and the
 // free-page list, and the tag directory.
 #include "CdxFileInternal.h"
+#include "SystemText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -56,7 +57,7 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool exclusive, 
     const int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0)
         throw Error(errno == ENOENT ? Error::Kind::NotFound : Error::Kind::Io, path, kOperation,
-                    std::strerror(errno));
+                    systemText(errno));
     std::unique_ptr<CdxFile> f(new CdxFile(path, fd, exclusive, readOnly, std::move(resolver)));
     if (exclusive) {
         f->loadHeader();
@@ -72,7 +73,7 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool exclusive, 
 std::unique_ptr<CdxFile> CdxFile::create(const std::string& path, bool exclusive)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) throw Error(Error::Kind::Io, path, kOperation, std::strerror(errno));
+    if (fd < 0) throw Error(Error::Kind::Io, path, kOperation, systemText(errno));
     std::unique_ptr<CdxFile> f(new CdxFile(path, fd, exclusive, false, {}));
     f->loaded_ = true;  // nothing to read: the file is written from scratch
     std::vector<CdxKeys> none;
@@ -110,7 +111,7 @@ void CdxFile::loadHeader()
 {
     uint8_t buf[CdxTag::kHeaderSize];
     struct stat st {};
-    if (fstat(fd_, &st) != 0) throw Error(Error::Kind::Io, path_, kOperation, std::strerror(errno));
+    if (fstat(fd_, &st) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
     fileEnd_ = (uint64_t(st.st_size) + kPageSize - 1) / kPageSize * kPageSize;
     if (fileEnd_ < CdxTag::kHeaderSize + kPageSize)
         throw Error(Error::Kind::Damaged, path_, kOperation, "filen er for kort til å være en indeks");
@@ -180,7 +181,7 @@ void CdxFile::checkVersion()
     const bool same = loaded_ && cdx::readLe32(buf) == dir_.root && cdx::readLe32(buf + 4) == freeHead_ &&
                       cdx::readBe32(buf + 8) == version_;
     struct stat st {};
-    if (fstat(fd_, &st) != 0) throw Error(Error::Kind::Io, path_, kOperation, std::strerror(errno));
+    if (fstat(fd_, &st) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
     const uint64_t end = (uint64_t(st.st_size) + kPageSize - 1) / kPageSize * kPageSize;
     if (same && end == fileEnd_) return;
     dropCache();
@@ -224,7 +225,7 @@ void CdxFile::lockRead()
         ++readDepth_;
         return;
     }
-    if (!indexLock(fd_, F_RDLCK)) throw Error(Error::Kind::Locked, path_, kOperation, std::strerror(errno));
+    if (!indexLock(fd_, F_RDLCK)) throw Error(Error::Kind::Locked, path_, kOperation, systemText(errno));
     ++readDepth_;
     try {
         checkVersion();
@@ -248,7 +249,7 @@ void CdxFile::lockWrite()
         ++writeDepth_;
         return;
     }
-    if (!indexLock(fd_, F_WRLCK)) throw Error(Error::Kind::Locked, path_, kOperation, std::strerror(errno));
+    if (!indexLock(fd_, F_WRLCK)) throw Error(Error::Kind::Locked, path_, kOperation, systemText(errno));
     ++writeDepth_;
     if (readDepth_ == 0) {
         try {
@@ -302,7 +303,7 @@ void CdxFile::readBytes(uint32_t offset, uint8_t* data, size_t n) const
     while (done < n) {
         const ssize_t r = ::pread(fd_, data + done, n - done, off_t(offset) + off_t(done));
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0) throw Error(Error::Kind::Io, path_, kOperation, std::strerror(errno));
+        if (r < 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
         if (r == 0) {
             std::memset(data + done, 0, n - done);  // past the end of a short last page
             return;
@@ -318,7 +319,7 @@ void CdxFile::writeBytes(uint32_t offset, const uint8_t* data, size_t n)
     while (done < n) {
         const ssize_t r = ::pwrite(fd_, data + done, n - done, off_t(offset) + off_t(done));
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) throw Error(Error::Kind::Io, path_, kOperation, std::strerror(errno));
+        if (r <= 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
         done += size_t(r);
     }
 }

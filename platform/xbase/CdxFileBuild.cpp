@@ -1,6 +1,7 @@
 // Bulk build of CdxFile tags: sorting the keys, then writing packed leaves
 // and full interior levels (creating a tag, reindex, a new index file).
 #include "CdxFileInternal.h"
+#include "SystemText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -103,7 +104,7 @@ void CdxFile::rebuildAll(std::vector<CdxTag> specs, const std::function<void(int
 {
     WriteGuard g(*this);
     view_.drop();
-    if (!memory_ && ::ftruncate(fd_, 0) != 0) throw Error(Error::Kind::Io, path_, kOperation, std::strerror(errno));
+    if (!memory_ && ::ftruncate(fd_, 0) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
     dropCache();
     tags_.clear();
     freeHead_ = 0;

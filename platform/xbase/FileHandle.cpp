@@ -1,6 +1,7 @@
 #include "FileHandle.h"
 
 #include "Error.h"
+#include "SystemText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,15 +11,6 @@
 #include <unistd.h>
 
 namespace xb {
-
-namespace {
-
-std::string systemText(int err)
-{
-    return std::strerror(err);
-}
-
-} // namespace
 
 FileHandle::~FileHandle()
 {

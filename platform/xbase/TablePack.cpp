@@ -7,6 +7,7 @@
 
 #include "FieldCodec.h"
 #include "Path.h"
+#include "SystemText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -52,7 +53,7 @@ void keepAs(const std::string& from, const std::string& to)
 void renameOver(const std::string& from, const std::string& to)
 {
     if (std::rename(from.c_str(), to.c_str()) != 0)
-        throw Error(Error::Kind::Io, to, "pakke tabell", std::string("kan ikke erstatte filen: ") + std::strerror(errno));
+        throw Error(Error::Kind::Io, to, "pakke tabell", std::string("kan ikke erstatte filen: ") + systemText(errno));
 }
 
 } // namespace

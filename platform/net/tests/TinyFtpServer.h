@@ -3,10 +3,7 @@
 // user and password, follows CWD, and keeps what STOR receives.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "LineSocket.h"
 
 #include <atomic>
 #include <string>
@@ -17,7 +14,7 @@ class TinyFtpServer {
 public:
     TinyFtpServer(std::string user, std::string password) : user_(std::move(user)), password_(std::move(password))
     {
-        control_ = listenOn(port_);
+        control_ = linesocket::listenOn(port_);
         thread_ = std::thread([this] { run(); });
     }
     ~TinyFtpServer()
@@ -39,67 +36,35 @@ public:
     std::string storedData;
 
 private:
-    static int listenOn(int& port)
-    {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(s, 1);
-        socklen_t len = sizeof a;
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        return s;
-    }
-    static void send(int s, const std::string& line)
-    {
-        const std::string l = line + "\r\n";
-        (void)!::write(s, l.data(), l.size());
-    }
-    static bool readLine(int s, std::string& line)
-    {
-        line.clear();
-        char c;
-        while (::read(s, &c, 1) == 1) {
-            if (c == '\n') {
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                return true;
-            }
-            line += c;
-        }
-        return false;
-    }
     void run()
     {
         const int c = ::accept(control_, nullptr, nullptr);
         if (c < 0) return;
-        send(c, "220 klar");
+        linesocket::send(c, "220 klar");
         int dataListen = -1;
         bool loggedIn = false;
         std::string line;
-        while (readLine(c, line)) {
+        while (linesocket::readLine(c, line)) {
             const std::string verb = line.substr(0, line.find(' '));
             const std::string arg = line.find(' ') == std::string::npos ? "" : line.substr(line.find(' ') + 1);
             commands.push_back(verb == "PASS" ? "PASS ***" : line);
-            if (verb == "AUTH") send(c, "502 ikke tilbudt");
-            else if (verb == "USER") send(c, "331 passord");
+            if (verb == "AUTH") linesocket::send(c, "502 ikke tilbudt");
+            else if (verb == "USER") linesocket::send(c, "331 passord");
             else if (verb == "PASS") {
                 loggedIn = arg == password_ && commands.size() >= 2 && commands[commands.size() - 2] == "USER " + user_;
-                send(c, loggedIn ? "230 inne" : "530 feil");
-            } else if (!loggedIn) send(c, "530 logg inn");
-            else if (verb == "PWD") send(c, "257 \"" + folder + "\"");
+                linesocket::send(c, loggedIn ? "230 inne" : "530 feil");
+            } else if (!loggedIn) linesocket::send(c, "530 logg inn");
+            else if (verb == "PWD") linesocket::send(c, "257 \"" + folder + "\"");
             else if (verb == "CWD") {
                 folder = arg.front() == '/' ? arg : (folder == "/" ? "/" : folder + "/") + arg;
-                send(c, "250 ok");
+                linesocket::send(c, "250 ok");
             } else if (verb == "EPSV") {
                 int port = 0;
-                dataListen = listenOn(port);
-                send(c, "229 passiv (|||" + std::to_string(port) + "|)");
-            } else if (verb == "TYPE") send(c, "200 ok");
+                dataListen = linesocket::listenOn(port);
+                linesocket::send(c, "229 passiv (|||" + std::to_string(port) + "|)");
+            } else if (verb == "TYPE") linesocket::send(c, "200 ok");
             else if (verb == "STOR" && dataListen >= 0) {
-                send(c, "150 send");
+                linesocket::send(c, "150 send");
                 const int d = ::accept(dataListen, nullptr, nullptr);
                 char buf[4096];
                 ssize_t n;
@@ -108,11 +73,11 @@ private:
                 ::close(dataListen);
                 dataListen = -1;
                 storedName = (folder == "/" ? "/" : folder + "/") + arg;
-                send(c, "226 mottatt");
+                linesocket::send(c, "226 mottatt");
             } else if (verb == "QUIT") {
-                send(c, "221 ha det");
+                linesocket::send(c, "221 ha det");
                 break;
-            } else send(c, "502 ukjent");
+            } else linesocket::send(c, "502 ukjent");
         }
         ::close(c);
     }

@@ -1,0 +1,141 @@
+#include "ProgramBlock.h"
+
+#include "UFRMMAIN.h"
+#include "core/dmSysDatasettings.h"
+#include "frmStartup.h"
+#include "core/uGlobals.h"
+#include "zvlogin.h"
+
+#include "framework/RecordWindowRegistry.h"
+
+#include "db/TableDataSet.h"
+#include "framework/uHelp.h"
+#include "net/SmtpMail.h"
+#include "sys/CrashReport.h"
+#include "sys/QtDialogs.h"
+#include "sys/Translations.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+
+#include <exception>
+#include <memory>
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x1f, 0x4e, 0x79));
+        painter.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setBold(true);
+        font.setPixelSize(size * 3 / 4);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("Z"));
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+void InitialiseApplication(QApplication& app)
+{
+    Q_UNUSED(app);
+    QApplication::setApplicationName(QStringLiteral("Zorvo"));
+    zv::sys::installQtTranslations();
+    if (auto* dialogs = dynamic_cast<zv::sys::QtDialogs*>(&zv::sys::Dialogs::standard()))
+        dialogs->setHelpHandler(ShowHelp);
+    // No display name: the desktop would add it to every caption, and the
+    // main window's caption begins with the title already.
+    QApplication::setOrganizationName(QStringLiteral("Vorlix"));
+    InstallCrashReporter();
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(ProgramIcon());
+    InstallRecordWindows();
+    QApplication::processEvents();
+}
+
+void InstallCrashReporter()
+{
+    zv::sys::CrashReport::setTraceSource([] {
+        return TfrmMain::Instance() ? TfrmMain::Instance()->TraceLines() : QStringList();
+    });
+    zv::sys::CrashReport::setSender([](const zv::sys::CrashMail& mail, QString& error) {
+        zv::net::MailMessage m;
+        m.server = mail.server;
+        m.from = mail.to;
+        m.to = mail.to;
+        m.subject = mail.subject;
+        m.body = mail.body;
+        const zv::net::MailResult result = zv::net::sendMail(m);
+        error = result.error;
+        return result.ok;
+    });
+}
+
+namespace {
+
+// The code table the login reads the user records from, until the lookup
+// module keeps it open for the whole program. A table that cannot be opened
+// here was readable moments ago in the start-up checks: the user is told why
+// and the process ends.
+std::unique_ptr<zv::db::TableDataSet> OpenUserTable(TStartupPlatform& platform)
+{
+    auto codes = std::make_unique<zv::db::TableDataSet>();
+    codes->setName(QStringLiteral("tKoder"));
+    codes->setDatabaseName(DataPath);
+    codes->setTableName(QStringLiteral("NMK50"));
+    codes->setOemTranslate(true);
+    codes->setReadOnly(true);
+    try {
+        codes->open();
+    } catch (const std::exception& e) {
+        platform.showMessage(QStringLiteral("Kunne ikke åpne brukertabellen ") + codes->filePath() +
+                             QStringLiteral(".\rFeil: ") + QString::fromUtf8(e.what()));
+        platform.halt();
+    }
+    return codes;
+}
+
+} // namespace
+
+int RunProgramBlock(QApplication& app, TStartupPlatform& platform)
+{
+    InitialiseApplication(app);
+
+    auto notice = std::make_unique<TfrmStartup>();
+    notice->show();
+    QApplication::processEvents();
+
+    platform.reportCrashesTo(platform.registryValue(QStringLiteral("Intranet"), QStringLiteral("MyAddr"), QString())
+                                 .toString());
+
+    auto settings = std::make_unique<TdmSysDatasettings>(platform);
+    // The laboratory lookup module joins here, after the start-up module.
+    QApplication::processEvents();
+
+    const auto codes = OpenUserTable(platform);
+    const TCodeTableUsers users(*codes);
+    const auto main = std::make_unique<TfrmMain>();
+    main->CreateLoginForm([&](QWidget* parent) { return new TfrmLogin1(users, *main->Sec(), parent); });
+    notice.reset();
+
+    // OK makes the main window visible; Cancel ends the program.
+    if (!main->LoginForm || main->LoginForm->exec() != QDialog::Accepted)
+        return 0;
+    // Closing the main window ends the message loop; a window that is already
+    // closed has no loop to run.
+    QApplication::setQuitOnLastWindowClosed(true);
+    if (!main->isVisible())
+        return 0;
+    main->raise();
+    main->activateWindow();
+    return app.exec();
+}

@@ -1,0 +1,31 @@
+// The program block: what runs from the start of the program to the end of
+// its message loop. It shows the start-up notice, hands the user's e-mail
+// address to the crash reporter, creates the start-up module, creates the main
+// window with its login dialog, shows the login and runs the main window until
+// the user closes it. The block owns the main window: it is destroyed (and
+// writes its position and trace list) when the message loop has ended.
+#pragma once
+
+#include "core/StartupPlatform.h"
+
+#include <QString>
+
+class QApplication;
+class QIcon;
+
+// Sets the application title, the help that the Help buttons open and the
+// record windows the lookup module opens. Call before anything reads the
+// registry: the title names the program's key.
+void InitialiseApplication(QApplication& app);
+
+// The crash reporter's trace list (the main window's) and its mail (SMTP).
+// Catching at the event loop starts when the program block hands it the
+// address for error reports.
+void InstallCrashReporter();
+
+// The program's icon, shown by its windows, the login and the about box.
+QIcon ProgramIcon();
+
+// Runs the block; returns the process exit code. A login that does not end
+// with OK ends the run without the main window.
+int RunProgramBlock(QApplication& app, TStartupPlatform& platform);

@@ -1,0 +1,313 @@
+#include "shell/ProgramBlock.h"
+#include "shell/UFRMMAIN.h"
+#include "core/dmSysDatasettings.h"
+#include "shell/frmStartup.h"
+#include "core/uGlobals.h"
+#include "core/uSecClass.h"
+#include "shell/zvlogin.h"
+#include "core/tests/FakeStartupPlatform.h"
+
+#include "sys/Halt.h"
+#include "sys/Registry.h"
+#include "sys/testing/PrivateEnvironment.h"
+#include "sys/testing/TestDialogs.h"
+#include "textfold/testing/BindUp.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBox>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using zv::sys::DialogButton;
+
+namespace {
+
+QApplication& App()
+{
+    return *qobject_cast<QApplication*>(QCoreApplication::instance());
+}
+
+// Runs an action on a window of the given name each time it comes up. The
+// action runs from the event loop that shows the window, so a modal dialog
+// is driven from inside its own loop, as a user would drive it.
+class WhenShown : public QObject {
+public:
+    using Action = std::function<void(QWidget*)>;
+
+    WhenShown(const QString& name, Action action) : name_(name), action_(std::move(action))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~WhenShown() override { qApp->removeEventFilter(this); }
+
+    int shown() const { return shown_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && watched->objectName() == name_) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (window->isWindow()) {
+                ++shown_;
+                QMetaObject::invokeMethod(
+                    this, [this, w = QPointer<QWidget>(window)] { if (w) action_(w); }, Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    QString name_;
+    Action action_;
+    int shown_ = 0;
+};
+
+// Runs `action` once the modal loop of `dialog` has ended, from the loop that
+// runs after it.
+void AfterModalLoop(QDialog* dialog, const std::function<void()>& action)
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [d = QPointer<QDialog>(dialog), action] {
+            if (d && d->testAttribute(Qt::WA_ShowModal))
+                AfterModalLoop(d, action);
+            else
+                action();
+        },
+        Qt::QueuedConnection);
+}
+
+// A start-up world over a new demo data folder: the folder is made by the
+// program's own demo tool, the rest of the start-up is scripted.
+class ProgramBlockTest : public zv::sys::test::PrivateEnvironment {
+protected:
+    void SetUp() override
+    {
+        PrivateEnvironment::SetUp();
+        setVariable("ZORVO_TEMP_DIR", makeFolder(QStringLiteral("tmp")).toLocal8Bit());
+        QProcess mkdemo;
+        mkdemo.start(QStringLiteral(ZV_BIN_DIR "/mkdemo"),
+                     {path(QStringLiteral("world/data")), QStringLiteral("--ini"), path(QStringLiteral("demo.ini"))});
+        ASSERT_TRUE(mkdemo.waitForFinished(120000));
+        const QString out = QString::fromUtf8(mkdemo.readAllStandardOutput());
+        ASSERT_EQ(mkdemo.exitCode(), 0) << out.toStdString();
+        const auto printed = QRegularExpression(QStringLiteral("Bruker: ADM +Passord: (\\S+)")).match(out);
+        ASSERT_TRUE(printed.hasMatch()) << out.toStdString();
+        password = printed.captured(1);
+        // The scripted start-up leaves the binding of UP to the test.
+        zv::testing::bindUpThroughRegistration();
+        platform = std::make_unique<FakePlatform>(path(QStringLiteral("world")));
+        platform->registry[QStringLiteral("Intranet/MyAddr")] = QStringLiteral("ola@kommune.no");
+    }
+
+    QString password;
+    std::unique_ptr<FakePlatform> platform;
+};
+
+struct LoginAttempt {
+    const char* what;
+    const char* code;     // typed as it stands
+    const char* typed;    // the password; "*" types the demo user's own
+    bool lowerCase;       // the password typed in small letters
+    bool accepted;        // OK enabled
+    const char* userLabel;
+};
+
+const LoginAttempt kAttempts[] = {
+    {"wrong password", "ADM", "FEIL10", false, false, "Demobruker"},
+    {"no password", "ADM", "", false, false, "Demobruker"},
+    {"unknown user with the right password", "XYZ", "*", false, false, "Ugyldig brukernavn"},
+    {"master password without a valid user", "XYZ", "TRUVEK", false, false, "Ugyldig brukernavn"},
+    {"right password typed in small letters", "adm", "*", true, true, "Demobruker"},
+};
+
+TEST_F(ProgramBlockTest, TheLoginRefusesAWrongPasswordAndTheRightOneOpensTheMainWindow)
+{
+    zv::sys::TestDialogs dialogs;
+    dialogs.answer(DialogButton::Yes);   // "Avslutte programmet?"
+    QStringList seen;
+
+    WhenShown login(QStringLiteral("frmLogin"), [&](QWidget* w) {
+        auto* dlg = qobject_cast<TfrmLogin1*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Pålogging"));
+        EXPECT_EQ(QApplication::activeModalWidget(), dlg);
+        EXPECT_NE(dmSysDatasettings, nullptr) << "the start-up module comes before the login";
+        for (QWidget* top : QApplication::topLevelWidgets())
+            EXPECT_EQ(qobject_cast<TfrmStartup*>(top), nullptr) << "the notice is freed before the login";
+        EXPECT_FALSE(TfrmMain::Instance()->isVisible());
+        EXPECT_EQ(dlg->eUser->text(), QStringLiteral("XXX"));
+        EXPECT_FALSE(dlg->bOk->isEnabled());
+        EXPECT_FALSE(dlg->imgLogin->pixmap().isNull()) << "the program's icon";
+
+        for (const LoginAttempt& a : kAttempts) {
+            SCOPED_TRACE(a.what);
+            QString typed = QString::fromLatin1(a.typed) == QLatin1String("*") ? password : QString::fromLatin1(a.typed);
+            if (a.lowerCase)
+                typed = typed.toLower();
+            dlg->eUser->clear();
+            QTest::keyClicks(dlg->eUser, QString::fromLatin1(a.code));
+            dlg->ePassword->clear();
+            QTest::keyClicks(dlg->ePassword, typed);
+            EXPECT_EQ(dlg->lblUser->text(), QString::fromLatin1(a.userLabel));
+            EXPECT_EQ(dlg->bOk->isEnabled(), a.accepted);
+            if (a.accepted)
+                break;
+            QTest::mouseClick(dlg->bOk, Qt::LeftButton);
+            EXPECT_TRUE(dlg->isVisible()) << "a refused login keeps the dialog";
+            EXPECT_FALSE(SecClass->LoggedIn());
+        }
+        seen << QStringLiteral("login");
+        AfterModalLoop(dlg, [&] {
+            TfrmMain* main = TfrmMain::Instance();
+            ASSERT_NE(main, nullptr);
+            EXPECT_TRUE(main->isVisible());
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            EXPECT_EQ(QApplication::activeWindow(), main) << "the keyboard goes to the main window";
+            EXPECT_EQ(main->windowTitle(), QStringLiteral("Zorvo- [Demobruker]"));
+            EXPECT_EQ(SecClass->UserCode, QStringLiteral("ADM"));
+            EXPECT_TRUE(SecClass->Has(akAdressat, rtRead | rtChange | rtCreate | rtDelete | rtStatus | rtSystem));
+            EXPECT_EQ(main->vsOutlookMain->count(), 0) << "no areas yet";
+            seen << QStringLiteral("main window");
+            main->close();
+        });
+        QTest::mouseClick(dlg->bOk, Qt::LeftButton);
+    });
+
+    EXPECT_EQ(RunProgramBlock(App(), *platform), 0);
+
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("login"), QStringLiteral("main window")}));
+    EXPECT_EQ(login.shown(), 1);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Avslutte programmet?")});
+    EXPECT_EQ(platform->crashAddress, QStringLiteral("ola@kommune.no"));
+    EXPECT_TRUE(platform->log.isEmpty()) << platform->log.join(QLatin1Char('\n')).toStdString();
+    // The block owned the main window and the start-up module and freed them
+    // when the loop ended: the window wrote its position on the way out.
+    EXPECT_EQ(TfrmMain::Instance(), nullptr);
+    EXPECT_EQ(SecClass, nullptr);
+    EXPECT_EQ(dmSysDatasettings, nullptr);
+    const zv::sys::Registry reg(QStringLiteral("Software\\Vorlix\\Zorvo\\MainForm"));
+    EXPECT_GT(reg.readInteger(QStringLiteral("MainForm"), QStringLiteral("Width"), -1), 0);
+}
+
+struct CancelWay {
+    const char* what;
+    std::function<void(TfrmLogin1*)> act;
+    bool ends;   // the program ends; otherwise the dialog stays
+};
+
+TEST_F(ProgramBlockTest, CancelAtTheFirstLoginEndsTheProgramWithoutTheMainWindow)
+{
+    const CancelWay ways[] = {
+        {"Avbryt", [](TfrmLogin1* d) { d->btnCancel->click(); }, true},
+        {"Esc", [](TfrmLogin1* d) { QTest::keyClick(d, Qt::Key_Escape); }, true},
+        {"the window's close button", [](TfrmLogin1* d) { d->close(); }, false},
+    };
+    for (const CancelWay& way : ways) {
+        SCOPED_TRACE(way.what);
+        zv::sys::HaltTrap trap;
+        zv::sys::TestDialogs dialogs;
+        bool ended = false;    // by the action itself
+        bool stayed = false;   // the dialog still open after it
+        WhenShown main(QStringLiteral("frmMain"), [](QWidget*) {});
+        WhenShown login(QStringLiteral("frmLogin"), [&](QWidget* w) {
+            auto* dlg = qobject_cast<TfrmLogin1*>(w);
+            ASSERT_NE(dlg, nullptr);
+            const auto endsHere = [&](const std::function<void()>& act) {
+                try {
+                    act();
+                } catch (const zv::sys::Halted&) {
+                }
+            };
+            endsHere([&] { way.act(dlg); });
+            ended = trap.halted();
+            stayed = !ended && dlg->isVisible();
+            if (!trap.halted())
+                endsHere([&] { dlg->btnCancel->click(); });
+            // Here the process has ended; the test leaves the dialog the way
+            // Cancel leaves it once a user has logged in.
+            dlg->done(QDialog::Rejected);
+        });
+        EXPECT_EQ(RunProgramBlock(App(), *platform), 0);
+        EXPECT_TRUE(trap.halted());
+        EXPECT_EQ(trap.exitCode(), 0);
+        EXPECT_EQ(ended, way.ends);
+        EXPECT_EQ(stayed, !way.ends);
+        EXPECT_EQ(login.shown(), 1);
+        EXPECT_EQ(main.shown(), 0);
+        EXPECT_TRUE(dialogs.texts().isEmpty());
+        EXPECT_EQ(TfrmMain::Instance(), nullptr);
+        EXPECT_EQ(dmSysDatasettings, nullptr);
+    }
+}
+
+TEST(ProgramBlock, AnUnreadableUserTableEndsAfterItsMessage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FakePlatform platform(dir.path());   // NMK50.DBF is an empty file
+    EXPECT_THROW(RunProgramBlock(App(), platform), TStartupHalted);
+    ASSERT_EQ(platform.log.size(), 1);
+    EXPECT_TRUE(platform.log[0].startsWith(QStringLiteral("message: Kunne ikke åpne brukertabellen ") +
+                                           platform.dataFolder()))
+        << platform.log[0].toStdString();
+    EXPECT_EQ(dmSysDatasettings, nullptr);
+    EXPECT_EQ(TfrmMain::Instance(), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<TfrmStartup*>(w), nullptr) << "the notice is freed";
+}
+
+TEST(ProgramBlock, AFatalStartUpEndsAfterItsMessage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FakePlatform platform(dir.path());
+    platform.ini.clear();
+    EXPECT_THROW(RunProgramBlock(App(), platform), TStartupHalted);
+    EXPECT_EQ(platform.log, QStringList{QStringLiteral("test dialog")});
+    EXPECT_EQ(TfrmMain::Instance(), nullptr);
+}
+
+TEST(TfrmStartup, Notice)
+{
+    TfrmStartup notice;
+    EXPECT_EQ(notice.windowTitle(), QStringLiteral("Oppstart"));
+    EXPECT_EQ(notice.Label1->text(), QStringLiteral("Starter opp programmet.\nVent litt..."));
+    EXPECT_EQ(notice.Label1->font().pixelSize(), 32);
+    EXPECT_TRUE(notice.Label1->font().bold());
+    EXPECT_TRUE(notice.Label1->font().italic());
+    EXPECT_TRUE(notice.windowFlags() & Qt::FramelessWindowHint);
+}
+
+} // namespace
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+
+namespace {
+
+// Qt's own dialogs (the data folder's browse dialog, standard buttons) speak
+// Norwegian once the program has started.
+TEST(QtTranslations, StandardDialogsSpeakNorwegian)
+{
+    InitialiseApplication(App());
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Avbryt"));
+    QFileDialog browse;
+    browse.setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_EQ(browse.labelText(QFileDialog::Reject), QStringLiteral("Avbryt"));
+    EXPECT_NE(browse.labelText(QFileDialog::LookIn), QStringLiteral("Look in:"));
+}
+
+} // namespace
