@@ -132,11 +132,16 @@ bool Cursor::Impl::step(bool forward)
         const bool up = forward != reversed;
         uint32_t r = current ? current->recno() : (up ? 0 : n + 1);
         for (r = up ? r + 1 : r - 1; r >= 1 && r <= n; r = up ? r + 1 : r - 1) {
-            const Record rec = table->read(r);
-            if (table->passes(rec)) return land(r);
+            Record rec = table->read(r);
+            if (table->passes(rec)) {
+                current = std::move(rec);
+                eof = bof = false;
+                return true;
+            }
         }
         return false;
     }
+    settleAppends();
     const bool up = forward != backwards();
     CdxFile& f = *orderFile->file;
     bool ok;

@@ -159,10 +159,15 @@ CdxKeys Cursor::Impl::keysOf(const OpenTag& t)
 
 // ---------------------------------------------------------------- index files
 
-void Cursor::openIndex(const std::string& cdxPath) { d_->openFile(cdxPath, false, false); }
+void Cursor::openIndex(const std::string& cdxPath)
+{
+    d_->settleAppends();
+    d_->openFile(cdxPath, false, false);
+}
 
 void Cursor::closeIndexes()
 {
+    d_->settleAppends();
     d_->orderHold.reset();
     d_->orderFile = nullptr;
     d_->orderTag = -1;
@@ -183,6 +188,7 @@ bool Cursor::hasTag(const std::string& name) const { return d_->find(name).first
 
 void Cursor::createTag(const TagDefinition& def, const std::string& cdxPath)
 {
+    d_->settleAppends();
     const bool structural = cdxPath.empty();
     const std::string path = structural ? structuralPath(d_->table->path()) : cdxPath;
     const CdxTag tagDef = tagSpec(*d_->table, def, path);
@@ -202,7 +208,7 @@ void Cursor::createTag(const TagDefinition& def, const std::string& cdxPath)
         CdxKeys keys = d_->keysOf(ix->tags[size_t(t)]);
         ix->file->build(t, keys);
     } catch (...) {
-        ix->file->unlockWrite();
+        ix->file->abandonWrite();
         throw;
     }
     ix->file->unlockWrite();
@@ -211,6 +217,7 @@ void Cursor::createTag(const TagDefinition& def, const std::string& cdxPath)
 
 void Cursor::deleteTag(const std::string& name)
 {
+    d_->settleAppends();
     const auto found = d_->find(name);
     auto* const ix = found.first;
     const auto t = found.second;
@@ -241,6 +248,7 @@ void Cursor::deleteTag(const std::string& name)
 
 std::vector<std::pair<std::string, uint32_t>> Cursor::tagKeys(const std::string& name)
 {
+    d_->settleAppends();
     auto [ix, t] = d_->find(name);
     if (!ix) throw Error(Error::Kind::NotFound, d_->table->path(), kOperation, "taggen " + normalTagName(name) + " finnes ikke");
     std::vector<std::pair<std::string, uint32_t>> keys;

@@ -47,6 +47,7 @@ std::vector<std::string> Cursor::rebuildIndex(const std::string& dbfPath)
 
 void Cursor::reindex()
 {
+    d_->settleAppends();
     for (OpenIndex* ix : d_->allIndexes()) d_->rebuild(*ix);
     d_->pos.clear();
     if (!d_->orderName.empty()) setOrder(d_->orderName);
@@ -68,6 +69,7 @@ std::string describeDifference(const std::vector<std::pair<std::string, uint32_t
 
 std::vector<TagProblem> Cursor::checkIndexes()
 {
+    d_->settleAppends();
     std::vector<TagProblem> problems;
     for (OpenIndex* ix : d_->allIndexes()) {
         if (ix->temporary) d_->catchUp(*ix, d_->table->recordCount());

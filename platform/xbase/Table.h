@@ -86,8 +86,18 @@ public:
     // Appends under the header lock; returns the new record number. The
     // header lock is waited for a moment (another workstation's append holds
     // it briefly). In exclusive use, and under this object's own file lock,
-    // appends are buffered until the next read, write, flush() or unlock.
+    // appends are held back and written in batches: when a batch is full, and
+    // on a write, flush(), refresh(), unlockFile() and close. A batch goes to
+    // disk in the order that keeps the files sound after a crash: memo
+    // entries, records, the header's count, then the index entries; a crash
+    // loses at most the appends not yet written and never leaves an index
+    // entry pointing at another record. A batch that cannot be written (or
+    // whose keys cannot go into an index) is taken back whole, with an error.
     uint32_t append(Record& rec);
+    // True while appends are held back (see append()); writeAppends() writes
+    // them (and lets the indexes take their keys) without the rest of flush().
+    bool holdsAppends() const;
+    void writeAppends();
     void setDeleted(uint32_t recno, bool deleted);
 
     // The decoded value of a field of a record (memo fields give their text;
@@ -100,8 +110,9 @@ public:
     std::string memo(const Record& rec, int field) const;
     void setMemo(Record& rec, int field, std::string_view text);
 
-    // Writes what exclusive use holds back (the header's record count and the
-    // memo file's next free block); closing the table does it too.
+    // Writes what exclusive use or a file lock holds back (appends, the
+    // header's record count, the memo file's next free block); closing the
+    // table does it too, but cannot report a failure: flush() can.
     void flush();
 
     void pack();   // needs exclusive use

@@ -491,6 +491,39 @@ TEST(Append, OtherHandlesSeeItAfterRefresh)
     EXPECT_EQ(reader->read(1).fieldValue(0).str, "endret    ");
 }
 
+// Shared use keeps records read a moment ago; what makes a record current is
+// what FoxPro's protocol says: a lock on it, a refresh, or this handle's own
+// write. A record past the block read earlier is read when asked for.
+TEST(SharedReads, ALockedOrRefreshedRecordIsReadFromTheFile)
+{
+    TempFolder dir;
+    Table::create(dir.file("A.DBF"), Table::parseFieldDefinitions(kDefs));
+    auto reader = Table::open(dir.file("A.DBF"));
+    auto writer = Table::open(dir.file("A.DBF"));
+    for (int i = 1; i <= 50; ++i) addRow(*writer, "r" + std::to_string(i), i);
+    reader->refresh();
+    for (uint32_t r = 1; r <= 50; ++r) reader->read(r);  // all held now
+    auto rename = [&](uint32_t recno, const std::string& name) {
+        Record rec = writer->read(recno);
+        writer->setValue(rec, 0, Value::chars(name));
+        writer->write(rec);
+    };
+    rename(5, "endret");
+    ASSERT_TRUE(reader->lockRecord(5));
+    EXPECT_EQ(reader->read(5).fieldValue(0).str, "endret    ");
+    reader->unlockRecord(5);
+    rename(6, "igjen");
+    reader->refresh();
+    EXPECT_EQ(reader->read(6).fieldValue(0).str, "igjen     ");
+    // Its own write is what it reads next.
+    Record mine = reader->read(7);
+    reader->setValue(mine, 0, Value::chars("egen"));
+    reader->write(mine);
+    EXPECT_EQ(reader->read(7).fieldValue(0).str, "egen      ");
+    addRow(*writer, "ny", 51);
+    EXPECT_EQ(reader->read(51).fieldValue(0).str, "ny        ");
+}
+
 // Records read back as last written, whatever the order of reading (in
 // record order, at random, the same one again) and whichever way the mode
 // reads them; exclusive use also across a zap.
@@ -598,7 +631,7 @@ TEST(Records, ReadOnlyTablesAreNeverWritten)
 
 struct RecordingHook : IndexHook {
     std::vector<std::string> events;
-    void recordAppended(uint32_t recno, const std::string& rec) override
+    void recordAppended(uint32_t recno, const std::string& rec, bool) override
     {
         events.push_back("append " + std::to_string(recno) + " " + rec.substr(0, 4));
     }
