@@ -11,6 +11,11 @@ const char* const kCodeTag = "NMK50";
 
 } // namespace
 
+bool SettingFlagOn(const QString& text)
+{
+    return text.trimmed() == QLatin1String("J");
+}
+
 std::optional<TUserRecord> TCodeTableUsers::Find(const QString& t, const QString& kode) const
 {
     const QString wanted = kode.trimmed();

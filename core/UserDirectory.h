@@ -20,6 +20,10 @@ struct TUserRecord {
     QString Diverse;
 };
 
+// A flag among the shared settings (USELAB, USEMHV, GRENSE, ...): on when
+// its text is "J". Every reader of a flag setting asks this.
+bool SettingFlagOn(const QString& text);
+
 // Where the login finds the user records and the shared settings.
 class TUserDirectory {
 public:
@@ -30,6 +34,8 @@ public:
     // The trimmed text of the shared setting `kode`; `defaultValue` when the
     // setting is missing or blank.
     virtual QString Setting(const QString& kode, const QString& defaultValue) const = 0;
+    // The shared flag setting `kode` (SettingFlagOn).
+    bool Flag(const QString& kode) const { return SettingFlagOn(Setting(kode, {})); }
 };
 
 // The user records and settings of an open code-table dataset (NMK50). A

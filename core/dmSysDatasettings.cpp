@@ -2,6 +2,8 @@
 
 #include "uGlobals.h"
 
+#include "db/TableDataSet.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -165,11 +167,12 @@ void TdmSysDatasettings::SetUpEngine()
     } catch (const std::exception& e) {
         Fatal(QStringLiteral("Kunne ikke knytte UP til textfold.dll!\r") + ExceptionText(e));
     }
-    ApolloEnv1.ErrorLevel = 0;
-    ApolloEnv1.LockTimeOut = 0;
-    ApolloEnv1.Deleted = true;
-    ApolloEnv1.ShortDateFormat = QStringLiteral("dd.MM.yyyy");
-    ApolloEnv1.CenturyWindow = 10;
+    ApolloEnv1.exact = false;
+    ApolloEnv1.errorLevel = 0;
+    ApolloEnv1.lockTimeOut = 0;
+    ApolloEnv1.deleted = true;
+    ApolloEnv1.shortDateFormat = QStringLiteral("dd.MM.yyyy");
+    ApolloEnv1.centuryWindow = 10;
 }
 
 void TdmSysDatasettings::ConnectServer()
@@ -252,8 +255,10 @@ void TdmSysDatasettings::OpenCodeTable()
         if (!rebuilt)
             Fatal(QStringLiteral("Kunne ikke åpne NMK50. Start opp ZOR for å rette feilen!"));
     }
-    // Server tables are attached by the server layer; in local mode there is
-    // nothing to do.
+    zv::db::TableDataSet tNmk50;
+    tNmk50.setDatabaseName(DataPath);
+    tNmk50.setTableName(QFileInfo(dbf).fileName());
+    UseServerTable(tNmk50);
     if (platform_.amAlone(dbf)) {
         CurTableFile = dbf;
         if (RenewTables) {
@@ -264,12 +269,18 @@ void TdmSysDatasettings::OpenCodeTable()
         }
     }
     try {
-        platform_.openCodeTable(dbf, QStringLiteral("NMK50"));
+        platform_.openCodeTable(tNmk50.filePath(), QStringLiteral("NMK50"));
     } catch (const std::exception& e) {
         Fatal(QStringLiteral("Kunne ikke åpne ") + DataPath + QStringLiteral("/NMK50.DBF")
               + QStringLiteral(" for TabID-kontroll. Kontakt VORLIX") + QStringLiteral("\r")
               + QStringLiteral("Feil: ") + ExceptionText(e));
     }
+}
+
+void TdmSysDatasettings::UseServerTable(zv::db::TableDataSet& table)
+{
+    if (ServerMode && !ServerDataPath.isEmpty())
+        table.setDatabaseName(ServerDataPath);
 }
 
 // The SQL provider is part of the program; what can be missing is the

@@ -10,21 +10,17 @@
 
 #include "StartupPlatform.h"
 
+#include "db/EngineSettings.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <span>
 
-// Engine settings that every data module works under.
-struct TApolloEnv {
-    bool Exact = false;            // switched on around exact seeks
-    int ErrorLevel = 0;
-    int LockTimeOut = 0;           // every lock attempt answers at once
-    bool Deleted = true;           // deleted records hidden
-    QString ShortDateFormat = QStringLiteral("dd.MM.yyyy");
-    int CenturyWindow = 10;        // two-digit years: the hundred years from ten years back
-};
+namespace zv::db {
+class TableDataSet;
+}
 
 // A library of the system with the lowest version text the program accepts.
 struct TRequiredVersion {
@@ -46,7 +42,14 @@ public:
 
     // Upper-case table file paths already examined since program start.
     QStringList CheckedTables;
-    TApolloEnv ApolloEnv1;
+    // The engine settings every data module works under; `exact` is switched
+    // on around exact seeks (zv::db::ExactScope) and restored afterwards.
+    zv::db::EngineSettings& ApolloEnv1 = zv::db::engineSettings();
+
+    // In server mode a table of the data folder goes to the server: its
+    // database becomes the server's data folder (when one is set). In local
+    // mode nothing changes.
+    static void UseServerTable(zv::db::TableDataSet& table);
 
     // The libraries whose versions are checked, in this order.
     static std::span<const TRequiredVersion> RequiredVersions();

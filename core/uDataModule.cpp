@@ -8,6 +8,7 @@
 
 #include "sys/Clock.h"
 #include "sys/Dialogs.h"
+#include "sys/Folders.h"
 #include "sys/Halt.h"
 
 
@@ -351,8 +352,7 @@ void TdmStandard::CheckTableFile()
         return;
     const QFileInfo dbf(CurTableFile);
     const bool missing = !dbf.exists()
-                         && !QFileInfo::exists(QString::fromStdString(xb::resolvePath(
-                             dbf.absolutePath().toStdString(), dbf.completeBaseName().toStdString() + ".CDX")));
+                         && !QFileInfo::exists(zv::sys::Folders::resolve(dbf.absolutePath(), dbf.completeBaseName() + QStringLiteral(".CDX")));
     if (missing) {
         if (*fields)
             dll.TabForny(path.constData(), fields, indexes);
@@ -604,7 +604,7 @@ bool TdmStandard::HasRelation(TableDataSet& dataSet, const QString& entry)
         return false;
     const QString folder = GetDataPath();
     const QString file = tableName + QStringLiteral(".DBF");
-    const QString path = QString::fromStdString(xb::resolvePath(folder.toStdString(), file.toStdString()));
+    const QString path = zv::sys::Folders::resolve(folder, file);
     if (!QFileInfo::exists(path))
         return false;
     zv::sys::Dialogs& dialogs = zv::sys::Dialogs::current();

@@ -37,3 +37,15 @@ void MainTrace(const QString& msg)
     if (g_sink)
         g_sink->Trace(msg);
 }
+
+void TraceFailure(const QString& where, const QString& what)
+{
+    const QString line = where + QStringLiteral(": ") + what;
+    qWarning("%s", qPrintable(line));
+    MainTrace(line);
+}
+
+void TraceFailure(const QString& where, const std::exception& error)
+{
+    TraceFailure(where, QString::fromUtf8(error.what()));
+}

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <exception>
+
 // At most kTraceLines lines: the line after a full list empties it first, so
 // the list and its log never hold more.
 class TTraceList {
@@ -40,3 +42,9 @@ protected:
 TTraceSink* SetMainTraceSink(TTraceSink* sink);
 // One trace line through the main window; nothing when there is none.
 void MainTrace(const QString& msg);
+
+// A failure the program steps over without stopping the user ("where: what"):
+// a trace line, and a warning on the program's error output, so that no
+// error vanishes without a word.
+void TraceFailure(const QString& where, const QString& what);
+void TraceFailure(const QString& where, const std::exception& error);

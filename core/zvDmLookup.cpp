@@ -688,6 +688,11 @@ QString TdmLookup::CodeText(const QString& t, const QString& kode, const QString
     return text.trimmed().isEmpty() ? defaultText : text;
 }
 
+bool TdmLookup::SettingFlag(const QString& kode)
+{
+    return SettingFlagOn(CodeText(QStringLiteral("*"), kode));
+}
+
 void TdmLookup::GetCodeDiverse(const QString& t, const QString& kode, QString& diverse)
 {
     TOrderGuard order(*tNmk50, QStringLiteral("NMK50"));

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "uDataModuleSemaphor.h"
+#include "UserDirectory.h"
 #include "uSecClass.h"
 
 #include "db/SqlDataSet.h"
@@ -225,6 +226,8 @@ public:
     // its text is blank. Every shared setting (T "*") is read this way.
     void GetCodeText(const QString& t, const QString& kode, QString& tekst, const QString& defaultText = {});
     QString CodeText(const QString& t, const QString& kode, const QString& defaultText = {});
+    // The shared flag setting "*" + Kode (SettingFlagOn).
+    bool SettingFlag(const QString& kode);
     // DIVERSE of code record T + Kode; empty when missing.
     void GetCodeDiverse(const QString& t, const QString& kode, QString& diverse);
     // Writes TEKST of code record T + Kode, creating it with a record id of

@@ -1,7 +1,7 @@
 #include "zvUp.h"
 
 #include "sys/Dialogs.h"
-#include "xbase/CodePage.h"
+#include "db/TableText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,7 +61,7 @@ std::string UpperOem(const QString& text)
 {
     const Textfold& t = textfold();
     if (!t.MyUpper) return {};
-    std::string oem = xb::fromUtf8(text.left(255).toStdString(), xb::CodePage::Cp850);
+    std::string oem = zv::db::encodeText(text.left(255), zv::db::CodePage::Cp850);
     if (oem.size() > 255) oem.resize(255);
     return t.MyUpper(oem.c_str());
 }

@@ -3,6 +3,7 @@
 #include "uFormServices.h"
 #include "uFrmBrowse.h"
 #include "core/uGlobals.h"
+#include "core/uTraceList.h"
 
 #include "db/TableDataSet.h"
 
@@ -142,7 +143,8 @@ QString TChildGrid::GetParentKeyValue()
             value = ParentKeyValue(*host, k.ParentPart);
             if (!value.isEmpty() && !k.SecondField.isEmpty() && host->findField(k.SecondField))
                 second = host->field(k.SecondField).displayText();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            TraceFailure(QStringLiteral("Nøkkelverdi for relasjon ") + objectName(), e);
             value.clear();
         }
     }
@@ -192,7 +194,8 @@ void TChildGrid::ClearRelation()
     if (table && table->active()) {
         try {
             ScopeToNoRows(*table);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            TraceFailure(QStringLiteral("Tømming av relasjon ") + objectName(), e);
         }
     }
 }
@@ -234,12 +237,13 @@ void TChildGrid::UpdateRelation(const QString& tabName)
             scoped_ = true;
             GetParentKeyValue();
             FormTrace(QStringLiteral("Lykkes å sette relasjon ") + Describe(GetChildKeyField(), value));
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             ClearRelation();
             child_->RelationValue = value;
-            FormTrace(QStringLiteral("Kunne ikke sette relasjon ") + Describe(keyField, value));
+            TraceFailure(QStringLiteral("Kunne ikke sette relasjon ") + Describe(keyField, value), e);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Relasjon ") + objectName(), e);
         ClearRelation();
     }
 }
@@ -259,6 +263,7 @@ void LinkChildGrid(QWidget* owner, TRelationHost* host, TfrmBrowse* child, const
             rel->Key = key;
         }
         rel->UpdateRelation(tabName);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Kobling av ") + child->objectName() + QStringLiteral(" til ") + owner->objectName(), e);
     }
 }

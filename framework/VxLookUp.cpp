@@ -4,7 +4,7 @@
 
 #include "core/zvUp.h"
 #include "sys/Dialogs.h"
-#include "xbase/CodePage.h"
+#include "db/TableText.h"
 
 #include <QGuiApplication>
 #include <QAction>
@@ -81,7 +81,7 @@ bool SeekPrefix(zv::db::TableDataSet& table, const QString& key)
     QString k = key;
     if (table.keyExpression(table.indexName()).toUpper().contains(QStringLiteral("UP"))) {
         const std::string folded = UpperOem(key);
-        k = folded.empty() ? key.toUpper() : QString::fromStdString(xb::toUtf8(folded, table.codePage()));
+        k = folded.empty() ? key.toUpper() : zv::db::decodeText(folded, table.codePage());
     }
     return table.findKey(k);
 }

@@ -11,9 +11,6 @@
 #include "core/uTraceList.h"
 #include "db/TableDataSet.h"
 #include "sys/Dialogs.h"
-#include "xbase/CodePage.h"
-#include "xbase/Cursor.h"
-#include "xbase/Expression.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -234,10 +231,7 @@ void TBrowseSearch::ApplyAdvanced(const QString& expression)
 {
     const QString expr = expression.trimmed();
     if (expr.isEmpty()) return;
-    std::string why;
-    const bool valid = table_.cursor()
-                       && xb::Expression::isValid(xb::fromUtf8(expr.toStdString(), table_.codePage()),
-                                                  table_.cursor()->table().schema(), &why);
+    const bool valid = table_.isValidExpression(expr);
     if (!valid || !ApplyFilter(WithBaseFilter(BaseFilter, expr))) {
         zv::sys::Dialogs::current().message(QStringLiteral("Det er en feil i uttrykket ") + expr + QStringLiteral("\rPrøv på nytt."));
         return;

@@ -9,6 +9,7 @@
 #include "uGridManager.h"
 
 #include "core/uGlobals.h"
+#include "core/uTraceList.h"
 
 #include "db/DataSource.h"
 #include "db/GridModel.h"
@@ -207,6 +208,7 @@ void TfrmBrowse::BuildMenus()
     action->menuAction()->setProperty("GroupIndex", 4);
     action->addActions({acPrint, acExcel});
     mnuVindu = MainMenu1->addMenu(QStringLiteral("Vindu"));
+    mnuVindu->setObjectName(QStringLiteral("mnuVindu"));
     mnuVindu->menuAction()->setProperty("GroupIndex", 6);
     QAction* closeAll = mnuVindu->addAction(QStringLiteral("&Lukk alle lister"));
     closeAll->setObjectName(QStringLiteral("Lukkallelister1"));
@@ -256,8 +258,9 @@ QObject* TfrmBrowse::CreateDataModule(const TDataModuleClass& moduleClass, const
     try {
         DataModule = moduleClass(this);
         if (DataModule) DataModule->setObjectName(name + objectName());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         DataModule = nullptr;
+        TraceFailure(QStringLiteral("Datamodul til ") + objectName(), e);
         Dialogs::current().message(QStringLiteral("Kunne ikke lage datamodul til ") + objectName());
     }
     return DataModule;
@@ -311,7 +314,8 @@ TfrmEdit* TfrmBrowse::CreateEditForm(const TEditFormClass& editFormClass, const 
         EditForm = form;
         EditFormNames << name;
         return form;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Editform til ") + objectName(), e);
         Dialogs::current().message(QStringLiteral("Kunne ikke lage editform til ") + objectName());
         return nullptr;
     }
@@ -330,7 +334,8 @@ QWidget* TfrmBrowse::CreateInfoWin(const TInfoWinClass& infoWinClass)
         w->move(at - QPoint(0, w->height()));
         InfoWin = w;
         return w;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Infovindu til ") + objectName(), e);
         Dialogs::current().message(QStringLiteral("Kunne ikke lage infovindu til ") + objectName());
         return nullptr;
     }
@@ -363,7 +368,7 @@ QString TfrmBrowse::PrimaryKeyVal()
     try {
         return t->evaluate(expr).toString();
     } catch (const std::exception&) {
-        throw zv::db::DataError(xb::Error::Kind::Invalid,
+        throw zv::db::DataError(zv::db::DataError::Kind::Invalid,
                                 QStringLiteral("GetPrimaryKey ") + expr + QStringLiteral(" -> ") + t->tableName());
     }
 }
@@ -376,7 +381,8 @@ void TfrmBrowse::RefreshAt(uint32_t recno)
     if (recno != 0 && t->bookmarkValid(recno)) {
         try {
             t->gotoRecNo(recno);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            TraceFailure(QStringLiteral("Post nr. ") + QString::number(recno) + QStringLiteral(" i ") + objectName(), e);
         }
     }
 }
@@ -417,7 +423,8 @@ std::vector<TfrmEdit*> TfrmBrowse::OpenEditFormsFor(const QString& tableName, co
         if (name != tableName) continue;
         try {
             if (t->evaluate(expr).toString() == keyValue) found.push_back(form);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            TraceFailure(QStringLiteral("Nøkkel i ") + form->windowTitle(), e);
         }
     }
     return found;
@@ -467,7 +474,8 @@ void TfrmBrowse::OpenRow()
         form->GotoRecord(t ? t->recNo() : 0);
         form->AddWindowMenuItem();
         FormTrace(QStringLiteral("Laget Editform: ") + form->windowTitle());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Visning av ") + form->windowTitle(), e);
         Dialogs::current().message(QStringLiteral("Feil ved visning av editform ") + form->windowTitle());
     }
 }
@@ -595,9 +603,8 @@ bool TfrmBrowse::SpeedEditWrite(int row, int column, const QVariant& value)
     const uint32_t recno = t->recNo();
     if (recno == 0) return false;
     while (!t->lockRecord(recno)) {
-        if (!Dialogs::current().yesNo(QStringLiteral("Post nr. ") + QString::number(recno) + QStringLiteral(" i ") +
-                                          t->tableName() + QStringLiteral(" er låst av en annen bruker!") +
-                                          QStringLiteral("\r") + QStringLiteral("Vil du forsøke igjen?"),
+        if (!Dialogs::current().yesNo(t->lockedRecordText(recno) + QStringLiteral("\r") +
+                                          QStringLiteral("Vil du forsøke igjen?"),
                                       QStringLiteral("Lagre")))
             return false;
     }
@@ -648,7 +655,8 @@ void TfrmBrowse::UpdateRelations()
         for (TChildGrid* rel : relations) {
             try {
                 rel->UpdateRelation(TabName);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                TraceFailure(QStringLiteral("Relasjon ") + rel->objectName() + QStringLiteral(" i ") + objectName(), e);
             }
         }
         UpdateInfoWin();
@@ -683,9 +691,51 @@ bool TfrmBrowse::IsActiveForm() const
 
 void TfrmBrowse::CloseAllLists()
 {
-    QWidget* panel = window()->findChild<QWidget*>(QStringLiteral("pnlBrowseMain"));
+    const auto* host = dynamic_cast<const TListPanelHost*>(window());
+    QWidget* panel = host ? host->ListPanel() : nullptr;
     if (!panel) return;
     for (TfrmBrowse* list : panel->findChildren<TfrmBrowse*>(Qt::FindDirectChildrenOnly)) list->close();
+}
+
+// ---------------------------------------------------------------- for other windows
+
+void TfrmBrowse::HideListOnlyTools()
+{
+    for (QAction* action : {acFind, bClose, HelpContents1}) action->setVisible(false);
+    for (QAction* action : tbBrowse->actions()) {
+        const QWidget* w = tbBrowse->widgetForAction(action);
+        if (w && (w == lblSok || w == cbSok)) action->setVisible(false);
+    }
+}
+
+int TfrmBrowse::AddWindowMenuItem(QAction* item)
+{
+    if (!mnuVindu) return 0;
+    mnuVindu->addAction(item);
+    return int(mnuVindu->actions().size());
+}
+
+void TfrmBrowse::RemoveWindowMenuItem(QAction* item)
+{
+    if (mnuVindu) mnuVindu->removeAction(item);
+}
+
+void TfrmBrowse::FollowHostState(DataSetState state)
+{
+    tbBrowse->setVisible(state == DataSetState::Browse);
+    dbgBrowse->setEnabled(state != DataSetState::Insert);
+}
+
+void TfrmBrowse::SetCurrentEditForm(TfrmEdit* form)
+{
+    EditForm = form;
+}
+
+void TfrmBrowse::ForgetEditForm(TfrmEdit* form)
+{
+    if (!form) return;
+    EditFormNames.removeAll(form->objectName());
+    if (EditForm == form) EditForm = nullptr;
 }
 
 void TfrmBrowse::PrintList()

@@ -12,6 +12,7 @@
 
 #include "ChildGrid.h"
 #include "uFormServices.h"
+#include "uGridManager.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -37,6 +38,7 @@ class DataSet;
 class DataSource;
 class GridModel;
 class TableDataSet;
+enum class DataSetState;
 }
 
 class TfrmBrowse;
@@ -44,45 +46,14 @@ using TEditFormClass = std::function<TfrmEdit*(TfrmBrowse* owner)>;
 using TDataModuleClass = std::function<QObject*(QObject* owner)>;
 using TInfoWinClass = std::function<QWidget*(QWidget* owner)>;
 
-class TfrmBrowse : public QWidget, public TRelationHost {
+class TBrowseTools;
+
+class TfrmBrowse : public QWidget, public TRelationHost, public TListWindow {
     Q_OBJECT
     Q_PROPERTY(bool IsChildGrid READ IsChildGrid)
 public:
     explicit TfrmBrowse(QWidget* parent = nullptr);
     ~TfrmBrowse() override;
-
-    // ---- components
-    QVBoxLayout* layoutMain = nullptr;
-    QMenuBar* MainMenu1 = nullptr;
-    QToolBar* tbBrowse = nullptr;
-    QLabel* lblSok = nullptr;
-    QComboBox* cbSok = nullptr;
-    QTableView* dbgBrowse = nullptr;
-    zv::db::DataSource* dsoBrowse = nullptr;
-    zv::db::GridModel* gridModel = nullptr;
-    QMenu* mnuVindu = nullptr;
-    QMenu* popGrid = nullptr;
-    QTimer* timerBrowse = nullptr;
-    QTimer* tmChildUpdate = nullptr;
-    QAction* DataSetFirst1 = nullptr;
-    QAction* DataSetPrior1 = nullptr;
-    QAction* DataSetNext1 = nullptr;
-    QAction* DataSetLast1 = nullptr;
-    QAction* DataSetInsert1 = nullptr;
-    QAction* DataSetDelete1 = nullptr;
-    QAction* acPrint = nullptr;
-    QAction* acExcel = nullptr;
-    QAction* acMarkAll = nullptr;
-    QAction* acSpeedEdit = nullptr;
-    QAction* pne1 = nullptr;
-    QAction* acFind = nullptr;
-    QAction* HelpContents1 = nullptr;
-    QAction* bClose = nullptr;
-    // History and labels: hidden until those services exist; their
-    // triggers call the hooks below, which do nothing in the base.
-    QAction* acHistorikk = nullptr;
-    QAction* acLabelprint = nullptr;
-    QAction* acLabelDlg = nullptr;
 
     // ---- state
     QObject* DataModule = nullptr;
@@ -95,8 +66,7 @@ public:
     QPointer<QWidget> InfoWin;
     int HelpContext = 100002;
 
-    // Set while the list is a sub-list of another window.
-    bool IsChildGrid() const { return isChildGrid_; }
+    // Set while the list is a sub-list of another window (IsChildGrid).
     void SetIsChildGrid(bool on) { isChildGrid_ = on; }
     QPointer<QWidget> ParentForm;
     QPointer<zv::db::DataSet> ParentDataSet;
@@ -153,8 +123,8 @@ public:
     virtual bool CanDelete();
     virtual void ChildChanged(TfrmBrowse* child);
     virtual void UpdateRelations();
-    virtual void PrintList();
-    virtual void ExportList();
+    void PrintList() override;
+    void ExportList() override;
     virtual void UpdateInfoWin();
     // The history of the current row's addressee; the label print (tag 1)
     // and label set-up (tag 2). Empty hooks.
@@ -164,6 +134,29 @@ public:
     // TRelationHost
     zv::db::DataSet* RelationDataSet() const override;
     QWidget* RelationHostForm() override { return this; }
+
+    // TListWindow
+    QWidget* ListForm() override { return this; }
+    QMenuBar* ListMenu() const override { return MainMenu1; }
+    QToolBar* ListToolBar() const override { return tbBrowse; }
+    QAction* ListPrintAction() const override { return acPrint; }
+    bool IsChildGrid() const override { return isChildGrid_; }
+    void HideListOnlyTools() override;
+
+    // ---- what the list's record windows ask of it
+    // Adds a record window's item to the "Vindu" menu; the number of items
+    // the menu then holds (0: the list has no such menu, nothing added).
+    int AddWindowMenuItem(QAction* item);
+    void RemoveWindowMenuItem(QAction* item);
+    // As a sub-list of a record window, the list follows the state of the
+    // host's record: its tool bar shows only while the host browses, and no
+    // row can be chosen while the host inserts a record.
+    void FollowHostState(zv::db::DataSetState state);
+    // The record window the user works in now, and the one that closes.
+    void SetCurrentEditForm(TfrmEdit* form);
+    void ForgetEditForm(TfrmEdit* form);
+    // The grid's model (columns, marks) of the list.
+    zv::db::GridModel* Model() const { return gridModel; }
 
     // True while the user works in this list: the focus is in it (or, for a
     // floating list without a focused control, its window is the active one).
@@ -194,6 +187,44 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+
+    // The window's parts, for the window and the registers' windows derived
+    // from it; other windows use the methods above. Their object names are
+    // the component names (tests find them by those).
+    QVBoxLayout* layoutMain = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QToolBar* tbBrowse = nullptr;
+    QLabel* lblSok = nullptr;
+    QComboBox* cbSok = nullptr;
+    QTableView* dbgBrowse = nullptr;
+    zv::db::DataSource* dsoBrowse = nullptr;
+    zv::db::GridModel* gridModel = nullptr;
+    QMenu* mnuVindu = nullptr;
+    QMenu* popGrid = nullptr;
+    QTimer* timerBrowse = nullptr;
+    QTimer* tmChildUpdate = nullptr;
+    QAction* DataSetFirst1 = nullptr;
+    QAction* DataSetPrior1 = nullptr;
+    QAction* DataSetNext1 = nullptr;
+    QAction* DataSetLast1 = nullptr;
+    QAction* DataSetInsert1 = nullptr;
+    QAction* DataSetDelete1 = nullptr;
+    QAction* acPrint = nullptr;
+    QAction* acExcel = nullptr;
+    QAction* acMarkAll = nullptr;
+    QAction* acSpeedEdit = nullptr;
+    QAction* pne1 = nullptr;
+    QAction* acFind = nullptr;
+    QAction* HelpContents1 = nullptr;
+    QAction* bClose = nullptr;
+    // History and labels: hidden until those services exist; their
+    // triggers call the hooks below, which do nothing in the base.
+    QAction* acHistorikk = nullptr;
+    QAction* acLabelprint = nullptr;
+    QAction* acLabelDlg = nullptr;
+
+    // The list's own tools (search panel, sort, tree) build into its parts.
+    friend class TBrowseTools;
 
 private:
     void BuildActions();

@@ -4,6 +4,8 @@
 
 #include "core/NmkAudit.h"
 #include "core/uDataModule.h"
+#include "core/uGlobals.h"
+#include "core/uTraceList.h"
 
 #include "db/DataSource.h"
 #include "db/FieldBinder.h"
@@ -225,7 +227,8 @@ void TfrmEdit::GotoRecord(uint32_t recno)
         if (t->indexFiles().contains(file, Qt::CaseInsensitive) || !QFileInfo::exists(file)) continue;
         try {
             t->addIndexFile(file);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            TraceFailure(QStringLiteral("Listens indeksfil ") + file + QStringLiteral(" i ") + windowTitle(), e);
         }
     }
     const QString order = list->indexName();
@@ -236,12 +239,14 @@ void TfrmEdit::GotoRecord(uint32_t recno)
             t->setIndexName(hasOrder ? order : QString());
             t->setDescending(hasOrder && list->descending());
             if (withScope && list->hasScope()) t->setScope(list->scopeTop(), list->scopeBottom());
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            TraceFailure(QStringLiteral("Listens rekkefølge i ") + windowTitle(), e);
             try {
                 t->clearScope();
                 t->setDescending(false);
                 t->setIndexName(QString());
-            } catch (const std::exception&) {
+            } catch (const std::exception& again) {
+                TraceFailure(QStringLiteral("Postrekkefølge i ") + windowTitle(), again);
             }
         }
     };
@@ -299,7 +304,8 @@ void TfrmEdit::WriteAudit(const QString& action, const QString& delta)
     QString key;
     try {
         key = GetKeyValue();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Nøkkelverdi for endringslogg i ") + windowTitle(), e);
     }
     if (key.trimmed().isEmpty()) {
         pnlAuditText->setVisible(false);
@@ -331,7 +337,8 @@ void TfrmEdit::UpdateAuditIndicator()
         pnlAuditText->setText(found ? QStringLiteral("Endret!") : QStringLiteral("Uendret"));
         pnlAuditText->setStyleSheet(found ? QStringLiteral("background: #e04040; color: white; padding: 0 6px")
                                           : QStringLiteral("background: #40a040; color: white; padding: 0 6px"));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Endringsmerke i ") + windowTitle(), e);
     }
 }
 
@@ -409,9 +416,7 @@ void TfrmEdit::PostRecord()
 bool TfrmEdit::LockForSave(TableDataSet& table, uint32_t recno)
 {
     while (!table.lockRecord(recno)) {
-        const QString text = QStringLiteral("Post nr. ") + QString::number(recno) + QStringLiteral(" i ") +
-                             table.tableName() + QStringLiteral(" er låst av en annen bruker!") +
-                             QStringLiteral("\r") + QStringLiteral("Vil du forsøke igjen?");
+        const QString text = table.lockedRecordText(recno) + QStringLiteral("\r") + QStringLiteral("Vil du forsøke igjen?");
         if (!Dialogs::current().yesNo(text, QStringLiteral("Lagre"))) return false;
     }
     return true;
@@ -427,6 +432,14 @@ bool TfrmEdit::Save()
     ErrorText.clear();
     TableDataSet* t = EditTable();
     if (!t || !t->editing()) return true;
+    if (t->state() == DataSetState::Insert && !linkWritten_) {
+        Dialogs::current().warning(QStringLiteral("Posten er ikke knyttet til ") +
+                                       (RelationField.isEmpty() ? QStringLiteral("hovedposten") : RelationField) +
+                                       QStringLiteral(" og kan ikke lagres."),
+                                   QStringLiteral("Lagre data"));
+        CanClose = false;
+        return false;
+    }
     for (;;) {
         const bool inserting = t->state() == DataSetState::Insert;
         const uint32_t recno = inserting ? 0 : t->recNo();
@@ -439,10 +452,7 @@ bool TfrmEdit::Save()
                 }
                 locked = true;
                 if (t->changedSinceRead()) {
-                    const QString text = QStringLiteral("Post nr. ") + QString::number(recno) + QStringLiteral(" i ") +
-                                         t->tableName() +
-                                         QStringLiteral(" er endret av en annen bruker etter at du begynte å endre den.") +
-                                         QStringLiteral("\r") +
+                    const QString text = t->changedRecordText(recno) + QStringLiteral("\r") +
                                          QStringLiteral("Vil du likevel lagre dine endringer over de andre?");
                     if (!Dialogs::current().yesNo(text, QStringLiteral("Lagre"), DialogButton::No)) {
                         t->unlockRecord(recno);
@@ -492,7 +502,8 @@ void TfrmEdit::DeleteRecord()
     QString key;
     try {
         key = GetKeyValue();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Nøkkelverdi for endringslogg i ") + windowTitle(), e);
     }
     const QString delta = RecordDelta(*t);
     try {
@@ -538,7 +549,7 @@ uint32_t TfrmEdit::Generate()
                 t->field(RelationField).setValue(RelationValue);
         }
     } catch (const std::exception&) {
-        throw zv::db::DataError(xb::Error::Kind::Invalid,
+        throw zv::db::DataError(zv::db::DataError::Kind::Invalid,
                                 QStringLiteral("Kunne ikke generere ") + t->tableName() + QStringLiteral(" felt ") +
                                     fieldName);
     }
@@ -547,11 +558,14 @@ uint32_t TfrmEdit::Generate()
 
 void TfrmEdit::AddWindowMenuItem()
 {
-    if (!Browse || !Browse->mnuVindu || windowMenuItem_) return;
+    if (!Browse || windowMenuItem_) return;
     auto* item = new QAction(this);
     item->setObjectName(QStringLiteral("tWinMenuItem"));
-    Browse->mnuVindu->addAction(item);
-    const int n = Browse->mnuVindu->actions().size();
+    const int n = Browse->AddWindowMenuItem(item);
+    if (n == 0) {
+        delete item;
+        return;
+    }
     item->setText(QStringLiteral("&") + QString::number(n) + QStringLiteral(" ") + windowTitle());
     connect(item, &QAction::triggered, this, [this] {
         if (isMinimized()) showNormal();
@@ -563,7 +577,7 @@ void TfrmEdit::AddWindowMenuItem()
 
 void TfrmEdit::RemoveWindowMenuItem()
 {
-    if (windowMenuItem_ && Browse && Browse->mnuVindu) Browse->mnuVindu->removeAction(windowMenuItem_);
+    if (windowMenuItem_ && Browse) Browse->RemoveWindowMenuItem(windowMenuItem_);
     delete windowMenuItem_;
 }
 
@@ -606,7 +620,15 @@ void TfrmEdit::CheckSave()
             Dialogs::current().message(QStringLiteral("Du har ikke tilgang til å lagre endrede data!"));
             ds->cancel();
         }
-    } catch (const std::exception&) {
+    } catch (const zv::db::Abort&) {
+        // A refusal that has told the user why: the entries stay.
+        CanClose = false;
+    } catch (const std::exception& e) {
+        // A save that failed keeps the window and its entries, with the reason.
+        CanClose = false;
+        TraceFailure(QStringLiteral("Lagring i ") + windowTitle(), e);
+        Dialogs::current().message(QStringLiteral("Endringene i ") + windowTitle() +
+                                   QStringLiteral(" ble ikke lagret:\r") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -677,22 +699,31 @@ void TfrmEdit::UpdateRelations()
 
 // ---------------------------------------------------------------- events
 
-void TfrmEdit::WriteRelationValues()
+bool TfrmEdit::WriteRelationValues()
 {
     DataSet* ds = dsoEdit->dataSet();
-    if (!ds) return;
+    if (!ds) return true;
+    const bool linked = Browse && (Browse->IsChildGrid() || !Browse->RelationValue.isEmpty());
     try {
-        if (Browse && (Browse->IsChildGrid() || !Browse->RelationValue.isEmpty())) {
+        if (linked) {
             RelationField = Browse->RelationField;
             RelationValue = Browse->RelationValue;
-            if (!RelationField.isEmpty()) ds->field(RelationField).setValue(Browse->RelationValue);
+            if (!RelationField.isEmpty()) {
+                // A sub-list whose host has no key gives its new records nothing to link to.
+                if (RelationValue.trimmed().isEmpty())
+                    throw TZvError(QStringLiteral("ingen verdi å knytte posten til"));
+                ds->field(RelationField).setValue(Browse->RelationValue);
+            }
             if (!Browse->RelationField2.isEmpty())
                 ds->field(Browse->RelationField2).setValue(Browse->RelationValue2);
         } else if (!Browse && !DefaultField.isEmpty()) {
             if (auto* t = EditTable(); t && !t->filterExpression().isEmpty())
                 ds->field(DefaultField).setValue(DefaultValue);
         }
-    } catch (const std::exception&) {
+        return true;
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Kobling i ny post i ") + windowTitle(), e);
+        return !linked;
     }
 }
 
@@ -703,8 +734,7 @@ void TfrmEdit::SetChildrenState()
     for (TChildGrid* rel : findChildren<TChildGrid*>(Qt::FindDirectChildrenOnly)) {
         TfrmBrowse* child = rel->ChildGrid();
         if (!child) continue;
-        child->tbBrowse->setVisible(state == DataSetState::Browse);
-        child->dbgBrowse->setEnabled(state != DataSetState::Insert);
+        child->FollowHostState(state);
         // A record being inserted has no sub-records yet.
         if (state == DataSetState::Insert) rel->ClearRelation();
     }
@@ -718,7 +748,7 @@ void TfrmEdit::OnStateChange()
     previousState_ = state;
     if (enteredInsert) {
         InitNewRecord();
-        WriteRelationValues();
+        linkWritten_ = WriteRelationValues();
     }
     SetChildrenState();
     if (ds && ds->editing()) UpdateCaption();
@@ -750,7 +780,8 @@ void TfrmEdit::showEvent(QShowEvent* event)
     FormTrace(QStringLiteral("Viser EditForm ") + windowTitle());
     try {
         KeyExpression = GetKeyExpression();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Nøkkeluttrykk i ") + windowTitle(), e);
         KeyExpression.clear();
     }
     UpdateKeyControls();
@@ -761,7 +792,7 @@ void TfrmEdit::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && Browse) {
         Kind = Browse->Kind;
-        Browse->EditForm = this;
+        Browse->SetCurrentEditForm(this);
     }
     QMainWindow::changeEvent(event);
 }
@@ -775,10 +806,7 @@ void TfrmEdit::closeEvent(QCloseEvent* event)
         return;
     }
     ErrorText.clear();
-    if (Browse) {
-        Browse->EditFormNames.removeAll(objectName());
-        if (Browse->EditForm == this) Browse->EditForm = nullptr;
-    }
+    if (Browse) Browse->ForgetEditForm(this);
     SyncBrowse();
     RemoveWindowMenuItem();
     setAttribute(Qt::WA_DeleteOnClose);

@@ -50,31 +50,6 @@ public:
     explicit TfrmEdit(QWidget* owner = nullptr);
     ~TfrmEdit() override;
 
-    // ---- components
-    zv::db::DataSource* dsoEdit = nullptr;
-    QToolBar* tbEdit = nullptr;
-    QWidget* pnlClient = nullptr;
-    QLabel* pnlAuditText = nullptr;
-    QTimer* timerEdit = nullptr;
-    QAction* DataSetFirst1 = nullptr;
-    QAction* DataSetPrior1 = nullptr;
-    QAction* DataSetNext1 = nullptr;
-    QAction* DataSetLast1 = nullptr;
-    QAction* DataSetInsert1 = nullptr;
-    QAction* DataSetDelete1 = nullptr;
-    QAction* DataSetCancel1 = nullptr;
-    QAction* DataSetPost1 = nullptr;
-    QAction* acGenerate = nullptr;
-    QAction* acPrint = nullptr;
-    QAction* acAudit = nullptr;
-    QAction* bClose = nullptr;
-    // History, labels and macro texts: hidden until those services exist;
-    // their triggers call the hooks below, which do nothing in the base.
-    QAction* acHistorikk = nullptr;
-    QAction* acLabelprint = nullptr;
-    QAction* acLabelDlg = nullptr;
-    QAction* acMakro = nullptr;
-
     // ---- state
     QPointer<TfrmBrowse> Browse;
     QObject* DataModule = nullptr;
@@ -154,6 +129,34 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
+    // The window's parts, for the window and the registers' record windows
+    // derived from it; other windows use the methods above. Their object
+    // names are the component names (tests find them by those).
+    zv::db::DataSource* dsoEdit = nullptr;
+    QToolBar* tbEdit = nullptr;
+    QWidget* pnlClient = nullptr;
+    QLabel* pnlAuditText = nullptr;
+    QTimer* timerEdit = nullptr;
+    QAction* DataSetFirst1 = nullptr;
+    QAction* DataSetPrior1 = nullptr;
+    QAction* DataSetNext1 = nullptr;
+    QAction* DataSetLast1 = nullptr;
+    QAction* DataSetInsert1 = nullptr;
+    QAction* DataSetDelete1 = nullptr;
+    QAction* DataSetCancel1 = nullptr;
+    QAction* DataSetPost1 = nullptr;
+    QAction* acGenerate = nullptr;
+    QAction* acPrint = nullptr;
+    QAction* acAudit = nullptr;
+    QAction* bClose = nullptr;
+    // History, labels and macro texts: hidden until those services exist;
+    // their triggers call the hooks below, which do nothing in the base.
+    QAction* acHistorikk = nullptr;
+    QAction* acLabelprint = nullptr;
+    QAction* acLabelDlg = nullptr;
+    QAction* acMakro = nullptr;
+
+
 private:
     void BuildActions();
     void OnStateChange();
@@ -161,9 +164,13 @@ private:
     void OnTimer();
     void Navigate(const std::function<void(zv::db::DataSet&)>& move);
     bool LockForSave(zv::db::TableDataSet& table, uint32_t recno);
-    void WriteRelationValues();
+    // Writes the host's key into the link fields of a new sub-record; false
+    // (traced) when the record needs a link and did not get one, and Save
+    // then refuses it.
+    bool WriteRelationValues();
     void SetChildrenState();
 
     int previousState_ = 0;
+    bool linkWritten_ = true;
     QPointer<QAction> windowMenuItem_;
 };

@@ -19,7 +19,6 @@ TGridManager* GridManager = nullptr;
 
 namespace {
 
-const char* const kMainPanelName = "pnlBrowseMain";
 const char* const kGroupIndex = "GroupIndex";
 const char* const kMergedProperty = "zvMergedMenus";
 const char* const kHiddenProperty = "zvHiddenMenus";
@@ -56,34 +55,9 @@ void setActionList(QMenuBar* bar, const char* property, const QList<QPointer<QAc
     bar->setProperty(property, QVariant::fromValue(list));
 }
 
-// Shows or hides a part of a tool bar: a widget placed in it is shown through
-// the tool bar's action for it. Best effort: a missing part is skipped.
-void setPartVisible(QWidget* form, const char* name, bool visible)
-{
-    QObject* part = form->findChild<QObject*>(QLatin1String(name));
-    if (!part)
-        return;
-    if (auto* action = qobject_cast<QAction*>(part)) {
-        action->setVisible(visible);
-        return;
-    }
-    auto* widget = qobject_cast<QWidget*>(part);
-    if (!widget)
-        return;
-    if (auto* bar = qobject_cast<QToolBar*>(widget->parentWidget())) {
-        for (QAction* a : bar->actions()) {
-            if (bar->widgetForAction(a) == widget) {
-                a->setVisible(visible);
-                return;
-            }
-        }
-    }
-    widget->setVisible(visible);
-}
-
 } // namespace
 
-TGridManager::TGridManager(QObject* owner) : QObject(owner)
+TGridManager::TGridManager(QObject* owner) : QObject(owner), host_(dynamic_cast<TListPanelHost*>(owner))
 {
     setObjectName(QStringLiteral("GridManager"));
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
@@ -105,14 +79,37 @@ QString TGridManager::WindowName(QObject* sender, const QString& name)
     return sender->objectName() + name;
 }
 
-bool TGridManager::IsListWindow(const QObject* widget)
+TListWindow* TGridManager::ListWindow(QObject* widget)
 {
-    return widget && widget->isWidgetType() && widget->property("IsChildGrid").isValid();
+    return dynamic_cast<TListWindow*>(widget);
 }
 
-bool TGridManager::IsChildGrid(const QObject* widget)
+bool TGridManager::IsChildGrid(QObject* widget)
 {
-    return widget && widget->property("IsChildGrid").toBool();
+    const TListWindow* list = ListWindow(widget);
+    return list && list->IsChildGrid();
+}
+
+TListWindow* TGridManager::ActiveList() const
+{
+    return ListWindow(activeForm_);
+}
+
+void TGridManager::PrintActiveList()
+{
+    if (TListWindow* list = ActiveList())
+        list->PrintList();
+}
+
+void TGridManager::ExportActiveList()
+{
+    if (TListWindow* list = ActiveList())
+        list->ExportList();
+}
+
+bool TGridManager::IsMainPanel(const QWidget* panel) const
+{
+    return panel && host_ && panel == host_->ListPanel();
 }
 
 void TGridManager::SetActiveForm(QWidget* form)
@@ -154,7 +151,7 @@ QWidget* TGridManager::ShowForm(QObject* sender, const TFormClass& formClass, bo
             if (!parentPanel)
                 throw EGridManager(QStringLiteral("mangler panel for ") + windowName);
             Dock(form, parentPanel);
-            if (parentPanel->objectName() == QLatin1String(kMainPanelName))
+            if (IsMainPanel(parentPanel))
                 DockIntoMain(form);
         }
         Present(form);
@@ -273,8 +270,8 @@ void TGridManager::MakeFloating(QWidget* form)
     form->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                          Qt::WindowCloseButtonHint);
     form->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    if (auto* menu = form->findChild<QMenuBar*>(QStringLiteral("MainMenu1")))
-        menu->setVisible(true);
+    if (TListWindow* list = ListWindow(form); list && list->ListMenu())
+        list->ListMenu()->setVisible(true);
     if (wasVisible)
         form->show();
 }
@@ -283,9 +280,10 @@ void TGridManager::MakeFloating(QWidget* form)
 // without the search and window buttons.
 void TGridManager::Dock(QWidget* form, QWidget* panel)
 {
-    if (panel->objectName() != QLatin1String(kMainPanelName)) {
-        for (const char* part : {"bFind", "bClose", "bHelp", "lblSok", "cbSok"})
-            setPartVisible(form, part, false);
+    TListWindow* list = ListWindow(form);
+    if (!IsMainPanel(panel)) {
+        if (list)
+            list->HideListOnlyTools();
         if (QToolBar* bar = ToolBarOf(form)) {
             if (bar->parentWidget() != form && !form->isAncestorOf(bar))
                 bar->setParent(form);
@@ -295,8 +293,8 @@ void TGridManager::Dock(QWidget* form, QWidget* panel)
             movedToolBars_.remove(form);
         }
     }
-    if (auto* menu = form->findChild<QMenuBar*>(QStringLiteral("MainMenu1")))
-        menu->setVisible(false);
+    if (list && list->ListMenu())
+        list->ListMenu()->setVisible(false);
     if (form->parentWidget() != panel || form->isWindow())
         form->setParent(panel, Qt::Widget);
     QLayout* layout = panel->layout();
@@ -314,25 +312,26 @@ void TGridManager::Dock(QWidget* form, QWidget* panel)
 // caption and tool bar.
 void TGridManager::DockIntoMain(QWidget* form)
 {
-    auto* mainMenu = qobject_cast<QMenuBar*>(MainPart("mmMain"));
-    if (mainMenu) {
-        if (auto* listMenu = form->findChild<QMenuBar*>(QStringLiteral("MainMenu1")))
+    TListWindow* list = ListWindow(form);
+    QMenuBar* mainMenu = host_ ? host_->MainMenu() : nullptr;
+    if (mainMenu && list) {
+        if (QMenuBar* listMenu = list->ListMenu())
             MergeMenus(mainMenu, listMenu);
         const QList<QAction*> menus = mainMenu->actions();
         QAction* printItem = nullptr;
         if (!menus.isEmpty() && menus.first()->menu() && !menus.first()->menu()->actions().isEmpty())
             printItem = menus.first()->menu()->actions().first();
         if (printItem)
-            if (auto* print = form->findChild<QAction*>(QStringLiteral("acPrint")))
+            if (QAction* print = list->ListPrintAction())
                 BindActionLink(printItem, print);
     }
-    if (QWidget* header = MainPart("pnlHeaderMain"))
+    if (QWidget* header = host_ ? host_->ListHeader() : nullptr)
         header->setProperty("text", QString());
     SetHeader(form->windowTitle(), 10 * int(form->windowTitle().size()));
     if (IsChildGrid(form))
         return;
     QToolBar* bar = ToolBarOf(form);
-    QWidget* tools = MainPart("pnlTools");
+    QWidget* tools = host_ ? host_->ListToolPanel() : nullptr;
     if (!bar || !tools)
         return;
     if (bar->parentWidget() != tools) {
@@ -349,7 +348,7 @@ void TGridManager::DockIntoMain(QWidget* form)
 
 void TGridManager::SetHeader(const QString& text, int width)
 {
-    if (auto* button = qobject_cast<QAbstractButton*>(MainPart("sbHeader"))) {
+    if (QAbstractButton* button = host_ ? host_->ListHeaderButton() : nullptr) {
         button->setText(text);
         button->setFixedWidth(width);
     }
@@ -357,10 +356,11 @@ void TGridManager::SetHeader(const QString& text, int width)
 
 void TGridManager::ShowListHeader(QWidget* form)
 {
-    if (!form || !form->parentWidget() || form->parentWidget()->objectName() != QLatin1String(kMainPanelName))
+    if (!form || !IsMainPanel(form->parentWidget()))
         return;
-    if (auto* mainMenu = qobject_cast<QMenuBar*>(MainPart("mmMain"))) {
-        auto* listMenu = form->findChild<QMenuBar*>(QStringLiteral("MainMenu1"));
+    TListWindow* list = ListWindow(form);
+    if (QMenuBar* mainMenu = host_ ? host_->MainMenu() : nullptr) {
+        QMenuBar* listMenu = list ? list->ListMenu() : nullptr;
         if (listMenu && mainMenu->property(kMergedFrom).value<QObject*>() != listMenu)
             MergeMenus(mainMenu, listMenu);
     }
@@ -369,14 +369,14 @@ void TGridManager::ShowListHeader(QWidget* form)
 
 void TGridManager::ResetListHeader()
 {
-    if (QWidget* header = MainPart("pnlHeaderMain"))
+    if (QWidget* header = host_ ? host_->ListHeader() : nullptr)
         header->setProperty("text", QString());
     SetHeader(QStringLiteral("..."), 82);
 }
 
 QString TGridManager::HeaderText() const
 {
-    auto* button = qobject_cast<QAbstractButton*>(MainPart("sbHeader"));
+    const QAbstractButton* button = host_ ? host_->ListHeaderButton() : nullptr;
     return button ? button->text() : QString();
 }
 
@@ -395,19 +395,9 @@ void TGridManager::Present(QWidget* form)
 
 QToolBar* TGridManager::ToolBarOf(QWidget* form) const
 {
-    if (auto* bar = form->findChild<QToolBar*>(QStringLiteral("tbBrowse")))
-        return bar;
+    if (const TListWindow* list = ListWindow(form); list && list->ListToolBar())
+        return list->ListToolBar();
     return movedToolBars_.value(form);
-}
-
-QWidget* TGridManager::MainPart(const char* name) const
-{
-    QObject* owner = parent();
-    if (!owner)
-        return nullptr;
-    if (owner->objectName() == QLatin1String(name) && owner->isWidgetType())
-        return static_cast<QWidget*>(owner);
-    return owner->findChild<QWidget*>(QLatin1String(name));
 }
 
 // A list window becomes the active one when the focus moves into it.

@@ -5,15 +5,10 @@
 // the user works in (`ActiveForm`), on which the main window's print and
 // export commands act.
 //
-// The manager reaches the parts of a list window and of the main window by
-// their component names:
-//   list window: `MainMenu1` (QMenuBar), `acPrint` (QAction), `tbBrowse`
-//     (QToolBar) with `bFind`, `bClose`, `bHelp`, `lblSok`, `cbSok`, and the
-//     property `IsChildGrid`; a widget that has that property is a list window.
-//   main window (the manager's owner): `pnlBrowseMain`, `mmMain` (QMenuBar),
-//   `pnlHeaderMain` (its "text" property), `sbHeader`, `pnlTools`.
-// Top-level menus of both menus carry the property `GroupIndex`: a merged
-// list menu takes the place of the main menus of its group.
+// The manager works with list windows through TListWindow and with the main
+// window (its owner) through TListPanelHost. Top-level menus of both menus
+// carry the property `GroupIndex`: a merged list menu takes the place of the
+// main menus of its group.
 //
 // Guarantees: neither `FormNames` nor `ActiveForm` ever refers to a window
 // that has been destroyed, however it went (closed, freed with its owner);
@@ -30,9 +25,50 @@
 #include <functional>
 #include <stdexcept>
 
+class QAbstractButton;
 class QAction;
 class QMenuBar;
 class QToolBar;
+
+// What the window manager asks of a list window.
+class TListWindow {
+public:
+    // The list window itself.
+    virtual QWidget* ListForm() = 0;
+    // Its menu, merged into the main menu while it is the area list, and its
+    // tool bar, lent to the main window's tool panel then.
+    virtual QMenuBar* ListMenu() const = 0;
+    virtual QToolBar* ListToolBar() const = 0;
+    // The action the main window's print command stands for while the list
+    // is the area list.
+    virtual QAction* ListPrintAction() const = 0;
+    // True while the list is a sub-list of another window.
+    virtual bool IsChildGrid() const = 0;
+    // Docked as a sub-list, a list shows no search and no window buttons.
+    virtual void HideListOnlyTools() = 0;
+    // The main window's print and export commands on the list.
+    virtual void PrintList() = 0;
+    virtual void ExportList() = 0;
+
+protected:
+    ~TListWindow() = default;
+};
+
+// What the window manager asks of the main window that owns it: the panel
+// area lists dock into, the main menu, the list header (a panel with a
+// "text" property and the button that shows the list's caption) and the
+// panel that takes the area list's tool bar.
+class TListPanelHost {
+public:
+    virtual QWidget* ListPanel() const = 0;
+    virtual QMenuBar* MainMenu() const = 0;
+    virtual QWidget* ListHeader() const = 0;
+    virtual QAbstractButton* ListHeaderButton() const = 0;
+    virtual QWidget* ListToolPanel() const = 0;
+
+protected:
+    ~TListPanelHost() = default;
+};
 
 
 // Builds a window with the given parent (the calling window, or none).
@@ -113,9 +149,16 @@ public:
     static void MergeMenus(QMenuBar* main, QMenuBar* child);
     static void UnmergeMenus(QMenuBar* main);
 
-    // True for a list window (a widget that carries IsChildGrid).
-    static bool IsListWindow(const QObject* widget);
-    static bool IsChildGrid(const QObject* widget);
+    // The list window a widget is; null for any other widget.
+    static TListWindow* ListWindow(QObject* widget);
+    static bool IsListWindow(QObject* widget) { return ListWindow(widget) != nullptr; }
+    static bool IsChildGrid(QObject* widget);
+
+    // The active list window, and the main window's print and export
+    // commands on it (nothing without one).
+    TListWindow* ActiveList() const;
+    void PrintActiveList();
+    void ExportActiveList();
 
 private:
     QWidget* FindShown(const QString& name);
@@ -129,10 +172,11 @@ private:
     void SetHeader(const QString& text, int width);
     void Present(QWidget* form);
     QToolBar* ToolBarOf(QWidget* form) const;
-    QWidget* MainPart(const char* name) const;
+    bool IsMainPanel(const QWidget* panel) const;
     void OnFocusChanged(QWidget* now);
     void Trace(const QString& line) const;
 
+    TListPanelHost* host_ = nullptr;
     QStringList formNames_;
     QPointer<QWidget> activeForm_;
     // The windows the manager built and still lists, with their names.

@@ -1,52 +1,36 @@
 #include "uListFilter.h"
 
+#include "core/uTraceList.h"
 #include "db/TableDataSet.h"
-#include "xbase/CodePage.h"
-#include "xbase/Cursor.h"
-#include "xbase/Error.h"
-#include "xbase/Expression.h"
 
-#include <optional>
-#include <set>
+#include <QSet>
 
 using zv::db::TableDataSet;
-
-namespace {
-
-// A logical result, or a number that is not zero.
-bool isTrue(const xb::Value& v)
-{
-    if (v.isLogical()) return v.logical;
-    if (v.isNumber()) return v.num != 0;
-    return false;
-}
-
-} // namespace
 
 TListFilter::TListFilter(TableDataSet& table) : table_(table) {}
 
 bool TListFilter::CanOptimize(const QString& expression) const
 {
-    xb::Cursor* cursor = table_.cursor();
-    if (!cursor) return false;
-    const xb::Schema& schema = cursor->table().schema();
-    std::vector<std::string> wanted;
+    if (!table_.active()) return false;
+    QStringList wanted;
     try {
-        wanted = xb::Expression::compile(xb::fromUtf8(expression.toStdString(), table_.codePage()), schema).fieldNames();
-    } catch (const xb::Error&) {
+        wanted = table_.expressionFields(expression);
+    } catch (const std::exception&) {
+        // Not an expression the indexes answer; Apply reads it again and
+        // reports what is wrong with it.
         return false;
     }
-    if (wanted.empty()) return false;
-    std::set<std::string> indexed;
-    for (const xb::TagInfo& tag : cursor->tags()) {
+    if (wanted.isEmpty()) return false;
+    QSet<QString> indexed;
+    for (const QString& tag : table_.tagNames()) {
         try {
-            for (const std::string& f : xb::Expression::compile(tag.keyExpression, schema).fieldNames()) indexed.insert(f);
-        } catch (const xb::Error&) {
-            // A key the engine cannot read here answers nothing.
+            for (const QString& f : table_.expressionFields(table_.keyExpression(tag))) indexed.insert(f);
+        } catch (const std::exception& e) {
+            TraceFailure(QStringLiteral("Indeksnøkkel ") + tag + QStringLiteral(" i ") + table_.tableName(), e);
         }
     }
-    for (const std::string& f : wanted)
-        if (!indexed.count(f)) return false;
+    for (const QString& f : wanted)
+        if (!indexed.contains(f)) return false;
     return true;
 }
 
@@ -67,35 +51,18 @@ TListFilter::Path TListFilter::Apply(const QString& expression, const TFilterHoo
         table_.setQuery(expr);
         return Path::Query;
     }
-    // Read once, before any record is visited, so a bad expression fails at once.
-    const xb::Expression compiled =
-        xb::Expression::compile(xb::fromUtf8(expr.toStdString(), table_.codePage()),
-                                           table_.cursor()->table().schema(), table_.cursor()->table().environment());
-    const int total = table_.recordCount();
-    auto bits = std::make_shared<std::vector<bool>>(size_t(table_.cursor()->table().recordCount()) + 1, false);
-    table_.disableControls();
-    struct Enable {
-        TableDataSet& t;
-        ~Enable() { t.enableControls(); }
-    } enable{table_};
-    table_.first();
+    // Read first, so a bad expression fails before anything else happens.
+    table_.expressionFields(expr);
     if (hooks.beforeFilter) hooks.beforeFilter(expr);
-    int done = 0;
-    for (; !table_.eof() && !table_.isEmpty(); table_.next()) {
-        bool in = false;
-        try {
-            in = !hooks.recordMatches ? isTrue(compiled.evaluate(table_.cursor()->record())) : hooks.recordMatches(table_, expr);
-        } catch (const std::exception&) {
-            in = false;
-        }
-        const uint32_t r = table_.recNo();
-        if (r < bits->size()) (*bits)[r] = in;
-        if (++done % 10 == 0 && hooks.progress) hooks.progress(done, total);
-    }
-    if (hooks.progress) hooks.progress(done, total);
-    table_.setRecordFilter(bits);
+    zv::db::ExpressionFilter how;
+    if (hooks.recordMatches)
+        how.test = [&](TableDataSet& t) { return hooks.recordMatches(t, expr); };
+    how.failed = [&](const std::exception& e) {
+        TraceFailure(QStringLiteral("Filter ") + expr + QStringLiteral(" på post ") + QString::number(table_.recNo()), e);
+    };
+    how.progress = hooks.progress;
+    table_.filterByExpression(expr, how);
     hasRecordFilter_ = true;
-    table_.first();
     return Path::RecordFilter;
 }
 

@@ -38,8 +38,9 @@ public:
     bool CanOptimize(const QString& expression) const;
 
     // Replaces the filter in force with `expression` ("" = none beyond the
-    // table's own). Throws xb::Error / zv::db::DataError on an expression the
-    // engine cannot read; the previous filter is gone then.
+    // table's own). Throws zv::db::DataError (an xb::Error) on an expression
+    // the engine cannot read; the previous filter is gone then. A record whose
+    // test fails stays out, and the failure is traced.
     Path Apply(const QString& expression, const TFilterHooks& hooks = {});
 
     // Drops the record filter and the query.

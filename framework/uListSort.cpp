@@ -2,8 +2,6 @@
 
 #include "core/zvUp.h"
 #include "db/TableDataSet.h"
-#include "xbase/CodePage.h"
-#include "xbase/Cursor.h"
 
 #include <QSet>
 
@@ -35,29 +33,6 @@ TemporaryKey temporaryKey(const QString& f, FieldType type, const QString& defau
         return {QStringLiteral("DTOS(") + f + QLatin1Char(')'), entryOf(QStringLiteral("DTOS(") + f + QLatin1Char(')'))};
     default:
         return {f, entryOf(f)};
-    }
-}
-
-// The name of the temporary index over `expression`. The engine shares a
-// temporary index among all cursors of the table in the process and replaces
-// one made again under its name with another key, so the name follows the
-// key: lists that sort by the same key share one index, and no list's index
-// is swapped under it by another list's. A name taken by another key (a
-// clash of the hash) moves on to the next one.
-QString temporaryTagName(xb::Cursor& cursor, const std::string& expression)
-{
-    uint32_t hash = 2166136261u;
-    for (const unsigned char ch : expression) {
-        hash ^= ch;
-        hash *= 16777619u;
-    }
-    const std::vector<xb::TagInfo> tags = cursor.tags();
-    for (;; ++hash) {
-        const QString name = QStringLiteral("ZT%1").arg(hash, 8, 16, QLatin1Char('0')).toUpper();
-        const auto same = std::find_if(tags.begin(), tags.end(), [&](const xb::TagInfo& t) {
-            return QString::fromStdString(t.name).left(10).compare(name, Qt::CaseInsensitive) == 0;
-        });
-        if (same == tags.end() || same->keyExpression == expression) return name;
     }
 }
 
@@ -110,25 +85,15 @@ TListSorter::Result TListSorter::SortBy(const QString& sortField, FieldType type
         table_.setIndexName(tag);
         return Result::Tag;
     }
-    if (temporary_ >= kMaxTemporary) return Result::Nothing;
-    xb::Cursor* cursor = table_.cursor();
-    if (!cursor) return Result::Nothing;
-
-    // The table is held still while its keys are read, so the index starts
-    // complete; the index follows this cursor's own writes afterwards.
-    if (!cursor->table().lockFile()) throw LockFailed{};
+    if (temporary_ >= kMaxTemporary || !table_.active()) return Result::Nothing;
     const uint32_t recno = table_.recNo();
     const TemporaryKey key = temporaryKey(f, type, defaultExpression);
-    const std::string expression = xb::fromUtf8(key.expression.toStdString(), table_.codePage());
     QString tag;
     try {
-        tag = QString::fromStdString(
-            cursor->createTemporaryTag({temporaryTagName(*cursor, expression).toStdString(), expression, std::string(), false, false}));
-    } catch (...) {
-        cursor->table().unlockFile();
-        throw;
+        tag = table_.createTemporaryOrder(key.expression);
+    } catch (const zv::db::LockError&) {
+        throw LockFailed{};
     }
-    cursor->table().unlockFile();
     ++temporary_;
     tags_ << tag;
     expressions_ << key.entry;
@@ -141,36 +106,35 @@ TListSorter::Result TListSorter::SortBy(const QString& sortField, FieldType type
 QString QuickSearchKey(const QString& keyExpression, const QString& text)
 {
     if (keyExpression.toUpper().contains(QStringLiteral("UP(")))
-        return QString::fromStdString(xb::toUtf8(UpperOem(text), xb::CodePage::Cp850));
+        return zv::db::decodeText(UpperOem(text), zv::db::CodePage::Cp850);
     return text.toUpper();
 }
 
 bool QuickSearch(TableDataSet& table, const QString& text)
 {
-    xb::Cursor* cursor = table.cursor();
-    if (!cursor || !cursor->currentTag() || text.isEmpty()) return false;
-    const xb::TagInfo& tag = *cursor->currentTag();
+    const std::optional<zv::db::OrderKey> order = table.currentOrderKey();
+    if (!order || text.isEmpty()) return false;
     QVariant key;
-    switch (tag.keyType) {
-    case xb::Value::Type::Number: {
+    switch (order->type) {
+    case FieldType::Float: {
         double v = 0;
         if (!zv::db::parseNumber(text, v)) return false;
         key = v;
         break;
     }
-    case xb::Value::Type::Date: {
+    case FieldType::Date: {
         const QDate d = zv::db::parseDate(text);
         if (!d.isValid()) return false;
         key = d;
         break;
     }
     default: {
-        const QString keyExpression = QString::fromStdString(tag.keyExpression);
+        const QString& keyExpression = order->expression;
         QString k = QuickSearchKey(keyExpression, text);
         // An UP() key is CP850 bytes; the dataset turns the text into the
         // table's code page, so it gets the characters those bytes stand for there.
         if (keyExpression.toUpper().contains(QStringLiteral("UP(")))
-            k = QString::fromStdString(xb::toUtf8(xb::fromUtf8(k.toStdString(), xb::CodePage::Cp850), table.codePage()));
+            k = zv::db::decodeText(zv::db::encodeText(k, zv::db::CodePage::Cp850), table.codePage());
         key = k;
     }
     }
@@ -181,9 +145,9 @@ bool QuickSearch(TableDataSet& table, const QString& text)
 
 bool QuickSearchDate(TableDataSet& table, const QDate& date)
 {
-    xb::Cursor* cursor = table.cursor();
-    if (!cursor || !cursor->currentTag() || !date.isValid()) return false;
-    const QVariant key = cursor->currentTag()->keyType == xb::Value::Type::Date
+    const std::optional<zv::db::OrderKey> order = table.currentOrderKey();
+    if (!order || !date.isValid()) return false;
+    const QVariant key = order->type == FieldType::Date
                              ? QVariant(date)
                              : QVariant(date.toString(QStringLiteral("yyyyMMdd")));
     if (table.findKey(key)) return true;

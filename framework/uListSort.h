@@ -45,7 +45,7 @@ public:
 
     // Orders the table by the column's field. `defaultExpression` is the key
     // a character column sorts by when it has one (else UP(field)).
-    // Throws zv::db::DataError and xb::Error from the engine; a file lock
+    // Throws zv::db::DataError (an xb::Error) from the table; a table lock
     // that cannot be had throws TListSorter::LockFailed.
     Result SortBy(const QString& sortField, zv::db::FieldType type, const QString& defaultExpression = {});
 

@@ -1,9 +1,6 @@
 #include "uListTree.h"
 
 #include "db/TableDataSet.h"
-#include "xbase/CodePage.h"
-#include "xbase/Cursor.h"
-#include "xbase/Expression.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,8 +52,7 @@ QVector<TTreeNode> BuildTreeNodes(const std::function<bool(QString& key, QString
 QVector<TTreeNode> BuildTreeFromTable(zv::db::TableDataSet& table, const QString& keyField, const QString& textField,
                                       const QString& indexName, const QString& baseScope)
 {
-    xb::Cursor* cursor = table.cursor();
-    if (!cursor) return {};
+    if (!table.active()) return {};
     table.disableControls();
     struct Enable {
         zv::db::TableDataSet& t;
@@ -67,14 +63,13 @@ QVector<TTreeNode> BuildTreeFromTable(zv::db::TableDataSet& table, const QString
         if (baseScope.isEmpty()) table.clearScope();
         else table.setScope(baseScope, baseScope);
     }
-    const xb::Schema& schema = cursor->table().schema();
-    const xb::CodePage cp = table.codePage();
-    const xb::Expression keyExpr = xb::Expression::compile(xb::fromUtf8(keyField.toStdString(), cp), schema);
-    std::optional<xb::Expression> textExpr;
-    if (!textField.trimmed().isEmpty())
-        textExpr = xb::Expression::compile(xb::fromUtf8(textField.toStdString(), cp), schema);
-    const auto asText = [cp](const xb::Value& v) {
-        return v.isChar() ? QString::fromStdString(xb::toUtf8(v.str, cp)) : QString();
+    // Both are read before any record is visited, so a bad one fails at once.
+    const bool withText = !textField.trimmed().isEmpty();
+    table.expressionFields(keyField);
+    if (withText) table.expressionFields(textField);
+    const auto asText = [&table](const QString& expression) {
+        const QVariant v = table.evaluate(expression);
+        return v.typeId() == QMetaType::QString ? v.toString() : QString();
     };
     table.first();
     bool started = false;
@@ -82,8 +77,8 @@ QVector<TTreeNode> BuildTreeFromTable(zv::db::TableDataSet& table, const QString
         if (started) table.next();
         started = true;
         if (table.eof() || table.isEmpty()) return false;
-        key = asText(keyExpr.evaluate(cursor->record()));
-        text = textExpr ? asText(textExpr->evaluate(cursor->record())) : QString();
+        key = asText(keyField);
+        text = withText ? asText(textField) : QString();
         return true;
     };
     QVector<TTreeNode> nodes = BuildTreeNodes(next);

@@ -1,6 +1,6 @@
 #include "uSavedQuery.h"
 
-#include "xbase/CodePage.h"
+#include "db/TableText.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -13,7 +13,7 @@ bool WriteSavedQuery(const QString& path, const QString& expression, QString* er
 {
     QString line = expression;
     line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const std::string bytes = xb::fromUtf8(line.toStdString(), xb::CodePage::Win1252, '\0');
+    const std::string bytes = zv::db::encodeText(line, zv::db::CodePage::Win1252, '\0');
     if (bytes.find('\0') != std::string::npos) {
         if (error) *error = QStringLiteral("Uttrykket har tegn som ikke kan lagres i spørringsfilen.");
         return false;
@@ -32,8 +32,8 @@ std::optional<QString> ReadSavedQuery(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = file.readAll();
-    QString text = QString::fromStdString(xb::toUtf8(std::string_view(bytes.constData(), size_t(bytes.size())),
-                                                     xb::CodePage::Win1252));
+    QString text = zv::db::decodeText(std::string_view(bytes.constData(), size_t(bytes.size())),
+                                      zv::db::CodePage::Win1252);
     text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text.trimmed();
 }

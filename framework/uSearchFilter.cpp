@@ -1,7 +1,7 @@
 #include "uSearchFilter.h"
 
 #include "db/Field.h"
-#include "xbase/Expression.h"
+#include "db/TableText.h"
 
 #include <QRegularExpression>
 
@@ -90,8 +90,7 @@ const QStringList& SearchOperators()
 
 QString QuoteLiteral(const QString& text)
 {
-    // The delimiters are ASCII, so quoting the UTF-8 bytes quotes the characters.
-    return QString::fromStdString(xb::quoteLiteral(text.toStdString()));
+    return zv::db::quoteLiteral(text);
 }
 
 QString SearchCondition(const TSearchRow& row)

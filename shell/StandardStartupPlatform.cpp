@@ -4,20 +4,18 @@
 #include "core/uGlobals.h"
 #include "core/zvTableConst.h"
 
-#include "sql/Connection.h"
+#include "db/SqlDataSet.h"
+#include "db/TableDataSet.h"
+#include "db/UserFunctions.h"
 #include "sys/CrashReport.h"
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
 #include "sys/Halt.h"
 #include "sys/IniFile.h"
 #include "sys/Registry.h"
-#include "xbase/Cursor.h"
-#include "xbase/Expression.h"
 
 #include <QCoreApplication>
-#include <QFile>
-
-#include <sqlite3.h>
+#include <QFileInfo>
 
 #include <stdexcept>
 
@@ -111,9 +109,9 @@ bool TStandardStartupPlatform::loadUpperDll()
 
 void TStandardStartupPlatform::bindUserFunctions(const QString& udfPath)
 {
-    if (xb::UserFunctions::instance().find("UP"))
+    if (zv::db::userFunctionBound(QStringLiteral("UP")))
         return;
-    xb::UserFunctions::instance().loadRegistrationFile(QFile::encodeName(udfPath).toStdString());
+    zv::db::bindUserFunctions(udfPath);
 }
 
 void TStandardStartupPlatform::reportCrashesTo(const QString& address)
@@ -133,13 +131,12 @@ void TStandardStartupPlatform::connectServer(const QString& host, int port, cons
 
 void TStandardStartupPlatform::testConnection(const QString& connectionString)
 {
-    zv::sql::Connection::open(connectionString.toStdString());
+    zv::db::SqlDataSet::connect(connectionString);
 }
 
-// The provider needs SQLite's virtual tables, there since 3.9.
 QString TStandardStartupPlatform::missingSqlProviderPackage()
 {
-    return sqlite3_libversion_number() >= 3009000 ? QString() : QStringLiteral("libsqlite3-0");
+    return zv::db::SqlDataSet::providerUsable() ? QString() : QStringLiteral("libsqlite3-0");
 }
 
 bool TStandardStartupPlatform::amAlone(const QString& path)
@@ -179,9 +176,13 @@ QString TStandardStartupPlatform::tableIndexes(const QString& path)
 
 void TStandardStartupPlatform::openCodeTable(const QString& dbfPath, const QString& tag)
 {
-    auto cursor = xb::Cursor::open(dbfPath.toStdString());
-    cursor->setOrder(tag.toStdString());
-    nmk50_ = std::move(cursor);
+    auto table = std::make_unique<zv::db::TableDataSet>();
+    table->setName(QStringLiteral("tNmk50"));
+    table->setDatabaseName(QFileInfo(dbfPath).absolutePath());
+    table->setTableName(QFileInfo(dbfPath).fileName());
+    table->setIndexName(tag);
+    table->open();
+    nmk50_ = std::move(table);
 }
 
 void TStandardStartupPlatform::showTestData()

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-namespace xb {
-class Cursor;
+namespace zv::db {
+class TableDataSet;
 }
 
 class TStandardStartupPlatform : public TStartupPlatform {
@@ -53,5 +53,5 @@ public:
     void showTestData() override;
 
 private:
-    std::unique_ptr<xb::Cursor> nmk50_;
+    std::unique_ptr<zv::db::TableDataSet> nmk50_;
 };

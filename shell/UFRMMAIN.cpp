@@ -342,6 +342,31 @@ void TfrmMain::FormDestroy()
 // Trace list
 // ---------------------------------------------------------------------------
 
+QWidget* TfrmMain::ListPanel() const
+{
+    return pnlBrowseMain;
+}
+
+QMenuBar* TfrmMain::MainMenu() const
+{
+    return menuBar();
+}
+
+QWidget* TfrmMain::ListHeader() const
+{
+    return pnlHeaderMain;
+}
+
+QAbstractButton* TfrmMain::ListHeaderButton() const
+{
+    return sbHeader;
+}
+
+QWidget* TfrmMain::ListToolPanel() const
+{
+    return pnlTools;
+}
+
 void TfrmMain::Trace(const QString& msg)
 {
     if (!TraceList)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/uTraceList.h"
+#include "framework/uGridManager.h"
 
 #include <QDialog>
 #include <QMainWindow>
@@ -37,7 +38,7 @@ namespace zv::sys {
 class SingleInstance;
 }
 
-class TfrmMain : public QMainWindow, public TTraceSink {
+class TfrmMain : public QMainWindow, public TTraceSink, public TListPanelHost {
     Q_OBJECT
 public:
     // Builds the window and runs FormCreate: when another instance of the
@@ -57,6 +58,13 @@ public:
 
     // One trace line: date, time and the message.
     void Trace(const QString& msg) override;
+
+    // What the window manager docks the area lists into.
+    QWidget* ListPanel() const override;
+    QMenuBar* MainMenu() const override;
+    QWidget* ListHeader() const override;
+    QAbstractButton* ListHeaderButton() const override;
+    QWidget* ListToolPanel() const override;
     // The lines of this run; empty before the first one.
     QStringList TraceLines() const;
     // The file the trace list is written to when the window goes.

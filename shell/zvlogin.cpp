@@ -101,8 +101,7 @@ bool TfrmLogin1::ApplyLogin()
     try {
         const bool master = IsMasterPassword(password);
         const TLoginGrant grant{current_->Kode, current_->Tekst, current_->Diverse, master,
-                                users_.Setting(QStringLiteral("USELAB"), {}) == QLatin1String("J"),
-                                users_.Setting(QStringLiteral("USEMHV"), {}) == QLatin1String("J")};
+                                users_.Flag(QStringLiteral("USELAB")), users_.Flag(QStringLiteral("USEMHV"))};
         ApplyLoginGrant(sec_, grant);
     } catch (const std::exception& e) {
         zv::sys::Dialogs::current().message(QString::fromUtf8(e.what()));

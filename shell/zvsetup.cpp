@@ -58,7 +58,10 @@ QString Flag(bool on)
     return on ? QStringLiteral("J") : QStringLiteral("N");
 }
 
-bool IsFlag(const QString& value)
+// The project choice of the inspection register ("h"/"TILSYN") holds more
+// than a flag; its first letter says whether it is on. The shared flag
+// settings are read by SettingFlagOn.
+bool BeginsWithJ(const QString& value)
 {
     return value.trimmed().left(1).toUpper() == QLatin1String("J");
 }
@@ -118,12 +121,12 @@ std::array<QString, 5> FrequenciesOf(const QString& text)
 TSharedSettings ReadSharedSettings(TdmLookup& l)
 {
     TSharedSettings s;
-    s.KKoder = IsFlag(l.CodeText(kStar, QStringLiteral("KKODER")));
-    s.UseLab = IsFlag(l.CodeText(kStar, QStringLiteral("USELAB")));
-    s.UseMhv = IsFlag(l.CodeText(kStar, QStringLiteral("USEMHV")));
-    s.BarCode = IsFlag(l.CodeText(kStar, QStringLiteral("BARCOD")));
-    s.Limits = IsFlag(l.CodeText(kStar, QStringLiteral("GRENSE")));
-    s.Prosjekt = IsFlag(l.CodeText(QStringLiteral("h"), QStringLiteral("TILSYN")));
+    s.KKoder = l.SettingFlag(QStringLiteral("KKODER"));
+    s.UseLab = l.SettingFlag(QStringLiteral("USELAB"));
+    s.UseMhv = l.SettingFlag(QStringLiteral("USEMHV"));
+    s.BarCode = l.SettingFlag(QStringLiteral("BARCOD"));
+    s.Limits = l.SettingFlag(QStringLiteral("GRENSE"));
+    s.Prosjekt = BeginsWithJ(l.CodeText(QStringLiteral("h"), QStringLiteral("TILSYN")));
     s.Smtp = l.CodeText(kStar, QStringLiteral("SMTPAD"));
     s.Kontor = l.CodeText(kStar, QStringLiteral("KONTOR"));
     s.Konnav = l.CodeText(kStar, QStringLiteral("KONNAV"));
@@ -229,7 +232,7 @@ void LoadSharedSettings(TdmLookup& l, const QString& officeName, bool mayAskHost
     SmtpServer = l.CodeText(kStar, QStringLiteral("SMTPAD"));
     CountyNo = l.CodeText(kStar, QStringLiteral("FYLKEN"));
     HostMunicipality = l.CodeText(kStar, QStringLiteral("IDENT"));
-    UseLimits = l.CodeText(kStar, QStringLiteral("GRENSE")) == QLatin1String("J");
+    UseLimits = l.SettingFlag(QStringLiteral("GRENSE"));
     if (HostMunicipality.isEmpty() && mayAskHost) {
         QString answer;
         if (Dialogs::current().inputQuery(QStringLiteral("Angi vertskommune"),

@@ -184,9 +184,11 @@ int reindex(const std::string& path, const std::vector<IdxDef>& defs)
     const std::string index = companion(path, ".CDX");
     {
         // Forget the index in the header before its file goes, so that no
-        // reader looks for a file that is being rebuilt.
+        // reader looks for a file that is being rebuilt. Whole records an
+        // append left after the count belong to the table again.
         auto table = openExclusive(path);
         if (!table) return -1;
+        table->takeBackRecordsPastCount();
         table->setStructuralIndex(false);
     }
     std::error_code ec;

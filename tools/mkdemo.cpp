@@ -1,14 +1,19 @@
 // mkdemo: makes a new data folder for a first start of Zorvo. Every table of
 // the table dictionary is created through the table-check library, the
 // database container zor.dbc is written with its standard records, one user
-// with every right gets a generated password, and ekovdata.ini next to the
-// program points at the folder. The password is printed once, here, and
-// nowhere else.
+// with every right gets a generated password, the folder gets a master
+// password of its own (the shared setting MASTER, so the built-in one opens
+// nothing here), the reports get their layouts and a small made-up practice
+// to print (DemoReports.h), and ekovdata.ini next to the program points at the
+// folder. Both passwords are printed once, here, and nowhere else.
 //
 //   mkdemo <folder> [--ini <ekovdata.ini>]
+//   mkdemo --help
 //
 // A folder that already holds NMK50.DBF is never touched: only ekovdata.ini is
 // pointed at it.
+#include "DemoReports.h"
+
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
 #include "core/zvTableConst.h"
@@ -137,36 +142,62 @@ void BindUp()
     xb::UserFunctions::instance().loadRegistrationFile(QFile::encodeName(udf).toStdString());
 }
 
-QString GeneratePassword()
+QString GeneratePassword(int length)
 {
     static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
     QString password;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < length; ++i)
         password += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet - 1))]);
     return password;
 }
 
-// One user record of the code table: kind "I", the code padded to 6, the name,
-// and the password followed by the digit 9 for every rights area.
-void AddUser(const QString& folder, const QString& code, const QString& name, const QString& password)
+// One record of the code table: its kind, the code padded to 6, the text,
+// DIVERSE and the record id.
+void AddCodeRecord(const QString& folder, const QString& kind, const QString& code, const QString& text,
+                   const QString& diverse, int tabId)
 {
     auto cursor = xb::Cursor::open(QDir(folder).filePath(QStringLiteral("NMK50.DBF")).toStdString());
     xb::Table& table = cursor->table();
     const xb::Schema& schema = table.schema();
     xb::Record rec = table.blank();
-    auto set = [&](const char* field, const QString& text) {
+    auto set = [&](const char* field, const QString& value) {
         const int index = schema.find(field);
         if (index < 0)
             throw std::runtime_error(std::string("NMK50 mangler feltet ") + field);
-        table.setValue(rec, index, xb::Value::chars(text.toStdString()));
+        table.setValue(rec, index, xb::Value::chars(value.toStdString()));
     };
-    set("T", QStringLiteral("I"));
+    set("T", kind);
     set("KODE", PadRight(code, 6));
-    set("TEKST", name);
-    set("DIVERSE", PadRight(password, 6) + QString(12, QLatin1Char('9')));
-    set("TABID", RightPos(QStringLiteral("1"), 7));
+    set("TEKST", text);
+    set("DIVERSE", diverse);
+    set("TABID", RightPos(QString::number(tabId), 7));
     cursor->append(rec);
 }
+
+// A user record: kind "I", the name, and the password followed by the digit
+// 9 for every rights area.
+void AddUser(const QString& folder, const QString& code, const QString& name, const QString& password)
+{
+    AddCodeRecord(folder, QStringLiteral("I"), code, name, PadRight(password, 6) + QString(12, QLatin1Char('9')), 1);
+}
+
+// The office's master password: the shared setting MASTER (kind "*") that
+// the login reads; it gives every right, and only with a valid user code.
+void SetMasterPassword(const QString& folder, const QString& password)
+{
+    AddCodeRecord(folder, QStringLiteral("*"), QStringLiteral("MASTER"), password, QString(), 2);
+}
+
+const char* const kUsage =
+    "bruk: mkdemo <mappe> [--ini <ekovdata.ini>]\n"
+    "\n"
+    "Lager et nytt dataområde med demodata i <mappe> for en første oppstart av Zorvo:\n"
+    "alle tabellene, databasen ZOR.DBC, brukeren ADM med alle rettigheter og et\n"
+    "hovedpassord for dataområdet. Passordene skrives ut én gang, her.\n"
+    "Et dataområde som finnes fra før, røres ikke.\n"
+    "\n"
+    "  --ini <fil>  ekovdata.ini som skal peke på mappen (standard: den ved siden av programmet)\n"
+    "  --help       viser denne teksten\n";
 
 } // namespace
 
@@ -176,13 +207,18 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Zorvo"));
     QStringList args = QCoreApplication::arguments().mid(1);
     QString ini = QDir(zv::sys::Folders::programFolder()).filePath(QStringLiteral("ekovdata.ini"));
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     const qsizetype iniAt = args.indexOf(QStringLiteral("--ini"));
     if (iniAt >= 0 && iniAt + 1 < args.size()) {
         ini = args.at(iniAt + 1);
         args.remove(iniAt, 2);
     }
-    if (args.size() != 1) {
-        Fail(QStringLiteral("bruk: mkdemo <mappe> [--ini <ekovdata.ini>]"));
+    // A word that looks like an option is never taken for a folder name.
+    if (args.size() != 1 || args.first().startsWith(QLatin1Char('-'))) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const QString folder = QFileInfo(args.first()).absoluteFilePath();
@@ -199,10 +235,14 @@ int main(int argc, char** argv)
                 return 1;
             CreateDatabaseContainer(folder);
             BindUp();
-            const QString password = GeneratePassword();
+            const QString password = GeneratePassword(6);
+            const QString master = GeneratePassword(10);
             AddUser(folder, QStringLiteral("ADM"), QStringLiteral("Demobruker"), password);
+            SetMasterPassword(folder, master);
+            demo::AddReportDemo(folder);
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);
+            Say(QStringLiteral("Hovedpassord for dataområdet (sammen med en gyldig brukerkode): ") + master);
         } catch (const std::exception& e) {
             Fail(QString::fromUtf8(e.what()));
             return 1;

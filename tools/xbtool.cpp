@@ -1,11 +1,12 @@
 // xbtool: a command-line tool over the table engine for tests, benchmarks
-// and support: table and tag information, record dumps, seeks, index checks,
-// reindex, reference samples and timings.
+// and support: table and tag information, record dumps, seeks, checks,
+// reindex, pack and zap, reference samples and timings.
 #include "sql/SqlTool.h"
 #include "tools/ReferenceSample.h"
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
 #include "xbase/Path.h"
+#include "xbase/TableCheck.h"
 
 #include <chrono>
 #include <cstdio>
@@ -30,6 +31,8 @@ int usage()
                  "  xbtool seek PATH TAG KEY...\n"
                  "  xbtool check PATH\n"
                  "  xbtool reindex PATH\n"
+                 "  xbtool pack PATH        (needs the table to itself)\n"
+                 "  xbtool zap PATH         (needs the table to itself; every record goes)\n"
                  "  xbtool sample PATH N [vfp|fox2]\n"
                  "  xbtool bench PATH [N]\n"
                  "  xbtool sql FOLDER \"SELECT ...\"\n";
@@ -163,8 +166,18 @@ int seek(const std::string& path, const std::string& tagName, const std::vector<
     return 0;
 }
 
+// The table's files first (header, descriptors, records, memos), then every
+// tag against the records. Exit code 1 when anything is damaged.
 int check(const std::string& path)
 {
+    const TableCheckReport table = checkTable(path);
+    for (const std::string& p : table.problems) std::cout << "DAMAGED\ttable\t" << p << "\n";
+    if (table.problemsNotListed)
+        std::cout << "DAMAGED\ttable\tog " << table.problemsNotListed << " feil til\n";
+    if (table.recordsPastCount)
+        std::cout << "DAMAGED\ttable\t" << table.recordsPastCount
+                  << " hele poster ligger etter postantallet (xbtool reindex tar dem med)\n";
+    if (!table.damaged()) std::cout << "OK\ttable\n";
     std::unique_ptr<Cursor> c;
     try {
         c = Cursor::open(path, OpenMode::Shared, true);
@@ -183,7 +196,7 @@ int check(const std::string& path)
             }
         if (!bad) std::cout << "OK\t" << t.name << "\n";
     }
-    return problems.empty() ? 0 : 1;
+    return problems.empty() && !table.damaged() ? 0 : 1;
 }
 
 int reindex(const std::string& path)
@@ -200,6 +213,24 @@ int reindex(const std::string& path)
     const std::vector<std::string> dropped = Cursor::rebuildIndex(path);
     for (const std::string& t : dropped) std::cout << "dropped\t" << t << "\n";
     return dropped.empty() ? 0 : 1;
+}
+
+// Pack and zap need the table to themselves; the indexes follow.
+int pack(const std::string& path)
+{
+    auto c = Cursor::open(path, OpenMode::Exclusive);
+    const uint32_t before = c->table().recordCount();
+    c->table().pack();
+    std::cout << "packed\t" << c->table().recordCount() << " of " << before << " records kept\n";
+    return 0;
+}
+
+int zap(const std::string& path)
+{
+    auto c = Cursor::open(path, OpenMode::Exclusive);
+    c->table().zap();
+    std::cout << "zapped\n";
+    return 0;
 }
 
 double seconds(std::chrono::steady_clock::time_point since)
@@ -387,6 +418,8 @@ int main(int argc, char** argv)
         if (cmd == "seek" && a.size() >= 4) return seek(path, a[2], std::vector<std::string>(a.begin() + 3, a.end()));
         if (cmd == "check") return check(path);
         if (cmd == "reindex") return reindex(path);
+        if (cmd == "pack") return pack(path);
+        if (cmd == "zap") return zap(path);
         if (cmd == "sample" && a.size() >= 3) {
             const bool vfp = a.size() < 4 || a[3] != "fox2";
             sample::buildReferenceTable(path, uint32_t(std::stoul(a[2])), vfp);

@@ -20,7 +20,7 @@ class FakePlatform : public TStartupPlatform {
 public:
     explicit FakePlatform(const QString& root) : root_(root)
     {
-        for (const char* sub : {"prog", "windows", "temp", "home", "data"})
+        for (const char* sub : {"prog", "windows", "temp", "home", "data", "server"})
             QDir(root_).mkpath(QString::fromLatin1(sub));
         ini[QStringLiteral("Data/DataPath")] = dataFolder() + QStringLiteral("/");
         setLibrary(QStringLiteral("zvcheck"), QStringLiteral("7.3.0.0"));
@@ -32,6 +32,12 @@ public:
     }
 
     QString dataFolder() const { return root_ + QStringLiteral("/data"); }
+    // The data folder of the database server, holding a code table of its own.
+    QString serverFolder() const
+    {
+        touch(root_ + QStringLiteral("/server/NMK50.DBF"));
+        return root_ + QStringLiteral("/server");
+    }
     static void touch(const QString& path)
     {
         QFile f(path);

@@ -190,9 +190,15 @@ TEST_F(StartupTest, Cases)
          [](FakePlatform& p) {
              p.registry[QStringLiteral("Settings\\Server/Active")] = true;
              p.registry[QStringLiteral("Settings\\Server/Port")] = 6000;
+             p.registry[QStringLiteral("Settings\\Server/Datapath")] = p.serverFolder();
              p.serverAnswers = true;
          },
-         false, {QStringLiteral("connect :6000 ")}, [](FakePlatform&) { EXPECT_TRUE(ServerMode); }},
+         false, {QStringLiteral("connect :6000 ")},
+         [](FakePlatform& p) {
+             EXPECT_TRUE(ServerMode);
+             // The code table is opened on the server's data folder.
+             EXPECT_EQ(p.calls.last(), QStringLiteral("open ") + p.serverFolder() + QStringLiteral("/NMK50.DBF NMK50"));
+         }},
         {"connection test fails", [](FakePlatform& p) { p.connectionOpens = false; }, true,
          {QStringLiteral("message: VFPOLEDB - drivere!\rKontakt VORLIX AS for å få tilsendt filen!\rDataområde: "
                          "%1/\rFeilmelding: Finner ikke ZOR.DBC")}},
@@ -252,6 +258,68 @@ TEST(TdmSysDatasettings, ConnectionString)
                              "Extended Properties=\"\";User ID=\"\";Password=\"\";Mask Password=False;"
                              "Cache Authentication=False;Encrypt Password=False;Collating Sequence=MACHINE;"
                              "DSN=\"\";Deleted=True;ENGINEBEHAVIOR=90;TABLEVALIDATE=0;REFRESH=5;REPROCESS=5"));
+}
+
+} // namespace
+
+#include "db/EngineSettings.h"
+#include "db/TableDataSet.h"
+#include "sys/FixedClock.h"
+#include "xbase/Cursor.h"
+#include "xbase/Table.h"
+
+namespace {
+
+// The engine settings the start-up module makes reach every table: exact
+// seeks and comparisons while the switch is on, two-digit years in the
+// hundred years from ten years back.
+TEST_F(StartupTest, TheEngineSettingsReachTheTables)
+{
+    zv::sys::FixedClock clock(QDate(2026, 6, 1));
+    zv::sys::ScopedService<zv::sys::Clock> clockScope(clock);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FakePlatform platform(dir.path());
+    zv::db::engineSettings().exact = true;   // left on by an earlier run of the switch
+    TdmSysDatasettings dm(platform);
+    EXPECT_FALSE(dm.ApolloEnv1.exact);
+    EXPECT_EQ(dm.ApolloEnv1.centuryWindow, 10);
+    EXPECT_TRUE(dm.ApolloEnv1.deleted);
+
+    const std::string path = QDir(dir.path()).filePath(QStringLiteral("NMK97.DBF")).toStdString();
+    xb::Table::create(path, xb::Table::parseFieldDefinitions("KODE,C,6,0"));
+    {
+        auto cursor = xb::Cursor::open(path, xb::OpenMode::Exclusive);
+        for (const char* kode : {"ABC", "AB"}) {
+            xb::Record rec = cursor->table().blank();
+            cursor->table().setValue(rec, 0, xb::Value::chars(kode));
+            cursor->append(rec);
+        }
+        xb::TagDefinition tag;
+        tag.name = "KODE";
+        tag.keyExpression = "KODE";
+        cursor->createTag(tag);
+    }
+    zv::db::TableDataSet table;
+    table.setDatabaseName(dir.path());
+    table.setTableName(QStringLiteral("NMK97"));
+    table.setIndexName(QStringLiteral("KODE"));
+    table.open();
+    table.first();
+    EXPECT_TRUE(table.findKey(QStringLiteral("A")));
+    EXPECT_TRUE(table.test(QStringLiteral("KODE = \"A\"")));
+    {
+        zv::db::ExactScope exact;
+        EXPECT_TRUE(dm.ApolloEnv1.exact);
+        EXPECT_FALSE(table.findKey(QStringLiteral("A")));
+        EXPECT_TRUE(table.findKey(QStringLiteral("AB    ")));
+        EXPECT_FALSE(table.test(QStringLiteral("KODE = \"A\"")));
+    }
+    EXPECT_FALSE(dm.ApolloEnv1.exact);
+    EXPECT_TRUE(table.findKey(QStringLiteral("A")));
+    // "15" lies before the window (2016 to 2115), "16" in it.
+    EXPECT_EQ(table.evaluate(QStringLiteral("DTOS(CTOD(\"01.01.15\"))")).toString(), QStringLiteral("21150101"));
+    EXPECT_EQ(table.evaluate(QStringLiteral("DTOS(CTOD(\"01.01.16\"))")).toString(), QStringLiteral("20160101"));
 }
 
 } // namespace

@@ -21,9 +21,11 @@ struct DemoRun {
     QString out;
 };
 
-DemoRun RunMkdemo(const QStringList& args)
+DemoRun RunMkdemo(const QStringList& args, const QString& workingFolder = QString())
 {
     QProcess p;
+    if (!workingFolder.isEmpty())
+        p.setWorkingDirectory(workingFolder);
     p.start(QStringLiteral(ZV_BIN_DIR "/mkdemo"), args);
     DemoRun run;
     if (!p.waitForFinished(120000))
@@ -81,8 +83,21 @@ TEST(mkdemo, MakesAFolderForAFirstStart)
     const xb::Schema& s = nmk50->table().schema();
     EXPECT_EQ(nmk50->record().fieldValue(s.find("DIVERSE")).str.substr(0, 18),
               m.captured(1).toStdString() + std::string(12, '9'));
-    EXPECT_EQ(nmk50->count(), 1u);
     EXPECT_EQ(run.out.count(m.captured(1)), 1);
+
+    // The folder's own master password, printed with the user's: the
+    // built-in one opens nothing here.
+    const auto master = QRegularExpression(QStringLiteral("Hovedpassord[^:]*: ([A-Z0-9]{10})\n")).match(run.out);
+    ASSERT_TRUE(master.hasMatch()) << run.out.toStdString();
+    ASSERT_TRUE(nmk50->seek(xb::Value::chars("*MASTER"), false, false));
+    EXPECT_EQ(nmk50->record().fieldValue(s.find("TEKST")).str, master.captured(1).toStdString() + std::string(20, ' '));
+    // Besides them the code table holds the demo practice's records (case
+    // officers, analyses, ...) and no setting but the office's own.
+    std::vector<std::string> settings;
+    for (bool ok = nmk50->first(); ok; ok = nmk50->next())
+        if (nmk50->record().fieldValue(s.find("T")).str == "*")
+            settings.push_back(nmk50->record().fieldValue(s.find("KODE")).str);
+    EXPECT_EQ(settings, (std::vector<std::string>{"KONNAV", "KONTOR", "MASTER"}));
 
     EXPECT_EQ(zv::sys::IniFile(ini).readString(QStringLiteral("Data"), QStringLiteral("DataPath")), data);
 }
@@ -107,10 +122,31 @@ TEST(mkdemo, LeavesAnExistingFolderAlone)
     EXPECT_EQ(zv::sys::IniFile(ini).readString(QStringLiteral("Data"), QStringLiteral("DataPath")), data);
 }
 
-TEST(mkdemo, RefusesWrongArguments)
+TEST(mkdemo, AnswersHelpAndRefusesWrongArgumentsWithoutMakingAFolder)
 {
-    EXPECT_EQ(RunMkdemo({}).exitCode, 2);
-    EXPECT_EQ(RunMkdemo({QStringLiteral("a"), QStringLiteral("b")}).exitCode, 2);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        QStringList args;
+        int exitCode;
+    } cases[] = {
+        {{QStringLiteral("--help")}, 0},
+        {{QStringLiteral("-h")}, 0},
+        {{QStringLiteral("demo"), QStringLiteral("--help")}, 0},
+        {{}, 2},
+        {{QStringLiteral("a"), QStringLiteral("b")}, 2},
+        {{QStringLiteral("--hjelp")}, 2},
+        {{QStringLiteral("--ini")}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const DemoRun run = RunMkdemo(c.args, dir.path());
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(run.out.startsWith(QStringLiteral("bruk: mkdemo <mappe>"))) << run.out.toStdString();
+        }
+        EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "nothing is made in the current folder";
+    }
 }
 
 } // namespace

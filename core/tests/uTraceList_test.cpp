@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,6 +75,17 @@ TEST(MainTrace, GoesToTheInstalledSinkAndNowhereWithoutOne)
     EXPECT_EQ(SetMainTraceSink(previous), &capture);
     MainTrace(QStringLiteral("etterpå"));
     EXPECT_EQ(capture.lines, QStringList{QStringLiteral("linje")});
+}
+
+TEST(TraceFailure, NamesWhereAndWhatFailed)
+{
+    Capture capture;
+    TTraceSink* previous = SetMainTraceSink(&capture);
+    TraceFailure(QStringLiteral("Filter NAVN = 1 på post 3"), std::runtime_error("Feil type"));
+    TraceFailure(QStringLiteral("Lukking av tKunde"), QStringLiteral("ukjent feil"));
+    SetMainTraceSink(previous);
+    EXPECT_EQ(capture.lines, (QStringList{QStringLiteral("Filter NAVN = 1 på post 3: Feil type"),
+                                          QStringLiteral("Lukking av tKunde: ukjent feil")}));
 }
 
 } // namespace

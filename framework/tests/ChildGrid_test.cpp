@@ -1,6 +1,7 @@
 // Sub-list relations: the key grammar, the choice of tag, and sub-lists that
 // follow their host's record, get the host's key and stay empty when the
 // relation cannot be set.
+#include "WindowParts.h"
 #include "TestRegister.h"
 
 #include "framework/ChildGrid.h"
@@ -269,9 +270,9 @@ TEST_F(SubLists, NoChildRowsWhileTheHostRecordIsBeingInserted)
     zv::sys::TestDialogs dialogs;
     TfrmEdtTest hostWindow(nullptr, "HOST", "HREKV");
     hostWindow.setObjectName("frmEdtHost");
-    auto* list = new TfrmBrwTest(hostWindow.pnlClient, "CHILD", "CTEKST");
+    auto* list = new TfrmBrwTest(zv::test::part<QWidget>(&hostWindow, "pnlClient"), "CHILD", "CTEKST");
     list->setObjectName("frmBrwChild");
-    hostWindow.pnlClient->layout()->addWidget(list);
+    zv::test::part<QWidget>(&hostWindow, "pnlClient")->layout()->addWidget(list);
     hostWindow.show();
     hostWindow.EditTable()->first();
     hostWindow.LinkChild(list, "REKV");
@@ -279,8 +280,8 @@ TEST_F(SubLists, NoChildRowsWhileTheHostRecordIsBeingInserted)
 
     hostWindow.InsertRecord();
     EXPECT_EQ(ChildIds(list), QStringList());
-    EXPECT_FALSE(list->dbgBrowse->isEnabled());
-    EXPECT_FALSE(list->tbBrowse->isVisible());
+    EXPECT_FALSE(zv::test::part<QTableView>(list, "dbgBrowse")->isEnabled());
+    EXPECT_FALSE(list->ListToolBar()->isVisible());
     list->OpenRow();
     EXPECT_EQ(dialogs.texts(), QStringList({"Du må lagre posten først!"}));
     EXPECT_EQ(list->EditForm, nullptr);
@@ -288,7 +289,7 @@ TEST_F(SubLists, NoChildRowsWhileTheHostRecordIsBeingInserted)
     hostWindow.EditTable()->cancel();
     hostWindow.UpdateRelations();
     EXPECT_EQ(ChildIds(list), QStringList({"1", "2"}));
-    EXPECT_TRUE(list->dbgBrowse->isEnabled());
+    EXPECT_TRUE(zv::test::part<QTableView>(list, "dbgBrowse")->isEnabled());
 }
 
 TEST_F(SubLists, AScrollOfTheHostRestartsTheDelayAfterWhichTheSubListFollows)
@@ -296,14 +297,14 @@ TEST_F(SubLists, AScrollOfTheHostRestartsTheDelayAfterWhichTheSubListFollows)
     OpenHostList();
     host->LinkChild(child, "REKV");
     EXPECT_EQ(ChildIds(child), QStringList({"1", "2"}));
-    host->timerBrowse->stop();
+    zv::test::part<QTimer>(host, "timerBrowse")->stop();
     host->ListTable()->next();
-    EXPECT_TRUE(host->timerBrowse->isActive());
-    EXPECT_EQ(host->timerBrowse->interval(), 500);
-    EXPECT_TRUE(host->timerBrowse->isSingleShot());
+    EXPECT_TRUE(zv::test::part<QTimer>(host, "timerBrowse")->isActive());
+    EXPECT_EQ(zv::test::part<QTimer>(host, "timerBrowse")->interval(), 500);
+    EXPECT_TRUE(zv::test::part<QTimer>(host, "timerBrowse")->isSingleShot());
     // Until the delay has run out the sub-list keeps the rows it had.
     EXPECT_EQ(ChildIds(child), QStringList({"1", "2"}));
-    ASSERT_TRUE(QMetaObject::invokeMethod(host->timerBrowse, "timeout"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(zv::test::part<QTimer>(host, "timerBrowse"), "timeout"));
     EXPECT_EQ(ChildIds(child), QStringList({"3"}));
 }
 
@@ -321,11 +322,11 @@ TEST_F(SubLists, ASubListWhoseDataChangesTellsItsHostListAfterTheDelay)
     host->layout()->addWidget(child);
     host->show();
     host->LinkChild(child, "REKV");
-    child->tmChildUpdate->stop();
+    zv::test::part<QTimer>(child, "tmChildUpdate")->stop();
     child->ListTable()->next();
-    EXPECT_TRUE(child->tmChildUpdate->isActive());
+    EXPECT_TRUE(zv::test::part<QTimer>(child, "tmChildUpdate")->isActive());
     EXPECT_TRUE(h->changed.isEmpty());
-    ASSERT_TRUE(QMetaObject::invokeMethod(child->tmChildUpdate, "timeout"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(zv::test::part<QTimer>(child, "tmChildUpdate"), "timeout"));
     EXPECT_EQ(h->changed, QList<TfrmBrowse*>({child}));
 }
 
@@ -335,9 +336,9 @@ TEST_F(SubLists, ASubListOpenedThroughTheWindowManagerDocksWithoutSearchAndClose
     auto* manager = new TGridManager(&mainWindow);
     TfrmEdtTest hostWindow(nullptr, "HOST", "HREKV");
     hostWindow.setObjectName("frmEdtHost");
-    auto* panel = new QWidget(hostWindow.pnlClient);
+    auto* panel = new QWidget(zv::test::part<QWidget>(&hostWindow, "pnlClient"));
     panel->setLayout(new QVBoxLayout);
-    hostWindow.pnlClient->layout()->addWidget(panel);
+    zv::test::part<QWidget>(&hostWindow, "pnlClient")->layout()->addWidget(panel);
     hostWindow.show();
     hostWindow.EditTable()->first();
     auto* list = qobject_cast<TfrmBrowse*>(manager->ShowForm(
@@ -423,7 +424,7 @@ TEST_F(SubLists, WithARecordWindowOpenAHostListMovesItsSubListsOnlyWhileTheUserW
         }
         QWidget* active = c.focus == InList ? static_cast<QWidget*>(host.get()) : host->EditForm.data();
         active->activateWindow();
-        if (c.focus == InList) host->dbgBrowse->setFocus();
+        if (c.focus == InList) zv::test::part<QTableView>(host, "dbgBrowse")->setFocus();
         QApplication::processEvents();
         if (QApplication::activeWindow() != active) GTEST_SKIP() << "the platform gives no window activation";
         if (c.recordWindowEditing) host->EditForm->EditTable()->edit();

@@ -1,6 +1,9 @@
-// For tests: the parts of a list window and of the main window that the
-// window manager works with, built with the component names it looks for.
+// For tests: a list window and a main window as the window manager sees
+// them (TListWindow, TListPanelHost), with the component names of the
+// program's own.
 #pragma once
+
+#include "framework/uGridManager.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,9 +27,8 @@ inline QMenu* addGroupMenu(QMenuBar* bar, const QString& title, int group)
     return menu;
 }
 
-class FakeListWindow : public QWidget {
+class FakeListWindow : public QWidget, public TListWindow {
     Q_OBJECT
-    Q_PROPERTY(bool IsChildGrid MEMBER IsChildGrid)
 public:
     explicit FakeListWindow(QWidget* parent = nullptr) : QWidget(parent)
     {
@@ -64,6 +66,22 @@ public:
         layout->addWidget(grid);
     }
 
+    QWidget* ListForm() override { return this; }
+    QMenuBar* ListMenu() const override { return MainMenu1; }
+    QToolBar* ListToolBar() const override { return tbBrowse; }
+    QAction* ListPrintAction() const override { return acPrint; }
+    bool IsChildGrid() const override { return childGrid; }
+    void HideListOnlyTools() override
+    {
+        for (QAction* a : tbBrowse->actions()) {
+            const QString name = tbBrowse->widgetForAction(a) ? tbBrowse->widgetForAction(a)->objectName() : QString();
+            if (QStringList{"bFind", "bClose", "bHelp", "lblSok", "cbSok"}.contains(name))
+                a->setVisible(false);
+        }
+    }
+    void PrintList() override { ++listPrinted; }
+    void ExportList() override { ++listExported; }
+
     // Whether the tool bar part of that name is shown in its tool bar.
     bool partShown(const char* name) const
     {
@@ -77,12 +95,14 @@ public:
         return false;
     }
 
-    bool IsChildGrid = false;
+    bool childGrid = false;
     QMenuBar* MainMenu1 = nullptr;
     QAction* acPrint = nullptr;
     QToolBar* tbBrowse = nullptr;
     QTableView* grid = nullptr;
     int printed = 0;
+    int listPrinted = 0;
+    int listExported = 0;
     static inline int created = 0;
 };
 
@@ -101,7 +121,7 @@ public:
 };
 
 // The main window's parts: list panel, menu, header, tool panel.
-class FakeMainWindow : public QWidget {
+class FakeMainWindow : public QWidget, public TListPanelHost {
 public:
     FakeMainWindow()
     {
@@ -136,6 +156,12 @@ public:
         pnlBrowseMain->setObjectName(QStringLiteral("pnlBrowseMain"));
         layout->addWidget(pnlBrowseMain);
     }
+
+    QWidget* ListPanel() const override { return pnlBrowseMain; }
+    QMenuBar* MainMenu() const override { return mmMain; }
+    QWidget* ListHeader() const override { return pnlHeaderMain; }
+    QAbstractButton* ListHeaderButton() const override { return sbHeader; }
+    QWidget* ListToolPanel() const override { return pnlTools; }
 
     // Titles of the visible top-level menus, in order.
     QStringList menuTitles() const

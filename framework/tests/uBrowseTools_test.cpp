@@ -1,4 +1,5 @@
 // The search, sort and layout tools on a real list window.
+#include "WindowParts.h"
 #include "ListFixture.h"
 
 #include "framework/uBrowseTools.h"
@@ -49,20 +50,20 @@ TEST_F(BrowseTools, FindTitleClicksAndTheLayoutWorkOnTheListWindow)
     ASSERT_NE(tools, nullptr);
     list->show();
 
-    list->acFind->trigger();
+    zv::test::part<QAction>(list, "acFind")->trigger();
     EXPECT_TRUE(tools->Search->pnlFind->isVisible());
     tools->Search->SearchFrames[3]->eText->setText(QStringLiteral("OSLO"));
     tools->Search->sbOk->click();
     EXPECT_EQ(names(*table), QStringLiteral("Berg,Åsen"));
     // No sorting while the search panel is open.
-    list->dbgBrowse->horizontalHeader()->sectionClicked(0);
+    zv::test::part<QTableView>(list, "dbgBrowse")->horizontalHeader()->sectionClicked(0);
     EXPECT_EQ(tools->Sort->SortColumn, -1);
-    list->acFind->trigger();
+    zv::test::part<QAction>(list, "acFind")->trigger();
     EXPECT_FALSE(tools->Search->pnlFind->isVisible());
     EXPECT_EQ(table->recordCount(), 5);
 
-    list->dbgBrowse->horizontalHeader()->sectionClicked(0);
-    EXPECT_EQ(list->lblSok->text(), QStringLiteral("NAVN:"));
+    zv::test::part<QTableView>(list, "dbgBrowse")->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(zv::test::part<QLabel>(list, "lblSok")->text(), QStringLiteral("NAVN:"));
     EXPECT_EQ(names(*table), QStringLiteral("aas,Berg,Brun,Ødegård,Åsen"));
 
     // Ctrl+Right sorts by the next column, Ctrl+Down by the same one again (reversed).
@@ -76,8 +77,8 @@ TEST_F(BrowseTools, FindTitleClicksAndTheLayoutWorkOnTheListWindow)
                 {Qt::Key_Left, "NAVN:", "aas,Berg,Brun,Ødegård,Åsen"}};
     for (const auto& k : keys) {
         QKeyEvent press(QEvent::KeyPress, k.key, Qt::ControlModifier);
-        QApplication::sendEvent(list->dbgBrowse, &press);
-        EXPECT_EQ(list->lblSok->text(), QString::fromUtf8(k.label));
+        QApplication::sendEvent(zv::test::part<QTableView>(list, "dbgBrowse"), &press);
+        EXPECT_EQ(zv::test::part<QLabel>(list, "lblSok")->text(), QString::fromUtf8(k.label));
         EXPECT_EQ(names(*table), QString::fromUtf8(k.names));
     }
     // A character key in the grid restarts the quick search's timer; other keys do not.
@@ -100,7 +101,7 @@ TEST_F(BrowseTools, FindTitleClicksAndTheLayoutWorkOnTheListWindow)
         tools->Sort->tmrSok->stop();
         QKeyEvent press(QEvent::KeyPress, k.key, k.mods, QString::fromUtf8(k.text));
         EXPECT_EQ(TBrowseTools::IsCharacterKey(press), k.restarts);
-        QApplication::sendEvent(list->dbgBrowse, &press);
+        QApplication::sendEvent(zv::test::part<QTableView>(list, "dbgBrowse"), &press);
         EXPECT_EQ(tools->Sort->tmrSok->isActive(), k.restarts);
     }
     tools->Sort->tmrSok->stop();
@@ -109,26 +110,26 @@ TEST_F(BrowseTools, FindTitleClicksAndTheLayoutWorkOnTheListWindow)
     // A date column puts the date edit in the combo's place on the tool bar.
     const auto shownEdit = [&]() -> QString {
         QStringList shown;
-        for (QAction* a : list->tbBrowse->actions())
-            if (QWidget* w = list->tbBrowse->widgetForAction(a);
+        for (QAction* a : list->ListToolBar()->actions())
+            if (QWidget* w = list->ListToolBar()->widgetForAction(a);
                 w && a->isVisible()
                 && QStringList({QStringLiteral("cbSok"), QStringLiteral("vxLookUp"), QStringLiteral("vxKal")}).contains(w->objectName()))
                 shown << w->objectName();
         return shown.join(QLatin1Char(','));
     };
     ASSERT_NE(tools->Sort->vxKal, nullptr);
-    list->cbSok->setObjectName(QStringLiteral("cbSok"));
+    zv::test::part<QComboBox>(list, "cbSok")->setObjectName(QStringLiteral("cbSok"));
     const struct {
         const char* field;
         const char* shown;
     } columns[] = {{"DATO", "vxKal"}, {"NAVN", "cbSok"}};
     for (const auto& c : columns) {
-        list->dbgBrowse->horizontalHeader()->sectionClicked(int(list->gridModel->columns().indexOf(QString::fromUtf8(c.field))));
+        zv::test::part<QTableView>(list, "dbgBrowse")->horizontalHeader()->sectionClicked(int(list->Model()->columns().indexOf(QString::fromUtf8(c.field))));
         EXPECT_EQ(shownEdit(), QString::fromUtf8(c.shown));
     }
     table->first();
 
-    list->dbgBrowse->horizontalHeader()->resizeSection(1, 133);
+    zv::test::part<QTableView>(list, "dbgBrowse")->horizontalHeader()->resizeSection(1, 133);
     const QString layout = tools->ColumnLayoutFile();
     list->close();   // the window closes its table
     table->setParent(list);   // and its data module goes with it
@@ -156,18 +157,18 @@ TEST_F(BrowseTools, TheSearchPanelBorrowsTheLookupEditsOfAHiddenRecordWindow)
     TBrowseTools* tools = TBrowseTools::Of(list.get());
     list->show();
     for (int round = 0; round < 2; ++round) {
-        list->acFind->setChecked(true);
-        list->acFind->setChecked(false);
+        zv::test::part<QAction>(list, "acFind")->setChecked(true);
+        zv::test::part<QAction>(list, "acFind")->setChecked(false);
     }
-    list->acFind->setChecked(true);
+    zv::test::part<QAction>(list, "acFind")->setChecked(true);
     EXPECT_EQ(made, 1);
     ASSERT_NE(tools->LookupSourceForm, nullptr);
     EXPECT_FALSE(tools->LookupSourceForm->isVisible());
-    const int kode = int(list->gridModel->columns().indexOf(QStringLiteral("KODE"))) + 1;
+    const int kode = int(list->Model()->columns().indexOf(QStringLiteral("KODE"))) + 1;
     ASSERT_GT(kode, 0);
     for (int i = 1; i < tools->Search->SearchEdits.size(); ++i)
         EXPECT_EQ(tools->Search->SearchEdits[i] != nullptr, i == kode) << i;
-    list->acFind->setChecked(false);
+    zv::test::part<QAction>(list, "acFind")->setChecked(false);
     list->close();
     codes->close();
 }
@@ -182,8 +183,8 @@ TEST_F(BrowseTools, TheTreeShowsOnlyForListsWithATreeKey)
     TBrowseTools* tools = TBrowseTools::Of(list.get());
     list->show();
     const auto searchShown = [&] {
-        for (QAction* a : list->tbBrowse->actions())
-            if (list->tbBrowse->widgetForAction(a) == list->cbSok) return a->isVisible();
+        for (QAction* a : list->ListToolBar()->actions())
+            if (list->ListToolBar()->widgetForAction(a) == zv::test::part<QComboBox>(list, "cbSok")) return a->isVisible();
         return false;
     };
     tools->acUtforsk->trigger();

@@ -1,6 +1,7 @@
 // The list window of the test register in the main window: the header and
 // menu it lends the main window, Ctrl+Tab to the page control, the placing
 // of its info window, marking all rows and when its sub-lists follow it.
+#include "WindowParts.h"
 #include "FakeListWindow.h"
 #include "TestRegister.h"
 
@@ -93,7 +94,7 @@ protected:
 
     bool MenuMergedFrom(TfrmBrowse* list) const
     {
-        return main->mmMain->actions().contains(list->MainMenu1->actions().first());
+        return main->mmMain->actions().contains(list->ListMenu()->actions().first());
     }
 
     QTemporaryDir dir;
@@ -143,9 +144,9 @@ TEST_F(ListWindow, ADockedAreaListPutsItsCaptionAndMenuOnTheMainWindowWhenEntere
 
         if (c.trigger == Enter) {
             QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
-            QApplication::sendEvent(list->dbgBrowse, &focusIn);
+            QApplication::sendEvent(zv::test::part<QTableView>(list, "dbgBrowse"), &focusIn);
         } else {
-            list->dbgBrowse->viewport()->grab();
+            zv::test::part<QTableView>(list, "dbgBrowse")->viewport()->grab();
         }
         EXPECT_EQ(manager->HeaderText(), QString(c.header));
         EXPECT_EQ(main->sbHeader->width(), c.header == QString("...") ? 82 : 120);
@@ -173,9 +174,9 @@ TEST_F(ListWindow, DrawingAListThatIsNoSubListBringsBackItsHiddenToolBar)
         NewMainWindow();
         TfrmBrowse* list = OpenArea("frmBrwTest");
         list->SetIsChildGrid(subList);
-        list->tbBrowse->hide();
-        list->dbgBrowse->viewport()->grab();
-        EXPECT_EQ(list->tbBrowse->isHidden(), subList);
+        list->ListToolBar()->hide();
+        zv::test::part<QTableView>(list, "dbgBrowse")->viewport()->grab();
+        EXPECT_EQ(list->ListToolBar()->isHidden(), subList);
     }
 }
 
@@ -230,14 +231,14 @@ TEST_F(ListWindow, CtrlTabFocusesThePageControlOfTheListOrOfTheTabItSitsOn)
         window.activateWindow();
         QApplication::processEvents();
         if (QApplication::activeWindow() != &window) GTEST_SKIP() << "the platform gives no window activation";
-        list->dbgBrowse->setFocus();
-        QTest::keyClick(list->dbgBrowse, Qt::Key_Tab, Qt::ControlModifier);
+        zv::test::part<QTableView>(list, "dbgBrowse")->setFocus();
+        QTest::keyClick(zv::test::part<QTableView>(list, "dbgBrowse"), Qt::Key_Tab, Qt::ControlModifier);
         QWidget* expected = c.place == OwnPages ? ownPages : c.place == NoTabs ? nullptr : hostPages;
         QWidget* focused = QApplication::focusWidget();
         if (expected)
             EXPECT_TRUE(focused == expected || expected->isAncestorOf(focused));
         else
-            EXPECT_EQ(focused, list->dbgBrowse);
+            EXPECT_EQ(focused, zv::test::part<QTableView>(list, "dbgBrowse"));
     }
 }
 
@@ -338,7 +339,7 @@ TEST_F(ListWindow, MarkAllMarksRowAfterRowUntilEscStopsIt)
         list->MarkAllStep = c.step;
         if (c.stop == NoActiveList) manager->SetActiveForm(nullptr);
         if (c.stop == EscInGrid)
-            QCoreApplication::postEvent(list->dbgBrowse,
+            QCoreApplication::postEvent(zv::test::part<QTableView>(list, "dbgBrowse"),
                                         new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         bool progressShown = false;
         // Runs at the first look at the keyboard, after the first rows.
@@ -350,16 +351,16 @@ TEST_F(ListWindow, MarkAllMarksRowAfterRowUntilEscStopsIt)
             if (c.stop == EscInProgress) QTest::keyClick(gauge, Qt::Key_Escape);
             if (c.stop == CancelInProgress) gauge->bCancel->click();
         });
-        list->timerBrowse->stop();
+        zv::test::part<QTimer>(list, "timerBrowse")->stop();
         list->MarkAll();
         QCoreApplication::processEvents();
-        EXPECT_EQ(list->gridModel->markedCount(), c.marked);
+        EXPECT_EQ(list->Model()->markedCount(), c.marked);
         EXPECT_EQ(progressShown, c.progressShown);
         EXPECT_EQ(list->findChild<TfrmGauge*>(), nullptr) << "the progress window is gone";
         if (c.marked > 0) {
-            EXPECT_EQ(list->gridModel->currentRow(), c.marked - 1) << "on the last row marked";
+            EXPECT_EQ(list->Model()->currentRow(), c.marked - 1) << "on the last row marked";
         }
-        EXPECT_EQ(list->timerBrowse->isActive(), c.stop != NoActiveList);
+        EXPECT_EQ(zv::test::part<QTimer>(list, "timerBrowse")->isActive(), c.stop != NoActiveList);
     }
 }
 

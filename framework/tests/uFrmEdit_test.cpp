@@ -1,6 +1,7 @@
 // The list and record windows of the test register: rights on the standard
 // actions, saving under a lock with the conflict and changed-record
 // questions, audit records, deleting, closing with pending changes.
+#include "WindowParts.h"
 #include "TestRegister.h"
 
 #include "sys/testing/TestDialogs.h"
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include "db/GridModel.h"
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace testreg;
 using zv::db::DataSetState;
@@ -97,22 +100,22 @@ TEST_F(Register, EachStandardActionNeedsExactlyItsRightsBit)
         SetRights(c.rights);
         auto list = OpenList();
         list->UpdateActions();
-        EXPECT_EQ(list->DataSetInsert1->text(), QString("&Opprett"));
-        EXPECT_EQ(list->DataSetInsert1->isEnabled(), c.create);
-        EXPECT_EQ(list->DataSetDelete1->text(), QString("Slett"));
-        EXPECT_EQ(list->DataSetDelete1->isEnabled(), c.remove);
+        EXPECT_EQ(zv::test::part<QAction>(list, "DataSetInsert1")->text(), QString("&Opprett"));
+        EXPECT_EQ(zv::test::part<QAction>(list, "DataSetInsert1")->isEnabled(), c.create);
+        EXPECT_EQ(zv::test::part<QAction>(list, "DataSetDelete1")->text(), QString("Slett"));
+        EXPECT_EQ(zv::test::part<QAction>(list, "DataSetDelete1")->isEnabled(), c.remove);
 
         TfrmEdtTest edit(list.get());
         edit.GotoRecord(1);
         edit.UpdateActions();
-        EXPECT_EQ(edit.DataSetInsert1->isEnabled(), c.create);
-        EXPECT_EQ(edit.DataSetDelete1->isEnabled(), c.remove);
-        EXPECT_FALSE(edit.DataSetPost1->isEnabled()) << "nothing to save while browsing";
+        EXPECT_EQ(zv::test::part<QAction>(&edit, "DataSetInsert1")->isEnabled(), c.create);
+        EXPECT_EQ(zv::test::part<QAction>(&edit, "DataSetDelete1")->isEnabled(), c.remove);
+        EXPECT_FALSE(zv::test::part<QAction>(&edit, "DataSetPost1")->isEnabled()) << "nothing to save while browsing";
         edit.EditTable()->edit();
-        EXPECT_EQ(edit.DataSetPost1->text(), QString("&Lagre"));
-        EXPECT_EQ(edit.DataSetPost1->isEnabled(), c.save);
-        EXPECT_FALSE(edit.DataSetInsert1->isEnabled()) << "no new record while editing";
-        EXPECT_FALSE(edit.DataSetDelete1->isEnabled()) << "no delete while editing";
+        EXPECT_EQ(zv::test::part<QAction>(&edit, "DataSetPost1")->text(), QString("&Lagre"));
+        EXPECT_EQ(zv::test::part<QAction>(&edit, "DataSetPost1")->isEnabled(), c.save);
+        EXPECT_FALSE(zv::test::part<QAction>(&edit, "DataSetInsert1")->isEnabled()) << "no new record while editing";
+        EXPECT_FALSE(zv::test::part<QAction>(&edit, "DataSetDelete1")->isEnabled()) << "no delete while editing";
         edit.EditTable()->cancel();
     }
 }
@@ -123,8 +126,8 @@ TEST_F(Register, DeleteIsDisabledOnAnEmptyList)
     for (t->first(); !t->isEmpty();) t->deleteRecord();
     auto list = OpenList();
     list->UpdateActions();
-    EXPECT_TRUE(list->DataSetInsert1->isEnabled());
-    EXPECT_FALSE(list->DataSetDelete1->isEnabled());
+    EXPECT_TRUE(zv::test::part<QAction>(list, "DataSetInsert1")->isEnabled());
+    EXPECT_FALSE(zv::test::part<QAction>(list, "DataSetDelete1")->isEnabled());
     EXPECT_EQ(list->PrimaryKeyVal(), QString());
 }
 
@@ -144,7 +147,7 @@ TEST_F(Register, AChangeWritesOneAuditRecordANewRecordNone)
     ASSERT_TRUE(edit->Save());
     EXPECT_EQ(edit->windowTitle(), QString("Testregister - [Endret navn]"));
     EXPECT_EQ(AuditRecords(), QStringList({"E 11 testreg::TfrmEdtTest"}));
-    EXPECT_EQ(edit->pnlAuditText->text(), QString("Endret!"));
+    EXPECT_EQ(zv::test::part<QLabel>(edit, "pnlAuditText")->text(), QString("Endret!"));
 
     edit->InsertRecord();
     t->field("NAVN").setValue("Ny post");
@@ -200,7 +203,7 @@ TEST_F(Register, ALockedRecordAsksToTryAgainAndNoCancelsTheEdit)
     ASSERT_TRUE(other->lockRecord(1));
     dialogs.answer(DialogButton::Yes).answer(DialogButton::No);
     EXPECT_FALSE(edit->Save());
-    const QString question = QString::fromUtf8("Post nr. 1 i TESTREG er låst av en annen bruker!\rVil du forsøke igjen?");
+    const QString question = QString::fromUtf8("Post nr. 1 i TESTREG.DBF er låst av en annen bruker!\rVil du forsøke igjen?");
     EXPECT_EQ(dialogs.texts(), QStringList({question, question}));
     EXPECT_EQ(dialogs.shown().front().message.caption, QString("Lagre"));
     EXPECT_EQ(t->state(), DataSetState::Browse);
@@ -235,7 +238,7 @@ TEST_F(Register, TwoRecordWindowsOnOneRecordAskBeforeOverwriting)
         dialogs.answer(c.answer);
         EXPECT_EQ(a.Save(), !c.stillEditing);
         EXPECT_EQ(dialogs.texts(),
-                  QStringList({QString::fromUtf8("Post nr. 2 i TESTREG er endret av en annen bruker etter at du "
+                  QStringList({QString::fromUtf8("Post nr. 2 i TESTREG.DBF er endret av en annen bruker etter at du "
                                                  "begynte å endre den.\rVil du likevel lagre dine endringer over de "
                                                  "andre?")}));
         EXPECT_EQ(NameOnFile(2).trimmed(), QString(c.onFile));
@@ -282,6 +285,80 @@ TEST_F(Register, ClosingWithPendingChangesAsksAndCancelKeepsTheWindowOpen)
     EXPECT_EQ(NameOnFile(1).trimmed(), QString::fromUtf8("Ås kommune"));
 }
 
+// A register whose save fails in its own part (a check it runs, a write of its own).
+class TfrmEdtFailingSave : public TfrmEdtTest {
+public:
+    using TfrmEdtTest::TfrmEdtTest;
+    bool Validate() override { throw std::runtime_error("Disken er full"); }
+};
+
+TEST_F(Register, ASaveThatThrowsKeepsTheWindowOpenWithTheMessage)
+{
+    zv::sys::TestDialogs dialogs;
+    TfrmEdtFailingSave edit(nullptr);
+    edit.show();
+    edit.GotoRecord(1);
+    edit.EditTable()->edit();
+    edit.EditTable()->field("NAVN").setValue("Halvferdig");
+    dialogs.answer(DialogButton::Yes);
+    EXPECT_FALSE(edit.close());
+    EXPECT_TRUE(edit.isVisible());
+    EXPECT_TRUE(edit.EditTable()->editing());
+    EXPECT_EQ(edit.EditTable()->field("NAVN").asString(), QString("Halvferdig"));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList({QString::fromUtf8("Vil du lagre endringene i Testregister - [Under redigering]?"),
+                           QString::fromUtf8("Endringene i Testregister - [Under redigering] ble ikke lagret:\r"
+                                             "Disken er full")}));
+    EXPECT_EQ(NameOnFile(1).trimmed(), QString::fromUtf8("Ås kommune"));
+    // The user gives the changes up: the window closes.
+    dialogs.answer(DialogButton::No);
+    EXPECT_TRUE(edit.close());
+}
+
+TEST_F(Register, ASubRecordIsSavedOnlyWithItsLinkValue)
+{
+    const struct {
+        const char* name;
+        bool subList;
+        const char* field;
+        const char* value;
+        bool saved;
+    } cases[] = {
+        {"the link field gets the host's key", true, "TYPE", "3", true},
+        {"a host without a key", true, "TYPE", "", false},
+        {"a link field the table lacks", false, "FINNES", "3", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zv::sys::TestDialogs dialogs;
+        auto list = OpenList();
+        list->SetIsChildGrid(c.subList);
+        list->RelationField = QString::fromLatin1(c.field);
+        list->RelationValue = QString::fromLatin1(c.value);
+        list->InsertRecord();
+        ASSERT_NE(list->EditForm, nullptr);
+        TfrmEdit* edit = list->EditForm;
+        TableDataSet* t = edit->EditTable();
+        ASSERT_EQ(t->state(), DataSetState::Insert);
+        t->field("ID").setValue("     99");
+        t->field("NAVN").setValue("Ny");
+        EXPECT_EQ(edit->Save(), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(t->field("TYPE").asString(), QString("3"));
+            EXPECT_TRUE(dialogs.texts().isEmpty());
+        } else {
+            EXPECT_TRUE(t->editing());
+            EXPECT_FALSE(edit->CanClose);
+            EXPECT_EQ(dialogs.texts(), QStringList({QString::fromUtf8("Posten er ikke knyttet til ") +
+                                                    QString::fromLatin1(c.field) +
+                                                    QString::fromUtf8(" og kan ikke lagres.")}));
+            t->cancel();
+        }
+        list.reset();
+        SetUp();
+    }
+}
+
 TEST_F(Register, ARecordWindowWithoutAListTakesItsDefaultFromTheTableFilter)
 {
     TfrmEdtTest edit(nullptr);
@@ -318,8 +395,8 @@ TEST_F(Register, DeletingMarkedRowsAsksForTheirNumber)
         zv::sys::TestDialogs dialogs;
         dialogs.answer(c.answer);
         auto list = OpenList();
-        list->gridModel->setMarked(0, true);
-        list->gridModel->setMarked(2, true);
+        list->Model()->setMarked(0, true);
+        list->Model()->setMarked(2, true);
         list->DeleteRecords();
         EXPECT_EQ(dialogs.texts(), QStringList({"Slette disse 2 postene?"}));
         EXPECT_EQ(list->ListTable()->recordCount(), c.left);
@@ -337,8 +414,8 @@ TEST_F(Register, SpeedEditNeedsTheChangeRightRefusesKeysAndAuditsLikeTheRecordWi
         error = QString::fromUtf8("Navn må fylles ut");
         return !t.field("NAVN").asString().trimmed().isEmpty();
     };
-    const int navn = list->gridModel->columns().indexOf("NAVN");
-    const int id = list->gridModel->columns().indexOf("ID");
+    const int navn = list->Model()->columns().indexOf("NAVN");
+    const int id = list->Model()->columns().indexOf("ID");
 
     SetRights(0x01);
     list->SetSpeedEdit(true);
@@ -357,7 +434,7 @@ TEST_F(Register, SpeedEditNeedsTheChangeRightRefusesKeysAndAuditsLikeTheRecordWi
     EXPECT_FALSE(list->SpeedEditWrite(2, navn, "Holdt"));
     EXPECT_EQ(dialogs.texts(), QStringList({QString::fromUtf8("Kan ikke endre primærnøkkel!"),
                                             QString::fromUtf8("Navn må fylles ut"),
-                                            QString::fromUtf8("Post nr. 3 i TESTREG er låst av en annen bruker!\r"
+                                            QString::fromUtf8("Post nr. 3 i TESTREG.DBF er låst av en annen bruker!\r"
                                                               "Vil du forsøke igjen?")}));
     EXPECT_EQ(NameOnFile(2).trimmed(), QString("Nytt navn"));
     EXPECT_EQ(NameOnFile(3).trimmed(), QString::fromUtf8("Ørsta"));
@@ -381,15 +458,15 @@ TEST_F(Register, RecordWindowsListThemselvesInTheListsWindowMenuAndANameIsNeverR
 {
     zv::sys::TestDialogs dialogs;
     auto list = OpenList();
-    const int before = list->mnuVindu->actions().size();
+    const int before = zv::test::part<QMenu>(list, "mnuVindu")->actions().size();
     list->OpenRow();
     list->ListTable()->next();
     list->OpenRow();
-    EXPECT_EQ(list->mnuVindu->actions().size(), before + 2);
-    EXPECT_EQ(list->mnuVindu->actions().last()->text(), QString("&3 Testregister - [Bø]"));
+    EXPECT_EQ(zv::test::part<QMenu>(list, "mnuVindu")->actions().size(), before + 2);
+    EXPECT_EQ(zv::test::part<QMenu>(list, "mnuVindu")->actions().last()->text(), QString("&3 Testregister - [Bø]"));
     // The first window closes; the next one opened gets a name not in use.
     list->findChild<TfrmEdit*>("edt0")->close();
-    EXPECT_EQ(list->mnuVindu->actions().size(), before + 1);
+    EXPECT_EQ(zv::test::part<QMenu>(list, "mnuVindu")->actions().size(), before + 1);
     EXPECT_EQ(list->EditFormNames, QStringList({"edt1"}));
     EXPECT_EQ(list->ListTable()->recNo(), 1u) << "the list follows the closed window's record";
     list->ListTable()->last();

@@ -150,6 +150,14 @@ TEST_F(GridManagerTest, AnAreaListLendsTheMainWindowItsMenuPrintCaptionAndToolBa
     EXPECT_EQ(list->tbBrowse->parentWidget(), main->pnlTools);
     EXPECT_TRUE(list->tbBrowse->isVisibleTo(main.get()));
     EXPECT_FALSE(list->MainMenu1->isVisibleTo(list));
+
+    // The main window's print and export commands reach the active list.
+    manager->PrintActiveList();
+    manager->ExportActiveList();
+    EXPECT_EQ(list->listPrinted, 1);
+    EXPECT_EQ(list->listExported, 1);
+    delete list;
+    manager->PrintActiveList();  // no active list: nothing
 }
 
 TEST_F(GridManagerTest, ClosingAListFreesItAndGivesTheMainWindowItsOwnPartsBack)

@@ -1,13 +1,64 @@
 #include "SqlDataSet.h"
 
+#include "sql/Connection.h"
 #include "sql/Error.h"
 #include "xbase/Date.h"
 
+#include <sqlite3.h>
+
 namespace zv::db {
+
+namespace {
+
+SqlQueryWatch* queryWatch = nullptr;
+
+// The program's watch over one query of a dataset, from its first row to
+// its last; tells the watch when the query has ended.
+class WatchedQuery {
+public:
+    WatchedQuery(const SqlDataSet& dataSet, sql::Connection& connection)
+        : dataSet_(dataSet), connection_(connection), watch_(queryWatch)
+    {
+        if (!watch_) return;
+        connection_.setWatch([this](std::chrono::milliseconds elapsed) {
+            asked_ = true;
+            return watch_->running(dataSet_, elapsed);
+        });
+    }
+    ~WatchedQuery()
+    {
+        if (!watch_) return;
+        connection_.setWatch({});
+        if (asked_) watch_->ended(dataSet_);
+    }
+    WatchedQuery(const WatchedQuery&) = delete;
+    WatchedQuery& operator=(const WatchedQuery&) = delete;
+
+private:
+    const SqlDataSet& dataSet_;
+    sql::Connection& connection_;
+    SqlQueryWatch* const watch_;
+    bool asked_ = false;
+};
+
+} // namespace
 
 SqlDataSet::SqlDataSet(QObject* parent) : MemDataSet(parent) {}
 
+void SqlDataSet::setQueryWatch(SqlQueryWatch* watch) { queryWatch = watch; }
+
 SqlDataSet::~SqlDataSet() = default;
+
+std::shared_ptr<sql::Connection> SqlDataSet::connect(const QString& connectionString)
+{
+    return std::make_shared<sql::Connection>(sql::Connection::open(connectionString.toStdString()));
+}
+
+// The provider needs SQLite's virtual tables, there since 3.9.
+bool SqlDataSet::providerUsable()
+{
+    return sqlite3_libversion_number() >= 3009000;
+}
 
 void SqlDataSet::clearParameters()
 {
@@ -99,6 +150,7 @@ void SqlDataSet::fetchRows(const QVector<SourceColumn>& columns, std::vector<QVe
         const int i = q.columnIndex(c.name.toStdString());
         at << (i >= 0 ? i : c.source);
     }
+    const WatchedQuery watched(*this, *connection_);
     try {
         while (q.next()) {
             QVector<QVariant> row(columns.size());

@@ -1,6 +1,11 @@
 #include "TableDataSet.h"
 
+#include "EngineSettings.h"
+
+#include "sys/Clock.h"
+
 #include "xbase/CodePage.h"
+#include "xbase/Cursor.h"
 #include "xbase/Date.h"
 #include "xbase/Expression.h"
 
@@ -23,7 +28,23 @@ QString rightTrimmed(QString s)
 
 } // namespace
 
-TableDataSet::TableDataSet(QObject* parent) : DataSet(parent) {}
+TableDataSet::TableDataSet(QObject* parent) : DataSet(parent), hideDeleted_(engineSettings().deleted) {}
+
+void TableDataSet::followEngineSettings() const
+{
+    if (!cursor_)
+        return;
+    const EngineSettings& settings = engineSettings();
+    xb::Environment env = cursor_->table().environment();
+    const int centuryStart = sys::Clock::current().today().year() - settings.centuryWindow;
+    if (env.exact == settings.exact && env.centuryStart == centuryStart)
+        return;
+    env.exact = settings.exact;
+    env.centuryStart = centuryStart;
+    cursor_->table().setEnvironment(env);
+    // Expressions take the environment when they are read.
+    expressions_.clear();
+}
 
 TableDataSet::~TableDataSet()
 {
@@ -43,15 +64,16 @@ QString TableDataSet::shortName() const
     return QFileInfo(filePath()).fileName().toUpper();
 }
 
-xb::CodePage TableDataSet::codePage() const
+CodePage TableDataSet::codePage() const
 {
-    if (oem_) return *oem_ ? xb::CodePage::Cp850 : xb::CodePage::Win1252;
-    return cursor_ ? cursor_->table().schema().codePage : xb::CodePage::Cp850;
+    if (oem_) return *oem_ ? CodePage::Cp850 : CodePage::Win1252;
+    if (!cursor_) return CodePage::Cp850;
+    return cursor_->table().schema().codePage == xb::CodePage::Win1252 ? CodePage::Win1252 : CodePage::Cp850;
 }
 
 std::string TableDataSet::bytes(const QString& s) const
 {
-    return xb::fromUtf8(s.toStdString(), codePage());
+    return encodeText(s, codePage());
 }
 
 // ---------------------------------------------------------------- conversions
@@ -79,7 +101,7 @@ QVariant TableDataSet::toVariant(const xb::Value& v, FieldType type) const
     switch (v.type) {
     case xb::Value::Type::Null: return QVariant();
     case xb::Value::Type::Char: {
-        QString s = QString::fromStdString(xb::toUtf8(v.str, codePage()));
+        QString s = decodeText(v.str, codePage());
         return type == FieldType::Memo ? s : rightTrimmed(s);
     }
     case xb::Value::Type::Number:
@@ -163,6 +185,7 @@ void TableDataSet::doOpen()
     cursor_ = xb::Cursor::open(filePath().toStdString(),
                                exclusive_ ? xb::OpenMode::Exclusive : xb::OpenMode::Shared, readOnly());
     try {
+        followEngineSettings();
         cursor_->table().setHideDeleted(hideDeleted_);
         for (const QString& cdx : indexFiles_) cursor_->openIndex(cdx.toStdString());
         if (!indexName_.isEmpty()) cursor_->setOrder(indexName_.toStdString());
@@ -184,6 +207,7 @@ void TableDataSet::doOpen()
 
 void TableDataSet::doClose()
 {
+    expressions_.clear();
     scoped_ = false;
     scopeTop_ = scopeBottom_ = QVariant();
     releaseEditLock();
@@ -282,8 +306,19 @@ void TableDataSet::doReadRow(Bookmark b, RecordBuffer& buf) const
 
 [[noreturn]] void TableDataSet::refuseLock(uint32_t recno) const
 {
-    throw LockError(QStringLiteral("Post nr. %1 i %2 er låst av en annen bruker!").arg(recno).arg(shortName()),
-                    filePath(), recno);
+    throw LockError(lockedRecordText(recno), filePath(), recno);
+}
+
+QString TableDataSet::lockedRecordText(uint32_t recno) const
+{
+    return QStringLiteral("Post nr. %1 i %2 er låst av en annen bruker!").arg(recno).arg(shortName());
+}
+
+QString TableDataSet::changedRecordText(uint32_t recno) const
+{
+    return QStringLiteral("Post nr. %1 i %2 er endret av en annen bruker etter at du begynte å endre den.")
+        .arg(recno)
+        .arg(shortName());
 }
 
 void TableDataSet::releaseEditLock()
@@ -344,10 +379,7 @@ Bookmark TableDataSet::doPost(RecordBuffer& buf, bool inserting)
         t.refresh();
         xb::Record disk = t.read(r);
         if (!overwrite_ && disk.bytes() != editImage_)
-            throw RecordChangedError(
-                QStringLiteral("Post nr. %1 i %2 er endret av en annen bruker etter at du begynte å endre den.")
-                    .arg(r).arg(shortName()),
-                filePath(), r);
+            throw RecordChangedError(changedRecordText(r), filePath(), r);
         apply(disk, buf, false);
         cursor_->write(disk);
     } catch (...) {
@@ -440,7 +472,7 @@ QString TableDataSet::keyExpression(const QString& tag) const
     if (cursor_)
         for (const xb::TagInfo& t : cursor_->tags())
             if (QString::fromStdString(t.name).left(10).compare(tag.left(10), Qt::CaseInsensitive) == 0)
-                return QString::fromStdString(xb::toUtf8(t.keyExpression, codePage()));
+                return decodeText(t.keyExpression, codePage());
     return QString();
 }
 
@@ -482,6 +514,7 @@ void TableDataSet::setFilterExpression(const QString& expr)
 {
     if (cursor_) {
         checkBrowseMode();
+        followEngineSettings();
         cursor_->table().setBaseFilter(bytes(expr));
     }
     filterExpr_ = expr;
@@ -500,6 +533,7 @@ void TableDataSet::setQuery(const QString& expr)
 {
     if (cursor_) {
         checkBrowseMode();
+        followEngineSettings();
         cursor_->table().setQuery(bytes(expr));
     }
     queryExpr_ = expr;
@@ -510,8 +544,9 @@ bool TableDataSet::findKey(const QVariant& value, bool exact)
 {
     if (!active()) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));
     checkBrowseMode();
+    followEngineSettings();
     const uint32_t at = cursor_->recno();
-    if (!cursor_->seek(toValue(value), false, exact)) {
+    if (!cursor_->seek(toValue(value), false, exact || engineSettings().exact)) {
         if (at != 0) cursor_->go(at);
         return false;
     }
@@ -524,27 +559,155 @@ bool TableDataSet::findKey(const QVariant& value, bool exact)
 void TableDataSet::findNearest(const QVariant& value)
 {
     beginScroll();
+    followEngineSettings();
     bool ok = cursor_->seek(toValue(value), true, false) || cursor_->recno() != 0;
     if (!ok) ok = cursor_->last();
     finishScroll(ok);
 }
 
+std::shared_ptr<const xb::Expression> TableDataSet::compiled(const QString& expr) const
+{
+    requireOpen();
+    followEngineSettings();
+    auto it = expressions_.find(expr);
+    if (it == expressions_.end()) {
+        auto e = std::make_shared<const xb::Expression>(
+            xb::Expression::compile(bytes(expr), cursor_->table().schema(), cursor_->table().environment()));
+        it = expressions_.emplace(expr, std::move(e)).first;
+    }
+    return it->second;
+}
+
 QVariant TableDataSet::evaluate(const QString& expr) const
 {
     if (!cursor_ || cursor_->recno() == 0) return QVariant();
-    const xb::Expression e = xb::Expression::compile(bytes(expr), cursor_->table().schema(),
-                                                     cursor_->table().environment());
-    const xb::Value v = e.evaluate(cursor_->record());
-    if (v.isChar()) return QString::fromStdString(xb::toUtf8(v.str, codePage()));
+    const xb::Value v = compiled(expr)->evaluate(cursor_->record());
+    if (v.isChar()) return decodeText(v.str, codePage());
     return toVariant(v, v.isNumber() ? FieldType::Float : FieldType::String);
 }
 
 bool TableDataSet::test(const QString& expr) const
 {
     if (!cursor_ || cursor_->recno() == 0) return false;
-    const xb::Expression e = xb::Expression::compile(bytes(expr), cursor_->table().schema(),
-                                                     cursor_->table().environment());
-    return e.test(cursor_->record());
+    return compiled(expr)->test(cursor_->record());
+}
+
+QStringList TableDataSet::expressionFields(const QString& expr) const
+{
+    QStringList out;
+    for (const std::string& name : compiled(expr)->fieldNames()) out << QString::fromStdString(name);
+    return out;
+}
+
+bool TableDataSet::isValidExpression(const QString& expr, QString* why) const
+{
+    if (!cursor_) {
+        if (why) *why = QStringLiteral("%1 er ikke åpen").arg(displayName());
+        return false;
+    }
+    std::string reason;
+    const bool valid = xb::Expression::isValid(bytes(expr), cursor_->table().schema(), &reason);
+    if (why) *why = QString::fromStdString(reason);
+    return valid;
+}
+
+// ---------------------------------------------------------------- what lists need
+
+void TableDataSet::requireOpen() const
+{
+    if (!cursor_) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));
+}
+
+std::optional<OrderKey> TableDataSet::currentOrderKey() const
+{
+    const xb::TagInfo* tag = cursor_ ? cursor_->currentTag() : nullptr;
+    if (!tag) return std::nullopt;
+    OrderKey key{decodeText(tag->keyExpression, codePage()), FieldType::String};
+    switch (tag->keyType) {
+    case xb::Value::Type::Number: key.type = FieldType::Float; break;
+    case xb::Value::Type::Date: key.type = FieldType::Date; break;
+    case xb::Value::Type::Logical: key.type = FieldType::Boolean; break;
+    default: break;
+    }
+    return key;
+}
+
+namespace {
+
+// The name of the temporary order over `expression`. The engine shares a
+// temporary index among all cursors of the table in the process and replaces
+// one made again under its name with another key, so the name follows the
+// key. A name taken by another key (a clash of the hash) moves on to the
+// next one.
+std::string temporaryTagName(const xb::Cursor& cursor, const std::string& expression)
+{
+    uint32_t hash = 2166136261u;
+    for (const unsigned char ch : expression) {
+        hash ^= ch;
+        hash *= 16777619u;
+    }
+    const std::vector<xb::TagInfo> tags = cursor.tags();
+    for (;; ++hash) {
+        const QString name = QStringLiteral("ZT%1").arg(hash, 8, 16, QLatin1Char('0')).toUpper();
+        const auto same = std::find_if(tags.begin(), tags.end(), [&](const xb::TagInfo& t) {
+            return QString::fromStdString(t.name).left(10).compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (same == tags.end() || same->keyExpression == expression) return name.toStdString();
+    }
+}
+
+} // namespace
+
+QString TableDataSet::createTemporaryOrder(const QString& expression)
+{
+    requireOpen();
+    xb::Table& table = cursor_->table();
+    if (!table.lockFile())
+        throw LockError(QStringLiteral("%1 er låst av en annen bruker!").arg(shortName()), filePath(), 0);
+    const std::string key = bytes(expression);
+    std::string tag;
+    try {
+        tag = cursor_->createTemporaryTag({temporaryTagName(*cursor_, key), key, std::string(), false, false});
+    } catch (...) {
+        table.unlockFile();
+        throw;
+    }
+    table.unlockFile();
+    return QString::fromStdString(tag);
+}
+
+void TableDataSet::filterByExpression(const QString& expression, const ExpressionFilter& how)
+{
+    // Held here: a changed engine setting may drop it from the table's cache meanwhile.
+    const std::shared_ptr<const xb::Expression> test = compiled(expression);
+    const int total = recordCount();
+    auto bits = std::make_shared<std::vector<bool>>(size_t(cursor_->table().recordCount()) + 1, false);
+    disableControls();
+    struct Enable {
+        TableDataSet& t;
+        ~Enable() { t.enableControls(); }
+    } enable{*this};
+    first();
+    int done = 0;
+    for (; !eof() && !isEmpty(); next()) {
+        bool in = false;
+        try {
+            if (how.test) {
+                in = how.test(*this);
+            } else {
+                const xb::Value v = test->evaluate(cursor_->record());
+                in = v.isLogical() ? v.logical : v.isNumber() && v.num != 0;
+            }
+        } catch (const std::exception& e) {
+            if (how.failed) how.failed(e);
+        }
+        const uint32_t r = recNo();
+        if (r < bits->size()) (*bits)[r] = in;
+        if (++done % 10 == 0 && how.progress) how.progress(done, total);
+    }
+    if (how.progress) how.progress(done, total);
+    setRecordFilter(bits);
+    first();
 }
 
 // ---------------------------------------------------------------- locks

@@ -11,13 +11,41 @@
 #pragma once
 
 #include "DataSet.h"
+#include "TableText.h"
 
-#include "xbase/Cursor.h"
-
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
+namespace xb {
+class Cursor;
+class Expression;
+struct Field;
+class Record;
+struct Value;
+}
+
 namespace zv::db {
+
+// The key of a table's current order: its expression and the type of its
+// values (String, Float for numbers, Date or Boolean).
+struct OrderKey {
+    QString expression;
+    FieldType type = FieldType::String;
+};
+
+class TableDataSet;
+
+// How filterByExpression tests the records.
+struct ExpressionFilter {
+    // Replaces the expression's own test of the table's current record.
+    std::function<bool(TableDataSet& table)> test;
+    // A record whose test throws stays out of the filter; this hears why.
+    std::function<void(const std::exception& error)> failed;
+    // Records tested of the total, every 10 records and at the end.
+    std::function<void(int done, int total)> progress;
+};
 
 class TableDataSet : public DataSet {
     Q_OBJECT
@@ -35,7 +63,7 @@ public:
     // Text translation: on = CP850 (OEM), off = Windows-1252; unset = the
     // code page the table's header names.
     void setOemTranslate(std::optional<bool> on) { oem_ = on; }
-    xb::CodePage codePage() const;
+    CodePage codePage() const;
     // Deleted records are hidden unless this is switched off.
     void setHideDeleted(bool on);
     void setLockOnEdit(bool on) { lockOnEdit_ = on; }
@@ -49,6 +77,17 @@ public:
     QString keyExpression(const QString& tag) const;
     void setDescending(bool on);
     bool descending() const { return descending_; }
+    // The key of the current order; nothing in record order or when closed.
+    std::optional<OrderKey> currentOrderKey() const;
+    // A temporary order over `expression`: one of the engine's in-memory
+    // indexes, nothing written to the data folder. It is named after its key,
+    // so the lists of this table in the process that order by the same key
+    // share it and no list's order is replaced under it by another's; it goes
+    // when the last dataset of the table in the process closes. The table is
+    // locked while the keys are read, so the order starts complete; it
+    // follows the writes afterwards. Returns the order's tag name without
+    // selecting it. Throws LockError when the table cannot be locked.
+    QString createTemporaryOrder(const QString& expression);
 
     // ---- scope, filters, seeks
     // Keys from top to bottom in the current order (null = open side); moves to the first record.
@@ -63,6 +102,11 @@ public:
     void setFilterExpression(const QString& expr);
     const QString& filterExpression() const { return filterExpr_; }
     void setQuery(const QString& expr);
+    // Tests `expression` on every record the table shows now (its order,
+    // scope and filters), from the first, and keeps those that pass as the
+    // record filter; ends on the first record. The expression is read before
+    // any record is visited, so a bad one throws at once.
+    void filterByExpression(const QString& expression, const ExpressionFilter& how = {});
     // Moves to the record whose key in the current order begins with value
     // (equals it with `exact`); false and no move when there is none.
     bool findKey(const QVariant& value, bool exact = false);
@@ -72,6 +116,12 @@ public:
     // The value of an xBase expression on the current record (text untrimmed).
     QVariant evaluate(const QString& expr) const;
     bool test(const QString& expr) const;
+    // The fields an expression reads, upper case, in order of first use.
+    // Throws DataError / xb::Error on an expression the engine cannot read.
+    QStringList expressionFields(const QString& expr) const;
+    // True when the expression reads on this table (open); `why` says where
+    // reading stopped.
+    bool isValidExpression(const QString& expr, QString* why = nullptr) const;
 
     uint32_t recNo() const override;
     void gotoRecNo(uint32_t recno) { gotoBookmark(recno); }
@@ -84,8 +134,15 @@ public:
     bool changedSinceRead() const;
     // The coming post of this edit writes even when another station changed the record.
     void allowOverwrite() { overwrite_ = true; }
+    // What the user is told of a record another station holds locked, and of
+    // one it changed during this station's edit: the dataset's errors and the
+    // windows' questions say it in these words.
+    QString lockedRecordText(uint32_t recno) const;
+    QString changedRecordText(uint32_t recno) const;
 
-    // The engine's cursor while open (for the table services), else nullptr.
+    // The engine's cursor while open, else nullptr: for the table services
+    // and the fixtures of tests. The layers above the datasets have no
+    // engine headers and reach tables through the methods above.
     xb::Cursor* cursor() const { return cursor_.get(); }
 
     // Value conversions between the engine and the fields.
@@ -123,8 +180,15 @@ private:
     void releaseEditLock();
     std::string bytes(const QString& s) const;
     void reposition(bool toFirst);
+    void requireOpen() const;
+    // Gives the table the engine settings of the process when they changed.
+    void followEngineSettings() const;
+    // The expression compiled for this table under the engine settings in
+    // force, kept while the table is open and the settings stay.
+    std::shared_ptr<const xb::Expression> compiled(const QString& expr) const;
 
     std::unique_ptr<xb::Cursor> cursor_;
+    mutable std::map<QString, std::shared_ptr<const xb::Expression>> expressions_;
     QString tableName_;
     bool exclusive_ = false;
     std::optional<bool> oem_;

@@ -9,9 +9,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
 
 namespace zv::sql {
 
@@ -37,6 +40,44 @@ int readOnlyAuthorizer(void*, int action, const char*, const char*, const char*,
     }
 }
 
+// What SQLite is allowed per connection (sqlite3_limit) and per process.
+constexpr int kMaxValueBytes = 64 << 20;       // longest text or memo value
+constexpr int kMaxSqlBytes = 4 << 20;          // longest rewritten statement
+constexpr int kMaxExpressionDepth = 1000;
+constexpr sqlite3_int64 kHeapLimit = sqlite3_int64(512) << 20;
+// Virtual-machine steps between two looks at the clock: a few microseconds.
+constexpr int kStepsBetweenLooks = 1000;
+constexpr std::chrono::milliseconds kWatchInterval{100};
+
+// SQLite's own refusals of a statement, in the words the user reads.
+std::string norwegianPrepareError(const std::string& sqliteText)
+{
+    static const struct {
+        const char* sqlite;
+        const char* norwegian;
+    } known[] = {
+        {"parser stack overflow", "spørringen er nestet for dypt"},
+        {"Expression tree is too large", "spørringen er nestet for dypt"},
+        {"too many terms in compound SELECT", "for mange SELECT i en UNION"},
+        {"at most 64 tables in a join", "for mange tabeller i en spørring (høyst 64)"},
+        {"string or blob too big", "spørringen er for lang"},
+    };
+    for (const auto& k : known)
+        if (sqliteText.find(k.sqlite) != std::string::npos) return k.norwegian;
+    return sqliteText;
+}
+
+std::string secondsText(std::chrono::milliseconds ms)
+{
+    if (ms.count() == 1000) return "1 sekund";
+    if (ms.count() % 1000 == 0) return std::to_string(ms.count() / 1000) + " sekunder";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f sekunder", double(ms.count()) / 1000.0);
+    std::string text = buf;
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
 } // namespace
 
 struct Connection::Impl {
@@ -44,6 +85,45 @@ struct Connection::Impl {
     std::string folder;
     FunctionSettings functions;
     TableContext tables;
+
+    // Limits of the statement that runs now (see the progress handler).
+    enum class Stop { None, Cancelled, TimeLimit };
+    std::chrono::milliseconds timeLimit{0};
+    QueryWatch watch;
+    std::atomic<bool> cancelRequested{false};
+    bool stepping = false;
+    std::chrono::milliseconds spentBefore{0};    // in earlier steps of this run
+    std::chrono::steady_clock::time_point stepStart, lastWatch;
+    Stop stop = Stop::None;
+
+    std::chrono::milliseconds spent(std::chrono::steady_clock::time_point now) const
+    {
+        return spentBefore + std::chrono::duration_cast<std::chrono::milliseconds>(now - stepStart);
+    }
+
+    // SQLite calls this every kStepsBetweenLooks steps; non-zero stops the statement.
+    static int progress(void* context)
+    {
+        auto* d = static_cast<Impl*>(context);
+        if (!d->stepping) return 0;
+        const auto now = std::chrono::steady_clock::now();
+        if (d->cancelRequested.load()) {
+            d->stop = Stop::Cancelled;
+            return 1;
+        }
+        if (d->timeLimit.count() > 0 && d->spent(now) > d->timeLimit) {
+            d->stop = Stop::TimeLimit;
+            return 1;
+        }
+        if (d->watch && now - d->lastWatch >= kWatchInterval) {
+            d->lastWatch = now;
+            if (!d->watch(d->spent(now))) {
+                d->stop = Stop::Cancelled;
+                return 1;
+            }
+        }
+        return 0;
+    }
 
     ~Impl()
     {
@@ -90,9 +170,16 @@ std::shared_ptr<Connection::Impl> makeImpl(const std::string& folder, bool hideD
     d->functions.today = options.today;
     d->functions.centuryStart = options.centuryStart;
     d->tables.hideDeleted = hideDeleted;
+    d->timeLimit = options.timeLimit;
+    static std::once_flag heapLimit;
+    std::call_once(heapLimit, [] { sqlite3_hard_heap_limit64(kHeapLimit); });
     if (sqlite3_open_v2(":memory:", &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
         throw Error("Kunne ikke starte SQL-motoren");
+    sqlite3_limit(d->db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    sqlite3_limit(d->db, SQLITE_LIMIT_SQL_LENGTH, kMaxSqlBytes);
+    sqlite3_limit(d->db, SQLITE_LIMIT_EXPR_DEPTH, kMaxExpressionDepth);
+    sqlite3_progress_handler(d->db, kStepsBetweenLooks, &Connection::Impl::progress, d.get());
     registerFunctions(d->db, &d->functions);
     registerUpFunction(d->db);
     registerTableModule(d->db, &d->tables);
@@ -123,6 +210,14 @@ const std::string& Connection::folder() const { return d_->folder; }
 
 uint64_t Connection::rowsRead() const { return d_->tables.rowsRead; }
 
+void Connection::setWatch(QueryWatch watch) { d_->watch = std::move(watch); }
+
+void Connection::interrupt()
+{
+    d_->cancelRequested.store(true);
+    sqlite3_interrupt(d_->db);
+}
+
 // ---------------------------------------------------------------- Query
 
 struct Query::Impl {
@@ -131,6 +226,8 @@ struct Query::Impl {
     Rewritten rewritten;
     std::vector<int> slots;   // SQLite parameter index of each parameter appearance
     bool done = false;
+    bool running = false;     // stepped since the last reset
+    std::chrono::milliseconds spent{0};   // inside SQLite since the last reset
 
     ~Impl()
     {
@@ -147,7 +244,7 @@ Query Connection::prepare(const std::string& foxSql)
     sqlite3_set_authorizer(d->db, readOnlyAuthorizer, nullptr);
     const int rc = sqlite3_prepare_v2(d->db, q->rewritten.sql.c_str(), -1, &q->stmt, nullptr);
     sqlite3_set_authorizer(d->db, nullptr, nullptr);
-    if (rc != SQLITE_OK) throw Error(std::string("Feil i SQL: ") + sqlite3_errmsg(d->db));
+    if (rc != SQLITE_OK) throw Error("Feil i SQL: " + norwegianPrepareError(sqlite3_errmsg(d->db)));
     if (!sqlite3_stmt_readonly(q->stmt)) throw Error("Bare SELECT-spørringer er tillatt");
     // `?` takes the next number; a name keeps the number of its first appearance.
     std::map<std::string, int> named;
@@ -232,17 +329,36 @@ void Query::clearBindings()
 bool Query::next()
 {
     if (d_->done) return false;
+    Connection::Impl& c = *d_->conn;
+    if (!d_->running) {
+        // A run starts: a cancel asked for before it belongs to an earlier one.
+        c.cancelRequested.store(false);
+        d_->running = true;
+        d_->spent = std::chrono::milliseconds(0);
+    }
+    c.spentBefore = d_->spent;
+    c.stepStart = c.lastWatch = std::chrono::steady_clock::now();
+    c.stop = Connection::Impl::Stop::None;
+    c.stepping = true;
     const int rc = sqlite3_step(d_->stmt);
+    c.stepping = false;
+    d_->spent = c.spent(std::chrono::steady_clock::now());
     if (rc == SQLITE_ROW) return true;
     d_->done = true;
     if (rc == SQLITE_DONE) return false;
-    throw Error(std::string("Feil ved lesing: ") + sqlite3_errmsg(d_->conn->db));
+    if (rc == SQLITE_INTERRUPT && c.stop == Connection::Impl::Stop::TimeLimit)
+        throw Error("Spørringen tok mer enn " + secondsText(c.timeLimit) + " og ble stoppet.");
+    if (rc == SQLITE_INTERRUPT) throw Error("Spørringen ble avbrutt.");
+    if (rc == SQLITE_NOMEM) throw Error("Spørringen trengte mer minne enn den får bruke, og ble stoppet.");
+    if (rc == SQLITE_TOOBIG) throw Error("Feil ved lesing: en verdi i spørringen ble for lang.");
+    throw Error(std::string("Feil ved lesing: ") + sqlite3_errmsg(c.db));
 }
 
 void Query::reset()
 {
     sqlite3_reset(d_->stmt);
     d_->done = false;
+    d_->running = false;
 }
 
 Value Query::value(int column) const

@@ -14,11 +14,21 @@
 // is in the column description), dates as Julian days (kEmptyDate for the
 // empty date), logicals as booleans, SQL NULL (rows a LEFT JOIN did not find)
 // as Null.
+//
+// Limits: no statement can take the program down or hold it without end.
+// The rewriter refuses a statement nested too deep or too long (Dialect.h);
+// SQLite refuses values longer than 64 MB and expressions deeper than 1000;
+// all SQLite connections of the process together get at most 512 MB of
+// memory; a statement runs at most ConnectionOptions::timeLimit and can be
+// stopped earlier by its watch or interrupt(). Each ends in a zv::sql::Error
+// with a Norwegian text, and the connection stays usable.
 #pragma once
 
 #include "Dialect.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,7 +54,17 @@ struct Value {
 struct ConnectionOptions {
     int32_t today = 0;         // Julian day for DATE(); 0 = the system clock
     int centuryStart = 0;      // first year of two-digit years in CTOD(); 0 = ten years before today
+    // The longest one statement may run (from its first step to its last
+    // row) before it is stopped with an error; zero for no limit.
+    std::chrono::milliseconds timeLimit{30000};
 };
+
+// Called about ten times a second while a statement runs, with the time
+// since it started; returning false stops it (next() then throws the
+// error "Spørringen ble avbrutt."). A busy window with a cancel button
+// shows itself after a moment, keeps its events going here, and answers
+// false once the button was pressed.
+using QueryWatch = std::function<bool(std::chrono::milliseconds elapsed)>;
 
 class Query;
 
@@ -64,6 +84,13 @@ public:
     const std::string& folder() const;
     // Records read from the tables so far (every row a scan stepped onto).
     uint64_t rowsRead() const;
+
+    // The watch of every statement of this connection from now on (an empty
+    // one: none).
+    void setWatch(QueryWatch watch);
+    // Stops the statement that runs now, if any, as a watch answering false
+    // does. Safe to call from any thread.
+    void interrupt();
 
     struct Impl;
 

@@ -2,6 +2,7 @@
 
 #include "DialectFunctions.h"
 #include "DialectLexer.h"
+#include "Functions.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -11,6 +12,13 @@
 namespace zv::sql::dialect {
 
 bool isText(ColumnType t) { return t == ColumnType::Char || t == ColumnType::Memo; }
+
+Typed bounded(Typed t)
+{
+    t.width = std::clamp(t.width, 0, kMaxTextWidth);
+    t.decimals = std::clamp(t.decimals, 0, kMaxDecimals);
+    return t;
+}
 
 std::string quoteText(std::string_view s)
 {
@@ -323,7 +331,9 @@ private:
         error(e.pos, "ukjent felt " + e.text);
     }
 
-    Typed expr(const Expr& e, const Scope& scope)
+    Typed expr(const Expr& e, const Scope& scope) { return bounded(describe(e, scope)); }
+
+    Typed describe(const Expr& e, const Scope& scope)
     {
         switch (e.kind) {
         case Expr::Num: {

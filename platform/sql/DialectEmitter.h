@@ -29,6 +29,9 @@ Rewritten emitStatement(std::string_view text, const QueryAst& query, const Sche
 
 // The pieces the operators and the functions are written with.
 bool isText(ColumnType t);
+// `t` described within kMaxTextWidth characters and kMaxDecimals decimals
+// (Functions.h): no width a statement asks for reaches a caller unbounded.
+Typed bounded(Typed t);
 std::string quoteText(std::string_view s);
 std::string quoteName(std::string_view s);
 // The value compared in the MACHINE order when it is text.

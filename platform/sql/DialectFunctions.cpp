@@ -1,6 +1,7 @@
 #include "DialectFunctions.h"
 
 #include "DialectLexer.h"
+#include "Functions.h"
 
 #include <algorithm>
 
@@ -19,12 +20,13 @@ long CallSite::constant(int i, long fallback) const
     return i < count() && constInt(*call.args[size_t(i)], v) ? v : fallback;
 }
 
-Typed CallSite::result(std::string sql, ColumnType type, int width, int decimals) const
+Typed CallSite::result(std::string sql, ColumnType type, long width, long decimals) const
 {
-    return Typed{std::move(sql), type, width, decimals, {}, aggregate};
+    return bounded(Typed{std::move(sql), type, int(std::clamp(width, 0L, long(kMaxTextWidth))),
+                         int(std::clamp(decimals, 0L, long(kMaxDecimals))), {}, aggregate});
 }
 
-Typed CallSite::apply(const char* sqlName, ColumnType type, int width, int decimals) const
+Typed CallSite::apply(const char* sqlName, ColumnType type, long width, long decimals) const
 {
     return result(std::string(sqlName) + "(" + list() + ")", type, width, decimals);
 }
@@ -39,11 +41,12 @@ constexpr auto D = ColumnType::Date;
 constexpr auto L = ColumnType::Logical;
 using Agg = SqlFunction::Aggregate;
 
-int atLeastZero(long v) { return int(std::max(0L, v)); }
-
 // The width of a function that cuts or pads to a length given as an
 // argument: the length when it is written as a number, else `otherwise`.
-int lengthArgument(const CallSite& s, int i, int otherwise) { return atLeastZero(s.constant(i, otherwise)); }
+long lengthArgument(const CallSite& s, int i, long otherwise)
+{
+    return std::clamp(s.constant(i, otherwise), 0L, long(kMaxTextWidth));
+}
 
 std::string distinctOf(const CallSite& s) { return s.call.distinct ? "DISTINCT " : ""; }
 
@@ -61,7 +64,7 @@ Typed writeSubstr(const CallSite& s)
     const long start = s.constant(1, 1);
     const long width = s.count() > 2 ? s.constant(2, s.args[0].width)
                                      : std::max(0L, long(s.args[0].width) - start + 1);
-    return s.apply("zv_substr", C, atLeastZero(width));
+    return s.apply("zv_substr", C, width);
 }
 
 Typed writeDtoc(const CallSite& s)
@@ -137,7 +140,7 @@ const std::vector<SqlFunction>& table()
         {"RIGHT", 2, 2, Agg::No,
          [](const CallSite& s) { return s.apply("zv_right", C, lengthArgument(s, 1, s.args[0].width)); }},
         {"SUBSTR", 2, 3, Agg::No, writeSubstr},
-        {"STR", 1, 3, Agg::No, [](const CallSite& s) { return s.apply("zv_str", C, int(s.constant(1, 10))); }},
+        {"STR", 1, 3, Agg::No, [](const CallSite& s) { return s.apply("zv_str", C, s.constant(1, 10)); }},
         {"VAL", 1, 1, Agg::No, [](const CallSite& s) { return s.apply("zv_val", N, 20, 2); }},
         {"DTOS", 1, 1, Agg::No, [](const CallSite& s) { return s.apply("zv_dtos", C, 8); }},
         {"DTOC", 1, 2, Agg::No, writeDtoc},
@@ -158,9 +161,13 @@ const std::vector<SqlFunction>& table()
         {"LEN", 1, 1, Agg::No, [](const CallSite& s) { return s.apply("zv_len", N, 10); }},
         {"INT", 1, 1, Agg::No,
          [](const CallSite& s) { return s.result("CAST(" + s.args[0].sql + " AS INTEGER)", N, s.args[0].width); }},
+        // SQLite rounds to at most 30 places on its own; the description
+        // and the value both stop at kMaxDecimals.
         {"ROUND", 2, 2, Agg::No,
          [](const CallSite& s) {
-             return s.result("round(" + s.list() + ")", N, s.args[0].width, atLeastZero(s.constant(1, 0)));
+             return s.result("round(" + s.args[0].sql + ", min(" + s.args[1].sql + ", " +
+                                 std::to_string(kMaxDecimals) + "))",
+                             N, s.args[0].width, s.constant(1, 0));
          }},
         {"ABS", 1, 1, Agg::No,
          [](const CallSite& s) {

@@ -24,10 +24,10 @@ struct CallSite {
     std::string list(size_t from = 0) const;
     // Argument `i` when it is an integer literal; `fallback` otherwise.
     long constant(int i, long fallback) const;
-    // A value of the call's own with the given SQL and description.
-    Typed result(std::string sql, ColumnType type, int width, int decimals = 0) const;
+    // A value of the call's own with the given SQL and description (bounded).
+    Typed result(std::string sql, ColumnType type, long width, long decimals = 0) const;
     // `sqlName(all arguments)`.
-    Typed apply(const char* sqlName, ColumnType type, int width, int decimals = 0) const;
+    Typed apply(const char* sqlName, ColumnType type, long width, long decimals = 0) const;
     [[noreturn]] void fail(int pos, const std::string& what) const;
 };
 

@@ -81,6 +81,8 @@ std::optional<std::string> dateLiteral(std::string_view body)
 
 std::vector<Token> lex(std::string_view s)
 {
+    if (s.size() > kMaxStatementLength)
+        throw Error("Spørringen er for lang (mer enn " + std::to_string(kMaxStatementLength / 1000) + " 000 tegn)");
     std::vector<Token> out;
     size_t i = 0;
     while (i < s.size()) {

@@ -13,6 +13,11 @@
 
 namespace zv::sql::dialect {
 
+// The longest statement the rewriter reads, in bytes. The program's own
+// statements and stored reports stay far below it; a longer text is refused
+// before any work is done on it.
+constexpr size_t kMaxStatementLength = 100000;
+
 enum class Tok { Ident, Number, String, Date, DotWord, Param, Op, End };
 
 struct Token {
@@ -21,7 +26,8 @@ struct Token {
     int pos = 0;        // byte offset in the statement
 };
 
-// The tokens of `text`, ending with one Tok::End. Throws zv::sql::Error.
+// The tokens of `text`, ending with one Tok::End. Throws zv::sql::Error
+// (also for a text longer than kMaxStatementLength).
 std::vector<Token> lex(std::string_view text);
 
 // Throws zv::sql::Error: "Feil i SQL ved posisjon N: <what> (ved "...")".

@@ -77,6 +77,7 @@ private:
 
     std::unique_ptr<QueryAst> query()
     {
+        const Nest nest(*this, cur().pos);
         auto q = std::make_unique<QueryAst>();
         q->cores.push_back(core(*q));
         while (acceptWord("UNION")) {
@@ -96,6 +97,7 @@ private:
                 q->order.push_back(std::move(t));
             } while (acceptOp(",") || acceptOrderSemicolon());
         }
+        measure(*q);
         return q;
     }
 
@@ -186,8 +188,70 @@ private:
         return e;
     }
 
+    // Depth of the recursion the text asks for, bounded by kMaxDepth: each
+    // parenthesis, call, subquery and repeated prefix operator is a level.
+    class Nest {
+    public:
+        Nest(Parser& p, int pos) : p_(p)
+        {
+            if (++p_.nesting_ > kMaxDepth) p_.tooDeep(pos);
+        }
+        ~Nest() { --p_.nesting_; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+
+    private:
+        Parser& p_;
+    };
+
+    [[noreturn]] void tooDeep(int pos) const
+    {
+        failAt(text_, pos, "spørringen er nestet for dypt (mer enn " + std::to_string(kMaxDepth) + " nivåer)");
+    }
+
+    // Heights grow with every node added under another, also along chains
+    // like 1+1+1+... that the parser reads without recursion.
+    void add(Expr& parent, ExprP child)
+    {
+        parent.height = std::max(parent.height, child->height + 1);
+        if (parent.height > kMaxDepth) tooDeep(parent.pos);
+        parent.args.push_back(std::move(child));
+    }
+
+    void setSub(Expr& parent, std::unique_ptr<QueryAst> sub)
+    {
+        parent.height = std::max(parent.height, sub->height + 1);
+        if (parent.height > kMaxDepth) tooDeep(parent.pos);
+        parent.sub = std::move(sub);
+    }
+
+    void measure(QueryAst& q) const
+    {
+        int h = 0;
+        auto take = [&](const ExprP& e) {
+            if (e) h = std::max(h, e->height);
+        };
+        for (const Core& c : q.cores) {
+            for (const SelectItem& item : c.items) take(item.expr);
+            for (const TableRef& r : c.from) {
+                take(r.on);
+                if (r.sub) h = std::max(h, r.sub->height);
+            }
+            take(c.where);
+            for (const ExprP& g : c.groupBy) take(g);
+            take(c.having);
+        }
+        for (const OrderTerm& t : q.order) take(t.expr);
+        q.height = h + 1;
+        if (q.height > kMaxDepth) tooDeep(q.cores.front().pos);
+    }
+
 public:
-    ExprP expr() { return orExpr(); }
+    ExprP expr()
+    {
+        const Nest nest(*this, cur().pos);
+        return orExpr();
+    }
 
 private:
     ExprP orExpr()
@@ -197,8 +261,8 @@ private:
             const int pos = cur().pos;
             ++i_;
             ExprP e = make(Expr::Binary, pos, "OR");
-            e->args.push_back(std::move(l));
-            e->args.push_back(andExpr());
+            add(*e, std::move(l));
+            add(*e, andExpr());
             l = std::move(e);
         }
         return l;
@@ -211,8 +275,8 @@ private:
             const int pos = cur().pos;
             ++i_;
             ExprP e = make(Expr::Binary, pos, "AND");
-            e->args.push_back(std::move(l));
-            e->args.push_back(notExpr());
+            add(*e, std::move(l));
+            add(*e, notExpr());
             l = std::move(e);
         }
         return l;
@@ -224,7 +288,8 @@ private:
             const int pos = cur().pos;
             ++i_;
             ExprP e = make(Expr::Unary, pos, "NOT");
-            e->args.push_back(notExpr());
+            const Nest nest(*this, pos);
+            add(*e, notExpr());
             return e;
         }
         return comparison();
@@ -242,18 +307,18 @@ private:
         if (acceptWord("LIKE")) {
             ExprP e = make(Expr::Like, pos);
             e->negated = negated;
-            e->args.push_back(std::move(l));
-            e->args.push_back(additive());
-            if (acceptWord("ESCAPE")) e->args.push_back(additive());
+            add(*e, std::move(l));
+            add(*e, additive());
+            if (acceptWord("ESCAPE")) add(*e, additive());
             return e;
         }
         if (acceptWord("BETWEEN")) {
             ExprP e = make(Expr::Between, pos);
             e->negated = negated;
-            e->args.push_back(std::move(l));
-            e->args.push_back(additive());
+            add(*e, std::move(l));
+            add(*e, additive());
             if (!(acceptWord("AND") || acceptDot("AND"))) failAt(text_, cur().pos, "ventet AND i BETWEEN");
-            e->args.push_back(additive());
+            add(*e, additive());
             return e;
         }
         if (acceptWord("IN")) {
@@ -261,15 +326,15 @@ private:
             if (isWord("SELECT")) {
                 ExprP e = make(Expr::InSelect, pos);
                 e->negated = negated;
-                e->args.push_back(std::move(l));
-                e->sub = query();
+                add(*e, std::move(l));
+                setSub(*e, query());
                 expectOp(")");
                 return e;
             }
             ExprP e = make(Expr::In, pos);
             e->negated = negated;
-            e->args.push_back(std::move(l));
-            do e->args.push_back(expr()); while (acceptOp(","));
+            add(*e, std::move(l));
+            do add(*e, expr()); while (acceptOp(","));
             expectOp(")");
             return e;
         }
@@ -277,7 +342,7 @@ private:
             ExprP e = make(Expr::IsNull, pos);
             e->negated = acceptWord("NOT");
             if (!(acceptWord("NULL") || acceptDot("NULL"))) failAt(text_, cur().pos, "ventet NULL etter IS");
-            e->args.push_back(std::move(l));
+            add(*e, std::move(l));
             return e;
         }
         static const std::set<std::string> ops = {"=", "==", "!=", "<>", "#", "<", "<=", ">", ">=", "$"};
@@ -285,8 +350,8 @@ private:
             std::string op = cur().text;
             ++i_;
             ExprP e = make(Expr::Binary, pos, op);
-            e->args.push_back(std::move(l));
-            e->args.push_back(additive());
+            add(*e, std::move(l));
+            add(*e, additive());
             return e;
         }
         return l;
@@ -298,8 +363,8 @@ private:
         while (isOp("+") || isOp("-")) {
             ExprP e = make(Expr::Binary, cur().pos, cur().text);
             ++i_;
-            e->args.push_back(std::move(l));
-            e->args.push_back(multiplicative());
+            add(*e, std::move(l));
+            add(*e, multiplicative());
             l = std::move(e);
         }
         return l;
@@ -311,8 +376,8 @@ private:
         while (isOp("*") || isOp("/") || isOp("%")) {
             ExprP e = make(Expr::Binary, cur().pos, cur().text);
             ++i_;
-            e->args.push_back(std::move(l));
-            e->args.push_back(power());
+            add(*e, std::move(l));
+            add(*e, power());
             l = std::move(e);
         }
         return l;
@@ -324,8 +389,9 @@ private:
         if (isOp("^") || isOp("**")) {
             ExprP e = make(Expr::Binary, cur().pos, "^");
             ++i_;
-            e->args.push_back(std::move(l));
-            e->args.push_back(power());
+            add(*e, std::move(l));
+            const Nest nest(*this, e->pos);
+            add(*e, power());
             return e;
         }
         return l;
@@ -336,7 +402,8 @@ private:
         if (isOp("-") || isOp("+")) {
             ExprP e = make(Expr::Unary, cur().pos, cur().text);
             ++i_;
-            e->args.push_back(unary());
+            const Nest nest(*this, e->pos);
+            add(*e, unary());
             return e;
         }
         return primary();
@@ -359,7 +426,7 @@ private:
                 ++i_;
                 if (isWord("SELECT")) {
                     ExprP e = make(Expr::Sub, t.pos);
-                    e->sub = query();
+                    setSub(*e, query());
                     expectOp(")");
                     return e;
                 }
@@ -377,7 +444,7 @@ private:
                 expectOp("(");
                 ExprP e = make(Expr::Exists, t.pos);
                 if (!isWord("SELECT")) failAt(text_, cur().pos, "ventet SELECT etter EXISTS");
-                e->sub = query();
+                setSub(*e, query());
                 expectOp(")");
                 return e;
             }
@@ -388,8 +455,8 @@ private:
                 if (acceptOp(")")) return e;
                 if (acceptWord("DISTINCT")) e->distinct = true;
                 do {
-                    if (isOp("*")) { e->args.push_back(make(Expr::Star, cur().pos)); ++i_; }
-                    else e->args.push_back(expr());
+                    if (isOp("*")) { add(*e, make(Expr::Star, cur().pos)); ++i_; }
+                    else add(*e, expr());
                 } while (acceptOp(","));
                 expectOp(")");
                 return e;
@@ -420,6 +487,7 @@ private:
     std::string_view text_;
     std::vector<Token> t_;
     size_t i_ = 0;
+    int nesting_ = 0;
 };
 
 } // namespace

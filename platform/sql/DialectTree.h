@@ -10,6 +10,12 @@
 
 namespace zv::sql::dialect {
 
+// The deepest a statement may nest: parentheses, calls, subqueries and chains
+// of operators each count. Every later stage recurses along the tree, so
+// this bound is also what keeps them within the stack; SQLite itself reads
+// no deeper than about this either.
+constexpr int kMaxDepth = 100;
+
 struct QueryAst;
 
 struct Expr {
@@ -23,6 +29,7 @@ struct Expr {
     bool distinct = false;
     std::vector<std::unique_ptr<Expr>> args;
     std::unique_ptr<QueryAst> sub;
+    int height = 1;       // levels of this node and what it holds (at most kMaxDepth)
 };
 using ExprP = std::unique_ptr<Expr>;
 
@@ -62,6 +69,7 @@ struct QueryAst {
     std::vector<bool> unionAll;   // between cores[i] and cores[i+1]
     std::vector<OrderTerm> order;
     long top = -1;
+    int height = 1;       // as Expr::height
 };
 
 } // namespace zv::sql::dialect

@@ -86,6 +86,14 @@ std::string numberText(double v)
     return s;
 }
 
+// A text function asked for more than kMaxTextWidth characters.
+void tooWide(sqlite3_context* ctx, const char* function, sqlite3_int64 asked)
+{
+    const std::string text = std::string(function) + "(): " + std::to_string(asked) + " tegn er mer enn " +
+                             std::to_string(kMaxTextWidth) + ", det meste en tekst kan ha";
+    sqlite3_result_error(ctx, text.c_str(), -1);
+}
+
 // ---------------------------------------------------------------- text functions
 
 void fnRtrim(sqlite3_context* ctx, int, sqlite3_value** v)
@@ -157,7 +165,8 @@ template <char Mode>
 void fnPad(sqlite3_context* ctx, int argc, sqlite3_value** v)
 {
     if (isNull(v[0]) || isNull(v[1])) return sqlite3_result_null(ctx);
-    const sqlite3_int64 n = std::min<sqlite3_int64>(sqlite3_value_int64(v[1]), 1 << 20);
+    const sqlite3_int64 n = sqlite3_value_int64(v[1]);
+    if (n > kMaxTextWidth) return tooWide(ctx, Mode == 'L' ? "PADL" : Mode == 'C' ? "PADC" : "PADR", n);
     if (n <= 0) return resultText(ctx, std::string());
     std::u32string s = utf8::decode(textOf(v[0]));
     char32_t fill = U' ';
@@ -179,16 +188,19 @@ void fnPad(sqlite3_context* ctx, int argc, sqlite3_value** v)
 void fnSpace(sqlite3_context* ctx, int, sqlite3_value** v)
 {
     if (isNull(v[0])) return sqlite3_result_null(ctx);
-    const sqlite3_int64 n = std::clamp<sqlite3_int64>(sqlite3_value_int64(v[0]), 0, 1 << 20);
-    resultText(ctx, std::string(size_t(n), ' '));
+    const sqlite3_int64 n = sqlite3_value_int64(v[0]);
+    if (n > kMaxTextWidth) return tooWide(ctx, "SPACE", n);
+    resultText(ctx, std::string(size_t(std::max<sqlite3_int64>(n, 0)), ' '));
 }
 
 void fnReplicate(sqlite3_context* ctx, int, sqlite3_value** v)
 {
     if (isNull(v[0]) || isNull(v[1])) return sqlite3_result_null(ctx);
     const std::string_view s = textOf(v[0]);
-    const sqlite3_int64 n = std::clamp<sqlite3_int64>(sqlite3_value_int64(v[1]), 0, 1 << 20);
-    if (s.size() * size_t(n) > (1u << 24)) return sqlite3_result_error_toobig(ctx);
+    const sqlite3_int64 n = std::max<sqlite3_int64>(sqlite3_value_int64(v[1]), 0);
+    const sqlite3_int64 length = sqlite3_int64(utf8::length(s));
+    if (length > 0 && n > kMaxTextWidth / length)
+        return tooWide(ctx, "REPLICATE", n <= INT64_MAX / length ? n * length : INT64_MAX);
     std::string out;
     for (sqlite3_int64 i = 0; i < n; ++i) out += s;
     resultText(ctx, out);
@@ -273,7 +285,7 @@ void fnStr(sqlite3_context* ctx, int argc, sqlite3_value** v)
         if (isNull(v[i])) return sqlite3_result_null(ctx);
     const double x = sqlite3_value_double(v[0]);
     const int len = argc > 1 ? int(std::clamp<sqlite3_int64>(sqlite3_value_int64(v[1]), 0, 255)) : 10;
-    const int dec = argc > 2 ? int(std::clamp<sqlite3_int64>(sqlite3_value_int64(v[2]), 0, 18)) : 0;
+    const int dec = argc > 2 ? int(std::clamp<sqlite3_int64>(sqlite3_value_int64(v[2]), 0, kMaxDecimals)) : 0;
     // Decimals give way first; a number whose whole part does not fit is stars.
     for (int d = dec; d >= 0; --d) {
         char buf[400];

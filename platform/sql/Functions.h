@@ -14,6 +14,13 @@ struct sqlite3_value;
 
 namespace zv::sql {
 
+// The longest text PADL, PADR, PADC, SPACE and REPLICATE make, in characters
+// (a longer one is an error, never a silent cut), and the most decimals a
+// number is described or rounded with. The rewriter describes no column
+// wider or with more decimals than these.
+constexpr int kMaxTextWidth = 65535;
+constexpr int kMaxDecimals = 18;
+
 struct FunctionSettings {
     int32_t today = 0;        // Julian day for DATE(); 0 = the system clock
     int centuryStart = 0;     // first year for two-digit years in CTOD; 0 = ten years before today

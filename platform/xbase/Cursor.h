@@ -78,7 +78,8 @@ public:
     // first.
     std::string createTemporaryTag(const TagDefinition& def);
     void deleteTag(const std::string& name);
-    // Rebuilds every open tag from the table (exclusive use).
+    // Rebuilds every open tag from the table (exclusive use), after taking
+    // back whole records past the header's count (Table::takeBackRecordsPastCount).
     void reindex();
     // Walks every tag and compares its keys with the keys computed from the
     // records; empty when all agree.
@@ -87,7 +88,8 @@ public:
     std::vector<std::pair<std::string, uint32_t>> tagKeys(const std::string& tag);
     // Rebuilds the structural index of a table from the definitions in its tag
     // headers, also when its pages are damaged or a tag does not parse (such
-    // a tag is dropped and named in the returned list).
+    // a tag is dropped and named in the returned list). Records past the
+    // header's count are taken back first, as reindex() does.
     static std::vector<std::string> rebuildIndex(const std::string& dbfPath);
     // Opens the table without its indexes (to repair them).
     static std::unique_ptr<Cursor> openWithoutIndexes(const std::string& path, OpenMode mode = OpenMode::Exclusive);

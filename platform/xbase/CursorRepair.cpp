@@ -26,6 +26,7 @@ std::unique_ptr<Cursor> Cursor::openWithoutIndexes(const std::string& path, Open
 std::vector<std::string> Cursor::rebuildIndex(const std::string& dbfPath)
 {
     auto cursor = openWithoutIndexes(dbfPath, OpenMode::Exclusive);
+    cursor->table().takeBackRecordsPastCount();
     const std::string path = structuralPath(cursor->table().path());
     std::vector<CdxTag> defs;
     {
@@ -48,6 +49,8 @@ std::vector<std::string> Cursor::rebuildIndex(const std::string& dbfPath)
 void Cursor::reindex()
 {
     d_->settleAppends();
+    // Records an append wrote before it was cut off belong to the table again.
+    if (d_->table->mode() == OpenMode::Exclusive && !d_->table->readOnly()) d_->table->takeBackRecordsPastCount();
     for (OpenIndex* ix : d_->allIndexes()) d_->rebuild(*ix);
     d_->pos.clear();
     if (!d_->orderName.empty()) setOrder(d_->orderName);

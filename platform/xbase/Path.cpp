@@ -77,6 +77,15 @@ std::string siblingPath(const std::string& path, const std::string& extension)
     return folder + (found.empty() ? base + upper(extension) : found);
 }
 
+std::string memoSibling(const std::string& tablePath)
+{
+    std::string folder, name;
+    split(tablePath, folder, name);
+    const size_t dot = name.find_last_of('.');
+    const bool container = dot != std::string::npos && upper(name.substr(dot)) == ".DBC";
+    return siblingPath(tablePath, container ? ".DCT" : ".FPT");
+}
+
 std::string upperCaseName(const std::string& path)
 {
     std::string folder, name;

@@ -13,6 +13,9 @@ std::string findExisting(const std::string& path);
 // `path` with its extension replaced by `extension` (".FPT"), found without
 // regard to case; when none exists, the name with an upper-case extension.
 std::string siblingPath(const std::string& path, const std::string& extension);
+// The memo file of a table: .DCT beside a database container (.DBC), .FPT
+// beside any other table; found as siblingPath() finds it.
+std::string memoSibling(const std::string& tablePath);
 // `path` with its last component upper-cased.
 std::string upperCaseName(const std::string& path);
 // A name beside `path`, unique to this host and process, for temporary files.

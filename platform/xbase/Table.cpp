@@ -7,6 +7,7 @@
 #include "Lock.h"
 #include "MemoFile.h"
 #include "Path.h"
+#include "TableCheck.h"
 
 #include <algorithm>
 #include <chrono>
@@ -766,6 +767,37 @@ void Table::flush()
 {
     d_->flushBatch();
     for (IndexHook* h : d_->hooks) h->flush();
+}
+
+uint32_t Table::takeBackRecordsPastCount()
+{
+    d_->requireExclusive("ta med poster etter postantallet");
+    flush();
+    Impl& d = *d_;
+    const uint32_t taken = countRecordsPastCount(d.dbf, d.header, d.dbf.size());
+    if (taken == 0) return 0;
+    const uint32_t first = d.header.recordCount + 1;
+    d.header.recordCount += taken;
+    // An autoincrementing field goes on after the highest value the records hold.
+    for (auto& a : d.header.autoIncrements) {
+        const Field& f = d.header.fields[size_t(a.field)];
+        for (uint32_t r = first; r <= d.header.recordCount; ++r) {
+            char b[4];
+            d.dbf.readExact(d.recordOffset(r) + f.offset, b, 4, "posten");
+            const uint32_t v = uint32_t(uint8_t(b[0])) | (uint32_t(uint8_t(b[1])) << 8) |
+                               (uint32_t(uint8_t(b[2])) << 16) | (uint32_t(uint8_t(b[3])) << 24);
+            const uint32_t step = a.step ? a.step : 1;
+            if (v >= a.next) a.next = v + step;
+        }
+    }
+    d.writeAutoIncrements();
+    const uint64_t end = d.recordOffset(d.header.recordCount + 1);
+    d.dbf.truncate(end);
+    d.dbf.writeAt(end, std::string(1, kEofMark));
+    d.knownSize = end + 1;
+    d.writeHeaderCount();
+    d.invalidateCache();
+    return taken;
 }
 
 // ---------------------------------------------------------------------------

@@ -117,6 +117,12 @@ public:
 
     void pack();   // needs exclusive use
     void zap();    // needs exclusive use
+    // Takes whole records that lie after the header's count (an append cut
+    // off between its record and its count) into the table: the count, the
+    // end-of-file mark and the next autoincrement values follow them. Needs
+    // exclusive use; returns the number taken back. The indexes know nothing
+    // of these records: reindex, which calls this, builds them in.
+    uint32_t takeBackRecordsPastCount();
 
     // Locks (time-out 0: each answers at once; false = held by someone else).
     bool lockRecord(uint32_t recno);

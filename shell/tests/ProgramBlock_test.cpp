@@ -129,6 +129,7 @@ const LoginAttempt kAttempts[] = {
     {"no password", "ADM", "", false, false, "Demobruker"},
     {"unknown user with the right password", "XYZ", "*", false, false, "Ugyldig brukernavn"},
     {"master password without a valid user", "XYZ", "TRUVEK", false, false, "Ugyldig brukernavn"},
+    {"the built-in master password, where the folder has its own", "ADM", "TRUVEK", false, false, "Demobruker"},
     {"right password typed in small letters", "adm", "*", true, true, "Demobruker"},
 };
 

@@ -1,6 +1,7 @@
 // The table-check library as the program uses it: loaded at run time and
 // bound by name, on tables built in a private folder.
 #include "core/zvTableConst.h"
+#include "testsupport/ReferenceFiles.h"
 #include "tablecheck/CheckDefs.h"
 
 #include "sys/testing/TestDialogs.h"
@@ -530,7 +531,7 @@ TEST(CheckDllBinding, VersionComparesAsText)
 TEST_F(ZvCheck, ATableOfAnotherEngineIsCheckedAndRenewed)
 {
     const fs::path fixtures = fs::path(ZV_FIXTURES_DIR) / "xbase";
-    if (!fs::exists(fixtures / "fox2_1k.dbf")) GTEST_SKIP() << "no reference tables";
+    ZV_REQUIRE_REFERENCE_FILE(fixtures / "fox2_1k.dbf");
     for (const char* ext : {".dbf", ".fpt", ".cdx"})
         fs::copy_file(fixtures / (std::string("fox2_1k") + ext), path(std::string("fox2_1k") + ext));
     const std::string dbf = path("fox2_1k.dbf");

@@ -1,39 +1,112 @@
-// xbtool as support staff run it: commands on a data folder's tables named
-// with or without extension, tags that use the index function UP, and SQL.
-#include "xbase/Cursor.h"
+// xbtool as support staff run it: pack and zap of a table nobody else uses,
+// check and reindex, and every command on a data folder's tables named with
+// or without extension, with tags that use the index function UP.
+#include "kill/KillHarness.h"
+
 #include "xbase/CodePage.h"
+#include "xbase/Cursor.h"
 #include "xbase/Expression.h"
 #include "xbase/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <string>
-#include <sys/wait.h>
 
 namespace {
 
-using xb::testing::TempFolder;
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
-ToolRun xbtool(const std::string& args)
+// The engine tool run as support runs it.
+zv::testing::kill::Run runTool(const std::string& tool, const std::vector<std::string>& args)
 {
-    ToolRun r;
-    const std::string cmd = std::string(ZV_BIN_DIR) + "/xbtool " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return zv::testing::kill::runProgram(tool, args);
+}
+
+// Five records with memos and a tag on the code; records 2 and 4 deleted.
+std::string smallTable(const xb::testing::TempFolder& folder)
+{
+    const std::string path = folder.file("SMALL.DBF");
+    xb::Table::create(path, xb::Table::parseFieldDefinitions("KODE,C,6,0,NOTAT,M,10,0"));
+    auto c = xb::Cursor::open(path, xb::OpenMode::Exclusive);
+    c->createTag({"KODE", "KODE", "", false, false});
+    for (int i = 1; i <= 5; ++i) {
+        xb::Record rec = c->table().blank();
+        c->table().setValue(rec, 0, xb::Value::chars("K" + std::to_string(6 - i)));
+        c->table().setMemo(rec, 1, "notat " + std::to_string(i) + std::string(size_t(i) * 50, '.'));
+        c->append(rec);
+    }
+    c->setDeleted(2, true);
+    c->setDeleted(4, true);
+    return path;
+}
+
+std::vector<std::string> codesInTagOrder(xb::Cursor& c)
+{
+    std::vector<std::string> out;
+    c.setOrder("KODE");
+    for (bool ok = c.first(); ok; ok = c.next()) {
+        const std::string memo = c.table().memo(c.record(), 1);
+        out.push_back(c.record().fieldValue(0).str.substr(0, 2) + ":" + memo.substr(0, 7));
+    }
+    return out;
+}
+
+TEST(xbtool, PackKeepsTheLiveRecordsWithTheirMemosAndIndexes)
+{
+    xb::testing::TempFolder folder;
+    const std::string path = smallTable(folder);
+    const auto run = runTool("xbtool", {"pack", path});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.out, "packed\t3 of 5 records kept\n");
+    auto c = xb::Cursor::open(path);
+    EXPECT_EQ(c->table().recordCount(), 3u);
+    EXPECT_EQ(codesInTagOrder(*c), (std::vector<std::string>{"K1:notat 5", "K3:notat 3", "K5:notat 1"}));
+    EXPECT_TRUE(c->checkIndexes().empty());
+}
+
+TEST(xbtool, ZapLeavesAnEmptyTableWithItsTags)
+{
+    xb::testing::TempFolder folder;
+    const std::string path = smallTable(folder);
+    const auto run = runTool("xbtool", {"zap", path});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    auto c = xb::Cursor::open(path);
+    EXPECT_EQ(c->table().recordCount(), 0u);
+    ASSERT_EQ(c->tags().size(), 1u);
+    EXPECT_TRUE(codesInTagOrder(*c).empty());
+    EXPECT_EQ(std::filesystem::file_size(folder.file("SMALL.FPT")), 512u);
+}
+
+TEST(xbtool, PackAndZapRefuseATableInUseAndChangeNothing)
+{
+    xb::testing::TempFolder folder;
+    const std::string path = smallTable(folder);
+    const std::string before = xb::testing::TempFolder::readAll(path);
+    auto inUse = xb::Cursor::open(path);
+    for (const char* command : {"pack", "zap"}) {
+        SCOPED_TRACE(command);
+        const auto run = runTool("xbtool", {command, path});
+        EXPECT_EQ(run.exitCode, 2) << run.out;
+        EXPECT_NE(run.out.find("i bruk"), std::string::npos) << run.out;
+        EXPECT_EQ(xb::testing::TempFolder::readAll(path), before);
+    }
+}
+
+// check's exit code says whether the table is damaged; reindex repairs what
+// it can: here, records an append wrote before it was cut off.
+TEST(xbtool, CheckSaysDamagedAndReindexTakesBackRecordsPastTheCount)
+{
+    xb::testing::TempFolder folder;
+    const std::string path = smallTable(folder);
+    EXPECT_EQ(runTool("xbtool", {"check", path}).exitCode, 0);
+    std::string bytes = xb::testing::TempFolder::readAll(path);
+    bytes[4] = 3;   // the count of records: 3 of the 5 in the file
+    xb::testing::TempFolder::writeAll(path, bytes);
+    const auto check = runTool("xbtool", {"check", path});
+    EXPECT_EQ(check.exitCode, 1) << check.out;
+    EXPECT_NE(check.out.find("DAMAGED\ttable\t2 hele poster ligger etter postantallet"), std::string::npos) << check.out;
+    EXPECT_EQ(runTool("xbtool", {"reindex", path}).exitCode, 0);
+    const auto again = runTool("xbtool", {"check", path});
+    EXPECT_EQ(again.exitCode, 0) << again.out;
+    EXPECT_EQ(xb::Cursor::open(path)->table().recordCount(), 5u);
 }
 
 // A folder with KUNDE.DBF (three records) and a tag on UP(NAVN), as the
@@ -56,43 +129,43 @@ protected:
     }
     void TearDown() override { xb::UserFunctions::instance().remove("UP"); }
 
-    TempFolder dir;
+    xb::testing::TempFolder dir;
 };
 
 TEST_F(Folder, EveryCommandTakesTablesThatUseUpWithOrWithoutExtension)
 {
     const std::string table = dir.file("kunde");
     struct Case {
-        std::string args;
+        std::vector<std::string> args;
         std::string expected;
     } cases[] = {
-        {"info " + table, "tag\tNAVN\tUP(NAVN)"},
-        {"dump " + table + " --tag NAVN", "2\t\tberg\n1\t\tÆrlig\n3\t\tØst\n"},
-        {"seek " + table + " NAVN BERG", "found=Y matches=1 recnos=2"},
-        {"check " + table, "OK\tNAVN"},
-        {"sql " + dir.path().string() + " \"SELECT COUNT(*) FROM kunde WHERE UP(navn) = 'BERG'\"", "\n1\n"},
-        {"reindex " + table, "reindexed\t1 tags"},
+        {{"info", table}, "tag\tNAVN\tUP(NAVN)"},
+        {{"dump", table, "--tag", "NAVN"}, "2\t\tberg\n1\t\tÆrlig\n3\t\tØst\n"},
+        {{"seek", table, "NAVN", "BERG"}, "found=Y matches=1 recnos=2"},
+        {{"check", table}, "OK\tNAVN"},
+        {{"sql", dir.path().string(), "SELECT COUNT(*) FROM kunde WHERE UP(navn) = 'BERG'"}, "\n1\n"},
+        {{"reindex", table}, "reindexed\t1 tags"},
     };
     for (const Case& c : cases) {
-        const ToolRun r = xbtool(c.args);
-        EXPECT_EQ(r.status, 0) << c.args << "\n" << r.out;
-        EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.args << "\n" << r.out;
+        const auto r = runTool("xbtool", c.args);
+        EXPECT_EQ(r.exitCode, 0) << c.args[0] << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.args[0] << "\n" << r.out;
     }
 }
 
 TEST_F(Folder, SampleCreatesTheDbfFile)
 {
-    const ToolRun r = xbtool("sample " + dir.file("ny") + " 10");
-    ASSERT_EQ(r.status, 0) << r.out;
+    const auto r = runTool("xbtool", {"sample", dir.file("ny"), "10"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_TRUE(std::filesystem::exists(dir.file("NY.DBF")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("NY")));
-    EXPECT_NE(xbtool("info " + dir.file("ny")).out.find("records\t10"), std::string::npos);
+    EXPECT_NE(runTool("xbtool", {"info", dir.file("ny")}).out.find("records\t10"), std::string::npos);
 }
 
 TEST_F(Folder, AMissingTableIsReported)
 {
-    const ToolRun r = xbtool("dump " + dir.file("borte"));
-    EXPECT_EQ(r.status, 2);
+    const auto r = runTool("xbtool", {"dump", dir.file("borte")});
+    EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.out.find("borte.DBF"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("filen finnes ikke"), std::string::npos) << r.out;
 }

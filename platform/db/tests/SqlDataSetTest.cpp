@@ -3,6 +3,7 @@
 #include "TestTables.h"
 
 #include "db/SqlDataSet.h"
+#include "sql/Connection.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -101,4 +102,53 @@ TEST_F(Sql, CopiedIntoAMemoryDataSetWithItsOwnOrder)
     EXPECT_EQ(cds.field("kode").asString(), "K1");
     cds.findNearest({"K2"});
     EXPECT_EQ(cds.field("kode").asString(), "K3");
+}
+
+// The busy window's side of a long query: it hears how long the query has
+// run, may stop it, and hears when it has ended; the dataset then fails
+// with the reason and opens again afterwards.
+TEST_F(Sql, ALongQueryIsWatchedAndCanBeStopped)
+{
+    struct Watch : SqlQueryWatch {
+        int calls = 0;
+        int endings = 0;
+        bool stop = false;
+        bool running(const SqlDataSet& dataSet, std::chrono::milliseconds elapsed) override
+        {
+            EXPECT_EQ(dataSet.name(), "qTelling");
+            EXPECT_GE(elapsed.count(), 100);
+            ++calls;
+            return !stop;
+        }
+        void ended(const SqlDataSet&) override { ++endings; }
+    } watch;
+    SqlDataSet::setQueryWatch(&watch);
+    SqlDataSet count;
+    count.setName("qTelling");
+    count.setConnection(conn);
+    // a quick query is never watched
+    count.setSql(QStringLiteral("SELECT COUNT(*) FROM nmk50"));
+    count.open();
+    EXPECT_EQ(count.fieldAt(0)->asInteger(), 4);
+    count.close();
+    EXPECT_EQ(watch.calls, 0);
+    EXPECT_EQ(watch.endings, 0);
+    // one that would run for hours: 4^14 rows of a join
+    QString join = count.sql();
+    for (int i = 1; i < 14; ++i) join += QStringLiteral(", nmk50 t%1").arg(i);
+    count.setSql(join);
+    watch.stop = true;
+    try {
+        count.open();
+        ADD_FAILURE() << "no error";
+    } catch (const DataError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Spørringen ble avbrutt."))) << e.what();
+    }
+    EXPECT_EQ(watch.calls, 1);
+    EXPECT_EQ(watch.endings, 1);
+    EXPECT_FALSE(count.active());
+    SqlDataSet::setQueryWatch(nullptr);
+    count.setSql(QStringLiteral("SELECT COUNT(*) FROM nmk50"));
+    count.open();
+    EXPECT_EQ(count.fieldAt(0)->asInteger(), 4);
 }

@@ -4,6 +4,7 @@
 #include "TestTables.h"
 
 #include "db/FieldBinder.h"
+#include "db/EngineSettings.h"
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
 
@@ -150,7 +151,7 @@ TEST_F(Tables, TextWithoutOemTranslationIsWindows1252)
     ansi.setTableName("KUNDE");
     ansi.setOemTranslate(false);
     ansi.open();
-    EXPECT_EQ(ansi.codePage(), xb::CodePage::Win1252);
+    EXPECT_EQ(ansi.codePage(), zv::db::CodePage::Win1252);
     ansi.edit();
     ansi.field("NAVN").setValue(QString::fromUtf8("Ærø"));
     ansi.post();
@@ -364,6 +365,103 @@ TEST_F(Tables, SeeksAndExpressions)
     EXPECT_EQ(ds->field("NAVN").asString(), "Ødegård");
     EXPECT_EQ(ds->evaluate("POSTNR+\"-\"+NAVN").toString(), QString::fromUtf8("7010-Ødegård             "));
     EXPECT_TRUE(ds->test("ANTALL = 3"));
+}
+
+TEST_F(Tables, ExpressionsAreReadAgainstTheTable)
+{
+    EXPECT_EQ(ds->expressionFields("POSTNR+NAVN"), QStringList({"POSTNR", "NAVN"}));
+    EXPECT_EQ(ds->expressionFields("DTOS(DATO) > \"2000\" .AND. belop > 1"), QStringList({"DATO", "BELOP"}));
+    EXPECT_THROW(ds->expressionFields("FINNES = 1"), xb::Error);
+    QString why;
+    EXPECT_TRUE(ds->isValidExpression("ANTALL > 1", &why));
+    EXPECT_FALSE(ds->isValidExpression("ANTALL > ", &why));
+    EXPECT_FALSE(why.isEmpty());
+    // A read expression follows a change of the engine settings.
+    ds->setIndexName("NAVN");
+    ASSERT_TRUE(ds->findKey("Berg"));
+    EXPECT_TRUE(ds->test("NAVN = \"Be\""));
+    {
+        ExactScope exact;
+        EXPECT_FALSE(ds->test("NAVN = \"Be\""));
+    }
+    EXPECT_TRUE(ds->test("NAVN = \"Be\""));
+    TableDataSet closed;
+    EXPECT_FALSE(closed.isValidExpression("1 = 1"));
+    EXPECT_THROW(closed.expressionFields("1 = 1"), DataError);
+}
+
+TEST_F(Tables, TheCurrentOrdersKeyAndATemporaryOrder)
+{
+    EXPECT_FALSE(ds->currentOrderKey());
+    ds->setIndexName("POSTNR");
+    ASSERT_TRUE(ds->currentOrderKey());
+    EXPECT_EQ(ds->currentOrderKey()->expression, "POSTNR+NAVN");
+    EXPECT_EQ(ds->currentOrderKey()->type, FieldType::String);
+
+    // Two lists of the table that order by one key share one order; it
+    // orders, and its key type is the expression's.
+    const QString tag = ds->createTemporaryOrder("BELOP");
+    auto other = open();
+    EXPECT_EQ(other->createTemporaryOrder("BELOP"), tag);
+    EXPECT_NE(other->createTemporaryOrder("DATO"), tag);
+    ds->setIndexName(tag);
+    EXPECT_EQ(names(*ds), QString::fromUtf8("Aas,Ødegård,Berg"));
+    EXPECT_EQ(ds->currentOrderKey()->type, FieldType::Float);
+
+    // While another station holds the table, no order is built.
+    auto station = xb::Cursor::open(path("KUNDE.DBF"));
+    ASSERT_TRUE(station->table().lockFile());
+    EXPECT_THROW(ds->createTemporaryOrder("ANTALL"), LockError);
+}
+
+TEST_F(Tables, AFilterByExpressionTestsEveryRecordOnceAndReportsFailures)
+{
+    const struct {
+        const char* name;
+        const char* expression;
+        bool ownTest;
+        const char* names;
+        int failures;
+    } cases[] = {
+        {"logical", "POSTNR = \"7010\"", false, "Ødegård,Berg", 0},
+        {"a number not zero is true", "BELOP", false, "Ødegård,Berg", 0},
+        {"the list's own test; a failing one keeps its record out", "1 = 1", true, "Aas", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ds->setRecordFilter(nullptr);
+        QList<int> progress;
+        QStringList failures;
+        ExpressionFilter how;
+        how.progress = [&](int done, int total) { progress << done << total; };
+        how.failed = [&](const std::exception& e) { failures << QString::fromUtf8(e.what()); };
+        if (c.ownTest)
+            how.test = [](TableDataSet& t) {
+                if (t.field("NAVN").asString() == "Berg") throw std::runtime_error("kan ikke teste");
+                return t.field("NAVN").asString() == "Aas";
+            };
+        ds->filterByExpression(QString::fromUtf8(c.expression), how);
+        EXPECT_EQ(names(*ds), QString::fromUtf8(c.names));
+        EXPECT_EQ(progress, QList<int>({3, 3}));
+        EXPECT_EQ(failures.size(), c.failures);
+    }
+    // A bad expression fails before any record is tested.
+    QList<int> progress;
+    ExpressionFilter how;
+    how.progress = [&](int done, int) { progress << done; };
+    EXPECT_THROW(ds->filterByExpression("NAVN = ", how), xb::Error);
+    EXPECT_TRUE(progress.isEmpty());
+}
+
+TEST(TableText, CodePagesRoundTripAndLiteralsHoldTheirText)
+{
+    const QString text = QString::fromUtf8("Ødegård ÆØÅ æøå");
+    for (const CodePage cp : {CodePage::Cp850, CodePage::Win1252})
+        EXPECT_EQ(decodeText(encodeText(text, cp), cp), text);
+    EXPECT_EQ(encodeText(QString::fromUtf8("Ø"), CodePage::Cp850), std::string("\x9D"));
+    EXPECT_EQ(encodeText(QString::fromUtf8("€"), CodePage::Cp850, '\0'), std::string(1, '\0'));
+    EXPECT_EQ(quoteLiteral(QString::fromUtf8("Ødegård")), QString::fromUtf8("\"Ødegård\""));
+    EXPECT_EQ(quoteLiteral(QString::fromUtf8("«Å\"s»")), QString::fromUtf8("'«Å\"s»'"));
 }
 
 TEST_F(Tables, MissingTableAndDeclaredFieldAreReported)

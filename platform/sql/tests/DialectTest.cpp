@@ -1,6 +1,7 @@
 #include "NativeDb.h"
 
 #include "sql/Error.h"
+#include "sql/Functions.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,9 @@ TEST_F(Dialect, ResultColumnsHaveNamesTypesAndWidths)
         {"SELECT kode AS x, dato FROM nmk50 UNION SELECT tekst, {} FROM nmk50 UNION SELECT 'abc', dato FROM nmk50",
          {{"x", C, 30, 0}, {"dato", D, 8, 0}}},
         {"SELECT antall, SUM(antall) FROM nmk50 GROUP BY antall", {{"antall", N, 5, 0}, {"exp_1", N, 15, 0}}},
+        // widths and decimals asked for beyond what any value can have stop there
+        {"SELECT ROUND(antall, 2000000000), PADL(kode, 2000000000), REPLICATE(kode, 100000) FROM nmk50",
+         {{"exp_1", N, 5, kMaxDecimals}, {"exp_2", C, kMaxTextWidth, 0}, {"exp_3", C, kMaxTextWidth, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -270,6 +274,7 @@ TEST_F(Dialect, ResultColumnsHaveNamesTypesAndWidths)
             EXPECT_EQ(r.columns[i].name, c.columns[i].name) << i;
             EXPECT_EQ(int(r.columns[i].type), int(c.columns[i].type)) << i;
             EXPECT_EQ(r.columns[i].width, c.columns[i].width) << i;
+            EXPECT_EQ(r.columns[i].decimals, c.columns[i].decimals) << i;
         }
     }
 }
@@ -341,6 +346,50 @@ TEST_F(Dialect, RefusesWhatItCannotReadAndNamesThePlace)
                 << e.what();
         }
     }
+}
+
+// Every stage of the rewriter recurses along the statement: whatever the
+// text, its depth and length are bounded before that can exhaust the stack.
+TEST_F(Dialect, RefusesStatementsNestedTooDeepOrTooLong)
+{
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    struct Bad {
+        std::string what;
+        std::string sql;
+        const char* words;
+    };
+    const Bad cases[] = {
+        {"7,000 parentheses", "SELECT " + repeat("(", 7000) + "1" + repeat(")", 7000) + " FROM nmk50", "for dypt"},
+        {"a 10,000-term sum", "SELECT 1" + repeat("+1", 10000) + " FROM nmk50", "for dypt"},
+        {"a long chain of OR", "SELECT kode FROM nmk50 WHERE t = 'A'" + repeat(" OR t = 'A'", 3000), "for dypt"},
+        {"repeated NOT", "SELECT kode FROM nmk50 WHERE " + repeat("NOT ", 5000) + "t = 'E'", "for dypt"},
+        {"repeated minus", "SELECT " + repeat("-", 5000) + "1 FROM nmk50", "for dypt"},
+        {"a tower of powers", "SELECT 2" + repeat("^2", 5000) + " FROM nmk50", "for dypt"},
+        {"nested calls", "SELECT " + repeat("ALLTRIM(", 3000) + "kode" + repeat(")", 3000) + " FROM nmk50", "for dypt"},
+        {"nested subqueries",
+         "SELECT kode FROM nmk50 WHERE kode IN " + repeat("(SELECT kode FROM nmk50 WHERE kode IN ", 2000) + "('PH')" +
+             repeat(")", 2000),
+         "for dypt"},
+        {"few parentheses around a tree deeper than the limit", "SELECT " + repeat("(1+", 60) + "1" + repeat(")+1", 60) + " FROM nmk50",
+         "for dypt"},
+        {"a text of 100 kB", "SELECT '" + std::string(100000, 'x') + "' FROM nmk50", "for lang"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            db.rewrite(c.sql);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
+        }
+    }
+    // What the program writes nests far less and is read as before.
+    EXPECT_EQ(rows("SELECT 1" + repeat("+1", 40) + " FROM nmk50 WHERE kode = 'PH'"), Rows{"41"});
+    EXPECT_EQ(rows("SELECT kode FROM nmk50 WHERE " + repeat("(", 20) + "kode = 'PH'" + repeat(")", 20)), Rows{"PH"});
 }
 
 } // namespace

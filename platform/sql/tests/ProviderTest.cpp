@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace zv::sql {
 namespace {
@@ -392,6 +393,88 @@ TEST_F(Provider, TheToolPrintsTabSeparatedRows)
     std::ostringstream out2, err2;
     EXPECT_EQ(runSqlTool(folder.path(), "SELECT nope FROM nmk50", out2, err2), 1);
     EXPECT_NE(err2.str().find("ukjent felt nope"), std::string::npos);
+}
+
+// The error a statement ends in, or "" when it ran to its end.
+std::string failureOf(Connection& c, const std::string& sql)
+{
+    try {
+        Query q = c.prepare(sql);
+        while (q.next()) {}
+        return {};
+    } catch (const Error& e) {
+        return e.what();
+    }
+}
+
+TEST_F(Provider, FunctionsRefuseValuesLongerThanATextCanBe)
+{
+    Connection c = Connection::open(connectionString(folder.path()));
+    const struct {
+        const char* sql;
+        const char* words;
+    } cases[] = {
+        {"SELECT REPLICATE('ab', 2000000000) FROM nmkadr", "REPLICATE(): 4000000000 tegn"},
+        {"SELECT SPACE(2000000000) FROM nmkadr", "SPACE(): 2000000000 tegn"},
+        {"SELECT PADL(navn, 2000000000) FROM nmkadr", "PADL(): 2000000000 tegn"},
+        {"SELECT PADR(navn, 70000, '*') FROM nmkadr", "PADR(): 70000 tegn"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.sql);
+        EXPECT_NE(failureOf(c, k.sql).find(k.words), std::string::npos) << failureOf(c, k.sql);
+    }
+    // up to the limit they work, and so does rounding asked for too many places
+    EXPECT_EQ(rows(c, "SELECT LEN(SPACE(65535)), LEN(REPLICATE('ab', 32767)) FROM nmkadr WHERE rekv = 'A00001'"),
+              Rows{"65535|65534"});
+    EXPECT_EQ(rows(c, "SELECT ROUND(belop, 2000000000) FROM nmk50 WHERE kode = 'P1'"), Rows{"-3.25"});
+}
+
+// A statement that would run for hours: 3^16 rows of a join.
+std::string endlessJoin()
+{
+    std::string sql = "SELECT COUNT(*) FROM nmkadr t0";
+    for (int i = 1; i < 16; ++i) sql += ", nmkadr t" + std::to_string(i);
+    return sql;
+}
+
+TEST_F(Provider, ALongStatementStopsAtItsTimeLimitOrWhenCancelledAndTheConnectionGoesOn)
+{
+    ConnectionOptions options;
+    options.timeLimit = std::chrono::milliseconds(200);
+    {
+        Connection c = Connection::open(connectionString(folder.path()), options);
+        EXPECT_EQ(failureOf(c, endlessJoin()), "Spørringen tok mer enn 0,2 sekunder og ble stoppet.");
+        EXPECT_EQ(rows(c, "SELECT COUNT(*) FROM nmkadr"), Rows{"3"});
+    }
+    options.timeLimit = std::chrono::milliseconds(0);
+    {
+        // the watch sees the time go by and stops the statement
+        Connection c = Connection::open(connectionString(folder.path()), options);
+        std::vector<std::chrono::milliseconds> seen;
+        c.setWatch([&](std::chrono::milliseconds elapsed) {
+            seen.push_back(elapsed);
+            return seen.size() < 3;
+        });
+        EXPECT_EQ(failureOf(c, endlessJoin()), "Spørringen ble avbrutt.");
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_GE(seen[0].count(), 100);
+        EXPECT_GT(seen[2], seen[1]);
+        c.setWatch({});
+        EXPECT_EQ(rows(c, "SELECT COUNT(*) FROM nmkadr"), Rows{"3"});
+    }
+    {
+        // another thread stops it; a cancel before a run does not stop the next one
+        Connection c = Connection::open(connectionString(folder.path()), options);
+        c.interrupt();
+        EXPECT_EQ(rows(c, "SELECT COUNT(*) FROM nmkadr"), Rows{"3"});
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            c.interrupt();
+        });
+        EXPECT_EQ(failureOf(c, endlessJoin()), "Spørringen ble avbrutt.");
+        canceller.join();
+        EXPECT_EQ(rows(c, "SELECT COUNT(*) FROM nmkadr"), Rows{"3"});
+    }
 }
 
 } // namespace

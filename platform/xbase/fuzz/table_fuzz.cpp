@@ -1,7 +1,9 @@
 // libFuzzer target over the DBF and FPT readers: the input is split into a
-// table file and its memo file, which are opened and read completely. Any
-// failure must be an xb::Error; nothing may crash or read out of bounds.
+// table file and its memo file, which are checked, opened and read
+// completely. Any failure must be an xb::Error; nothing may crash or read
+// out of bounds.
 #include "xbase/Table.h"
+#include "xbase/TableCheck.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string dbf = folder() + "/F.DBF";
     writeFile(dbf, data + 2, dbfSize);
     writeFile(folder() + "/F.FPT", data + 2 + dbfSize, size - 2 - dbfSize);
+    try {
+        (void)xb::checkTable(dbf);
+    } catch (const xb::Error&) {
+    }
     try {
         auto t = xb::Table::open(dbf, xb::OpenMode::Shared, true);
         const uint32_t n = std::min<uint32_t>(t->recordCount(), 1000);

@@ -1,0 +1,11 @@
+#include "EngineSettings.h"
+
+namespace zv::db {
+
+EngineSettings& engineSettings()
+{
+    static EngineSettings settings;
+    return settings;
+}
+
+} // namespace zv::db

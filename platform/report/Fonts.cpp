@@ -1,0 +1,98 @@
+#include "Fonts.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QTextLayout>
+
+namespace zv::report {
+
+namespace {
+
+constexpr double kMeasureDpi = 720;
+
+const QImage& measureDevice()
+{
+    static const QImage device = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        const int dpm = qRound(kMeasureDpi / 0.0254);
+        img.setDotsPerMeterX(dpm);
+        img.setDotsPerMeterY(dpm);
+        return img;
+    }();
+    return device;
+}
+
+double toMm(double px)
+{
+    return px * 25.4 / kMeasureDpi;
+}
+
+} // namespace
+
+QString drawingFamily(const QString& family)
+{
+    static const struct {
+        const char* windows;
+        const char* here;
+    } map[] = {{"Courier New", "Liberation Mono"}, {"Courier", "Liberation Mono"},
+               {"Arial", "Liberation Sans"},       {"Helvetica", "Liberation Sans"},
+               {"MS Sans Serif", "Liberation Sans"}, {"Tahoma", "Liberation Sans"},
+               {"Verdana", "Liberation Sans"},     {"Times New Roman", "Liberation Serif"},
+               {"Times", "Liberation Serif"}};
+    for (const auto& m : map)
+        if (family.compare(QLatin1String(m.windows), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(m.here);
+    return family;
+}
+
+QFont toQFont(const FontSpec& spec)
+{
+    QFont f(drawingFamily(spec.family));
+    f.setPointSizeF(spec.size);
+    f.setBold(spec.bold);
+    f.setItalic(spec.italic);
+    f.setUnderline(spec.underline);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return f;
+}
+
+double lineHeightMm(const FontSpec& spec)
+{
+    return toMm(QFontMetricsF(toQFont(spec), &measureDevice()).lineSpacing());
+}
+
+double textWidthMm(const FontSpec& spec, const QString& text)
+{
+    return toMm(QFontMetricsF(toQFont(spec), &measureDevice()).horizontalAdvance(text));
+}
+
+QStringList wrapText(const FontSpec& spec, const QString& text, double widthMm)
+{
+    QString normal = text;
+    normal.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    while (normal.endsWith(QLatin1Char('\n')))
+        normal.chop(1);
+    QStringList lines;
+    const QFont font = toQFont(spec);
+    const double widthPx = widthMm * kMeasureDpi / 25.4;
+    for (const QString& paragraph : normal.split(QLatin1Char('\n'))) {
+        if (paragraph.trimmed().isEmpty()) {
+            lines.append(QString());
+            continue;
+        }
+        QTextLayout layout(paragraph, font, const_cast<QImage*>(&measureDevice()));
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(widthPx);
+            lines.append(paragraph.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+} // namespace zv::report

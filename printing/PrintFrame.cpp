@@ -1,0 +1,201 @@
+#include "PrintFrame.h"
+
+#include "report/Output.h"
+#include "report/PreviewDialog.h"
+
+#include "db/UserFunctions.h"
+#include "sql/Connection.h"
+#include "sql/Error.h"
+#include "sys/Dialogs.h"
+#include "sys/Folders.h"
+#include "sys/Registry.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace zv::printing {
+
+namespace {
+
+ZvMessageHandler gHandler = nullptr;
+void* gHandlerContext = nullptr;
+
+char* copyOut(const QByteArray& bytes)
+{
+    char* out = static_cast<char*>(std::malloc(size_t(bytes.size()) + 1));
+    if (!out)
+        return nullptr;
+    std::memcpy(out, bytes.constData(), size_t(bytes.size()));
+    out[bytes.size()] = '\0';
+    return out;
+}
+
+bool hasWindows()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+} // namespace
+
+QString choosePrinter(const QString& configured, const QStringList& installed, const QString& fallback)
+{
+    return !configured.isEmpty() && installed.contains(configured) ? configured : fallback;
+}
+
+QString GetConfiguredPrinter(int code)
+{
+    static const char* const names[] = {"Common", "Local", "Label"};
+    QString name;
+    if (code >= 0 && code <= 2)
+        name = sys::Registry(QStringLiteral("Software\\Vorlix\\Zorvo"))
+                   .readString(QStringLiteral("Settings\\Printers"), QString::fromLatin1(names[code]));
+    return choosePrinter(name, report::printerNames(), report::defaultPrinterName());
+}
+
+std::optional<QString> readLayout(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return std::nullopt;
+    bool hasTable = false;
+    for (const QString& entry : QDir(folder).entryList({QStringLiteral("*.dbf"), QStringLiteral("*.DBF")}, QDir::Files))
+        hasTable = hasTable || entry.compare(QLatin1String("ZORVRAPP.DBF"), Qt::CaseInsensitive) == 0;
+    if (!hasTable)
+        return std::nullopt;
+    try {
+        sql::Connection conn = sql::Connection::openFolder(QDir(folder).absolutePath().toStdString());
+        sql::Query q = conn.prepare("SELECT template FROM zorvrapp WHERE name = ?name");
+        q.bind(0, sql::Value::chars(name.trimmed().toStdString()));
+        if (q.next())
+            return QString::fromStdString(q.value(0).text);
+        return std::nullopt;
+    } catch (const sql::Error& e) {
+        throw report::ReportError(QStringLiteral("Kunne ikke lese rapportmalene i %1: %2")
+                                      .arg(folder, QString::fromUtf8(e.what())));
+    }
+}
+
+report::Layout loadLayout(const QStringList& folders, const QString& name)
+{
+    for (const QString& folder : folders)
+        if (const std::optional<QString> text = readLayout(folder, name))
+            return report::parseLayout(*text);
+    throw report::ReportError(QStringLiteral("Fant ikke rapportmalen \"%1\" i tabellen ZORVRAPP").arg(name.trimmed()));
+}
+
+QByteArray produce(report::Report& rep, const Output& output)
+{
+    const report::Document doc = rep.run();
+    if (output.code == kScreen) {
+        if (!hasWindows())
+            throw report::ReportError(QStringLiteral("Forhåndsvisning krever at programmet har vinduer"));
+        report::preview(doc, output.title);
+        return {};
+    }
+    if (output.code < 0)
+        return report::toPdf(doc, {QString::fromUtf8(kPdfTitle), QString::fromUtf8(kPdfAuthor)});
+    const QString printer = GetConfiguredPrinter(output.code);
+    std::optional<bool> landscape;
+    if (output.printerOrientation)
+        landscape = output.printerOrientation(printer);
+    report::printTo(doc, printer, landscape);
+    return {};
+}
+
+void bindUpperFunction()
+{
+    if (db::userFunctionBound(QStringLiteral("UP")))
+        return;
+    const auto bind = [](const QString& file) {
+        try {
+            db::bindUserFunctions(file);
+        } catch (const std::exception& e) {
+            throw report::ReportError(QStringLiteral("Kunne ikke laste brukerfunksjonen UP: %1").arg(QString::fromUtf8(e.what())));
+        }
+    };
+    const QString installed = QDir(sys::Folders::windowsFolder()).filePath(QStringLiteral("sdecdx.udf"));
+    if (QFile::exists(installed)) {
+        bind(installed);
+        return;
+    }
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("sdecdx.udf")));
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly))
+        throw report::ReportError(QStringLiteral("Kunne ikke lage en midlertidig fil for brukerfunksjonene"));
+    file.write("[udf01]\nDLLName32=textfold.dll\nDLLFuncName=MyUpper\nxBaseFuncName=UP\n"
+               "ReturnType=STRING\nParam1Type=STRING\n");
+    file.close();
+    bind(file.fileName());
+}
+
+void setMessageHandler(ZvMessageHandler handler, void* context)
+{
+    gHandler = handler;
+    gHandlerContext = context;
+}
+
+void showMessage(const QString& text)
+{
+    if (gHandler)
+        gHandler(text.toUtf8().constData(), gHandlerContext);
+    else if (hasWindows())
+        sys::Dialogs::current().message(text);
+    else
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+}
+
+int runEntry(ZvPrintResult* result, const QString& busy, const std::function<QByteArray()>& body)
+{
+    static bool running = false;
+    if (result)
+        *result = ZvPrintResult{nullptr, 0, nullptr};
+    QString error;
+    try {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            throw report::ReportError(QStringLiteral("Utskrift krever at programmet har et grafisk grensesnitt"));
+        if (running)
+            throw report::ReportError(busy);
+        running = true;
+        struct Done {
+            ~Done() { running = false; }
+        } done;
+        bindUpperFunction();
+        const QByteArray pdf = body();
+        if (result && !pdf.isEmpty()) {
+            result->pdf = reinterpret_cast<unsigned char*>(copyOut(pdf));
+            if (!result->pdf)
+                throw std::bad_alloc();
+            result->pdfSize = size_t(pdf.size());
+        }
+        return 0;
+    } catch (const report::ReportError& e) {
+        error = e.message();
+    } catch (const std::exception& e) {
+        error = QStringLiteral("Utskriften feilet: %1").arg(QString::fromUtf8(e.what()));
+    }
+    if (result)
+        result->error = copyOut(error.toUtf8());
+    return 1;
+}
+
+void releaseResult(ZvPrintResult* result)
+{
+    if (!result)
+        return;
+    std::free(result->pdf);
+    std::free(result->error);
+    *result = ZvPrintResult{nullptr, 0, nullptr};
+}
+
+QString argument(const char* utf8)
+{
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+} // namespace zv::printing

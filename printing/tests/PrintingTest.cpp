@@ -1,0 +1,374 @@
+// The two printing libraries, loaded and called as the program does, on a
+// demo data folder made by mkdemo; their PDFs read back with pdftotext.
+#include "printing/PrintFrame.h"
+#include "printing/ZorvPrint.h"
+#include "printing/uDmBaseReport.h"
+
+#include "db/TableDataSet.h"
+#include "sql/Connection.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString pdfText(const QByteArray& pdf)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("r.pdf")));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pdf);
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), f.fileName(), QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(20000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// One library as the program binds it.
+struct Library {
+    explicit Library(const char* name) : lib(QDir(QStringLiteral(ZV_BIN_DIR)).filePath(QString::fromLatin1(name)))
+    {
+        if (!lib.load())
+            ADD_FAILURE() << lib.errorString().toStdString();
+        release = reinterpret_cast<ZvReleaseResultFn>(lib.resolve("ZvReleaseResult"));
+        setHandler = reinterpret_cast<ZvSetMessageHandlerFn>(lib.resolve("ZvSetMessageHandler"));
+    }
+    QLibrary lib;
+    ZvReleaseResultFn release = nullptr;
+    ZvSetMessageHandlerFn setHandler = nullptr;
+};
+
+class Printing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        home_ = std::make_unique<QTemporaryDir>();
+        qputenv("ZORVO_WINDOWS_DIR", home_->filePath(QStringLiteral("windows")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", home_->filePath(QStringLiteral("config")).toUtf8());
+        folder_ = home_->filePath(QStringLiteral("demo"));
+        QProcess mk;
+        mk.start(QDir(QStringLiteral(ZV_BIN_DIR)).filePath(QStringLiteral("mkdemo")),
+                 {folder_, QStringLiteral("--ini"), home_->filePath(QStringLiteral("ekovdata.ini"))});
+        ASSERT_TRUE(mk.waitForFinished(60000));
+        ASSERT_EQ(mk.exitCode(), 0) << mk.readAllStandardError().toStdString();
+        pristine_ = home_->filePath(QStringLiteral("pristine"));
+        QDir().mkpath(pristine_);
+        for (const QString& f : QDir(folder_).entryList(QDir::Files))
+            QFile::copy(QDir(folder_).filePath(f), QDir(pristine_).filePath(f));
+        // The tables' index keys use UP in this process too.
+        zv::printing::bindUpperFunction();
+        rapp_ = std::make_unique<Library>("libZorvRapp.so");
+        svar_ = std::make_unique<Library>("libZorvSvar.so");
+    }
+    static void TearDownTestSuite()
+    {
+        rapp_.reset();
+        svar_.reset();
+        home_.reset();
+    }
+
+    struct Call {
+        int rc = 0;
+        QByteArray pdf;
+        QString error;
+    };
+
+    static Call take(Library& lib, int rc, ZvPrintResult& result)
+    {
+        Call c;
+        c.rc = rc;
+        if (result.pdf)
+            c.pdf = QByteArray(reinterpret_cast<const char*>(result.pdf), qsizetype(result.pdfSize));
+        if (result.error)
+            c.error = QString::fromUtf8(result.error);
+        lib.release(&result);
+        EXPECT_EQ(result.pdf, nullptr);
+        EXPECT_EQ(result.error, nullptr);
+        return c;
+    }
+
+    static Call report(const QString& name, const QString& param, int output = -2, const QString& folder = folder_,
+                       const QString& title = QStringLiteral("Rapport"))
+    {
+        auto run = reinterpret_cast<DoReportFn>(rapp_->lib.resolve("DoReport"));
+        ZvPrintResult result{};
+        const int rc = run(folder.toUtf8().constData(), name.toUtf8().constData(), param.toUtf8().constData(),
+                           title.toUtf8().constData(), output, &result);
+        return take(*rapp_, rc, result);
+    }
+
+    static Call letter(const QString& series, const QString& folder = folder_, const QString& layout = QStringLiteral("SvarbrevI"))
+    {
+        auto run = reinterpret_cast<DoSvarbrevFn>(svar_->lib.resolve("DoSvarbrev"));
+        ZvPrintResult result{};
+        const int rc = run(folder.toUtf8().constData(), layout.toUtf8().constData(), series.toUtf8().constData(),
+                           "Svarbrev", -2, &result);
+        return take(*svar_, rc, result);
+    }
+
+    // A copy of the demo folder for a test that changes it; `keep` decides which files go along.
+    static std::unique_ptr<QTemporaryDir> copyOfDemo(const std::function<bool(const QString&)>& keep = {})
+    {
+        auto copy = std::make_unique<QTemporaryDir>();
+        for (const QString& f : QDir(pristine_).entryList(QDir::Files)) {
+            if (!keep || keep(f)) {
+                EXPECT_TRUE(QFile::copy(QDir(pristine_).filePath(f), copy->filePath(f)));
+            }
+        }
+        return copy;
+    }
+
+    static QStringList languageRows(const QString& folder, const QString& lang)
+    {
+        auto conn = zv::sql::Connection::openFolder(folder.toStdString());
+        auto q = conn.prepare("SELECT fratext FROM nmklang WHERE lang = ?l ORDER BY fratext");
+        q.bind(0, zv::sql::Value::chars(lang.toStdString()));
+        QStringList rows;
+        while (q.next())
+            rows << QString::fromStdString(q.value(0).text);
+        return rows;
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> home_;
+    static inline QString folder_;
+    static inline QString pristine_;   // the demo folder as mkdemo made it
+    static inline std::unique_ptr<Library> rapp_;
+    static inline std::unique_ptr<Library> svar_;
+};
+
+TEST_F(Printing, EveryNamedReportRendersToPdf)
+{
+    const struct {
+        const char* name;
+        const char* param;
+        std::vector<const char*> texts;
+    } cases[] = {
+        {"NesteTilsyn", "%", {"Saksbehandler: KBH Kari Bakken Holm", "Kafé Elvebredden", "Planlagte tilsyn i alt:", "Side 1 av 1"}},
+        {"NesteTilsyn", "OLS", {"Pizzeria Roma Hønefoss", "Antall tilsyn:"}},
+        {"NMK50", "D", {"Drikkevann", "Råvann", "Antall koder:"}},
+        {"NMK50", "", {"Koliforme bakterier", "Ringerike Miljøtilsyn IKS"}},   // the layout's own parameter: analyses
+        {"Frister", "", {"Temperaturlogg for kjølerom", "Søknad om skjenkebevilling", "Åpne frister i alt:"}},
+        {"Arbeidsskjema", "0104", {"Arbeidsskjema", "Tyristrand vannverk SA", "Turbiditet", "Analysert av:"}},
+        {"LabEtiketter", "0105", {"/0105-001", "Is til konsum", "Sundvollen Hotell AS"}},
+        {"LabBarcode", "0103", {"/0103-002", "Badevann"}},
+        {"Arbeidsliste", "NMKARBKOLI", {"Arbeidsliste", "Koliforme bakterier", "Kjøkken, kran ved oppvask", "Antall prøver:"}},
+        {"Uttakssted", "100101", {"Sted 01: Inntak råvann", "Sted 03: Nettprøve sentrum", "Hønefoss vannverk"}},
+    };
+    for (const auto& c : cases) {
+        const Call call = report(QString::fromUtf8(c.name), QString::fromUtf8(c.param));
+        ASSERT_EQ(call.rc, 0) << c.name << ": " << call.error.toStdString();
+        ASSERT_TRUE(call.pdf.startsWith("%PDF")) << c.name;
+        const QString text = pdfText(call.pdf);
+        for (const char* t : c.texts)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << c.name << " lacks " << t << "\n" << text.toStdString();
+    }
+    // Only layouts with the page style band get the office's frame.
+    EXPECT_FALSE(pdfText(report(QStringLiteral("LabEtiketter"), QStringLiteral("0105")).pdf).contains(QStringLiteral("-----")));
+    // One label a page.
+    EXPECT_EQ(pdfText(report(QStringLiteral("LabEtiketter"), QStringLiteral("0105")).pdf).count(QChar(0x0C)), 2);
+}
+
+TEST_F(Printing, TakesUtf8StringsLongerThanTheOldShortStrings)
+{
+    // The old interface cut every string at 255 characters.
+    const QString title = QStringLiteral("Tilsynsplan for Ærlige Øystein på Åsen ") + QString(300, QLatin1Char('x')) +
+                          QStringLiteral(" SLUTT");
+    const Call call = report(QStringLiteral("NesteTilsyn"), QStringLiteral("%"), -2, folder_, title);
+    ASSERT_EQ(call.rc, 0) << call.error.toStdString();
+    const QString text = pdfText(call.pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Tilsynsplan for Ærlige Øystein på Åsen xxx"))) << text.toStdString();
+}
+
+TEST_F(Printing, RefusesWhatItCannotPrintWithAMessage)
+{
+    const struct {
+        const char* name;
+        const char* param;
+        const char* message;
+    } cases[] = {
+        {"Finnesikke", "", "Fant ikke rapportmalen \"Finnesikke\""},
+        {"Arbeidsliste", "NMKARBKOLI WHERE 1=1", "er ikke en tabell i dataområdet"},
+        {"Arbeidsliste", "../NMK50", "er ikke en tabell i dataområdet"},
+        {"Arbeidsliste", "NMKARBFINNES", "er ikke en tabell i dataområdet"},
+    };
+    for (const auto& c : cases) {
+        const Call call = report(QString::fromUtf8(c.name), QString::fromUtf8(c.param));
+        EXPECT_NE(call.rc, 0) << c.name;
+        EXPECT_TRUE(call.pdf.isEmpty());
+        EXPECT_TRUE(call.error.contains(QString::fromUtf8(c.message))) << call.error.toStdString();
+    }
+    const Call nofolder = report(QStringLiteral("NMK50"), QStringLiteral("E"), -2, home_->filePath(QStringLiteral("ingen")));
+    EXPECT_NE(nofolder.rc, 0);
+    EXPECT_TRUE(nofolder.error.contains(QStringLiteral("Kunne ikke åpne databasen"))) << nofolder.error.toStdString();
+    const Call noseries = letter(QStringLiteral("9999"));
+    EXPECT_NE(noseries.rc, 0);
+    EXPECT_TRUE(noseries.error.contains(QStringLiteral("Fant ikke labserien \"9999\""))) << noseries.error.toStdString();
+    // A cleared result is left alone.
+    ZvPrintResult empty{};
+    rapp_->release(&empty);
+    rapp_->release(nullptr);
+}
+
+TEST_F(Printing, ReplyLetterInTheLettersLanguage)
+{
+    // Series 1: Norwegian, answered (samples in NMK20yy), a copy to the series'
+    // own copy-to and to the requisitioner's fixed one.
+    const Call no = letter(QStringLiteral("1"));
+    ASSERT_EQ(no.rc, 0) << no.error.toStdString();
+    const QString norsk = pdfText(no.pdf);
+    for (const char* t : {"Analyseresultater", "Labserie", "26/0101", "Hønefoss vannverk", "Att.: Tone Brekke",
+                          "Koliforme bakterier", "Ikke påvist", "Kimtall 22 °C", "Clostridium perfringens 1)",
+                          "1) Analysen er utført av akkreditert underleverandør", "Med vennlig hilsen",
+                          "Kari Bakken Holm", "Laboratorieleder", "Kopi til:", "Hole kommune, teknisk etat",
+                          "Ringerike kommune, VA-etaten", "Side 2 av 2"})
+        EXPECT_TRUE(norsk.contains(QString::fromUtf8(t).replace(QLatin1String("26/"), QDate::currentDate().toString(QStringLiteral("yy/")))))
+            << t << "\n" << norsk.toStdString();
+    // Codes beginning with 98 or 99 are the laboratory's own.
+    EXPECT_FALSE(norsk.contains(QStringLiteral("Intern kontrollprøve")));
+    // Samples by number, results by slot.
+    EXPECT_LT(norsk.indexOf(QStringLiteral("Råvann, 30 m dyp")), norsk.indexOf(QStringLiteral("Etter UV-anlegg")));
+    EXPECT_LT(norsk.indexOf(QStringLiteral("Koliforme")), norsk.indexOf(QStringLiteral("Turbiditet")));
+    // The same letter twice is the same letter.
+    EXPECT_EQ(pdfText(letter(QStringLiteral("1")).pdf).remove(QRegularExpression(QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4}"))),
+              QString(norsk).remove(QRegularExpression(QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4}"))));
+
+    // Series 2: the requisitioner writes English.
+    const Call en = letter(QStringLiteral("      2"));
+    ASSERT_EQ(en.rc, 0) << en.error.toStdString();
+    const QString english = pdfText(en.pdf);
+    for (const char* t : {"Analytical report", "Lab series", "Samples from", "Nordic Fjord Seafood AS", "Att.: John Hansen",
+                          "Not detected", "Detected", "Too many to count", "Yours sincerely", "Page 1 av 1",
+                          "Mattilsynet, avd. Buskerud"})
+        EXPECT_TRUE(english.contains(QString::fromUtf8(t))) << t << "\n" << english.toStdString();
+    EXPECT_FALSE(english.contains(QStringLiteral("Analyseresultater")));
+
+    // Series 3 is in work: its samples come from NMK21, a blank answer is "U.arbeid".
+    const Call work = letter(QStringLiteral("3"));
+    ASSERT_EQ(work.rc, 0) << work.error.toStdString();
+    const QString inWork = pdfText(work.pdf);
+    EXPECT_TRUE(inWork.contains(QStringLiteral("Hovedbasseng, dyp ende")));
+    EXPECT_TRUE(inWork.contains(QStringLiteral("U.arbeid")));
+}
+
+TEST_F(Printing, ReplyLetterAddsOnlyItsFixedCaptionsToTheLanguageTable)
+{
+    const auto copy = copyOfDemo();
+    const QString folder = copy->path();
+    ASSERT_TRUE(languageRows(folder, QStringLiteral("B")).isEmpty());
+    ASSERT_EQ(letter(QStringLiteral("1"), folder).rc, 0);   // Norwegian, with "Ikke påvist" among the answers
+    const QStringList added = languageRows(folder, QStringLiteral("B"));
+    EXPECT_EQ(added.size(), 19);   // the nineteen captions; no answer words, no U.arbeid (none blank)
+    for (const char* caption : {"Analyseresultater", "Prøver fra", "Med vennlig hilsen", "Uttaksprosedyre"})
+        EXPECT_TRUE(added.contains(QString::fromUtf8(caption))) << caption;
+    EXPECT_FALSE(added.contains(QStringLiteral("Ikke påvist")));
+    ASSERT_EQ(letter(QStringLiteral("3"), folder).rc, 0);   // blank answers: "U.arbeid" is a fixed word
+    const QStringList after = languageRows(folder, QStringLiteral("B"));
+    EXPECT_EQ(after.size(), 20);
+    EXPECT_TRUE(after.contains(QStringLiteral("U.arbeid")));
+    // English has every caption already: nothing is added.
+    const int english = int(languageRows(folder, QStringLiteral("E")).size());
+    ASSERT_EQ(letter(QStringLiteral("2"), folder).rc, 0);
+    EXPECT_EQ(languageRows(folder, QStringLiteral("E")).size(), english);
+}
+
+TEST_F(Printing, CaptionsWaitWhileAnotherWorkstationHoldsTheSemaphore)
+{
+    const auto copy = copyOfDemo();
+    const QString folder = copy->path();
+    // Another workstation numbering a record holds the semaphore record.
+    zv::db::TableDataSet other;
+    other.setDatabaseName(folder);
+    other.setTableName(QStringLiteral("NMK50"));
+    other.setIndexName(QStringLiteral("NMK50"));
+    other.open();
+    if (!other.findKey(QStringLiteral("hSEMAFO"), true)) {
+        other.append();
+        other.field(QStringLiteral("T")).setValue(QStringLiteral("h"));
+        other.field(QStringLiteral("KODE")).setValue(QStringLiteral("SEMAFO"));
+        other.post();
+        ASSERT_TRUE(other.findKey(QStringLiteral("hSEMAFO"), true));
+    }
+    ASSERT_TRUE(other.lockRecord(other.recNo()));
+    const Call call = letter(QStringLiteral("1"), folder);
+    ASSERT_EQ(call.rc, 0) << call.error.toStdString();
+    EXPECT_TRUE(pdfText(call.pdf).contains(QStringLiteral("Analyseresultater")));
+    EXPECT_TRUE(languageRows(folder, QStringLiteral("B")).isEmpty());
+    other.unlockRecord(other.recNo());
+    ASSERT_EQ(letter(QStringLiteral("1"), folder).rc, 0);
+    EXPECT_EQ(languageRows(folder, QStringLiteral("B")).size(), 19);
+}
+
+TEST_F(Printing, MissingLogoIsToldAndTheLetterStillPrints)
+{
+    const auto copy = copyOfDemo([](const QString& f) { return f != QLatin1String("na-logo.bmp"); });
+    QStringList messages;
+    svar_->setHandler([](const char* text, void* ctx) { static_cast<QStringList*>(ctx)->append(QString::fromUtf8(text)); },
+                      &messages);
+    const Call call = letter(QStringLiteral("1"), copy->path());
+    svar_->setHandler(nullptr, nullptr);
+    ASSERT_EQ(call.rc, 0) << call.error.toStdString();
+    EXPECT_TRUE(pdfText(call.pdf).contains(QStringLiteral("Analyseresultater")));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("Du må ha filen ") + QDir::toNativeSeparators(copy->path()) + QDir::separator() +
+                               QStringLiteral("na-logo.bmp for å kunne bruke akkrediteringslogo på svarbrevene!"));
+}
+
+TEST_F(Printing, PrinterCodesFindTheConfiguredPrinterOrTheDefault)
+{
+    const struct {
+        const char* configured;
+        QStringList installed;
+        const char* chosen;
+    } cases[] = {
+        {"Felles", {"Felles", "Lokal"}, "Felles"},
+        {"Borte", {"Felles"}, "Standard"},
+        {"", {"Felles"}, "Standard"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zv::printing::choosePrinter(QString::fromUtf8(c.configured), c.installed, QStringLiteral("Standard")),
+                  QString::fromUtf8(c.chosen));
+    for (const auto& [name, landscape] : {std::pair{"Zebra ZD420", true}, std::pair{"dymo LabelWriter 450", true},
+                                          std::pair{"HP LaserJet", false}, std::pair{"", false}})
+        EXPECT_EQ(TtDmBaseReport::PrintsLandscape(QString::fromUtf8(name)), landscape) << name;
+    // Without any printer on the machine a printer code fails with a message.
+    if (zv::printing::GetConfiguredPrinter(5).isEmpty()) {
+        const Call call = report(QStringLiteral("NMK50"), QStringLiteral("E"), 5);
+        EXPECT_NE(call.rc, 0);
+        EXPECT_TRUE(call.error.contains(QStringLiteral("ingen skriver"))) << call.error.toStdString();
+    }
+}
+
+TEST_F(Printing, PageFrameStandsOnTheOfficeGrid)
+{
+    TtDmBaseReport module(QStringLiteral("Tilsynsplan"), folder_, QString());
+    module.Load(QStringLiteral("NesteTilsyn"));
+    module.SetParam(QStringLiteral("KBH"));
+    module.AddPageFrame();
+    const zv::report::Document doc = module.report().run();
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const zv::report::Item* title = doc.findText(0, QStringLiteral("Tilsynsplan"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->rect.left(), 3 * 2.3333333, 0.001);
+    EXPECT_NEAR(title->rect.top(), 2 * 4.125, 0.001);
+    EXPECT_EQ(title->font.family, QStringLiteral("Courier New"));
+    const zv::report::Item* office = doc.findText(0, QStringLiteral("Ringerike Miljøtilsyn IKS"));
+    ASSERT_NE(office, nullptr);
+    EXPECT_NEAR(office->rect.top(), 69 * 4.125, 0.001);
+    const zv::report::Item* page = doc.findText(0, QStringLiteral("Side 1 av 1"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_NEAR(page->rect.left(), 163.33333, 0.001);
+    EXPECT_NEAR(page->rect.top(), 284.625, 0.001);
+    EXPECT_EQ(doc.findText(0, QStringLiteral("Ola Lie Sundby")), nullptr);   // only KBH's inspections
+}
+
+} // namespace

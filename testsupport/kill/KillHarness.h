@@ -1,0 +1,108 @@
+// Runs programs of the build as separate processes (runProgram), and runs them with the
+// killafter library (killafter.c) in front, so that a test can end an
+// operation as kill -9 would at every step of its file work and then look at
+// what was left behind:
+//
+//   const int steps = kill::countSteps("xbtool", {"pack", table}, folder);
+//   for (int n = 1; n <= steps; ++n) {
+//       restore the folder;
+//       const kill::Run run = kill::runUntilStep(n, "xbtool", {"pack", table}, folder);
+//       EXPECT_TRUE(run.killed);
+//       open the table, check it, repair it, compare it with before and after
+//   }
+#pragma once
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zv::testing::kill {
+
+struct Run {
+    int exitCode = -1;     // when the program ended on its own
+    bool killed = false;   // ended by SIGKILL
+    std::string out;       // standard output and error together
+};
+
+// Runs ZV_BIN_DIR/`program` with `args`, with `environment` ("NAME=value")
+// added to this process's own.
+inline Run runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& environment = {})
+{
+    int pipeFds[2];
+    Run run;
+    if (::pipe(pipeFds) != 0) return run;
+    const std::string path = std::string(ZV_BIN_DIR "/") + program;
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+    for (const std::string& e : environment) envText.push_back(e);
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeFds[1], 1);
+        ::dup2(pipeFds[1], 2);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        ::execve(path.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+        if (n > 0) run.out.append(buf, size_t(n));
+        else if (n == 0 || errno != EINTR) break;
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return run;
+}
+
+inline std::vector<std::string> killEnvironment(const std::string& folder, int step, const std::string& countFile)
+{
+    std::vector<std::string> env{"LD_PRELOAD=" ZV_BIN_DIR "/libzvkillafter.so",
+                                 "ZV_KILL_FOLDER=" + std::filesystem::absolute(folder).lexically_normal().string(),
+                                 "ZV_KILL_AFTER=" + std::to_string(step)};
+    if (!countFile.empty()) env.push_back("ZV_KILL_COUNT=" + countFile);
+    return env;
+}
+
+// The number of steps (writes, renames, links, unlinks, syncs, truncations
+// of files below `folder`) the program takes when nothing stops it; -1 when
+// it failed.
+inline int countSteps(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                      Run* result = nullptr)
+{
+    const std::string countFile =
+        (std::filesystem::temp_directory_path() / ("zvkill_count_" + std::to_string(::getpid()))).string();
+    const Run run = runProgram(program, args, killEnvironment(folder, 0, countFile));
+    if (result) *result = run;
+    std::ifstream in(countFile);
+    int steps = -1;
+    if (!(in >> steps) || run.exitCode != 0) steps = -1;
+    std::filesystem::remove(countFile);
+    return steps;
+}
+
+// Runs the program and kills it right after its `step`th step.
+inline Run runUntilStep(int step, const std::string& program, const std::vector<std::string>& args,
+                        const std::string& folder)
+{
+    return runProgram(program, args, killEnvironment(folder, step, {}));
+}
+
+} // namespace zv::testing::kill
