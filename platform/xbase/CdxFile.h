@@ -261,6 +261,7 @@ private:
     bool failed_ = false;                             // an inner write lock was abandoned
     Undo undo_;
     bool cachedOnly_ = false;                         // node() may not read the file
+    std::vector<Step> readPath_;                      // the steps of the last seek (kept for its buffer)
     std::chrono::steady_clock::time_point checkedAt_; // when the pages were last known to be the file's
 };
 

@@ -91,8 +91,7 @@ bool CdxFile::seekIn(int t, std::string_view key, uint32_t recno, bool after, Cd
     const CdxTag& tag = tagRef(t);
     if (int(key.size()) > tag.keyLen) key = key.substr(0, tag.keyLen);
     const Target target{key, recno, after};
-    std::vector<Step> path;
-    auto leaf = node(tag, descend(tag, target, path, false));
+    auto leaf = node(tag, descend(tag, target, readPath_, false));
     const size_t j = lowerBound(*leaf, [&](std::string_view k, uint32_t r) { return target.reached(k, r); });
     setPosition(pos, leaf, j);
     if (j < leaf->size()) return true;
@@ -102,8 +101,7 @@ bool CdxFile::seekIn(int t, std::string_view key, uint32_t recno, bool after, Cd
 bool CdxFile::lastIn(int t, CdxPosition& pos)
 {
     const CdxTag& tag = tagRef(t);
-    std::vector<Step> path;
-    auto leaf = node(tag, descend(tag, Target{}, path, true));
+    auto leaf = node(tag, descend(tag, Target{}, readPath_, true));
     setPosition(pos, leaf, leaf->size());
     if (leaf->size() > 0) {
         setPosition(pos, leaf, leaf->size() - 1);

@@ -92,6 +92,9 @@ struct Cursor::Impl : IndexHook {
     std::optional<std::string> top, bottom;
 
     std::optional<Record> current;
+    // A record read while a walk looks for the next one that qualifies; it
+    // changes places with `current` when it does, so a walk reuses two buffers.
+    std::optional<Record> spare;
     CdxPosition pos;
     bool eof = true, bof = true;
 
@@ -108,6 +111,17 @@ struct Cursor::Impl : IndexHook {
     }
 
     bool exclusive() const { return table->mode() == OpenMode::Exclusive; }
+    Record& spareRecord()
+    {
+        if (!spare) spare = table->blank();
+        return *spare;
+    }
+    void takeSpare()
+    {
+        if (current) std::swap(*current, *spare);
+        else current = std::move(spare);
+        eof = bof = false;
+    }
     const OpenTag* tag() const { return orderFile ? &orderFile->tags[size_t(orderTag)] : nullptr; }
     // Walk in descending key order?
     bool backwards() const { return (tag() && tag()->info.descending) != reversed; }

@@ -148,8 +148,9 @@ CdxKeys Cursor::Impl::keysOf(const OpenTag& t)
     keys.keys.reserve(size_t(n) * size_t(keys.keyLen));
     keys.recnos.reserve(n);
     std::string key;
+    Record rec = table->blank();
     for (uint32_t r = 1; r <= n; ++r) {
-        const Record rec = table->read(r);
+        table->read(r, rec);
         if (!t.included(rec)) continue;
         t.key.key(rec, key);
         keys.add(key, r);

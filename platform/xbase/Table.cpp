@@ -510,6 +510,13 @@ const Environment& Table::environment() const { return d_->env; }
 
 Record Table::read(uint32_t recno) const
 {
+    Record rec(*this, recno, {});
+    read(recno, rec);
+    return rec;
+}
+
+void Table::read(uint32_t recno, Record& into) const
+{
     if (recno == 0 || recno > d_->header.recordCount) {
         if (recno != 0 && d_->shared()) const_cast<Impl&>(*d_).rereadCount();
         if (recno == 0 || recno > d_->header.recordCount)
@@ -517,9 +524,9 @@ Record Table::read(uint32_t recno) const
                         "post " + std::to_string(recno) + " finnes ikke (tabellen har " +
                             std::to_string(d_->header.recordCount) + ")");
     }
-    std::string bytes;
-    d_->readRaw(recno, bytes);
-    return Record(*this, recno, std::move(bytes));
+    d_->readRaw(recno, into.bytes_);
+    into.table_ = this;
+    into.recno_ = recno;
 }
 
 void Table::prefetch(uint32_t recno) const

@@ -39,6 +39,7 @@ public:
     std::string& bytes() { return bytes_; }
 
 private:
+    friend class Table;
     const Table* table_;
     uint32_t recno_;
     std::string bytes_;
@@ -75,6 +76,8 @@ public:
 
     // Raw record bytes (deletion flag first). Throws when recno is out of range.
     Record read(uint32_t recno) const;
+    // The same into `into` (a record of this table), reusing its buffer.
+    void read(uint32_t recno, Record& into) const;
     // A hint that read(recno) follows soon (a walk in index order looks ahead).
     void prefetch(uint32_t recno) const;
     Record blank() const;                     // a new blank record, recno 0
