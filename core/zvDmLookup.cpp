@@ -180,7 +180,7 @@ void EditLookupTable(TableDataSet* table, const QString& name)
     }
     if (!table->active())
         throw TZvError(table->name() + QStringLiteral(" er ikke åpen for oppslag!"));
-    const int countBefore = table->recordCount();
+    const uint32_t lastBefore = table->lastRecNo();
     const zv::db::Bookmark mark = table->bookmark();
     TableDataSet* own = window->Table();
     if (!own || !own->active())
@@ -206,16 +206,15 @@ void EditLookupTable(TableDataSet* table, const QString& name)
         window->GotoRecord(table->recNo());
     window->ShowModal();
     table->refresh();
-    if (table->recordCount() == countBefore) {
-        if (mark && table->bookmarkValid(mark))
-            table->gotoBookmark(mark);
+    // A record the window added is the file's newest; the table goes to it
+    // when its order, scope and filters show it, else back to where it was.
+    const uint32_t added = table->lastRecNo();
+    if (added > lastBefore && table->shows(added)) {
+        table->gotoBookmark(zv::db::Bookmark(added));
         return;
     }
-    try {
-        table->gotoBookmark(zv::db::Bookmark(table->recordCount()));
-    } catch (const std::exception&) {
-        // The record just added may be hidden by the table's order or scope.
-    }
+    if (mark && table->bookmarkValid(mark))
+        table->gotoBookmark(mark);
 }
 
 void ShowRecord(const QString& kind, const QString& key, const QString& indexName)
@@ -684,8 +683,26 @@ QString TdmLookup::CodeText(const QString& t, const QString& kode, const QString
     TOrderGuard order(*tNmk50, QStringLiteral("NMK50"));
     if (!SeekCode(t, kode))
         return defaultText;
-    const QString text = Trimmed(tNmk50->field(QStringLiteral("TEKST")));
+    const QString text = LongSetting(t, Trimmed(tNmk50->field(QStringLiteral("TEKST"))));
     return text.trimmed().isEmpty() ? defaultText : text;
+}
+
+// A setting longer than TEKST keeps its first characters there, for the
+// programs that read only TEKST, and the whole text in MERKNAD.
+bool TdmLookup::KeepsLongText(const QString& t) const
+{
+    return t == QLatin1String("*") && tNmk50->findField(QStringLiteral("MERKNAD"));
+}
+
+QString TdmLookup::LongSetting(const QString& t, const QString& tekst) const
+{
+    if (!KeepsLongText(t))
+        return tekst;
+    const int width = tNmk50->field(QStringLiteral("TEKST")).size();
+    QString whole = tNmk50->field(QStringLiteral("MERKNAD")).asString();
+    while (!whole.isEmpty() && whole.back().isSpace())
+        whole.chop(1);
+    return whole.size() > width && whole.left(width).trimmed() == tekst.trimmed() ? whole : tekst;
 }
 
 bool TdmLookup::SettingFlag(const QString& kode)
@@ -702,6 +719,16 @@ void TdmLookup::GetCodeDiverse(const QString& t, const QString& kode, QString& d
 bool TdmLookup::WriteCodeField(const QString& t, const QString& kode, const QString& field, const QString& value,
                                bool askAgain)
 {
+    return WriteCodeField(t, kode, {{field, value}}, askAgain);
+}
+
+bool TdmLookup::WriteCodeField(const QString& t, const QString& kode,
+                               const std::vector<std::pair<QString, QString>>& values, bool askAgain)
+{
+    const auto setValues = [&] {
+        for (const auto& [field, value] : values)
+            tNmk50->field(field).setValue(value);
+    };
     TOrderGuard order(*tNmk50, QStringLiteral("NMK50"));
     for (;;) {
         tNmk50->refresh();
@@ -712,7 +739,7 @@ bool TdmLookup::WriteCodeField(const QString& t, const QString& kode, const QStr
                 tNmk50->field(QStringLiteral("KODE")).setValue(kode);
                 // The id is taken under the semaphore, held until the post.
                 AssignTabId(*tNmk50);
-                tNmk50->field(field).setValue(value);
+                setValues();
                 tNmk50->post();
             } catch (const zv::db::Abort&) {
                 if (tNmk50->editing())
@@ -737,7 +764,7 @@ bool TdmLookup::WriteCodeField(const QString& t, const QString& kode, const QStr
         try {
             tNmk50->field(QStringLiteral("T")).setValue(t);
             tNmk50->field(QStringLiteral("KODE")).setValue(kode);
-            tNmk50->field(field).setValue(value);
+            setValues();
             tNmk50->post();
         } catch (...) {
             if (tNmk50->editing())
@@ -750,7 +777,12 @@ bool TdmLookup::WriteCodeField(const QString& t, const QString& kode, const QStr
 
 bool TdmLookup::WriteCodeText(const QString& t, const QString& kode, const QString& tekst)
 {
-    return WriteCodeField(t, kode, QStringLiteral("TEKST"), tekst, true);
+    if (!KeepsLongText(t))
+        return WriteCodeField(t, kode, QStringLiteral("TEKST"), tekst, true);
+    const int width = tNmk50->field(QStringLiteral("TEKST")).size();
+    const QString whole = tekst.size() > width ? tekst : QString();
+    return WriteCodeField(t, kode, {{QStringLiteral("TEKST"), tekst.left(width)}, {QStringLiteral("MERKNAD"), whole}},
+                          true);
 }
 
 bool TdmLookup::WriteCodeDiverse(const QString& t, const QString& kode, const QString& diverse)

@@ -231,7 +231,9 @@ public:
     // DIVERSE of code record T + Kode; empty when missing.
     void GetCodeDiverse(const QString& t, const QString& kode, QString& diverse);
     // Writes TEKST of code record T + Kode, creating it with a record id of
-    // its own when missing. While another station holds the record the user
+    // its own when missing. A setting (T "*") longer than TEKST keeps its
+    // first characters there and the whole text in MERKNAD, where CodeText
+    // finds it: nothing is cut. While another station holds the record the user
     // is asked whether to try again; No writes nothing. False when nothing
     // was written.
     bool WriteCodeText(const QString& t, const QString& kode, const QString& tekst);
@@ -272,6 +274,10 @@ private:
     bool SeekCode(const QString& t, const QString& kode);
     bool WriteCodeField(const QString& t, const QString& kode, const QString& field, const QString& value,
                         bool askAgain);
+    bool WriteCodeField(const QString& t, const QString& kode,
+                        const std::vector<std::pair<QString, QString>>& values, bool askAgain);
+    bool KeepsLongText(const QString& t) const;
+    QString LongSetting(const QString& t, const QString& tekst) const;
     void SetCalculatedFields();
     void DeclareCalculatedFields();
     void CalcAnalyser(zv::db::DataSet& ds);

@@ -37,8 +37,8 @@ struct WaitCursor {
 
 } // namespace
 
-TBrowseSearch::TBrowseSearch(QWidget* owner, zv::db::TableDataSet& table, const QString& listName)
-    : QObject(owner), table_(table), tableAlive_(&table), listName_(listName), filter_(table)
+TBrowseSearch::TBrowseSearch(QWidget* owner, zv::db::TableDataSet& table, const QString& listName, TSearchHost* host)
+    : QObject(owner), host_(host), table_(table), tableAlive_(&table), listName_(listName), filter_(table)
 {
     BaseFilter = table.filterExpression();
     BaseScopeValue = BaseScopeValueOf(BaseFilter);
@@ -64,7 +64,7 @@ TBrowseSearch::TBrowseSearch(QWidget* owner, zv::db::TableDataSet& table, const 
     connect(sbOk, &QPushButton::clicked, this, [this] {
         Search();
         QApplication::processEvents();
-        if (UpdateRelations) UpdateRelations();
+        if (host_) host_->UpdateRelations();
     });
     connect(sbCancel, &QPushButton::clicked, this, &TBrowseSearch::ResetSearch);
     connect(sbAdvanced, &QPushButton::clicked, this, &TBrowseSearch::Advanced);
@@ -174,13 +174,30 @@ QString TBrowseSearch::SearchText(bool* ok) const
 
 void TBrowseSearch::Search()
 {
+    if (host_) host_->Search();
+    else DoSearch();
+}
+
+void TBrowseSearch::ResetSearch()
+{
+    if (host_) host_->ResetSearch();
+    else DoResetSearch();
+}
+
+bool TBrowseSearch::ApplyFilter(const QString& expression)
+{
+    return host_ ? host_->ApplyFilter(expression) : DoApplyFilter(expression);
+}
+
+void TBrowseSearch::DoSearch()
+{
     bool ok = true;
     const QString expr = SearchText(&ok);
     if (!ok) return;
     ApplyFilter(expr);
 }
 
-void TBrowseSearch::ResetSearch()
+void TBrowseSearch::DoResetSearch()
 {
     const uint32_t recno = table_.active() ? table_.recNo() : 0;
     for (TSearchFrame* f : SearchFrames)
@@ -197,7 +214,7 @@ void TBrowseSearch::ResetSearch()
     }
 }
 
-bool TBrowseSearch::ApplyFilter(const QString& expression)
+bool TBrowseSearch::DoApplyFilter(const QString& expression)
 {
     if (!table_.active()) return false;
     TfrmGauge gauge;
@@ -207,8 +224,10 @@ bool TBrowseSearch::ApplyFilter(const QString& expression)
     if (owner) owner->setEnabled(false);
     bool ok = true;
     TFilterHooks hooks;
-    hooks.beforeFilter = BeforeFilter;
-    hooks.recordMatches = RecordMatches;
+    if (host_) {
+        hooks.beforeFilter = [this](const QString& e) { host_->BeforeFilter(e); };
+        hooks.recordMatches = [this](zv::db::DataSet& ds, const QString& e) { return host_->RecordMatches(ds, e); };
+    }
     hooks.progress = [&gauge](int done, int total) {
         if (total > 0) gauge.SetPercent(int(qint64(done) * 100 / total));
         if (!gauge.isVisible()) gauge.show();
@@ -223,7 +242,7 @@ bool TBrowseSearch::ApplyFilter(const QString& expression)
                                             + expression);
     }
     if (owner) owner->setEnabled(true);
-    if (UpdateRelations) UpdateRelations();
+    if (host_) host_->UpdateRelations();
     return ok;
 }
 

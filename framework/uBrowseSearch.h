@@ -27,11 +27,30 @@ class Field;
 class TableDataSet;
 }
 
+// The list the panel searches: its search, reset, filter, record test and
+// the moment before a filter is set are its own operations, which a
+// register's list may replace. The panel's buttons, its hiding, saved and
+// advanced queries all go through them.
+class TSearchHost {
+public:
+    virtual void Search() = 0;
+    virtual void ResetSearch() = 0;
+    virtual bool ApplyFilter(const QString& expression) = 0;
+    virtual bool RecordMatches(zv::db::DataSet& dataSet, const QString& expression) = 0;
+    virtual void BeforeFilter(const QString& expression) = 0;
+    // Runs after every filter change (the list's sub-list relations).
+    virtual void UpdateRelations() = 0;
+
+protected:
+    ~TSearchHost() = default;
+};
+
 class TBrowseSearch : public QObject {
     Q_OBJECT
 public:
-    // `owner` holds the panel; `columns` are the grid's fields in column order.
-    TBrowseSearch(QWidget* owner, zv::db::TableDataSet& table, const QString& listName);
+    // `owner` holds the panel; `host` is the list whose operations the panel
+    // runs (none: the panel's own base operations, the engine's record test).
+    TBrowseSearch(QWidget* owner, zv::db::TableDataSet& table, const QString& listName, TSearchHost* host = nullptr);
     ~TBrowseSearch() override;
 
     QWidget* pnlFind = nullptr;
@@ -45,12 +64,6 @@ public:
     QString BaseFilter;
     QString BaseScopeValue;
 
-    // The list's own hooks (its overrides of the record test and of the
-    // moment before a filter is set).
-    std::function<bool(zv::db::DataSet&, const QString&)> RecordMatches;
-    std::function<void(const QString&)> BeforeFilter;
-    // Runs after every filter change (the list's sub-list relations).
-    std::function<void()> UpdateRelations;
     // File choosers; the Qt dialogs in the data folder when unset.
     std::function<QString()> ChooseQueryToOpen;
     std::function<QString()> ChooseQueryToSave;
@@ -71,11 +84,19 @@ public:
     // the record window searches (by its data field or its result key).
     void PutSearchLookUps();
 
+    // The list's operations (the host's, which may be a register's own).
     void Search();
     void ResetSearch();
-    // Puts `expression` in force exactly (callers add the base filter where
-    // they need it); false after an error, shown to the user.
     bool ApplyFilter(const QString& expression);
+
+    // The base operations the host's run unless a register replaces them.
+    // DoSearch builds the expression from the rows under the base filter;
+    // DoResetSearch empties the rows and puts the base filter back;
+    // DoApplyFilter puts `expression` in force exactly (callers add the base
+    // filter where they need it) and is false after an error, shown to the user.
+    void DoSearch();
+    void DoResetSearch();
+    bool DoApplyFilter(const QString& expression);
     void Advanced();
     void OpenQuery();
     // The advanced filter with an expression already built (the dialog's result).
@@ -86,6 +107,7 @@ public:
     QString SearchText(bool* ok = nullptr) const;
 
 private:
+    TSearchHost* host_;
     zv::db::TableDataSet& table_;
     // The table belongs to the list's data module, which may go first.
     QPointer<zv::db::TableDataSet> tableAlive_;

@@ -30,14 +30,13 @@ TBrowseTools::TBrowseTools(TfrmBrowse& list) : QObject(&list), list_(list)
 {
     setObjectName(QStringLiteral("browseTools"));
     zv::db::TableDataSet& table = *list.ListTable();
-    Search = new TBrowseSearch(&list, table, list.objectName());
+    Search = new TBrowseSearch(&list, table, list.objectName(), &list);
     Search->GridFields = [this] {
         QVector<zv::db::Field*> fields;
         for (int c = 0; c < list_.gridModel->columnCount(); ++c)
             if (zv::db::Field* f = list_.gridModel->columnField(c)) fields << f;
         return fields;
     };
-    Search->UpdateRelations = [this] { list_.UpdateRelations(); };
     Search->LookupSource = [this]() -> QWidget* {
         if (!LookupSourceForm && list_.EditFormClass) {
             TfrmEdit* form = list_.EditFormClass(&list_);
@@ -51,11 +50,13 @@ TBrowseTools::TBrowseTools(TfrmBrowse& list) : QObject(&list), list_(list)
     list.layoutMain->insertWidget(list.layoutMain->indexOf(list.dbgBrowse), Search->pnlFind);
 
     Sort = new TBrowseSort(&list, *list.gridModel, table, list.lblSok, list.cbSok);
+    Sort->PrepareSearchLookUp = [this](TVxLookUp& edit) { list_.PrepareSearchLookUp(edit); };
     PutSearchEdits();
     Tree = new TBrowseTree(&list, table, list.objectName());
     Tree->CacheFolder = LocalPath;
     Tree->BaseFilter = Search->BaseFilter;
     Tree->BaseScopeValue = Search->BaseScopeValue;
+    Tree->BuildTreeHook = [this] { list_.BuildTree(); };
     // The tree sits left of the grid, behind a splitter.
     brwSplitTreeView = new QSplitter(Qt::Horizontal, &list);
     brwSplitTreeView->setObjectName(QStringLiteral("brwSplitTreeView"));
@@ -79,6 +80,7 @@ TBrowseTools::TBrowseTools(TfrmBrowse& list) : QObject(&list), list_(list)
     if (list.popGrid) {
         list.popGrid->addAction(acUtforsk);
         list.popGrid->addAction(Tilbakestillkolonner1);
+        connect(list.popGrid, &QMenu::aboutToShow, this, &TBrowseTools::UpdateTreeAction);
     }
     list.dbgBrowse->installEventFilter(this);
 
@@ -159,6 +161,22 @@ void TBrowseTools::ShowSearchEdit(QWidget* edit)
         QWidget* w = list_.tbBrowse->widgetForAction(a);
         if (w && (w == list_.cbSok || w == Sort->vxLookUp || w == Sort->vxKal)) a->setVisible(w == edit);
     }
+}
+
+void TBrowseTools::UpdateTreeAction()
+{
+    // Offered only on lists with a tree key that are no sub-lists; checked
+    // while the tree shows.
+    acUtforsk->setVisible(!Tree->TreeKeyField.isEmpty() && !list_.IsChildGrid());
+    const QSignalBlocker block(acUtforsk);
+    acUtforsk->setChecked(Tree->twBrowse->isVisible());
+}
+
+void TBrowseTools::ShowTreeNodes(const QVector<TTreeNode>& nodes)
+{
+    Tree->ShowNodes(nodes);
+    ShowSearchEdit(nullptr);
+    UpdateTreeAction();
 }
 
 void TBrowseTools::ShowTree(bool on)

@@ -43,6 +43,10 @@ public:
     void PrintList();
     // "&Utforsk": shows or hides the group tree (lists with a tree key only).
     void ShowTree(bool on);
+    // "&Utforsk" is offered by the tree key and checked while the tree shows.
+    void UpdateTreeAction();
+    // A tree a register's BuildTree built: shown beside the grid and cached.
+    void ShowTreeNodes(const QVector<TTreeNode>& nodes);
     // Ctrl+Left / Ctrl+Right sort by the column beside the sort column,
     // Ctrl+Up / Ctrl+Down by the sort column again (reversing it).
     bool SortKey(int key, Qt::KeyboardModifiers mods);

@@ -1,9 +1,12 @@
 #include "uBrowseTree.h"
 
+#include "core/uTraceList.h"
 #include "db/TableDataSet.h"
 #include "sys/Dialogs.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTreeWidget>
 
 TBrowseTree::TBrowseTree(QWidget* owner, zv::db::TableDataSet& table, const QString& windowName)
@@ -14,6 +17,21 @@ TBrowseTree::TBrowseTree(QWidget* owner, zv::db::TableDataSet& table, const QStr
     twBrowse->setHeaderHidden(true);
     twBrowse->hide();
     connect(twBrowse, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) { NodeSelected(item); });
+    connect(twBrowse, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { NodeSelected(item); });
+
+    tvPopup = new QMenu(twBrowse);
+    tvPopup->setObjectName(QStringLiteral("tvPopup"));
+    auto item = [this](const char* name, const QString& text, auto slot) {
+        QAction* a = tvPopup->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+    };
+    item("Ekspander1", QStringLiteral("&Ekspander"), [this] { ExpandAll(); });
+    item("Lukkalle1", QStringLiteral("&Lukk alle"), [this] { CollapseAll(); });
+    item("Oppdater1", QStringLiteral("&Oppdater"), [this] { Rebuild(); });
+    twBrowse->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(twBrowse, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { tvPopup->popup(twBrowse->viewport()->mapToGlobal(at)); });
 }
 
 QString TBrowseTree::CachePath() const { return TreeCachePath(CacheFolder, windowName_); }
@@ -37,11 +55,41 @@ void TBrowseTree::Show()
     indexBefore_ = table_.indexName();
     twBrowse->show();
     if (!TreeIndexName.isEmpty()) table_.setIndexName(TreeIndexName);
-    if (built_) {
-        BuildTree();
-        return;
+    // Built before in this window: built again, so it shows today's groups.
+    // Never built and no cache: built now (the question says it may take time).
+    if (!built_) {
+        if (const auto cached = LoadTreeCache(CachePath())) {
+            Fill(*cached);
+            return;
+        }
     }
-    if (const auto cached = LoadTreeCache(CachePath())) Fill(*cached);
+    Rebuild();
+}
+
+void TBrowseTree::Rebuild()
+{
+    {
+        const QSignalBlocker block(twBrowse);
+        twBrowse->clear();
+    }
+    if (BuildTreeHook) BuildTreeHook();
+    else BuildTree();
+}
+
+void TBrowseTree::ShowNodes(const QVector<TTreeNode>& nodes)
+{
+    built_ = true;
+    Fill(nodes);
+    twBrowse->show();
+    if (twBrowse->topLevelItemCount() > 0) twBrowse->setCurrentItem(twBrowse->topLevelItem(0));
+    SaveCache(nodes);
+}
+
+void TBrowseTree::SaveCache(const QVector<TTreeNode>& nodes)
+{
+    // The tree is shown all the same; only the next start builds it again.
+    if (!SaveTreeCache(CachePath(), nodes))
+        TraceFailure(QStringLiteral("Trelisten til ") + windowName_, QStringLiteral("kunne ikke lagre ") + CachePath());
 }
 
 void TBrowseTree::Hide()
@@ -71,7 +119,8 @@ bool TBrowseTree::BuildTree()
     }
     QApplication::restoreOverrideCursor();
     Fill(nodes);
-    SaveTreeCache(CachePath(), nodes);
+    SaveCache(nodes);
+    if (table_.active()) table_.first();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "uFrmEdit.h"
 #include "uGauge.h"
 #include "uGridManager.h"
+#include "uListFilter.h"
 
 #include "core/uGlobals.h"
 #include "core/uTraceList.h"
@@ -343,7 +344,7 @@ QWidget* TfrmBrowse::CreateInfoWin(const TInfoWinClass& infoWinClass)
 
 void TfrmBrowse::LinkChild(TfrmBrowse* childForm, const QString& key)
 {
-    LinkChildGrid(this, this, childForm, key, TabName);
+    LinkChildGrid(this, this, childForm, key, ChildTableName());
 }
 
 // ---------------------------------------------------------------- keys
@@ -651,10 +652,11 @@ void TfrmBrowse::ChildChanged(TfrmBrowse*) {}
 void TfrmBrowse::UpdateRelations()
 {
     const auto relations = findChildren<TChildGrid*>(Qt::FindDirectChildrenOnly);
+    const QString tableName = relations.isEmpty() ? QString() : ChildTableName();
     if (!EditForm) {
         for (TChildGrid* rel : relations) {
             try {
-                rel->UpdateRelation(TabName);
+                rel->UpdateRelation(tableName);
             } catch (const std::exception& e) {
                 TraceFailure(QStringLiteral("Relasjon ") + rel->objectName() + QStringLiteral(" i ") + objectName(), e);
             }
@@ -669,7 +671,7 @@ void TfrmBrowse::UpdateRelations()
     if ((editing && editing->editing()) || !IsActiveForm()) return;
     for (TChildGrid* rel : relations) {
         try {
-            rel->UpdateRelation(TabName);
+            rel->UpdateRelation(tableName);
         } catch (const std::exception& e) {
             Dialogs::current().message(QStringLiteral("Kunne ikke kjøre UpdateRelations (Editform <> nil)\r") +
                                        QString::fromUtf8(e.what()) +
@@ -746,6 +748,80 @@ void TfrmBrowse::PrintList()
 void TfrmBrowse::ExportList()
 {
     if (TBrowseTools* tools = TBrowseTools::Of(this)) tools->PrintList();
+}
+
+bool TfrmBrowse::RecordMatches(DataSet& dataSet, const QString& expression)
+{
+    return DefaultRecordMatches(dataSet, expression);
+}
+
+void TfrmBrowse::PrepareSearchLookUp(TVxLookUp&) {}
+
+void TfrmBrowse::BuildTree()
+{
+    if (TBrowseTools* tools = TBrowseTools::Of(this)) tools->Tree->BuildTree();
+}
+
+void TfrmBrowse::BeforeFilter(const QString&) {}
+
+void TfrmBrowse::Search()
+{
+    if (TBrowseTools* tools = TBrowseTools::Of(this)) tools->Search->DoSearch();
+}
+
+void TfrmBrowse::ResetSearch()
+{
+    if (TBrowseTools* tools = TBrowseTools::Of(this)) tools->Search->DoResetSearch();
+}
+
+bool TfrmBrowse::ApplyFilter(const QString& expression)
+{
+    TBrowseTools* tools = TBrowseTools::Of(this);
+    return tools && tools->Search->DoApplyFilter(expression);
+}
+
+void TfrmBrowse::SetTreeFields(const QString& keyField, const QString& textField, const QString& indexName)
+{
+    TBrowseTools* tools = TBrowseTools::Of(this);
+    if (!tools) return;
+    tools->Tree->TreeKeyField = keyField;
+    tools->Tree->TreeTextField = textField;
+    tools->Tree->TreeIndexName = indexName;
+    tools->UpdateTreeAction();
+}
+
+const QVector<TSearchFrame*>& TfrmBrowse::SearchFrames() const
+{
+    static const QVector<TSearchFrame*> none;
+    const TBrowseTools* tools = TBrowseTools::Of(this);
+    return tools ? tools->Search->SearchFrames : none;
+}
+
+QString TfrmBrowse::BaseFilter() const
+{
+    const TBrowseTools* tools = TBrowseTools::Of(this);
+    return tools ? tools->Search->BaseFilter : QString();
+}
+
+QString TfrmBrowse::BaseScopeValue() const
+{
+    const TBrowseTools* tools = TBrowseTools::Of(this);
+    return tools ? tools->Search->BaseScopeValue : QString();
+}
+
+QString TfrmBrowse::SearchText(bool* ok) const
+{
+    const TBrowseTools* tools = TBrowseTools::Of(this);
+    if (!tools) {
+        if (ok) *ok = true;
+        return {};
+    }
+    return tools->Search->SearchText(ok);
+}
+
+void TfrmBrowse::ShowTreeNodes(const QVector<TTreeNode>& nodes)
+{
+    if (TBrowseTools* tools = TBrowseTools::Of(this)) tools->ShowTreeNodes(nodes);
 }
 
 void TfrmBrowse::UpdateInfoWin() {}

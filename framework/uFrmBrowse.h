@@ -11,8 +11,10 @@
 #pragma once
 
 #include "ChildGrid.h"
+#include "uBrowseSearch.h"
 #include "uFormServices.h"
 #include "uGridManager.h"
+#include "uListTree.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -31,7 +33,9 @@ class QTableView;
 class QTimer;
 class QToolBar;
 class QVBoxLayout;
+class TSearchFrame;
 class TfrmEdit;
+class TVxLookUp;
 
 namespace zv::db {
 class DataSet;
@@ -48,7 +52,7 @@ using TInfoWinClass = std::function<QWidget*(QWidget* owner)>;
 
 class TBrowseTools;
 
-class TfrmBrowse : public QWidget, public TRelationHost, public TListWindow {
+class TfrmBrowse : public QWidget, public TRelationHost, public TListWindow, public TSearchHost {
     Q_OBJECT
     Q_PROPERTY(bool IsChildGrid READ IsChildGrid)
 public:
@@ -62,7 +66,6 @@ public:
     QStringList EditFormNames;
     TKind Kind = akSystem;
     QString PrimaryKey;
-    QString TabName;
     QPointer<QWidget> InfoWin;
     int HelpContext = 100002;
 
@@ -118,18 +121,47 @@ public:
     std::function<bool(zv::db::TableDataSet& table, QString& errorText)> SpeedEditValidate;
     std::function<void(const QString& keyValue)> SpeedEditAudit;
 
-    // ---- virtual operations
+    // ---- virtual operations: a register's list window replaces these; the
+    // list's own buttons, keys, panel and timers always call them, so an
+    // override is what the user gets.
+    // Whether the current record of `dataSet` belongs to a record-by-record
+    // filter: the engine's test of the logical expression.
+    bool RecordMatches(zv::db::DataSet& dataSet, const QString& expression) override;
+    // The table name the list's sub-list relations switch their tables to
+    // ("": they keep their own).
     virtual QString ChildTableName();
+    // Gives the tool bar's lookup edit its find table and keys before it
+    // takes the search combo's place (a lookup column was sorted on); the
+    // search label reads the column. Empty in the base.
+    virtual void PrepareSearchLookUp(TVxLookUp& edit);
+    // Builds the group tree ("Utforsk"): the base asks, walks the table on
+    // the tree key and caches the tree (a register building its own tree
+    // shows it with ShowTreeNodes).
+    virtual void BuildTree();
+    // Runs just before a filter is set. Empty in the base.
+    void BeforeFilter(const QString& expression) override;
     virtual bool CanDelete();
     virtual void ChildChanged(TfrmBrowse* child);
-    virtual void UpdateRelations();
+    void UpdateRelations() override;
     void PrintList() override;
     void ExportList() override;
+    // "Søk": the search panel's rows as a filter under the base filter.
+    void Search() override;
+    // "Tilbakestill", hiding the panel: empty rows, the base filter back.
+    void ResetSearch() override;
+    // Puts `expression` in force exactly (the main window's area actions
+    // set their filters through it); false after an error, shown to the user.
+    bool ApplyFilter(const QString& expression) override;
     virtual void UpdateInfoWin();
     // The history of the current row's addressee; the label print (tag 1)
     // and label set-up (tag 2). Empty hooks.
     virtual void ShowRowHistory();
     virtual void LabelAction(int tag);
+
+    // ---- the tree ("Utforsk"), for a register's constructor
+    // The tree key expression, the group text ("" = none) and the tag the
+    // tree orders by; a list with a tree key offers "&Utforsk".
+    void SetTreeFields(const QString& keyField, const QString& textField, const QString& indexName);
 
     // TRelationHost
     zv::db::DataSet* RelationDataSet() const override;
@@ -187,6 +219,18 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+
+    // For a register's own search and tree: the search panel's rows (by
+    // grid column from 1; empty before the panel was first shown), the
+    // filter the list was made with and the scope value in it, and the tree
+    // a register's BuildTree built (shown, cached, its first node chosen).
+    const QVector<TSearchFrame*>& SearchFrames() const;
+    QString BaseFilter() const;
+    QString BaseScopeValue() const;
+    // The base search's expression from the rows ("" and a message when a
+    // date cannot be read; *ok false then).
+    QString SearchText(bool* ok = nullptr) const;
+    void ShowTreeNodes(const QVector<TTreeNode>& nodes);
 
     // The window's parts, for the window and the registers' windows derived
     // from it; other windows use the methods above. Their object names are

@@ -403,6 +403,7 @@ void TfrmEdit::InsertRecord()
     try {
         ds->insert();
     } catch (const zv::db::Abort&) {
+        // The silent stop: the handler that refused the new record has told the user why.
     }
 }
 

@@ -1,14 +1,11 @@
 #include "ProgramBlock.h"
 
-#include "UFRMMAIN.h"
-#include "core/dmSysDatasettings.h"
 #include "frmStartup.h"
+#include "zvmain.h"
+
+#include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
-#include "zvlogin.h"
-
 #include "framework/RecordWindowRegistry.h"
-
-#include "db/TableDataSet.h"
 #include "framework/uHelp.h"
 #include "net/SmtpMail.h"
 #include "sys/CrashReport.h"
@@ -80,32 +77,6 @@ void InstallCrashReporter()
     });
 }
 
-namespace {
-
-// The code table the login reads the user records from, until the lookup
-// module keeps it open for the whole program. A table that cannot be opened
-// here was readable moments ago in the start-up checks: the user is told why
-// and the process ends.
-std::unique_ptr<zv::db::TableDataSet> OpenUserTable(TStartupPlatform& platform)
-{
-    auto codes = std::make_unique<zv::db::TableDataSet>();
-    codes->setName(QStringLiteral("tKoder"));
-    codes->setDatabaseName(DataPath);
-    codes->setTableName(QStringLiteral("NMK50"));
-    codes->setOemTranslate(true);
-    codes->setReadOnly(true);
-    try {
-        codes->open();
-    } catch (const std::exception& e) {
-        platform.showMessage(QStringLiteral("Kunne ikke åpne brukertabellen ") + codes->filePath() +
-                             QStringLiteral(".\rFeil: ") + QString::fromUtf8(e.what()));
-        platform.halt();
-    }
-    return codes;
-}
-
-} // namespace
-
 int RunProgramBlock(QApplication& app, TStartupPlatform& platform)
 {
     InitialiseApplication(app);
@@ -121,10 +92,7 @@ int RunProgramBlock(QApplication& app, TStartupPlatform& platform)
     // The laboratory lookup module joins here, after the start-up module.
     QApplication::processEvents();
 
-    const auto codes = OpenUserTable(platform);
-    const TCodeTableUsers users(*codes);
-    const auto main = std::make_unique<TfrmMain>();
-    main->CreateLoginForm([&](QWidget* parent) { return new TfrmLogin1(users, *main->Sec(), parent); });
+    const auto main = std::make_unique<TfrmMain1>();
     notice.reset();
 
     // OK makes the main window visible; Cancel ends the program.

@@ -103,7 +103,9 @@ public:
     void Filfornyer1Click();
     void VisOutlookfeltet1Click();
     void Login1Click();
-    void Innstillinger1Click();
+    // The settings dialog, modally; the program's main window applies the
+    // rights afterwards.
+    virtual void Innstillinger1Click();
     void Omprogrammet1Click();
     // "Innhold" and "Hva er dette": the help of the focused control's window
     // (the main window's when it names none).

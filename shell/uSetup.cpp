@@ -121,11 +121,12 @@ void TfrmSetup::BitBtn1Click()
         focusNextChild();
     if (!CanSave())
         return;
-    SaveSettings();
+    if (!SaveSettings())
+        return;
     accept();
 }
 
-void TfrmSetup::SaveSettings()
+bool TfrmSetup::SaveSettings()
 {
     RegFile.writeString(kData, QStringLiteral("Public"), WithoutTrailingSlash(eCommonData->text()));
     RegFile.writeString(kData, QStringLiteral("Local"), WithoutTrailingSlash(eLocalData->text()));
@@ -133,4 +134,5 @@ void TfrmSetup::SaveSettings()
     RegFile.writeString(kPrinters, QStringLiteral("Local"), cbLocalPrinter->currentText());
     RegFile.writeString(kPrinters, QStringLiteral("Label"), cbLabelPrinter->currentText());
     RegFile.writeString(kPrinters, QStringLiteral("Common"), cbCommonPrinter->currentText());
+    return true;
 }

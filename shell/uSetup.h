@@ -43,7 +43,8 @@ public:
     std::function<QString(const QString& title, const QString& start)> ChooseFolder;
 
 protected:
-    virtual void SaveSettings();
+    // Stores the fields; false (after saying why) keeps the dialog open.
+    virtual bool SaveSettings();
     // The field checks before saving; false keeps the dialog open.
     virtual bool CanSave() { return true; }
 

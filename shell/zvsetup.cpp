@@ -6,6 +6,8 @@
 #include "core/uSecClass.h"
 #include "core/zvDmLookup.h"
 
+#include "framework/uHelp.h"
+#include "sys/CrashReport.h"
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
 #include "sys/Registry.h"
@@ -23,7 +25,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QShortcut>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using zv::sys::Dialogs;
@@ -148,31 +152,43 @@ TSharedSettings ReadSharedSettings(TdmLookup& l)
     return s;
 }
 
-bool WriteSharedSettings(TdmLookup& l, const TSharedSettings& s)
+bool WriteSharedSettings(TdmLookup& l, const TSharedSettings& s, QString* failed)
 {
-    const std::pair<const char*, QString> texts[] = {
+    std::vector<std::pair<QString, QString>> texts = {
         {"BARCOD", Flag(s.BarCode)}, {"USELAB", Flag(s.UseLab)}, {"USEMHV", Flag(s.UseMhv)},
         {"GRENSE", Flag(s.Limits)},  {"KKODER", Flag(s.KKoder)}, {"SMTPAD", s.Smtp},
         {"KONTOR", s.Kontor},        {"MHVKUN", s.MhvKunde},     {"KONNAV", s.Konnav},
         {"TEKSTR", s.DocFolder},     {"FYLKEN", s.County},       {"LABDAT", s.LabDataFolder},
         {"IDENT", s.Ident},
     };
-    bool ok = true;
-    for (const auto& [code, value] : texts)
-        ok = l.WriteCodeText(kStar, QString::fromLatin1(code), value) && ok;
     // The laboratory defaults in order, up to the first one left unchosen.
-    const std::pair<const char*, QString> defaults[] = {
-        {"GJELDE", s.Gjelder}, {"PROSED", s.Prosedyre}, {"PROVET", s.Provetager}};
-    for (const auto& [code, value] : defaults) {
+    for (const auto& [code, value] : {std::pair<const char*, QString>{"GJELDE", s.Gjelder},
+                                      std::pair<const char*, QString>{"PROSED", s.Prosedyre},
+                                      std::pair<const char*, QString>{"PROVET", s.Provetager}}) {
         if (value.isEmpty())
             break;
-        ok = l.WriteCodeText(kStar, QString::fromLatin1(code), value) && ok;
+        texts.emplace_back(QString::fromLatin1(code), value);
     }
-    ok = l.WriteCodeText(QStringLiteral("h"), QStringLiteral("TILSYN"), Flag(s.Prosjekt)) && ok;
-    ok = l.WriteCodeText(kStar, QStringLiteral("TKFREQ"), FrequencyText(s.Frequencies)) && ok;
+    for (const auto& [code, value] : texts) {
+        if (!l.WriteCodeText(kStar, code, value)) {
+            if (failed)
+                *failed = code;
+            return false;
+        }
+    }
+    if (!l.WriteCodeText(QStringLiteral("h"), QStringLiteral("TILSYN"), Flag(s.Prosjekt))) {
+        if (failed)
+            *failed = QStringLiteral("TILSYN");
+        return false;
+    }
+    if (!l.WriteCodeText(kStar, QStringLiteral("TKFREQ"), FrequencyText(s.Frequencies))) {
+        if (failed)
+            *failed = QStringLiteral("TKFREQ");
+        return false;
+    }
     // The backup record is skipped quietly while another station holds it.
     l.WriteCodeDiverse(kStar, QStringLiteral("INIT"), s.BackupMachine);
-    return ok;
+    return true;
 }
 
 TLocalSettings ReadLocalSettings()
@@ -221,6 +237,8 @@ bool WriteServerPassword(const QString& password)
 void LoadLocalSettings()
 {
     const Registry reg = Registry::application();
+    if (!reg.readable())
+        Dialogs::current().message(QStringLiteral("Registry-feil 3"));
     LocalPath = WithoutTrailingSlash(reg.readString(kData, QStringLiteral("Local")));
     MyAddr = reg.readString(kIntranet, QStringLiteral("MyAddr"), kExampleMyAddr);
     DevMode = reg.readString(QStringLiteral("Dev"), QStringLiteral("DevMode"), QStringLiteral("0")) == QLatin1String("1");
@@ -258,7 +276,14 @@ TfrmSetup1::TfrmSetup1(QWidget* parent) : TfrmSetup(parent)
 {
     setWindowTitle(QStringLiteral("Innstillinger"));
     caption_ = windowTitle();
+    SetHelpContext(this, PageHelpContext(0));
     BuildPages();
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) { PageShown(index); });
+    // The help of the page shown, from the Help button and from F1.
+    disconnect(BitBtn3, &QPushButton::clicked, nullptr, nullptr);
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { ShowHelp(HelpContextOf(this)); });
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+    connect(f1, &QShortcut::activated, this, [this] { ShowHelp(HelpContextOf(this)); });
     TfrmSetup::FormCreate(QString());
     LoadFields();
 }
@@ -434,6 +459,10 @@ QWidget* TfrmSetup1::BuildEmailPage()
     row->addWidget(eSmtp);
     row->addWidget(bTestEmail);
     form->addRow(QStringLiteral("Adresse til SMTP-server (epost):"), row);
+    lTesting = new QLabel(QStringLiteral("Vent litt, tester...."), page);
+    lTesting->setObjectName(QStringLiteral("lTesting"));
+    lTesting->hide();
+    form->addRow(QString(), lTesting);
     eMyAddr = new QLineEdit(page);
     eMyAddr->setObjectName(QStringLiteral("eMyAddr"));
     form->addRow(QStringLiteral("Min e-postadresse:"), eMyAddr);
@@ -554,6 +583,9 @@ void TfrmSetup1::LoadFields()
     FillPairs(cbGjelder, kGjelderPairs);
     FillPairs(cbProsedyre, kProsedyrePairs);
     clbGenerelt->item(2)->setCheckState(local.WordLang ? Qt::Checked : Qt::Unchecked);
+    if (!WordKey().readable())
+        Dialogs::current().message(QStringLiteral("Registry-feil 2"));
+    zv::sys::CrashReport::setAddress(local.MyAddr);
     if (!dmLookup)
         return;
     const TSharedSettings s = ReadSharedSettings(*dmLookup);
@@ -564,6 +596,7 @@ void TfrmSetup1::LoadFields()
     cbLimits->setChecked(s.Limits);
     cbBarCode->setChecked(s.BarCode);
     eSmtp->setText(s.Smtp);
+    zv::sys::CrashReport::setSmtpServer(s.Smtp);
     eOwnOffice->setText(PadRight(s.Kontor, 6));
     lOwnOfficeName->setText(s.Konnav);
     eMhvCustomer->setText(PadRight(s.MhvKunde, 6));
@@ -701,19 +734,69 @@ void TfrmSetup1::cbCSExit()
     Dialogs::current().message(QStringLiteral("Du må starte programmet på nytt for å aktivere endringene!"));
 }
 
+// The pages that carry their own help, in the numbering of their contexts.
+void TfrmSetup1::PageShown(int index)
+{
+    const QWidget* page = PageControl1->widget(index);
+    const QWidget* const numbered[] = {TabSheetData, TabSheetPrinters, TabSheetGenerelt, TabSheetEmail, TabSheetLabData};
+    int tag = 0;
+    for (int i = 0; i < 5; ++i)
+        if (numbered[i] == page)
+            tag = i;
+    SetHelpContext(this, PageHelpContext(tag));
+}
+
+bool TfrmSetup1::EmailTestRunning() const
+{
+    return emailTest_ != nullptr;
+}
+
 void TfrmSetup1::bTestEmailClick()
 {
+    if (emailTest_)
+        return;
     const QString server = eSmtp->text().trimmed();
-    QTcpSocket socket;
-    socket.connectToHost(server, 25);
-    if (!socket.waitForConnected()) {
-        Dialogs::current().okHelp(QStringLiteral("Kunne ikke koble opp til SMTP-server. \r\nÅrsak: ")
-                                      + socket.errorString() + QStringLiteral("\r\n")
-                                      + QStringLiteral("Klikk hjelp for mere informasjon!"),
+    QString host = server;
+    quint16 port = 25;
+    if (const qsizetype colon = server.lastIndexOf(QLatin1Char(':')); colon > 0) {
+        bool ok = false;
+        const uint p = server.mid(colon + 1).toUInt(&ok);
+        if (ok && p > 0 && p < 65536) {
+            host = server.left(colon);
+            port = quint16(p);
+        }
+    }
+    lTesting->show();
+    bTestEmail->setEnabled(false);
+    emailTest_ = new QTcpSocket(this);
+    auto* timeout = new QTimer(emailTest_);
+    timeout->setSingleShot(true);
+    connect(emailTest_, &QTcpSocket::connected, this, [this, server] { EmailTestDone(true, server, {}); });
+    connect(emailTest_, &QTcpSocket::errorOccurred, this,
+            [this, server] { EmailTestDone(false, server, emailTest_->errorString()); });
+    connect(timeout, &QTimer::timeout, this, [this, server] {
+        EmailTestDone(false, server, QStringLiteral("Serveren svarte ikke innen 30 sekunder."));
+    });
+    timeout->start(30000);
+    emailTest_->connectToHost(host, port);
+}
+
+void TfrmSetup1::EmailTestDone(bool connected, const QString& server, const QString& reason)
+{
+    if (!emailTest_)
+        return;
+    QTcpSocket* socket = std::exchange(emailTest_, nullptr);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    lTesting->hide();
+    bTestEmail->setEnabled(true);
+    if (!connected) {
+        Dialogs::current().okHelp(QStringLiteral("Kunne ikke koble opp til SMTP-server. \r\nÅrsak: ") + reason
+                                      + QStringLiteral("\r\n") + QStringLiteral("Klikk hjelp for mere informasjon!"),
                                   10203, {}, zv::sys::DialogIcon::Warning);
         return;
     }
-    socket.disconnectFromHost();
     Dialogs::current().okHelp(QStringLiteral("Vellykket oppkobling til ") + server, 10203);
 }
 
@@ -835,16 +918,26 @@ bool TfrmSetup1::CanSave()
     return true;
 }
 
-void TfrmSetup1::SaveSettings()
+bool TfrmSetup1::SaveSettings()
 {
     GetStation(edLocal->text().trimmed());
-    if (MaySaveShared())
-        WriteSharedSettings(*dmLookup, SharedFromFields());
-    WriteLocalSettings(LocalFromFields());
+    QString failed;
+    if (MaySaveShared() && !WriteSharedSettings(*dmLookup, SharedFromFields(), &failed)) {
+        Dialogs::current().warning(QStringLiteral("Innstillingen ") + failed
+                                       + QStringLiteral(" ble ikke lagret fordi en annen bruker holder den.\r")
+                                       + QStringLiteral("Innstillingene etter den er heller ikke lagret. "
+                                                        "Trykk OK for å prøve igjen, eller Avbryt."),
+                                   QStringLiteral("Innstillinger"));
+        return false;
+    }
+    const TLocalSettings local = LocalFromFields();
+    WriteLocalSettings(local);
+    zv::sys::CrashReport::setAddress(local.MyAddr);
+    zv::sys::CrashReport::setSmtpServer(eSmtp->text().trimmed());
     if (passwordTyped_) {
         WriteServerPassword(ePassword->text());
         ePassword->clear();
         passwordTyped_ = false;
     }
-    TfrmSetup::SaveSettings();
+    return TfrmSetup::SaveSettings();
 }

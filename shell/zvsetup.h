@@ -24,6 +24,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QTcpSocket;
 class TdmLookup;
 class TSecClass;
 
@@ -72,8 +73,11 @@ extern const TCodePair kGjelderPairs[2];
 extern const TCodePair kProsedyrePairs[5];
 
 TSharedSettings ReadSharedSettings(TdmLookup& lookup);
-// Writes every shared setting. False when a record could not be written.
-bool WriteSharedSettings(TdmLookup& lookup, const TSharedSettings& s);
+// Writes the shared settings in order and stops at the first one that could
+// not be written (its record held by another workstation and the user gave
+// up): nothing after it is written. False then, with the failed setting's
+// name in `failed`.
+bool WriteSharedSettings(TdmLookup& lookup, const TSharedSettings& s, QString* failed = nullptr);
 TLocalSettings ReadLocalSettings();
 // Registry failures are ignored here, as the dialog does.
 void WriteLocalSettings(const TLocalSettings& s);
@@ -119,7 +123,13 @@ public:
     void ePasswordExit();
     void cbCSExit();
     void clbGenereltClick();
+    // "Test...": connects to the SMTP server (port 25 unless the field names
+    // one) while the dialog stays usable; "Vent litt, tester...." shows
+    // meanwhile, and the answer comes as a message.
     void bTestEmailClick();
+    bool EmailTestRunning() const;
+    // The help context of the page shown: 10200 + the page's number.
+    static int PageHelpContext(int tag) { return 10200 + tag; }
 
     int exec() override;
     void done(int result) override;
@@ -141,6 +151,7 @@ public:
     QLabel* lMhvCustomerName = nullptr;
     QLineEdit* eSmtp = nullptr;
     QPushButton* bTestEmail = nullptr;
+    QLabel* lTesting = nullptr;       // "Vent litt, tester...."
     QLineEdit* eMyAddr = nullptr;
     QLineEdit* eServerAddress = nullptr;
     QLineEdit* ePort = nullptr;
@@ -164,7 +175,7 @@ public:
     QWidget* TabSheetTilsyn = nullptr;
 
 protected:
-    void SaveSettings() override;
+    bool SaveSettings() override;
     bool CanSave() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -185,6 +196,10 @@ private:
     QString OfficeName() const;
 
     QList<QWidget*> sharedFields_;   // office-wide settings
+    void PageShown(int index);
+    void EmailTestDone(bool connected, const QString& server, const QString& reason);
+
     QString caption_;
     bool passwordTyped_ = false;
+    QTcpSocket* emailTest_ = nullptr;
 };

@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -33,22 +32,6 @@ std::string companion(const std::string& dbfPath, const std::string& upperExt)
     return xb::siblingPath(dbfPath, upperExt);
 }
 
-bool removeTable(const std::string& dbfPath)
-{
-    bool ok = true;
-    for (const std::string& f : {dbfPath, companion(dbfPath, ".FPT"), companion(dbfPath, ".CDX")}) {
-        std::error_code ec;
-        fs::remove(f, ec);
-        if (ec) ok = false;
-    }
-    return ok;
-}
-
-std::string privateTablePath(const std::string& dbfPath)
-{
-    return xb::privateSibling(dbfPath, ".DBF");
-}
-
 void setCodePageMark(const std::string& dbfPath)
 {
     if (!fileExists(dbfPath)) return;
@@ -67,42 +50,6 @@ void setCodePageMark(const std::string& dbfPath)
             showMessage("Kunne ikke sette CodePage på " + dbfPath + "\rFeil: " + std::to_string(errno));
     }
     ::close(fd);
-}
-
-bool replaceTable(const std::string& old, const std::string& fresh, std::string& error)
-{
-    struct Move { std::string from, to; };
-    std::vector<Move> plan;
-    const std::string backup = privateTablePath(old);
-    const std::string oldMemo = companion(old, ".FPT");
-    const std::string oldIndex = companion(old, ".CDX");
-    const std::string freshMemo = companion(fresh, ".FPT");
-    const std::string freshIndex = companion(fresh, ".CDX");
-    removeTable(backup);
-
-    plan.push_back({old, backup});
-    if (fileExists(oldMemo)) plan.push_back({oldMemo, companion(backup, ".FPT")});
-    if (fileExists(oldIndex)) plan.push_back({oldIndex, companion(backup, ".CDX")});
-    plan.push_back({fresh, old});
-    if (fileExists(freshMemo)) plan.push_back({freshMemo, oldMemo});
-    if (fileExists(freshIndex)) plan.push_back({freshIndex, oldIndex});
-
-    std::vector<Move> done;
-    for (const Move& m : plan) {
-        std::error_code ec;
-        fs::rename(m.from, m.to, ec);
-        if (ec) {
-            error = m.from + ": " + ec.message();
-            for (auto it = done.rbegin(); it != done.rend(); ++it) {
-                std::error_code back;
-                fs::rename(it->to, it->from, back);
-            }
-            return false;
-        }
-        done.push_back(m);
-    }
-    removeTable(backup);
-    return true;
 }
 
 } // namespace zvcheck

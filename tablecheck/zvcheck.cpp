@@ -13,7 +13,9 @@
 #include "xbase/Expression.h"
 #include "xbase/Path.h"
 #include "xbase/Table.h"
+#include "xbase/TableSwap.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <memory>
@@ -151,54 +153,65 @@ xb::TagDefinition tagDefinition(const IdxDef& d)
     return t;
 }
 
-// Builds the tags into the table's structural index (which must be gone).
-// Stops at the first tag that fails, and says which.
-// Messages name `shownPath` (the user's table) and end with `afterFailure`.
-bool buildTags(const std::string& path, const std::vector<IdxDef>& defs, Progress& progress,
-               const std::string& shownPath, const std::string& afterFailure, uint32_t* records = nullptr)
+// The definition that keeps the index from being built: the first whose
+// expression does not compile, else the one being built when it failed.
+const IdxDef& failedTag(const xb::Table& table, const std::vector<IdxDef>& defs, size_t building)
 {
-    auto table = openExclusive(path);
-    if (!table) return false;
-    table->setStructuralIndex(false);
-    xb::Cursor cursor(std::move(table));
-    progress.show();
-    for (const IdxDef& d : defs) {
-        progress.caption("Reindekserer på " + d.tag + " " + d.expression);
-        try {
-            if (d.expression.empty() || d.tag.empty())
-                throw std::runtime_error("tagnavn og uttrykk mangler");
-            cursor.createTag(tagDefinition(d));
-        } catch (const std::exception& e) {
-            showMessage("Kunne ikke lage indeksen " + d.tag + " (" + d.expression + ") på " + shownPath + "\r"
-                        + e.what() + afterFailure);
-            return false;
-        }
+    for (const IdxDef& d : defs)
+        if (d.tag.empty() || !xb::Expression::isValid(d.expression, table.schema())) return d;
+    return defs[std::min(building, defs.size() - 1)];
+}
+
+// Builds the table's structural index anew with `defs`: through a swap (the
+// old index stays whole until the new one is), or, for a new table nobody
+// sees yet, straight at its name. Nothing changes when a tag fails; the
+// message says which. Messages name `shownPath` (the user's table) and end
+// with `afterFailure`.
+bool buildTags(const std::string& path, const std::vector<IdxDef>& defs, Progress& progress,
+               const std::string& shownPath, const std::string& afterFailure, bool throughSwap,
+               uint32_t* records = nullptr)
+{
+    std::unique_ptr<xb::Cursor> cursor;
+    try {
+        cursor = xb::Cursor::openWithoutIndexes(path, xb::OpenMode::Exclusive);
+        setUpEngine(cursor->table());
+    } catch (const std::exception& e) {
+        showMessage("zvcheck.dll feilet i å opprette " + path + "\r" + e.what());
+        return false;
     }
-    if (records) *records = cursor.table().recordCount();
+    std::vector<xb::TagDefinition> tags;
+    for (const IdxDef& d : defs) tags.push_back(tagDefinition(d));
+    progress.show();
+    size_t building = 0;
+    const auto beforeTag = [&](size_t i) {
+        building = i;
+        progress.caption("Reindekserer på " + defs[i].tag + " " + defs[i].expression);
+    };
+    try {
+        for (const IdxDef& d : defs)
+            if (d.expression.empty() || d.tag.empty()) throw std::runtime_error("tagnavn og uttrykk mangler");
+        if (throughSwap) {
+            // Whole records an append left after the count belong to the table again.
+            cursor->table().takeBackRecordsPastCount();
+            cursor->replaceStructuralIndex(tags, beforeTag);
+        } else {
+            cursor->writeStructuralIndex(tags, beforeTag);
+        }
+    } catch (const std::exception& e) {
+        const IdxDef& d = failedTag(cursor->table(), defs, building);
+        showMessage("Kunne ikke lage indeksen " + d.tag + " (" + d.expression + ") på " + shownPath + "\r" + e.what()
+                    + afterFailure);
+        return false;
+    }
+    if (records) *records = cursor->table().recordCount();
     return true;
 }
 
 int reindex(const std::string& path, const std::vector<IdxDef>& defs)
 {
     Progress progress;
-    const std::string index = companion(path, ".CDX");
-    {
-        // Forget the index in the header before its file goes, so that no
-        // reader looks for a file that is being rebuilt. Whole records an
-        // append left after the count belong to the table again.
-        auto table = openExclusive(path);
-        if (!table) return -1;
-        table->takeBackRecordsPastCount();
-        table->setStructuralIndex(false);
-    }
-    std::error_code ec;
-    fs::remove(index, ec);
-    if (ec) {
-        showMessage("Kunne ikke slette " + index + "\r" + ec.message());
-        return -1;
-    }
     uint32_t records = 0;
-    const bool ok = buildTags(path, defs, progress, path, "", &records);
+    const bool ok = buildTags(path, defs, progress, path, "", true, &records);
     setCodePageMark(path);
     return ok ? int(records) : -1;
 }
@@ -271,78 +284,63 @@ uint32_t copyRecords(xb::Table& old, xb::Table& fresh, const std::string& path, 
     return uint32_t(copiedFrom.size());
 }
 
-int createNew(const std::string& path, const std::vector<xb::Field>& fields, const std::string& indexes)
+bool anyMemo(const std::vector<xb::Field>& fields)
 {
-    const std::string target = xb::upperCaseName(path);
-    std::error_code ec;
-    fs::remove(companion(target, ".CDX"), ec);
-    fs::remove(companion(target, ".FPT"), ec);
+    return std::any_of(fields.begin(), fields.end(), [](const xb::Field& f) { return f.isMemo(); });
+}
+
+// Writes the table anew with `fields` and `indexes` (its records copied from
+// `old`, when there is one) under private names, and puts it in place in
+// one swap: a kill leaves the old table (or none) or the new one, whole.
+// `old` stays open for exclusive use until then, so nobody writes to it
+// after it was copied. The number of records copied, or -1.
+int writeTable(const std::string& path, const std::vector<xb::Field>& fields, const std::string& indexes,
+               xb::Table* old)
+{
+    const std::vector<IdxDef> defs = parseIndexes(indexes);
+    const std::string unchanged = old ? "\rTabellen er ikke endret." : "";
+    Progress progress;
+    uint32_t copied = 0;
     try {
-        xb::Table::create(target, fields);
-    } catch (const std::exception&) {
-        showMessage("Kunne ikke opprette " + target + "\r" + "Avslutt programmet og prøv igjen!");
+        xb::TableSwap swap(path);
+        const std::string fresh = swap.stage(path);
+        const std::string oldMemo = companion(path, ".FPT"), oldIndex = companion(path, ".CDX");
+        if (anyMemo(fields)) swap.stage(oldMemo);
+        else if (fileExists(oldMemo)) swap.removeOnCommit(oldMemo);
+        if (!defs.empty()) swap.stage(oldIndex);
+        else if (fileExists(oldIndex)) swap.removeOnCommit(oldIndex);
+        try {
+            xb::Table::create(fresh, fields);
+        } catch (const std::exception&) {
+            showMessage("Kunne ikke opprette " + path + "\r" + "Avslutt programmet og prøv igjen!");
+            return -1;
+        }
+        if (old) {
+            auto target = xb::Table::open(fresh, xb::OpenMode::Exclusive);
+            progress.caption("Fornyer " + path);
+            progress.status("Forbereder fornying, vent litt...");
+            progress.show();
+            copied = copyRecords(*old, *target, path, progress);
+        }
+        if (!defs.empty() && !buildTags(fresh, defs, progress, path, unchanged, false)) return -1;
+        setCodePageMark(fresh);
+        swap.commit();
+    } catch (const CopyFailure& f) {
+        showMessage(f.text + unchanged);
+        return -1;
+    } catch (const std::exception& e) {
+        showMessage("Kunne ikke " + std::string(old ? "fornye " : "opprette ") + path + "\r" + e.what() + unchanged);
         return -1;
     }
-    setCodePageMark(target);
-    const std::vector<IdxDef> defs = parseIndexes(indexes);
-    if (!defs.empty() && reindex(target, defs) < 0) return -1;
-    return 0;
+    return int(copied);
 }
 
 int renew(const std::string& path, const std::vector<xb::Field>& fields, const std::string& indexes)
 {
-    const std::string fresh = privateTablePath(path);
-    removeTable(fresh);
-    try {
-        xb::Table::create(fresh, fields);
-    } catch (const std::exception&) {
-        showMessage("Kunne ikke opprette " + fresh + "\r" + "Avslutt programmet og prøv igjen!");
-        return -1;
-    }
-
-    Progress progress;
-    uint32_t copied = 0;
-    // The old table stays open for exclusive use until the new one has taken
-    // its place, so that nobody writes to it after it was copied.
     auto old = openExclusive(path);
-    if (!old) {
-        removeTable(fresh);
-        return -1;
-    }
+    if (!old) return -1;
     old->setHideDeleted(false);
-    try {
-        auto target = xb::Table::open(fresh, xb::OpenMode::Exclusive);
-        progress.caption("Fornyer " + path);
-        progress.status("Forbereder fornying, vent litt...");
-        progress.show();
-        copied = copyRecords(*old, *target, path, progress);
-    } catch (const CopyFailure& f) {
-        showMessage(f.text + "\r" + "Tabellen er ikke endret.");
-        removeTable(fresh);
-        return -1;
-    } catch (const std::exception& e) {
-        showMessage("Kunne ikke fornye " + path + "\r" + e.what() + "\r" + "Tabellen er ikke endret.");
-        removeTable(fresh);
-        return -1;
-    }
-
-    const std::vector<IdxDef> defs = parseIndexes(indexes);
-    if (!defs.empty() && !buildTags(fresh, defs, progress, path, "\rTabellen er ikke endret.")) {
-        removeTable(fresh);
-        return -1;
-    }
-    setCodePageMark(fresh);
-
-    std::string why;
-    const bool replaced = replaceTable(path, fresh, why);
-    old.reset();
-    if (!replaced) {
-        showMessage("Kunne ikke bytte ut " + path + " med den fornyede tabellen.\r" + why + "\r"
-                    + "Tabellen er ikke endret.");
-        removeTable(fresh);
-        return -1;
-    }
-    return int(copied);
+    return writeTable(path, fields, indexes, old.get());
 }
 
 int tabForny(const std::string& givenPath, const std::string& fieldDefs, const std::string& indexes)
@@ -354,7 +352,7 @@ int tabForny(const std::string& givenPath, const std::string& fieldDefs, const s
     bindUp();
     const auto fields = engineFields(readFields(fieldDefs));
     if (!fields) return -1;
-    return renewal ? renew(path, *fields, indexes) : createNew(path, *fields, indexes);
+    return renewal ? renew(path, *fields, indexes) : writeTable(xb::upperCaseName(path), *fields, indexes, nullptr);
 }
 
 // Opens the table with its index. When that fails because of the index, the

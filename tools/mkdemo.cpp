@@ -21,6 +21,7 @@
 #include "sys/Folders.h"
 #include "sys/IniFile.h"
 
+#include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
 #include "xbase/Expression.h"
 #include "xbase/Table.h"
@@ -33,6 +34,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -164,7 +166,7 @@ void AddCodeRecord(const QString& folder, const QString& kind, const QString& co
         const int index = schema.find(field);
         if (index < 0)
             throw std::runtime_error(std::string("NMK50 mangler feltet ") + field);
-        table.setValue(rec, index, xb::Value::chars(value.toStdString()));
+        table.setValue(rec, index, xb::Value::chars(xb::fromUtf8(value.toStdString(), xb::CodePage::Cp850)));
     };
     set("T", kind);
     set("KODE", PadRight(code, 6));
@@ -186,6 +188,26 @@ void AddUser(const QString& folder, const QString& code, const QString& name, co
 void SetMasterPassword(const QString& folder, const QString& password)
 {
     AddCodeRecord(folder, QStringLiteral("*"), QStringLiteral("MASTER"), password, QString(), 2);
+}
+
+// The record id after the highest one the code table holds.
+int NextTabId(const QString& folder)
+{
+    auto cursor = xb::Cursor::open(QDir(folder).filePath(QStringLiteral("NMK50.DBF")).toStdString());
+    const int field = cursor->table().schema().find("TABID");
+    int highest = 0;
+    for (bool ok = cursor->first(); ok; ok = cursor->next())
+        highest = std::max(highest, QString::fromStdString(cursor->record().fieldValue(field).str).trimmed().toInt());
+    return highest + 1;
+}
+
+// The office's shared settings a first start needs: the host municipality
+// and its county.
+void AddOfficeSettings(const QString& folder)
+{
+    const int id = NextTabId(folder);
+    AddCodeRecord(folder, QStringLiteral("*"), QStringLiteral("IDENT"), QStringLiteral("3305"), QString(), id);
+    AddCodeRecord(folder, QStringLiteral("*"), QStringLiteral("FYLKEN"), QStringLiteral("33"), QString(), id + 1);
 }
 
 const char* const kUsage =
@@ -240,6 +262,7 @@ int main(int argc, char** argv)
             AddUser(folder, QStringLiteral("ADM"), QStringLiteral("Demobruker"), password);
             SetMasterPassword(folder, master);
             demo::AddReportDemo(folder);
+            AddOfficeSettings(folder);
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);
             Say(QStringLiteral("Hovedpassord for dataområdet (sammen med en gyldig brukerkode): ") + master);
@@ -251,9 +274,13 @@ int main(int argc, char** argv)
     } else {
         Say(QStringLiteral("Bruker dataområdet som finnes i ") + folder);
     }
-    if (!zv::sys::IniFile(ini).writeString(QStringLiteral("Data"), QStringLiteral("DataPath"), folder)) {
+    zv::sys::IniFile settings(ini);
+    if (!settings.writeString(QStringLiteral("Data"), QStringLiteral("DataPath"), folder)) {
         Fail(QStringLiteral("kunne ikke skrive ") + ini);
         return 1;
     }
+    // This workstation gets a station letter, so the first start asks for none.
+    if (settings.readString(QStringLiteral("STASJON"), ComputerName()).trimmed().isEmpty())
+        settings.writeString(QStringLiteral("STASJON"), ComputerName(), QStringLiteral("A"));
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "core/uGlobals.h"
 #include "core/zvTableConst.h"
 
 #include "sys/IniFile.h"
@@ -92,14 +93,21 @@ TEST(mkdemo, MakesAFolderForAFirstStart)
     ASSERT_TRUE(nmk50->seek(xb::Value::chars("*MASTER"), false, false));
     EXPECT_EQ(nmk50->record().fieldValue(s.find("TEKST")).str, master.captured(1).toStdString() + std::string(20, ' '));
     // Besides them the code table holds the demo practice's records (case
-    // officers, analyses, ...) and no setting but the office's own.
+    // officers, analyses, ...) and no setting but the office's own: its
+    // name, its addressee, and the host municipality (Ringerike) and county,
+    // so the first start asks for neither.
     std::vector<std::string> settings;
     for (bool ok = nmk50->first(); ok; ok = nmk50->next())
         if (nmk50->record().fieldValue(s.find("T")).str == "*")
-            settings.push_back(nmk50->record().fieldValue(s.find("KODE")).str);
-    EXPECT_EQ(settings, (std::vector<std::string>{"KONNAV", "KONTOR", "MASTER"}));
+            settings.push_back(nmk50->record().fieldValue(s.find("KODE")).str + "="
+                               + nmk50->record().fieldValue(s.find("TEKST")).str.substr(0, 4));
+    EXPECT_EQ(settings, (std::vector<std::string>{"FYLKEN=33  ", "IDENT =3305", "KONNAV=Ring", "KONTOR=9000",
+                                                  "MASTER=" + master.captured(1).left(4).toStdString()}));
 
-    EXPECT_EQ(zv::sys::IniFile(ini).readString(QStringLiteral("Data"), QStringLiteral("DataPath")), data);
+    const zv::sys::IniFile iniFile(ini);
+    EXPECT_EQ(iniFile.readString(QStringLiteral("Data"), QStringLiteral("DataPath")), data);
+    // This workstation has its station letter.
+    EXPECT_EQ(iniFile.readString(QStringLiteral("STASJON"), ComputerName()), QStringLiteral("A"));
 }
 
 TEST(mkdemo, LeavesAnExistingFolderAlone)

@@ -685,10 +685,28 @@ TEST_F(LookupTest, OpenInspectionStartsANewInspectionForTheCardsSite)
     windows.Register(QStringLiteral("TfrmEdtMhvMain"), {});
 }
 
+struct AddCase {
+    const char* name;
+    bool scoped;        // the table is scoped to the kind, as the search dialog leaves it
+    const char* added;  // the kind of the record the window adds; nullptr: none
+    const char* endsOn; // the KODE the table stands on afterwards
+};
+
+// The table the window was opened from ends on the record the window added,
+// also when deleted records and a scope make the visible count differ from
+// the record numbers; a record the scope hides, or none, leaves it where it
+// was.
 TEST_F(LookupTest, EditLookupTableEndsOnTheRecordTheWindowAdded)
 {
     appendRows("NMK50", {{{"T", "B"}, {"KODE", "B1"}, {"TEKST", "Bakeri"}, {"TABID", "      1"}},
-                         {{"T", "B"}, {"KODE", "B2"}, {"TEKST", "Butikk"}, {"TABID", "      2"}}});
+                         {{"T", "B"}, {"KODE", "B9"}, {"TEKST", "Slettet"}, {"TABID", "      2"}},
+                         {{"T", "B"}, {"KODE", "B2"}, {"TEKST", "Butikk"}, {"TABID", "      3"}},
+                         {{"T", "D"}, {"KODE", "D1"}, {"TEKST", "Drikkevann"}, {"TABID", "      4"}},
+                         {{"T", "h"}, {"KODE", "SEMAFO"}, {"TEKST", ""}, {"TABID", "      5"}}});
+    {
+        auto cursor = xb::Cursor::open(dataFile("NMK50.DBF"));
+        cursor->table().setDeleted(2, true);
+    }
     TdmLookup& l = openLookup();
     zv::db::TableDataSet own;   // the window's own table
     own.setDatabaseName(dataDir);
@@ -698,30 +716,40 @@ TEST_F(LookupTest, EditLookupTableEndsOnTheRecordTheWindowAdded)
     FakeWindowLog log;
     class AddingWindow : public FakeWindow {
     public:
-        AddingWindow(zv::db::TableDataSet* t, FakeWindowLog& log, bool add) : FakeWindow(akTabell, t, log), add_(add) {}
+        AddingWindow(zv::db::TableDataSet* t, FakeWindowLog& log, const char* kind)
+            : FakeWindow(akTabell, t, log), kind_(kind) {}
         void ShowModal() override
         {
             FakeWindow::ShowModal();
-            if (!add_)
+            if (!kind_)
                 return;
             Table()->append();
-            Table()->field(QStringLiteral("T")).setValue(QStringLiteral("B"));
-            Table()->field(QStringLiteral("KODE")).setValue(QStringLiteral("B0"));
+            Table()->field(QStringLiteral("T")).setValue(QLatin1String(kind_));
+            Table()->field(QStringLiteral("KODE")).setValue(QLatin1String(kind_) + QStringLiteral("0"));
             Table()->post();
         }
 
     private:
-        bool add_;
+        const char* kind_;
     };
-    for (bool add : {false, true}) {
-        windows.Register(QStringLiteral("TfrmEdtBransjer"), [&, add] {
-            return std::make_unique<AddingWindow>(&own, log, add);
+    const AddCase cases[] = {
+        {"nothing added", false, nullptr, "B2"},
+        {"added, whole table", false, "B", "B0"},
+        {"added, scoped to the kind", true, "B", "B0"},
+        {"added outside the scope", true, "D", "B2"},
+    };
+    for (const AddCase& c : cases) {
+        windows.Register(QStringLiteral("TfrmEdtBransjer"), [&] {
+            return std::make_unique<AddingWindow>(&own, log, c.added);
         });
-        ASSERT_TRUE(l.tKoder->findKey(QStringLiteral("BB2    "), true));
+        if (c.scoped)
+            l.tKoder->setScope(QStringLiteral("B"), QStringLiteral("B"));
+        ASSERT_TRUE(l.tKoder->findKey(QStringLiteral("BB2    "), true)) << c.name;
         const uint32_t before = l.tKoder->recNo();
         EditLookupTable(l.tKoder, QStringLiteral("Bransje"));
-        EXPECT_EQ(log.shownAt, before) << "the window starts on the table's record";
-        EXPECT_EQ(l.tKoder->recNo(), add ? uint32_t(l.tKoder->recordCount()) : before) << add;
+        EXPECT_EQ(log.shownAt, before) << c.name << ": the window starts on the table's record";
+        EXPECT_EQ(l.tKoder->field(QStringLiteral("KODE")).asString().trimmed(), QLatin1String(c.endsOn)) << c.name;
+        l.tKoder->clearScope();
     }
     windows.Register(QStringLiteral("TfrmEdtBransjer"), {});
 }

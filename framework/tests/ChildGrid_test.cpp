@@ -391,11 +391,28 @@ TEST_F(SubLists, AHostNamingAnotherTableMakesTheChildReopenItBeforeScoping)
         c2->field("REKV").setValue("A1");
         c2->post();
     }
-    OpenHostList();
-    host->TabName = "CHILD2";
+    // A register's host list names the yearly table of its current row.
+    struct Host : TfrmBrwTest {
+        using TfrmBrwTest::TfrmBrwTest;
+        QString ChildTableName() override
+        {
+            return ListTable()->field("REKV").asString().trimmed() == "A1" ? "CHILD2" : "CHILD";
+        }
+    };
+    host.reset(new Host(nullptr, "HOST", "HREKV"));
+    host->setObjectName("frmBrwHost");
+    child = new TfrmBrwTest(host.get(), "CHILD", "CTEKST");
+    child->setObjectName("frmBrwHostChild");
+    host->layout()->addWidget(child);
+    host->show();
     host->LinkChild(child, "REKV");
     EXPECT_EQ(QFileInfo(child->ListTable()->tableName()).completeBaseName().toUpper(), QString("CHILD2"));
     EXPECT_EQ(ChildIds(child), QStringList({"1", "2", "9"}));
+    // The host moves on: after the delay its sub-list is back on its own table.
+    host->ListTable()->next();
+    ASSERT_TRUE(QMetaObject::invokeMethod(zv::test::part<QTimer>(host, "timerBrowse"), "timeout"));
+    EXPECT_EQ(QFileInfo(child->ListTable()->tableName()).completeBaseName().toUpper(), QString("CHILD"));
+    EXPECT_EQ(ChildIds(child), QStringList({"3"}));
 }
 
 TEST_F(SubLists, WithARecordWindowOpenAHostListMovesItsSubListsOnlyWhileTheUserWorksInTheList)

@@ -180,20 +180,14 @@ TEST_F(BrowseSearch, ARecordWindowThatCannotBeMadeLeavesPlainRowsAndTellsWhy)
     EXPECT_TRUE(s->SearchFrames[1]->eText->isVisibleTo(s->SearchFrames[1]));
 }
 
-TEST_F(BrowseSearch, TheListsRecordTestAndAFilterErrorMessage)
+TEST_F(BrowseSearch, AFilterErrorIsShownAndTheListStaysUsable)
 {
     auto s = make();
-    s->RecordMatches = [](zv::db::DataSet& ds, const QString&) {
-        return ds.field(QStringLiteral("KODE")).asString() == QStringLiteral("K02");
-    };
-    int relations = 0;
-    s->UpdateRelations = [&] { ++relations; };
-    EXPECT_TRUE(s->ApplyFilter(QStringLiteral("POSTSTED = \"X\"")));
-    EXPECT_EQ(names(*table), QStringLiteral("Brun"));
+    EXPECT_TRUE(s->ApplyFilter(QStringLiteral("POSTSTED = \"Oslo\"")));
+    EXPECT_EQ(names(*table), QStringLiteral("Berg,Åsen"));
     EXPECT_FALSE(s->ApplyFilter(QStringLiteral("KODE = ")));
     EXPECT_TRUE(dialogs.texts().last().startsWith(QStringLiteral("* ")));
     EXPECT_TRUE(dialogs.texts().last().endsWith(QStringLiteral(":\rKODE = ")));
-    EXPECT_EQ(relations, 2);
     EXPECT_TRUE(owner.isEnabled());
 }
 

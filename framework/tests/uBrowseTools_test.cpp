@@ -187,13 +187,23 @@ TEST_F(BrowseTools, TheTreeShowsOnlyForListsWithATreeKey)
             if (list->ListToolBar()->widgetForAction(a) == zv::test::part<QComboBox>(list, "cbSok")) return a->isVisible();
         return false;
     };
+    EXPECT_FALSE(tools->acUtforsk->isVisible());
     tools->acUtforsk->trigger();
     EXPECT_FALSE(tools->Tree->twBrowse->isVisible());
-    tools->Tree->TreeKeyField = QStringLiteral("KODE+POSTSTED");
-    tools->Tree->TreeIndexName = QStringLiteral("KODE");
     tools->acUtforsk->setChecked(false);
-    tools->acUtforsk->setChecked(true);
+    list->SetTreeFields(QStringLiteral("KODE+POSTSTED"), QString(), QStringLiteral("KODE"));
+    EXPECT_TRUE(tools->acUtforsk->isVisible());
+    // The first time, without a cached tree, the tree is built (after the question).
+    dialogs.answer(zv::sys::DialogButton::Ok);
+    tools->acUtforsk->trigger();
     EXPECT_TRUE(tools->Tree->twBrowse->isVisible());
+    ASSERT_EQ(tools->Tree->twBrowse->topLevelItemCount(), 1);
+    EXPECT_EQ(tools->Tree->twBrowse->topLevelItem(0)->childCount(), 5);
+    // Its popup: "&Lukk alle", "&Ekspander".
+    zv::test::part<QAction>(list, "Lukkalle1")->trigger();
+    EXPECT_FALSE(tools->Tree->twBrowse->topLevelItem(0)->isExpanded());
+    zv::test::part<QAction>(list, "Ekspander1")->trigger();
+    EXPECT_TRUE(tools->Tree->twBrowse->topLevelItem(0)->isExpanded());
     EXPECT_FALSE(searchShown());
     EXPECT_EQ(t->indexName(), QStringLiteral("KODE"));
     tools->acUtforsk->setChecked(false);
@@ -201,6 +211,99 @@ TEST_F(BrowseTools, TheTreeShowsOnlyForListsWithATreeKey)
     EXPECT_TRUE(searchShown());
     EXPECT_EQ(t->indexName(), QString());
     t->close();
+}
+
+
+// A register's list window that replaces the list's search, filter, record
+// test and tree: the panel's buttons, its hiding and "&Utforsk" reach the
+// register's own operations.
+class TRegisterList : public TfrmBrowse {
+public:
+    QStringList calls;
+    bool RecordMatches(zv::db::DataSet& ds, const QString& e) override
+    {
+        calls << QStringLiteral("RecordMatches");
+        // The register's own notion of a match for its marker expression.
+        if (e == QStringLiteral("SUBSTR(POSTSTED,1,2)=\"5\""))
+            return ds.field(QStringLiteral("KODE")).asString() == QStringLiteral("K02");
+        return TfrmBrowse::RecordMatches(ds, e);
+    }
+    void BeforeFilter(const QString& e) override { calls << QStringLiteral("BeforeFilter ") + e; }
+    void Search() override
+    {
+        calls << QStringLiteral("Search");
+        // A row that reads "5" puts the register's marker filter in force.
+        for (TSearchFrame* row : SearchFrames())
+            if (row && row->eText->text().trimmed() == QStringLiteral("5")) {
+                ApplyFilter(QStringLiteral("SUBSTR(POSTSTED,1,2)=\"5\""));
+                return;
+            }
+        TfrmBrowse::Search();
+    }
+    void ResetSearch() override
+    {
+        calls << QStringLiteral("ResetSearch");
+        TfrmBrowse::ResetSearch();
+    }
+    bool ApplyFilter(const QString& e) override
+    {
+        calls << QStringLiteral("ApplyFilter ") + e;
+        return TfrmBrowse::ApplyFilter(e);
+    }
+    void BuildTree() override
+    {
+        calls << QStringLiteral("BuildTree");
+        ShowTreeNodes({{QStringLiteral("K0"), QStringLiteral("K0 Koder"), {{QStringLiteral("2"), QStringLiteral("2 To"), {}}}}});
+    }
+};
+
+TEST_F(BrowseTools, ARegistersOwnSearchFilterRecordTestAndTreeAreWhatTheUserGets)
+{
+    auto list = std::make_unique<TRegisterList>();
+    list->setObjectName(QStringLiteral("frmPerson"));
+    list->SetListDataSet(table.get());
+    zv::db::TableDataSet* t = table.get();
+    table.release()->setParent(list.get());
+    list->SetTreeFields(QStringLiteral("KODE"), QString(), QStringLiteral("KODE"));
+    list->show();
+    TBrowseTools* tools = TBrowseTools::Of(list.get());
+
+    zv::test::part<QAction>(list, "acFind")->trigger();
+    tools->Search->SearchFrames[3]->eText->setText(QStringLiteral("5"));
+    zv::test::part<QPushButton>(list, "sbOk")->click();
+    EXPECT_EQ(names(*t), QStringLiteral("Brun"));
+    ASSERT_GE(list->calls.size(), 4);
+    EXPECT_EQ(list->calls.mid(0, 4), QStringList({QStringLiteral("Search"),
+                                                   QStringLiteral("ApplyFilter SUBSTR(POSTSTED,1,2)=\"5\""),
+                                                   QStringLiteral("BeforeFilter SUBSTR(POSTSTED,1,2)=\"5\""),
+                                                   QStringLiteral("RecordMatches")}));
+    EXPECT_EQ(list->calls.count(QStringLiteral("RecordMatches")), 5);
+
+    // "Tilbakestill" and hiding the panel both reset through the register.
+    for (const char* how : {"sbCancel", "acFind"}) {
+        SCOPED_TRACE(how);
+        list->calls.clear();
+        if (QLatin1String(how) == QLatin1String("sbCancel")) zv::test::part<QPushButton>(list, "sbCancel")->click();
+        else zv::test::part<QAction>(list, "acFind")->trigger();
+        EXPECT_EQ(list->calls, QStringList({QStringLiteral("ResetSearch"), QStringLiteral("ApplyFilter ")}));
+        EXPECT_EQ(t->recordCount(), 5);
+    }
+
+    // "&Utforsk" shows the register's tree; the tree's "&Oppdater" builds it again.
+    list->calls.clear();
+    ASSERT_TRUE(tools->acUtforsk->isVisible());
+    tools->acUtforsk->trigger();
+    EXPECT_EQ(list->calls, QStringList({QStringLiteral("BuildTree")}));
+    ASSERT_EQ(tools->Tree->twBrowse->topLevelItemCount(), 1);
+    EXPECT_EQ(tools->Tree->twBrowse->topLevelItem(0)->text(0), QStringLiteral("K0 Koder"));
+    EXPECT_TRUE(tools->acUtforsk->isChecked());
+    zv::test::part<QAction>(list, "Oppdater1")->trigger();
+    EXPECT_EQ(list->calls, QStringList({QStringLiteral("BuildTree"), QStringLiteral("BuildTree")}));
+    tools->Tree->twBrowse->setCurrentItem(tools->Tree->twBrowse->topLevelItem(0)->child(0));
+    EXPECT_EQ(names(*t), QStringLiteral("Brun"));
+    tools->acUtforsk->trigger();
+    EXPECT_EQ(t->recordCount(), 5);
+    list->close();
 }
 
 } // namespace

@@ -111,10 +111,10 @@ TEST_F(BrowseTree, BuildsCachesAndScopesTheListToANode)
     tree.CacheFolder = dir.path();
     tree.TreeKeyField = QStringLiteral("KODE+POSTSTED");
     tree.TreeIndexName = QStringLiteral("KODE");
+    // Without a cache the first show asks before it builds; declined, the tree stays empty.
+    dialogs.answer(zv::sys::DialogButton::Cancel);
     tree.Show();
     EXPECT_EQ(tree.twBrowse->topLevelItemCount(), 0);
-    dialogs.answer(zv::sys::DialogButton::Cancel);
-    EXPECT_FALSE(tree.BuildTree());
     dialogs.answer(zv::sys::DialogButton::Ok);
     ASSERT_TRUE(tree.BuildTree());
     ASSERT_EQ(tree.twBrowse->topLevelItemCount(), 1);

@@ -540,6 +540,19 @@ void TableDataSet::setQuery(const QString& expr)
     if (cursor_) reposition(true);
 }
 
+uint32_t TableDataSet::lastRecNo() const
+{
+    if (!cursor_)
+        return 0;
+    cursor_->table().refresh();
+    return cursor_->table().recordCount();
+}
+
+bool TableDataSet::shows(uint32_t recno) const
+{
+    return cursor_ && cursor_->shows(recno);
+}
+
 bool TableDataSet::findKey(const QVariant& value, bool exact)
 {
     if (!active()) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));

@@ -125,6 +125,13 @@ public:
 
     uint32_t recNo() const override;
     void gotoRecNo(uint32_t recno) { gotoBookmark(recno); }
+    // The number of the last record in the file, whatever the order, scope,
+    // filters and deleted records hide; records appended later get higher
+    // numbers. 0 when the table is closed or empty.
+    uint32_t lastRecNo() const;
+    // Whether the record is among the visible ones: it exists, passes the
+    // filters and lies in the scope.
+    bool shows(uint32_t recno) const;
 
     // ---- locks and changes by others
     bool lockRecord(uint32_t recno);

@@ -205,6 +205,17 @@ bool Registry::deleteValue(const QString& section, const QString& name)
     return location.commit(*settings);
 }
 
+bool Registry::readable(const QString& section) const
+{
+    const Location location(keyPath_, section);
+    if (!location.fileExists())
+        return true;
+    const QFileInfo file(location.file());
+    if (!file.isFile() || !file.isReadable())
+        return false;
+    return location.open()->status() == QSettings::NoError;
+}
+
 bool Registry::keyExists(const QString& section) const
 {
     const Location location(keyPath_, section);

@@ -43,6 +43,10 @@ public:
     bool valueExists(const QString& section, const QString& name) const;
     bool deleteValue(const QString& section, const QString& name);
 
+    // False when the key's values are stored but cannot be read (a missing
+    // key is readable: it has no values yet).
+    bool readable(const QString& section = {}) const;
+
     // A key exists while it or a key below it holds a value.
     bool keyExists(const QString& section = {}) const;
     // Deletes the sub-key with its values and every key below it.

@@ -318,6 +318,14 @@ bool Cursor::go(uint32_t recno)
     return d_->land(recno);
 }
 
+bool Cursor::shows(uint32_t recno) const
+{
+    if (recno < 1 || recno > d_->table->recordCount()) return false;
+    const Record rec = d_->table->read(recno);
+    if (!d_->table->passes(rec)) return false;
+    return !d_->tag() || d_->inScope(keyOf(rec));
+}
+
 bool Cursor::seek(const Value& v, bool soft, bool exact)
 {
     std::string key = keyOf(v);

@@ -9,6 +9,7 @@
 #include "Table.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,7 +65,8 @@ public:
     std::vector<TagInfo> tags() const;
     bool hasTag(const std::string& name) const;        // first 10 characters, without case
     // Adds (or replaces) a tag in `cdxPath` ("" = the structural CDX, created when
-    // missing) and builds it from the table. Needs no exclusive use for a new file.
+    // missing, whole or not at all, as replaceStructuralIndex does) and builds it
+    // from the table. Needs no exclusive use for a new file.
     void createTag(const TagDefinition& def, const std::string& cdxPath = {});
     // A one-tag index over any expression, held in memory for the table and
     // shared by every cursor of this process on the same file: each of them
@@ -78,8 +80,10 @@ public:
     // first.
     std::string createTemporaryTag(const TagDefinition& def);
     void deleteTag(const std::string& name);
-    // Rebuilds every open tag from the table (exclusive use), after taking
-    // back whole records past the header's count (Table::takeBackRecordsPastCount).
+    // Rebuilds every open tag from the table, after taking back whole records
+    // past the header's count (Table::takeBackRecordsPastCount). In exclusive
+    // use the index files are written anew and put in place in one swap
+    // (TableSwap.h): a kill leaves the old files or the new ones.
     void reindex();
     // Walks every tag and compares its keys with the keys computed from the
     // records; empty when all agree.
@@ -91,6 +95,19 @@ public:
     // a tag is dropped and named in the returned list). Records past the
     // header's count are taken back first, as reindex() does.
     static std::vector<std::string> rebuildIndex(const std::string& dbfPath);
+    // Replaces the structural index by one with these tags, built from the
+    // table under a private name and put in place in one step (the old index
+    // stays whole until then; an empty list removes it). Throws before
+    // anything changes when a definition does not compile. `beforeTag` is
+    // told the number of each tag before it is built (for a progress window).
+    // Needs the table to itself, or no structural index yet.
+    void replaceStructuralIndex(const std::vector<TagDefinition>& tags,
+                                const std::function<void(size_t)>& beforeTag = {});
+    // The same without a swap, straight at the index's name: only for a
+    // table nobody can see yet (the new version of a table, itself staged in
+    // a swap that puts it and its index in place together).
+    void writeStructuralIndex(const std::vector<TagDefinition>& tags,
+                              const std::function<void(size_t)>& beforeTag = {});
     // Opens the table without its indexes (to repair them).
     static std::unique_ptr<Cursor> openWithoutIndexes(const std::string& path, OpenMode mode = OpenMode::Exclusive);
 
@@ -121,6 +138,9 @@ public:
     // Goes to a record number regardless of order, scope and filters; false when
     // out of range.
     bool go(uint32_t recno);
+    // Whether a walk of the current order would meet the record: it exists,
+    // passes the table's filters and lies in the scope.
+    bool shows(uint32_t recno) const;
     // Seeks in the current order. A character value matches keys that begin
     // with it unless `exact`. With `soft`, a miss lands on the nearest
     // following key (and returns false); without, a miss sets eof.

@@ -7,6 +7,7 @@
 #include "Cursor.h"
 #include "IndexHook.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -128,11 +129,14 @@ struct Cursor::Impl : IndexHook {
 
     // Index files (CursorIndexes.cpp).
     OpenIndex& openFile(const std::string& path, bool structural, bool create);
+    std::unique_ptr<CdxFile> openCdx(const std::string& path) const;
+    OpenTag openTag(const CdxTag& t, const std::string& file) const;
     void loadTags(OpenIndex& ix);
     std::pair<OpenIndex*, int> find(const std::string& name);
     std::shared_ptr<OpenIndex> findTemporary(const std::string& normalName) const;
     std::vector<OpenIndex*> allIndexes() const;
-    CdxKeys keysOf(const OpenTag& t);
+    CdxKeys keysOf(const OpenTag& t) { return keysOf(t, *table); }
+    CdxKeys keysOf(const OpenTag& t, const Table& from) const;
 
     // Index upkeep on writes, through the table's hooks (CursorUpkeep.cpp).
     Record recordOf(uint32_t recno, const std::string& bytes) const { return Record(*table, recno, bytes); }
@@ -150,7 +154,10 @@ struct Cursor::Impl : IndexHook {
     void appendsDropped(uint32_t first) override;
     void flush() override;
     void recordChanged(uint32_t recno, const std::string& before, const std::string& after) override;
+    void stageRebuild(TableSwap& swap, const Table& records) override;
     void tableRebuilt() override;
+    // Index files written anew into a swap, reopened once it is done.
+    std::vector<OpenIndex*> staged;
 
     // Temporary indexes (CursorTemporary.cpp).
     void catchUp(OpenIndex& ix, uint32_t upTo);
@@ -159,6 +166,17 @@ struct Cursor::Impl : IndexHook {
 
     // Reindex (CursorRepair.cpp).
     void rebuild(OpenIndex& ix);
+    // Index files of this cursor that can be put in place through a swap of
+    // the table (those in the table's folder).
+    std::vector<OpenIndex*> swappableIndexes() const;
+    // Writes a whole index file with these tags, keys from `records`.
+    void writeIndexFile(const std::string& path, const std::vector<CdxTag>& specs, const Table& records,
+                        const std::function<void(size_t)>& beforeTag = {}) const;
+    // Opens an index file again after a swap put a new one at its name.
+    void reopen(OpenIndex& ix);
+    // replaceStructuralIndex (through a swap) and writeStructuralIndex.
+    void installStructuralIndex(const std::vector<TagDefinition>& defs, const std::function<void(size_t)>& beforeTag,
+                                bool throughSwap);
 
     // Movement (Cursor.cpp).
     bool inScope(const std::string& key) const;

@@ -73,45 +73,48 @@ OpenIndex& Cursor::Impl::openFile(const std::string& path, bool structural, bool
         if (ix->file->path() == path) return *ix;
     auto ix = std::make_unique<OpenIndex>();
     ix->structural = structural;
-    const Schema& schema = table->schema();
-    const Environment& env = table->environment();
-    if (create) {
-        ix->file = CdxFile::create(path, exclusive());
-    } else {
-        ix->file = CdxFile::open(path, exclusive(), table->readOnly(), [&](CdxTag& t) {
-            t.fill = fillOf(Expression::compile(t.keyExpression, schema, env).resultType());
-            if (!t.forExpression.empty()) Expression::compile(t.forExpression, schema, env);
-        });
-    }
+    ix->file = create ? CdxFile::create(path, exclusive()) : openCdx(path);
     loadTags(*ix);
     indexes.push_back(std::move(ix));
     return *indexes.back();
 }
 
+std::unique_ptr<CdxFile> Cursor::Impl::openCdx(const std::string& path) const
+{
+    const Schema& schema = table->schema();
+    const Environment& env = table->environment();
+    return CdxFile::open(path, exclusive(), table->readOnly(), [&](CdxTag& t) {
+        t.fill = fillOf(Expression::compile(t.keyExpression, schema, env).resultType());
+        if (!t.forExpression.empty()) Expression::compile(t.forExpression, schema, env);
+    });
+}
+
+OpenTag Cursor::Impl::openTag(const CdxTag& t, const std::string& file) const
+{
+    OpenTag ot;
+    ot.info.name = t.name;
+    ot.info.keyExpression = t.keyExpression;
+    ot.info.forExpression = t.forExpression;
+    ot.info.unique = t.unique();
+    ot.info.descending = t.descending;
+    ot.info.keyLength = t.keyLen;
+    ot.info.file = file;
+    try {
+        ot.key = Expression::compile(t.keyExpression, table->schema(), table->environment());
+        if (!t.forExpression.empty())
+            ot.forClause = Expression::compile(t.forExpression, table->schema(), table->environment());
+    } catch (const Error& e) {
+        throw Error(Error::Kind::Syntax, file, kOperation,
+                    "taggen " + t.name + ": uttrykket kan ikke leses: " + e.detail());
+    }
+    ot.info.keyType = ot.key.resultType();
+    return ot;
+}
+
 void Cursor::Impl::loadTags(OpenIndex& ix)
 {
     ix.tags.clear();
-    const Schema& schema = table->schema();
-    const Environment& env = table->environment();
-    for (const CdxTag& t : ix.file->tags()) {
-        OpenTag ot;
-        ot.info.name = t.name;
-        ot.info.keyExpression = t.keyExpression;
-        ot.info.forExpression = t.forExpression;
-        ot.info.unique = t.unique();
-        ot.info.descending = t.descending;
-        ot.info.keyLength = t.keyLen;
-        ot.info.file = ix.file->path();
-        try {
-            ot.key = Expression::compile(t.keyExpression, schema, env);
-            if (!t.forExpression.empty()) ot.forClause = Expression::compile(t.forExpression, schema, env);
-        } catch (const Error& e) {
-            throw Error(Error::Kind::Syntax, ix.file->path(), kOperation,
-                        "taggen " + t.name + ": uttrykket kan ikke leses: " + e.detail());
-        }
-        ot.info.keyType = ot.key.resultType();
-        ix.tags.push_back(std::move(ot));
-    }
+    for (const CdxTag& t : ix.file->tags()) ix.tags.push_back(openTag(t, ix.file->path()));
 }
 
 std::pair<OpenIndex*, int> Cursor::Impl::find(const std::string& name)
@@ -140,17 +143,17 @@ std::vector<OpenIndex*> Cursor::Impl::allIndexes() const
     return out;
 }
 
-CdxKeys Cursor::Impl::keysOf(const OpenTag& t)
+CdxKeys Cursor::Impl::keysOf(const OpenTag& t, const Table& from) const
 {
     CdxKeys keys;
     keys.keyLen = t.info.keyLength;
-    const uint32_t n = table->recordCount();
+    const uint32_t n = from.recordCount();
     keys.keys.reserve(size_t(n) * size_t(keys.keyLen));
     keys.recnos.reserve(n);
     std::string key;
-    Record rec = table->blank();
+    Record rec = from.blank();
     for (uint32_t r = 1; r <= n; ++r) {
-        table->read(r, rec);
+        from.read(r, rec);
         if (!t.included(rec)) continue;
         t.key.key(rec, key);
         keys.add(key, r);
@@ -196,6 +199,13 @@ void Cursor::createTag(const TagDefinition& def, const std::string& cdxPath)
     OpenIndex* ix = nullptr;
     for (auto& i : d_->indexes)
         if (i->file->path() == path) ix = i.get();
+    // A new structural index appears whole, or not at all.
+    if (structural && !ix && !std::filesystem::exists(path)) {
+        const std::string order = d_->orderName;
+        replaceStructuralIndex({def});
+        if (!order.empty()) setOrder(order);
+        return;
+    }
     if (!ix) ix = &d_->openFile(path, structural, !std::filesystem::exists(path));
     if (structural && !d_->table->hasStructuralIndex()) d_->table->setStructuralIndex(true);
     if (d_->orderFile == ix) {

@@ -1,6 +1,7 @@
 // Reindex, rebuilding a damaged structural index from its tag definitions,
 // and the check that compares every tag with the keys of the records.
 #include "CursorImpl.h"
+#include "TableSwap.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +15,37 @@ void Cursor::Impl::rebuild(OpenIndex& ix)
 {
     std::vector<CdxTag> specs = ix.file->tags();
     ix.file->rebuildAll(specs, [&](int t, CdxKeys& keys) { keys = keysOf(ix.tags[size_t(t)]); });
+    loadTags(ix);
+    ix.covered = table->recordCount();
+}
+
+std::vector<OpenIndex*> Cursor::Impl::swappableIndexes() const
+{
+    const std::filesystem::path folder = std::filesystem::path(table->path()).parent_path();
+    std::vector<OpenIndex*> out;
+    for (const auto& ix : indexes)
+        if (std::filesystem::path(ix->file->path()).parent_path() == folder) out.push_back(ix.get());
+    return out;
+}
+
+void Cursor::Impl::writeIndexFile(const std::string& path, const std::vector<CdxTag>& specs, const Table& records,
+                                  const std::function<void(size_t)>& beforeTag) const
+{
+    std::vector<OpenTag> tags;
+    for (const CdxTag& t : specs) tags.push_back(openTag(t, path));
+    auto file = CdxFile::create(path, true);
+    file->rebuildAll(specs, [&](int t, CdxKeys& keys) {
+        if (beforeTag) beforeTag(size_t(t));
+        keys = keysOf(tags[size_t(t)], records);
+    });
+    file->flush();
+}
+
+void Cursor::Impl::reopen(OpenIndex& ix)
+{
+    const std::string path = ix.file->path();
+    ix.file.reset();
+    ix.file = openCdx(path);
     loadTags(ix);
     ix.covered = table->recordCount();
 }
@@ -33,27 +65,85 @@ std::vector<std::string> Cursor::rebuildIndex(const std::string& dbfPath)
         auto old = CdxFile::open(path, true, true);
         defs = old->tags();
     }
-    std::filesystem::remove(path);
-    cursor->table().setStructuralIndex(false);
+    // Every tag that can still be built is; the old file stays until the new one is whole.
+    std::vector<TagDefinition> kept;
     std::vector<std::string> dropped;
     for (const CdxTag& t : defs) {
+        const TagDefinition def{t.name, t.keyExpression, t.forExpression, t.unique(), t.descending};
         try {
-            cursor->createTag({t.name, t.keyExpression, t.forExpression, t.unique(), t.descending});
+            (void)tagSpec(cursor->table(), def, path);
+            kept.push_back(def);
         } catch (const Error&) {
             dropped.push_back(t.name);
         }
     }
+    cursor->replaceStructuralIndex(kept);
     return dropped;
+}
+
+void Cursor::replaceStructuralIndex(const std::vector<TagDefinition>& defs, const std::function<void(size_t)>& beforeTag)
+{
+    d_->installStructuralIndex(defs, beforeTag, true);
+}
+
+void Cursor::writeStructuralIndex(const std::vector<TagDefinition>& defs, const std::function<void(size_t)>& beforeTag)
+{
+    d_->installStructuralIndex(defs, beforeTag, false);
+}
+
+void Cursor::Impl::installStructuralIndex(const std::vector<TagDefinition>& defs,
+                                          const std::function<void(size_t)>& beforeTag, bool throughSwap)
+{
+    if (table->readOnly()) throw Error(Error::Kind::Invalid, table->path(), kOperation, "tabellen er åpnet bare for lesing");
+    const std::string path = structuralPath(table->path());
+    std::vector<CdxTag> specs;
+    for (const TagDefinition& def : defs) specs.push_back(tagSpec(*table, def, path));
+    const auto open = std::find_if(indexes.begin(), indexes.end(), [&](const auto& ix) { return ix->file->path() == path; });
+    if (open != indexes.end() && orderFile == open->get()) {
+        orderFile = nullptr;
+        pos.clear();
+    }
+    if (throughSwap) {
+        TableSwap swap(table->path());
+        if (!specs.empty()) writeIndexFile(swap.stage(path), specs, *table, beforeTag);
+        else if (std::filesystem::exists(path)) swap.removeOnCommit(path);
+        // The header's mark comes before a new index and goes after an old
+        // one: a mark without its file is dropped when the table opens.
+        if (!specs.empty()) table->setStructuralIndex(true);
+        swap.commit();
+    } else {
+        if (open != indexes.end()) open->get()->file.reset();
+        std::filesystem::remove(path);
+        if (!specs.empty()) writeIndexFile(path, specs, *table, beforeTag);
+    }
+    if (open != indexes.end()) indexes.erase(open);
+    table->setStructuralIndex(!specs.empty());
+    if (!specs.empty()) openFile(path, true, false);
 }
 
 void Cursor::reindex()
 {
     d_->settleAppends();
+    Impl& d = *d_;
+    const bool alone = d.table->mode() == OpenMode::Exclusive && !d.table->readOnly();
     // Records an append wrote before it was cut off belong to the table again.
-    if (d_->table->mode() == OpenMode::Exclusive && !d_->table->readOnly()) d_->table->takeBackRecordsPastCount();
-    for (OpenIndex* ix : d_->allIndexes()) d_->rebuild(*ix);
-    d_->pos.clear();
-    if (!d_->orderName.empty()) setOrder(d_->orderName);
+    if (alone) d.table->takeBackRecordsPastCount();
+    // Index files are written anew under private names and put in place in
+    // one swap: a kill leaves the old files or the new ones, tags and all.
+    std::vector<OpenIndex*> swapped;
+    if (alone) swapped = d.swappableIndexes();
+    if (!swapped.empty()) {
+        {
+            TableSwap swap(d.table->path());
+            for (OpenIndex* ix : swapped) d.writeIndexFile(swap.stage(ix->file->path()), ix->file->tags(), *d.table);
+            swap.commit();
+        }
+        for (OpenIndex* ix : swapped) d.reopen(*ix);
+    }
+    for (OpenIndex* ix : d.allIndexes())
+        if (std::find(swapped.begin(), swapped.end(), ix) == swapped.end()) d.rebuild(*ix);
+    d.pos.clear();
+    if (!d.orderName.empty()) setOrder(d.orderName);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Keeping a cursor's indexes in step with the writes of its table: appended
 // records, changed records, and a rebuilt table.
 #include "CursorImpl.h"
+#include "TableSwap.h"
 
 #include <algorithm>
 
@@ -214,9 +215,22 @@ void Cursor::Impl::recordChanged(uint32_t recno, const std::string& before, cons
     for (const auto& ix : temps->alive()) changeIn(*ix, recno, old, now);
 }
 
+void Cursor::Impl::stageRebuild(TableSwap& swap, const Table& records)
+{
+    staged.clear();
+    for (OpenIndex* ix : swappableIndexes()) {
+        writeIndexFile(swap.stage(ix->file->path()), ix->file->tags(), records);
+        staged.push_back(ix);
+    }
+}
+
 void Cursor::Impl::tableRebuilt()
 {
-    for (auto& ix : indexes) rebuild(*ix);
+    for (auto& ix : indexes) {
+        if (std::find(staged.begin(), staged.end(), ix.get()) != staged.end()) reopen(*ix);
+        else rebuild(*ix);
+    }
+    staged.clear();
     for (const auto& ix : temps->alive()) rebuild(*ix);
     pos.clear();
 }

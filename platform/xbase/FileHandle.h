@@ -53,6 +53,7 @@ public:
     static FileHandle createNew(const std::string& path);
 
     bool isOpen() const { return fd_ >= 0; }
+    int descriptor() const { return fd_; }
     const std::string& path() const { return path_; }
     bool writable() const { return writable_; }
     void close();

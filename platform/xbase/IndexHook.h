@@ -10,6 +10,9 @@
 
 namespace xb {
 
+class Table;
+class TableSwap;
+
 class IndexHook {
 public:
     virtual ~IndexHook() = default;
@@ -29,7 +32,12 @@ public:
     virtual void flush() {}
     // A record changed; both images include the deletion flag byte.
     virtual void recordChanged(uint32_t recno, const std::string& before, const std::string& after) = 0;
-    // Every record is gone (zap) or the records were renumbered (pack): rebuild.
+    // Pack and zap put new files in the table's place through `swap`: before
+    // that, a hook writes its index files anew from `records` (the new table)
+    // into files staged in the same swap, so they go in place together.
+    virtual void stageRebuild(TableSwap& /*swap*/, const Table& /*records*/) {}
+    // Every record is gone (zap) or the records were renumbered (pack), and
+    // the new files are in place: reopen what was staged, rebuild the rest.
     virtual void tableRebuilt() = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "MemoFile.h"
 #include "Path.h"
 #include "TableCheck.h"
+#include "TableSwap.h"
 
 #include <algorithm>
 #include <chrono>
@@ -345,6 +346,8 @@ std::unique_ptr<Table> Table::open(const std::string& pathIn, OpenMode mode, boo
     const std::string path = withTableExtension(pathIn);
     const std::string found = findExisting(path);
     if (found.empty()) throw Error(Error::Kind::NotFound, path, "åpne tabell", "filen finnes ikke");
+    // A swap of the table's files that a dead process left is finished first.
+    finishAbandonedSwap(found);
     auto d = std::make_unique<Impl>();
     d->path = found;
     d->mode = mode;

@@ -118,8 +118,11 @@ public:
     // table does it too, but cannot report a failure: flush() can.
     void flush();
 
-    void pack();   // needs exclusive use
-    void zap();    // needs exclusive use
+    // Pack drops the deleted records, zap every record. Both need exclusive
+    // use and replace the table's files (and, through the index hooks, its
+    // index files) in one swap: a kill leaves the old table or the new one.
+    void pack();
+    void zap();
     // Takes whole records that lie after the header's count (an append cut
     // off between its record and its count) into the table: the count, the
     // end-of-file mark and the next autoincrement values follow them. Needs
@@ -162,6 +165,8 @@ public:
 private:
     explicit Table(std::unique_ptr<Impl> impl);
     uint32_t appendBuffered(Record& rec);
+    // Pack (keepLive) and zap: the table's files replaced by new ones.
+    void rewrite(bool keepLive, const std::string& op);
     std::unique_ptr<Impl> d_;
 };
 

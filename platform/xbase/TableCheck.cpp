@@ -6,9 +6,11 @@
 #include "Lock.h"
 #include "Path.h"
 #include "Table.h"
+#include "TableSwap.h"
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -38,7 +40,7 @@ private:
     TableCheckReport& report_;
 };
 
-std::string quoted(std::string_view bytes)
+std::string printable(std::string_view bytes)
 {
     std::string out = "\"";
     for (char c : bytes) out += (uint8_t(c) >= 0x20 && uint8_t(c) < 0x7F) ? c : '?';
@@ -74,7 +76,7 @@ std::optional<std::string> descriptorFault(const Field& f, bool vfp)
     case 'V':
     case 'Q':
     case '0': return std::nullopt;
-    default: return "ukjent felttype " + quoted(std::string_view(&f.type, 1));
+    default: return "ukjent felttype " + printable(std::string_view(&f.type, 1));
     }
 }
 
@@ -91,7 +93,7 @@ void checkDescriptors(std::string_view head, const DbfHeader& h, Findings& out)
 {
     uint32_t length = 1;
     for (const Field& f : h.fields) {
-        const std::string name = validFieldName(f.name) ? f.name : quoted(f.name);
+        const std::string name = validFieldName(f.name) ? f.name : printable(f.name);
         if (!validFieldName(f.name)) out.add("feltbeskrivelsen " + name + " har et ugyldig navn");
         if (auto fault = descriptorFault(f, h.isVisualFoxPro()))
             out.add("feltet " + name + " (" + std::string(1, f.type) + ") har " + *fault);
@@ -157,7 +159,7 @@ void checkRecord(uint32_t recno, std::string_view rec, const DbfHeader& h, Findi
                  std::vector<MemoRef>& memos)
 {
     const auto fault = [&](const std::string& what) { out.add("post " + std::to_string(recno) + ": " + what); };
-    if (rec[0] != ' ' && rec[0] != '*') fault("slettemerket er " + quoted(rec.substr(0, 1)));
+    if (rec[0] != ' ' && rec[0] != '*') fault("slettemerket er " + printable(rec.substr(0, 1)));
     for (size_t i = 0; i < h.fields.size(); ++i) {
         const Field& f = h.fields[i];
         if (f.offset + f.width > rec.size()) continue;
@@ -165,13 +167,13 @@ void checkRecord(uint32_t recno, std::string_view rec, const DbfHeader& h, Findi
         switch (f.type) {
         case 'N':
         case 'F':
-            if (!validNumberText(b)) fault("feltet " + f.name + " har ikke et tall: " + quoted(b));
+            if (!validNumberText(b)) fault("feltet " + f.name + " har ikke et tall: " + printable(b));
             break;
         case 'D':
-            if (!validDateText(b)) fault("feltet " + f.name + " har ingen gyldig dato: " + quoted(b));
+            if (!validDateText(b)) fault("feltet " + f.name + " har ingen gyldig dato: " + printable(b));
             break;
         case 'L':
-            if (!validLogical(b[0])) fault("feltet " + f.name + " har ingen logisk verdi: " + quoted(b));
+            if (!validLogical(b[0])) fault("feltet " + f.name + " har ingen logisk verdi: " + printable(b));
             break;
         case 'M':
         case 'G':
@@ -179,7 +181,7 @@ void checkRecord(uint32_t recno, std::string_view rec, const DbfHeader& h, Findi
         case 'W': {
             uint32_t block = 0;
             if (!decodeMemoPointer(b, h.binaryMemoPointers(), block)) {
-                fault("feltet " + f.name + " har ingen memopeker: " + quoted(b));
+                fault("feltet " + f.name + " har ingen memopeker: " + printable(b));
             } else if (block != 0) {
                 memos.push_back({block, recno, uint16_t(i)});
             }
@@ -323,6 +325,16 @@ TableCheckReport checkTable(const std::string& pathIn)
     if (path.empty()) throw Error(Error::Kind::NotFound, given, "kontrollere tabell", "filen finnes ikke");
     TableCheckReport report;
     Findings out(report);
+    const std::string intent = std::filesystem::path(TableSwap::intentPath(path)).filename().string();
+    switch (swapState(path)) {
+    case SwapState::None: break;
+    case SwapState::Running:
+        out.add("tabellens filer legges om nå (" + intent + "); kontroller den igjen etterpå");
+        break;
+    case SwapState::Abandoned:
+        out.add("en avbrutt omlegging av tabellens filer (" + intent + ") er ikke fullført; den fullføres når tabellen åpnes");
+        break;
+    }
     const FileHandle dbf = FileHandle::open(path, FileHandle::Access::ReadOnly);
     const Extent extent = readExtent(dbf);
     DbfHeader h;

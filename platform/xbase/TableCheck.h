@@ -6,7 +6,8 @@
 // their field's type, memo pointers that lead outside the memo file, into
 // its header, into the middle of another memo or to a block whose header is
 // no memo header, memos that overlap, and a next-free block that would let
-// a new memo overwrite an old one. Indexes are checked by
+// a new memo overwrite an old one, and a swap of the table's files
+// (TableSwap.h) that is under way or was cut off. Indexes are checked by
 // Cursor::checkIndexes().
 //
 // The check only reads. It takes the table's header lock for a moment while

@@ -3,9 +3,11 @@
 #include "core/dmSysDatasettings.h"
 #include "shell/frmStartup.h"
 #include "core/uGlobals.h"
+#include "core/zvDmLookup.h"
 #include "core/uSecClass.h"
 #include "shell/zvlogin.h"
 #include "core/tests/FakeStartupPlatform.h"
+#include "WhenShown.h"
 
 #include "sys/Halt.h"
 #include "sys/Registry.h"
@@ -38,56 +40,6 @@ QApplication& App()
     return *qobject_cast<QApplication*>(QCoreApplication::instance());
 }
 
-// Runs an action on a window of the given name each time it comes up. The
-// action runs from the event loop that shows the window, so a modal dialog
-// is driven from inside its own loop, as a user would drive it.
-class WhenShown : public QObject {
-public:
-    using Action = std::function<void(QWidget*)>;
-
-    WhenShown(const QString& name, Action action) : name_(name), action_(std::move(action))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~WhenShown() override { qApp->removeEventFilter(this); }
-
-    int shown() const { return shown_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && watched->isWidgetType() && watched->objectName() == name_) {
-            auto* window = static_cast<QWidget*>(watched);
-            if (window->isWindow()) {
-                ++shown_;
-                QMetaObject::invokeMethod(
-                    this, [this, w = QPointer<QWidget>(window)] { if (w) action_(w); }, Qt::QueuedConnection);
-            }
-        }
-        return false;
-    }
-
-private:
-    QString name_;
-    Action action_;
-    int shown_ = 0;
-};
-
-// Runs `action` once the modal loop of `dialog` has ended, from the loop that
-// runs after it.
-void AfterModalLoop(QDialog* dialog, const std::function<void()>& action)
-{
-    QMetaObject::invokeMethod(
-        qApp,
-        [d = QPointer<QDialog>(dialog), action] {
-            if (d && d->testAttribute(Qt::WA_ShowModal))
-                AfterModalLoop(d, action);
-            else
-                action();
-        },
-        Qt::QueuedConnection);
-}
-
 // A start-up world over a new demo data folder: the folder is made by the
 // program's own demo tool, the rest of the start-up is scripted.
 class ProgramBlockTest : public zv::sys::test::PrivateEnvironment {
@@ -109,6 +61,16 @@ protected:
         zv::testing::bindUpThroughRegistration();
         platform = std::make_unique<FakePlatform>(path(QStringLiteral("world")));
         platform->registry[QStringLiteral("Intranet/MyAddr")] = QStringLiteral("ola@kommune.no");
+        // This workstation's settings are in place, so the main window asks
+        // for none before the login.
+        setVariable("ZORVO_PROGRAM_DIR", makeFolder(QStringLiteral("prog")).toLocal8Bit());
+        makeFolder(QStringLiteral("prog/help"));
+        QFile help(path(QStringLiteral("prog/help/index.html")));
+        ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+        WriteStation(QStringLiteral("A"));
+        zv::sys::Registry reg(QStringLiteral("Software\\Vorlix\\Zorvo"));
+        reg.writeString(QStringLiteral("Settings\\Data"), QStringLiteral("Local"), makeFolder(QStringLiteral("lokal")));
+        reg.writeString(QStringLiteral("Intranet"), QStringLiteral("MyAddr"), QStringLiteral("ola@kommune.no"));
     }
 
     QString password;
@@ -179,7 +141,9 @@ TEST_F(ProgramBlockTest, TheLoginRefusesAWrongPasswordAndTheRightOneOpensTheMain
             EXPECT_EQ(main->windowTitle(), QStringLiteral("Zorvo- [Demobruker]"));
             EXPECT_EQ(SecClass->UserCode, QStringLiteral("ADM"));
             EXPECT_TRUE(SecClass->Has(akAdressat, rtRead | rtChange | rtCreate | rtDelete | rtStatus | rtSystem));
-            EXPECT_EQ(main->vsOutlookMain->count(), 0) << "no areas yet";
+            EXPECT_EQ(main->vsOutlookMain->count(), 4) << "the area pages";
+            EXPECT_EQ(main->vsOutlookMain->itemText(main->vsOutlookMain->currentIndex()), QStringLiteral("Adressater"));
+            EXPECT_NE(dmLookup, nullptr) << "the lookup module lives as long as the main window";
             seen << QStringLiteral("main window");
             main->close();
         });
@@ -253,18 +217,21 @@ TEST_F(ProgramBlockTest, CancelAtTheFirstLoginEndsTheProgramWithoutTheMainWindow
     }
 }
 
-TEST(ProgramBlock, AnUnreadableUserTableEndsAfterItsMessage)
+TEST(ProgramBlock, ACodeTableTheLookupModuleCannotOpenEndsAfterItsMessage)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     FakePlatform platform(dir.path());   // NMK50.DBF is an empty file
-    EXPECT_THROW(RunProgramBlock(App(), platform), TStartupHalted);
-    ASSERT_EQ(platform.log.size(), 1);
-    EXPECT_TRUE(platform.log[0].startsWith(QStringLiteral("message: Kunne ikke åpne brukertabellen ") +
-                                           platform.dataFolder()))
-        << platform.log[0].toStdString();
+    zv::sys::TestDialogs dialogs;
+    dialogs.answer(DialogButton::No);    // "... er midlertidig opptatt! ... Forsøke igjen?"
+    zv::sys::HaltTrap trap;
+    EXPECT_THROW(RunProgramBlock(App(), platform), zv::sys::Halted);
+    ASSERT_FALSE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(dialogs.texts().back().startsWith(QStringLiteral("Kunne ikke åpne dmLookup!")))
+        << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(dmSysDatasettings, nullptr);
     EXPECT_EQ(TfrmMain::Instance(), nullptr);
+    EXPECT_EQ(dmLookup, nullptr);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<TfrmStartup*>(w), nullptr) << "the notice is freed";
 }

@@ -10,6 +10,10 @@
  *   ZV_KILL_COUNT   a file the number of steps is written to when the
  *                   program ends on its own
  *
+ * Syncs of these files (and of the folder) are counted but not carried out:
+ * what a killed process wrote is in the system's hands already, only a power
+ * cut would need them, and the tests stay quick on slow disks.
+ *
  * A harness first runs an operation counting its steps, then once for each
  * N with ZV_KILL_AFTER=N, and looks at what each kill left behind. */
 #define _GNU_SOURCE
@@ -66,14 +70,26 @@ static int below(const char* path)
     return strncmp(path, folder, folderLength) == 0 && path[folderLength] == '/';
 }
 
-static int fdBelow(int fd)
+static int fdTarget(int fd, char* target, size_t size)
 {
-    char link[64], target[PATH_MAX];
+    char link[64];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = readlink(link, target, sizeof target - 1);
+    const ssize_t n = readlink(link, target, size - 1);
     if (n <= 0) return 0;
     target[n] = '\0';
-    return below(target);
+    return 1;
+}
+
+static int fdBelow(int fd)
+{
+    char target[PATH_MAX];
+    return fdTarget(fd, target, sizeof target) && below(target);
+}
+
+static int isFolder(int fd)
+{
+    char target[PATH_MAX];
+    return folderLength && fdTarget(fd, target, sizeof target) && strcmp(target, folder) == 0;
 }
 
 /* Called after a step succeeded or failed: the step happened either way. */
@@ -171,7 +187,7 @@ int fsync(int fd)
 {
     NEXT(fsync);
     const int counts = fdBelow(fd);
-    const int r = real(fd);
+    const int r = counts || isFolder(fd) ? 0 : real(fd);
     stepDone(counts);
     return r;
 }
@@ -180,7 +196,7 @@ int fdatasync(int fd)
 {
     NEXT(fdatasync);
     const int counts = fdBelow(fd);
-    const int r = real(fd);
+    const int r = counts || isFolder(fd) ? 0 : real(fd);
     stepDone(counts);
     return r;
 }

@@ -8,6 +8,8 @@
 //       test knows which records must survive a kill.
 //   zvkilldriver renew TABLE FIELDS INDEXES
 //       renews the table through the table-check library (TabForny).
+//   zvkilldriver index TABLE TAG EXPRESSION
+//       creates a tag in the table's structural index (made when missing).
 #include "tablecheck/zvcheck.h"
 #include "xbase/Cursor.h"
 
@@ -66,10 +68,14 @@ int main(int argc, char** argv)
             return append(a[1], std::stoi(a[2]), a.size() > 3 ? std::stoi(a[3]) : 0);
         if (a.size() == 4 && a[0] == "renew")
             return TabForny(a[1].c_str(), a[2].c_str(), a[3].c_str()) >= 0 ? 0 : 1;
+        if (a.size() == 4 && a[0] == "index") {
+            xb::Cursor::open(a[1], xb::OpenMode::Exclusive)->createTag({a[2], a[3], "", false, false});
+            return 0;
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zvkilldriver: %s\n", e.what());
         return 2;
     }
-    std::fprintf(stderr, "bruk: zvkilldriver append TABELL N [BUNT] | renew TABELL FELT INDEKSER\n");
+    std::fprintf(stderr, "bruk: zvkilldriver append TABELL N [BUNT] | renew TABELL FELT INDEKSER | index TABELL TAG UTTRYKK\n");
     return 2;
 }

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <regex>
 
 namespace {
@@ -28,7 +30,7 @@ std::string code(int i)
 }
 
 // What the files say, found without the engine's own check: whether the
-// count fits the file (no whole record after it), every memo reads, and the
+// count fits the file (no whole record after it), every memo reads, and each
 // tag holds exactly the keys of the records.
 bool sound(const std::string& path)
 {
@@ -38,16 +40,22 @@ bool sound(const std::string& path)
     const size_t headerLength = uint8_t(b[8]) | (uint8_t(b[9]) << 8);
     const size_t recordLength = uint8_t(b[10]) | (uint8_t(b[11]) << 8);
     if (b.size() >= headerLength + (count + 1) * recordLength) return false;
-    auto c = xb::Cursor::open(path, xb::OpenMode::Shared, true);
-    std::vector<std::pair<std::string, uint32_t>> expected;
     try {
+        auto c = xb::Cursor::open(path, xb::OpenMode::Shared, true);
+        const xb::Schema& s = c->table().schema();
         for (uint32_t r = 1; r <= count; ++r) {
             const xb::Record rec = c->table().read(r);
-            (void)c->table().memo(rec, 1);
-            expected.emplace_back(rec.fieldValue(0).str, r);
+            for (size_t f = 0; f < s.fields.size(); ++f)
+                if (s.fields[f].isMemo()) (void)c->table().memo(rec, int(f));
         }
-        std::sort(expected.begin(), expected.end());
-        return c->tagKeys("KODE") == expected;
+        for (const xb::TagInfo& tag : c->tags()) {
+            c->setOrder(tag.name);
+            std::vector<std::pair<std::string, uint32_t>> expected;
+            for (uint32_t r = 1; r <= count; ++r) expected.emplace_back(c->keyOf(c->table().read(r)), r);
+            std::sort(expected.begin(), expected.end());
+            if (c->tagKeys(tag.name) != expected) return false;
+        }
+        return true;
     } catch (const xb::Error&) {
         return false;
     }
@@ -56,7 +64,56 @@ bool sound(const std::string& path)
 bool checkSaysDamaged(const std::string& path)
 {
     if (xb::checkTable(path).damaged()) return true;
-    return !xb::Cursor::open(path, xb::OpenMode::Shared, true)->checkIndexes().empty();
+    try {
+        return !xb::Cursor::open(path, xb::OpenMode::Shared, true)->checkIndexes().empty();
+    } catch (const xb::Error&) {
+        return true;
+    }
+}
+
+std::string valueText(const xb::Value& v)
+{
+    switch (v.type) {
+    case xb::Value::Type::Char: return v.str;
+    case xb::Value::Type::Number: return std::to_string(v.num);
+    case xb::Value::Type::Date: return std::to_string(v.julian);
+    case xb::Value::Type::Logical: return v.logical ? "T" : "F";
+    case xb::Value::Type::Null: return "NULL";
+    }
+    return "?";
+}
+
+// The table as a reader sees it: its fields, every record with its memos,
+// and the definitions of its tags.
+std::string snapshot(const std::string& path)
+{
+    auto c = xb::Cursor::open(path, xb::OpenMode::Shared, true);
+    const xb::Schema& s = c->table().schema();
+    std::string out;
+    for (const xb::Field& f : s.fields)
+        out += f.name + " " + f.type + std::to_string(f.width) + "." + std::to_string(f.decimals) + ",";
+    out += "\n";
+    for (uint32_t r = 1; r <= c->table().recordCount(); ++r) {
+        const xb::Record rec = c->table().read(r);
+        out += rec.deleted() ? "*" : " ";
+        for (size_t f = 0; f < s.fields.size(); ++f) out += valueText(rec.fieldValue(int(f))) + "|";
+        out += "\n";
+    }
+    for (const xb::TagInfo& t : c->tags())
+        out += "tag " + t.name + " " + t.keyExpression + " for " + t.forExpression + (t.unique ? " unique" : "") +
+               (t.descending ? " descending" : "") + "\n";
+    return out;
+}
+
+// Files a swap leaves only while it runs: its intent and its private files.
+std::vector<std::string> leftovers(const fs::path& folder)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("~ZV", 0) == 0 || e.path().extension() == ".ZSW") out.push_back(name);
+    }
+    return out;
 }
 
 // The last record the driver said was on disk.
@@ -126,5 +183,81 @@ INSTANTIATE_TEST_SUITE_P(Appends, KilledAppend,
                          ::testing::Values(AppendCase{"one record at a time", 0},
                                            AppendCase{"in batches under the file lock", 3}),
                          [](const auto& info) { return std::string(info.param.batch ? "Batched" : "OneAtATime"); });
+
+// A table of five records with memos and a tag; records 2 and 4 deleted.
+void smallTable(const std::string& path, bool withTag)
+{
+    xb::Table::create(path, xb::Table::parseFieldDefinitions("KODE,C,6,0,NOTAT,M,10,0"));
+    auto c = xb::Cursor::open(path, xb::OpenMode::Exclusive);
+    if (withTag) c->createTag({"KODE", "KODE", "", false, false});
+    for (int i = 1; i <= 5; ++i) {
+        xb::Record rec = c->table().blank();
+        c->table().setValue(rec, 0, xb::Value::chars(code(6 - i)));
+        c->table().setMemo(rec, 1, "notat " + std::to_string(i) + std::string(size_t(i) * 30, '.'));
+        c->append(rec);
+    }
+    c->setDeleted(2, true);
+    c->setDeleted(4, true);
+}
+
+struct Operation {
+    const char* name;
+    bool withTag;                     // the table has its structural index before
+    const char* program;
+    std::vector<std::string> args;    // "@" stands for the table's path
+};
+
+void PrintTo(const Operation& o, std::ostream* os) { *os << o.name; }
+
+class KilledOperation : public ::testing::TestWithParam<Operation> {};
+
+// A kill at any step leaves the table as it was or as the operation makes
+// it, never a mix: the next open finishes or undoes what was cut off and
+// removes the private files of the dead process; the tags stay defined.
+TEST_P(KilledOperation, LeavesTheOldTableOrTheNewOneAndNothingElse)
+{
+    const Operation& op = GetParam();
+    TempFolder folder, pristineFolder;
+    const std::string table = folder.file("TAB.DBF");
+    const fs::path& pristine = pristineFolder.path();
+    smallTable(table, op.withTag);
+    for (const auto& e : fs::directory_iterator(folder.path())) fs::copy_file(e.path(), pristine / e.path().filename());
+    auto restore = [&] {
+        for (const auto& e : fs::directory_iterator(folder.path())) fs::remove_all(e.path());
+        for (const auto& e : fs::directory_iterator(pristine)) fs::copy_file(e.path(), folder.path() / e.path().filename());
+    };
+    std::vector<std::string> args = op.args;
+    std::replace(args.begin(), args.end(), std::string("@"), table);
+
+    const std::string before = snapshot(table);
+    kill::Run whole;
+    const int steps = kill::countSteps(op.program, args, folder.path().string(), &whole);
+    ASSERT_GT(steps, 0) << whole.out;
+    const std::string after = snapshot(table);
+
+    for (int n = 1; n <= steps; ++n) {
+        SCOPED_TRACE("killed after step " + std::to_string(n) + " of " + std::to_string(steps));
+        restore();
+        const kill::Run run = kill::runUntilStep(n, op.program, args, folder.path().string());
+        ASSERT_TRUE(run.killed) << run.out;
+        ASSERT_NO_THROW(xb::Cursor::open(table)) << "the table opens";
+        EXPECT_EQ(leftovers(folder.path()), std::vector<std::string>{});
+        const std::string now = snapshot(table);
+        EXPECT_TRUE(now == before || now == after) << now;
+        EXPECT_EQ(checkSaysDamaged(table), !sound(table));
+        if (!sound(table)) xb::Cursor::open(table, xb::OpenMode::Exclusive)->reindex();
+        EXPECT_TRUE(sound(table));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, KilledOperation,
+    ::testing::Values(
+        Operation{"Reindex", true, "xbtool", {"reindex", "@"}},
+        Operation{"Pack", true, "xbtool", {"pack", "@"}},
+        Operation{"Zap", true, "xbtool", {"zap", "@"}},
+        Operation{"Renewal", true, "zvkilldriver", {"renew", "@", "KODE,C,8,0,NOTAT,M,10,0,NYTT,N,5,0", "KODE,KODE"}},
+        Operation{"NewStructuralIndex", false, "zvkilldriver", {"index", "@", "KODE", "KODE"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
