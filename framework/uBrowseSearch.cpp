@@ -227,6 +227,7 @@ bool TBrowseSearch::DoApplyFilter(const QString& expression)
     if (host_) {
         hooks.beforeFilter = [this](const QString& e) { host_->BeforeFilter(e); };
         hooks.recordMatches = [this](zv::db::DataSet& ds, const QString& e) { return host_->RecordMatches(ds, e); };
+        hooks.testsItself = [this](const QString& e) { return host_->TestsItself(e); };
     }
     hooks.progress = [&gauge](int done, int total) {
         if (total > 0) gauge.SetPercent(int(qint64(done) * 100 / total));

@@ -37,6 +37,9 @@ public:
     virtual void ResetSearch() = 0;
     virtual bool ApplyFilter(const QString& expression) = 0;
     virtual bool RecordMatches(zv::db::DataSet& dataSet, const QString& expression) = 0;
+    // True for an expression RecordMatches gives a meaning of its own: the
+    // filter then tests every record, never an index.
+    virtual bool TestsItself(const QString& expression) = 0;
     virtual void BeforeFilter(const QString& expression) = 0;
     // Runs after every filter change (the list's sub-list relations).
     virtual void UpdateRelations() = 0;

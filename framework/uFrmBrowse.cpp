@@ -755,6 +755,11 @@ bool TfrmBrowse::RecordMatches(DataSet& dataSet, const QString& expression)
     return DefaultRecordMatches(dataSet, expression);
 }
 
+bool TfrmBrowse::TestsItself(const QString&)
+{
+    return false;
+}
+
 void TfrmBrowse::PrepareSearchLookUp(TVxLookUp&) {}
 
 void TfrmBrowse::BuildTree()

@@ -127,6 +127,9 @@ public:
     // Whether the current record of `dataSet` belongs to a record-by-record
     // filter: the engine's test of the logical expression.
     bool RecordMatches(zv::db::DataSet& dataSet, const QString& expression) override;
+    // True for an expression the list's RecordMatches gives a meaning of its
+    // own (the filter then tests every record). None in the base.
+    bool TestsItself(const QString& expression) override;
     // The table name the list's sub-list relations switch their tables to
     // ("": they keep their own).
     virtual QString ChildTableName();

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTextBrowser>
@@ -92,6 +93,8 @@ void TfrmHTML::BrowserCommand(int command)
         case 1: {
             QPrinter& printer = sharedPrinter();
             if (OnPrint) OnPrint(printer);
+            else if (QPrinterInfo::availablePrinterNames().isEmpty())
+                zv::sys::Dialogs::current().error(QStringLiteral("Det er ingen skriver på denne maskinen"));
             else WebBrowser->print(&printer);
             break;
         }
@@ -159,7 +162,7 @@ bool ShowHTML(const QString& Caption, const QString& FileName, bool FullScreen, 
         return false;
     }
     frm.setWindowTitle(Caption);
-    if (PrintOnly) {
+    if (PrintOnly && !g_runner) {
         frm.BrowserCommand(1);
         return true;
     }

@@ -49,5 +49,6 @@ public:
 // False when the preview could not be shown; the file is then handed to the
 // desktop, which reads it later (the caller must keep it).
 bool ShowHTML(const QString& Caption, const QString& FileName, bool FullScreen, bool PrintOnly);
-// Test hook: runs the preview instead of showing it modally.
+// Test hook: runs the preview instead of showing it modally (in print-only
+// mode instead of printing it).
 void SetShowHTMLRunner(std::function<int(TfrmHTML&)> runner);

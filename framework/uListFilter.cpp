@@ -46,7 +46,8 @@ TListFilter::Path TListFilter::Apply(const QString& expression, const TFilterHoo
     Release();
     const QString expr = expression.trimmed();
     if (expr.isEmpty()) return Path::Cleared;
-    if (CanOptimize(expr)) {
+    const bool ownTest = hooks.testsItself && hooks.testsItself(expr);
+    if (!ownTest && CanOptimize(expr)) {
         if (hooks.beforeFilter) hooks.beforeFilter(expr);
         table_.setQuery(expr);
         return Path::Query;

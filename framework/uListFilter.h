@@ -1,6 +1,7 @@
 // Putting a filter expression in force on a list's table. An expression
 // the table's indexes can answer (every field it reads is part of an index
-// key) becomes the engine's query; any other is tested once on every record
+// key) becomes the engine's query, unless the list's record test claims it;
+// any other is tested once on every record
 // and kept as a record filter, so browsing the filtered list costs nothing
 // more. The record test is a hook a list can replace (its own notion of a
 // match); a record whose test fails stays out.
@@ -23,6 +24,10 @@ struct TFilterHooks {
     // Decides whether the current record of the dataset belongs to the
     // record filter; the engine's test of the expression when unset.
     std::function<bool(zv::db::DataSet& dataSet, const QString& expression)> recordMatches;
+    // True for an expression that only the record test answers (a marker a
+    // list gives its own meaning): it is always tested record by record,
+    // even when an index could answer it.
+    std::function<bool(const QString& expression)> testsItself;
     // Progress of the record-by-record test: records done of `total`
     // (called every 10 records and at the end).
     std::function<void(int done, int total)> progress;

@@ -58,6 +58,23 @@ TEST_F(ListFilter, TheListsOwnRecordTestDecidesAndAFailingTestKeepsTheRecordOut)
     EXPECT_EQ(table->recordCount(), 5);
 }
 
+TEST_F(ListFilter, AnExpressionTheRecordTestClaimsIsNeverAnsweredByAnIndex)
+{
+    // KODE has an index, so the engine could answer the marker by itself
+    // and would select no row at all.
+    const QString marker = QStringLiteral("SUBSTR(KODE,1,2)=\"5\"");
+    TListFilter filter(*table);
+    TFilterHooks hooks;
+    hooks.testsItself = [&](const QString& e) { return e == marker; };
+    hooks.recordMatches = [](zv::db::DataSet& ds, const QString&) {
+        return ds.field(QStringLiteral("KODE")).asString() >= QStringLiteral("K04");
+    };
+    EXPECT_EQ(filter.Apply(marker, hooks), TListFilter::Path::RecordFilter);
+    EXPECT_EQ(names(*table), QStringLiteral("aas,Åsen"));
+    EXPECT_EQ(filter.Apply(QStringLiteral("KODE = \"K01\""), hooks), TListFilter::Path::Query);
+    EXPECT_EQ(names(*table), QStringLiteral("Ødegård"));
+}
+
 TEST_F(ListFilter, AnExpressionTheEngineCannotReadFailsAndLeavesNoFilter)
 {
     TListFilter filter(*table);

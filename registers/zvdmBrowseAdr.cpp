@@ -1,0 +1,66 @@
+#include "zvdmBrowseAdr.h"
+
+#include "AdrDisplay.h"
+#include "AdrReferences.h"
+
+using zv::db::Field;
+using zv::db::FieldType;
+using zv::db::TableDataSet;
+
+namespace {
+
+// The list's columns: field, label ("" keeps the field's name), display width
+// (0 the field's own).
+struct TColumn {
+    const char* field;
+    const char* label;
+    int width;
+};
+constexpr TColumn kColumns[] = {
+    {"REKV", "Kode", 0},       {"NAVN", "Navn", 0},        {"NAVN2", "", 25},
+    {"ADR2", "Besøksadresse", 0}, {"POSTNR", "Postnr", 0}, {"BRANSJE", "Bransje", 0},
+    {"KOMMUNENR", "Kommune", 0}, {"SAKSBEH", "", 0},      {"NACE", "", 0},
+};
+
+// Fields the list reads but does not show.
+constexpr const char* kHiddenFields[] = {
+    "ADRESSE", "MERKNAD", "KATEGORIER", "STATUS", "STATUSDATO", "GODKJTIL", "DIVDATA",
+    "VIRID",   "TELEFON", "VANNVERK",   "AKTIV",  "TILKNYTTET", "INSPSTED", "EPOST",
+};
+
+} // namespace
+
+TzvdmAdrMain::TzvdmAdrMain(QObject* owner) : TdmStandard(owner)
+{
+    setObjectName(QStringLiteral("zvdmAdrMain"));
+    tNmkadr = AddTable(QStringLiteral("tNmkadr"), QStringLiteral("NMKADR.DBF"), QStringLiteral("NMKADR"));
+    tNmk52 = AddTable(QStringLiteral("tNmk52"), QStringLiteral("NMK52.DBF"), QStringLiteral("NMK52"));
+    tNMk50 = AddTable(QStringLiteral("tNMk50"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+    tNMkUeh = AddTable(QStringLiteral("tNMkUeh"), QStringLiteral("NMKUEH.DBF"), QStringLiteral("NMKUEH2"));
+    DeclareFields();
+}
+
+void TzvdmAdrMain::DeclareFields()
+{
+    for (const TColumn& c : kColumns) {
+        Field& f = tNmkadr->addField(QString::fromLatin1(c.field), FieldType::String);
+        if (*c.label) f.setDisplayLabel(QString::fromUtf8(c.label));
+        if (c.width) f.setDisplayWidth(c.width);
+    }
+    for (const char* name : kHiddenFields)
+        tNmkadr->addField(QString::fromLatin1(name), FieldType::String).setVisible(false);
+    tNmkadr->field(QStringLiteral("NAVN")).setOnGetText([](const Field& f) {
+        return AdrListName(f.asString(), f.dataSet().field(QStringLiteral("TILKNYTTET")).asString());
+    });
+}
+
+void TzvdmAdrMain::DataModuleCreate()
+{
+    TdmStandard::DataModuleCreate();
+    Relations << AdrReferences();
+}
+
+bool TzvdmAdrMain::HasSubunit(const QString& key)
+{
+    return tNMkUeh->findKey(key, false);
+}
