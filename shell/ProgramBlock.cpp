@@ -6,6 +6,7 @@
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
 #include "framework/RecordWindowRegistry.h"
+#include "framework/Wait.h"
 #include "framework/uHelp.h"
 #include "net/SmtpMail.h"
 #include "sys/CrashReport.h"
@@ -56,6 +57,7 @@ void InitialiseApplication(QApplication& app)
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(ProgramIcon());
     InstallRecordWindows();
+    InstallQueryBusyWindow();
     QApplication::processEvents();
 }
 
