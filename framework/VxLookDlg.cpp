@@ -2,6 +2,7 @@
 
 #include "GridExcel.h"
 #include "GridHTML.h"
+#include "uLabelDlgBase.h"
 
 #include "sys/Dialogs.h"
 
@@ -95,7 +96,7 @@ TfrmLookDlg::TfrmLookDlg(zv::db::TableDataSet* table, const QVector<LookupTag>& 
     Rediger1 = PopupMenu1->addAction(QStringLiteral("Rediger"), btnExtra, &QPushButton::click);
     Frste1 = PopupMenu1->addAction(QStringLiteral("Første"), this, [this] { table_->first(); });
     Siste1 = PopupMenu1->addAction(QStringLiteral("Siste"), this, [this] { table_->last(); });
-    Etikett1 = PopupMenu1->addAction(QStringLiteral("Etikett"));
+    Etikett1 = PopupMenu1->addAction(QStringLiteral("Etikett"), this, &TfrmLookDlg::PrintLabelLines);
     Etikett1->setVisible(false);
     KopiertilExcel1 = PopupMenu1->addAction(QStringLiteral("Kopier til Excel"), this, [this] {
         GridToExcel(QStringLiteral("Liste"), QStringLiteral("Vorlix"), QString(), dgSearch);
@@ -128,6 +129,7 @@ TfrmLookDlg::TfrmLookDlg(zv::db::TableDataSet* table, const QVector<LookupTag>& 
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(dgSearch, &QTableView::doubleClicked, btnOK, &QPushButton::click);
+    dgSearch->installEventFilter(this);
     connect(edSok, &QLineEdit::textEdited, this, [this](const QString& t) { Search(t); });
     connect(cbOrder, &QComboBox::activated, this, &TfrmLookDlg::orderChanged);
     connect(dgSearch->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmLookDlg::TitleClick);
@@ -229,6 +231,30 @@ void TfrmLookDlg::paintTitles()
     dgSearch->horizontalHeader()->setStyleSheet(QString());
 }
 
+bool TfrmLookDlg::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == dgSearch && e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        const bool character = !key->text().isEmpty() && key->text()[0].isPrint()
+                               && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        switch (key->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            keyPressEvent(key);
+            return true;
+        default:
+            if (character) {
+                keyPressEvent(key);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
 void TfrmLookDlg::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
@@ -249,4 +275,15 @@ void TfrmLookDlg::keyPressEvent(QKeyEvent* e)
         }
     }
     QDialog::keyPressEvent(e);
+}
+
+void TfrmLookDlg::PrintLabelLines()
+{
+    if (LabelLines.isEmpty() || !table_->active()) return;
+    if (zv::sys::Dialogs::current().yesNo(QStringLiteral("Vil du skrive ut etiketter for hele listen?"))) {
+        // Every row from the first, in the list's order; the row stays current.
+        PrintLabelsForRows(dsoSearch, LabelLines, table_->bookmarks());
+    } else {
+        PrintLabels(dsoSearch, LabelLines, true);
+    }
 }

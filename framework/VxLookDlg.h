@@ -62,9 +62,15 @@ public:
     static int ClientWidth(int columnWidths, int screenWidth);
     // Sets the search text and seeks it.
     void Search(const QString& text);
+    // "Etikett": the label lines for every row (after Yes) or for the current
+    // row through the label dialog.
+    void PrintLabelLines();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // The grid takes its keys first; the dialog's own keys (typing into the
+    // search text, Enter, Esc, Del) are seen before it, as on the dialog.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void orderChanged(int index);

@@ -1,5 +1,7 @@
 #include "VxLookUp.h"
 
+#include <algorithm>
+
 #include "VxLookDlg.h"
 
 #include "core/zvUp.h"
@@ -148,6 +150,21 @@ void TVxLookUp::placeLabel()
         label_->move(geometry().right() + 1 + 6, geometry().top() + 3);
     else
         label_->move(geometry().left(), geometry().bottom() + 1 + 6);
+}
+
+void TVxLookUp::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Delete && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !isReadOnly()
+        && !DialogActive()) {
+        if (!text().isEmpty()) {
+            setText(QString());
+            setModified(true);
+            // As typed: a bound edit writes the empty code to its field.
+            emit textEdited(QString());
+        }
+        return;
+    }
+    TVlxComboDLG::keyPressEvent(e);
 }
 
 bool TVxLookUp::eventFilter(QObject* watched, QEvent* e)
@@ -371,9 +388,9 @@ void TVxLookUp::RunFindDialog()
     dlg.Rediger1->setIcon(dlg.btnExtra->icon());
     if (OnExtraBtnClick) connect(dlg.btnExtra, &QPushButton::clicked, this, [this] { OnExtraBtnClick(); });
     dlg.LabelLines = LabelData;
-    // Label printing is not part of this program yet: the item stays hidden
-    // even with label lines.
-    dlg.Etikett1->setVisible(false);
+    // "Etikett" is offered when there is a label line to print.
+    dlg.Etikett1->setVisible(std::any_of(LabelData.cbegin(), LabelData.cend(),
+                                         [](const QString& line) { return !line.trimmed().isEmpty(); }));
     const QRect screenRect = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     int columns = 0;
     for (int c = 0; c < dlg.model->columnCount(); ++c) columns += dlg.dgSearch->columnWidth(c);

@@ -1,6 +1,10 @@
 #include "uFrmEdit.h"
 
+#include "VxDbLookUp.h"
 #include "uFrmBrowse.h"
+#include "uHelp.h"
+#include "uLabelDlg.h"
+#include "PrintLibraries.h"
 
 #include "core/NmkAudit.h"
 #include "core/uDataModule.h"
@@ -107,6 +111,7 @@ void TfrmEdit::BuildActions()
     acAudit->setToolTip(QStringLiteral("Viser endringer for denne modulen"));
     bClose = make("bClose", QStringLiteral("&Lukk"));
     bClose->setToolTip(QStringLiteral("Lukk vinduet"));
+    HelpContents1 = make("HelpContents1", QStringLiteral("Hjelp"), QStringLiteral("F1"));
     acHistorikk = make("acHistorikk", QStringLiteral("Historikk"));
     acLabelprint = make("acLabelprint", QStringLiteral("Etiketter: Skriv ut"));
     acLabelprint->setData(1);
@@ -133,21 +138,26 @@ void TfrmEdit::BuildActions()
     connect(acPrint, &QAction::triggered, this, [this] { PrintRecord(); });
     connect(acAudit, &QAction::triggered, this, [this] { ShowAuditLog(); });
     connect(bClose, &QAction::triggered, this, [this] { close(); });
+    connect(HelpContents1, &QAction::triggered, this, [this] {
+        QWidget* focus = focusWidget();
+        ShowHelp(focus ? HelpContextOf(focus) : HelpContext);
+    });
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Fil"));
-    file->addActions({acPrint, bClose});
+    file->addActions({acPrint, acLabelprint, acLabelDlg, bClose});
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Rediger"));
     edit->addActions({DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1});
     edit->addSeparator();
     edit->addActions({DataSetInsert1, acGenerate, DataSetDelete1, DataSetCancel1, DataSetPost1});
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Hjelp"));
-    help->addAction(acAudit);
+    help->addActions({acMakro, acAudit, HelpContents1});
 
     tbEdit = addToolBar(QStringLiteral("tbEdit"));
     tbEdit->setObjectName(QStringLiteral("tbEdit"));
     tbEdit->setMovable(false);
     tbEdit->addActions({DataSetInsert1, DataSetPost1, DataSetCancel1, DataSetFirst1, DataSetPrior1, DataSetNext1,
-                        DataSetLast1, DataSetDelete1, acGenerate, acPrint, bClose});
+                        DataSetLast1, DataSetDelete1, acGenerate, acPrint, bClose, HelpContents1});
+    if (QWidget* b = tbEdit->widgetForAction(HelpContents1)) b->setObjectName(QStringLiteral("bHelp"));
 }
 
 QString TfrmEdit::ModuleName() const
@@ -383,6 +393,8 @@ void TfrmEdit::UpdateActions()
                            FormHasRight(akAdressat, rtCreate));
     for (QAction* a : {DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1})
         a->setEnabled(active && !ds->isEmpty());
+    const bool labels = ds && HasLabelKey(*ds);
+    for (QAction* a : {acLabelprint, acLabelDlg}) a->setVisible(labels);
 }
 
 void TfrmEdit::Navigate(const std::function<void(DataSet&)>& move)
@@ -633,6 +645,31 @@ void TfrmEdit::CheckSave()
     }
 }
 
+void TfrmEdit::SaveBeforeGoing()
+{
+    DataSet* ds = dsoEdit->dataSet();
+    if (!ds || !ds->editing()) return;
+    const QString caption = windowTitle();
+    try {
+        if (!FormHasRight(Kind, rtChange)) {
+            Dialogs::current().message(QStringLiteral("Du har ikke tilgang til å lagre endrede data!"));
+        } else if (Dialogs::current().yesNo(QStringLiteral("Vil du lagre endringene i ") + caption + QStringLiteral("?"),
+                                            zv::sys::applicationTitle())) {
+            PostRecord();
+            if (ds->editing())
+                Dialogs::current().message(QStringLiteral("Endringene i ") + caption + QStringLiteral(" ble ikke lagret."));
+        }
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Lagring i ") + caption, e);
+        Dialogs::current().message(QStringLiteral("Endringene i ") + caption + QStringLiteral(" ble ikke lagret:\r") +
+                                   QString::fromUtf8(e.what()));
+    }
+    if (ds->editing()) {
+        TraceFailure(QStringLiteral("Lukking av ") + caption, QStringLiteral("endringene ble forkastet"));
+        ds->cancel();
+    }
+}
+
 bool TfrmEdit::CanDelete()
 {
     return true;
@@ -652,11 +689,25 @@ void TfrmEdit::UpdateKeyControls()
 
 // Code-table records are printed by the print pages, which this program does
 // not have yet: nothing to print in the base.
-void TfrmEdit::PrintRecord() {}
+void TfrmEdit::PrintRecord()
+{
+    // A code-table record (NMK50) prints the list of its kind.
+    DataSet* ds = dsoEdit->dataSet();
+    const zv::db::Field* kind = ds && ds->active() && !ds->isEmpty() ? ds->findField(QStringLiteral("T")) : nullptr;
+    const QString letter = kind ? kind->asString().left(1) : QString();
+    if (letter.isEmpty() || letter == QLatin1String(" ")) return;
+    QString caption = windowTitle();
+    CodeKindCaption(letter.at(0), caption);
+    PrintReport(DataPath, QStringLiteral("NMK50"), letter, false, 2, caption);
+}
 
 void TfrmEdit::ShowRecordHistory() {}
 
-void TfrmEdit::LabelAction(int) {}
+void TfrmEdit::LabelAction(int tag)
+{
+    if (tag == 2) LabelDialog(dsoEdit);
+    else Labelprint(dsoEdit);
+}
 
 void TfrmEdit::InsertMacroText() {}
 
@@ -752,8 +803,29 @@ void TfrmEdit::OnStateChange()
         linkWritten_ = WriteRelationValues();
     }
     SetChildrenState();
+    LockRelationLookUp(ds && ds->editing());
     if (ds && ds->editing()) UpdateCaption();
     UpdateActions();
+}
+
+void TfrmEdit::LockRelationLookUp(bool editing)
+{
+    // A sub-record keeps the parent the sub-list gave it: the lookup edit of
+    // the link field takes no other value while the record is edited.
+    if (relationLookUp_) relationLookUp_->setEnabled(true);
+    relationLookUp_ = nullptr;
+    // The field is the one a new record got, or the sub-list's link field
+    // for a record that was there before.
+    QString field = RelationField.trimmed().toUpper();
+    if (field.isEmpty() && Browse && Browse->IsChildGrid()) field = Browse->RelationField.trimmed().toUpper();
+    if (!editing || field.isEmpty()) return;
+    for (TVxDbLookUp* edit : findChildren<TVxDbLookUp*>()) {
+        if (!edit->Binder() || edit->Binder()->fieldName().trimmed().toUpper() != field) continue;
+        if (!edit->isEnabled()) return;   // disabled by the register for its own reasons
+        edit->setEnabled(false);
+        relationLookUp_ = edit;
+        return;
+    }
 }
 
 void TfrmEdit::OnDataChange()

@@ -1,5 +1,6 @@
 #include "uHTML.h"
 
+#include "SystemPrinters.h"
 #include "Wait.h"
 #include "zvWebDeploySetup.h"
 
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTextBrowser>
@@ -93,7 +93,7 @@ void TfrmHTML::BrowserCommand(int command)
         case 1: {
             QPrinter& printer = sharedPrinter();
             if (OnPrint) OnPrint(printer);
-            else if (QPrinterInfo::availablePrinterNames().isEmpty())
+            else if (TSystemPrinters::current().Names().isEmpty())
                 zv::sys::Dialogs::current().error(QStringLiteral("Det er ingen skriver på denne maskinen"));
             else WebBrowser->print(&printer);
             break;
@@ -156,6 +156,13 @@ bool ShowHTML(const QString& Caption, const QString& FileName, bool FullScreen, 
         frm.resize(200, 50);
     }
     if (!frm.Navigate()) {
+        // A page to be printed is never put on the screen instead: the user
+        // is told it was not printed.
+        if (PrintOnly) {
+            zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke skrive ut ") + FileName
+                                              + QStringLiteral(":\rFilen kan ikke leses."));
+            return false;
+        }
         zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke laste innebygd webleser.\rMelding: Kan ikke lese ")
                                           + FileName + QStringLiteral("\rBenytter default webleser!"));
         zv::sys::Shell::current().open(QUrl::fromLocalFile(FileName));

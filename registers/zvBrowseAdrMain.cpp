@@ -178,12 +178,8 @@ void TfrmBrowseAdrMain::CreatePages()
 
 void TfrmBrowseAdrMain::CreateDataMenu()
 {
-    mnuData = MainMenu1->addMenu(QStringLiteral("Data"));
-    mnuData->setObjectName(QStringLiteral("mnuData"));
-    mnuData->menuAction()->setProperty("GroupIndex", 3);
-
-    mnuTabeller = mnuData->addMenu(QStringLiteral("Tabeller"));
-    mnuTabeller->setObjectName(QStringLiteral("Tabeller1"));
+    // The code tables go under "&Tabeller", the register's commands at the
+    // end of "&Handling".
     const std::pair<const char*, const char*> tables[] = {{"Postnr1", "&Postnr./Sted"},
                                                           {"Kommune1", "&Kommune"},
                                                           {"Bransjer1", "&Bransjer"},
@@ -191,18 +187,19 @@ void TfrmBrowseAdrMain::CreateDataMenu()
                                                           {"N2frstesiffer1", "2 første siffer i REKV"}};
     int tag = 1;
     for (const auto& [name, text] : tables) {
-        QAction* a = mnuTabeller->addAction(Caption(text));
+        QAction* a = Tabeller1->addAction(Caption(text));
         a->setObjectName(QString::fromLatin1(name));
         a->setData(tag);
         connect(a, &QAction::triggered, this, [this, tag] { OpenCodeTable(tag); });
         ++tag;
     }
-    Postnr1 = mnuTabeller->actions().at(0);
-    Bransjer1 = mnuTabeller->actions().at(2);
-    connect(mnuTabeller, &QMenu::aboutToShow, this, [this] { UpdateTablesMenu(); });
+    Postnr1 = Tabeller1->actions().at(0);
+    Bransjer1 = Tabeller1->actions().at(2);
+    connect(Tabeller1, &QMenu::aboutToShow, this, [this] { UpdateTablesMenu(); });
 
+    Data1->addSeparator();
     auto add = [this](QAction*& a, const char* name, const QString& text) {
-        a = mnuData->addAction(text);
+        a = Data1->addAction(text);
         a->setObjectName(QString::fromLatin1(name));
     };
     add(acOppdaterAktiv, "OppdaterAktiv1", QStringLiteral("Oppdater Aktiv / Ikke Aktiv"));

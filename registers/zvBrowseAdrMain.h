@@ -5,7 +5,7 @@
 // tied to it (archive, inspections, samples, cases ...). Rows of inactive
 // addressees are grey, attached ones blue.
 //
-// The menu "Data" carries the register's commands: the code tables, the
+// The menu "&Handling" carries the register's commands: the code tables, the
 // repair of the active flag, the recipient file of a circular letter from the
 // marked rows, and the code change. The main window's trade action filters
 // the list by a trade the user picks (PickTrade, TradeFilter), on the
@@ -49,7 +49,7 @@ public:
 
     TzvdmAdrMain* Module() const;
 
-    // ---- the register's commands (the menu "Data")
+    // ---- the register's commands (the menu "&Handling")
     // "Oppdater Aktiv / Ikke Aktiv": AKTIV follows the "÷" mark of the name
     // on every addressee of the list.
     void UpdateActiveFlags();
@@ -90,8 +90,6 @@ private:
     TListTabs* tabs_ = nullptr;
     QPlainTextEdit* mmMerknad = nullptr;
     TVxLookUp* vxBransje = nullptr;
-    QMenu* mnuData = nullptr;
-    QMenu* mnuTabeller = nullptr;
     QAction* Postnr1 = nullptr;
     QAction* Bransjer1 = nullptr;
     QAction* acOppdaterAktiv = nullptr;

@@ -6,9 +6,10 @@
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
 #include "framework/RecordWindowRegistry.h"
-#include "registers/Registers.h"
+#include "framework/Wait.h"
 #include "framework/uHelp.h"
 #include "net/SmtpMail.h"
+#include "registers/Registers.h"
 #include "sys/CrashReport.h"
 #include "sys/QtDialogs.h"
 #include "sys/Translations.h"
@@ -58,6 +59,7 @@ void InitialiseApplication(QApplication& app)
         QApplication::setWindowIcon(ProgramIcon());
     InstallRecordWindows();
     InstallRegisterWindows();
+    InstallQueryBusyWindow();
     QApplication::processEvents();
 }
 

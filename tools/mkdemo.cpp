@@ -4,14 +4,16 @@
 // with every right gets a generated password, the folder gets a master
 // password of its own (the shared setting MASTER, so the built-in one opens
 // nothing here), the reports get their layouts and a small made-up practice
-// to print (DemoReports.h), and ekovdata.ini next to the program points at the
-// folder. Both passwords are printed once, here, and nowhere else.
+// to print (DemoReports.h), the post journal gets cases and cards
+// (DemoArchive.h), and ekovdata.ini next to the program points at the folder.
+// Both passwords are printed once, here, and nowhere else.
 //
 //   mkdemo <folder> [--ini <ekovdata.ini>]
 //   mkdemo --help
 //
 // A folder that already holds NMK50.DBF is never touched: only ekovdata.ini is
 // pointed at it.
+#include "DemoArchive.h"
 #include "DemoReports.h"
 
 #include "core/dmSysDatasettings.h"
@@ -262,6 +264,7 @@ int main(int argc, char** argv)
             AddUser(folder, QStringLiteral("ADM"), QStringLiteral("Demobruker"), password);
             SetMasterPassword(folder, master);
             demo::AddReportDemo(folder);
+            demo::AddArchiveDemo(folder, NextTabId(folder));
             AddOfficeSettings(folder);
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);

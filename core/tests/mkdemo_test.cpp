@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -108,6 +110,51 @@ TEST(mkdemo, MakesAFolderForAFirstStart)
     EXPECT_EQ(iniFile.readString(QStringLiteral("Data"), QStringLiteral("DataPath")), data);
     // This workstation has its station letter.
     EXPECT_EQ(iniFile.readString(QStringLiteral("STASJON"), ComputerName()), QStringLiteral("A"));
+}
+
+// The demo post journal is numbered as the program numbers it: one card per
+// journal key, one document number per card of a case, and every card and
+// case refers to a demo addressee and, for a card, to a case on file.
+TEST(mkdemo, FillsThePostJournalWithUniqueKeys)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("demo"));
+    ASSERT_EQ(RunMkdemo({data, QStringLiteral("--ini"), dir.filePath(QStringLiteral("ekovdata.ini"))}).exitCode, 0);
+    zv::testing::bindUpThroughRegistration();
+    const auto rows = [&](const char* table, std::initializer_list<const char*> fields) {
+        auto cursor = xb::Cursor::open(QDir(data).filePath(QString::fromLatin1(table) + ".DBF").toStdString());
+        const xb::Schema& s = cursor->table().schema();
+        std::vector<std::vector<std::string>> out;
+        for (bool ok = cursor->first(); ok; ok = cursor->next()) {
+            out.emplace_back();
+            for (const char* f : fields)
+                out.back().push_back(cursor->record().fieldValue(s.find(f)).str);
+        }
+        return out;
+    };
+    std::set<std::string> addressees;
+    for (const auto& r : rows("NMKADR", {"VIRID"}))
+        addressees.insert(r[0]);
+    std::set<std::string> cases;
+    for (const auto& r : rows("NMKSAK", {"SAKAAR", "SAKNR", "VIRID"})) {
+        EXPECT_TRUE(cases.insert(r[0] + r[1]).second) << r[0] << r[1];
+        EXPECT_TRUE(addressees.count(r[2])) << r[2];
+    }
+    std::set<std::string> journal, documents;
+    const auto cards = rows("NMK01", {"AAR", "JRNLNR", "SAKAAR", "SAKNR", "DOK", "VIRID"});
+    EXPECT_GE(cards.size(), 30u);
+    for (const auto& r : cards) {
+        EXPECT_TRUE(journal.insert(r[0] + r[1]).second) << r[0] << "/" << r[1];
+        if (r[2] != "    ") {
+            EXPECT_TRUE(cases.count(r[2] + r[3])) << r[2] << r[3];
+            EXPECT_TRUE(documents.insert(r[2] + r[3] + r[4]).second) << r[2] << r[3] << r[4];
+        }
+        if (r[5] != "       ") {
+            EXPECT_TRUE(addressees.count(r[5])) << r[5];
+        }
+    }
+    EXPECT_GE(cases.size(), 3u);
 }
 
 TEST(mkdemo, LeavesAnExistingFolderAlone)

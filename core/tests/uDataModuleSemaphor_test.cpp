@@ -1,6 +1,7 @@
 // The semaphore module: the change log of series, and two workstations
 // numbering records at the same time.
 #include "DataModuleFixture.h"
+#include "Workstations.h"
 
 #include "sys/FixedClock.h"
 #include "sys/testing/TestDialogs.h"
@@ -9,9 +10,6 @@
 
 #include <set>
 
-#include <sched.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using zv::db::DataSetEvent;
 using zv::db::TableDataSet;
@@ -79,26 +77,12 @@ TEST_F(SeriesChangeLog, OneRecordPerSeriesAndTheDeleteMarkKeepsTheStatus)
     EXPECT_TRUE(indexProblems(dataFile("NMK2M4.DBF")).empty());
 }
 
-// A dialog service that keeps trying while the other workstation holds the
-// semaphore.
-class KeepTrying : public zv::sys::Dialogs {
-protected:
-    zv::sys::DialogButton show(const zv::sys::DialogMessage&) override
-    {
-        sched_yield();
-        return zv::sys::DialogButton::Yes;
-    }
-    std::optional<QString> showInput(const zv::sys::InputRequest&) override { return std::nullopt; }
-};
-
 constexpr int kRecordsPerProcess = 500;
 
 // Appends the records as a register does: BeforePost locks the semaphore,
 // takes the key and unlocks; the key stays locked until the record is on file.
 int appendNumbered(const QString& group)
 {
-    KeepTrying answers;
-    zv::sys::ScopedDialogs useAnswers(answers);
     TestModule module;
     TableDataSet* keys = numberedKeys(module);
     module.DoCreate();
@@ -127,35 +111,8 @@ TEST_F(TwoWorkstations, NumberRecordsAtOnceWithoutSharingAKey)
         module.DoCreate();
     }
 
-    int start[2];
-    ASSERT_EQ(pipe(start), 0);
-    std::vector<pid_t> children;
-    for (const char* group : {"A", "B"}) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(start[1]);
-            char go = 0;
-            int code = 3;
-            if (read(start[0], &go, 1) == 0) {   // both begin when the parent closes the pipe
-                try {
-                    code = appendNumbered(QString::fromLatin1(group));
-                } catch (...) {
-                    code = 4;
-                }
-            }
-            _exit(code);
-        }
-        children.push_back(pid);
-    }
-    close(start[0]);
-    close(start[1]);
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
+    zv::testing::RunAsWorkstations({[] { return appendNumbered(QStringLiteral("A")); },
+                                    [] { return appendNumbered(QStringLiteral("B")); }});
 
     const std::vector<std::string> codes = column(keysFile, "KODE");
     const std::vector<std::string> groups = column(keysFile, "GRP");

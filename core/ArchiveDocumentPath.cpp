@@ -1,0 +1,48 @@
+#include "ArchiveDocumentPath.h"
+
+#include "JournalNumberRule.h"
+#include "uGlobals.h"
+
+#include "db/DataSet.h"
+#include "sys/Folders.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString NoDocument(const QString& docPath)
+{
+    return docPath + QLatin1Char('/');
+}
+
+} // namespace
+
+QString ArchiveDocumentPath(const QString& docPath, const QString& aar, const QString& jrnlnr,
+                            const QDate& regDato, const QString& extension)
+{
+    const QString year = aar.trimmed();
+    const QString number = jrnlnr.trimmed();
+    if (number.isEmpty() || year.isEmpty() || !regDato.isValid())
+        return NoDocument(docPath);
+    const QString relative = JournalYear(PadZero(year, 2)) + QLatin1Char('/')
+                             + PadZero(QString::number(regDato.month()), 2) + QStringLiteral("/A")
+                             + PadZero(year, 2) + PadZero(number, 5) + extension;
+    return zv::sys::Folders::resolve(docPath, relative);
+}
+
+QString ArchiveDocumentPath(const QString& docPath, const zv::db::DataSet& card, const QString& extension)
+{
+    if (!card.active() || card.state() == zv::db::DataSetState::Insert || card.isEmpty())
+        return NoDocument(docPath);
+    return ArchiveDocumentPath(docPath, card.field(QStringLiteral("AAR")).asString(),
+                               card.field(QStringLiteral("JRNLNR")).asString(),
+                               card.field(QStringLiteral("REGDATO")).asDate(), extension);
+}
+
+QString WithExtension(const QString& path, const QString& extension)
+{
+    const QFileInfo info(path);
+    if (info.suffix().isEmpty())
+        return path + extension;
+    return path.left(path.size() - info.suffix().size() - 1) + extension;
+}
