@@ -1,8 +1,10 @@
 // The busy window: a small always-on-top window with a caption and a busy
 // indicator, shown while a copy or an upload runs, or while a query of the
-// SQL provider takes long. One at a time.
+// SQL provider takes long. One at a time. And the busy cursor, for shorter
+// waits.
 #pragma once
 
+#include <QApplication>
 #include <QString>
 
 class QWidget;
@@ -19,3 +21,13 @@ QWidget* WaitWindow();
 // the connection that is busy. Installed once by the program.
 void InstallQueryBusyWindow();
 void RemoveQueryBusyWindow();
+
+// Hour-glass cursor for the lifetime of the object, restored however the
+// work ends.
+class TBusyCursor {
+public:
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
