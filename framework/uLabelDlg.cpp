@@ -1,5 +1,7 @@
 #include "uLabelDlg.h"
 
+#include "uHelp.h"
+
 #include "core/zvDmLookup.h"
 #include "db/DataSource.h"
 #include "db/TableDataSet.h"
@@ -22,7 +24,7 @@ QString Trimmed(const zv::db::TableDataSet& t, const char* name)
 
 } // namespace
 
-TfrmLabelDlg::TfrmLabelDlg(QWidget* parent) : TfrmLabelDlgBase(parent) {}
+TfrmLabelDlg::TfrmLabelDlg(QWidget* parent) : TfrmLabelDlgBase(parent) { SetHelpContext(this, 2820); }
 
 bool TfrmLabelDlg::BindDataSource(zv::db::DataSource* source)
 {

@@ -5,6 +5,7 @@
 #include "framework/LabelText.h"
 #include "framework/SystemPrinters.h"
 #include "framework/VxLookDlg.h"
+#include "framework/uPrintDlg.h"
 #include "framework/uLabelDlg.h"
 
 #include "TestRegister.h"
@@ -15,6 +16,8 @@
 #include "sys/testing/TestDialogs.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTabWidget>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -538,6 +541,60 @@ TEST_F(Labels, TheLookupDialogPrintsItsLabelLinesForOneRowOrAll)
     dialogs.answer(DialogButton::No);
     dlg.Etikett1->trigger();
     EXPECT_EQ(PrintedPages(), QStringList{QStringLiteral("Nordmann, Kari|Hilsen")});
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the print dialog and the label dialog, and a sheet of labels as
+// a PDF, for review: run with ZV_SCREENSHOT_DIR set (on a real or virtual
+// display); skipped otherwise.
+TEST_F(Labels, Screens)
+{
+    const QString out = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    auto reg = zv::sys::Registry::application();
+    reg.writeString(QStringLiteral("Settings\\Printers"), QStringLiteral("Common"), QStringLiteral("Kontor-Laser"));
+    reg.writeString(QStringLiteral("Settings\\Printers"), QStringLiteral("Label"), QStringLiteral("CoStar LabelWriter"));
+    {
+        TfrmPrintDlg dlg;
+        dlg.SetItemIndex(2);
+        dlg.show();
+        QApplication::processEvents();
+        dlg.grab().save(QDir(out).filePath(QStringLiteral("print-dialog.png")));
+    }
+    HostRows({"A100", "B200", "C300", "A100", "B200"});
+    testreg::TfrmBrwTest list(nullptr, QStringLiteral("HOST"), QStringLiteral("HREKV"));
+    SetLabelDialogRunner([&](TfrmLabelDlgBase& dlg) {
+        dlg.show();
+        QApplication::processEvents();
+        dlg.grab().save(QDir(out).filePath(QStringLiteral("label-dialog.png")));
+        dlg.findChild<QTabWidget*>()->setCurrentIndex(1);
+        QApplication::processEvents();
+        dlg.grab().save(QDir(out).filePath(QStringLiteral("label-printer.png")));
+        return int(QDialog::Rejected);
+    });
+    list.findChild<QAction*>(QStringLiteral("acLabelDlg"))->trigger();
+    // A sheet: five labels from the third place on.
+    reg.writeString(QStringLiteral("Settings\\Printers"), QStringLiteral("LabelPaper"), QStringLiteral("A4"));
+    TfrmLabelDlg dlg;
+    zv::db::DataSource source(list.ListTable());
+    ASSERT_TRUE(dlg.BindDataSource(&source));
+    dlg.SetStartPlace(3);
+    const std::vector<TLabel> labels = dlg.LabelsForRows(list.ListTable()->bookmarks());
+    const zv::report::Document sheet = LabelDocument(labels, LabelSheet(LabelTypeAt(0), TLabelPaper::A4Sheet), 1, 3);
+    QFile pdf(QDir(out).filePath(QStringLiteral("label-sheet.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write(zv::report::toPdf(sheet, {QStringLiteral("Etiketter"), QString()}));
+    pdf.close();
+    TLabel folder = AddresseeLabel(3, {QStringLiteral("Åsen bakeri\r\navd. Sentrum"), QStringLiteral("Torget 2"),
+                                       QStringLiteral("0150"), QStringLiteral("OSLO"), QStringLiteral("12"),
+                                       QStringLiteral("Bakeri"), QStringLiteral("C300"), QStringLiteral("22334455")});
+    QFile roll(QDir(out).filePath(QStringLiteral("label-roll.pdf")));
+    ASSERT_TRUE(roll.open(QIODevice::WriteOnly));
+    roll.write(zv::report::toPdf(LabelDocument({folder}, LabelSheet(LabelTypeAt(3), TLabelPaper::Roll)),
+                                 {QStringLiteral("Etiketter"), QString()}));
 }
 
 } // namespace

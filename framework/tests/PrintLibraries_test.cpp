@@ -244,3 +244,56 @@ TEST_F(Printing, ALibraryFailureIsShown)
 }
 
 } // namespace
+
+#include "TestRegister.h"
+
+#include "core/uGlobals.h"
+
+namespace {
+
+// A code-table record prints the report of its kind; other records print nothing.
+TEST_F(Printing, TheRecordWindowOfACodeRecordPrintsItsKindsList)
+{
+    FakeLibrary rapp("ZorvRapp");
+    const QString folder = makeFolder(QStringLiteral("data"));
+    testreg::Folder() = folder;
+    testreg::CreateTables(folder);
+    testreg::CreateTable(folder, "KODER", "T,C,1,0,KODE,C,6,0,TEKST,C,30,0", {{"KODER", "T+KODE"}});
+    {
+        auto cursor = xb::Cursor::open(QDir(folder).filePath(QStringLiteral("KODER.DBF")).toStdString());
+        for (const char* t : {"B", " "}) {
+            xb::Record rec = cursor->table().blank();
+            cursor->table().setValue(rec, cursor->table().schema().find("T"), xb::Value::chars(t));
+            cursor->append(rec);
+        }
+    }
+    const QString savedData = DataPath;
+    DataPath = folder;
+    testreg::TfrmEdtTest edit(nullptr, QStringLiteral("KODER"), QStringLiteral("KODER"));
+    edit.setWindowTitle(QStringLiteral("Koder"));
+    auto* print = edit.findChild<QAction*>(QStringLiteral("acPrint"));
+    ASSERT_NE(print, nullptr);
+    const struct {
+        int record;
+        std::string call;
+    } cases[] = {
+        {1, "DoReport|" + folder.toStdString() + "|NMK50|B|Bransjer|0\n"},
+        {2, ""},   // no kind
+    };
+    choose = 2;
+    for (const auto& c : cases) {
+        rapp.reset();
+        edit.EditTable()->gotoBookmark(zv::db::Bookmark(c.record));
+        print->trigger();
+        EXPECT_EQ(rapp.calls(), c.call) << c.record;
+    }
+    EXPECT_EQ(preselected, 2);
+    // A table without kinds prints nothing here.
+    testreg::TfrmEdtTest other(nullptr);
+    rapp.reset();
+    other.findChild<QAction*>(QStringLiteral("acPrint"))->trigger();
+    EXPECT_EQ(rapp.calls(), "");
+    DataPath = savedData;
+}
+
+} // namespace
