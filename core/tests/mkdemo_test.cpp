@@ -38,6 +38,21 @@ DemoRun RunMkdemo(const QStringList& args, const QString& workingFolder = QStrin
     return run;
 }
 
+// The values of the fields of every record of a table of the folder, as stored.
+std::vector<std::vector<std::string>> Rows(const QString& folder, const char* table,
+                                           std::initializer_list<const char*> fields)
+{
+    auto cursor = xb::Cursor::open(QDir(folder).filePath(QString::fromLatin1(table) + ".DBF").toStdString());
+    const xb::Schema& s = cursor->table().schema();
+    std::vector<std::vector<std::string>> out;
+    for (bool ok = cursor->first(); ok; ok = cursor->next()) {
+        out.emplace_back();
+        for (const char* f : fields)
+            out.back().push_back(cursor->record().fieldValue(s.find(f)).str);
+    }
+    return out;
+}
+
 TEST(mkdemo, MakesAFolderForAFirstStart)
 {
     QTemporaryDir dir;
@@ -123,15 +138,7 @@ TEST(mkdemo, FillsThePostJournalWithUniqueKeys)
     ASSERT_EQ(RunMkdemo({data, QStringLiteral("--ini"), dir.filePath(QStringLiteral("ekovdata.ini"))}).exitCode, 0);
     zv::testing::bindUpThroughRegistration();
     const auto rows = [&](const char* table, std::initializer_list<const char*> fields) {
-        auto cursor = xb::Cursor::open(QDir(data).filePath(QString::fromLatin1(table) + ".DBF").toStdString());
-        const xb::Schema& s = cursor->table().schema();
-        std::vector<std::vector<std::string>> out;
-        for (bool ok = cursor->first(); ok; ok = cursor->next()) {
-            out.emplace_back();
-            for (const char* f : fields)
-                out.back().push_back(cursor->record().fieldValue(s.find(f)).str);
-        }
-        return out;
+        return Rows(data, table, fields);
     };
     std::set<std::string> addressees;
     for (const auto& r : rows("NMKADR", {"VIRID"}))
@@ -168,15 +175,7 @@ TEST(mkdemo, FillsTheInspectionsWithUniqueKeys)
     ASSERT_EQ(RunMkdemo({data, QStringLiteral("--ini"), dir.filePath(QStringLiteral("ekovdata.ini"))}).exitCode, 0);
     zv::testing::bindUpThroughRegistration();
     const auto rows = [&](const char* table, std::initializer_list<const char*> fields) {
-        auto cursor = xb::Cursor::open(QDir(data).filePath(QString::fromLatin1(table) + ".DBF").toStdString());
-        const xb::Schema& s = cursor->table().schema();
-        std::vector<std::vector<std::string>> out;
-        for (bool ok = cursor->first(); ok; ok = cursor->next()) {
-            out.emplace_back();
-            for (const char* f : fields)
-                out.back().push_back(cursor->record().fieldValue(s.find(f)).str);
-        }
-        return out;
+        return Rows(data, table, fields);
     };
     std::set<std::string> addressees, codes, tabids;
     for (const auto& r : rows("NMKADR", {"VIRID"}))
