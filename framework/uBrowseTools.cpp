@@ -1,5 +1,7 @@
 #include "uBrowseTools.h"
 
+#include <algorithm>
+
 #include "uColumnLayout.h"
 #include "VlxEdit.h"
 #include "VxLookUp.h"
@@ -225,8 +227,20 @@ void TBrowseTools::UpdateTreeAction()
     acUtforsk->setChecked(Tree->twBrowse->isVisible());
 }
 
+void TBrowseTools::SizeTreePane()
+{
+    // The first time the tree shows it takes a narrow strip; the user's
+    // later sizing of the splitter stays.
+    if (treeSized_) return;
+    treeSized_ = true;
+    const int width = brwSplitTreeView->width();
+    const int tree = std::min(220, std::max(120, width / 4));
+    brwSplitTreeView->setSizes({tree, std::max(1, width - tree)});
+}
+
 void TBrowseTools::ShowTreeNodes(const QVector<TTreeNode>& nodes)
 {
+    SizeTreePane();
     Tree->ShowNodes(nodes);
     ShowSearchEdit(nullptr);
     UpdateTreeAction();
@@ -236,6 +250,7 @@ void TBrowseTools::ShowTree(bool on)
 {
     if (Tree->TreeKeyField.isEmpty() || list_.IsChildGrid()) return;
     ShowSearchEdit(on ? nullptr : list_.cbSok);
+    if (on) SizeTreePane();
     if (on) Tree->Show();
     else Tree->Hide();
 }

@@ -73,9 +73,11 @@ private:
 
     // Enter in the search combo: the pending quick search, then the row opens.
     void SearchComboEnter();
+    void SizeTreePane();
 
     TfrmBrowse& list_;
     bool columnsLoaded_ = false;
     bool sortMarked_ = false;
+    bool treeSized_ = false;
     QPointer<zv::db::TableDataSet> listCursor_;
 };

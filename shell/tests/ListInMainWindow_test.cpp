@@ -16,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -250,4 +252,54 @@ TEST_F(ListInMainWindow, EnterInTheSearchComboOpensTheRecord)
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
     ASSERT_NE(list->EditForm, nullptr);
     EXPECT_EQ(list->EditForm->EditTable()->field("NAVN").asString().trimmed(), QString::fromUtf8("Bø"));
+}
+
+// Pictures for review: the main window with the test register's list and its
+// tree, and the help page F1 opens from the list. Run on a display with
+// ZV_SCREENSHOT_DIR set; skipped otherwise.
+TEST_F(ListInMainWindow, ScreensOfTheTreeListAndItsHelp)
+{
+    const QString out = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    // The help pages the build installs.
+    const QDir installed(QStringLiteral(ZV_BIN_DIR "/help"));
+    for (const QString& page : installed.entryList(QDir::Files)) {
+        QFile::remove(path(QStringLiteral("program/help/") + page));
+        ASSERT_TRUE(QFile::copy(installed.filePath(page), path(QStringLiteral("program/help/") + page)));
+    }
+    {
+        std::unique_ptr<testreg::TableDataSet> t(testreg::OpenTable(nullptr, testreg::Folder(), "TESTREG", "ID"));
+        const char* names[] = {"Bodø bakeri AS", "Bodø havn KF", "Ålesund fiskemottak", "Ørland kafé",
+                               "Steinkjer slakteri", "Stjørdal bryggeri", "Trondheim sjømat", "Tromsø is AS",
+                               "Arendal vannverk", "Askøy kjøkken"};
+        int id = 14;
+        for (const char* n : names) {
+            t->append();
+            t->field("ID").setValue(QString::number(id++).rightJustified(7));
+            t->field("NAVN").setValue(QString::fromUtf8(n));
+            t->field("BELOP").setValue(id * 125.5);
+            t->field("DATO").setValue(QDate(2026, 1, 1).addDays(id * 9));
+            t->post();
+        }
+    }
+    TestDialogs dialogs;
+    TfrmMain1 main;
+    main.resize(1200, 720);
+    TfrmBrowse* list = OpenMain<TfrmBrwTreeTest>(main);
+    ASSERT_NE(list, nullptr);
+    dialogs.answer(DialogButton::Ok);
+    MenuItem(main, QStringLiteral("V&is"), QStringLiteral("&Utforsk"))->trigger();
+    auto* tree = list->findChild<QTreeWidget*>(QStringLiteral("twBrowse"));
+    tree->setCurrentItem(tree->findItems(QStringLiteral("BO"), Qt::MatchStartsWith).value(0));
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    main.grab().save(QDir(out).filePath(QStringLiteral("treelist.png")));
+    onPreview = [&](TfrmHTML& frm) {
+        frm.resize(900, 640);
+        frm.show();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        frm.grab().save(QDir(out).filePath(QStringLiteral("listhelp.png")));
+    };
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F1);
+    EXPECT_EQ(shown, QStringList({"100002"}));
 }
