@@ -4,6 +4,7 @@
 #include "shell/ProgramBlock.h"
 #include "shell/StandardStartupPlatform.h"
 #include "core/zvTableConst.h"
+#include "framework/PrintLibraries.h"
 
 #include "sys/CrashReport.h"
 
@@ -20,6 +21,9 @@ int main(int argc, char** argv)
         TStandardStartupPlatform platform;
         code = RunProgramBlock(app, platform);
     }
+    // The printing libraries loaded at the first print stay until here.
+    FreeReportDll();
+    FreeSvarDll();
     FreeCheckDll();
     SetCheckProgress(nullptr);
     return code;

@@ -87,3 +87,15 @@ function(zv_tests)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
+
+# zv_gcc_restrict_false_positive(<files...>)
+# GCC 12 at -O3 (the Release build) reports -Wrestrict inside std::string
+# when a one-character literal is assigned or prepended to a string (GCC bug
+# 105329): "accessing 9223372036854775810 or more bytes ... may overlap". No
+# overlap can occur. The warning is switched off for the named files of the
+# calling folder only, and only for GCC.
+function(zv_gcc_restrict_false_positive)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -Wno-restrict)
+  endif()
+endfunction()

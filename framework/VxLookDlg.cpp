@@ -2,6 +2,7 @@
 
 #include "GridExcel.h"
 #include "GridHTML.h"
+#include "uLabelDlgBase.h"
 
 #include "sys/Dialogs.h"
 
@@ -95,7 +96,7 @@ TfrmLookDlg::TfrmLookDlg(zv::db::TableDataSet* table, const QVector<LookupTag>& 
     Rediger1 = PopupMenu1->addAction(QStringLiteral("Rediger"), btnExtra, &QPushButton::click);
     Frste1 = PopupMenu1->addAction(QStringLiteral("Første"), this, [this] { table_->first(); });
     Siste1 = PopupMenu1->addAction(QStringLiteral("Siste"), this, [this] { table_->last(); });
-    Etikett1 = PopupMenu1->addAction(QStringLiteral("Etikett"));
+    Etikett1 = PopupMenu1->addAction(QStringLiteral("Etikett"), this, &TfrmLookDlg::PrintLabelLines);
     Etikett1->setVisible(false);
     KopiertilExcel1 = PopupMenu1->addAction(QStringLiteral("Kopier til Excel"), this, [this] {
         GridToExcel(QStringLiteral("Liste"), QStringLiteral("Vorlix"), QString(), dgSearch);
@@ -249,4 +250,15 @@ void TfrmLookDlg::keyPressEvent(QKeyEvent* e)
         }
     }
     QDialog::keyPressEvent(e);
+}
+
+void TfrmLookDlg::PrintLabelLines()
+{
+    if (LabelLines.isEmpty() || !table_->active()) return;
+    if (zv::sys::Dialogs::current().yesNo(QStringLiteral("Vil du skrive ut etiketter for hele listen?"))) {
+        // Every row from the first, in the list's order; the row stays current.
+        PrintLabelsForRows(dsoSearch, LabelLines, table_->bookmarks());
+    } else {
+        PrintLabels(dsoSearch, LabelLines, true);
+    }
 }

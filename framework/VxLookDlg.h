@@ -62,6 +62,9 @@ public:
     static int ClientWidth(int columnWidths, int screenWidth);
     // Sets the search text and seeks it.
     void Search(const QString& text);
+    // "Etikett": the label lines for every row (after Yes) or for the current
+    // row through the label dialog.
+    void PrintLabelLines();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -1,5 +1,7 @@
 #include "VxLookUp.h"
 
+#include <algorithm>
+
 #include "VxLookDlg.h"
 
 #include "core/zvUp.h"
@@ -371,9 +373,9 @@ void TVxLookUp::RunFindDialog()
     dlg.Rediger1->setIcon(dlg.btnExtra->icon());
     if (OnExtraBtnClick) connect(dlg.btnExtra, &QPushButton::clicked, this, [this] { OnExtraBtnClick(); });
     dlg.LabelLines = LabelData;
-    // Label printing is not part of this program yet: the item stays hidden
-    // even with label lines.
-    dlg.Etikett1->setVisible(false);
+    // "Etikett" is offered when there is a label line to print.
+    dlg.Etikett1->setVisible(std::any_of(LabelData.cbegin(), LabelData.cend(),
+                                         [](const QString& line) { return !line.trimmed().isEmpty(); }));
     const QRect screenRect = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     int columns = 0;
     for (int c = 0; c < dlg.model->columnCount(); ++c) columns += dlg.dgSearch->columnWidth(c);

@@ -7,6 +7,7 @@
 #include "uFrmEdit.h"
 #include "uGauge.h"
 #include "uGridManager.h"
+#include "uLabelDlg.h"
 #include "uListFilter.h"
 
 #include "core/uGlobals.h"
@@ -170,6 +171,7 @@ void TfrmBrowse::BuildActions()
     acLabelprint->setData(1);
     acLabelDlg = make("acLabelDlg", QStringLiteral("Etiketter: Oppsett"));
     acLabelDlg->setData(2);
+    // Labels are offered where the rows name an addressee (UpdateActions).
     for (QAction* a : {acHistorikk, acLabelprint, acLabelDlg}) a->setVisible(false);
     connect(acHistorikk, &QAction::triggered, this, [this] {
         timerBrowse->stop();
@@ -208,6 +210,8 @@ void TfrmBrowse::BuildMenus()
     QMenu* action = MainMenu1->addMenu(QStringLiteral("&Handling"));
     action->menuAction()->setProperty("GroupIndex", 4);
     action->addActions({acPrint, acExcel});
+    action->addSeparator();
+    action->addActions({acLabelprint, acLabelDlg});
     mnuVindu = MainMenu1->addMenu(QStringLiteral("Vindu"));
     mnuVindu->setObjectName(QStringLiteral("mnuVindu"));
     mnuVindu->menuAction()->setProperty("GroupIndex", 6);
@@ -218,7 +222,7 @@ void TfrmBrowse::BuildMenus()
 
     popGrid = new QMenu(this);
     popGrid->setObjectName(QStringLiteral("popGrid"));
-    popGrid->addActions({pne1, DataSetInsert1, DataSetDelete1, acSpeedEdit});
+    popGrid->addActions({pne1, DataSetInsert1, DataSetDelete1, acLabelprint, acLabelDlg, acSpeedEdit});
 }
 
 void TfrmBrowse::BuildToolBar()
@@ -399,6 +403,8 @@ void TfrmBrowse::UpdateActions()
     for (QAction* a : {DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1})
         a->setEnabled(browsing && !ds->isEmpty());
     acSpeedEdit->setEnabled(ds && ds->active() && FormHasRight(Kind, rtChange));
+    const bool labels = ds && HasLabelFields(*ds);
+    for (QAction* a : {acLabelprint, acLabelDlg}) a->setVisible(labels);
 }
 
 bool TfrmBrowse::HostRecordIsBeingEdited() const
@@ -833,7 +839,12 @@ void TfrmBrowse::UpdateInfoWin() {}
 
 void TfrmBrowse::ShowRowHistory() {}
 
-void TfrmBrowse::LabelAction(int) {}
+void TfrmBrowse::LabelAction(int tag)
+{
+    if (tag == 2) LabelDialog(dsoBrowse);
+    else if (SelectedRowCount() < 2) Labelprint(dsoBrowse);
+    else LabelprintMore(dsoBrowse, gridModel->markedBookmarks());
+}
 
 // ---------------------------------------------------------------- events
 

@@ -156,8 +156,9 @@ public:
     // set their filters through it); false after an error, shown to the user.
     bool ApplyFilter(const QString& expression) override;
     virtual void UpdateInfoWin();
-    // The history of the current row's addressee; the label print (tag 1)
-    // and label set-up (tag 2). Empty hooks.
+    // The history of the current row's addressee (an empty hook); the label
+    // print (tag 1: the current row, or every marked row when two or more
+    // are marked) and the label dialog (tag 2).
     virtual void ShowRowHistory();
     virtual void LabelAction(int tag);
 
@@ -264,8 +265,8 @@ protected:
     QAction* acFind = nullptr;
     QAction* HelpContents1 = nullptr;
     QAction* bClose = nullptr;
-    // History and labels: hidden until those services exist; their
-    // triggers call the hooks below, which do nothing in the base.
+    // History: hidden until that service exists. The label actions are shown
+    // when the rows have an addressee field (REKV, VIRID or KUNDE).
     QAction* acHistorikk = nullptr;
     QAction* acLabelprint = nullptr;
     QAction* acLabelDlg = nullptr;

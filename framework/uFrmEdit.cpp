@@ -1,6 +1,8 @@
 #include "uFrmEdit.h"
 
 #include "uFrmBrowse.h"
+#include "uLabelDlg.h"
+#include "PrintLibraries.h"
 
 #include "core/NmkAudit.h"
 #include "core/uDataModule.h"
@@ -135,7 +137,7 @@ void TfrmEdit::BuildActions()
     connect(bClose, &QAction::triggered, this, [this] { close(); });
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Fil"));
-    file->addActions({acPrint, bClose});
+    file->addActions({acPrint, acLabelprint, acLabelDlg, bClose});
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Rediger"));
     edit->addActions({DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1});
     edit->addSeparator();
@@ -383,6 +385,8 @@ void TfrmEdit::UpdateActions()
                            FormHasRight(akAdressat, rtCreate));
     for (QAction* a : {DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1})
         a->setEnabled(active && !ds->isEmpty());
+    const bool labels = ds && HasLabelKey(*ds);
+    for (QAction* a : {acLabelprint, acLabelDlg}) a->setVisible(labels);
 }
 
 void TfrmEdit::Navigate(const std::function<void(DataSet&)>& move)
@@ -652,11 +656,25 @@ void TfrmEdit::UpdateKeyControls()
 
 // Code-table records are printed by the print pages, which this program does
 // not have yet: nothing to print in the base.
-void TfrmEdit::PrintRecord() {}
+void TfrmEdit::PrintRecord()
+{
+    // A code-table record (NMK50) prints the list of its kind.
+    DataSet* ds = dsoEdit->dataSet();
+    const zv::db::Field* kind = ds && ds->active() && !ds->isEmpty() ? ds->findField(QStringLiteral("T")) : nullptr;
+    const QString letter = kind ? kind->asString().left(1) : QString();
+    if (letter.isEmpty() || letter == QLatin1String(" ")) return;
+    QString caption = windowTitle();
+    CodeKindCaption(letter.at(0), caption);
+    PrintReport(DataPath, QStringLiteral("NMK50"), letter, false, 2, caption);
+}
 
 void TfrmEdit::ShowRecordHistory() {}
 
-void TfrmEdit::LabelAction(int) {}
+void TfrmEdit::LabelAction(int tag)
+{
+    if (tag == 2) LabelDialog(dsoEdit);
+    else Labelprint(dsoEdit);
+}
 
 void TfrmEdit::InsertMacroText() {}
 

@@ -105,14 +105,17 @@ public:
     virtual void CheckSave();
     virtual bool CanDelete();
     virtual void UpdateKeyControls();
+    // A code-table record (a table with the kind field T) prints the report
+    // "NMK50" of its kind; other records print nothing here.
     virtual void PrintRecord();
     virtual bool Validate();
     virtual QString CaptionText();
     virtual bool Save();
     virtual void InitNewRecord();
     virtual void UpdateRelations();
-    // The record's history; the label print (tag 1) and set-up (tag 2); a
-    // macro text for the focused text field. Empty hooks.
+    // The record's history and a macro text for the focused text field:
+    // empty hooks. The label print (tag 1) and the label dialog (tag 2) of
+    // the addressee the record names.
     virtual void ShowRecordHistory();
     virtual void LabelAction(int tag);
     virtual void InsertMacroText();
@@ -149,8 +152,9 @@ protected:
     QAction* acPrint = nullptr;
     QAction* acAudit = nullptr;
     QAction* bClose = nullptr;
-    // History, labels and macro texts: hidden until those services exist;
-    // their triggers call the hooks below, which do nothing in the base.
+    // History and macro texts: hidden until those services exist; their
+    // triggers call the hooks above. The label actions are shown while the
+    // record names an addressee.
     QAction* acHistorikk = nullptr;
     QAction* acLabelprint = nullptr;
     QAction* acLabelDlg = nullptr;

@@ -1,6 +1,7 @@
 #include "uGridManager.h"
 
 #include "uActionLink.h"
+#include "Wait.h"
 
 #include "core/uTraceList.h"
 #include "sys/Dialogs.h"
@@ -23,15 +24,6 @@ const char* const kGroupIndex = "GroupIndex";
 const char* const kMergedProperty = "zvMergedMenus";
 const char* const kHiddenProperty = "zvHiddenMenus";
 const char* const kMergedFrom = "zvMergedFrom";
-
-// Hour-glass cursor for the lifetime of the object.
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 QString errorText(const std::exception& e)
 {

@@ -1,5 +1,6 @@
 #include "uHTML.h"
 
+#include "SystemPrinters.h"
 #include "Wait.h"
 #include "zvWebDeploySetup.h"
 
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTextBrowser>
@@ -93,7 +93,7 @@ void TfrmHTML::BrowserCommand(int command)
         case 1: {
             QPrinter& printer = sharedPrinter();
             if (OnPrint) OnPrint(printer);
-            else if (QPrinterInfo::availablePrinterNames().isEmpty())
+            else if (TSystemPrinters::current().Names().isEmpty())
                 zv::sys::Dialogs::current().error(QStringLiteral("Det er ingen skriver på denne maskinen"));
             else WebBrowser->print(&printer);
             break;

@@ -7,6 +7,7 @@
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
 #include "framework/RecordWindowRegistry.h"
+#include "framework/Wait.h"
 #include "framework/uHelp.h"
 #include "net/SmtpMail.h"
 #include "sys/CrashReport.h"
@@ -58,6 +59,7 @@ void InitialiseApplication(QApplication& app)
         QApplication::setWindowIcon(ProgramIcon());
     InstallRecordWindows();
     InstallArchiveWindows();
+    InstallQueryBusyWindow();
     QApplication::processEvents();
 }
 

@@ -5,6 +5,7 @@
 #include "tools/ReferenceSample.h"
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
+#include "xbase/Path.h"
 #include "xbase/TableCheck.h"
 
 #include <chrono>
@@ -237,30 +238,62 @@ double seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-void figure(const char* what, double value, double goal, const char* unit)
+// One line of the bench: a figure in exclusive use and the same in shared
+// use (negative: not measured in that use), each beside its goal.
+struct Figure {
+    const char* what;
+    const char* unit;
+    double exclusive = -1, exclusiveGoal = 0;
+    double shared = -1, sharedGoal = 0;
+};
+
+std::string cell(double value, double goal, const char* unit)
 {
-    std::printf("%-44s %10.3f %s  (goal <= %g %s)%s\n", what, value, unit, goal, unit,
-                value <= goal ? "" : "  OVER GOAL");
+    if (value < 0) return "-";
+    char b[80];
+    std::snprintf(b, sizeof b, "%.3f %s (<= %g)%s", value, unit, goal, value <= goal ? "" : " OVER");
+    return b;
 }
 
-int bench(const std::string& path, uint32_t n)
+void print(const Figure& f)
 {
-    using clock = std::chrono::steady_clock;
-    sample::createReferenceTable(path, true);
-    {
-        auto c = Cursor::open(path, OpenMode::Exclusive);
-        for (const TagDefinition& def : sample::referenceTags()) c->createTag(def);
-        testdata::ReferenceGenerator gen;
-        const auto t0 = clock::now();
-        sample::appendReferenceRecords(*c, n, gen);
-        c->table().flush();
-        c.reset();
-        figure("append with six tags open", seconds(t0), 15, "s");
-    }
-    // The reindex runs in a fresh program (this one, started again), so its
-    // peak memory is its own and not what this process has built up.
+    std::printf("%-40s %-28s %-28s\n", f.what, cell(f.exclusive, f.exclusiveGoal, f.unit).c_str(),
+                cell(f.shared, f.sharedGoal, f.unit).c_str());
     std::fflush(stdout);
-    const auto t1 = clock::now();
+}
+
+// Removes a table and its memo and index files.
+void removeTableFiles(const std::string& dbfPath)
+{
+    for (const char* ext : {".DBF", ".FPT", ".CDX"}) ::unlink(siblingPath(dbfPath, ext).c_str());
+}
+
+// Appends `n` reference records with the six tags open; in shared use the
+// appends run under a file lock (batched, as in exclusive use).
+double appendWithTags(const std::string& path, uint32_t n, OpenMode mode)
+{
+    sample::createReferenceTable(path, true);
+    auto c = Cursor::open(path, OpenMode::Exclusive);
+    for (const TagDefinition& def : sample::referenceTags()) c->createTag(def);
+    c.reset();
+    c = Cursor::open(path, mode);
+    if (mode == OpenMode::Shared && !c->table().lockFile())
+        throw Error(Error::Kind::Locked, path, "bench", "filen kan ikke låses");
+    testdata::ReferenceGenerator gen;
+    const auto t0 = std::chrono::steady_clock::now();
+    sample::appendReferenceRecords(*c, n, gen);
+    c->table().unlockFile();
+    c->table().flush();
+    c.reset();
+    return seconds(t0);
+}
+
+// Runs `xbtool reindex PATH` in a fresh process (this program, started again),
+// so that its peak memory is its own; returns the time and the peak in MB.
+std::pair<double, double> reindexInChild(const std::string& path)
+{
+    std::fflush(stdout);
+    const auto t0 = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
         if (!std::freopen("/dev/null", "w", stdout)) _exit(1);
@@ -271,35 +304,93 @@ int bench(const std::string& path, uint32_t n)
     struct rusage usage {};
     wait4(child, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::printf("the reindex failed\n");
-    figure("reindex of six tags", seconds(t1), 2, "s");
-    figure("peak memory of the reindex", double(usage.ru_maxrss) / 1024.0, 200, "MB");
+    return {seconds(t0), double(usage.ru_maxrss) / 1024.0};
+}
 
-    auto c = Cursor::open(path, OpenMode::Exclusive);
-    c->setOrder("TKODE");
+// Keys of TKODE of the first records the generator makes, shuffled.
+std::vector<std::string> seekKeys(uint32_t n)
+{
     std::vector<std::string> keys;
-    {
-        testdata::ReferenceGenerator gen;
-        for (uint32_t i = 0; i < std::min<uint32_t>(n, 100000); ++i) {
-            const auto r = gen.next();
-            keys.push_back(r.t + r.kode);
-        }
-        std::mt19937 rng(1);
-        std::shuffle(keys.begin(), keys.end(), rng);
-        while (keys.size() < 100000) keys.push_back(keys[keys.size() % std::max<size_t>(1, keys.size())]);
+    testdata::ReferenceGenerator gen;
+    for (uint32_t i = 0; i < std::min<uint32_t>(n, 100000); ++i) {
+        const auto r = gen.next();
+        keys.push_back(r.t + r.kode);
     }
-    uint32_t found = 0;
-    const auto t2 = clock::now();
-    for (const std::string& k : keys) found += c->seek(Value::chars(k)) ? 1 : 0;
-    figure("100,000 random seeks on TKODE", seconds(t2), 0.4, "s");
+    std::mt19937 rng(1);
+    std::shuffle(keys.begin(), keys.end(), rng);
+    while (keys.size() < 100000) keys.push_back(keys[keys.size() % std::max<size_t>(1, keys.size())]);
+    return keys;
+}
 
-    const int antall = c->table().schema().find("ANTALL");
+struct Reads {
+    double seeks = 0, walk = 0;
+    uint32_t found = 0;
     long long sum = 0;
-    const auto t3 = clock::now();
-    for (bool ok = c->first(); ok; ok = c->next()) sum += (long long)c->record().fieldValue(antall).num;
-    figure("scan in TKODE order summing ANTALL", seconds(t3), 0.6, "s");
+};
+
+// 100,000 seeks on TKODE, then a walk of the whole table in TKODE order.
+Reads readFigures(const std::string& path, OpenMode mode, const std::vector<std::string>& keys)
+{
+    Reads r;
+    auto c = Cursor::open(path, mode, mode == OpenMode::Shared);
+    c->setOrder("TKODE");
+    auto t = std::chrono::steady_clock::now();
+    for (const std::string& k : keys) r.found += c->seek(Value::chars(k)) ? 1 : 0;
+    r.seeks = seconds(t);
+    const int antall = c->table().schema().find("ANTALL");
+    t = std::chrono::steady_clock::now();
+    for (bool ok = c->first(); ok; ok = c->next()) r.sum += (long long)c->record().fieldValue(antall).num;
+    r.walk = seconds(t);
+    return r;
+}
+
+int bench(const std::string& pathIn, uint32_t n)
+{
+    const std::string path = withTableExtension(pathIn);
+    std::printf("%u records of the reference shape with six tags; exclusive and shared use\n", n);
+    std::printf("%-40s %-28s %-28s\n", "", "exclusive (goal)", "shared (goal)");
+    Figure append{"append with six tags open", "s"};
+    append.exclusive = appendWithTags(path, n, OpenMode::Exclusive);
+    append.exclusiveGoal = 10;
+    const std::string sharedPath = privateSibling(path, ".DBF");
+    try {
+        append.shared = appendWithTags(sharedPath, n, OpenMode::Shared);
+        append.sharedGoal = 10;
+    } catch (...) {
+        removeTableFiles(sharedPath);
+        throw;
+    }
+    removeTableFiles(sharedPath);
+    std::printf("(shared use appends under a file lock)\n");
+    print(append);
+
+    const auto [reindexSeconds, reindexMemory] = reindexInChild(path);
+    print({"reindex of six tags", "s", reindexSeconds, 1});
+    print({"peak memory of the reindex", "MB", reindexMemory, 200});
+
+    const std::vector<std::string> keys = seekKeys(n);
+    const Reads ex = readFigures(path, OpenMode::Exclusive, keys);
+    const Reads sh = readFigures(path, OpenMode::Shared, keys);
+    print({"100,000 random seeks on TKODE", "s", ex.seeks, 0.1, sh.seeks, 0.4});
+    print({"walk in TKODE order summing ANTALL", "s", ex.walk, 0.6, sh.walk, 1});
+    std::printf("seeks found %u and %u of %zu; ANTALL sum %lld and %lld\n", ex.found, sh.found, keys.size(), ex.sum,
+                sh.sum);
+    auto c = Cursor::open(path, OpenMode::Shared, true);
     c->setOrder("UKODE");
-    std::printf("seeks found %u of %zu; ANTALL sum %lld; UKODE keys %u\n", found, keys.size(), sum, c->count());
-    return 0;
+    std::printf("UKODE keys %u\n", c->count());
+    return ex.found == sh.found && ex.sum == sh.sum ? 0 : 1;
+}
+
+// Binds the index function UP as the program's registration names it: MyUpper
+// of the textfold library in the program's folder. Without the library UP
+// stays unbound; only tables whose tags use it then fail, and say so.
+void bindUp()
+{
+    if (UserFunctions::instance().find("UP")) return;
+    try {
+        UserFunctions::instance().bindLibraryFunction("UP", "textfold.dll", "MyUpper", 1);
+    } catch (const Error&) {
+    }
 }
 
 } // namespace
@@ -308,6 +399,7 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> a(argv + 1, argv + argc);
     if (a.size() < 2) return usage();
+    bindUp();
     try {
         const std::string& cmd = a[0];
         const std::string& path = a[1];

@@ -528,8 +528,8 @@ TEST_F(LookupFixture, ButtonPicturesAndHiddenLabelItem)
         edit->ExtraBtnGlyph = e.glyph;
         edit->RunDialog = [&](TfrmLookDlg& dlg) {
             EXPECT_EQ(dlg.LabelLines, edit->LabelData);
-            // Label printing is not in the program: the item stays hidden.
-            EXPECT_FALSE(dlg.Etikett1->isVisible());
+            // Label lines offer "Etikett".
+            EXPECT_TRUE(dlg.Etikett1->isVisible());
             EXPECT_EQ(!dlg.btnExtra->icon().isNull(), e.hasIcon);
             EXPECT_EQ(!dlg.Rediger1->icon().isNull(), e.hasIcon);
             return int(QDialog::Rejected);

@@ -1,3 +1,4 @@
+#include "framework/SystemPrinters.h"
 #include "framework/Wait.h"
 #include "framework/uHTML.h"
 #include "framework/zvWebDeploySetup.h"
@@ -91,6 +92,15 @@ TEST_F(HtmlPreview, CommandsPrintSaveAndPrintOnlyCloses)
     frm.BrowserCommand(1);
     EXPECT_EQ(printed, 2);
     EXPECT_FALSE(frm.isVisible());
+}
+
+TEST_F(HtmlPreview, PrintingWithoutAnyPrinterSaysSo)
+{
+    TFixedPrinters none{{}, {}};
+    ScopedSystemPrinters useNone(none);
+    zv::sys::TestDialogs dialogs;
+    ShowHTML(QStringLiteral("Side"), page, false, true);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Det er ingen skriver på denne maskinen")});
 }
 
 TEST_F(HtmlPreview, SettingsKeepThePasswordOutOfTheIniFile)

@@ -6,6 +6,7 @@
 #include "sys/testing/PrivateEnvironment.h"
 #include "sys/testing/TestDialogs.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextBrowser>
@@ -182,6 +183,35 @@ TEST_F(PrintWinOffice, TheFootNamesTheOwnOfficeEscaped)
     SetShowHTMLRunner({});
     LocalPath = savedLocal;
     EXPECT_TRUE(page.contains(QStringLiteral("<b>Miljø &lt;&amp;&gt; Helse IKS</b>"))) << page.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A picture of a record page in the preview, for review: run with
+// ZV_SCREENSHOT_DIR set (on a real or virtual display); skipped otherwise.
+TEST_F(PrintWin, Screens)
+{
+    const QString out = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    SetShowHTMLRunner([&](TfrmHTML& frm) {
+        frm.resize(900, 520);
+        frm.show();
+        QApplication::processEvents();
+        frm.grab().save(QDir(out).filePath(QStringLiteral("record-page.png")));
+        return 0;
+    });
+    PrintWinLine(QStringLiteral("%"), QStringLiteral("Adressat - [A100 Berg <&> Sønn AS]"));
+    PrintWinLine(QStringLiteral("=="), QStringLiteral("Adressatopplysninger:"));
+    PrintWinLine(QStringLiteral("Kode:"), QStringLiteral("A100  (     11)"));
+    PrintWinLine(QStringLiteral("Navn:"), QStringLiteral("Berg <&> Sønn AS"));
+    PrintWinLine(QStringLiteral("Postnr:"), QStringLiteral("0150 OSLO"));
+    PrintWinLine(QStringLiteral("E-post:"), QStringLiteral("post@berg.no"));
+    PrintWinLine(QStringLiteral("Web:"), QStringLiteral("www.berg.no/om oss?a=1&b=2"));
+    PrintWinLine(QStringLiteral("__"), QStringLiteral("Merknader:"));
+    PrintWinLine(QString(), QStringLiteral("Kontrollert 2024 <ingen avvik>"));
+    PrintWinLine(QStringLiteral("#"), QStringLiteral("open"));
 }
 
 } // namespace

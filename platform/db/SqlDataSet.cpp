@@ -11,6 +11,10 @@ namespace zv::db {
 namespace {
 
 SqlQueryWatch* queryWatch = nullptr;
+// True while the watch has the word: a query started from there (a timer or
+// a window reached while the busy window lets events through) would run on
+// a connection that is in the middle of a statement.
+bool insideWatch = false;
 
 // The program's watch over one query of a dataset, from its first row to
 // its last; tells the watch when the query has ended.
@@ -19,9 +23,16 @@ public:
     WatchedQuery(const SqlDataSet& dataSet, sql::Connection& connection)
         : dataSet_(dataSet), connection_(connection), watch_(queryWatch)
     {
+        if (insideWatch)
+            throw DataError(DataError::Kind::Invalid,
+                            QStringLiteral("En annen spørring kjører. Vent til den er ferdig, og prøv igjen."));
         if (!watch_) return;
         connection_.setWatch([this](std::chrono::milliseconds elapsed) {
             asked_ = true;
+            insideWatch = true;
+            struct Leave {
+                ~Leave() { insideWatch = false; }
+            } leave;
             return watch_->running(dataSet_, elapsed);
         });
     }

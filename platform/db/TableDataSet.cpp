@@ -54,8 +54,7 @@ TableDataSet::~TableDataSet()
 
 QString TableDataSet::filePath() const
 {
-    QString name = tableName_;
-    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".DBF");
+    const QString name = QString::fromStdString(xb::withTableExtension(tableName_.toStdString()));
     if (QDir::isAbsolutePath(name) || databaseName().isEmpty()) return name;
     return QString::fromStdString(xb::resolvePath(databaseName().toStdString(), name.toStdString()));
 }

@@ -170,6 +170,7 @@ void CdxFile::dropCache()
     freed_.clear();
     dirtyHeaders_.clear();
     headerDirty_ = false;
+    changed_ = false;
     bumpGeneration();
 }
 
@@ -183,12 +184,29 @@ void CdxFile::checkVersion()
     struct stat st {};
     if (fstat(fd_, &st) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
     const uint64_t end = (uint64_t(st.st_size) + kPageSize - 1) / kPageSize * kPageSize;
+    checkedAt_ = std::chrono::steady_clock::now();
     if (same && end == fileEnd_) return;
     dropCache();
     loadHeader();
     loadTags();
     loaded_ = true;
 }
+
+// Shared use, without the lock: the header says nobody changed the file
+// since its pages were cached. A writer raises the version counter when it
+// is done, so cached pages with an unchanged header are the index as it was
+// before any write still under way: a consistent one.
+bool CdxFile::headerUnchanged()
+{
+    uint8_t buf[12];
+    readBytes(0, buf, sizeof buf);
+    if (cdx::readLe32(buf) != dir_.root || cdx::readLe32(buf + 4) != freeHead_ || cdx::readBe32(buf + 8) != version_)
+        return false;
+    checkedAt_ = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool CdxFile::trusted() const { return std::chrono::steady_clock::now() - checkedAt_ < kTrust; }
 
 // ---------------------------------------------------------------- locking
 
@@ -246,11 +264,12 @@ void CdxFile::lockWrite()
     if (readOnly_) throw Error(Error::Kind::Invalid, path_, kOperation, "indeksen er åpnet bare for lesing");
     if (readDepth_ == 0 && writeDepth_ == 0) trimCache();
     if (exclusive_ || writeDepth_ > 0) {
-        ++writeDepth_;
+        if (writeDepth_++ == 0) beginUndo();
         return;
     }
     if (!indexLock(fd_, F_WRLCK)) throw Error(Error::Kind::Locked, path_, kOperation, systemText(errno));
     ++writeDepth_;
+    undo_.possible = true;
     if (readDepth_ == 0) {
         try {
             checkVersion();
@@ -263,22 +282,121 @@ void CdxFile::lockWrite()
 
 void CdxFile::unlockWrite()
 {
+    if (writeDepth_ == 1 && failed_) {
+        abandonWrite();
+        throw Error(Error::Kind::Io, path_, kOperation, "endringene i indeksen ble ikke skrevet etter en feil");
+    }
     if (--writeDepth_ > 0) return;
     if (exclusive_) {
-        if (dirty_.size() > kDirtyLimit) writeBack();
+        try {
+            if (dirty_.size() > kDirtyLimit) writeBack();
+        } catch (...) {
+            ++writeDepth_;
+            abandonWrite();
+            throw;
+        }
+        undo_ = Undo{};
         return;
     }
     try {
         writeBack();
     } catch (...) {
+        // Nothing of it reached the file: the pages are read again from there.
+        dropCache();
+        loaded_ = false;
         indexLock(fd_, readDepth_ > 0 ? F_RDLCK : F_UNLCK);
         throw;
     }
     indexLock(fd_, readDepth_ > 0 ? F_RDLCK : F_UNLCK);
 }
 
+void CdxFile::abandonWrite()
+{
+    if (--writeDepth_ > 0) {
+        failed_ = true;
+        return;
+    }
+    failed_ = false;
+    if (exclusive_) {
+        if (undo_.possible) {
+            undo();
+        } else {
+            try {
+                writeBack();  // a bulk build's pages are in the file already
+            } catch (...) {
+            }
+        }
+        undo_ = Undo{};
+        return;
+    }
+    // The file holds the index as it was when the lock was taken (nothing is
+    // written before the lock is released): the pages are read again from it.
+    if (undo_.possible) {
+        dropCache();
+        loaded_ = false;
+    } else {
+        try {
+            writeBack();
+        } catch (...) {
+        }
+        undo_.possible = true;
+    }
+    indexLock(fd_, readDepth_ > 0 ? F_RDLCK : F_UNLCK);
+}
+
+void CdxFile::beginUndo()
+{
+    undo_ = Undo{};
+    undo_.active = true;
+    undo_.dir = dir_;
+    undo_.tags = tags_;
+    undo_.freeHead = freeHead_;
+    undo_.fileEnd = fileEnd_;
+    undo_.freed = freed_;
+    undo_.dirtyHeaders = dirtyHeaders_;
+    undo_.headerDirty = headerDirty_;
+    undo_.changed = changed_;
+}
+
+// Keeps the page as it is before its first change under the current write lock.
+void CdxFile::keepForUndo(uint32_t page)
+{
+    if (!undo_.active || undo_.pages.count(page)) return;
+    const auto it = cache_.find(page);
+    undo_.pages.emplace(page, it == cache_.end() ? nullptr : it->second);
+}
+
+void CdxFile::undo()
+{
+    for (auto& [page, before] : undo_.pages) {
+        if (before) cache_[page] = std::move(before);
+        else cache_.erase(page);
+    }
+    dir_ = std::move(undo_.dir);
+    tags_ = std::move(undo_.tags);
+    freeHead_ = undo_.freeHead;
+    fileEnd_ = undo_.fileEnd;
+    freed_ = std::move(undo_.freed);
+    dirtyHeaders_ = std::move(undo_.dirtyHeaders);
+    headerDirty_ = undo_.headerDirty;
+    changed_ = undo_.changed;
+    dirty_.clear();
+    for (const auto& [page, n] : cache_)
+        if (n->dirty) dirty_.push_back(page);
+    bumpGeneration();
+}
+
+void CdxFile::writeChanges()
+{
+    if (writeDepth_ == 0) throw Error(Error::Kind::Invalid, path_, kOperation, "skriving uten skrivelås");
+    writeBack();
+    if (undo_.active) beginUndo();  // what is in the file now is what a failure goes back to
+}
+
 void CdxFile::flush()
 {
+    // Shared use writes as each write lock ends; nothing is held back.
+    if (readOnly_ || memory_ || !exclusive_) return;
     WriteGuard g(*this);
     writeBack();
 }
@@ -367,31 +485,59 @@ void CdxFile::writeBack()
         it->encode(add(header, CdxTag::kHeaderSize));
     }
     std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.offset < b.offset; });
-    std::vector<uint8_t> run;
-    uint32_t runStart = 0;
+    std::vector<Run> runs;
     for (const Block& b : blocks) {
-        if (!run.empty() && runStart + run.size() != b.offset) {
-            writeBytes(runStart, run.data(), run.size());
-            run.clear();
-        }
-        if (run.empty()) runStart = b.offset;
-        run.insert(run.end(), bytes.begin() + long(b.at), bytes.begin() + long(b.at + b.size));
+        if (runs.empty() || runs.back().start + runs.back().bytes.size() != b.offset) runs.push_back({b.offset, {}, {}});
+        runs.back().bytes.insert(runs.back().bytes.end(), bytes.begin() + long(b.at), bytes.begin() + long(b.at + b.size));
     }
-    if (!run.empty()) writeBytes(runStart, run.data(), run.size());
-    for (const uint32_t page : dirty_)
-        if (auto it = cache_.find(page); it != cache_.end()) it->second->dirty = false;
-
-    if (!exclusive_ && changed_) ++version_;
+    std::vector<uint8_t>().swap(bytes);
     uint8_t head[12];
     cdx::writeLe32(head, dir_.root);
     cdx::writeLe32(head + 4, freeHead_);
-    cdx::writeBe32(head + 8, version_);
-    writeBytes(0, head, sizeof head);
+    cdx::writeBe32(head + 8, !exclusive_ && changed_ ? version_ + 1 : version_);
+    runs.push_back({0, std::vector<uint8_t>(head, head + sizeof head), {}});
+    writeRuns(runs);
+    for (const uint32_t page : dirty_)
+        if (auto it = cache_.find(page); it != cache_.end()) it->second->dirty = false;
+    if (!exclusive_ && changed_) ++version_;
     dirty_.clear();
     freed_.clear();
     dirtyHeaders_.clear();
     headerDirty_ = false;
     changed_ = false;
+}
+
+// Writes the runs in order, the compound header last. What the file held in
+// each place is read first: when a write fails, the runs written so far are
+// put back (and the file cut back to its length), so the index on disk is the
+// one it was, never a mix of old and new pages.
+void CdxFile::writeRuns(std::vector<Run>& runs)
+{
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
+    const uint64_t length = uint64_t(st.st_size);
+    for (Run& r : runs) {
+        if (r.start >= length) continue;
+        r.before.resize(std::min<uint64_t>(r.bytes.size(), length - r.start));
+        readBytes(r.start, r.before.data(), r.before.size());
+    }
+    size_t done = 0;
+    try {
+        for (; done < runs.size(); ++done) writeBytes(runs[done].start, runs[done].bytes.data(), runs[done].bytes.size());
+    } catch (...) {
+        for (size_t i = 0; i <= done && i < runs.size(); ++i) {
+            try {
+                if (!runs[i].before.empty()) writeBytes(runs[i].start, runs[i].before.data(), runs[i].before.size());
+            } catch (...) {
+            }
+        }
+        view_.drop();
+        if (::ftruncate(fd_, off_t(length)) != 0) {
+            // The pages past the old end are no part of the index: only the
+            // file's length is off, and the next write-back writes there again.
+        }
+        throw;
+    }
 }
 
 // ---------------------------------------------------------------- pages
@@ -406,6 +552,7 @@ std::shared_ptr<Node> CdxFile::node(const CdxTag& tag, uint32_t page)
 {
     auto it = cache_.find(page);
     if (it != cache_.end()) return it->second;
+    if (cachedOnly_) throw NotCached{};
     checkPointer(tag, page);
     if (memory_) damaged(tag, "siden " + std::to_string(page) + " finnes ikke");
     uint8_t buf[kPageSize];
@@ -429,6 +576,7 @@ Node& CdxFile::writable(const CdxTag& tag, uint32_t page)
         node(tag, page);
         it = cache_.find(page);
     }
+    keepForUndo(page);
     std::shared_ptr<Node>& sp = it->second;
     if (sp.use_count() > 1) sp = std::make_shared<Node>(*sp);
     markDirty(*sp);
@@ -447,6 +595,7 @@ void CdxFile::markDirty(Node& n)
 std::shared_ptr<Node> CdxFile::newNode(const CdxTag& tag, bool leaf)
 {
     const uint32_t page = allocPage();
+    keepForUndo(page);
     auto n = std::make_shared<Node>();
     n->offset = page;
     n->leaf = leaf;
@@ -497,6 +646,7 @@ uint32_t CdxFile::allocHeader()
 
 void CdxFile::freePage(uint32_t page)
 {
+    keepForUndo(page);
     cache_.erase(page);
     freed_[page] = isNoPage(freeHead_) ? 0 : freeHead_;
     freeHead_ = page;

@@ -7,12 +7,22 @@
 // (the reader walks them backwards). A unique tag holds each key once: an
 // insert of a key already present is ignored (the first record keeps it).
 //
-// Shared use: every operation runs under the index lock (a read lock while
-// reading, a write lock while changing); cached pages are dropped when another
-// process has changed the file. Changed pages are written when the outermost
-// write lock is released (exclusive use: on flush() and close, or sooner when
-// many are held; the file's pages are then also read in place). An index in
-// memory (createInMemory) has no file and no lock: its cache is the index.
+// Shared use: changes run under the index's write lock; cached pages are
+// dropped when another process has changed the file (its header's version
+// counter, root or free list differ), and every write-back raises the version
+// counter so that other processes drop theirs. Reads take the read lock
+// whenever they need a page that is not cached; a seek or a walk over cached
+// pages only reads the header, without a lock, to see that they are still
+// the file's, and steps inside the leaf it stands on without asking again for
+// up to a second. Changed pages are written when the outermost write lock
+// is released (exclusive use: on flush() and close, or sooner when many are
+// held; the file's pages are then also read in place). An index in memory
+// (createInMemory) has no file and no lock: its cache is the index.
+//
+// Failures: a write lock left with abandonWrite() (after an insert or a
+// removal failed) writes none of what changed under it, and the index in
+// memory is as it was before the outermost write lock. A write-back that fails
+// puts back what it had written of the pages, so the file stays as it was.
 #pragma once
 
 #include "BulkAllocator.h"
@@ -21,6 +31,7 @@
 #include "Error.h"
 #include "FileHandle.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -94,6 +105,9 @@ public:
 
     // false when a unique tag already holds the key (nothing changes).
     bool insert(int t, std::string_view key, uint32_t recno);
+    // Inserts many keys at once, in key order (so that each page is changed
+    // while it is at hand), as insert() would one by one.
+    void insertSorted(int t, const CdxKeys& keys);
     // false when the entry is not there.
     bool remove(int t, std::string_view key, uint32_t recno);
 
@@ -114,10 +128,19 @@ public:
     void verify(int t, const std::function<void(std::string_view key, uint32_t recno)>& fn);
 
     // The index lock (re-entrant). Public so a caller can group operations.
+    // unlockWrite() writes what changed (shared use) when it releases the
+    // outermost write lock; abandonWrite() releases a write lock after a
+    // failure instead: what changed under the outermost one is undone and not
+    // written (an outer unlockWrite() then throws, as its changes are gone).
     void lockRead();
     void unlockRead();
     void lockWrite();
     void unlockWrite();
+    void abandonWrite();
+    // Writes what changed so far under the write lock held now, in exclusive
+    // use too (which otherwise writes at flush() and close). When it fails,
+    // nothing of it is in the file; the caller then abandons the lock.
+    void writeChanges();
     void flush();
 
     uint32_t freeListHead() const { return freeHead_; }
@@ -136,7 +159,35 @@ private:
         size_t index;
     };
 
+    // What the index in memory was when the outermost write lock was taken
+    // (exclusive use and memory: nothing else holds it). `pages` has each page
+    // changed since as it was then (null: not in the cache).
+    struct Undo {
+        bool active = false;
+        bool possible = true;   // false once a bulk build wrote pages directly
+        std::unordered_map<uint32_t, std::shared_ptr<cdx::Node>> pages;
+        CdxTag dir;
+        std::vector<CdxTag> tags;
+        uint32_t freeHead = 0;
+        uint64_t fileEnd = 0;
+        std::map<uint32_t, uint32_t> freed;
+        std::map<uint32_t, bool> dirtyHeaders;
+        bool headerDirty = false;
+        bool changed = false;
+    };
+    // A page not in the cache while a read runs without the lock.
+    struct NotCached {};
+
     CdxTag& tagRef(int t);
+    void beginUndo();
+    void keepForUndo(uint32_t page);
+    void undo();
+    // Runs `read` on the cached pages without the lock when the file's
+    // header says they are still its pages; false when it could not.
+    template <class Read>
+    bool readCached(Read&& read);
+    bool headerUnchanged();
+    bool trusted() const;
     [[noreturn]] void damaged(const CdxTag& tag, const std::string& what) const;
     void loadHeader();
     void loadTags();
@@ -161,10 +212,22 @@ private:
     bool removeFrom(CdxTag& tag, std::string_view key, uint32_t recno);
     void writeTree(CdxTag& tag, const CdxKeys& keys, const BulkVector<uint32_t>& order);
     void setPosition(CdxPosition& pos, std::shared_ptr<cdx::Node> leaf, size_t index);
+    bool seekIn(int t, std::string_view key, uint32_t recno, bool after, CdxPosition& pos);
+    bool lastIn(int t, CdxPosition& pos);
+    bool nextIn(int t, CdxPosition& pos);
+    bool priorIn(int t, CdxPosition& pos);
+    bool stepsInLeaf(const CdxPosition& pos, bool forward) const;
     bool relocate(int t, CdxPosition& pos);
     bool stepRight(const CdxTag& tag, CdxPosition& pos);
     bool stepLeft(const CdxTag& tag, CdxPosition& pos);
 
+    // Bytes to write at one place of the file, and what it held there before.
+    struct Run {
+        uint32_t start;
+        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> before;
+    };
+    void writeRuns(std::vector<Run>& runs);
     void writeBytes(uint32_t offset, const uint8_t* data, size_t n);
     void readBytes(uint32_t offset, uint8_t* data, size_t n) const;
     void writeBack();
@@ -195,6 +258,11 @@ private:
 
     int readDepth_ = 0;
     int writeDepth_ = 0;
+    bool failed_ = false;                             // an inner write lock was abandoned
+    Undo undo_;
+    bool cachedOnly_ = false;                         // node() may not read the file
+    std::vector<Step> readPath_;                      // the steps of the last seek (kept for its buffer)
+    std::chrono::steady_clock::time_point checkedAt_; // when the pages were last known to be the file's
 };
 
 } // namespace xb

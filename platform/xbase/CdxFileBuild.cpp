@@ -15,13 +15,10 @@ using cdx::kNoPage;
 using cdx::kPageSize;
 using cdx::Node;
 
-namespace {
-
-// Sort order of a bulk build: by key, equal keys by record number. The first
-// 8 key bytes, taken as one number, are sorted by a stable radix sort of
-// entries in record-number order; runs that share them are then sorted on
-// the rest of the key.
-BulkVector<uint32_t> sortedOrder(const CdxKeys& keys, bool unique)
+// The first 8 key bytes, taken as one number, are sorted by a stable radix
+// sort of entries in record-number order; runs that share them are then
+// sorted on the rest of the key.
+BulkVector<uint32_t> cdxfile::sortedOrder(const CdxKeys& keys, bool unique)
 {
     const size_t n = keys.size();
     const int len = keys.keyLen;
@@ -80,11 +77,10 @@ BulkVector<uint32_t> sortedOrder(const CdxKeys& keys, bool unique)
     return order;
 }
 
-} // namespace
-
 void CdxFile::build(int t, CdxKeys& keys)
 {
     WriteGuard g(*this);
+    undo_.possible = false;  // the pages go straight to the file
     CdxTag& tag = tagRef(t);
     if (keys.keyLen != tag.keyLen)
         throw Error(Error::Kind::Invalid, path_, kOperation, "taggen " + tag.name + ": feil nøkkellengde");
@@ -103,6 +99,7 @@ void CdxFile::rebuildAll(std::vector<CdxTag> specs, std::vector<CdxKeys>& keys)
 void CdxFile::rebuildAll(std::vector<CdxTag> specs, const std::function<void(int t, CdxKeys& keys)>& keysOf)
 {
     WriteGuard g(*this);
+    undo_.possible = false;  // the file is written anew
     view_.drop();
     if (!memory_ && ::ftruncate(fd_, 0) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
     dropCache();

@@ -5,6 +5,7 @@
 
 #include "CdxFile.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ namespace xb::cdxfile {
 // The index lock: one byte far past the data, as FoxPro-family programs use it.
 constexpr off_t kLockOffset = 0x7FFFFFFE;
 constexpr int kMaxDepth = 64;
+// Shared use: how long pages known to be the file's are trusted for steps
+// inside a leaf before the file's header is read again.
+constexpr std::chrono::milliseconds kTrust{1000};
 
 inline const char* const kOperation = "Indeks";
 
@@ -50,6 +54,10 @@ struct WriteGuard {
         }
     }
 };
+
+// Sort order of a bulk build or a batch of inserts: by key, equal keys by
+// record number; a unique tag keeps the first of each key.
+BulkVector<uint32_t> sortedOrder(const CdxKeys& keys, bool unique);
 
 // The first entry of a page that `reached` accepts (its size when none).
 template <class Reached>

@@ -67,28 +67,41 @@ bool CdxFile::stepLeft(const CdxTag& tag, CdxPosition& pos)
     return false;
 }
 
-bool CdxFile::seek(int t, std::string_view key, uint32_t recno, bool after, CdxPosition& pos)
+template <class Read>
+bool CdxFile::readCached(Read&& read)
 {
-    ReadGuard g(*this);
+    if (exclusive_ || cachedOnly_ || readDepth_ > 0 || writeDepth_ > 0 || !loaded_) return false;
+    if (!headerUnchanged()) return false;
+    cachedOnly_ = true;
+    try {
+        read();
+    } catch (const NotCached&) {
+        cachedOnly_ = false;
+        return false;
+    } catch (...) {
+        cachedOnly_ = false;
+        throw;
+    }
+    cachedOnly_ = false;
+    return true;
+}
+
+bool CdxFile::seekIn(int t, std::string_view key, uint32_t recno, bool after, CdxPosition& pos)
+{
     const CdxTag& tag = tagRef(t);
     if (int(key.size()) > tag.keyLen) key = key.substr(0, tag.keyLen);
     const Target target{key, recno, after};
-    std::vector<Step> path;
-    auto leaf = node(tag, descend(tag, target, path, false));
+    auto leaf = node(tag, descend(tag, target, readPath_, false));
     const size_t j = lowerBound(*leaf, [&](std::string_view k, uint32_t r) { return target.reached(k, r); });
     setPosition(pos, leaf, j);
     if (j < leaf->size()) return true;
     return stepRight(tag, pos);
 }
 
-bool CdxFile::first(int t, CdxPosition& pos) { return seek(t, {}, 0, false, pos); }
-
-bool CdxFile::last(int t, CdxPosition& pos)
+bool CdxFile::lastIn(int t, CdxPosition& pos)
 {
-    ReadGuard g(*this);
     const CdxTag& tag = tagRef(t);
-    std::vector<Step> path;
-    auto leaf = node(tag, descend(tag, Target{}, path, true));
+    auto leaf = node(tag, descend(tag, Target{}, readPath_, true));
     setPosition(pos, leaf, leaf->size());
     if (leaf->size() > 0) {
         setPosition(pos, leaf, leaf->size() - 1);
@@ -103,27 +116,77 @@ bool CdxFile::relocate(int t, CdxPosition& pos)
 {
     const std::string key = pos.key;
     const uint32_t recno = pos.recno;
-    if (!seek(t, key, recno, false, pos)) return false;
+    if (!seekIn(t, key, recno, false, pos)) return false;
     return pos.key == key && pos.recno == recno;
 }
 
-bool CdxFile::next(int t, CdxPosition& pos)
+bool CdxFile::nextIn(int t, CdxPosition& pos)
 {
-    ReadGuard g(*this);
-    if (!pos.valid()) return false;
     if (pos.generation != generation_ && !relocate(t, pos)) return pos.valid();
     return stepRight(tagRef(t), pos);
 }
 
-bool CdxFile::prior(int t, CdxPosition& pos)
+bool CdxFile::priorIn(int t, CdxPosition& pos)
 {
-    ReadGuard g(*this);
-    if (!pos.valid()) return false;
     if (pos.generation != generation_) {
         relocate(t, pos);
-        if (!pos.valid()) return last(t, pos);
+        if (!pos.valid()) return lastIn(t, pos);
     }
     return stepLeft(tagRef(t), pos);
+}
+
+// A step inside the leaf a position stands on needs nothing from the file
+// while the leaf is the one in the cache and, in shared use, was known to be
+// the file's a moment ago.
+bool CdxFile::stepsInLeaf(const CdxPosition& pos, bool forward) const
+{
+    if (pos.generation != generation_ || (!exclusive_ && writeDepth_ == 0 && readDepth_ == 0 && !trusted()))
+        return false;
+    return forward ? pos.index + 1 < pos.leaf->size() : pos.index > 0 && pos.index <= pos.leaf->size();
+}
+
+bool CdxFile::seek(int t, std::string_view key, uint32_t recno, bool after, CdxPosition& pos)
+{
+    bool found = false;
+    if (readCached([&] { found = seekIn(t, key, recno, after, pos); })) return found;
+    ReadGuard g(*this);
+    return seekIn(t, key, recno, after, pos);
+}
+
+bool CdxFile::first(int t, CdxPosition& pos) { return seek(t, {}, 0, false, pos); }
+
+bool CdxFile::last(int t, CdxPosition& pos)
+{
+    bool found = false;
+    if (readCached([&] { found = lastIn(t, pos); })) return found;
+    ReadGuard g(*this);
+    return lastIn(t, pos);
+}
+
+bool CdxFile::next(int t, CdxPosition& pos)
+{
+    if (!pos.valid()) return false;
+    if (stepsInLeaf(pos, true)) {
+        setPosition(pos, std::const_pointer_cast<Node>(pos.leaf), pos.index + 1);
+        return true;
+    }
+    bool found = false;
+    if (readCached([&] { found = nextIn(t, pos); })) return found;
+    ReadGuard g(*this);
+    return nextIn(t, pos);
+}
+
+bool CdxFile::prior(int t, CdxPosition& pos)
+{
+    if (!pos.valid()) return false;
+    if (stepsInLeaf(pos, false)) {
+        setPosition(pos, std::const_pointer_cast<Node>(pos.leaf), pos.index - 1);
+        return true;
+    }
+    bool found = false;
+    if (readCached([&] { found = priorIn(t, pos); })) return found;
+    ReadGuard g(*this);
+    return priorIn(t, pos);
 }
 
 uint64_t CdxFile::count(int t, const CdxPosition& fromPos, const CdxPosition& toPos)

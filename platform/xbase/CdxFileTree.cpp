@@ -177,6 +177,17 @@ bool CdxFile::insert(int t, std::string_view key, uint32_t recno)
     return insertInto(tag, key, recno);
 }
 
+void CdxFile::insertSorted(int t, const CdxKeys& keys)
+{
+    WriteGuard g(*this);
+    CdxTag& tag = tagRef(t);
+    if (keys.keyLen != tag.keyLen)
+        throw Error(Error::Kind::Invalid, path_, kOperation, "taggen " + tag.name + ": feil nøkkellengde");
+    const size_t len = size_t(keys.keyLen);
+    for (const uint32_t i : sortedOrder(keys, false))
+        insertInto(tag, std::string_view(keys.keys.data() + i * len, len), keys.recnos[i]);
+}
+
 bool CdxFile::remove(int t, std::string_view key, uint32_t recno)
 {
     WriteGuard g(*this);

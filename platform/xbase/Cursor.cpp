@@ -72,14 +72,14 @@ bool Cursor::Impl::settleIndex(bool ok, bool up)
         // A key of a record another process appended since the count was read.
         if (pos.recno > table->recordCount()) table->refresh();
         if (pos.recno >= 1 && pos.recno <= table->recordCount()) {
-            Record rec = table->read(pos.recno);
+            Record& rec = spareRecord();
+            table->read(pos.recno, rec);
             if (!entryHolds(rec)) {
                 ok = up ? f.next(orderTag, pos) : f.prior(orderTag, pos);
                 continue;
             }
             if (table->passes(rec)) {
-                current = std::move(rec);
-                eof = bof = false;
+                takeSpare();
                 return true;
             }
         }
@@ -132,11 +132,16 @@ bool Cursor::Impl::step(bool forward)
         const bool up = forward != reversed;
         uint32_t r = current ? current->recno() : (up ? 0 : n + 1);
         for (r = up ? r + 1 : r - 1; r >= 1 && r <= n; r = up ? r + 1 : r - 1) {
-            const Record rec = table->read(r);
-            if (table->passes(rec)) return land(r);
+            Record& rec = spareRecord();
+            table->read(r, rec);
+            if (table->passes(rec)) {
+                takeSpare();
+                return true;
+            }
         }
         return false;
     }
+    settleAppends();
     const bool up = forward != backwards();
     CdxFile& f = *orderFile->file;
     bool ok;

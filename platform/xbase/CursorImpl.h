@@ -47,6 +47,9 @@ struct OpenIndex {
     // the table; it holds the keys of records 1..covered.
     bool temporary = false;
     uint32_t covered = 0;
+    // Keys of appends the table holds back, one set per tag (empty: none):
+    // they go into the file once the records are on disk.
+    std::vector<CdxKeys> held;
 };
 
 // The temporary indexes of one table file, held while any cursor of this
@@ -90,15 +93,36 @@ struct Cursor::Impl : IndexHook {
     std::optional<std::string> top, bottom;
 
     std::optional<Record> current;
+    // A record read while a walk looks for the next one that qualifies; it
+    // changes places with `current` when it does, so a walk reuses two buffers.
+    std::optional<Record> spare;
     CdxPosition pos;
     bool eof = true, bof = true;
 
     ~Impl() override
     {
-        if (table) table->removeIndexHook(this);
+        if (!table) return;
+        try {
+            // Appends held back and their keys go out while the hook is here.
+            table->flush();
+        } catch (...) {
+            // A destructor cannot report; Table::flush() before closing does.
+        }
+        table->removeIndexHook(this);
     }
 
     bool exclusive() const { return table->mode() == OpenMode::Exclusive; }
+    Record& spareRecord()
+    {
+        if (!spare) spare = table->blank();
+        return *spare;
+    }
+    void takeSpare()
+    {
+        if (current) std::swap(*current, *spare);
+        else current = std::move(spare);
+        eof = bof = false;
+    }
     const OpenTag* tag() const { return orderFile ? &orderFile->tags[size_t(orderTag)] : nullptr; }
     // Walk in descending key order?
     bool backwards() const { return (tag() && tag()->info.descending) != reversed; }
@@ -118,9 +142,17 @@ struct Cursor::Impl : IndexHook {
     Record recordOf(uint32_t recno, const std::string& bytes) const { return Record(*table, recno, bytes); }
     void replaceHolder(OpenIndex& ix, int t, const std::string& key, uint32_t except);
     void appendTo(OpenIndex& ix, uint32_t recno, const Record& rec);
+    std::vector<CdxKeys> keysOfRecord(const OpenIndex& ix, uint32_t recno, const Record& rec) const;
+    void putIn(OpenIndex& ix, const std::vector<CdxKeys>& keys);
+    void putInAll(const std::vector<std::vector<CdxKeys>>& keys);
+    void takeOut(OpenIndex& ix, const std::vector<CdxKeys>& keys);
+    void settleAppends();
     void moveEntry(OpenIndex& ix, int t, uint32_t recno, bool wasIn, const std::string& oldKey, const Record& now);
     void changeIn(OpenIndex& ix, uint32_t recno, const Record& old, const Record& now);
-    void recordAppended(uint32_t recno, const std::string& bytes) override;
+    void recordAppended(uint32_t recno, const std::string& bytes, bool held) override;
+    void appendsWritten() override;
+    void appendsDropped(uint32_t first) override;
+    void flush() override;
     void recordChanged(uint32_t recno, const std::string& before, const std::string& after) override;
     void stageRebuild(TableSwap& swap, const Table& records) override;
     void tableRebuilt() override;

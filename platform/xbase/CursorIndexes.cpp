@@ -151,8 +151,9 @@ CdxKeys Cursor::Impl::keysOf(const OpenTag& t, const Table& from) const
     keys.keys.reserve(size_t(n) * size_t(keys.keyLen));
     keys.recnos.reserve(n);
     std::string key;
+    Record rec = from.blank();
     for (uint32_t r = 1; r <= n; ++r) {
-        const Record rec = from.read(r);
+        from.read(r, rec);
         if (!t.included(rec)) continue;
         t.key.key(rec, key);
         keys.add(key, r);
@@ -162,10 +163,15 @@ CdxKeys Cursor::Impl::keysOf(const OpenTag& t, const Table& from) const
 
 // ---------------------------------------------------------------- index files
 
-void Cursor::openIndex(const std::string& cdxPath) { d_->openFile(cdxPath, false, false); }
+void Cursor::openIndex(const std::string& cdxPath)
+{
+    d_->settleAppends();
+    d_->openFile(cdxPath, false, false);
+}
 
 void Cursor::closeIndexes()
 {
+    d_->settleAppends();
     d_->orderHold.reset();
     d_->orderFile = nullptr;
     d_->orderTag = -1;
@@ -186,6 +192,7 @@ bool Cursor::hasTag(const std::string& name) const { return d_->find(name).first
 
 void Cursor::createTag(const TagDefinition& def, const std::string& cdxPath)
 {
+    d_->settleAppends();
     const bool structural = cdxPath.empty();
     const std::string path = structural ? structuralPath(d_->table->path()) : cdxPath;
     const CdxTag tagDef = tagSpec(*d_->table, def, path);
@@ -212,7 +219,7 @@ void Cursor::createTag(const TagDefinition& def, const std::string& cdxPath)
         CdxKeys keys = d_->keysOf(ix->tags[size_t(t)]);
         ix->file->build(t, keys);
     } catch (...) {
-        ix->file->unlockWrite();
+        ix->file->abandonWrite();
         throw;
     }
     ix->file->unlockWrite();
@@ -221,6 +228,7 @@ void Cursor::createTag(const TagDefinition& def, const std::string& cdxPath)
 
 void Cursor::deleteTag(const std::string& name)
 {
+    d_->settleAppends();
     const auto found = d_->find(name);
     auto* const ix = found.first;
     const auto t = found.second;
@@ -251,6 +259,7 @@ void Cursor::deleteTag(const std::string& name)
 
 std::vector<std::pair<std::string, uint32_t>> Cursor::tagKeys(const std::string& name)
 {
+    d_->settleAppends();
     auto [ix, t] = d_->find(name);
     if (!ix) throw Error(Error::Kind::NotFound, d_->table->path(), kOperation, "taggen " + normalTagName(name) + " finnes ikke");
     std::vector<std::pair<std::string, uint32_t>> keys;

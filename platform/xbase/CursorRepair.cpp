@@ -5,16 +5,46 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <map>
 
 namespace xb {
 
 using namespace cursor;
 
+namespace {
+
+// Hands a rebuild each tag's keys in turn. The next tag's keys are made on a
+// second thread while the index file sorts and writes the current one's: the
+// table is read by that thread alone meanwhile (sorting and writing do not
+// read it), and an expression may be evaluated by several threads at once.
+// The memory of a rebuild is then that of two tags' keys at most.
+class KeysInTurn {
+public:
+    KeysInTurn(std::function<CdxKeys(size_t t)> keysOf, size_t tags) : keysOf_(std::move(keysOf)), tags_(tags) {}
+    KeysInTurn(const KeysInTurn&) = delete;
+    KeysInTurn& operator=(const KeysInTurn&) = delete;
+
+    CdxKeys take(size_t t)
+    {
+        CdxKeys keys = next_.valid() ? next_.get() : keysOf_(t);
+        if (t + 1 < tags_) next_ = std::async(std::launch::async, keysOf_, t + 1);
+        return keys;
+    }
+
+private:
+    std::function<CdxKeys(size_t)> keysOf_;
+    size_t tags_;
+    std::future<CdxKeys> next_;   // waited for when it goes, also after a failure
+};
+
+} // namespace
+
 void Cursor::Impl::rebuild(OpenIndex& ix)
 {
     std::vector<CdxTag> specs = ix.file->tags();
-    ix.file->rebuildAll(specs, [&](int t, CdxKeys& keys) { keys = keysOf(ix.tags[size_t(t)]); });
+    KeysInTurn keys([&](size_t t) { return keysOf(ix.tags[t], *table); }, ix.tags.size());
+    ix.file->rebuildAll(specs, [&](int t, CdxKeys& out) { out = keys.take(size_t(t)); });
     loadTags(ix);
     ix.covered = table->recordCount();
 }
@@ -34,9 +64,10 @@ void Cursor::Impl::writeIndexFile(const std::string& path, const std::vector<Cdx
     std::vector<OpenTag> tags;
     for (const CdxTag& t : specs) tags.push_back(openTag(t, path));
     auto file = CdxFile::create(path, true);
-    file->rebuildAll(specs, [&](int t, CdxKeys& keys) {
+    KeysInTurn keys([&](size_t t) { return keysOf(tags[t], records); }, tags.size());
+    file->rebuildAll(specs, [&](int t, CdxKeys& out) {
         if (beforeTag) beforeTag(size_t(t));
-        keys = keysOf(tags[size_t(t)], records);
+        out = keys.take(size_t(t));
     });
     file->flush();
 }
@@ -123,6 +154,7 @@ void Cursor::Impl::installStructuralIndex(const std::vector<TagDefinition>& defs
 
 void Cursor::reindex()
 {
+    d_->settleAppends();
     Impl& d = *d_;
     const bool alone = d.table->mode() == OpenMode::Exclusive && !d.table->readOnly();
     // Records an append wrote before it was cut off belong to the table again.
@@ -161,6 +193,7 @@ std::string describeDifference(const std::vector<std::pair<std::string, uint32_t
 
 std::vector<TagProblem> Cursor::checkIndexes()
 {
+    d_->settleAppends();
     std::vector<TagProblem> problems;
     for (OpenIndex* ix : d_->allIndexes()) {
         if (ix->temporary) d_->catchUp(*ix, d_->table->recordCount());

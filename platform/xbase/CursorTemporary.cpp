@@ -48,6 +48,7 @@ void Cursor::Impl::catchUp(OpenIndex& ix, uint32_t upTo)
 // meanwhile get their keys.
 void Cursor::Impl::freshen()
 {
+    settleAppends();
     if (!orderFile || !orderFile->temporary) return;
     if (table->mode() == OpenMode::Shared) table->refresh();
     catchUp(*orderFile, table->recordCount());
@@ -65,7 +66,7 @@ bool Cursor::Impl::entryHolds(const Record& rec)
     try {
         moveEntry(*orderFile, 0, rec.recno(), true, pos.key, rec);
     } catch (...) {
-        orderFile->file->unlockWrite();
+        orderFile->file->abandonWrite();
         throw;
     }
     orderFile->file->unlockWrite();
@@ -74,6 +75,7 @@ bool Cursor::Impl::entryHolds(const Record& rec)
 
 std::string Cursor::createTemporaryTag(const TagDefinition& def)
 {
+    d_->settleAppends();
     Impl& d = *d_;
     const CdxTag tagDef = tagSpec(*d.table, def, d.table->path());
     auto& visible = d.temps->visible;

@@ -34,10 +34,82 @@ void Cursor::Impl::appendTo(OpenIndex& ix, uint32_t recno, const Record& rec)
             if (ix.tags[t].included(rec)) ix.file->insert(int(t), ix.tags[t].key.key(rec), recno);
         if (ix.temporary) ix.covered = std::max(ix.covered, recno);
     } catch (...) {
-        ix.file->unlockWrite();
+        ix.file->abandonWrite();
         throw;
     }
     ix.file->unlockWrite();
+}
+
+// Takes the entries of records [first, ...) that `keys` holds out of the
+// index again (an append taken back after this index had taken it in).
+void Cursor::Impl::takeOut(OpenIndex& ix, const std::vector<CdxKeys>& keys)
+{
+    try {
+        ix.file->lockWrite();
+    } catch (...) {
+        return;
+    }
+    try {
+        for (size_t t = 0; t < keys.size(); ++t) {
+            const size_t len = size_t(keys[t].keyLen);
+            for (size_t i = 0; i < keys[t].size(); ++i)
+                ix.file->remove(int(t), std::string_view(keys[t].keys.data() + i * len, len), keys[t].recnos[i]);
+        }
+    } catch (...) {
+        ix.file->abandonWrite();
+        return;
+    }
+    try {
+        ix.file->unlockWrite();
+    } catch (...) {
+    }
+}
+
+// The keys of `rec` in each tag of the index that takes it; all made before
+// any is kept, so a key that cannot be made leaves nothing half kept.
+std::vector<CdxKeys> Cursor::Impl::keysOfRecord(const OpenIndex& ix, uint32_t recno, const Record& rec) const
+{
+    std::vector<CdxKeys> out(ix.tags.size());
+    std::string key;
+    for (size_t t = 0; t < ix.tags.size(); ++t) {
+        out[t].keyLen = ix.tags[t].info.keyLength;
+        if (!ix.tags[t].included(rec)) continue;
+        ix.tags[t].key.key(rec, key);
+        out[t].add(key, recno);
+    }
+    return out;
+}
+
+// Puts `keys` (one set per tag) into the index under one write lock, each
+// tag's keys in sorted order: other processes see the index before them or
+// after them, never in between.
+void Cursor::Impl::putIn(OpenIndex& ix, const std::vector<CdxKeys>& keys)
+{
+    ix.file->lockWrite();
+    try {
+        for (size_t t = 0; t < keys.size(); ++t)
+            if (keys[t].size() > 0) ix.file->insertSorted(int(t), keys[t]);
+        // In exclusive use too: the batch is whole on disk when the table
+        // goes on (records, count, keys), or none of it is.
+        ix.file->writeChanges();
+    } catch (...) {
+        ix.file->abandonWrite();
+        throw;
+    }
+    ix.file->unlockWrite();
+}
+
+// Puts each index file's keys in; when one fails, the files done before it
+// lose the keys again, so every file is as it was.
+void Cursor::Impl::putInAll(const std::vector<std::vector<CdxKeys>>& keys)
+{
+    size_t done = 0;
+    try {
+        for (; done < indexes.size(); ++done) putIn(*indexes[done], keys[done]);
+    } catch (...) {
+        for (size_t i = 0; i < done; ++i) takeOut(*indexes[i], keys[i]);
+        throw;
+    }
 }
 
 // Moves the entry of record `recno` in tag `t` from what `oldKey` says
@@ -63,24 +135,83 @@ void Cursor::Impl::changeIn(OpenIndex& ix, uint32_t recno, const Record& old, co
             moveEntry(ix, int(t), recno, wasIn, wasIn ? tag.key.key(old) : std::string(), now);
         }
     } catch (...) {
-        ix.file->unlockWrite();
+        ix.file->abandonWrite();
         throw;
     }
     ix.file->unlockWrite();
 }
 
-void Cursor::Impl::recordAppended(uint32_t recno, const std::string& bytes)
+void Cursor::Impl::recordAppended(uint32_t recno, const std::string& bytes, bool held)
 {
     const Record rec = recordOf(recno, bytes);
-    for (auto& ix : indexes) appendTo(*ix, recno, rec);
+    std::vector<std::vector<CdxKeys>> keys;
+    keys.reserve(indexes.size());
+    for (const auto& ix : indexes) keys.push_back(keysOfRecord(*ix, recno, rec));
+    if (held) {
+        // Kept until the table has written the records (appendsWritten).
+        for (size_t i = 0; i < indexes.size(); ++i) {
+            std::vector<CdxKeys>& kept = indexes[i]->held;
+            if (kept.empty()) kept = keys[i];
+            else
+                for (size_t t = 0; t < kept.size(); ++t)
+                    if (keys[i][t].size() > 0) kept[t].add(std::string_view(keys[i][t].keys.data(), size_t(kept[t].keyLen)), recno);
+        }
+    } else {
+        putInAll(keys);
+    }
+    // Temporary indexes live in memory: no file to keep in order.
     for (const auto& ix : temps->alive()) appendTo(*ix, recno, rec);
+}
+
+void Cursor::Impl::appendsWritten()
+{
+    std::vector<std::vector<CdxKeys>> keys;
+    for (const auto& ix : indexes) {
+        keys.push_back(std::move(ix->held));
+        ix->held.clear();
+        keys.back().resize(ix->tags.size());
+    }
+    putInAll(keys);
+}
+
+void Cursor::Impl::appendsDropped(uint32_t)
+{
+    for (const auto& ix : indexes) ix->held.clear();
+    // Entries of records that are gone: the in-memory indexes are made anew.
+    for (const auto& ix : temps->alive()) rebuild(*ix);
+    pos.clear();
+    if (current && current->recno() > table->recordCount()) current.reset();
+}
+
+// Appends the table holds back must be in the indexes before this cursor
+// reads or changes them.
+void Cursor::Impl::settleAppends()
+{
+    if (table->holdsAppends()) table->writeAppends();
+}
+
+void Cursor::Impl::flush()
+{
+    for (const auto& ix : indexes) ix->file->flush();
 }
 
 void Cursor::Impl::recordChanged(uint32_t recno, const std::string& before, const std::string& after)
 {
     const Record old = recordOf(recno, before);
     const Record now = recordOf(recno, after);
-    for (auto& ix : indexes) changeIn(*ix, recno, old, now);
+    size_t done = 0;
+    try {
+        for (; done < indexes.size(); ++done) changeIn(*indexes[done], recno, old, now);
+    } catch (...) {
+        // The record goes back as it was: so do the files that followed it.
+        for (size_t i = 0; i < done; ++i) {
+            try {
+                changeIn(*indexes[i], recno, now, old);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
     for (const auto& ix : temps->alive()) changeIn(*ix, recno, old, now);
 }
 

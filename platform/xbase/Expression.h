@@ -44,8 +44,17 @@ public:
     // Returns the number of functions bound; throws xb::Error on a library or
     // function that cannot be loaded.
     int loadRegistrationFile(const std::string& path);
+    // Binds `xbaseName` to the function `symbol` (taking `params` texts and
+    // returning a text) of `library`, named as a registration file names it
+    // ("textfold.dll": the shared library of that base name in the program's
+    // folder). Throws xb::Error when the library or function is missing.
+    void bindLibraryFunction(const std::string& xbaseName, const std::string& library, const std::string& symbol,
+                             int params);
 
 private:
+    void bind(const std::string& registration, const std::string& xbaseName, const std::string& library,
+              const std::string& symbol, int params);
+
     std::map<std::string, UserFunction> fns_;
     std::vector<std::shared_ptr<void>> libraries_;
 };

@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "SystemText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -45,7 +46,8 @@ const char* FileView::get(int fd, uint64_t end)
     const uint64_t size = uint64_t(st.st_size);
     if (size < end) return nullptr;
     if (base_ && end <= length_) {
-        fileSize_ = size;
+        // Only what lies inside both the file and the mapping may be read.
+        fileSize_ = std::min(size, length_);
         return base_;
     }
     drop();

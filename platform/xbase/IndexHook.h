@@ -1,6 +1,8 @@
 // xb::IndexHook: what a table tells the indexes attached to it. The table calls
 // these after the record bytes are on disk, while it still holds the lock that
-// covered the write.
+// covered the write, except for appends it holds back (see recordAppended).
+// A hook that throws makes the table take the write back: the record returns
+// to what it was, an append is undone.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +17,19 @@ class IndexHook {
 public:
     virtual ~IndexHook() = default;
     // A record was appended with these bytes (deletion flag byte first).
-    virtual void recordAppended(uint32_t recno, const std::string& record) = 0;
+    // `held`: the table holds the record back (exclusive use, or under its
+    // own file lock) and writes it later with others; the hook keeps the
+    // record's keys until appendsWritten(). Otherwise the record and the
+    // header's count are on disk and its keys go in now.
+    virtual void recordAppended(uint32_t recno, const std::string& record, bool held) = 0;
+    // The appends held back are on disk, the header's count with them: the
+    // keys kept for them go into the indexes now.
+    virtual void appendsWritten() {}
+    // The appends from record `first` on are taken back (a write or an index
+    // failed): keys kept or put in for them go.
+    virtual void appendsDropped(uint32_t first) { (void)first; }
+    // The table was flushed: what the indexes hold back is written too.
+    virtual void flush() {}
     // A record changed; both images include the deletion flag byte.
     virtual void recordChanged(uint32_t recno, const std::string& before, const std::string& after) = 0;
     // Pack and zap put new files in the table's place through `swap`: before

@@ -107,6 +107,14 @@ std::string privateSibling(const std::string& path, const std::string& extension
            std::to_string(counter.fetch_add(1)) + upper(extension);
 }
 
+std::string withTableExtension(const std::string& path)
+{
+    std::string folder, name;
+    split(path, folder, name);
+    if (name.empty() || name.find('.') != std::string::npos) return path;
+    return path + ".DBF";
+}
+
 std::string resolvePath(const std::string& folder, const std::string& name)
 {
     std::string dir = folder;

@@ -23,8 +23,9 @@ namespace xb {
 
 namespace {
 
-// Records read from disk in one go by sequential reads.
-constexpr size_t kReadAhead = 64 * 1024;
+// Appends held back before they are written as one batch (their keys go into
+// the indexes with them, sorted).
+constexpr size_t kBatchBytes = 8u << 20;
 
 } // namespace
 
@@ -61,6 +62,7 @@ void Table::Impl::loadHeader()
     knownSize = size;
     schema.fields = header.fields;
     schema.codePage = codePageFromMark(header.codePageMark);
+    records.setLayout(header.headerLength, header.recordLength);
     assignNullBits();
     if (lockedRecords.empty() && !fileLocked && !headerLocked)
         scheme.emplace(header.hasStructuralIndex(), header.headerLength, header.recordLength);
@@ -126,12 +128,57 @@ void Table::Impl::writeAutoIncrements()
     autoIncrementsDirty = false;
 }
 
+// In the order a reader after a crash needs: the memo entries the records
+// point at, the records, then the count that takes them in.
 void Table::Impl::flushAll()
 {
+    if (memo.isOpen()) memo.flush();
     flushPending();
     if (autoIncrementsDirty && dbf.isOpen()) writeAutoIncrements();
     if (headerDirty && dbf.isOpen()) writeHeaderCount();
-    if (memo.isOpen()) memo.flush();
+}
+
+// Writes the appends held back, then lets the index hooks put their keys in:
+// an index entry never reaches the file before the record it points at. When
+// either fails, the appends are undone: the table is as it was before them.
+void Table::Impl::flushBatch()
+{
+    const uint32_t first = batchFirst;
+    if (first == 0) {
+        flushAll();
+        return;
+    }
+    try {
+        flushAll();
+        for (IndexHook* h : hooks) h->appendsWritten();
+    } catch (...) {
+        undoAppends(first);
+        throw;
+    }
+    batchFirst = 0;
+}
+
+// Takes back the appends from record `first` on: the header's count as it
+// was, the file cut after the last record that stays, the hooks told. (Memo
+// entries already written stay unused in the memo file.)
+void Table::Impl::undoAppends(uint32_t first)
+{
+    pending.clear();
+    batchFirst = 0;
+    header.recordCount = first - 1;
+    invalidateCache();
+    try {
+        dbf.dropView();
+        dbf.truncate(recordOffset(first));
+        dbf.writeAt(recordOffset(first), std::string_view(&kEofMark, 1));
+        knownSize = recordOffset(first) + 1;
+        writeHeaderCount();
+    } catch (...) {
+        // The count is what tells readers how many records there are; the
+        // caller learns of the failure that brought us here.
+        headerDirty = true;
+    }
+    for (IndexHook* h : hooks) h->appendsDropped(first);
 }
 
 void Table::Impl::beginBatch()
@@ -159,12 +206,17 @@ void Table::Impl::beginBatch()
 void Table::Impl::endBatch()
 {
     if (!batch) return;
-    batch = false;
     const LockRange h = lockScheme().header();
     try {
-        flushAll();
+        flushBatch();
+        batch = false;
         if (memo.isOpen()) memo.endBatch();
     } catch (...) {
+        batch = false;
+        try {
+            if (memo.isOpen()) memo.endBatch();
+        } catch (...) {
+        }
         if (batchHeaderLock) dbf.unlock(h.offset, h.length);
         batchHeaderLock = false;
         throw;
@@ -216,37 +268,20 @@ void Table::Impl::readRaw(uint32_t recno, std::string& out) const
             out.assign(base + offset, len);
             return;
         }
-    } else {
-        orderedRun = lastRead != 0 && recno == lastRead + 1 ? orderedRun + 1 : 0;
-        lastRead = recno;
-        if (cacheCount && recno >= cacheFirst && recno < cacheFirst + cacheCount) {
-            out.assign(cache, size_t(recno - cacheFirst) * len, len);
-            return;
-        }
-    }
-    if (!shared() || orderedRun < 2) {
-        // A record on its own: exactly its bytes.
         out.resize(len);
-        if (dbf.readAt(offset, out.data(), len) != len) {
-            damaged = true;
-            throw Error(Error::Kind::Damaged, path, "lese post", "post " + std::to_string(recno) + " er avkortet");
-        }
+        if (dbf.readAt(offset, out.data(), len) == len) return;
+    } else if (const char* bytes = records.record(dbf, recno, header.recordCount)) {
+        out.assign(bytes, len);
         return;
+    } else {
+        // Another workstation may have taken back an append it had counted
+        // (a failed index write): then the record is gone, not damaged.
+        const_cast<Impl&>(*this).rereadCount();
+        if (recno > header.recordCount)
+            throw Error(Error::Kind::NotFound, path, "lese post", "post " + std::to_string(recno) + " finnes ikke");
     }
-    // Reading in record order: the records that follow come in one read.
-    const uint32_t want = std::max<uint32_t>(1, uint32_t(kReadAhead / len));
-    const uint32_t n = std::min<uint32_t>(want, header.recordCount - recno + 1);
-    cache.resize(size_t(n) * len);
-    const size_t got = dbf.readAt(offset, cache.data(), cache.size());
-    const uint32_t whole = uint32_t(got / len);
-    if (whole == 0) {
-        cacheCount = 0;
-        damaged = true;
-        throw Error(Error::Kind::Damaged, path, "lese post", "post " + std::to_string(recno) + " er avkortet");
-    }
-    cacheFirst = recno;
-    cacheCount = whole;
-    out.assign(cache, 0, len);
+    damaged = true;
+    throw Error(Error::Kind::Damaged, path, "lese post", "post " + std::to_string(recno) + " er avkortet");
 }
 
 std::string Table::Impl::readFresh(uint32_t recno) const
@@ -306,8 +341,9 @@ Table::~Table()
     }
 }
 
-std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode, bool readOnly)
+std::unique_ptr<Table> Table::open(const std::string& pathIn, OpenMode mode, bool readOnly)
 {
+    const std::string path = withTableExtension(pathIn);
     const std::string found = findExisting(path);
     if (found.empty()) throw Error(Error::Kind::NotFound, path, "åpne tabell", "filen finnes ikke");
     // A swap of the table's files that a dead process left is finished first.
@@ -349,8 +385,9 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode, bool 
     return std::unique_ptr<Table>(new Table(std::move(d)));
 }
 
-void Table::create(const std::string& path, const std::vector<Field>& fieldsIn, const CreateOptions& options)
+void Table::create(const std::string& pathIn, const std::vector<Field>& fieldsIn, const CreateOptions& options)
 {
+    const std::string path = withTableExtension(pathIn);
     if (!findExisting(path).empty()) throw Error(Error::Kind::Invalid, path, "opprette tabell", "filen finnes allerede");
     const std::string target = upperCaseName(path);
     std::vector<Field> fields = fieldsIn;
@@ -461,9 +498,13 @@ uint32_t Table::recordCount() const { return d_->header.recordCount; }
 void Table::refresh()
 {
     d_->invalidateCache();
-    d_->flushAll();
+    d_->flushBatch();
     if (d_->shared()) d_->rereadCount();
 }
+
+bool Table::holdsAppends() const { return d_->batchFirst != 0; }
+
+void Table::writeAppends() { d_->flushBatch(); }
 
 const Environment& Table::environment() const { return d_->env; }
 
@@ -472,6 +513,13 @@ const Environment& Table::environment() const { return d_->env; }
 
 Record Table::read(uint32_t recno) const
 {
+    Record rec(*this, recno, {});
+    read(recno, rec);
+    return rec;
+}
+
+void Table::read(uint32_t recno, Record& into) const
+{
     if (recno == 0 || recno > d_->header.recordCount) {
         if (recno != 0 && d_->shared()) const_cast<Impl&>(*d_).rereadCount();
         if (recno == 0 || recno > d_->header.recordCount)
@@ -479,9 +527,9 @@ Record Table::read(uint32_t recno) const
                         "post " + std::to_string(recno) + " finnes ikke (tabellen har " +
                             std::to_string(d_->header.recordCount) + ")");
     }
-    std::string bytes;
-    d_->readRaw(recno, bytes);
-    return Record(*this, recno, std::move(bytes));
+    d_->readRaw(recno, into.bytes_);
+    into.table_ = this;
+    into.recno_ = recno;
 }
 
 void Table::prefetch(uint32_t recno) const
@@ -605,11 +653,19 @@ void Table::write(const Record& rec)
                         "post " + std::to_string(recno) + " er låst av en annen bruker");
     }
     try {
-        d_->flushPending();
+        // Appends held back go first: the indexes hold their keys by now.
+        d_->flushBatch();
         const std::string before = d_->hooks.empty() ? std::string() : d_->readFresh(recno);
         d_->dbf.writeAt(d_->recordOffset(recno), rec.bytes());
-        d_->invalidateCache();
-        for (IndexHook* h : d_->hooks) h->recordChanged(recno, before, rec.bytes());
+        d_->records.update(recno, rec.bytes());
+        try {
+            for (IndexHook* h : d_->hooks) h->recordChanged(recno, before, rec.bytes());
+        } catch (...) {
+            // An index that could not follow: the record goes back as it was.
+            d_->dbf.writeAt(d_->recordOffset(recno), before);
+            d_->records.update(recno, before);
+            throw;
+        }
     } catch (...) {
         if (autoLock) {
             const LockRange r = d_->lockScheme().record(recno);
@@ -662,13 +718,14 @@ uint32_t Table::append(Record& rec)
         d_->header.recordCount = recno;
         if (shared) d_->writeHeaderCount();
         else d_->headerDirty = true;
-        if (d_->cacheCount && d_->cacheFirst + d_->cacheCount == recno &&
-            d_->cache.size() < kReadAhead) {
-            d_->cache += rec.bytes();
-            ++d_->cacheCount;
-        }
         rec = Record(*this, recno, std::move(rec.bytes()));
-        for (IndexHook* h : d_->hooks) h->recordAppended(recno, rec.bytes());
+        try {
+            // The record and the count are on disk: the keys follow.
+            for (IndexHook* h : d_->hooks) h->recordAppended(recno, rec.bytes(), false);
+        } catch (...) {
+            d_->undoAppends(recno);
+            throw;
+        }
     } catch (...) {
         release();
         throw;
@@ -686,12 +743,21 @@ uint32_t Table::appendBuffered(Record& rec)
     if (end + 1 > 0x7FFFFFFFull) throw Error(Error::Kind::Invalid, d.path, "legge til post", "tabellen er full (2 GB)");
     d.assignAutoIncrements(rec.bytes());
     if (d.pending.empty()) d.pendingFirst = recno;
+    if (d.batchFirst == 0) d.batchFirst = recno;
     d.pending += rec.bytes();
     d.header.recordCount = recno;
     d.headerDirty = true;
-    if (d.pending.size() >= (1u << 20)) d.flushPending();
     rec = Record(*this, recno, std::move(rec.bytes()));
-    for (IndexHook* h : d.hooks) h->recordAppended(recno, rec.bytes());
+    try {
+        for (IndexHook* h : d.hooks) h->recordAppended(recno, rec.bytes(), true);
+    } catch (...) {
+        // A key that cannot be made: this record is taken back, the batch stays.
+        d.pending.resize(d.pending.size() - rec.bytes().size());
+        d.header.recordCount = recno - 1;
+        if (d.batchFirst == recno) d.batchFirst = 0;
+        throw;
+    }
+    if (size_t(recno - d.batchFirst + 1) * d.header.recordLength >= kBatchBytes) d.flushBatch();
     return recno;
 }
 
@@ -709,7 +775,8 @@ void Table::setDeleted(uint32_t recno, bool deleted)
 
 void Table::flush()
 {
-    d_->flushAll();
+    d_->flushBatch();
+    for (IndexHook* h : d_->hooks) h->flush();
 }
 
 uint32_t Table::takeBackRecordsPastCount()
@@ -756,7 +823,7 @@ bool Table::lockRecord(uint32_t recno)
     }
     d_->lockedRecords.insert(recno);
     // A locked record is read afresh: someone may have changed it just before.
-    d_->invalidateCache();
+    d_->records.dropRecord(recno);
     return true;
 }
 

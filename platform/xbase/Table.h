@@ -39,6 +39,7 @@ public:
     std::string& bytes() { return bytes_; }
 
 private:
+    friend class Table;
     const Table* table_;
     uint32_t recno_;
     std::string bytes_;
@@ -50,10 +51,12 @@ public:
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
 
-    // Opens `path` (found without regard to letter case). Throws xb::Error.
+    // Opens `path` (found without regard to letter case; ".DBF" when it has
+    // no extension). Throws xb::Error.
     static std::unique_ptr<Table> open(const std::string& path, OpenMode mode = OpenMode::Shared,
                                        bool readOnly = false);
-    // Creates a new, empty table (and its memo file when a field needs one).
+    // Creates a new, empty table (and its memo file when a field needs one);
+    // the file gets an upper-case name, with ".DBF" when `path` has no extension.
     static void create(const std::string& path, const std::vector<Field>& fields,
                        const CreateOptions& options = {});
     // "NAME,C,10,0,ANTALL,N,5,0,..." -> fields (offsets filled in).
@@ -73,6 +76,8 @@ public:
 
     // Raw record bytes (deletion flag first). Throws when recno is out of range.
     Record read(uint32_t recno) const;
+    // The same into `into` (a record of this table), reusing its buffer.
+    void read(uint32_t recno, Record& into) const;
     // A hint that read(recno) follows soon (a walk in index order looks ahead).
     void prefetch(uint32_t recno) const;
     Record blank() const;                     // a new blank record, recno 0
@@ -84,8 +89,18 @@ public:
     // Appends under the header lock; returns the new record number. The
     // header lock is waited for a moment (another workstation's append holds
     // it briefly). In exclusive use, and under this object's own file lock,
-    // appends are buffered until the next read, write, flush() or unlock.
+    // appends are held back and written in batches: when a batch is full, and
+    // on a write, flush(), refresh(), unlockFile() and close. A batch goes to
+    // disk in the order that keeps the files sound after a crash: memo
+    // entries, records, the header's count, then the index entries; a crash
+    // loses at most the appends not yet written and never leaves an index
+    // entry pointing at another record. A batch that cannot be written (or
+    // whose keys cannot go into an index) is taken back whole, with an error.
     uint32_t append(Record& rec);
+    // True while appends are held back (see append()); writeAppends() writes
+    // them (and lets the indexes take their keys) without the rest of flush().
+    bool holdsAppends() const;
+    void writeAppends();
     void setDeleted(uint32_t recno, bool deleted);
 
     // The decoded value of a field of a record (memo fields give their text;
@@ -98,8 +113,9 @@ public:
     std::string memo(const Record& rec, int field) const;
     void setMemo(Record& rec, int field, std::string_view text);
 
-    // Writes what exclusive use holds back (the header's record count and the
-    // memo file's next free block); closing the table does it too.
+    // Writes what exclusive use or a file lock holds back (appends, the
+    // header's record count, the memo file's next free block); closing the
+    // table does it too, but cannot report a failure: flush() can.
     void flush();
 
     // Pack drops the deleted records, zap every record. Both need exclusive
@@ -157,5 +173,9 @@ private:
 // Resolves `name` inside `folder` without regard to letter case; returns the
 // existing path, or folder/NAME (upper case) when there is none.
 std::string resolvePath(const std::string& folder, const std::string& name);
+// A table's file name as FoxPro takes it: a name without an extension means
+// NAME.DBF (opening then finds it without regard to letter case). Table::open
+// and Table::create apply it themselves.
+std::string withTableExtension(const std::string& path);
 
 } // namespace xb

@@ -5,6 +5,7 @@
 #include "FieldCodec.h"
 #include "Lock.h"
 #include "Path.h"
+#include "Table.h"
 #include "TableSwap.h"
 
 #include <algorithm>
@@ -317,8 +318,9 @@ uint32_t countRecordsPastCount(const FileHandle& dbf, const DbfHeader& h, uint64
     return whole;
 }
 
-TableCheckReport checkTable(const std::string& given)
+TableCheckReport checkTable(const std::string& pathIn)
 {
+    const std::string given = withTableExtension(pathIn);
     const std::string path = findExisting(given);
     if (path.empty()) throw Error(Error::Kind::NotFound, given, "kontrollere tabell", "filen finnes ikke");
     TableCheckReport report;

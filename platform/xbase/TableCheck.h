@@ -37,9 +37,9 @@ struct TableCheckReport {
 
 constexpr size_t kMaxProblems = 50;
 
-// Checks the table at `path` (found without regard to case). Throws
-// Error(NotFound) for a missing table and Error(Io) when it cannot be read;
-// a damaged file is a finding, never a throw.
+// Checks the table at `path` (found without regard to case; ".DBF" when it
+// has no extension). Throws Error(NotFound) for a missing table and
+// Error(Io) when it cannot be read; a damaged file is a finding, never a throw.
 TableCheckReport checkTable(const std::string& path);
 
 // Whole records after the header's count in a DBF file of `fileSize` bytes:

@@ -6,6 +6,7 @@
 #include "FileHandle.h"
 #include "Lock.h"
 #include "MemoFile.h"
+#include "RecordCache.h"
 #include "Table.h"
 
 #include <optional>
@@ -46,6 +47,10 @@ struct Table::Impl {
     uint32_t pendingFirst = 0;
     bool batch = false;
     bool batchHeaderLock = false;
+    // The first of the appends held back whose keys the index hooks hold too
+    // (0: none). flushBatch() writes them in order: the memo file, the
+    // records, the header's count, then the keys into the indexes.
+    uint32_t batchFirst = 0;
 
     std::vector<IndexHook*> hooks;
     Environment env;
@@ -60,14 +65,9 @@ struct Table::Impl {
     // needs no fresh look at the file.
     mutable uint64_t knownSize = 0;
 
-    // Shared use: read-ahead of consecutive records, taken while records are
-    // read in record order; valid until the next refresh, write or lock.
-    // (Exclusive use reads the file's pages in place: nobody else writes it.)
-    mutable std::string cache;
-    mutable uint32_t cacheFirst = 0;
-    mutable uint32_t cacheCount = 0;
-    mutable uint32_t lastRead = 0;      // the record read last
-    mutable uint32_t orderedRun = 0;    // reads before it that followed in record order
+    // Shared use: records read a moment ago (exclusive use reads the file's
+    // pages in place: nobody else writes it).
+    mutable RecordCache records;
 
     bool shared() const { return mode == OpenMode::Shared; }
     bool buffered() const { return !shared() || batch; }
@@ -75,11 +75,7 @@ struct Table::Impl {
     {
         return uint64_t(header.headerLength) + uint64_t(recno - 1) * header.recordLength;
     }
-    void invalidateCache() const
-    {
-        cacheCount = 0;
-        orderedRun = 0;
-    }
+    void invalidateCache() const { records.drop(); }
     LockScheme lockScheme() const { return *scheme; }
 
     [[noreturn]] void fail(Error::Kind kind, const std::string& op, const std::string& detail) const
@@ -103,6 +99,8 @@ struct Table::Impl {
     void readRaw(uint32_t recno, std::string& out) const;
     void flushPending() const;
     void flushAll();
+    void flushBatch();
+    void undoAppends(uint32_t first);
     void beginBatch();
     void endBatch();
     std::string readFresh(uint32_t recno) const;

@@ -212,25 +212,38 @@ int UserFunctions::loadRegistrationFile(const std::string& path)
             throw Error(Error::Kind::Invalid, path, op, xbaseName + ": returtypen " + returns + " støttes ikke");
         }
 
-        const fs::path lib = resolveLibrary(path, library);
-        void* handle = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* why = dlerror();
-            throw Error(Error::Kind::Io, lib.string(), op, why ? why : "biblioteket kan ikke lastes");
-        }
-        std::shared_ptr<void> keep(handle, [](void* h) { dlclose(h); });
-        void* symbol = dlsym(handle, symbolName.c_str());
-        if (!symbol) {
-            throw Error(Error::Kind::NotFound, lib.string(), op, "biblioteket har ingen funksjon " + symbolName);
-        }
-        {
-            std::lock_guard<std::mutex> guard(tableMutex());
-            libraries_.push_back(std::move(keep));
-        }
-        add(xbaseName, bindSymbol(symbol, params, upper(xbaseName)));
+        bind(path, xbaseName, library, symbolName, params);
         ++bound;
     }
     return bound;
+}
+
+void UserFunctions::bindLibraryFunction(const std::string& xbaseName, const std::string& library,
+                                        const std::string& symbol, int params)
+{
+    bind({}, xbaseName, library, symbol, params);
+}
+
+void UserFunctions::bind(const std::string& registration, const std::string& xbaseName, const std::string& library,
+                         const std::string& symbolName, int params)
+{
+    const char* op = "Laste brukerfunksjon";
+    const fs::path lib = resolveLibrary(registration, library);
+    void* handle = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        throw Error(Error::Kind::Io, lib.string(), op, why ? why : "biblioteket kan ikke lastes");
+    }
+    std::shared_ptr<void> keep(handle, [](void* h) { dlclose(h); });
+    void* symbol = dlsym(handle, symbolName.c_str());
+    if (!symbol) {
+        throw Error(Error::Kind::NotFound, lib.string(), op, "biblioteket har ingen funksjon " + symbolName);
+    }
+    {
+        std::lock_guard<std::mutex> guard(tableMutex());
+        libraries_.push_back(std::move(keep));
+    }
+    add(xbaseName, bindSymbol(symbol, params, upper(xbaseName)));
 }
 
 } // namespace xb

@@ -179,7 +179,9 @@ TEST_P(KilledAppend, LosesNoFlushedRecordAndLeavesNoEntryPointingElsewhere)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Appends, KilledAppend, ::testing::Values(AppendCase{"one record at a time", 0}),
+INSTANTIATE_TEST_SUITE_P(Appends, KilledAppend,
+                         ::testing::Values(AppendCase{"one record at a time", 0},
+                                           AppendCase{"in batches under the file lock", 3}),
                          [](const auto& info) { return std::string(info.param.batch ? "Batched" : "OneAtATime"); });
 
 // A table of five records with memos and a tag; records 2 and 4 deleted.

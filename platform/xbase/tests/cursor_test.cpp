@@ -509,4 +509,91 @@ TEST_F(Sample, TwoProcessesWritingAtOnceKeepTheIndexConsistent)
     EXPECT_TRUE(c->checkIndexes().empty());
 }
 
+// A seek in shared use reads no index page again while the index is the
+// same, and sees another handle's change at once when it is not.
+TEST_F(Sample, SeeksInSharedUseSeeAnotherHandlesKeysAtOnce)
+{
+    auto reader = Cursor::open(path, OpenMode::Shared, true);
+    auto writer = Cursor::open(path, OpenMode::Shared);
+    reader->setOrder("TKODE");
+    EXPECT_FALSE(reader->seek(Value::chars("AQQ999")));
+    Record rec = writer->table().blank();
+    writer->table().setValue(rec, writer->table().schema().find("T"), Value::chars("A"));
+    writer->table().setValue(rec, writer->table().schema().find("KODE"), Value::chars("QQ999"));
+    const uint32_t r = writer->append(rec);
+    ASSERT_TRUE(reader->seek(Value::chars("AQQ999")));
+    EXPECT_EQ(reader->recno(), r);
+    // And a key moved away is not found any more.
+    rec = writer->table().read(r);
+    writer->table().setValue(rec, writer->table().schema().find("KODE"), Value::chars("QQ998"));
+    writer->write(rec);
+    EXPECT_FALSE(reader->seek(Value::chars("AQQ999")));
+    EXPECT_TRUE(reader->seek(Value::chars("AQQ998")));
+}
+
+// One process appends in batches under a file lock while another walks and
+// seeks in shared use: the reader finds each batch whole or not at all, in
+// the table's count and in the index (which takes a batch's keys after its
+// records), walks in key order, and finds every record the index holds.
+TEST_F(Sample, AReaderNeverSeesAHalfWrittenBatchOfAnotherProcess)
+{
+    constexpr int kBatches = 30, kBatch = 50;
+    auto kodeOf = [](int i) {
+        char b[8];
+        std::snprintf(b, sizeof b, "W%05d", (i * 7919) % 100000);
+        return std::string(b);
+    };
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            auto c = Cursor::open(path, OpenMode::Shared);
+            Table& t = c->table();
+            const int tt = t.schema().find("T"), kode = t.schema().find("KODE");
+            for (int b = 0; b < kBatches; ++b) {
+                while (!t.lockFile()) usleep(100);
+                for (int i = b * kBatch; i < (b + 1) * kBatch; ++i) {
+                    Record rec = t.blank();
+                    t.setValue(rec, tt, Value::chars("W"));
+                    t.setValue(rec, kode, Value::chars(kodeOf(i)));
+                    c->append(rec);
+                }
+                t.unlockFile();
+            }
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    auto c = Cursor::open(path, OpenMode::Shared, true);
+    c->setOrder("TKODE");
+    int status = 0, rounds = 0;
+    bool done = false;
+    while (!done) {
+        done = waitpid(child, &status, WNOHANG) == child;
+        const uint32_t indexed = c->count();
+        c->table().refresh();
+        const uint32_t seen = c->table().recordCount();
+        ASSERT_EQ((seen - 1000) % kBatch, 0u) << "a batch counted in part";
+        ASSERT_EQ((indexed - 1000) % kBatch, 0u) << "a batch's keys in part";
+        ASSERT_LE(indexed, seen) << "keys of records not yet counted";
+        std::string previous;
+        for (bool ok = c->first(); ok; ok = c->next()) {
+            const std::string key = c->keyOf(c->record());
+            ASSERT_LE(previous, key) << "out of order at record " << c->recno();
+            previous = key;
+        }
+        for (uint32_t r = 1001; r <= indexed; r += 7) {
+            ASSERT_TRUE(c->seek(Value::chars("W" + kodeOf(int(r - 1001))))) << "record " << r;
+            EXPECT_EQ(c->recno(), r);
+        }
+        ++rounds;
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GT(rounds, 1);
+    c = Cursor::open(path, OpenMode::Shared, true);
+    EXPECT_EQ(c->table().recordCount(), 1000u + kBatches * kBatch);
+    EXPECT_TRUE(c->checkIndexes().empty());
+}
+
 } // namespace

@@ -193,6 +193,27 @@ TEST(FileNames, AreFoundWithoutRegardToCase)
     }
 }
 
+TEST(FileNames, ANameWithoutExtensionMeansTheDbfFile)
+{
+    TempFolder dir;
+    // Created as "kunde": the table is KUNDE.DBF, its memo file KUNDE.FPT.
+    Table::create(dir.file("kunde"), Table::parseFieldDefinitions("NAVN,C,5,0,MERKNAD,M,10,0"));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("KUNDE.DBF")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("KUNDE.FPT")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("KUNDE")));
+    EXPECT_THROW(Table::create(dir.file("Kunde"), Table::parseFieldDefinitions("NAVN,C,5,0")), Error);
+    std::filesystem::rename(dir.file("KUNDE.DBF"), dir.file("kunde.dbf"));
+    for (const char* name : {"kunde", "KUNDE", "kunde.dbf"}) EXPECT_EQ(Table::open(dir.file(name))->path(), dir.file("kunde.dbf"));
+    // A file without extension is not a table of that name, as in FoxPro;
+    // an extension given is taken as it stands.
+    TempFolder::writeAll(dir.file("PLAIN"), "not a table");
+    EXPECT_THROW(Table::open(dir.file("plain")), Error);
+    std::filesystem::copy_file(dir.file("kunde.dbf"), dir.file("KOPI.TMP"));
+    std::filesystem::copy_file(dir.file("KUNDE.FPT"), dir.file("KOPI.FPT"));
+    EXPECT_EQ(Table::open(dir.file("kopi.tmp"), OpenMode::Shared, true)->path(), dir.file("KOPI.TMP"));
+    EXPECT_EQ(withTableExtension("/data/x.y/nmkadr"), "/data/x.y/nmkadr.DBF");
+}
+
 // ---------------------------------------------------------------------------
 // Field definitions
 
@@ -470,6 +491,39 @@ TEST(Append, OtherHandlesSeeItAfterRefresh)
     EXPECT_EQ(reader->read(1).fieldValue(0).str, "endret    ");
 }
 
+// Shared use keeps records read a moment ago; what makes a record current is
+// what FoxPro's protocol says: a lock on it, a refresh, or this handle's own
+// write. A record past the block read earlier is read when asked for.
+TEST(SharedReads, ALockedOrRefreshedRecordIsReadFromTheFile)
+{
+    TempFolder dir;
+    Table::create(dir.file("A.DBF"), Table::parseFieldDefinitions(kDefs));
+    auto reader = Table::open(dir.file("A.DBF"));
+    auto writer = Table::open(dir.file("A.DBF"));
+    for (int i = 1; i <= 50; ++i) addRow(*writer, "r" + std::to_string(i), i);
+    reader->refresh();
+    for (uint32_t r = 1; r <= 50; ++r) reader->read(r);  // all held now
+    auto rename = [&](uint32_t recno, const std::string& name) {
+        Record rec = writer->read(recno);
+        writer->setValue(rec, 0, Value::chars(name));
+        writer->write(rec);
+    };
+    rename(5, "endret");
+    ASSERT_TRUE(reader->lockRecord(5));
+    EXPECT_EQ(reader->read(5).fieldValue(0).str, "endret    ");
+    reader->unlockRecord(5);
+    rename(6, "igjen");
+    reader->refresh();
+    EXPECT_EQ(reader->read(6).fieldValue(0).str, "igjen     ");
+    // Its own write is what it reads next.
+    Record mine = reader->read(7);
+    reader->setValue(mine, 0, Value::chars("egen"));
+    reader->write(mine);
+    EXPECT_EQ(reader->read(7).fieldValue(0).str, "egen      ");
+    addRow(*writer, "ny", 51);
+    EXPECT_EQ(reader->read(51).fieldValue(0).str, "ny        ");
+}
+
 // Records read back as last written, whatever the order of reading (in
 // record order, at random, the same one again) and whichever way the mode
 // reads them; exclusive use also across a zap.
@@ -577,7 +631,7 @@ TEST(Records, ReadOnlyTablesAreNeverWritten)
 
 struct RecordingHook : IndexHook {
     std::vector<std::string> events;
-    void recordAppended(uint32_t recno, const std::string& rec) override
+    void recordAppended(uint32_t recno, const std::string& rec, bool) override
     {
         events.push_back("append " + std::to_string(recno) + " " + rec.substr(0, 4));
     }

@@ -1,0 +1,205 @@
+#include "PrintLibraries.h"
+
+#include "SystemPrinters.h"
+#include "uPrintDlg.h"
+#include "Wait.h"
+
+#include "printing/ZorvPrint.h"
+#include "sys/Dialogs.h"
+#include "sys/Folders.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLibrary>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// One printing library: where it is, what it exports, whether it is loaded.
+struct TPrintLibrary {
+    const char* fileBase;   // the file in the library folder (libZorvRapp.so)
+    const char* dllName;    // the name its message gives
+    const char* entryName;
+    std::unique_ptr<QLibrary> library;
+    void* entry = nullptr;
+    ZvReleaseResultFn release = nullptr;
+    bool loaded = false;
+};
+
+TPrintLibrary& reportLibrary()
+{
+    static TPrintLibrary lib{"ZorvRapp", "zorvrapp.dll", "DoReport", {}, nullptr, nullptr, false};
+    return lib;
+}
+
+TPrintLibrary& svarLibrary()
+{
+    static TPrintLibrary lib{"ZorvSvar", "zorvsvar.dll", "DoSvarbrev", {}, nullptr, nullptr, false};
+    return lib;
+}
+
+std::function<int(TfrmPrintDlg&)> g_dialogRunner;
+std::function<QString(const QString&)> g_fileChooser;
+
+// Messages the libraries show themselves go through the dialog service.
+void libraryMessage(const char* text, void*)
+{
+    zv::sys::Dialogs::current().message(QString::fromUtf8(text));
+}
+
+bool Load(TPrintLibrary& lib)
+{
+    if (lib.loaded) return true;
+    auto library = std::make_unique<QLibrary>(
+        QDir(zv::sys::Folders::systemFolder()).filePath(QString::fromLatin1(lib.fileBase)));
+    void* entry = library->load() ? reinterpret_cast<void*>(library->resolve(lib.entryName)) : nullptr;
+    auto release = entry ? reinterpret_cast<ZvReleaseResultFn>(library->resolve("ZvReleaseResult")) : nullptr;
+    if (!entry || !release) {
+        // Not loaded: the next print tries again.
+        library->unload();
+        zv::sys::Dialogs::current().message(QStringLiteral("Kunne ikke laste ") + QString::fromLatin1(lib.dllName));
+        return false;
+    }
+    if (auto setHandler = reinterpret_cast<ZvSetMessageHandlerFn>(library->resolve("ZvSetMessageHandler")))
+        setHandler(&libraryMessage, nullptr);
+    lib.library = std::move(library);
+    lib.entry = entry;
+    lib.release = release;
+    lib.loaded = true;
+    return true;
+}
+
+void Free(TPrintLibrary& lib)
+{
+    if (!lib.loaded) return;
+    if (auto setHandler = reinterpret_cast<ZvSetMessageHandlerFn>(lib.library->resolve("ZvSetMessageHandler")))
+        setHandler(nullptr, nullptr);
+    lib.entry = nullptr;
+    lib.release = nullptr;
+    lib.library->unload();
+    lib.library.reset();
+    lib.loaded = false;
+}
+
+// Asks for the destination; nothing when the user cancels.
+std::optional<int> ChooseOutput(bool silent, int defaultIndex)
+{
+    TfrmPrintDlg dlg(QApplication::activeWindow());
+    if (defaultIndex >= 0) dlg.SetItemIndex(defaultIndex);
+    if (!silent) {
+        const int answer = g_dialogRunner ? g_dialogRunner(dlg) : dlg.exec();
+        if (answer != QDialog::Accepted) return std::nullopt;
+    }
+    return dlg.OutputCode();
+}
+
+// Says where a print on a settings printer really goes; false when it cannot print.
+bool CheckPrinter(int code)
+{
+    static const char* const kRoles[] = {"felles skriver", "lokal skriver", "etikettskriver"};
+    if (code < 0 || code > 2) return true;
+    const TSystemPrinters::Choice choice = TSystemPrinters::current().PrinterFor(
+        TfrmPrintDlg::ConfiguredPrinter(code), QString::fromLatin1(kRoles[code]));
+    if (choice.printer.isEmpty()) {
+        zv::sys::Dialogs::current().error(choice.notice, QStringLiteral("Utskrift"));
+        return false;
+    }
+    if (!choice.notice.isEmpty()) zv::sys::Dialogs::current().warning(choice.notice, QStringLiteral("Utskrift"));
+    return true;
+}
+
+// Calls the library and hands back its result; a failure is shown.
+template <class Call>
+int Run(TPrintLibrary& lib, Call call, QByteArray* pdf)
+{
+    ZvPrintResult result{};
+    int rc = 0;
+    {
+        TBusyCursor busy;
+        rc = call(&result);
+    }
+    if (rc != 0)
+        zv::sys::Dialogs::current().error(result.error ? QString::fromUtf8(result.error)
+                                                       : QStringLiteral("Utskriften feilet."),
+                                          QStringLiteral("Utskrift"));
+    else if (pdf && result.pdf)
+        *pdf = QByteArray(reinterpret_cast<const char*>(result.pdf), qsizetype(result.pdfSize));
+    lib.release(&result);
+    return rc;
+}
+
+QString SuggestedPdfName(const QString& caption)
+{
+    QString base = caption.trimmed();
+    base.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
+    if (base.isEmpty()) base = QStringLiteral("Rapport");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder.isEmpty() ? zv::sys::Folders::homeFolder() : folder).filePath(base + QStringLiteral(".pdf"));
+}
+
+QString ChoosePdfFile(const QString& caption)
+{
+    const QString suggested = SuggestedPdfName(caption);
+    if (g_fileChooser) return g_fileChooser(suggested);
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("Lagre som PDF"), suggested,
+                                        QStringLiteral("PDF-filer (*.pdf)"));
+}
+
+void SavePdf(const QByteArray& pdf, const QString& caption)
+{
+    const QString file = ChoosePdfFile(caption);
+    if (file.isEmpty()) return;
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit())
+        zv::sys::Dialogs::current().error(QStringLiteral("Kan ikke lagre ") + file, QStringLiteral("Utskrift"));
+}
+
+} // namespace
+
+bool LoadReportDll() { return Load(reportLibrary()); }
+void FreeReportDll() { Free(reportLibrary()); }
+bool LoadSvarDll() { return Load(svarLibrary()); }
+void FreeSvarDll() { Free(svarLibrary()); }
+
+void SetPrintDialogRunner(std::function<int(TfrmPrintDlg&)> runner) { g_dialogRunner = std::move(runner); }
+void SetPrintFileChooser(std::function<QString(const QString&)> chooser) { g_fileChooser = std::move(chooser); }
+
+int PrintReport(const QString& dataPath, const QString& reportName, const QString& param, bool silent,
+                int defaultIndex, const QString& caption)
+{
+    TPrintLibrary& lib = reportLibrary();
+    if (!Load(lib)) return 0;
+    const std::optional<int> code = ChooseOutput(silent, defaultIndex);
+    if (!code || !CheckPrinter(*code)) return 0;
+    const QByteArray path = dataPath.toUtf8(), name = reportName.toUtf8(), p = param.toUtf8(), title = caption.toUtf8();
+    QByteArray pdf;
+    auto entry = reinterpret_cast<DoReportFn>(lib.entry);
+    const int rc = Run(lib, [&](ZvPrintResult* r) {
+        return entry(path.constData(), name.constData(), p.constData(), title.constData(), *code, r);
+    }, &pdf);
+    if (rc == 0 && !pdf.isEmpty()) SavePdf(pdf, caption);
+    return rc;
+}
+
+QByteArray PrintSvarbrev(const QString& dataPath, const QString& templateName, const QString& seriesKey,
+                         bool silent, int defaultIndex, const QString& caption)
+{
+    TPrintLibrary& lib = svarLibrary();
+    if (!Load(lib)) return {};
+    const std::optional<int> code = ChooseOutput(silent, defaultIndex);
+    if (!code || !CheckPrinter(*code)) return {};
+    const QByteArray path = dataPath.toUtf8(), name = templateName.toUtf8(), key = seriesKey.toUtf8(),
+                     title = caption.toUtf8();
+    QByteArray pdf;
+    auto entry = reinterpret_cast<DoSvarbrevFn>(lib.entry);
+    Run(lib, [&](ZvPrintResult* r) {
+        return entry(path.constData(), name.constData(), key.constData(), title.constData(), *code, r);
+    }, &pdf);
+    return pdf;
+}

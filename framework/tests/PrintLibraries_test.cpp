@@ -1,0 +1,299 @@
+#include "framework/PrintLibraries.h"
+#include "framework/SystemPrinters.h"
+#include "framework/uPrintDlg.h"
+
+#include "sys/Registry.h"
+#include "sys/testing/PrivateEnvironment.h"
+#include "sys/testing/TestDialogs.h"
+
+#include <QFile>
+#include <QLibrary>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPrinters = QStringLiteral("Settings\\Printers");
+
+// The stand-in libraries record each call as "entry|a|b|c|title|code".
+class FakeLibrary {
+public:
+    explicit FakeLibrary(const char* name) : lib_(QStringLiteral(ZV_FAKE_PRINT_DIR "/") + QLatin1String(name))
+    {
+        EXPECT_TRUE(lib_.load()) << lib_.errorString().toStdString();
+        log_ = reinterpret_cast<const char* (*)()>(lib_.resolve("FakePrintLog"));
+        reset_ = reinterpret_cast<void (*)(const char*)>(lib_.resolve("FakePrintReset"));
+        reset();
+    }
+    // The calls since the last reset, one a line.
+    std::string calls() const { return log_(); }
+    void reset(const char* failure = nullptr) { reset_(failure); }
+
+private:
+    QLibrary lib_;
+    const char* (*log_)() = nullptr;
+    void (*reset_)(const char*) = nullptr;
+};
+
+class Printing : public zv::sys::test::PrivateEnvironment {
+protected:
+    void SetUp() override
+    {
+        PrivateEnvironment::SetUp();
+        setVariable("ZORVO_SYSTEM_DIR", QByteArray(ZV_FAKE_PRINT_DIR));
+        auto reg = zv::sys::Registry::application();
+        reg.writeString(kPrinters, QStringLiteral("Common"), QStringLiteral("Felles-HP"));
+        reg.writeString(kPrinters, QStringLiteral("Local"), QStringLiteral("Kontor-Laser"));
+        SetPrintDialogRunner([this](TfrmPrintDlg& dlg) {
+            ++dialogsShown;
+            preselected = dlg.ItemIndex();
+            if (choose < 0) return int(QDialog::Rejected);
+            // The user clicks the item and OK.
+            dlg.show();
+            auto* item = dlg.findChild<QRadioButton*>(QStringLiteral("RadioGroup1Item%1").arg(choose));
+            QStyleOptionButton option;
+            option.initFrom(item);
+            const QRect indicator = item->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, item);
+            QTest::mouseClick(item, Qt::LeftButton, {}, indicator.center());
+            return int(QDialog::Accepted);
+        });
+    }
+    void TearDown() override
+    {
+        FreeReportDll();
+        FreeSvarDll();
+        SetPrintDialogRunner({});
+        SetPrintFileChooser({});
+        PrivateEnvironment::TearDown();
+    }
+
+    int report(bool silent = false, int defaultIndex = 2)
+    {
+        return PrintReport(QStringLiteral("/data"), QStringLiteral("NesteTilsyn"), QStringLiteral("%"), silent,
+                           defaultIndex, QStringLiteral("Tilsynsplan"));
+    }
+
+    TFixedPrinters printers{{QStringLiteral("Felles-HP"), QStringLiteral("Kontor-Laser"), QStringLiteral("Zebra")},
+                            QStringLiteral("Felles-HP")};
+    ScopedSystemPrinters usePrinters{printers};
+    int choose = 1;
+    int dialogsShown = 0;
+    int preselected = -9;
+};
+
+TEST_F(Printing, TheDialogOffersTheDestinationsWithTheirCodesAndPrinters)
+{
+    TfrmPrintDlg dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Utskrift"));
+    EXPECT_EQ(dlg.ItemIndex(), 1);
+    const struct {
+        const char* caption;
+        int code;
+    } items[] = {
+        {"F&il", -2},
+        {"&Skjerm", -1},
+        {"&Felles skriver (Felles-HP)", 0},
+        {"&Lokal skriver (Kontor-Laser)", 1},
+        {"&Etikettskriver (Må defineres i oppsett)", 2},
+    };
+    for (int i = 0; i < TfrmPrintDlg::ItemCount; ++i) {
+        EXPECT_EQ(dlg.ItemCaption(i), QString::fromUtf8(items[i].caption)) << i;
+        EXPECT_EQ(TfrmPrintDlg::OutputCodeOf(i), items[i].code) << i;
+    }
+}
+
+TEST_F(Printing, TheChosenItemGivesTheLibraryItsCode)
+{
+    FakeLibrary rapp("ZorvRapp");
+    SetPrintFileChooser([](const QString&) { return QString(); });
+    // Whatever the order of the installed printers, "&Lokal skriver" is code 1.
+    const struct {
+        int item;
+        int code;
+    } cases[] = {{0, -2}, {1, -1}, {2, 0}, {3, 1}};
+    for (const auto& c : cases) {
+        rapp.reset();
+        choose = c.item;
+        EXPECT_EQ(report(), 0);
+        EXPECT_EQ(preselected, 2);
+        EXPECT_EQ(rapp.calls(), "DoReport|/data|NesteTilsyn|%|Tilsynsplan|" + std::to_string(c.code) + "\n") << c.item;
+    }
+}
+
+TEST_F(Printing, SilentPrintsOnThePreselectedItemWithoutTheDialog)
+{
+    FakeLibrary rapp("ZorvRapp");
+    zv::sys::Registry::application().writeString(kPrinters, QStringLiteral("Label"), QStringLiteral("Zebra"));
+    report(true, 4);
+    EXPECT_EQ(dialogsShown, 0);
+    EXPECT_EQ(rapp.calls(), "DoReport|/data|NesteTilsyn|%|Tilsynsplan|2\n");
+    // A negative index keeps the screen.
+    rapp.reset();
+    report(true, -1);
+    EXPECT_EQ(rapp.calls(), "DoReport|/data|NesteTilsyn|%|Tilsynsplan|-1\n");
+}
+
+TEST_F(Printing, CancelPrintsNothing)
+{
+    FakeLibrary rapp("ZorvRapp");
+    FakeLibrary svar("ZorvSvar");
+    choose = -1;
+    EXPECT_EQ(report(), 0);
+    EXPECT_TRUE(PrintSvarbrev(QStringLiteral("/data"), QStringLiteral("SvarbrevI"), QStringLiteral("      7"), false, 2,
+                              QStringLiteral("Svarbrev"))
+                    .isEmpty());
+    EXPECT_EQ(dialogsShown, 2);
+    EXPECT_EQ(rapp.calls(), "");
+    EXPECT_EQ(svar.calls(), "");
+}
+
+TEST_F(Printing, ALibraryThatDoesNotLoadIsTriedAgainAtEachPrint)
+{
+    setVariable("ZORVO_SYSTEM_DIR", makeFolder(QStringLiteral("tom")).toUtf8());
+    zv::sys::TestDialogs dialogs;
+    EXPECT_EQ(report(), 0);
+    EXPECT_EQ(report(), 0);
+    EXPECT_TRUE(PrintSvarbrev(QStringLiteral("/data"), QStringLiteral("SvarbrevI"), QStringLiteral("      7"), false, 2,
+                              QStringLiteral("Svarbrev"))
+                    .isEmpty());
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Kunne ikke laste zorvrapp.dll"),
+                                            QStringLiteral("Kunne ikke laste zorvrapp.dll"),
+                                            QStringLiteral("Kunne ikke laste zorvsvar.dll")}));
+    EXPECT_EQ(dialogsShown, 0);
+
+    setVariable("ZORVO_SYSTEM_DIR", QByteArray(ZV_FAKE_PRINT_DIR));
+    FakeLibrary rapp("ZorvRapp");
+    report();
+    EXPECT_EQ(rapp.calls(), "DoReport|/data|NesteTilsyn|%|Tilsynsplan|-1\n");
+    EXPECT_EQ(dialogs.texts().size(), 3);
+}
+
+TEST_F(Printing, APrinterThatIsNotInstalledFallsBackToTheDefaultWithAMessage)
+{
+    FakeLibrary rapp("ZorvRapp");
+    auto reg = zv::sys::Registry::application();
+    reg.writeString(kPrinters, QStringLiteral("Local"), QStringLiteral("Borte"));
+    {
+        zv::sys::TestDialogs dialogs;
+        choose = 3;
+        report();
+        choose = 4;   // none stored for labels: the default printer, as chosen
+        report();
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{QStringLiteral("Skriveren \"Borte\" (lokal skriver) er ikke installert på denne maskinen."
+                                             "\rUtskriften går til standardskriveren \"Felles-HP\".")});
+        EXPECT_EQ(rapp.calls(), "DoReport|/data|NesteTilsyn|%|Tilsynsplan|1\nDoReport|/data|NesteTilsyn|%|Tilsynsplan|2\n");
+    }
+    // No printer at all: said, and nothing is sent.
+    TFixedPrinters none{{}, {}};
+    ScopedSystemPrinters useNone(none);
+    rapp.reset();
+    zv::sys::TestDialogs dialogs;
+    choose = 2;
+    report();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Det er ingen skriver på denne maskinen")});
+    EXPECT_EQ(rapp.calls(), "");
+    // The screen needs no printer.
+    choose = 1;
+    report();
+    EXPECT_EQ(rapp.calls(), "DoReport|/data|NesteTilsyn|%|Tilsynsplan|-1\n");
+}
+
+TEST_F(Printing, FileSavesTheReportAndTheReplyLetterComesBack)
+{
+    FakeLibrary rapp("ZorvRapp");
+    FakeLibrary svar("ZorvSvar");
+    QString suggested;
+    const QString target = path(QStringLiteral("plan.pdf"));
+    SetPrintFileChooser([&](const QString& s) {
+        suggested = s;
+        return target;
+    });
+    choose = 0;
+    report();
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral("/Tilsynsplan.pdf"))) << suggested.toStdString();
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("%PDF-1.4 fake"));
+
+    const struct {
+        int item;
+        QByteArray result;
+    } cases[] = {{0, QByteArray("%PDF-1.4 fake")}, {1, QByteArray()}, {2, QByteArray()}};
+    for (const auto& c : cases) {
+        choose = c.item;
+        EXPECT_EQ(PrintSvarbrev(QStringLiteral("/data"), QStringLiteral("SvarbrevI"), QStringLiteral("      7"), false, 2,
+                                QStringLiteral("Svarbrev")),
+                  c.result)
+            << c.item;
+    }
+    EXPECT_EQ(svar.calls().substr(0, svar.calls().find('\n')), "DoSvarbrev|/data|SvarbrevI|      7|Svarbrev|-2");
+}
+
+TEST_F(Printing, ALibraryFailureIsShown)
+{
+    FakeLibrary rapp("ZorvRapp");
+    rapp.reset("Rapporten \"NesteTilsyn\" finnes ikke");
+    zv::sys::TestDialogs dialogs;
+    EXPECT_NE(report(), 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Rapporten \"NesteTilsyn\" finnes ikke")});
+}
+
+} // namespace
+
+#include "TestRegister.h"
+
+#include "core/uGlobals.h"
+
+namespace {
+
+// A code-table record prints the report of its kind; other records print nothing.
+TEST_F(Printing, TheRecordWindowOfACodeRecordPrintsItsKindsList)
+{
+    FakeLibrary rapp("ZorvRapp");
+    const QString folder = makeFolder(QStringLiteral("data"));
+    testreg::Folder() = folder;
+    testreg::CreateTables(folder);
+    testreg::CreateTable(folder, "KODER", "T,C,1,0,KODE,C,6,0,TEKST,C,30,0", {{"KODER", "T+KODE"}});
+    {
+        auto cursor = xb::Cursor::open(QDir(folder).filePath(QStringLiteral("KODER.DBF")).toStdString());
+        for (const char* t : {"B", " "}) {
+            xb::Record rec = cursor->table().blank();
+            cursor->table().setValue(rec, cursor->table().schema().find("T"), xb::Value::chars(t));
+            cursor->append(rec);
+        }
+    }
+    const QString savedData = DataPath;
+    DataPath = folder;
+    testreg::TfrmEdtTest edit(nullptr, QStringLiteral("KODER"), QStringLiteral("KODER"));
+    edit.setWindowTitle(QStringLiteral("Koder"));
+    auto* print = edit.findChild<QAction*>(QStringLiteral("acPrint"));
+    ASSERT_NE(print, nullptr);
+    const struct {
+        int record;
+        std::string call;
+    } cases[] = {
+        {1, "DoReport|" + folder.toStdString() + "|NMK50|B|Bransjer|0\n"},
+        {2, ""},   // no kind
+    };
+    choose = 2;
+    for (const auto& c : cases) {
+        rapp.reset();
+        edit.EditTable()->gotoBookmark(zv::db::Bookmark(c.record));
+        print->trigger();
+        EXPECT_EQ(rapp.calls(), c.call) << c.record;
+    }
+    EXPECT_EQ(preselected, 2);
+    // A table without kinds prints nothing here.
+    testreg::TfrmEdtTest other(nullptr);
+    rapp.reset();
+    other.findChild<QAction*>(QStringLiteral("acPrint"))->trigger();
+    EXPECT_EQ(rapp.calls(), "");
+    DataPath = savedData;
+}
+
+} // namespace

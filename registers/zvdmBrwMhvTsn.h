@@ -1,0 +1,24 @@
+// TdmBrwMhvTsn: the data module of the inspection list "Miljørettet
+// helsevern". Its inspection table gives the list its columns: the
+// addressee's code and name (looked up by VIRID through the lookup module),
+// the kind of inspection under the list's own texts, the date, the area,
+// the case officer and the project. The list starts on the newest inspection.
+#pragma once
+
+#include "zvdmEdtMhv.h"
+
+class TdmBrwMhvTsn : public TdmEdtMhv {
+    Q_OBJECT
+public:
+    explicit TdmBrwMhvTsn(QObject* owner = nullptr);
+
+    // The list's columns, in the order shown.
+    static QStringList ListColumns();
+
+protected:
+    void DataModuleCreate() override;
+
+private:
+    void DeclareFields();
+    void MhtCalcFields(zv::db::DataSet& mht);
+};

@@ -1,0 +1,63 @@
+#include "zvdmEdtMhv.h"
+
+#include "MhvKeys.h"
+
+#include "core/zvDmLookup.h"
+
+using zv::db::DataSet;
+using zv::db::DataSetEvent;
+using zv::db::FieldType;
+
+TdmEdtMhv::TdmEdtMhv(QObject* owner) : TdmSemaphor(owner)
+{
+    setObjectName(QStringLiteral("dmEdtMhv"));
+    tNMkMht = AddTable(QStringLiteral("tNMkMht"), QStringLiteral("NMKMHT.DBF"), QStringLiteral("NMKMHT"));
+    tNmkMhp = AddTable(QStringLiteral("tNmkMhp"), QStringLiteral("NMKMHP.DBF"), QStringLiteral("NMKMHP"));
+    tNMkMhr = AddTable(QStringLiteral("tNMkMhr"), QStringLiteral("NMKMHR.DBF"), QStringLiteral("NMKMHR"));
+    tNMkueh = AddTable(QStringLiteral("tNMkueh"), QStringLiteral("NMKUEH.DBF"), QStringLiteral("NMKUEH2"));
+    tNMkueh->addCalculatedField(QStringLiteral("BranText"), FieldType::String, 30);
+
+    tNMkMht->setHandler(DataSetEvent::BeforePost, [this](DataSet&) {
+        AssignNewKey(*this, *tNMkMht, QStringLiteral("tsnid"), QStringLiteral("NMKMHT"), TKeyRefusal::Abandon);
+    });
+    tNMkMhr->setHandler(DataSetEvent::BeforePost, [this](DataSet&) {
+        AssignNewKey(*this, *tNMkMhr, QStringLiteral("rapid"), QStringLiteral("NMKMHR"), TKeyRefusal::Abandon);
+    });
+    tNMkMht->setHandler(DataSetEvent::AfterScroll, [this](DataSet&) { MhtAfterScroll(); });
+    tNMkueh->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& ueh) { UehCalcFields(ueh); });
+}
+
+void TdmEdtMhv::DataModuleCreate()
+{
+    TdmSemaphor::DataModuleCreate();
+    Relations << QStringLiteral("NMKMHD;NMKMHD2;TSNID") << QStringLiteral("NMKMHP;NMKMHP2;TSNID")
+              << QStringLiteral("NMKMHR;NMKMHR2;TSNID");
+    MhtAfterScroll();
+}
+
+void TdmEdtMhv::ScopeSubUnits(const QString& virid)
+{
+    if (!tNMkueh->active() || tNMkueh->editing())
+        return;
+    // A blank addressee has no sub-units: a lower bound above the upper one.
+    if (virid.trimmed().isEmpty())
+        tNMkueh->setScope(QStringLiteral("1"), QStringLiteral("0"));
+    else
+        tNMkueh->setScope(virid, virid);
+}
+
+void TdmEdtMhv::MhtAfterScroll()
+{
+    if (!tNMkMht->active())
+        return;
+    ScopeSubUnits(tNMkMht->isEmpty() ? QString() : tNMkMht->field(QStringLiteral("VIRID")).asString());
+}
+
+void TdmEdtMhv::UehCalcFields(DataSet& ueh)
+{
+    const QString bransje = ueh.field(QStringLiteral("BRANSJE")).asString();
+    QString text;
+    if (!bransje.trimmed().isEmpty() && dmLookup)
+        text = dmLookup->CodeText(QStringLiteral("B"), bransje.trimmed());
+    ueh.field(QStringLiteral("BranText")).setValue(text);
+}
