@@ -3,6 +3,7 @@
 #include "frmStartup.h"
 #include "zvmain.h"
 
+#include "archive/ArchiveWindows.h"
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
 #include "framework/RecordWindowRegistry.h"
@@ -57,6 +58,7 @@ void InitialiseApplication(QApplication& app)
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(ProgramIcon());
     InstallRecordWindows();
+    InstallArchiveWindows();
     InstallQueryBusyWindow();
     QApplication::processEvents();
 }
