@@ -3,6 +3,7 @@
 #include "frmStartup.h"
 #include "zvmain.h"
 
+#include "archive/ArchiveWindows.h"
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
 #include "framework/RecordWindowRegistry.h"
@@ -59,6 +60,7 @@ void InitialiseApplication(QApplication& app)
         QApplication::setWindowIcon(ProgramIcon());
     InstallRecordWindows();
     InstallRegisterWindows();
+    InstallArchiveWindows();
     InstallQueryBusyWindow();
     QApplication::processEvents();
 }
