@@ -1,8 +1,8 @@
 #include "frmBrwMhvMain.h"
 
 #include "ListReadRight.h"
-#include "MhvPanelCaption.h"
 #include "MhvSampleAssignment.h"
+#include "MhvWindowParts.h"
 #include "frmEdtMhvMain.h"
 #include "zvdmBrwMhvTsn.h"
 
@@ -31,15 +31,8 @@ using zv::db::TableDataSet;
 namespace {
 
 const QString kMerknader = QStringLiteral("Merknader");
-const QString kPlg = QStringLiteral("Pålegg/vedtak");
-const QString kUs = QStringLiteral("Undersøkelser");
 const QString kProver = QStringLiteral("Prøver");
 
-TListTab WithTag(TListTab tab, int tag)
-{
-    tab.OwnerTag = tag;
-    return tab;
-}
 // The lists on the tabs after "Merknader". The samples' list belongs to its
 // tab page, the laboratory's orders to the window; both with Tag 3 ("MHV").
 const TListTab kTabs[] = {
@@ -47,7 +40,7 @@ const TListTab kTabs[] = {
     ListTab("Undersøkelser", "TfrmBrwMhvMhd", "frmBrwMhvMhd", "TSNID"),
     ListTab("Dokumenter", "TfrmBrwMhvMhr", "frmBrwMhvMhr", "TSNID"),
     ListTab("Prøver", "TfrmBrwTsnLab", "frmBrwTsnLab", "LINKID ON TSNID").OwnedByTheTab(3).Hiding({QStringLiteral("Adressat")}),
-    WithTag(ListTab("Ordre", "TfrmBrwOrdre", "frmBrwOrdreBrMhvTsn", "LINKID ON TSNID"), 3),
+    WithOwnerTag(ListTab("Ordre", "TfrmBrwOrdre", "frmBrwOrdreBrMhvTsn", "LINKID ON TSNID"), 3),
 };
 
 QString Text(const DataSet& ds, const char* field)
@@ -133,14 +126,10 @@ void TfrmBrwMhvMain::CreateDataMenu()
 
 // ---------------------------------------------------------------- behaviour
 
-// The panels of the findings and the orders carry the addressee's name; a
-// list printed there is titled with it.
 void TfrmBrwMhvMain::ShowPanelCaptions()
 {
-    QString name;
-    if (const TableDataSet* t = ListTable()) AdrName(Text(*t, "VIRID"), true, name);
-    SetPanelCaption(tabs_->Page(kUs), QStringLiteral("Undersøkelser: ") + name);
-    SetPanelCaption(tabs_->Page(kPlg), QStringLiteral("Pålegg/Vedtak: ") + name);
+    const TableDataSet* t = ListTable();
+    ShowMhvPanelCaptions(*tabs_, t ? Text(*t, "VIRID") : QString());
 }
 
 void TfrmBrwMhvMain::OnLink(TfrmBrowse* child, const QString& key)
@@ -161,6 +150,10 @@ void TfrmBrwMhvMain::PrepareSearchLookUp(TVxLookUp& edit)
     edit.FindPrefix.clear();
     edit.FindPrefixField.clear();
     edit.FindEvalString = QStringLiteral("virid");
+    // Sorted on the addressee, the list stands in the order of its key, so
+    // the search lands on the first inspection of the addressee found.
+    if (TableDataSet* t = ListTable(); t && t->indexName().compare(QLatin1String("NMKMHT2"), Qt::CaseInsensitive) != 0)
+        t->setIndexName(QStringLiteral("NMKMHT2"));
 }
 
 void TfrmBrwMhvMain::AssignSamples()

@@ -1,8 +1,8 @@
 #include "frmEdtMhvMain.h"
 
-#include "MhvPanelCaption.h"
 #include "MhvRules.h"
 #include "MhvSampleAssignment.h"
+#include "MhvWindowParts.h"
 #include "zvdmEdtMhv.h"
 
 #include "framework/FormClassRegistry.h"
@@ -22,7 +22,6 @@
 
 #include <QAction>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -41,24 +40,17 @@ using zv::db::TableDataSet;
 namespace {
 
 const QString kMerknader = QStringLiteral("Merknader");
-const QString kPlg = QStringLiteral("Pålegg/vedtak");
-const QString kUs = QStringLiteral("Undersøkelser");
 const QString kProver = QStringLiteral("Prøver");
 
 // The lists on the tabs after "Merknader": each made by this window (its
 // Tag 3 for the laboratory's samples and orders, kind "MHV").
-TListTab WithTag(TListTab tab, int tag)
-{
-    tab.OwnerTag = tag;
-    return tab;
-}
 const TListTab kTabs[] = {
     ListTab("Pålegg/vedtak", "TfrmBrwMhvPlg", "frmBrwMhvPlg202", "TSNID"),
     ListTab("Undersøkelser", "TfrmBrwMhvMhd", "frmBrwMhvMhd2", "TSNID"),
     ListTab("Dokumenter", "TfrmBrwMhvMhr", "frmBrwMhvMhr2", "TSNID"),
-    WithTag(ListTab("Prøver", "TfrmBrwTsnLab", "frmBrwTsnLabMhvEdt", "LINKID ON TSNID"), 3)
+    WithOwnerTag(ListTab("Prøver", "TfrmBrwTsnLab", "frmBrwTsnLabMhvEdt", "LINKID ON TSNID"), 3)
         .Hiding({QStringLiteral("Adressat")}),
-    WithTag(ListTab("Ordre", "TfrmBrwOrdre", "frmBrwOrdreMhvEdt", "LINKID ON TSNID"), 3),
+    WithOwnerTag(ListTab("Ordre", "TfrmBrwOrdre", "frmBrwOrdreMhvEdt", "LINKID ON TSNID"), 3),
 };
 
 QString Text(const DataSet& ds, const char* field)
@@ -70,20 +62,6 @@ QString Text(const DataSet& ds, const char* field)
 QString DateText(const QDate& date)
 {
     return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-}
-
-// A control that keeps its own width; the rest of the row is left to the
-// label a lookup edit shows beside it.
-QWidget* Narrow(QWidget* control, int width)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    control->setFixedWidth(width);
-    layout->addWidget(control);
-    layout->addStretch();
-    row->setMinimumHeight(control->sizeHint().height());
-    return row;
 }
 
 } // namespace
@@ -121,23 +99,6 @@ void TfrmEdtMhvMain::CreateModule()
     dsoUeh->setObjectName(QStringLiteral("dsoUeh"));
 }
 
-TVxDbLookUp* TfrmEdtMhvMain::CodeLookUp(const char* name, const QString& field, const QString& kind)
-{
-    auto* e = new TVxDbLookUp;
-    e->setObjectName(QString::fromLatin1(name));
-    e->Bind(dsoEdit, field);
-    e->ExtraBtnShow = false;
-    if (dmLookup) {
-        e->FindTable = kind == QLatin1String("I") ? dmLookup->tSaksbeh : dmLookup->tKoder;
-        e->FindPrefix = kind;
-        e->FindPrefixField = QStringLiteral("T");
-        e->FindResultKey = QStringLiteral("KODE");
-        e->FindEvalString = QStringLiteral("TEKST");
-        e->FindStartIndex = QStringLiteral("NMK502");
-    }
-    return e;
-}
-
 QWidget* TfrmEdtMhvMain::CreateFields()
 {
     auto* fields = new QWidget;
@@ -157,12 +118,12 @@ QWidget* TfrmEdtMhvMain::CreateFields()
     edAdressat->OnExtraBtnClick = [] {
         if (dmLookup) EditLookupTable(dmLookup->tNMKAdrVirid, QStringLiteral("Adressat"));
     };
-    form->addRow(QStringLiteral("Bedrift:"), Narrow(edAdressat, 90));
+    form->addRow(QStringLiteral("Bedrift:"), NarrowRow(edAdressat, 90));
 
     dbkalTilsynsDato = new TDBVlxKalDLG;
     dbkalTilsynsDato->setObjectName(QStringLiteral("dbkalTilsynsDato"));
     dbkalTilsynsDato->Bind(dsoEdit, QStringLiteral("TSNDATO"));
-    form->addRow(QStringLiteral("Tilsynsdato:"), Narrow(dbkalTilsynsDato, 110));
+    form->addRow(QStringLiteral("Tilsynsdato:"), NarrowRow(dbkalTilsynsDato, 110));
 
     dbcGjelder = new TDBVlxComboBox;
     dbcGjelder->setObjectName(QStringLiteral("dbcGjelder"));
@@ -174,7 +135,7 @@ QWidget* TfrmEdtMhvMain::CreateFields()
     dbcGjelder->SetItems(items);
     dbcGjelder->SetValues(values);
     dbcGjelder->Bind(dsoEdit, QStringLiteral("GJELDER"));
-    form->addRow(QStringLiteral("Gjelder:"), Narrow(dbcGjelder, 160));
+    form->addRow(QStringLiteral("Gjelder:"), NarrowRow(dbcGjelder, 160));
 
     dbeOmrade = new QLineEdit;
     dbeOmrade->setObjectName(QStringLiteral("dbeOmrade"));
@@ -185,14 +146,14 @@ QWidget* TfrmEdtMhvMain::CreateFields()
     new zv::db::LineEditBinder(dbeRep, dsoEdit, QStringLiteral("REPRESENT"));
     form->addRow(QStringLiteral("Representant for virksomheten:"), dbeRep);
 
-    edSaksbeh = CodeLookUp("edSaksbeh", QStringLiteral("SAKSBEH"), QStringLiteral("I"));
-    form->addRow(QStringLiteral("Saksbehandler:"), Narrow(edSaksbeh, 90));
-    edProsjekt = CodeLookUp("edProsjekt", QStringLiteral("PROSJEKT"), QStringLiteral("L"));
+    edSaksbeh = CodeLookUp(dsoEdit, "edSaksbeh", QStringLiteral("SAKSBEH"), QStringLiteral("I"));
+    form->addRow(QStringLiteral("Saksbehandler:"), NarrowRow(edSaksbeh, 90));
+    edProsjekt = CodeLookUp(dsoEdit, "edProsjekt", QStringLiteral("PROSJEKT"), QStringLiteral("L"));
     edProsjekt->ExtraBtnShow = true;
     edProsjekt->OnExtraBtnClick = [] {
         if (dmLookup) EditLookupTable(dmLookup->tKoder, QStringLiteral("Prosjekt"));
     };
-    form->addRow(QStringLiteral("Prosjekt:"), Narrow(edProsjekt, 90));
+    form->addRow(QStringLiteral("Prosjekt:"), NarrowRow(edProsjekt, 90));
 
     dbcUnderenh = new TDBVlxComboBox;
     dbcUnderenh->setObjectName(QStringLiteral("dbcUnderenh"));
@@ -275,14 +236,10 @@ void TfrmEdtMhvMain::FillSubUnits()
     if (t && t->active()) dbcUnderenh->ShowValue(t->isEmpty() && !t->editing() ? QString() : Text(*t, "UEHID"));
 }
 
-// The panels of the findings and the orders carry the addressee's name; a
-// list printed there is titled with it.
 void TfrmEdtMhvMain::ShowPanelCaptions()
 {
-    QString name;
-    if (TableDataSet* t = EditTable()) AdrName(Text(*t, "VIRID"), true, name);
-    SetPanelCaption(tabs_->Page(kUs), QStringLiteral("Undersøkelser: ") + name);
-    SetPanelCaption(tabs_->Page(kPlg), QStringLiteral("Pålegg/Vedtak: ") + name);
+    TableDataSet* t = EditTable();
+    ShowMhvPanelCaptions(*tabs_, t ? Text(*t, "VIRID") : QString());
 }
 
 void TfrmEdtMhvMain::OnLink(TfrmBrowse* child, const QString& key)
@@ -305,6 +262,7 @@ bool TfrmEdtMhvMain::RefusesTabChange(int index)
 
 bool TfrmEdtMhvMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!PageControl1) return TfrmEdit::eventFilter(watched, event);
     if (watched == PageControl1->tabBar() && event->type() == QEvent::MouseButtonPress) {
         const auto* me = static_cast<QMouseEvent*>(event);
         if (RefusesTabChange(PageControl1->tabBar()->tabAt(me->position().toPoint()))) return true;

@@ -51,7 +51,6 @@ private:
     void CreateModule();
     QWidget* CreateFields();
     void CreatePages();
-    TVxDbLookUp* CodeLookUp(const char* name, const QString& field, const QString& kind);
     void ConnectBehaviour();
 
     void AdressatExit();

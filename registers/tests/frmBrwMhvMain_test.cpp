@@ -4,6 +4,8 @@
 // assignment, and the read right.
 #include "MhvWindows.h"
 
+#include "framework/uGridManager.h"
+
 #include "registers/MhvSampleAssignment.h"
 #include "registers/Registers.h"
 #include "registers/frmBrwMhvMain.h"
@@ -40,16 +42,19 @@ Made& LastMade()
 }
 
 // A stand-in for a laboratory list (samples, orders): the inspection
-// samples with an addressee column, as the laboratory's list shows them.
+// samples with an addressee column, as the laboratory's list shows them. It
+// takes its record kind from the nearest of its owners that has a Tag.
 class TfrmFakeLabList : public TfrmBrowse {
 public:
     explicit TfrmFakeLabList(QWidget* parent) : TfrmBrowse(parent)
     {
         LastMade() = {};
-        if (parent) {
-            LastMade().ownerName = parent->objectName();
-            LastMade().ownerTag = parent->property("Tag").toInt();
-        }
+        for (QWidget* w = parent; w; w = w->parentWidget())
+            if (w->property("Tag").isValid()) {
+                LastMade().ownerName = w->objectName();
+                LastMade().ownerTag = w->property("Tag").toInt();
+                break;
+            }
         auto* t = new zv::db::TableDataSet(this);
         t->setDatabaseName(DataPath);
         t->setTableName(QStringLiteral("NMK24.DBF"));
@@ -73,7 +78,7 @@ protected:
         ListAndRecord::SetUp();
         addPractice();
         appendRows("NMKMHT", {{{"TSNID", "     11"}, {"VIRID", "0100105"}, {"TSNDATO", "20260304"}, {"GJELDER", "B"},
-                               {"SAKSBEH", "KBH"}, {"MERKNAD", "Uanmeldt befaring"}},
+                               {"SAKSBEH", "KBH"}},
                               {{"TSNID", "     12"}, {"VIRID", "0100112"}, {"TSNDATO", "20260310"}, {"GJELDER", "I"},
                                {"SAKSBEH", "OLS"}}});
         appendRows("NMKMHD", {{{"MHDID", "      1"}, {"TSNID", "     11"}, {"KODE", "TEMP"}, {"SVAR", "6"}},

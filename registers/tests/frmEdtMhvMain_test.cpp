@@ -52,6 +52,15 @@ protected:
     }
 
     QTabWidget* pages() const { return part<QTabWidget>("PageControl1"); }
+
+    // An item picked in a drop-down list, as the list reports the user's pick.
+    static void choose(QComboBox* combo, const QString& text)
+    {
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
 };
 
 TEST_F(InspectionRecord, ANewInspectionIsSavedOnlyWithItsAddresseeKindDateAndCaseOfficer)
@@ -66,7 +75,7 @@ TEST_F(InspectionRecord, ANewInspectionIsSavedOnlyWithItsAddresseeKindDateAndCas
     type("Inplace", QStringLiteral("100112"));
     EXPECT_EQ(field("VIRID"), QStringLiteral("0100112"));
     auto* kind = part<TDBVlxComboBox>("dbcGjelder");
-    kind->setCurrentIndex(kind->findText(QStringLiteral("Inspeksjon")));
+    choose(kind, QStringLiteral("Inspeksjon"));
     EXPECT_EQ(field("GJELDER"), QStringLiteral("I"));
     type("dbkalTilsynsDato", QStringLiteral("05.03.2026"));
     type("edSaksbeh", QStringLiteral("ols"));
@@ -74,7 +83,7 @@ TEST_F(InspectionRecord, ANewInspectionIsSavedOnlyWithItsAddresseeKindDateAndCas
     auto* units = part<TDBVlxComboBox>("dbcUnderenh");
     ASSERT_EQ(units->count(), 2);
     EXPECT_EQ(units->itemText(1), QStringLiteral("Kjøkken  SERV  Serveringssteder"));
-    units->setCurrentIndex(1);
+    choose(units, units->itemText(1));
     save();
     EXPECT_FALSE(form()->EditTable()->editing());
     EXPECT_EQ(column("NMKMHT", "TSNID"), (std::vector<std::string>{"     11", "     12"}));
