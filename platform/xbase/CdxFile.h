@@ -14,7 +14,7 @@
 // whenever they need a page that is not cached; a seek or a walk over cached
 // pages only reads the header, without a lock, to see that they are still
 // the file's, and steps inside the leaf it stands on without asking again for
-// up to a second. Changed pages are written when the outermost write lock
+// a moment (SharedTrust.h). Changed pages are written when the outermost write lock
 // is released (exclusive use: on flush() and close, or sooner when many are
 // held; the file's pages are then also read in place). An index in memory
 // (createInMemory) has no file and no lock: its cache is the index.
@@ -31,7 +31,6 @@
 #include "Error.h"
 #include "FileHandle.h"
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -262,7 +261,7 @@ private:
     Undo undo_;
     bool cachedOnly_ = false;                         // node() may not read the file
     std::vector<Step> readPath_;                      // the steps of the last seek (kept for its buffer)
-    std::chrono::steady_clock::time_point checkedAt_; // when the pages were last known to be the file's
+    int64_t checkedAt_ = 0;                           // when the pages were last known to be the file's (ms)
 };
 
 } // namespace xb

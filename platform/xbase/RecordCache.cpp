@@ -4,6 +4,8 @@
 
 namespace xb {
 
+using shared::kTrustMs;
+
 void RecordCache::setLayout(uint64_t headerLength, uint32_t recordLength)
 {
     drop();
@@ -14,18 +16,38 @@ void RecordCache::setLayout(uint64_t headerLength, uint32_t recordLength)
 
 const char* RecordCache::record(const FileHandle& file, uint32_t recno, uint32_t records)
 {
-    const size_t b = blockOf(recno);
-    const uint32_t first = uint32_t(b) * perBlock_ + 1;
+    const int64_t now = shared::nowMs();
     const bool inOrder = last_ + 1 == recno;
     last_ = recno;
-    const Clock::time_point now = Clock::now();
+    if (windowCount_ && recno - windowFirst_ < windowCount_ && now - windowReadAt_ < kTrustMs)
+        return window_.data() + size_t(recno - windowFirst_) * recordLength_;
+    if (inOrder) return fromWindow(file, recno, records, now);
+    return fromBlock(file, recno, records, now);
+}
+
+// Reading in record order: the records that follow come in the same read.
+const char* RecordCache::fromWindow(const FileHandle& file, uint32_t recno, uint32_t records, int64_t now)
+{
+    const uint32_t want = std::max<uint32_t>(1, uint32_t(kWindowBytes / recordLength_));
+    const uint32_t n = std::min(want, records >= recno ? records - recno + 1 : 1);
+    window_.resize(size_t(n) * recordLength_);
+    const size_t got = file.readAt(headerLength_ + uint64_t(recno - 1) * recordLength_, window_.data(), window_.size());
+    windowFirst_ = recno;
+    windowCount_ = uint32_t(got / recordLength_);
+    windowReadAt_ = now;
+    return windowCount_ ? window_.data() : nullptr;
+}
+
+const char* RecordCache::fromBlock(const FileHandle& file, uint32_t recno, uint32_t records, int64_t now)
+{
+    const size_t b = blockOf(recno);
+    const uint32_t first = uint32_t(b) * perBlock_ + 1;
     if (b < blocks_.size()) {
         Block& held = blocks_[b];
-        if (held.bytes && recno - first < held.count && now - held.readAt < kLifetime)
+        if (held.bytes && recno - first < held.count && now - held.readAt < kTrustMs)
             return held.bytes.get() + size_t(recno - first) * recordLength_;
         forget(b);
     }
-    if (inOrder && recno == first && b > 0) forget(b - 1);
     const uint32_t want = std::min(perBlock_, records >= first ? records - first + 1 : 1);
     auto bytes = std::make_unique<char[]>(size_t(want) * recordLength_);
     const size_t got = file.readAt(headerLength_ + uint64_t(first - 1) * recordLength_, bytes.get(),
@@ -64,8 +86,11 @@ void RecordCache::evict(size_t bytes)
 
 void RecordCache::update(uint32_t recno, std::string_view bytes)
 {
+    if (bytes.size() != recordLength_ || recno == 0) return;
+    if (windowCount_ && recno - windowFirst_ < windowCount_)
+        std::copy(bytes.begin(), bytes.end(), window_.data() + size_t(recno - windowFirst_) * recordLength_);
     const size_t b = blockOf(recno);
-    if (b >= blocks_.size() || !blocks_[b].bytes || bytes.size() != recordLength_) return;
+    if (b >= blocks_.size() || !blocks_[b].bytes) return;
     const uint32_t first = uint32_t(b) * perBlock_ + 1;
     if (recno - first >= blocks_[b].count) return;
     std::copy(bytes.begin(), bytes.end(), blocks_[b].bytes.get() + size_t(recno - first) * recordLength_);
@@ -73,11 +98,14 @@ void RecordCache::update(uint32_t recno, std::string_view bytes)
 
 void RecordCache::dropRecord(uint32_t recno)
 {
-    if (recno >= 1) forget(blockOf(recno));
+    if (recno == 0) return;
+    if (windowCount_ && recno - windowFirst_ < windowCount_) windowCount_ = 0;
+    forget(blockOf(recno));
 }
 
 void RecordCache::drop()
 {
+    windowCount_ = 0;
     blocks_.clear();
     order_.clear();
     held_ = 0;
@@ -85,8 +113,6 @@ void RecordCache::drop()
     last_ = 0;
 }
 
-// The block's bytes go; its place in order_ stays until it comes up (a block
-// read again meanwhile is then simply forgotten a little early).
 void RecordCache::forget(size_t block)
 {
     if (block >= blocks_.size() || !blocks_[block].bytes) return;
