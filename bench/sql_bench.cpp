@@ -69,9 +69,32 @@ int main(int argc, char** argv)
         }
         sqlite3_finalize(ins);
         exec(db, "COMMIT");
-        exec(db, "CREATE INDEX kode ON ref(KODE)");
-        exec(db, "CREATE INDEX tkode ON ref(T, KODE)");
     }
+
+    // The aggregate over the provider, then over the native table of the same
+    // rows (before its indexes exist: its fastest plan is a scan).
+    const char* aggregate = "SELECT T, COUNT(*), SUM(ANTALL) FROM ref GROUP BY T";
+    double providerMs = 1e300;
+    long long total = 0;
+    for (int run = 0; run < 3; ++run) {
+        const auto t = Clock::now();
+        zv::sql::Query q = conn.prepare(aggregate);
+        long long sum = 0;
+        while (q.next()) sum += (long long)q.value(2).number;
+        providerMs = std::min(providerMs, msSince(t));
+        total = sum;
+    }
+    double nativeMs = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        const auto t = Clock::now();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, aggregate, -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {}
+        sqlite3_finalize(st);
+        nativeMs = std::min(nativeMs, msSince(t));
+    }
+    exec(db, "CREATE INDEX kode ON ref(KODE)");
+    exec(db, "CREATE INDEX tkode ON ref(T, KODE)");
 
     // Keyed lookups: the codes of a sample of records, sought by KODE and by T+KODE.
     std::vector<std::pair<std::string, std::string>> keys;
@@ -124,27 +147,6 @@ int main(int argc, char** argv)
         std::printf("keyed lookup with prepare                                %9.4f ms\n", msSince(t));
     }
 
-    // The aggregate over the provider, then over the native table of the same rows.
-    const char* aggregate = "SELECT T, COUNT(*), SUM(ANTALL) FROM ref GROUP BY T";
-    double providerMs = 1e300;
-    long long total = 0;
-    for (int run = 0; run < 3; ++run) {
-        const auto t = Clock::now();
-        zv::sql::Query q = conn.prepare(aggregate);
-        long long sum = 0;
-        while (q.next()) sum += (long long)q.value(2).number;
-        providerMs = std::min(providerMs, msSince(t));
-        total = sum;
-    }
-    double nativeMs = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        const auto t = Clock::now();
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, aggregate, -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {}
-        sqlite3_finalize(st);
-        nativeMs = std::min(nativeMs, msSince(t));
-    }
     sqlite3_close(db);
     std::printf("aggregate     %s  (tables in shared use)\n", aggregate);
     std::printf("  provider %8.1f ms   native SQLite %8.1f ms   ratio %.2f (goal <= 2)   (SUM(ANTALL) = %lld)\n",

@@ -225,6 +225,7 @@ void CdxFile::trimCache()
                 ++c;
             } else {
                 c = cache_.erase(c);
+                bumpGeneration();  // what peek() remembers may be gone
                 --drop;
             }
         }
@@ -565,6 +566,15 @@ std::shared_ptr<Node> CdxFile::node(const CdxTag& tag, uint32_t page)
         damaged(tag, e.what());
     }
     cache_[page] = n;
+    return n;
+}
+
+const Node* CdxFile::peek(const CdxTag& tag, uint32_t page)
+{
+    Recent& r = recent_[(page / kPageSize) % recent_.size()];
+    if (r.node && r.page == page && r.generation == generation_) return r.node;
+    const Node* n = node(tag, page).get();   // the cache keeps it
+    r = {page, generation_, n};
     return n;
 }
 

@@ -42,25 +42,32 @@ const char* RecordCache::fromBlock(const FileHandle& file, uint32_t recno, uint3
 {
     const size_t b = blockOf(recno);
     const uint32_t first = uint32_t(b) * perBlock_ + 1;
-    if (b < blocks_.size()) {
-        Block& held = blocks_[b];
-        if (held.bytes && recno - first < held.count && now - held.readAt < kTrustMs)
-            return held.bytes.get() + size_t(recno - first) * recordLength_;
-        forget(b);
+    const auto it = blocks_.find(b);
+    if (it != blocks_.end() && it->second.bytes && recno - first < it->second.count &&
+        now - it->second.readAt < kTrustMs)
+        return it->second.bytes.get() + size_t(recno - first) * recordLength_;
+    // A block met once only needs its one record (a seek); met again in a
+    // moment, or held before, it is read whole (a walk that jumps about).
+    const bool whole = it != blocks_.end() && (it->second.bytes || now - it->second.readAt < kTrustMs);
+    if (it != blocks_.end()) forget(b);
+    if (!whole) {
+        blocks_[b] = Block{nullptr, 0, now};
+        single_.resize(recordLength_);
+        const size_t got = file.readAt(headerLength_ + uint64_t(recno - 1) * recordLength_, single_.data(), recordLength_);
+        return got == recordLength_ ? single_.data() : nullptr;
     }
     const uint32_t want = std::min(perBlock_, records >= first ? records - first + 1 : 1);
     auto bytes = std::make_unique<char[]>(size_t(want) * recordLength_);
     const size_t got = file.readAt(headerLength_ + uint64_t(first - 1) * recordLength_, bytes.get(),
                                    size_t(want) * recordLength_);
-    const uint32_t whole = uint32_t(got / recordLength_);
-    if (recno - first >= whole) return nullptr;
-    evict(size_t(whole) * recordLength_);
-    if (blocks_.size() <= b) blocks_.resize(b + 1);
-    blocks_[b] = {std::move(bytes), whole, now};
-    held_ += size_t(whole) * recordLength_;
-    ++heldBlocks_;
+    const uint32_t count = uint32_t(got / recordLength_);
+    if (recno - first >= count) return nullptr;
+    evict(size_t(count) * recordLength_);
+    Block& block = blocks_[b];
+    block = {std::move(bytes), count, now};
+    held_ += size_t(count) * recordLength_;
     order_.push_back(b);
-    return blocks_[b].bytes.get() + size_t(recno - first) * recordLength_;
+    return block.bytes.get() + size_t(recno - first) * recordLength_;
 }
 
 // Makes room for `bytes` more, oldest blocks first; order_ also loses the
@@ -71,11 +78,11 @@ void RecordCache::evict(size_t bytes)
         forget(order_.front());
         order_.pop_front();
     }
-    if (order_.size() > 2 * heldBlocks_ + 64) {
-        std::vector<bool> kept(blocks_.size(), false);
+    if (order_.size() > 2 * blocks_.size() + 64) {
+        std::unordered_map<size_t, bool> kept;
         std::deque<size_t> current;
         for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
-            if (*it < blocks_.size() && blocks_[*it].bytes && !kept[*it]) {
+            if (blocks_.count(*it) && !kept[*it]) {
                 kept[*it] = true;
                 current.push_front(*it);
             }
@@ -90,10 +97,11 @@ void RecordCache::update(uint32_t recno, std::string_view bytes)
     if (windowCount_ && recno - windowFirst_ < windowCount_)
         std::copy(bytes.begin(), bytes.end(), window_.data() + size_t(recno - windowFirst_) * recordLength_);
     const size_t b = blockOf(recno);
-    if (b >= blocks_.size() || !blocks_[b].bytes) return;
+    const auto it = blocks_.find(b);
+    if (it == blocks_.end()) return;
     const uint32_t first = uint32_t(b) * perBlock_ + 1;
-    if (recno - first >= blocks_[b].count) return;
-    std::copy(bytes.begin(), bytes.end(), blocks_[b].bytes.get() + size_t(recno - first) * recordLength_);
+    if (recno - first >= it->second.count) return;
+    std::copy(bytes.begin(), bytes.end(), it->second.bytes.get() + size_t(recno - first) * recordLength_);
 }
 
 void RecordCache::dropRecord(uint32_t recno)
@@ -109,16 +117,15 @@ void RecordCache::drop()
     blocks_.clear();
     order_.clear();
     held_ = 0;
-    heldBlocks_ = 0;
     last_ = 0;
 }
 
 void RecordCache::forget(size_t block)
 {
-    if (block >= blocks_.size() || !blocks_[block].bytes) return;
-    held_ -= size_t(blocks_[block].count) * recordLength_;
-    --heldBlocks_;
-    blocks_[block] = Block{};
+    const auto it = blocks_.find(block);
+    if (it == blocks_.end()) return;
+    held_ -= size_t(it->second.count) * recordLength_;   // 0 for a block read once
+    blocks_.erase(it);
 }
 
 } // namespace xb

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace xb {
@@ -44,8 +45,8 @@ public:
 
 private:
     struct Block {
-        std::unique_ptr<char[]> bytes;
-        uint32_t count = 0;          // records held, from the block's first
+        std::unique_ptr<char[]> bytes;   // null: only one record of it was read, at readAt
+        uint32_t count = 0;              // records held, from the block's first
         int64_t readAt = 0;
     };
     size_t blockOf(uint32_t recno) const { return (recno - 1) / perBlock_; }
@@ -59,15 +60,15 @@ private:
     uint32_t perBlock_ = 1;
     uint32_t last_ = 0;              // the record given last
 
+    std::string single_;             // the record a seek read on its own
     std::string window_;             // records windowFirst_.. read in record order
     uint32_t windowFirst_ = 0;
     uint32_t windowCount_ = 0;
     int64_t windowReadAt_ = 0;
 
-    std::vector<Block> blocks_;      // by block number; empty bytes: not held
+    std::unordered_map<size_t, Block> blocks_;   // by block number
     std::deque<size_t> order_;       // blocks held, oldest first (and places of some forgotten)
     size_t held_ = 0;                // bytes held in blocks
-    size_t heldBlocks_ = 0;
 };
 
 } // namespace xb
