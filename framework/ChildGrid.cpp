@@ -1,5 +1,7 @@
 #include "ChildGrid.h"
 
+#include "uHelp.h"
+
 #include "uFormServices.h"
 #include "uFrmBrowse.h"
 #include "core/uGlobals.h"
@@ -116,9 +118,8 @@ void TChildGrid::SetParentHelpContext(bool on)
     if (!on) {
         child_->HelpContext = childHelpContext_;
     } else if (owner_) {
-        const QVariant ctx = owner_->property("HelpContext");
-        if (auto* b = qobject_cast<TfrmBrowse*>(owner_.data())) child_->HelpContext = b->HelpContext;
-        else if (ctx.isValid()) child_->HelpContext = ctx.toInt();
+        // The host's context, a list's or a record window's alike.
+        if (const int context = HelpContextOf(owner_); context > 0) child_->HelpContext = context;
     }
 }
 

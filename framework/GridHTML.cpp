@@ -4,6 +4,8 @@
 #include "Wait.h"
 #include "uHTML.h"
 
+#include "sys/Dialogs.h"
+
 
 #include <QApplication>
 #include <QFile>
@@ -55,17 +57,23 @@ bool GridToHTML(const QString& Title, const QString& Heading, const QString& Sub
     ShowWait(QStringLiteral("Lager HTML..."));
     const QString path = TemporaryExportFile(QStringLiteral("tvR"), QStringLiteral(".HTML"));
     bool written = false;
+    QString why;
     {
         QFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            written = f.write(GridHtmlPage(Title, Heading, SubHeading, g).toUtf8()) >= 0;
+            const QByteArray page = GridHtmlPage(Title, Heading, SubHeading, g).toUtf8();
+            written = f.write(page) == page.size() && f.flush();
+            if (!written) why = f.errorString();
             f.close();
+        } else {
+            why = f.errorString();
         }
     }
     HideWait();
     QApplication::restoreOverrideCursor();
     if (!written) {
         QFile::remove(path);
+        zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke lage HTML-filen ") + path + QStringLiteral(":\r") + why);
         return false;
     }
     if (ShowHTML(Title, path, false, false)) {

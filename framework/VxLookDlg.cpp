@@ -129,6 +129,7 @@ TfrmLookDlg::TfrmLookDlg(zv::db::TableDataSet* table, const QVector<LookupTag>& 
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(dgSearch, &QTableView::doubleClicked, btnOK, &QPushButton::click);
+    dgSearch->installEventFilter(this);
     connect(edSok, &QLineEdit::textEdited, this, [this](const QString& t) { Search(t); });
     connect(cbOrder, &QComboBox::activated, this, &TfrmLookDlg::orderChanged);
     connect(dgSearch->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmLookDlg::TitleClick);
@@ -228,6 +229,30 @@ void TfrmLookDlg::paintTitles()
         if (f && f->name().toUpper() == shown) titleColumn_ = c;
     }
     dgSearch->horizontalHeader()->setStyleSheet(QString());
+}
+
+bool TfrmLookDlg::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == dgSearch && e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        const bool character = !key->text().isEmpty() && key->text()[0].isPrint()
+                               && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        switch (key->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            keyPressEvent(key);
+            return true;
+        default:
+            if (character) {
+                keyPressEvent(key);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void TfrmLookDlg::keyPressEvent(QKeyEvent* e)

@@ -68,6 +68,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // The grid takes its keys first; the dialog's own keys (typing into the
+    // search text, Enter, Esc, Del) are seen before it, as on the dialog.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void orderChanged(int index);

@@ -152,6 +152,21 @@ void TVxLookUp::placeLabel()
         label_->move(geometry().left(), geometry().bottom() + 1 + 6);
 }
 
+void TVxLookUp::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Delete && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !isReadOnly()
+        && !DialogActive()) {
+        if (!text().isEmpty()) {
+            setText(QString());
+            setModified(true);
+            // As typed: a bound edit writes the empty code to its field.
+            emit textEdited(QString());
+        }
+        return;
+    }
+    TVlxComboDLG::keyPressEvent(e);
+}
+
 bool TVxLookUp::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == label_ && label_) {

@@ -104,6 +104,8 @@ public:
     std::function<int(TfrmLookDlg&)> RunDialog;
 
 protected:
+    // Del empties the text (and, bound, the field), as a user clears a code.
+    void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

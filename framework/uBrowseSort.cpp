@@ -3,6 +3,7 @@
 #include "VlxEdit.h"
 #include "VxLookUp.h"
 
+#include "core/uTraceList.h"
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
 #include "sys/Dialogs.h"
@@ -14,6 +15,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+
+TSearchCombo::TSearchCombo(QWidget* parent) : QComboBox(parent)
+{
+    setEditable(true);
+    // Typed text is a search, not an item to keep.
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+void TSearchCombo::showPopup()
+{
+    emit aboutToDropDown();
+    QComboBox::showPopup();
+}
 
 TBrowseSort::TBrowseSort(QObject* owner, zv::db::GridModel& model, zv::db::TableDataSet& table, QLabel* lblSok,
                          QComboBox* cbSok)
@@ -222,8 +236,9 @@ void TBrowseSort::cbSokDropDown(zv::db::TableDataSet& listTable)
         listTable.setDescending(table_.descending());
         if (table_.recNo() != 0) listTable.gotoRecNo(table_.recNo());
         cbSok_->addItems(DropDownValues(listTable, field->name(), cbSok_->maxVisibleItems()));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // What was read so far is offered.
+        TraceFailure(QStringLiteral("Verdiliste for ") + field->name(), e);
     }
     cbSok_->setEditText(text);
 }

@@ -6,13 +6,13 @@
 
 #include "uListSort.h"
 
+#include <QComboBox>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
 class QColor;
-class QComboBox;
 class QLabel;
 class QTimer;
 class QWidget;
@@ -23,6 +23,19 @@ namespace zv::db {
 class GridModel;
 class TableDataSet;
 }
+
+// The tool bar's search combo: typed text for the quick search and, when
+// its list is opened, the next values of the sort column.
+class TSearchCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TSearchCombo(QWidget* parent = nullptr);
+    void showPopup() override;
+
+signals:
+    // Just before the list opens: the time to fill it.
+    void aboutToDropDown();
+};
 
 class TBrowseSort : public QObject {
     Q_OBJECT

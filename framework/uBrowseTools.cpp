@@ -1,5 +1,7 @@
 #include "uBrowseTools.h"
 
+#include <algorithm>
+
 #include "uColumnLayout.h"
 #include "VlxEdit.h"
 #include "VxLookUp.h"
@@ -9,13 +11,16 @@
 
 #include "core/uGlobals.h"
 #include "core/uSecClass.h"
+#include "core/uTraceList.h"
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
 #include "sys/Clock.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
 #include <QEvent>
@@ -78,9 +83,15 @@ TBrowseTools::TBrowseTools(TfrmBrowse& list) : QObject(&list), list_(list)
     list.addAction(Tilbakestillkolonner1);
     connect(Tilbakestillkolonner1, &QAction::triggered, this, [this] { ResetColumns(); });
     if (list.popGrid) {
-        list.popGrid->addAction(acUtforsk);
+        list.popGrid->insertAction(list.acSpeedEdit, acUtforsk);
         list.popGrid->addAction(Tilbakestillkolonner1);
         connect(list.popGrid, &QMenu::aboutToShow, this, &TBrowseTools::UpdateTreeAction);
+    }
+    // "V&is": the tree, the outlook panel, the columns back as they were.
+    if (list.mnuVis) {
+        list.mnuVis->insertAction(list.Mappeliste1, acUtforsk);
+        list.mnuVis->addAction(Tilbakestillkolonner1);
+        connect(list.mnuVis, &QMenu::aboutToShow, this, &TBrowseTools::UpdateTreeAction);
     }
     list.dbgBrowse->installEventFilter(this);
 
@@ -93,6 +104,11 @@ TBrowseTools::TBrowseTools(TfrmBrowse& list) : QObject(&list), list_(list)
     list.dbgBrowse->horizontalHeader()->setSectionsClickable(true);
     connect(list.dbgBrowse->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int logical) { Sort->TitleClick(logical); });
+    if (auto* combo = qobject_cast<TSearchCombo*>(list.cbSok)) {
+        connect(combo, &TSearchCombo::aboutToDropDown, this, &TBrowseTools::DropDown);
+        combo->installEventFilter(this);
+        if (combo->lineEdit()) combo->lineEdit()->installEventFilter(this);
+    }
     list.installEventFilter(this);
     if (list.isVisible()) LoadColumns();
 }
@@ -126,6 +142,45 @@ void TBrowseTools::ResetColumns()
 void TBrowseTools::PrintList()
 {
     ListToHTML(list_.windowTitle(), list_.dbgBrowse, zv::sys::Clock::current().now());
+}
+
+void TBrowseTools::SearchComboEnter()
+{
+    if (list_.SpeedEditing()) return;
+    if (Sort->tmrSok->isActive()) Sort->tmrSokTimer();
+    list_.OpenRow();
+}
+
+zv::db::TableDataSet* TBrowseTools::ListCursor()
+{
+    zv::db::TableDataSet* table = list_.ListTable();
+    if (!table || !table->active()) return nullptr;
+    if (listCursor_ && listCursor_->active() && listCursor_->filePath() == table->filePath()) return listCursor_;
+    if (!listCursor_) {
+        listCursor_ = new zv::db::TableDataSet(this);
+        listCursor_->setName(QStringLiteral("ListTable"));
+    }
+    try {
+        listCursor_->close();
+        listCursor_->setDatabaseName(table->databaseName());
+        listCursor_->setTableName(table->tableName());
+        listCursor_->open();
+        // The orders the list was sorted by (temporary index files) too.
+        for (const QString& file : table->indexFiles())
+            if (!listCursor_->indexFiles().contains(file, Qt::CaseInsensitive)) listCursor_->addIndexFile(file);
+        if (!table->indexName().isEmpty() && listCursor_->tagNames().contains(table->indexName(), Qt::CaseInsensitive))
+            listCursor_->setIndexName(table->indexName());
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Andre peker til ") + list_.objectName(), e);
+        if (listCursor_->active()) listCursor_->close();
+        return nullptr;
+    }
+    return listCursor_;
+}
+
+void TBrowseTools::DropDown()
+{
+    if (zv::db::TableDataSet* cursor = ListCursor()) Sort->cbSokDropDown(*cursor);
 }
 
 void TBrowseTools::PutSearchEdits()
@@ -172,8 +227,20 @@ void TBrowseTools::UpdateTreeAction()
     acUtforsk->setChecked(Tree->twBrowse->isVisible());
 }
 
+void TBrowseTools::SizeTreePane()
+{
+    // The first time the tree shows it takes a narrow strip; the user's
+    // later sizing of the splitter stays.
+    if (treeSized_) return;
+    treeSized_ = true;
+    const int width = brwSplitTreeView->width();
+    const int tree = std::min(220, std::max(120, width / 4));
+    brwSplitTreeView->setSizes({tree, std::max(1, width - tree)});
+}
+
 void TBrowseTools::ShowTreeNodes(const QVector<TTreeNode>& nodes)
 {
+    SizeTreePane();
     Tree->ShowNodes(nodes);
     ShowSearchEdit(nullptr);
     UpdateTreeAction();
@@ -183,6 +250,7 @@ void TBrowseTools::ShowTree(bool on)
 {
     if (Tree->TreeKeyField.isEmpty() || list_.IsChildGrid()) return;
     ShowSearchEdit(on ? nullptr : list_.cbSok);
+    if (on) SizeTreePane();
     if (on) Tree->Show();
     else Tree->Hide();
 }
@@ -222,9 +290,28 @@ bool TBrowseTools::eventFilter(QObject* watched, QEvent* event)
         if (SortKey(key->key(), key->modifiers())) return true;
         if (IsCharacterKey(*key)) Sort->tmrSok->start();
     }
+    if (event->type() == QEvent::KeyPress && list_.cbSok
+        && (watched == list_.cbSok || watched == list_.cbSok->lineEdit())) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::AltModifier)
+            && !list_.cbSok->view()->isVisible()) {
+            SearchComboEnter();
+            return true;
+        }
+    }
     if (watched == &list_) {
-        if (event->type() == QEvent::Show && !columnsLoaded_) LoadColumns();
-        else if (event->type() == QEvent::Close) SaveColumns();
+        if (event->type() == QEvent::Show) {
+            if (!columnsLoaded_) LoadColumns();
+            // The order the list opened in marks its column, so the title
+            // shows it and Ctrl+arrows sort from there.
+            if (!sortMarked_) {
+                sortMarked_ = true;
+                const QModelIndex current = list_.dbgBrowse->currentIndex();
+                Sort->MarkSortColumn(current.isValid() ? current.column() : 0);
+            }
+        } else if (event->type() == QEvent::Close) {
+            SaveColumns();
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -16,6 +16,10 @@ class QKeyEvent;
 class QSplitter;
 class TfrmBrowse;
 
+namespace zv::db {
+class TableDataSet;
+}
+
 class TBrowseTools : public QObject {
     Q_OBJECT
 public:
@@ -56,11 +60,24 @@ public:
     // Shows one of the tool bar's search edits (the combo, the lookup edit,
     // the date edit) and hides the others; nullptr hides all three.
     void ShowSearchEdit(QWidget* edit);
+    // The search combo's list: the next values of the sort column, read
+    // through a second cursor on the list's table so the list stays put.
+    void DropDown();
+    // The second cursor on the list's table (opened on first need, opened
+    // again when the list's table changed); nullptr when it cannot be opened.
+    zv::db::TableDataSet* ListCursor();
 
 private:
     void PutSearchEdits();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Enter in the search combo: the pending quick search, then the row opens.
+    void SearchComboEnter();
+    void SizeTreePane();
+
     TfrmBrowse& list_;
     bool columnsLoaded_ = false;
+    bool sortMarked_ = false;
+    bool treeSized_ = false;
+    QPointer<zv::db::TableDataSet> listCursor_;
 };

@@ -1,7 +1,10 @@
 #include "uDlgBase.h"
 
+#include "uHelp.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 TfrmDlgBase::TfrmDlgBase(QWidget* parent) : QDialog(parent)
@@ -30,4 +33,8 @@ TfrmDlgBase::TfrmDlgBase(QWidget* parent) : QDialog(parent)
     buttons->addWidget(BitBtn3);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { ShowHelp(HelpContextOf(this)); });
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+    f1->setObjectName(QStringLiteral("HelpKey"));
+    connect(f1, &QShortcut::activated, this, [this] { ShowHelp(HelpContextOf(this)); });
 }

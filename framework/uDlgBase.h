@@ -1,5 +1,7 @@
 // TfrmDlgBase: the dialog base: a client panel for the dialog's controls and a
-// bottom panel with OK, "Avbryt" and "&Hjelp".
+// bottom panel with OK, "Avbryt" and "&Hjelp". "&Hjelp" and F1 open the help
+// at the dialog's help context (SetHelpContext; a dialog that names a context
+// per page sets it as the page changes).
 #pragma once
 
 #include <QDialog>

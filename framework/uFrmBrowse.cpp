@@ -2,11 +2,13 @@
 
 #include <QPointer>
 
+#include "uBrowseSort.h"
 #include "uBrowseTools.h"
 
 #include "uFrmEdit.h"
 #include "uGauge.h"
 #include "uGridManager.h"
+#include "uHelp.h"
 #include "uLabelDlg.h"
 #include "uListFilter.h"
 
@@ -26,6 +28,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaProperty>
@@ -61,6 +64,42 @@ public:
         list_->SpeedEditWrite(index.row(), index.column(), editor->property(prop.constData()));
     }
 
+protected:
+    // Enter in the cell writes the value and goes on to the next row, as
+    // Enter does in the grid.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(watched);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                list_->SpeedEditEnter();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
+private:
+    TfrmBrowse* list_;
+};
+
+// The grid's rows: while speed edit is on, the data columns take typed values
+// (calculated and lookup columns stay read-only).
+class TBrowseGridModel : public zv::db::GridModel {
+public:
+    TBrowseGridModel(zv::db::DataSource* source, TfrmBrowse* list) : GridModel(source, list), list_(list) {}
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = GridModel::flags(index);
+        if (!list_->SpeedEditing()) return f;
+        const zv::db::Field* field = columnField(index.column());
+        if (field && field->isData() && !field->readOnly()) f |= Qt::ItemIsEditable;
+        return f;
+    }
+
 private:
     TfrmBrowse* list_;
 };
@@ -88,7 +127,7 @@ TfrmBrowse::TfrmBrowse(QWidget* parent) : QWidget(parent)
     dsoBrowse = new zv::db::DataSource(this);
     dsoBrowse->setObjectName(QStringLiteral("dsoBrowse"));
     dsoBrowse->setAutoEdit(false);
-    gridModel = new zv::db::GridModel(dsoBrowse, this);
+    gridModel = new TBrowseGridModel(dsoBrowse, this);
 
     layoutMain = new QVBoxLayout(this);
     layoutMain->setContentsMargins(0, 0, 0, 0);
@@ -131,6 +170,9 @@ TfrmBrowse::TfrmBrowse(QWidget* parent) : QWidget(parent)
 
 TfrmBrowse::~TfrmBrowse()
 {
+    // Freed without a close (its host or the main window went): the record
+    // windows it owns still hold their changes; the user decides on them now.
+    for (TfrmEdit* form : findChildren<TfrmEdit*>(Qt::FindDirectChildrenOnly)) form->SaveBeforeGoing();
     // A sub-list takes its relation with it.
     if (ParentForm) {
         if (auto* rel = ParentForm->findChild<TChildGrid*>(QStringLiteral("REL") + objectName(),
@@ -163,7 +205,12 @@ void TfrmBrowse::BuildActions()
     acSpeedEdit->setCheckable(true);
     pne1 = make("pne1", QStringLiteral("Å&pne"));
     acFind = make("acFind", QStringLiteral("Sø&k"));
-    HelpContents1 = make("HelpContents1", QStringLiteral("&Hjelp"), QKeySequence(Qt::Key_F1));
+    HelpContents1 = make("HelpContents1", QStringLiteral("&Hjelp"));
+    EditCopy1 = make("EditCopy1", QStringLiteral("&Kopier"), QKeySequence(QStringLiteral("Ctrl+C")));
+    EditCut1 = make("EditCut1", QStringLiteral("K&lipp ut"), QKeySequence(QStringLiteral("Ctrl+X")));
+    EditPaste1 = make("EditPaste1", QStringLiteral("Lim &inn"), QKeySequence(QStringLiteral("Ctrl+V")));
+    // The keys belong to the focused edit and the grid; the items only show them.
+    for (QAction* a : {EditCopy1, EditCut1, EditPaste1}) a->setShortcutContext(Qt::WidgetShortcut);
     bClose = make("bClose", QStringLiteral("Lukk"));
     bClose->setToolTip(QStringLiteral("Lukk vinduet"));
     acHistorikk = make("acHistorikk", QStringLiteral("Historikk"), QKeySequence(QStringLiteral("Ctrl+Alt+H")));
@@ -194,7 +241,20 @@ void TfrmBrowse::BuildActions()
     connect(acMarkAll, &QAction::triggered, this, [this] { MarkAll(); });
     connect(acSpeedEdit, &QAction::toggled, this, [this](bool on) { SetSpeedEdit(on); });
     connect(pne1, &QAction::triggered, this, [this] { OpenRow(); });
+    connect(EditCopy1, &QAction::triggered, this, [this] { ClipboardAction([](QLineEdit& e) { e.copy(); }); });
+    connect(EditCut1, &QAction::triggered, this, [this] { ClipboardAction([](QLineEdit& e) { e.cut(); }); });
+    connect(EditPaste1, &QAction::triggered, this, [this] { ClipboardAction([](QLineEdit& e) { e.paste(); }); });
     connect(bClose, &QAction::triggered, this, [this] { close(); });
+    connect(HelpContents1, &QAction::triggered, this, [this] { ShowHelp(HelpContext); });
+    UpdateHelpKey();
+}
+
+void TfrmBrowse::UpdateHelpKey()
+{
+    // Docked, the window around the list has F1 (a second one would make
+    // the key ambiguous and neither would run); it finds the list's context
+    // from the focused control.
+    if (HelpContents1) HelpContents1->setShortcut(isWindow() ? QKeySequence(Qt::Key_F1) : QKeySequence());
 }
 
 void TfrmBrowse::BuildMenus()
@@ -202,16 +262,46 @@ void TfrmBrowse::BuildMenus()
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     MainMenu1->setNativeMenuBar(false);
+    // The groups take the places of the main window's menus of the same
+    // group while the list is the area list.
+    mnuVis = MainMenu1->addMenu(QStringLiteral("V&is"));
+    mnuVis->setObjectName(QStringLiteral("Vis1Browse"));
+    mnuVis->menuAction()->setProperty("GroupIndex", 1);
+    Mappeliste1 = mnuVis->addAction(QStringLiteral("&Vis outlookfeltet"));
+    Mappeliste1->setObjectName(QStringLiteral("Mappeliste1"));
+    Mappeliste1->setCheckable(true);
+    connect(Mappeliste1, &QAction::triggered, this, [this](bool on) {
+        if (QWidget* outlook = OutlookPanel()) outlook->setVisible(on);
+    });
+    connect(mnuVis, &QMenu::aboutToShow, this, [this] {
+        QWidget* outlook = OutlookPanel();
+        Mappeliste1->setVisible(outlook != nullptr);
+        Mappeliste1->setChecked(outlook && outlook->isVisibleTo(outlook->window()));
+    });
+
     QMenu* edit = MainMenu1->addMenu(QStringLiteral("&Rediger"));
+    edit->setObjectName(QStringLiteral("Rediger1Browse"));
     edit->menuAction()->setProperty("GroupIndex", 2);
+    edit->addActions({EditCopy1, EditCut1, EditPaste1});
+    edit->addSeparator();
     edit->addActions({acMarkAll, DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1});
     edit->addSeparator();
-    edit->addActions({DataSetInsert1, DataSetDelete1, acSpeedEdit});
-    QMenu* action = MainMenu1->addMenu(QStringLiteral("&Handling"));
+    edit->addActions({DataSetInsert1, DataSetDelete1, acFind, acSpeedEdit});
+    connect(edit, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
+
+    QMenu* action = Data1 = MainMenu1->addMenu(QStringLiteral("&Handling"));
+    action->setObjectName(QStringLiteral("Data1"));
     action->menuAction()->setProperty("GroupIndex", 4);
-    action->addActions({acPrint, acExcel});
+    Tabeller1 = action->addMenu(QStringLiteral("&Tabeller"));
+    Tabeller1->setObjectName(QStringLiteral("Tabeller1"));
+    action->addActions({acHistorikk, acLabelprint, acLabelDlg});
     action->addSeparator();
-    action->addActions({acLabelprint, acLabelDlg});
+    action->addActions({acPrint, acExcel});
+    // "&Tabeller" is there for the registers that put their code tables in it.
+    connect(action, &QMenu::aboutToShow, this,
+            [this] { Tabeller1->menuAction()->setVisible(!Tabeller1->actions().isEmpty()); });
+    Tabeller1->menuAction()->setVisible(false);
+
     mnuVindu = MainMenu1->addMenu(QStringLiteral("Vindu"));
     mnuVindu->setObjectName(QStringLiteral("mnuVindu"));
     mnuVindu->menuAction()->setProperty("GroupIndex", 6);
@@ -222,7 +312,23 @@ void TfrmBrowse::BuildMenus()
 
     popGrid = new QMenu(this);
     popGrid->setObjectName(QStringLiteral("popGrid"));
-    popGrid->addActions({pne1, DataSetInsert1, DataSetDelete1, acLabelprint, acLabelDlg, acSpeedEdit});
+    popGrid->addActions({pne1, DataSetInsert1, DataSetDelete1, acHistorikk, acLabelprint, acLabelDlg, acSpeedEdit});
+    connect(popGrid, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
+}
+
+QWidget* TfrmBrowse::OutlookPanel() const
+{
+    const auto* host = dynamic_cast<const TListPanelHost*>(window());
+    return host ? host->OutlookPanel() : nullptr;
+}
+
+void TfrmBrowse::ClipboardAction(const std::function<void(QLineEdit&)>& edit)
+{
+    // The clipboard items act on the text the user is in (the search combo,
+    // a search row); the grid copies its current cell by itself.
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->lineEdit()) focus = combo->lineEdit();
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) edit(*line);
 }
 
 void TfrmBrowse::BuildToolBar()
@@ -248,9 +354,8 @@ void TfrmBrowse::BuildToolBar()
     lblSok->setObjectName(QStringLiteral("lblSok"));
     lblSok->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     tbBrowse->addWidget(lblSok);
-    cbSok = new QComboBox(tbBrowse);
+    cbSok = new TSearchCombo(tbBrowse);
     cbSok->setObjectName(QStringLiteral("cbSok"));
-    cbSok->setEditable(true);
     cbSok->setMinimumWidth(140);
     tbBrowse->addWidget(cbSok);
     layoutMain->addWidget(tbBrowse);
@@ -403,6 +508,8 @@ void TfrmBrowse::UpdateActions()
     for (QAction* a : {DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1})
         a->setEnabled(browsing && !ds->isEmpty());
     acSpeedEdit->setEnabled(ds && ds->active() && FormHasRight(Kind, rtChange));
+    // "&Merk alt" marks in the list the window manager works with.
+    acMarkAll->setEnabled(ds && ds->active() && GridManager && GridManager->ActiveForm());
     const bool labels = ds && HasLabelFields(*ds);
     for (QAction* a : {acLabelprint, acLabelDlg}) a->setVisible(labels);
 }
@@ -588,6 +695,27 @@ void TfrmBrowse::SetSpeedEdit(bool on)
                                   : QAbstractItemView::NoEditTriggers);
     if (on) timerBrowse->stop();
     else timerBrowse->start();
+}
+
+void TfrmBrowse::SpeedEditEnter()
+{
+    DataSet* ds = dsoBrowse->dataSet();
+    if (!speedEditing_ || !ds || !ds->active() || ds->isEmpty()) return;
+    const QModelIndex at = dbgBrowse->currentIndex();
+    const int row = at.isValid() ? at.row() : gridModel->currentRow();
+    if (row + 1 < gridModel->rowCount()) {
+        dbgBrowse->setCurrentIndex(gridModel->index(row + 1, at.isValid() ? at.column() : 0));
+        return;
+    }
+    // The last row: a value still pending is written.
+    if (!ds->editing()) return;
+    try {
+        ds->post();
+    } catch (const zv::db::Abort&) {
+        // The refusal told the user why; the row stays in edit.
+    } catch (const std::exception& e) {
+        Dialogs::current().message(QString::fromUtf8(e.what()));
+    }
 }
 
 bool TfrmBrowse::SpeedEditWrite(int row, int column, const QVariant& value)
@@ -897,6 +1025,9 @@ void TfrmBrowse::OnGridKey(int key, Qt::KeyboardModifiers mods, bool& handled)
         if (key == Qt::Key_Escape) {
             SetSpeedEdit(false);
             handled = true;
+        } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
+            SpeedEditEnter();
+            handled = true;
         }
         return;
     }
@@ -946,6 +1077,7 @@ void TfrmBrowse::changeEvent(QEvent* event)
     // Only a floating list is activated as a window of its own; docked lists
     // follow the focus (dbgBrowseEnter and the window manager).
     if (event->type() == QEvent::ActivationChange && isWindow() && isActiveWindow()) FormActivate();
+    if (event->type() == QEvent::ParentChange) UpdateHelpKey();
     QWidget::changeEvent(event);
 }
 
@@ -961,6 +1093,7 @@ void TfrmBrowse::FormActivate()
 void TfrmBrowse::dbgBrowseEnter()
 {
     if (GridManager) GridManager->ShowListHeader(this);
+    UpdateActions();
 }
 
 void TfrmBrowse::dbgBrowseDrawColumnCell()

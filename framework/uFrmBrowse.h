@@ -27,6 +27,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QTableView;
@@ -55,6 +56,8 @@ class TBrowseTools;
 class TfrmBrowse : public QWidget, public TRelationHost, public TListWindow, public TSearchHost {
     Q_OBJECT
     Q_PROPERTY(bool IsChildGrid READ IsChildGrid)
+    // The help context as the help finds it from any control of the window.
+    Q_PROPERTY(int helpContext READ helpContext WRITE setHelpContext)
 public:
     explicit TfrmBrowse(QWidget* parent = nullptr);
     ~TfrmBrowse() override;
@@ -67,7 +70,12 @@ public:
     TKind Kind = akSystem;
     QString PrimaryKey;
     QPointer<QWidget> InfoWin;
+    // "&Hjelp" opens the help at this context. F1 does too: on a list that is
+    // a window of its own through the list's action, on a docked list through
+    // the window it sits in, which asks the focused control's context.
     int HelpContext = 100002;
+    int helpContext() const { return HelpContext; }
+    void setHelpContext(int context) { HelpContext = context; }
 
     // Set while the list is a sub-list of another window (IsChildGrid).
     void SetIsChildGrid(bool on) { isChildGrid_ = on; }
@@ -117,6 +125,9 @@ public:
     // right, refuses key columns, validates, locks, writes and audits the
     // row the way the record window saves it. True when written.
     bool SpeedEditWrite(int row, int column, const QVariant& value);
+    // Enter during speed edit: the next row, or on the last row the pending
+    // value written.
+    void SpeedEditEnter();
     // The record window class that validates and audits speed edits.
     std::function<bool(zv::db::TableDataSet& table, QString& errorText)> SpeedEditValidate;
     std::function<void(const QString& keyValue)> SpeedEditAudit;
@@ -247,7 +258,13 @@ protected:
     QTableView* dbgBrowse = nullptr;
     zv::db::DataSource* dsoBrowse = nullptr;
     zv::db::GridModel* gridModel = nullptr;
+    QMenu* mnuVis = nullptr;
     QMenu* mnuVindu = nullptr;
+    // "&Handling": the list's commands; a register adds its own at the end.
+    QMenu* Data1 = nullptr;
+    // "&Tabeller" under "&Handling": a register puts its code tables here
+    // (the item shows once it holds any).
+    QMenu* Tabeller1 = nullptr;
     QMenu* popGrid = nullptr;
     QTimer* timerBrowse = nullptr;
     QTimer* tmChildUpdate = nullptr;
@@ -262,6 +279,10 @@ protected:
     QAction* acMarkAll = nullptr;
     QAction* acSpeedEdit = nullptr;
     QAction* pne1 = nullptr;
+    QAction* EditCopy1 = nullptr;
+    QAction* EditCut1 = nullptr;
+    QAction* EditPaste1 = nullptr;
+    QAction* Mappeliste1 = nullptr;
     QAction* acFind = nullptr;
     QAction* HelpContents1 = nullptr;
     QAction* bClose = nullptr;
@@ -278,6 +299,9 @@ private:
     void BuildActions();
     void BuildMenus();
     void BuildToolBar();
+    void UpdateHelpKey();
+    QWidget* OutlookPanel() const;
+    void ClipboardAction(const std::function<void(QLineEdit&)>& edit);
     void FitColumnsToTitles();
     void OnStateChange();
     void OnDataChange();

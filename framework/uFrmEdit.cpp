@@ -1,6 +1,8 @@
 #include "uFrmEdit.h"
 
+#include "VxDbLookUp.h"
 #include "uFrmBrowse.h"
+#include "uHelp.h"
 #include "uLabelDlg.h"
 #include "PrintLibraries.h"
 
@@ -109,6 +111,7 @@ void TfrmEdit::BuildActions()
     acAudit->setToolTip(QStringLiteral("Viser endringer for denne modulen"));
     bClose = make("bClose", QStringLiteral("&Lukk"));
     bClose->setToolTip(QStringLiteral("Lukk vinduet"));
+    HelpContents1 = make("HelpContents1", QStringLiteral("Hjelp"), QStringLiteral("F1"));
     acHistorikk = make("acHistorikk", QStringLiteral("Historikk"));
     acLabelprint = make("acLabelprint", QStringLiteral("Etiketter: Skriv ut"));
     acLabelprint->setData(1);
@@ -135,6 +138,10 @@ void TfrmEdit::BuildActions()
     connect(acPrint, &QAction::triggered, this, [this] { PrintRecord(); });
     connect(acAudit, &QAction::triggered, this, [this] { ShowAuditLog(); });
     connect(bClose, &QAction::triggered, this, [this] { close(); });
+    connect(HelpContents1, &QAction::triggered, this, [this] {
+        QWidget* focus = focusWidget();
+        ShowHelp(focus ? HelpContextOf(focus) : HelpContext);
+    });
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Fil"));
     file->addActions({acPrint, acLabelprint, acLabelDlg, bClose});
@@ -143,13 +150,14 @@ void TfrmEdit::BuildActions()
     edit->addSeparator();
     edit->addActions({DataSetInsert1, acGenerate, DataSetDelete1, DataSetCancel1, DataSetPost1});
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Hjelp"));
-    help->addAction(acAudit);
+    help->addActions({acMakro, acAudit, HelpContents1});
 
     tbEdit = addToolBar(QStringLiteral("tbEdit"));
     tbEdit->setObjectName(QStringLiteral("tbEdit"));
     tbEdit->setMovable(false);
     tbEdit->addActions({DataSetInsert1, DataSetPost1, DataSetCancel1, DataSetFirst1, DataSetPrior1, DataSetNext1,
-                        DataSetLast1, DataSetDelete1, acGenerate, acPrint, bClose});
+                        DataSetLast1, DataSetDelete1, acGenerate, acPrint, bClose, HelpContents1});
+    if (QWidget* b = tbEdit->widgetForAction(HelpContents1)) b->setObjectName(QStringLiteral("bHelp"));
 }
 
 QString TfrmEdit::ModuleName() const
@@ -637,6 +645,31 @@ void TfrmEdit::CheckSave()
     }
 }
 
+void TfrmEdit::SaveBeforeGoing()
+{
+    DataSet* ds = dsoEdit->dataSet();
+    if (!ds || !ds->editing()) return;
+    const QString caption = windowTitle();
+    try {
+        if (!FormHasRight(Kind, rtChange)) {
+            Dialogs::current().message(QStringLiteral("Du har ikke tilgang til å lagre endrede data!"));
+        } else if (Dialogs::current().yesNo(QStringLiteral("Vil du lagre endringene i ") + caption + QStringLiteral("?"),
+                                            zv::sys::applicationTitle())) {
+            PostRecord();
+            if (ds->editing())
+                Dialogs::current().message(QStringLiteral("Endringene i ") + caption + QStringLiteral(" ble ikke lagret."));
+        }
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Lagring i ") + caption, e);
+        Dialogs::current().message(QStringLiteral("Endringene i ") + caption + QStringLiteral(" ble ikke lagret:\r") +
+                                   QString::fromUtf8(e.what()));
+    }
+    if (ds->editing()) {
+        TraceFailure(QStringLiteral("Lukking av ") + caption, QStringLiteral("endringene ble forkastet"));
+        ds->cancel();
+    }
+}
+
 bool TfrmEdit::CanDelete()
 {
     return true;
@@ -770,8 +803,29 @@ void TfrmEdit::OnStateChange()
         linkWritten_ = WriteRelationValues();
     }
     SetChildrenState();
+    LockRelationLookUp(ds && ds->editing());
     if (ds && ds->editing()) UpdateCaption();
     UpdateActions();
+}
+
+void TfrmEdit::LockRelationLookUp(bool editing)
+{
+    // A sub-record keeps the parent the sub-list gave it: the lookup edit of
+    // the link field takes no other value while the record is edited.
+    if (relationLookUp_) relationLookUp_->setEnabled(true);
+    relationLookUp_ = nullptr;
+    // The field is the one a new record got, or the sub-list's link field
+    // for a record that was there before.
+    QString field = RelationField.trimmed().toUpper();
+    if (field.isEmpty() && Browse && Browse->IsChildGrid()) field = Browse->RelationField.trimmed().toUpper();
+    if (!editing || field.isEmpty()) return;
+    for (TVxDbLookUp* edit : findChildren<TVxDbLookUp*>()) {
+        if (!edit->Binder() || edit->Binder()->fieldName().trimmed().toUpper() != field) continue;
+        if (!edit->isEnabled()) return;   // disabled by the register for its own reasons
+        edit->setEnabled(false);
+        relationLookUp_ = edit;
+        return;
+    }
 }
 
 void TfrmEdit::OnDataChange()

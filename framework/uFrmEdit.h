@@ -44,6 +44,8 @@ using TAuditWriter = std::function<void(const TEditAudit& audit)>;
 
 class TfrmEdit : public QMainWindow, public TRelationHost {
     Q_OBJECT
+    // The help context as the help finds it from any control of the window.
+    Q_PROPERTY(int helpContext READ helpContext WRITE setHelpContext)
 public:
     // `owner`: the list window the record window belongs to, or another
     // window (or nullptr) for a record window opened on its own.
@@ -65,7 +67,11 @@ public:
     QString DefaultField;
     QString DefaultValue;
     bool InsertFromBrowse = false;
+    // "Hjelp" and F1 open the help at this context (at a sub-list's when
+    // the focus is in one).
     int HelpContext = 100001;
+    int helpContext() const { return HelpContext; }
+    void setHelpContext(int context) { HelpContext = context; }
     // Receives the audit records (the data module's audit table).
     TAuditWriter AuditWriter;
     // The audit table ordered by MODULE, for the indicator and the log.
@@ -95,6 +101,10 @@ public:
     void PostRecord();
     uint32_t Generate();
     void ShowAuditLog();
+    // The window goes without being closed (its list is freed): pending
+    // changes are saved on Yes and dropped on No; as nothing can stay open
+    // now, a save that fails is reported and its changes dropped.
+    void SaveBeforeGoing();
     // The item of this window in the owning list's "Vindu" menu.
     void AddWindowMenuItem();
     void RemoveWindowMenuItem();
@@ -152,6 +162,7 @@ protected:
     QAction* acPrint = nullptr;
     QAction* acAudit = nullptr;
     QAction* bClose = nullptr;
+    QAction* HelpContents1 = nullptr;
     // History and macro texts: hidden until those services exist; their
     // triggers call the hooks above. The label actions are shown while the
     // record names an addressee.
@@ -173,8 +184,11 @@ private:
     // then refuses it.
     bool WriteRelationValues();
     void SetChildrenState();
+    void LockRelationLookUp(bool editing);
 
     int previousState_ = 0;
     bool linkWritten_ = true;
     QPointer<QAction> windowMenuItem_;
+    // The lookup edit of RelationField while it is disabled for an edit.
+    QPointer<QWidget> relationLookUp_;
 };

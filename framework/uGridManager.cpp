@@ -106,7 +106,7 @@ bool TGridManager::IsMainPanel(const QWidget* panel) const
 
 void TGridManager::SetActiveForm(QWidget* form)
 {
-    activeForm_ = form;
+    SetActive(form);
 }
 
 QWidget* TGridManager::CreateNamedForm(QObject* sender, const TFormClass& formClass, const QString& name)
@@ -179,7 +179,7 @@ QWidget* TGridManager::FindShown(const QString& name)
             stack->setCurrentWidget(w);
         w->raise();
         if (IsListWindow(w)) {
-            activeForm_ = w;
+            SetActive(w);
             found = w;
         } else if (!found) {
             found = w;
@@ -201,7 +201,7 @@ QWidget* TGridManager::Create(QObject* sender, const TFormClass& formClass, cons
         Trace(QStringLiteral("GridManager kunne ikke lage ") + name);
         return nullptr;
     }
-    activeForm_ = form;
+    SetActive(form);
     form->setWindowFlag(Qt::WindowStaysOnTopHint, false);
     Track(form, name);
     Trace(QStringLiteral("GridManager lager ") + name);
@@ -223,7 +223,7 @@ void TGridManager::Forget(QObject* form)
         tracked_.erase(it);
     }
     if (activeForm_ == form)
-        activeForm_ = nullptr;
+        SetActive(nullptr);
 }
 
 void TGridManager::FormClosed(QWidget* form)
@@ -233,16 +233,31 @@ void TGridManager::FormClosed(QWidget* form)
     if (tracked_.contains(form))
         Forget(form);
     else if (formNames_.contains(form->objectName(), Qt::CaseInsensitive) && activeForm_ == form)
-        activeForm_ = nullptr;
+        SetActive(nullptr);
 }
 
-void TGridManager::CloseActiveForm()
+void TGridManager::SetActive(QWidget* form)
 {
-    QWidget* form = activeForm_;
-    if (!form)
+    if (activeForm_ == form)
         return;
-    Forget(form);
-    delete form;
+    activeForm_ = form;
+    emit activeFormChanged();
+}
+
+bool TGridManager::CloseActiveForm()
+{
+    QPointer<QWidget> form = activeForm_.data();
+    if (!form)
+        return true;
+    // Closed as its own close button closes it: its record windows ask about
+    // unsaved changes first, and a Cancel there keeps the list and them open.
+    if (!form->close())
+        return false;
+    if (form) {
+        Forget(form);
+        delete form.data();
+    }
+    return true;
 }
 
 // Step 5.
@@ -397,7 +412,7 @@ void TGridManager::OnFocusChanged(QWidget* now)
 {
     for (QWidget* w = now; w; w = w->parentWidget()) {
         if (IsListWindow(w) && tracked_.contains(w)) {
-            activeForm_ = w;
+            SetActive(w);
             return;
         }
     }

@@ -65,6 +65,9 @@ public:
     virtual QWidget* ListHeader() const = 0;
     virtual QAbstractButton* ListHeaderButton() const = 0;
     virtual QWidget* ListToolPanel() const = 0;
+    // The outlook panel a docked list's "&Vis outlookfeltet" shows and hides
+    // (none: the item does nothing).
+    virtual QWidget* OutlookPanel() const { return nullptr; }
 
 protected:
     ~TListPanelHost() = default;
@@ -133,8 +136,10 @@ public:
     // A list window's close: its name leaves FormNames and it stops being
     // the active one.
     void FormClosed(QWidget* form);
-    // The main window's "close list": forgets the active list window and frees it.
-    void CloseActiveForm();
+    // The main window's "close list": closes the active list window (its
+    // record windows ask about unsaved changes), forgets and frees it. False
+    // when the user kept it open.
+    bool CloseActiveForm();
 
     // A list window docked in the main window's list panel that is activated
     // or entered shows its caption on the header button (10 pixels a
@@ -160,6 +165,11 @@ public:
     void PrintActiveList();
     void ExportActiveList();
 
+signals:
+    // Another list window (or none) became the active one: the main window's
+    // commands on the active list follow.
+    void activeFormChanged();
+
 private:
     QWidget* FindShown(const QString& name);
     QWidget* Create(QObject* sender, const TFormClass& formClass, const QString& name);
@@ -174,6 +184,7 @@ private:
     QToolBar* ToolBarOf(QWidget* form) const;
     bool IsMainPanel(const QWidget* panel) const;
     void OnFocusChanged(QWidget* now);
+    void SetActive(QWidget* form);
     void Trace(const QString& line) const;
 
     TListPanelHost* host_ = nullptr;

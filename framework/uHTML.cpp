@@ -156,6 +156,13 @@ bool ShowHTML(const QString& Caption, const QString& FileName, bool FullScreen, 
         frm.resize(200, 50);
     }
     if (!frm.Navigate()) {
+        // A page to be printed is never put on the screen instead: the user
+        // is told it was not printed.
+        if (PrintOnly) {
+            zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke skrive ut ") + FileName
+                                              + QStringLiteral(":\rFilen kan ikke leses."));
+            return false;
+        }
         zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke laste innebygd webleser.\rMelding: Kan ikke lese ")
                                           + FileName + QStringLiteral("\rBenytter default webleser!"));
         zv::sys::Shell::current().open(QUrl::fromLocalFile(FileName));

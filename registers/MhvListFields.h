@@ -1,7 +1,8 @@
 // The fields a list's data module declares on its table: each with the label
 // the list shows it under, or hidden (the list reads it without showing it),
-// and a display width. The declared fields are the table's columns, in this
-// order; the list chooses the order it shows them in.
+// and a display width; a calculated field (a text the module computes) stands
+// among them where the list shows it. The declared fields are the table's
+// columns, and the list shows them in this order.
 #pragma once
 
 #include "db/DataSet.h"
@@ -12,6 +13,7 @@ struct TListField {
     const char* field;
     const char* label;   // UTF-8; "" hides the field
     int width = 0;       // characters; 0 the field's own
+    int calculated = 0;  // a calculated text of this many characters; 0 a field of the table
 };
 
 void DeclareListFields(zv::db::DataSet& table, std::span<const TListField> fields);

@@ -8,6 +8,4 @@ class TdmBrwMhvMhd : public TdmEdtMhvMhd {
     Q_OBJECT
 public:
     explicit TdmBrwMhvMhd(QObject* owner = nullptr);
-
-    static QStringList ListColumns();
 };

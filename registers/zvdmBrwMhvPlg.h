@@ -9,7 +9,6 @@ class TdmBrwMhvPlg : public TdmEdtMhvPlg {
 public:
     explicit TdmBrwMhvPlg(QObject* owner = nullptr);
 
-    static QStringList ListColumns();
     // True while an order is still open: it has no result date.
     static bool IsOpen(const zv::db::DataSet& order);
 };

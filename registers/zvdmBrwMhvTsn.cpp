@@ -8,15 +8,14 @@
 using zv::db::DataSet;
 using zv::db::DataSetEvent;
 using zv::db::Field;
-using zv::db::FieldType;
 
 namespace {
 
-// The fields of NMKMHT the list reads.
+// The list's columns, then the fields of NMKMHT it reads without showing them.
 constexpr TListField kFields[] = {
-    {"TSNID", "", 0},        {"VIRID", "", 0},       {"TSNDATO", "Dato", 0}, {"GJELDER", "Gjelder", 15},
-    {"OMRADE", "Område", 30}, {"UEHID", "", 0},      {"SAKSBEH", "Saksbeh", 0}, {"REPRESENT", "", 0},
-    {"MERKNAD", "", 0},      {"PROSJEKT", "Prosjekt", 0},
+    {"REKV", "Rekv", 0, 6},     {"NAVN", "Navn", 0, 30},   {"GJELDER", "Gjelder", 15}, {"TSNDATO", "Dato"},
+    {"OMRADE", "Område", 30},   {"SAKSBEH", "Saksbeh"},    {"PROSJEKT", "Prosjekt"},   {"TSNID", ""},
+    {"VIRID", ""},              {"UEHID", ""},             {"REPRESENT", ""},          {"MERKNAD", ""},
 };
 
 QString Text(const DataSet& ds, const char* field)
@@ -33,17 +32,9 @@ TdmBrwMhvTsn::TdmBrwMhvTsn(QObject* owner) : TdmEdtMhv(owner)
     tNMkMht->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& mht) { MhtCalcFields(mht); });
 }
 
-QStringList TdmBrwMhvTsn::ListColumns()
-{
-    return {QStringLiteral("REKV"),    QStringLiteral("NAVN"),    QStringLiteral("GJELDER"), QStringLiteral("TSNDATO"),
-            QStringLiteral("OMRADE"),  QStringLiteral("SAKSBEH"), QStringLiteral("PROSJEKT")};
-}
-
 void TdmBrwMhvTsn::DeclareFields()
 {
     DeclareListFields(*tNMkMht, kFields);
-    tNMkMht->addCalculatedField(QStringLiteral("REKV"), FieldType::String, 6).setDisplayLabel(QStringLiteral("Rekv"));
-    tNMkMht->addCalculatedField(QStringLiteral("NAVN"), FieldType::String, 30).setDisplayLabel(QStringLiteral("Navn"));
     tNMkMht->field(QStringLiteral("GJELDER")).setOnGetText([](const Field& f) { return MhvKindListText(f.asString()); });
     tNMkMht->field(QStringLiteral("VIRID")).setOnGetText([](const Field& f) {
         QString name;

@@ -12,9 +12,6 @@ class TdmBrwMhvTsn : public TdmEdtMhv {
 public:
     explicit TdmBrwMhvTsn(QObject* owner = nullptr);
 
-    // The list's columns, in the order shown.
-    static QStringList ListColumns();
-
 protected:
     void DataModuleCreate() override;
 

@@ -2,7 +2,7 @@
 
 #include "MhvKeys.h"
 
-#include "core/zvDmLookup.h"
+#include "core/uGlobals.h"
 
 #include "sys/Clock.h"
 
@@ -12,6 +12,8 @@ using zv::db::DataSetEvent;
 TdmEdtMhvMhd::TdmEdtMhvMhd(QObject* owner) : TdmSemaphor(owner)
 {
     setObjectName(QStringLiteral("dmEdtMhvMhd"));
+    // The codes open first: the findings' first record already names its examination.
+    tNmk50 = AddTable(QStringLiteral("tNmk50"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
     tNMkMhd = AddTable(QStringLiteral("tNMkMhd"), QStringLiteral("NMKMHD.DBF"), QStringLiteral("NMKMHD"));
     tNMkMhd->setHandler(DataSetEvent::BeforePost, [this](DataSet&) {
         AssignNewKey(*this, *tNMkMhd, QStringLiteral("mhdid"), QStringLiteral("NMKMHD"), TKeyRefusal::AskAgain);
@@ -21,9 +23,19 @@ TdmEdtMhvMhd::TdmEdtMhvMhd(QObject* owner) : TdmSemaphor(owner)
     });
 }
 
-QString ExaminationName(const QString& kode)
+bool TdmEdtMhvMhd::SeekExamination(const QString& kode)
 {
-    if (!dmLookup || kode.trimmed().isEmpty())
-        return {};
-    return dmLookup->CodeText(QStringLiteral("H"), kode.trimmed());
+    return tNmk50->active() && !kode.trimmed().isEmpty()
+           && tNmk50->findKey(QStringLiteral("H") + PadRight(kode.trimmed(), 6), true);
+}
+
+QString TdmEdtMhvMhd::ExaminationName(const QString& kode)
+{
+    return SeekExamination(kode) ? tNmk50->field(QStringLiteral("TEKST")).asString().trimmed() : QString();
+}
+
+QString TdmEdtMhvMhd::ExaminationUnit(const QString& kode)
+{
+    tNmk50->refresh();
+    return SeekExamination(kode) ? tNmk50->field(QStringLiteral("KORTTEKST")).asString().trimmed() : QString();
 }

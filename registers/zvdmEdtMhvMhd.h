@@ -13,7 +13,14 @@ public:
     explicit TdmEdtMhvMhd(QObject* owner = nullptr);
 
     zv::db::TableDataSet* tNMkMhd = nullptr;   // findings by MHDID
-};
+    zv::db::TableDataSet* tNmk50 = nullptr;    // the examination codes (kind "H") by T+KODE
 
-// The name of examination code `kode` (code kind "H"); empty when unknown.
-QString ExaminationName(const QString& kode);
+    // The name (TEKST) and the unit (KORTTEKST) of examination code `kode`;
+    // empty when the code is unknown. The unit is read as the code table
+    // stands now.
+    QString ExaminationName(const QString& kode);
+    QString ExaminationUnit(const QString& kode);
+
+private:
+    bool SeekExamination(const QString& kode);
+};

@@ -31,10 +31,11 @@ void FollowKey(TableDataSet& detail, const QString& value)
 TdmEdtMhvPlg::TdmEdtMhvPlg(QObject* owner) : TdmSemaphor(owner)
 {
     setObjectName(QStringLiteral("dmEdtMhvPlg"));
+    // The postcodes open before the addressee, whose block names the post place.
+    tNmk52 = AddTable(QStringLiteral("tNmk52"), QStringLiteral("NMK52.DBF"), QStringLiteral("NMK52"));
     tNmkMhp = AddTable(QStringLiteral("tNmkMhp"), QStringLiteral("NMKMHP.DBF"), QStringLiteral("NMKMHP"));
     tNMKMHT = AddTable(QStringLiteral("tNMKMHT"), QStringLiteral("NMKMHT.DBF"), QStringLiteral("NMKMHT"));
     tNMKAdr = AddTable(QStringLiteral("tNMKAdr"), QStringLiteral("NMKADR.DBF"), QStringLiteral("VIRID"));
-    tNmk52 = AddTable(QStringLiteral("tNmk52"), QStringLiteral("NMK52.DBF"), QStringLiteral("NMK52"));
     tNMKAdr->addCalculatedField(QStringLiteral("NAVNADR"), FieldType::String, 255);
 
     tNmkMhp->setHandler(DataSetEvent::BeforePost, [this](DataSet&) {

@@ -3,12 +3,14 @@
 #include "frmStartup.h"
 #include "zvmain.h"
 
+#include "archive/ArchiveWindows.h"
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
 #include "framework/RecordWindowRegistry.h"
 #include "framework/Wait.h"
 #include "framework/uHelp.h"
 #include "net/SmtpMail.h"
+#include "registers/Registers.h"
 #include "sys/CrashReport.h"
 #include "sys/QtDialogs.h"
 #include "sys/Translations.h"
@@ -57,6 +59,8 @@ void InitialiseApplication(QApplication& app)
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(ProgramIcon());
     InstallRecordWindows();
+    InstallRegisterWindows();
+    InstallArchiveWindows();
     InstallQueryBusyWindow();
     QApplication::processEvents();
 }

@@ -308,6 +308,10 @@ void TfrmMain::FormCreate()
     secClass_ = std::make_unique<TSecClass>();
     SecClass = secClass_.get();
     gridManager_ = new TGridManager(this);
+    // "Lukk" (Ctrl+F4) and print are there while a list is active, menu opened or not.
+    for (QAction* action : {acClose, acPrint})
+        connect(gridManager_, &TGridManager::activeFormChanged, action,
+                [this, action] { action->setEnabled(gridManager_->ActiveForm() != nullptr); });
     GridManager = gridManager_;
     qApp->installEventFilter(this);
     LoadWindowPos();
@@ -527,7 +531,8 @@ void TfrmMain::acCloseExecute()
             QStringLiteral("Velg hvilken liste du vil lukke ved å klikke på den først!"));
         return;
     }
-    gridManager_->CloseActiveForm();
+    if (!gridManager_->CloseActiveForm())
+        return;
     sbHeader->setText(QStringLiteral("..."));
     pnlHeaderMain->setText(QString());
     for (QToolButton* b : {bFind, bPrint, bNext, bPrev, bFirst, bLast, bDelete, bNew})
@@ -545,14 +550,14 @@ void TfrmMain::ResetToolButton(QToolButton* button)
 
 void TfrmMain::acPrintExecute()
 {
-    if (QWidget* list = gridManager_ ? gridManager_->ActiveForm() : nullptr)
-        QMetaObject::invokeMethod(list, "PrintList");
+    if (gridManager_)
+        gridManager_->PrintActiveList();
 }
 
 void TfrmMain::acExcelExecute()
 {
-    if (QWidget* list = gridManager_ ? gridManager_->ActiveForm() : nullptr)
-        QMetaObject::invokeMethod(list, "ExportList");
+    if (gridManager_)
+        gridManager_->ExportActiveList();
 }
 
 void TfrmMain::Verkty1Click()

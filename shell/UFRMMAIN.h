@@ -65,6 +65,7 @@ public:
     QWidget* ListHeader() const override;
     QAbstractButton* ListHeaderButton() const override;
     QWidget* ListToolPanel() const override;
+    QWidget* OutlookPanel() const override { return panleOutlook; }
     // The lines of this run; empty before the first one.
     QStringList TraceLines() const;
     // The file the trace list is written to when the window goes.

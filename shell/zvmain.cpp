@@ -9,6 +9,7 @@
 #include "core/uTraceList.h"
 #include "core/zvDmLookup.h"
 #include "framework/uHelp.h"
+#include "framework/zvWebDeploySetup.h"
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
 #include "sys/Halt.h"
@@ -44,6 +45,7 @@ TfrmMain1::~TfrmMain1()
     // The dialogs read the lookup module; they go before it.
     delete SetupForm.data();
     delete LoginForm.data();
+    TfrmWebDeploySetup::SetSharedSettings(nullptr);
     users_.reset();
     lookup_.reset();
 }
@@ -113,6 +115,8 @@ void TfrmMain1::CreateDialogs()
         setup->LoadLocalSettings();
     }
     users_ = std::make_unique<TCodeTableUsers>(*lookup_->tKoder);
+    // Web publishing reads the office's FTP password from the same settings.
+    TfrmWebDeploySetup::SetSharedSettings(users_.get());
     CreateLoginForm([this](QWidget* p) { return new TfrmLogin1(*users_, *Sec(), p); });
 }
 

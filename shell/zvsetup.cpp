@@ -25,7 +25,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QShortcut>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -279,11 +278,7 @@ TfrmSetup1::TfrmSetup1(QWidget* parent) : TfrmSetup(parent)
     SetHelpContext(this, PageHelpContext(0));
     BuildPages();
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) { PageShown(index); });
-    // The help of the page shown, from the Help button and from F1.
-    disconnect(BitBtn3, &QPushButton::clicked, nullptr, nullptr);
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { ShowHelp(HelpContextOf(this)); });
-    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
-    connect(f1, &QShortcut::activated, this, [this] { ShowHelp(HelpContextOf(this)); });
+    // The help button and F1 of the dialog base open the page shown (its context follows the page).
     TfrmSetup::FormCreate(QString());
     LoadFields();
 }

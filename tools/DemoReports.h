@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -75,6 +76,17 @@ private:
 inline QString year()
 {
     return QDate::currentDate().toString(QStringLiteral("yy"));
+}
+
+// The highest number among the keys of a field, 0 for an empty table.
+inline int LastKey(const QString& folder, const char* table, const char* field)
+{
+    auto cursor = xb::Cursor::open(QDir(folder).filePath(QString::fromLatin1(table)).toStdString());
+    const int index = cursor->table().schema().find(field);
+    int last = 0;
+    for (bool ok = cursor->first(); ok; ok = cursor->next())
+        last = std::max(last, QString::fromStdString(cursor->record().fieldValue(index).str).trimmed().toInt());
+    return last;
 }
 
 inline void AddLayouts(const QString& folder)
@@ -214,8 +226,9 @@ inline QString password()
 
 inline void AddCodes(const QString& folder)
 {
+    // Record ids after those on file (the user and the master password).
+    int tabid = LastKey(folder, "NMK50.DBF", "TABID") + 1;
     Rows codes(folder, QStringLiteral("NMK50.DBF"));
-    int tabid = 2;
     auto add = [&](const char* t, const QString& kode, const QString& tekst, const QString& plsu = {},
                    const QString& diverse = {}, const QString& merknad = {}) {
         codes.add({{"T", t}, {"KODE", kode}, {"TEKST", tekst}, {"PLSU", plsu}, {"DIVERSE", diverse},
@@ -411,8 +424,10 @@ inline void AddInspections(const QString& folder)
                     {"KONTAKT", "Daglig leder"}, {"AAR", year()}});
 
     Rows tilsyn(folder, QStringLiteral("NMKMHT.DBF"));
-    tilsyn.add({{"TSNID", "      1"}, {"VIRID", "0100105"}, {"TSNDATO", "-40"}, {"OMRADE", "Produksjonslokaler"}});
-    tilsyn.add({{"TSNID", "      2"}, {"VIRID", "0100112"}, {"TSNDATO", "-25"}, {"OMRADE", "Kjøkken og lager"}});
+    tilsyn.add({{"TSNID", "      1"}, {"VIRID", "0100105"}, {"TSNDATO", "-40"}, {"OMRADE", "Produksjonslokaler"},
+                {"GJELDER", "I"}, {"SAKSBEH", "OLS"}});
+    tilsyn.add({{"TSNID", "      2"}, {"VIRID", "0100112"}, {"TSNDATO", "-25"}, {"OMRADE", "Kjøkken og lager"},
+                {"GJELDER", "B"}, {"SAKSBEH", "OLS"}});
     Rows orders(folder, QStringLiteral("NMKMHP.DBF"));
     orders.add({{"PLGID", "      1"}, {"TSNID", "      1"}, {"GJELDER", "Rengjøring av ventilasjon over stekeovn"},
                 {"FRIST", "+14"}});

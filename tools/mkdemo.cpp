@@ -14,6 +14,7 @@
 // A folder that already holds NMK50.DBF is never touched: only ekovdata.ini is
 // pointed at it.
 #include "DemoArchive.h"
+#include "DemoInspections.h"
 #include "DemoReports.h"
 
 #include "core/dmSysDatasettings.h"
@@ -265,6 +266,7 @@ int main(int argc, char** argv)
             SetMasterPassword(folder, master);
             demo::AddReportDemo(folder);
             demo::AddArchiveDemo(folder, NextTabId(folder));
+            demo::AddInspectionDemo(folder, NextTabId(folder));
             AddOfficeSettings(folder);
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);

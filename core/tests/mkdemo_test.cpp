@@ -38,6 +38,21 @@ DemoRun RunMkdemo(const QStringList& args, const QString& workingFolder = QStrin
     return run;
 }
 
+// The values of the fields of every record of a table of the folder, as stored.
+std::vector<std::vector<std::string>> Rows(const QString& folder, const char* table,
+                                           std::initializer_list<const char*> fields)
+{
+    auto cursor = xb::Cursor::open(QDir(folder).filePath(QString::fromLatin1(table) + ".DBF").toStdString());
+    const xb::Schema& s = cursor->table().schema();
+    std::vector<std::vector<std::string>> out;
+    for (bool ok = cursor->first(); ok; ok = cursor->next()) {
+        out.emplace_back();
+        for (const char* f : fields)
+            out.back().push_back(cursor->record().fieldValue(s.find(f)).str);
+    }
+    return out;
+}
+
 TEST(mkdemo, MakesAFolderForAFirstStart)
 {
     QTemporaryDir dir;
@@ -123,15 +138,7 @@ TEST(mkdemo, FillsThePostJournalWithUniqueKeys)
     ASSERT_EQ(RunMkdemo({data, QStringLiteral("--ini"), dir.filePath(QStringLiteral("ekovdata.ini"))}).exitCode, 0);
     zv::testing::bindUpThroughRegistration();
     const auto rows = [&](const char* table, std::initializer_list<const char*> fields) {
-        auto cursor = xb::Cursor::open(QDir(data).filePath(QString::fromLatin1(table) + ".DBF").toStdString());
-        const xb::Schema& s = cursor->table().schema();
-        std::vector<std::vector<std::string>> out;
-        for (bool ok = cursor->first(); ok; ok = cursor->next()) {
-            out.emplace_back();
-            for (const char* f : fields)
-                out.back().push_back(cursor->record().fieldValue(s.find(f)).str);
-        }
-        return out;
+        return Rows(data, table, fields);
     };
     std::set<std::string> addressees;
     for (const auto& r : rows("NMKADR", {"VIRID"}))
@@ -155,6 +162,56 @@ TEST(mkdemo, FillsThePostJournalWithUniqueKeys)
         }
     }
     EXPECT_GE(cases.size(), 3u);
+}
+
+// The demo inspections are numbered as the program numbers them, each of a
+// demo addressee, with its findings and orders under it; their codes are on
+// file, and some orders are still open.
+TEST(mkdemo, FillsTheInspectionsWithUniqueKeys)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("demo"));
+    ASSERT_EQ(RunMkdemo({data, QStringLiteral("--ini"), dir.filePath(QStringLiteral("ekovdata.ini"))}).exitCode, 0);
+    zv::testing::bindUpThroughRegistration();
+    const auto rows = [&](const char* table, std::initializer_list<const char*> fields) {
+        return Rows(data, table, fields);
+    };
+    std::set<std::string> addressees, codes, tabids;
+    for (const auto& r : rows("NMKADR", {"VIRID"}))
+        addressees.insert(r[0]);
+    for (const auto& r : rows("NMK50", {"T", "KODE", "TABID"})) {
+        codes.insert(r[0] + r[1]);
+        EXPECT_TRUE(tabids.insert(r[2]).second) << r[0] << r[1] << r[2];
+    }
+    std::set<std::string> inspections;
+    const auto mht = rows("NMKMHT", {"TSNID", "VIRID", "GJELDER", "SAKSBEH", "PROSJEKT"});
+    EXPECT_GE(mht.size(), 12u);
+    for (const auto& r : mht) {
+        EXPECT_TRUE(inspections.insert(r[0]).second) << r[0];
+        EXPECT_TRUE(addressees.count(r[1])) << r[1];
+        EXPECT_NE(r[2], " ") << r[0];
+        EXPECT_TRUE(codes.count("I" + r[3] + "   ")) << r[3];
+        if (r[4] != "    ") {
+            EXPECT_TRUE(codes.count("L" + r[4] + "  ")) << r[4];
+        }
+    }
+    std::set<std::string> findings;
+    for (const auto& r : rows("NMKMHD", {"MHDID", "TSNID", "KODE"})) {
+        EXPECT_TRUE(findings.insert(r[0]).second) << r[0];
+        EXPECT_TRUE(inspections.count(r[1])) << r[1];
+        EXPECT_TRUE(codes.count("H" + r[2] + "  ")) << r[2];
+    }
+    EXPECT_GE(findings.size(), 10u);
+    std::set<std::string> orders;
+    int open = 0;
+    for (const auto& r : rows("NMKMHP", {"PLGID", "TSNID", "RESDATO"})) {
+        EXPECT_TRUE(orders.insert(r[0]).second) << r[0];
+        EXPECT_TRUE(inspections.count(r[1])) << r[1];
+        open += r[2].find_first_not_of(" 0") == std::string::npos ? 1 : 0;
+    }
+    EXPECT_GE(orders.size(), 6u);
+    EXPECT_GE(open, 2);
 }
 
 TEST(mkdemo, LeavesAnExistingFolderAlone)

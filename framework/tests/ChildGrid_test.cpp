@@ -6,6 +6,7 @@
 
 #include "framework/ChildGrid.h"
 #include "framework/uGridManager.h"
+#include "framework/VxDbLookUp.h"
 
 #include "sys/testing/TestDialogs.h"
 
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -451,5 +454,40 @@ TEST_F(SubLists, WithARecordWindowOpenAHostListMovesItsSubListsOnlyWhileTheUserW
         EXPECT_EQ(ChildIds(child).join(","), QString(c.childIds));
         if (c.recordWindowEditing) host->EditForm->EditTable()->cancel();
         host.reset();
+    }
+}
+
+TEST_F(SubLists, ASubRecordsLinkLookupTakesNoOtherParentWhileItIsEdited)
+{
+    OpenHostList();
+    // The sub-list's record window has a lookup edit on the link field.
+    child->EditFormClass = [](TfrmBrowse* owner) -> TfrmEdit* {
+        auto* form = new TfrmEdtTest(owner, "CHILD", "CTEKST");
+        auto* rekv = new TVxDbLookUp(form);
+        rekv->setObjectName("vxRekv");
+        rekv->Bind(zv::test::part<zv::db::DataSource>(form, "dsoEdit"), "REKV");
+        return form;
+    };
+    host->LinkChild(child, "REKV");
+    QTest::keyClick(zv::test::part<QTableView>(child, "dbgBrowse"), Qt::Key_Return);
+    ASSERT_NE(child->EditForm, nullptr);
+    TfrmEdit* form = child->EditForm;
+    auto* rekv = zv::test::part<TVxDbLookUp>(form, "vxRekv");
+    const struct {
+        const char* step;
+        const char* action;   // the record window's action, or typing into the text
+        bool enabled;
+    } steps[] = {
+        {"browsing", nullptr, true},
+        {"editing a sub-record that was there", "type", false},
+        {"cancelled", "DataSetCancel1", true},
+        {"a new sub-record", "DataSetInsert1", false},
+        {"cancelled again", "DataSetCancel1", true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        if (s.action && QByteArray(s.action) == "type") QTest::keyClicks(zv::test::part<QLineEdit>(form, "edTEKST"), "x");
+        else if (s.action) zv::test::part<QAction>(form, s.action)->trigger();
+        EXPECT_EQ(rekv->isEnabled(), s.enabled);
     }
 }

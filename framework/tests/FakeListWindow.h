@@ -155,6 +155,9 @@ public:
         pnlBrowseMain = new QWidget(this);
         pnlBrowseMain->setObjectName(QStringLiteral("pnlBrowseMain"));
         layout->addWidget(pnlBrowseMain);
+        panleOutlook = new QWidget(this);
+        panleOutlook->setObjectName(QStringLiteral("panleOutlook"));
+        layout->addWidget(panleOutlook);
     }
 
     QWidget* ListPanel() const override { return pnlBrowseMain; }
@@ -162,6 +165,7 @@ public:
     QWidget* ListHeader() const override { return pnlHeaderMain; }
     QAbstractButton* ListHeaderButton() const override { return sbHeader; }
     QWidget* ListToolPanel() const override { return pnlTools; }
+    QWidget* OutlookPanel() const override { return panleOutlook; }
 
     // Titles of the visible top-level menus, in order.
     QStringList menuTitles() const
@@ -181,6 +185,7 @@ public:
     QLabel* pnlHeaderMain = nullptr;
     QToolButton* sbHeader = nullptr;
     QWidget* pnlBrowseMain = nullptr;
+    QWidget* panleOutlook = nullptr;
 };
 
 } // namespace zv::test

@@ -171,6 +171,27 @@ TEST_F(GridExport, HtmlPageEscapesEveryValue)
     EXPECT_FALSE(GridHtmlPage(QStringLiteral("T"), QStringLiteral("H"), QString(), g).contains(QStringLiteral("&nbsp;&nbsp;")));
 }
 
+TEST_F(GridExport, AnHtmlPageThatCannotBeWrittenIsReported)
+{
+    addRows(2);
+    grid();
+    // The temporary folder is a file: no page can be written there.
+    ASSERT_TRUE(zv::sys::test::writeAll(path(QStringLiteral("ikke-mappe")), "x"));
+    setVariable("ZORVO_TEMP_DIR", path(QStringLiteral("ikke-mappe")).toUtf8());
+    setVariable("ZORVO_PROGRAM_DIR", path(QStringLiteral("ikke-mappe")).toUtf8());
+    bool shown = false;
+    SetShowHTMLRunner([&](TfrmHTML&) {
+        shown = true;
+        return 0;
+    });
+    zv::sys::TestDialogs dialogs;
+    EXPECT_FALSE(GridToHTML(QStringLiteral("Liste"), QStringLiteral("Vorlix"), QString(), view));
+    SetShowHTMLRunner({});
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Kunne ikke lage HTML-filen ") + path(QStringLiteral("ikke-mappe"))));
+}
+
 TEST_F(GridExport, GridToHtmlShowsOnlyMarkedRowsAndRemovesItsFile)
 {
     addRows(4);

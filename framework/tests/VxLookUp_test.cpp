@@ -7,6 +7,8 @@
 #include "xbase/Cursor.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QTableView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -226,21 +228,32 @@ TEST_F(LookupFixture, TitleClickOrdersAndReversesAndActiveUsers)
     EXPECT_FALSE(table.descending());
 }
 
+// A record with a trade field, and a data-aware lookup edit of trades bound to it.
+struct TradeRecord {
+    explicit TradeRecord(zv::db::TableDataSet& codes, QWidget* parent, const QString& trade = {}) : db(parent)
+    {
+        rec.addField(QStringLiteral("BRANSJE"), zv::db::FieldType::String, 6);
+        rec.open();
+        rec.append();
+        if (!trade.isEmpty()) rec.field(QStringLiteral("BRANSJE")).setValue(trade);
+        rec.post();
+        db.FindTable = &codes;
+        db.FindResultKey = QStringLiteral("KODE");
+        db.FindEvalString = QStringLiteral("TEKST");
+        db.FindPrefix = QStringLiteral("B");
+        db.FindPrefixField = QStringLiteral("T");
+        db.Bind(&source, QStringLiteral("BRANSJE"));
+    }
+    zv::db::MemDataSet rec;
+    zv::db::DataSource source{&rec};
+    TVxDbLookUp db;
+};
+
 TEST_F(LookupFixture, DataAwareLookupWritesTheField)
 {
-    zv::db::MemDataSet rec;
-    rec.addField(QStringLiteral("BRANSJE"), zv::db::FieldType::String, 6);
-    rec.open();
-    rec.append();
-    rec.post();
-    zv::db::DataSource source(&rec);
-    TVxDbLookUp db(&parent);
-    db.FindTable = &table;
-    db.FindResultKey = QStringLiteral("KODE");
-    db.FindEvalString = QStringLiteral("TEKST");
-    db.FindPrefix = QStringLiteral("B");
-    db.FindPrefixField = QStringLiteral("T");
-    db.Bind(&source, QStringLiteral("BRANSJE"));
+    TradeRecord trade(table, &parent);
+    zv::db::MemDataSet& rec = trade.rec;
+    TVxDbLookUp& db = trade.db;
 
     QTest::keyClicks(&db, QStringLiteral("10"));
     EXPECT_EQ(rec.field(QStringLiteral("BRANSJE")).asString().trimmed(), QStringLiteral("10"));
@@ -539,3 +552,51 @@ TEST_F(LookupFixture, ButtonPicturesAndHiddenLabelItem)
 }
 
 } // namespace
+
+TEST_F(LookupFixture, DelEmptiesTheCodeAndABoundFieldToo)
+{
+    QTest::keyClicks(edit, QStringLiteral("10"));
+    ASSERT_EQ(edit->LabelText(), QStringLiteral("Bakeri"));
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), QString()) << "the whole code, not the character at the cursor";
+    EXPECT_EQ(edit->LabelText(), QString());
+
+    TradeRecord trade(table, &parent, QStringLiteral("20"));
+    zv::db::MemDataSet& rec = trade.rec;
+    TVxDbLookUp& db = trade.db;
+    ASSERT_EQ(db.text(), QStringLiteral("20"));
+    QTest::keyClick(&db, Qt::Key_Delete);
+    EXPECT_EQ(db.text(), QString());
+    EXPECT_TRUE(rec.editing());
+    EXPECT_EQ(rec.field(QStringLiteral("BRANSJE")).asString().trimmed(), QString());
+    rec.cancel();
+    // A read-only edit keeps its code.
+    db.setReadOnly(true);
+    QTest::keyClick(&db, Qt::Key_Delete);
+    EXPECT_EQ(db.text(), QStringLiteral("20"));
+}
+
+TEST_F(LookupFixture, TypingInTheFindDialogsGridGoesToItsSearchText)
+{
+    QString chosen;
+    edit->RunDialog = [&](TfrmLookDlg& dlg) {
+        dlg.show();
+        dlg.dgSearch->setFocus();
+        // Characters typed in the grid search; Backspace takes the last one back.
+        QTest::keyClicks(dlg.dgSearch, QStringLiteral("30"));
+        EXPECT_EQ(dlg.edSok->text(), QStringLiteral("30"));
+        EXPECT_EQ(VxLookUp::FieldText(table, QStringLiteral("KODE")), QStringLiteral("300"));
+        QTest::keyClick(dlg.dgSearch, Qt::Key_Backspace);
+        EXPECT_EQ(dlg.edSok->text(), QStringLiteral("3"));
+        QTest::keyClick(dlg.dgSearch, Qt::Key_Delete);
+        EXPECT_EQ(dlg.edSok->text(), QString());
+        QTest::keyClicks(dlg.dgSearch, QStringLiteral("2"));
+        // Enter in the grid takes the row.
+        QTest::keyClick(dlg.dgSearch, Qt::Key_Return);
+        return dlg.result();
+    };
+    edit->OpenDialog();
+    EXPECT_EQ(edit->DialogResult, int(QDialog::Accepted));
+    EXPECT_EQ(edit->text(), QStringLiteral("20"));
+}

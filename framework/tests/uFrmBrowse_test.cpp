@@ -35,6 +35,15 @@ public:
     explicit TfrmBrwOther(QWidget* parent) : TfrmBrwTest(parent) { setWindowTitle(QStringLiteral("Saksregister")); }
 };
 
+// A register that puts a code table under "&Tabeller".
+class TfrmBrwWithTables : public TfrmBrwTest {
+public:
+    explicit TfrmBrwWithTables(QWidget* parent) : TfrmBrwTest(parent)
+    {
+        Tabeller1->addAction(QStringLiteral("&Postnr./Sted"));
+    }
+};
+
 class ListWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -407,4 +416,63 @@ TEST_F(ListWindow, HistoryLabelAndMacroActionsAreHiddenHooksThatReachTheSubclass
         EXPECT_EQ(c.window == &list ? list.calls : edit.calls, QStringList({c.call}));
     }
     EXPECT_TRUE(dialogs.texts().isEmpty()) << "the base shows nothing";
+}
+
+TEST_F(ListWindow, TheMenusOfAnAreaListTakeThePlacesOfTheMainWindowsAndHoldTheirItems)
+{
+    const auto items = [](QMenu* menu) {
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->isVisible()) texts << a->text();
+        return texts;
+    };
+    const auto openMenu = [](QMenu* menu) {
+        emit menu->aboutToShow();
+        return menu;
+    };
+    for (bool addTable : {false, true}) {
+        SCOPED_TRACE(addTable ? "a register with code tables" : "no code tables");
+        NewMainWindow();
+        TfrmBrowse* list = addTable ? OpenArea<TfrmBrwWithTables>("frmBrwTest") : OpenArea("frmBrwTest");
+        ASSERT_NE(list, nullptr);
+        main->show();
+        EXPECT_EQ(main->menuTitles(), QStringList({"&Fil", "V&is", "&Rediger", "&Handling", "&Verktøy", "Vindu", "Hjelp"}));
+        EXPECT_EQ(items(openMenu(zv::test::part<QMenu>(list, "Vis1Browse"))),
+                  QStringList({"&Vis outlookfeltet", "Tilbakestill kolonner"}))
+            << "no tree key: no Utforsk";
+        EXPECT_EQ(items(openMenu(zv::test::part<QMenu>(list, "Rediger1Browse"))),
+                  QStringList({"&Kopier", "K&lipp ut", "Lim &inn", "&Merk alt", "&Første", "&Tilbake", "&Neste",
+                               "&Siste", "&Opprett", "Slett", "Sø&k", "Hurtigredigering"}));
+        EXPECT_EQ(items(openMenu(zv::test::part<QMenu>(list, "Data1"))),
+                  addTable ? QStringList({"&Tabeller", "&Skriv ut..", "acExcel"}) : QStringList({"&Skriv ut..", "acExcel"}));
+        // "&Vis outlookfeltet" hides and shows the main window's outlook panel.
+        QAction* outlook = zv::test::part<QAction>(list, "Mappeliste1");
+        EXPECT_TRUE(outlook->isChecked());
+        outlook->trigger();
+        EXPECT_FALSE(main->panleOutlook->isVisible());
+        openMenu(zv::test::part<QMenu>(list, "Vis1Browse"));
+        EXPECT_FALSE(outlook->isChecked());
+        outlook->trigger();
+        EXPECT_TRUE(main->panleOutlook->isVisible());
+    }
+}
+
+TEST_F(ListWindow, MerkAltIsOfferedOnlyWhileTheWindowManagerHasAnActiveList)
+{
+    TfrmBrowse* list = OpenArea("frmBrwTest");
+    ASSERT_NE(list, nullptr);
+    QMenu* edit = zv::test::part<QMenu>(list, "Rediger1Browse");
+    QAction* markAll = zv::test::part<QAction>(list, "acMarkAll");
+    emit edit->aboutToShow();
+    EXPECT_TRUE(markAll->isEnabled());
+    manager->SetActiveForm(nullptr);
+    emit edit->aboutToShow();
+    EXPECT_FALSE(markAll->isEnabled());
+    markAll->trigger();
+    EXPECT_EQ(list->Model()->markedCount(), 0);
+    // Entering the list's grid makes it the list the user works with again.
+    manager->SetActiveForm(list);
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(zv::test::part<QTableView>(list, "dbgBrowse"), &in);
+    EXPECT_TRUE(markAll->isEnabled());
 }

@@ -8,9 +8,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QLabel>
+#include <QPointer>
+#include <QTableView>
+#include <QTest>
 #include "db/GridModel.h"
 #include <gtest/gtest.h>
 
@@ -494,4 +499,120 @@ TEST_F(Register, GenerateCopiesAllButKeysAndEmptyFields)
     EXPECT_TRUE(t->field("DATO").isNull());
     EXPECT_EQ(t->field("TYPE").asString(), QString());
     t->cancel();
+}
+
+// The names of the list's rows from its current row on.
+static QStringList NamesFromHere(TableDataSet& t)
+{
+    QStringList names;
+    const uint32_t at = t.recNo();
+    for (; !t.eof(); t.next()) names << t.field("NAVN").asString().trimmed();
+    t.gotoRecNo(at);
+    return names;
+}
+
+TEST_F(Register, TheSearchComboMarksTheOpeningOrderOffersTheNextValuesAndEnterOpensTheRow)
+{
+    auto list = OpenList();
+    auto* label = zv::test::part<QLabel>(list, "lblSok");
+    auto* combo = zv::test::part<QComboBox>(list, "cbSok");
+    auto* grid = zv::test::part<QTableView>(list, "dbgBrowse");
+    // The list opened in the order of its first column: that column is the
+    // sort column, and the order is not turned round by marking it.
+    EXPECT_EQ(label->text(), QString("Nummer:"));
+    EXPECT_EQ(list->ListTable()->indexName(), QString("ID"));
+    EXPECT_FALSE(list->ListTable()->descending());
+    // So Ctrl+Right sorts by the next column at once.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(label->text(), QString("Navn:"));
+    list->ListTable()->first();
+    list->ListTable()->next();
+    const QStringList next = NamesFromHere(*list->ListTable());
+    ASSERT_EQ(next.size(), 2);
+    // The drop-down offers the names from the current row on; the list stays on its row.
+    const uint32_t row = list->ListTable()->recNo();
+    combo->showPopup();
+    QStringList offered;
+    for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
+    combo->hidePopup();
+    EXPECT_EQ(offered, next);
+    EXPECT_EQ(list->ListTable()->recNo(), row);
+    // Enter right after typing: the typed row opens in its record window.
+    combo->lineEdit()->clear();
+    QTest::keyClicks(combo->lineEdit(), QString::fromUtf8("ør"));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    ASSERT_NE(list->EditForm, nullptr);
+    EXPECT_TRUE(list->EditForm->isVisible());
+    EXPECT_EQ(list->EditForm->EditTable()->field("NAVN").asString().trimmed(), QString::fromUtf8("Ørsta"));
+    EXPECT_EQ(combo->count(), 2) << "typed text is no item of the list";
+}
+
+TEST_F(Register, EnterInSpeedEditGoesDownAndWritesWhatWasTyped)
+{
+    auto list = OpenList();
+    auto* grid = zv::test::part<QTableView>(list, "dbgBrowse");
+    const int navn = list->Model()->columns().indexOf("NAVN");
+    grid->setFocus();
+    grid->setCurrentIndex(list->Model()->index(0, navn));
+    zv::test::part<QAction>(list, "acSpeedEdit")->trigger();
+    ASSERT_TRUE(list->SpeedEditing());
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(grid->currentIndex().column(), navn);
+    EXPECT_EQ(list->EditForm, nullptr) << "Enter opens no record window during speed edit";
+    // Typed into the cell, Enter writes it and goes on to the next row.
+    grid->edit(grid->currentIndex());
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Nytt navn");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(NameOnFile(2).trimmed(), QString("Nytt navn"));
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    // On the last row Enter stays there.
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_FALSE(list->SpeedEditing());
+}
+
+TEST_F(Register, AListThatGoesWithAnEditedRecordWindowAsksFirst)
+{
+    enum How { CloseButton, Freed };
+    const struct {
+        const char* what;
+        How how;
+        DialogButton answer;
+        bool saved, listOpen;
+        const char* question;
+    } cases[] = {
+        {"closed, Yes: saved and closed", CloseButton, DialogButton::Yes, true, false, "Vil du lagre endringene i Testregister - [Under redigering]?"},
+        {"closed, No: dropped and closed", CloseButton, DialogButton::No, false, false, "Vil du lagre endringene i Testregister - [Under redigering]?"},
+        {"closed, Cancel: the list and the changes stay", CloseButton, DialogButton::Cancel, false, true, "Vil du lagre endringene i Testregister - [Under redigering]?"},
+        {"freed with its host, Yes: saved", Freed, DialogButton::Yes, true, false, "Vil du lagre endringene i Testregister - [Under redigering]?"},
+        {"freed with its host, No: dropped", Freed, DialogButton::No, false, false, "Vil du lagre endringene i Testregister - [Under redigering]?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        zv::sys::TestDialogs dialogs;
+        auto host = std::make_unique<QWidget>();
+        QPointer<TfrmBrwTest> list = new TfrmBrwTest(host.get());
+        host->show();
+        QTest::keyClick(zv::test::part<QTableView>(list, "dbgBrowse"), Qt::Key_Return);
+        ASSERT_NE(list->EditForm, nullptr);
+        auto* name = zv::test::part<QLineEdit>(list->EditForm, "edNAVN");
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, "Endret");
+        dialogs.answer(c.answer);
+        if (c.how == CloseButton) zv::test::part<QAction>(list, "bClose")->trigger();
+        else host.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(dialogs.texts(), QStringList({QString::fromUtf8(c.question)}));
+        EXPECT_EQ(NameOnFile(1).trimmed(), c.saved ? QString("Endret") : QString::fromUtf8("Ås kommune"));
+        EXPECT_EQ(!list.isNull() && list->isVisible(), c.listOpen);
+        if (list && list->EditForm) list->EditForm->EditTable()->cancel();
+    }
 }

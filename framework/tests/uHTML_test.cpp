@@ -55,7 +55,7 @@ TEST_F(HtmlPreview, ShowsThePageWithItsToolbar)
     EXPECT_FALSE(frm.Navigate());
 }
 
-TEST_F(HtmlPreview, AnUnreadablePageGoesToTheDesktop)
+TEST_F(HtmlPreview, AnUnreadablePageGoesToTheDesktopButAPageToPrintIsReportedNotShown)
 {
     zv::sys::TestDialogs dialogs;
     zv::sys::RecordingShell shell;
@@ -66,6 +66,12 @@ TEST_F(HtmlPreview, AnUnreadablePageGoesToTheDesktop)
     EXPECT_TRUE(dialogs.texts()[0].endsWith(QStringLiteral("\rBenytter default webleser!")));
     ASSERT_EQ(shell.opened.size(), 1u);
     EXPECT_EQ(shell.opened[0].toLocalFile(), missing);
+
+    // Print only: the user learns it was not printed; nothing opens on the screen.
+    EXPECT_FALSE(ShowHTML(QStringLiteral("Liste"), missing, false, true));
+    ASSERT_EQ(dialogs.texts().size(), 2);
+    EXPECT_EQ(dialogs.texts()[1], QStringLiteral("Kunne ikke skrive ut ") + missing + QStringLiteral(":\rFilen kan ikke leses."));
+    EXPECT_EQ(shell.opened.size(), 1u);
 }
 
 TEST_F(HtmlPreview, CommandsPrintSaveAndPrintOnlyCloses)

@@ -31,6 +31,7 @@ protected:
         for (const char* t : {"NMKADR", "NMK50", "NMK52"}) addUpTags(t);
         localDir = makeFolder(QStringLiteral("local"));
         LocalPath = localDir;
+        WriteStation(QStringLiteral("K"));
     }
 
     void TearDown() override

@@ -129,9 +129,11 @@ TEST_F(FindingsAndOrders, TheFindingsListNamesTheExamination)
     dm.DoCreate();
     ASSERT_TRUE(dm.tNMkMhd->findKey(QStringLiteral("      4"), true));
     EXPECT_EQ(dm.tNMkMhd->field(QStringLiteral("Analyse")).asString(), QStringLiteral("Temperatur i kjølerom"));
-    EXPECT_EQ(ExaminationName(QStringLiteral("HYG")), QStringLiteral("Hygienekontroll"));
-    EXPECT_EQ(ExaminationName(QStringLiteral("XX")), QString());
-    EXPECT_EQ(ExaminationName(QString()), QString());
+    EXPECT_EQ(dm.ExaminationName(QStringLiteral("HYG")), QStringLiteral("Hygienekontroll"));
+    EXPECT_EQ(dm.ExaminationName(QStringLiteral("XX")), QString());
+    EXPECT_EQ(dm.ExaminationName(QString()), QString());
+    EXPECT_EQ(dm.ExaminationUnit(QStringLiteral("TEMP")), QStringLiteral("°C"));
+    EXPECT_EQ(dm.ExaminationUnit(QStringLiteral("HYG")), QString());
 }
 
 TEST_F(FindingsAndOrders, TheOrdersHeaderFollowsItsInspectionAndItsAddressee)

@@ -162,7 +162,7 @@ TEST_F(Inspections, TheListShowsTheAddresseeAndTheKindUnderItsOwnTextsFromTheNew
     QStringList shown;
     for (int i = 0; i < mht.fieldCount(); ++i)
         if (mht.fieldAt(i)->visible()) shown << mht.fieldAt(i)->displayLabel();
-    EXPECT_EQ(shown, (QStringList{"Dato", "Gjelder", "Område", "Saksbeh", "Prosjekt", "Rekv", "Navn"}));
+    EXPECT_EQ(shown, (QStringList{"Rekv", "Navn", "Gjelder", "Dato", "Område", "Saksbeh", "Prosjekt"}));
 }
 
 constexpr int kInspectionsPerStation = 200;

@@ -1,0 +1,61 @@
+// TArchiveDocuments: the one way the archive reaches the office documents of
+// its cards (the main document and its companions): open, print, make by
+// merge, send as an attachment. The archive's windows call only this
+// interface; the document layer installs its own implementation. The standard
+// one has no documents yet: every call says so ("Dokumenter er ikke
+// tilgjengelige ennå") and changes nothing, so no card and no file is lost.
+//
+// What needs no office program stays in the archive itself: whether a
+// document exists, its read-only mark, deleting it.
+#pragma once
+
+#include "sys/Service.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+class TArchiveDocuments {
+public:
+    virtual ~TArchiveDocuments() = default;
+
+    static TArchiveDocuments& current() { return zv::sys::ServiceSlot<TArchiveDocuments>::current(); }
+    static TArchiveDocuments& standard();
+
+    // The text of the standard implementation.
+    static QString NotAvailableText();
+
+    // False while there is no document layer (the windows may say so at once).
+    virtual bool Available() const;
+    // The desktop's "open" and "print" of a document; false (the user told) when it failed.
+    virtual bool Open(const QString& path);
+    virtual bool Print(const QString& path);
+    // Makes the card's main document at `path` from a letter template chosen
+    // by the user (template kind 'A'); false when nothing was made.
+    virtual bool MergeArchiveCard(QWidget* owner, uint32_t cardRecNo, const QString& path);
+    // A new mail to `recipient` with the document attached, shown to the user.
+    virtual bool SendAsAttachment(const QString& path, const QString& recipient, const QString& subject,
+                                  const QString& body);
+    // The card's PDF, scanning and mail functions.
+    virtual bool CardFunction(const QString& name, const QString& path);
+
+protected:
+    // The standard answer: the message, and false.
+    bool NotAvailable();
+};
+
+using TScopedArchiveDocuments = zv::sys::ScopedService<TArchiveDocuments>;
+
+// The file side of a card's documents, which needs no office program.
+namespace ArchiveFiles {
+
+// Whether `path` is an existing file.
+bool Exists(const QString& path);
+// Sets or takes off the read-only mark of the file; false when it could not.
+bool SetReadOnly(const QString& path, bool on);
+// Deletes the main document and those of its companions (.PDF, .TIFF, .ZIP,
+// .MSG) that exist; the files that could not be deleted come back.
+QStringList DeleteWithCompanions(const QString& mainDocument);
+
+} // namespace ArchiveFiles

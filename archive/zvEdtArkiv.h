@@ -1,0 +1,171 @@
+// TfrmEdtArkiv ("Arkivkort"): the record window of one card of the post
+// journal, over its own TdmEdtArkiv. Pages: "Arkivkort" (the card's fields),
+// "Merknad" (remarks), and the attachment, copy and circular-letter pages.
+//
+// The window keeps the card rules: a new card gets the kind last chosen, the
+// status "U" and today's date; a new card made from an incoming letter or
+// e-mail under case work may become its answer; a handled card ("B") is
+// read-only, and only its case officer or a user with the system right may
+// take it back; only the journal's last card may be deleted, and not while it
+// has its document; "Sak ( F5 )" files the card in a case chosen in the case
+// picker; "&Makuler arkivkort" voids a card and keeps its title in the
+// remarks. The card's documents are reached through TArchiveDocuments.
+#pragma once
+
+#include "framework/uFrmEdit.h"
+
+#include <QPointer>
+#include <QStringList>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class TDBVlxComboBox;
+class TDBVlxKalDLG;
+class TdmEdtArkiv;
+class TKKoderFrame;
+class TVxDbLookUp;
+class TfrmSakDlgAdo;
+
+class TfrmEdtArkiv : public TfrmEdit {
+    Q_OBJECT
+public:
+    explicit TfrmEdtArkiv(QWidget* owner = nullptr);
+    ~TfrmEdtArkiv() override;
+
+    static constexpr int kHelpContext = 3020;
+
+    TdmEdtArkiv* Module() const;
+
+    // The kind the next new card gets ("I" at first, then the kind last chosen).
+    QString DefaultKind = QStringLiteral("I");
+    bool UseKCodes = true;
+    int LastRecNo = -1;
+    QString SavedCase;
+    bool GenerateCopies = false;
+    QStringList CopyVirids;
+
+    // The card right (status 0x10, delete 0x08) of the logged-in user.
+    bool HasCardRight(uint8_t mask) const;
+    // Whether the card shown is the last card of the journal.
+    bool IsLastCard() const;
+    // Enables or disables every data control but the status box.
+    void SetEditable(bool value);
+    // The card's main document (".DOC"); a document stored as ".TXT" is
+    // offered for renaming first. The document folder + "/" when the card
+    // has no journal number yet.
+    QString DocumentPath();
+
+    // ---- the card's commands (menus, buttons and keys call these)
+    // "Sak ( F5 )": the case picker, and the chosen case's data taken over.
+    void ChooseCase();
+    // "&Makuler arkivkort".
+    void VoidCard();
+    // "Slett dokument".
+    void DeleteDocument();
+    // "Flett / Opprett dokument".
+    void MergeDocument();
+    // "Åpne dokument".
+    void OpenDocument();
+    // The status box's choice (the box calls it after the user chose).
+    void StatusChanged();
+
+    // ---- overrides of the record base
+    bool Validate() override;
+    bool Save() override;
+    bool CanDelete() override;
+    void UpdateCaption() override;
+    void PrintRecord() override;
+
+    // Runs the case picker (set by tests; unset: the picker is shown modally).
+    std::function<int(TfrmSakDlgAdo&)> RunCasePicker;
+
+    // The pages, for the windows that drive the card (tests among them).
+    QTabWidget* Pages() const { return PageControl1; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateModule();
+    void BuildPages();
+    QWidget* BuildCardPage();
+    QGroupBox* BuildCaseGroup();
+    QGroupBox* BuildAddresseeGroup();
+    QGroupBox* BuildKindGroup();
+    QGroupBox* BuildArchiveGroups(QWidget* page, class QGridLayout* grid, int row);
+    QGroupBox* BuildStatusGroup();
+    void BuildDocumentMenu();
+    void BuildActions();
+    void NewCard();
+    void OnStateChange();
+    void OnDataChange();
+    void OnKindChosen();
+    void LeaveStatusBox();
+    void TakeOverCase(const struct TChosenCase& chosen);
+    bool ShowKCodeFrame() const;
+    void UpdateDocumentMenu();
+    void UpdateFrames();
+    bool HasMainDocument();
+    void CloseAsHandled();
+    QString Text(const char* field) const;
+
+    TdmEdtArkiv* dm_ = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* tsArkivkort = nullptr;
+    QWidget* tsMerknad = nullptr;
+    QLabel* lblSakNr = nullptr;
+    QLabel* lblDok = nullptr;
+    QPushButton* bSak = nullptr;
+    QLabel* lbSak = nullptr;
+    QLabel* lblHeltJnr = nullptr;
+    QLabel* lblGradert = nullptr;
+    TVxDbLookUp* edTilFra = nullptr;
+    TVxDbLookUp* edAttn = nullptr;
+    TDBVlxComboBox* dbcTypeDok = nullptr;
+    TDBVlxKalDLG* dRegDato = nullptr;
+    TDBVlxKalDLG* dSenest = nullptr;
+    TDBVlxKalDLG* dFerdig = nullptr;
+    QLabel* lblFerdig = nullptr;
+    TVxDbLookUp* edSaksbeh = nullptr;
+    QLineEdit* edOverskrift = nullptr;
+    QGroupBox* gbArkiv = nullptr;
+    TVxDbLookUp* edArkiv = nullptr;
+    TKKoderFrame* KKoderFrame = nullptr;
+    TVxDbLookUp* edBedrift = nullptr;
+    QCheckBox* cbPrimark = nullptr;
+    TVxDbLookUp* edMateriale = nullptr;
+    QLineEdit* edPlass = nullptr;
+    QLineEdit* edDeresRef = nullptr;
+    TDBVlxComboBox* dbcStatus = nullptr;
+    TDBVlxKalDLG* dDato = nullptr;
+    QLabel* lblDato = nullptr;
+    TDBVlxComboBox* dbcGjelderTidl = nullptr;
+    QLineEdit* edTidlAar = nullptr;
+    QLineEdit* edTidlNr = nullptr;
+    QLineEdit* edUnntatt = nullptr;
+    QLineEdit* edUnntref = nullptr;
+    QPlainTextEdit* mmMerknad = nullptr;
+    QMenu* mnuDokument = nullptr;
+    QToolButton* bDokument = nullptr;
+    QAction* acOpenDoc = nullptr;
+    QAction* acMerge = nullptr;
+    QAction* acDeleteDoc = nullptr;
+    QAction* acSak = nullptr;
+    QAction* acMakuler = nullptr;
+    QAction* acPrintDoc = nullptr;
+    QAction* acTilMhv = nullptr;
+    QList<QAction*> laterActions_;
+    int previousState_ = 0;
+    bool kindChanged_ = false;
+    bool insertFromAnswer_ = false;
+    QString storedStatus_;
+};

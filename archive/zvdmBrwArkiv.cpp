@@ -1,0 +1,95 @@
+#include "zvdmBrwArkiv.h"
+
+#include "ArchiveSettings.h"
+
+#include "db/TableDataSet.h"
+
+using zv::db::DataSet;
+using zv::db::DataSetEvent;
+using zv::db::FieldType;
+
+namespace {
+
+// The list's fields in order: name, label ("" = the name), width, shown.
+struct TListField {
+    const char* name;
+    const char* label;
+    int width;
+    bool shown;
+};
+
+constexpr TListField kFields[] = {
+    {"INNUT", "", 0, true},          {"JRNLNR", "", 0, true},      {"AAR", "", 0, true},
+    {"Sak", "SAK", 14, true},        {"REKV", "", 0, true},        {"REGDATO", "", 0, true},
+    {"ARKSTED", "Bedr.Arkiv", 0, true}, {"SAKSBEH", "", 0, true},  {"OVERSKRIFT", "", 66, true},
+    {"STATUS", "", 0, true},         {"VIRID", "", 0, false},      {"ARKSAK", "ARKIV", 0, true},
+    {"EDITOR", "", 0, false},        {"ARKANG", "MATERIALE", 0, true}, {"KFELLES", "KK_FELLES", 0, true},
+    {"KFAG", "KK_FAG", 0, true},     {"KTILLEGG", "KK_TILLEGG", 0, true}, {"FRIST", "", 0, true},
+    {"SENEST", "", 0, false},        {"SAKAAR", "", 0, true},      {"SAKNR", "", 0, false},
+    {"PLASS", "", 0, true},          {"DOKDATO", "", 0, false},    {"DOK", "", 0, false},
+};
+
+const QString kSak = QStringLiteral("Sak");
+
+} // namespace
+
+TdmBrwArkiv::TdmBrwArkiv(QObject* owner) : TdmStandard(owner)
+{
+    setObjectName(QStringLiteral("dmBrwArkiv"));
+    tNMk01 = AddTable(QStringLiteral("tNMk01"), QStringLiteral("NMK01.DBF"), QStringLiteral("NMK011"));
+    tNMk01->setOemTranslate(true);
+    DeclareFields();
+}
+
+void TdmBrwArkiv::DeclareFields()
+{
+    for (const TListField& f : kFields) {
+        const QString name = QString::fromLatin1(f.name);
+        zv::db::Field& field = name == kSak ? tNMk01->addCalculatedField(name, FieldType::String, 14)
+                                            : tNMk01->addField(name, FieldType::String);
+        if (*f.label)
+            field.setDisplayLabel(QString::fromLatin1(f.label));
+        if (f.width > 0)
+            field.setDisplayWidth(f.width);
+        field.setVisible(f.shown);
+    }
+    tNMk01->setHandler(DataSetEvent::OnCalcFields, [](DataSet& card) {
+        card.field(kSak).setValue(SakText(card.field(QStringLiteral("SAKAAR")).asString(),
+                                          card.field(QStringLiteral("SAKNR")).asString(),
+                                          card.field(QStringLiteral("DOK")).asString()));
+    });
+}
+
+void TdmBrwArkiv::DataModuleCreate()
+{
+    TdmStandard::DataModuleCreate();
+    ApplyCodeSwitch();
+    tNMk01->last();
+}
+
+QString TdmBrwArkiv::SakText(const QString& sakaar, const QString& saknr, const QString& dok)
+{
+    if (sakaar.trimmed().isEmpty())
+        return {};
+    return sakaar + QLatin1Char('/') + QString::number(saknr.trimmed().toInt()) + QLatin1Char('-') + dok.trimmed();
+}
+
+// With K-codes the archive key is hidden, without them the three K-codes.
+void TdmBrwArkiv::ApplyCodeSwitch()
+{
+    kcodes_ = UsesKCodes();
+    tNMk01->field(QStringLiteral("ARKSAK")).setVisible(!kcodes_);
+    for (const char* k : {"KFELLES", "KFAG", "KTILLEGG"})
+        tNMk01->field(QString::fromLatin1(k)).setVisible(kcodes_);
+}
+
+QStringList TdmBrwArkiv::Columns() const
+{
+    QStringList columns;
+    for (const TListField& f : kFields) {
+        const QString name = QString::fromLatin1(f.name);
+        if (tNMk01->field(name).visible())
+            columns << name;
+    }
+    return columns;
+}

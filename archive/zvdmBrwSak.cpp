@@ -1,0 +1,57 @@
+#include "zvdmBrwSak.h"
+
+#include "zvdmEdtSak.h"
+
+#include "core/zvDmLookup.h"
+
+#include "db/TableDataSet.h"
+
+using zv::db::DataSet;
+using zv::db::DataSetEvent;
+using zv::db::FieldType;
+
+TdmBrwSak::TdmBrwSak(QObject* owner) : TdmStandard(owner)
+{
+    setObjectName(QStringLiteral("dmBrwSak"));
+    tNMksak = AddTable(QStringLiteral("tNMksak"), QStringLiteral("NMKSAK.DBF"), QStringLiteral("NMKSAK"));
+    tNMksak->setOemTranslate(true);
+    const struct {
+        const char* name;
+        const char* label;
+        int width;
+        bool shown;
+    } fields[] = {{"SAKAAR", "", 0, true},     {"SAKNR", "", 0, true},       {"REGDATO", "", 0, true},
+                  {"SAKSBEH", "", 0, true},    {"TITTEL", "", 50, true},     {"STATUSDATO", "SLUTTDATO", 0, true},
+                  {"VIRID", "", 0, false},     {"ARKANG", "", 0, false},     {"KFELLES", "", 0, false},
+                  {"KFAG", "", 0, false},      {"KTILLEGG", "", 0, false}};
+    for (const auto& f : fields) {
+        zv::db::Field& field = tNMksak->addField(QString::fromLatin1(f.name), FieldType::String);
+        if (*f.label)
+            field.setDisplayLabel(QString::fromLatin1(f.label));
+        if (f.width > 0)
+            field.setDisplayWidth(f.width);
+        field.setVisible(f.shown);
+    }
+    zv::db::Field& firm = tNMksak->addCalculatedField(QStringLiteral("VIRKSOMHET"), FieldType::String, 50);
+    firm.setDisplayWidth(50);
+    tNMksak->setHandler(DataSetEvent::OnCalcFields, [](DataSet& sak) {
+        QString name;
+        const QString virid = sak.field(QStringLiteral("VIRID")).asString().trimmed();
+        if (dmLookup && !virid.isEmpty())
+            AdrName(virid, true, name);
+        sak.field(QStringLiteral("VIRKSOMHET")).setValue(name);
+    });
+}
+
+QStringList TdmBrwSak::Columns()
+{
+    return {QStringLiteral("SAKAAR"), QStringLiteral("SAKNR"),  QStringLiteral("REGDATO"),   QStringLiteral("SAKSBEH"),
+            QStringLiteral("TITTEL"), QStringLiteral("VIRKSOMHET"), QStringLiteral("STATUSDATO")};
+}
+
+void TdmBrwSak::DataModuleCreate()
+{
+    TdmStandard::DataModuleCreate();
+    Relations << TdmEdtSak::CardsOfCase();
+    tNMksak->last();
+}

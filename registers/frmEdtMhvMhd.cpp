@@ -1,0 +1,121 @@
+#include "frmEdtMhvMhd.h"
+
+#include "zvdmEdtMhvMhd.h"
+
+#include "framework/VlxEdit.h"
+#include "framework/VxDbLookUp.h"
+
+#include "core/zvDmLookup.h"
+
+#include "db/DataSource.h"
+#include "db/FieldBinder.h"
+#include "db/TableDataSet.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+using zv::db::DataSetState;
+
+namespace {
+
+// A control that keeps its own width, the rest of the row left to the label
+// a lookup edit shows beside it.
+QWidget* Narrow(QWidget* control, int width)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    control->setFixedWidth(width);
+    layout->addWidget(control);
+    layout->addStretch();
+    row->setMinimumHeight(control->sizeHint().height());
+    return row;
+}
+
+} // namespace
+
+TfrmEdtMhvMhd::TfrmEdtMhvMhd(QWidget* owner) : TfrmEdit(owner)
+{
+    setObjectName(QStringLiteral("frmEdtMhvMhd"));
+    setWindowTitle(QStringLiteral("Undersøkelse"));
+    HelpContext = kHelpContext;
+    Kind = akBedrift;
+    PrimaryKey = QStringLiteral("NMKMHD");
+    CreateModule();
+    CreateControls();
+    resize(560, 380);
+}
+
+void TfrmEdtMhvMhd::CreateModule()
+{
+    module_ = static_cast<TdmEdtMhvMhd*>(
+        CreateDataModule([](QObject* o) { return new TdmEdtMhvMhd(o); }, QStringLiteral("dmEdtMhvMhd")));
+    module_->DoCreate();
+    if (!EditTable()) SetEditDataSet(module_->tNMkMhd);
+}
+
+TVxDbLookUp* TfrmEdtMhvMhd::CodeLookUp(const char* name, const QString& field, const QString& kind)
+{
+    auto* e = new TVxDbLookUp;
+    e->setObjectName(QString::fromLatin1(name));
+    e->Bind(dsoEdit, field);
+    e->ExtraBtnShow = false;
+    if (dmLookup) {
+        e->FindTable = kind == QLatin1String("I") ? dmLookup->tSaksbeh : dmLookup->tKoder;
+        e->FindPrefix = kind;
+        e->FindPrefixField = QStringLiteral("T");
+        e->FindResultKey = QStringLiteral("KODE");
+        e->FindEvalString = QStringLiteral("TEKST");
+        e->FindStartIndex = QStringLiteral("NMK502");
+    }
+    return e;
+}
+
+void TfrmEdtMhvMhd::CreateControls()
+{
+    auto* form = new QFormLayout(pnlClient);
+    vxKode = CodeLookUp("vxKode", QStringLiteral("KODE"), QStringLiteral("H"));
+    vxKode->ExtraBtnShow = true;
+    vxKode->LabelLink = true;
+    const auto editCodes = [] {
+        if (dmLookup) EditLookupTable(dmLookup->tKoder, QStringLiteral("Us"));
+    };
+    vxKode->OnExtraBtnClick = editCodes;
+    vxKode->OnLabelClick = editCodes;
+    connect(vxKode, &QLineEdit::editingFinished, this, [this] { KodeExit(); });
+    form->addRow(QStringLiteral("Undersøkelse:"), Narrow(vxKode, 90));
+
+    dbeSvar = new QLineEdit;
+    dbeSvar->setObjectName(QStringLiteral("dbeSvar"));
+    new zv::db::LineEditBinder(dbeSvar, dsoEdit, QStringLiteral("SVAR"));
+    form->addRow(QStringLiteral("Resultat:"), Narrow(dbeSvar, 90));
+    dbeBenevn = new QLineEdit;
+    dbeBenevn->setObjectName(QStringLiteral("dbeBenevn"));
+    new zv::db::LineEditBinder(dbeBenevn, dsoEdit, QStringLiteral("BENEVN"));
+    form->addRow(QStringLiteral("Benevning:"), Narrow(dbeBenevn, 110));
+    dbkDato = new TDBVlxKalDLG;
+    dbkDato->setObjectName(QStringLiteral("dbkDato"));
+    dbkDato->Bind(dsoEdit, QStringLiteral("DATO"));
+    form->addRow(QStringLiteral("Dato utført:"), Narrow(dbkDato, 110));
+    vxUtfortAv = CodeLookUp("vxUtfortAv", QStringLiteral("UTFORTAV"), QStringLiteral("I"));
+    form->addRow(QStringLiteral("Av:"), Narrow(vxUtfortAv, 90));
+    dbeGjelder = new QLineEdit;
+    dbeGjelder->setObjectName(QStringLiteral("dbeGjelder"));
+    new zv::db::LineEditBinder(dbeGjelder, dsoEdit, QStringLiteral("GJELDER"));
+    form->addRow(QStringLiteral("Gjelder:"), dbeGjelder);
+    mmMerknad = new QPlainTextEdit;
+    mmMerknad->setObjectName(QStringLiteral("mmMerknad"));
+    new zv::db::PlainTextBinder(mmMerknad, dsoEdit, QStringLiteral("MERKNAD"));
+    form->addRow(QStringLiteral("Merknader:"), mmMerknad);
+}
+
+void TfrmEdtMhvMhd::KodeExit()
+{
+    zv::db::TableDataSet* t = EditTable();
+    if (!t || t->state() != DataSetState::Insert) return;
+    const QString unit = module_->ExaminationUnit(t->field(QStringLiteral("KODE")).asString());
+    if (!unit.isEmpty()) t->field(QStringLiteral("BENEVN")).setValue(unit);
+}
