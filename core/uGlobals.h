@@ -12,6 +12,8 @@
 // and the login fill them.
 #pragma once
 
+#include "labtext/LabResult.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -134,10 +136,8 @@ int Mod10CheckDigit(uint64_t number);
 // "§13 i Offl jfr. §19 i Fvl".
 QString FormatLegalRef(const QString& ref1, const QString& ref2);
 
-// Laboratory count "a+b" written out as a × 10^b ("5+3" gives "5000").
-QString ExpandExponent(const QString& text);
-// Display (numeric false) or numeric (numeric true) form of a laboratory answer.
-QString FormatLabResult(const QString& value, bool numeric);
+// ExpandExponent and FormatLabResult, the forms of a laboratory answer, are
+// shared with the printing libraries: labtext/LabResult.h.
 
 // ---------------------------------------------------------------------------
 // System routines

@@ -1,5 +1,7 @@
 #include "zvDmLookup.h"
 
+#include "labtext/LabCodeFields.h"
+
 #include "uGlobals.h"
 #include "uTraceList.h"
 
@@ -608,24 +610,25 @@ void TdmLookup::DeclareCalculatedFields()
     tAnalyser->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& ds) { CalcAnalyser(ds); });
 }
 
-// The analysis record keeps its settings at fixed positions of PLSU and DIVERSE.
+// The analysis record keeps its settings at fixed positions of PLSU and
+// DIVERSE (TAnalysisCode).
 void TdmLookup::CalcAnalyser(zv::db::DataSet& ds)
 {
-    const QString plsu = PadRight(ds.field(QStringLiteral("PLSU")).asString(), 40);
-    const QString diverse = PadRight(ds.field(QStringLiteral("DIVERSE")).asString(), 30);
-    auto part = [&](int from, int length) { return plsu.mid(from - 1, length); };
-    ds.field(QStringLiteral("BENEVNING")).setValue(part(1, 8));
-    ds.field(QStringLiteral("DETEKSJON")).setValue(diverse.left(5));
-    ds.field(QStringLiteral("FORMAT")).setValue(part(9, 5));
-    ds.field(QStringLiteral("PRIS")).setValue(part(27, 3).trimmed().toDouble());
-    ds.field(QStringLiteral("ETIKETT")).setValue(part(30, 2));
-    ds.field(QStringLiteral("AKKREDITERT")).setValue(part(40, 1) == QLatin1String("J"));
+    const TAnalysisCode analysis(ds.field(QStringLiteral("PLSU")).asString(),
+                                 ds.field(QStringLiteral("DIVERSE")).asString());
+    ds.field(QStringLiteral("BENEVNING")).setValue(analysis.Unit());
+    ds.field(QStringLiteral("DETEKSJON")).setValue(analysis.DetectionLimit());
+    ds.field(QStringLiteral("FORMAT")).setValue(analysis.NumberFormat());
+    const std::optional<int> price = analysis.Price();
+    ds.field(QStringLiteral("PRIS")).setValue(price ? QVariant(double(*price)) : QVariant());
+    ds.field(QStringLiteral("ETIKETT")).setValue(analysis.LabelCode());
+    ds.field(QStringLiteral("AKKREDITERT")).setValue(analysis.Accredited());
     const QVariant method = tNmk50->active() ? tNmk50->lookup({QStringLiteral("T"), QStringLiteral("KODE")},
-                                                              {QStringLiteral("Z"), part(32, 6).trimmed()},
+                                                              {QStringLiteral("Z"), analysis.MethodCode()},
                                                               QStringLiteral("TEKST"))
                                              : QVariant();
-    ds.field(QStringLiteral("METODE")).setValue(method.isNull() ? part(32, 8) : method.toString().trimmed());
-    const QString note = diverse.mid(29, 1).trimmed();
+    ds.field(QStringLiteral("METODE")).setValue(method.isNull() ? analysis.Method() : method.toString().trimmed());
+    const QString note = analysis.Footnote();
     if (!note.isEmpty() && tNmk50->active()) {
         const QVariant tekst = tNmk50->lookup({QStringLiteral("T"), QStringLiteral("KODE")},
                                               {QStringLiteral("N"), QStringLiteral("A") + note}, QStringLiteral("TEKST"));

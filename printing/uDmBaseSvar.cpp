@@ -1,6 +1,7 @@
 #include "uDmBaseSvar.h"
 
-#include "LabResult.h"
+#include "labtext/LabCodeFields.h"
+#include "labtext/LabResult.h"
 #include "PrintFrame.h"
 
 #include "db/TableDataSet.h"
@@ -339,15 +340,15 @@ DataTable TtDmBaseSvar::Results(const DataContext& context)
                 continue;
             const QString answer = s.value(2 + 2 * (n - kFirstSlot)).toString();
             const QStringList e = analyses.value(code, {QString(), QString(40, QLatin1Char(' ')), QString(30, QLatin1Char(' '))});
-            const QString plsu = e.value(1);
+            const TAnalysisCode analysis(e.value(1), e.value(2));
             QString svar;
-            FormatAnswer(zv::printing::FormatLabResult(answer, false), svar);
-            const QString numeric = zv::printing::FormatLabResult(answer.trimmed(), true);
-            bool ok = false;
-            const double number = numeric.toDouble(&ok);
-            t.addRow({prvnr, code, e.value(0), plsu.left(8).trimmed(), answer, plsu.mid(39, 1), e.value(2).mid(29, 1),
-                      plsu.mid(31, 8).trimmed(), methods.value(plsu.mid(31, 6).trimmed()).value(0), svar,
-                      ok ? QVariant(number) : QVariant(), double(n), QVariant(), QVariant(), QVariant(), QString(), false});
+            FormatAnswer(FormatLabResult(answer, false), svar);
+            const std::optional<double> number = LabAnswerNumber(answer.trimmed());
+            t.addRow({prvnr, code, e.value(0), analysis.Unit().trimmed(), answer,
+                      analysis.AccreditedMark(), analysis.Footnote(),
+                      analysis.Method().trimmed(), methods.value(analysis.MethodCode()).value(0), svar,
+                      number ? QVariant(*number) : QVariant(), double(n), QVariant(), QVariant(), QVariant(), QString(),
+                      false});
         }
     }
     return t;
@@ -367,7 +368,7 @@ DataTable TtDmBaseSvar::Footnotes()
             const QString code = s.value(1 + 2 * (n - kFirstSlot)).toString().trimmed();
             if (code.isEmpty() || !analyses.contains(code))
                 continue;
-            const QString kd = analyses[code].value(2).mid(29, 1).trimmed();
+            const QString kd = TAnalysisCode(analyses[code].value(1), analyses[code].value(2)).Footnote();
             if (kd.isEmpty() || notes.contains(kd))
                 continue;
             const DataTable n2 = query(QStringLiteral("SELECT tekst, plsu FROM nmk50 WHERE t = 'N' AND kode = ?kode"),

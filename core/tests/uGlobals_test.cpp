@@ -187,41 +187,6 @@ TEST(uGlobals, LegalReferences)
                   QString::fromUtf8(c.text)) << c.ref1 << "/" << c.ref2;
 }
 
-TEST(uGlobals, LaboratoryAnswers)
-{
-    const struct {
-        const char* value;
-        const char* display;
-        const char* numeric;
-    } cases[] = {
-        {"3+2", "300", "300"},
-        {"<1+3", "<1000", "0"},
-        {">5+3", ">5000", "5000"},
-        {"+", "Påvist", "1"},
-        {"-", "Ikke påvist", "0"},
-        {"F", "For mange til å telle", "0"},
-        {"O", "Overvekst", "0"},
-        {"  +", "", ""},
-        {"", "", ""},
-        {"   ", "   ", "   "},
-        {"12", "12", "12"},
-        {" 7,5 ", " 7,5 ", " 7,5 "},
-        {"5+", "5", "5"},
-        {"x+3", "x", "x"},
-        {"<10", "<10", "0"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FormatLabResult(QString::fromUtf8(c.value), false), QString::fromUtf8(c.display)) << c.value;
-        EXPECT_EQ(FormatLabResult(QString::fromUtf8(c.value), true), QString::fromUtf8(c.numeric)) << c.value;
-    }
-    const struct {
-        const char* in;
-        const char* out;
-    } exponents[] = {{"5+3", "5000"}, {"5+", "5"}, {"+3", "3"}, {"12", "12"}, {"2+0", "2"}, {" a +2", "a"}};
-    for (const auto& e : exponents)
-        EXPECT_EQ(ExpandExponent(QString::fromUtf8(e.in)), QString::fromUtf8(e.out)) << e.in;
-}
-
 TEST(uGlobals, VersionTexts)
 {
     const struct {

@@ -1,8 +1,8 @@
 #include "LabResult.h"
 
-#include <cmath>
+#include <QLocale>
 
-namespace zv::printing {
+#include <cmath>
 
 QString ExpandExponent(const QString& text)
 {
@@ -49,4 +49,28 @@ QString FormatLabResult(const QString& value, bool numeric)
     }
 }
 
-} // namespace zv::printing
+std::optional<double> LabNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    // The C locale reads "." and nothing else as the separator, and no
+    // group separators, whatever the user's settings are.
+    const double number = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+std::optional<double> LabAnswerNumber(const QString& answer)
+{
+    return LabNumber(FormatLabResult(answer, true));
+}
+
+QString TypedLabDecimal(const QString& typed)
+{
+    QString stored = typed;
+    stored.replace(QLatin1Char(','), QLatin1Char('.'));
+    return stored;
+}
