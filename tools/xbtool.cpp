@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -292,6 +293,9 @@ double appendWithTags(const std::string& path, uint32_t n, OpenMode mode)
 // so that its peak memory is its own; returns the time and the peak in MB.
 std::pair<double, double> reindexInChild(const std::string& path)
 {
+    // A child's peak starts at what it takes over from this process: the
+    // memory freed here goes back to the system first.
+    ::malloc_trim(0);
     std::fflush(stdout);
     const auto t0 = std::chrono::steady_clock::now();
     const pid_t child = fork();
@@ -344,14 +348,27 @@ Reads readFigures(const std::string& path, OpenMode mode, const std::vector<std:
     return r;
 }
 
+// Builds its tables at PATH; when a table is there already (a sample made
+// before), beside it under a private name, removed afterwards.
 int bench(const std::string& pathIn, uint32_t n)
 {
-    const std::string path = withTableExtension(pathIn);
+    const std::string given = withTableExtension(pathIn);
+    const bool beside = !findExisting(given).empty();
+    const std::string path = beside ? privateSibling(given, ".DBF") : given;
+    struct Remove {
+        std::string path;
+        ~Remove()
+        {
+            if (!path.empty()) removeTableFiles(path);
+        }
+    } remove{beside ? path : std::string()};
+    if (beside) std::printf("%s exists: measuring on %s\n", given.c_str(), path.c_str());
     std::printf("%u records of the reference shape with six tags; exclusive and shared use\n", n);
     std::printf("%-40s %-28s %-28s\n", "", "exclusive (goal)", "shared (goal)");
     Figure append{"append with six tags open", "s"};
     append.exclusive = appendWithTags(path, n, OpenMode::Exclusive);
     append.exclusiveGoal = 10;
+    const auto [reindexSeconds, reindexMemory] = reindexInChild(path);
     const std::string sharedPath = privateSibling(path, ".DBF");
     try {
         append.shared = appendWithTags(sharedPath, n, OpenMode::Shared);
@@ -363,8 +380,6 @@ int bench(const std::string& pathIn, uint32_t n)
     removeTableFiles(sharedPath);
     std::printf("(shared use appends under a file lock)\n");
     print(append);
-
-    const auto [reindexSeconds, reindexMemory] = reindexInChild(path);
     print({"reindex of six tags", "s", reindexSeconds, 1});
     print({"peak memory of the reindex", "MB", reindexMemory, 200});
 
@@ -375,9 +390,11 @@ int bench(const std::string& pathIn, uint32_t n)
     print({"walk in TKODE order summing ANTALL", "s", ex.walk, 0.6, sh.walk, 1});
     std::printf("seeks found %u and %u of %zu; ANTALL sum %lld and %lld\n", ex.found, sh.found, keys.size(), ex.sum,
                 sh.sum);
-    auto c = Cursor::open(path, OpenMode::Shared, true);
-    c->setOrder("UKODE");
-    std::printf("UKODE keys %u\n", c->count());
+    {
+        auto c = Cursor::open(path, OpenMode::Shared, true);
+        c->setOrder("UKODE");
+        std::printf("UKODE keys %u\n", c->count());
+    }
     return ex.found == sh.found && ex.sum == sh.sum ? 0 : 1;
 }
 
