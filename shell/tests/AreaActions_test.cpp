@@ -334,12 +334,24 @@ public:
 TEST_F(MainAreas, ActionsOfLaterPartsSayTheyAreNotThereYetUntilTheirWindowIsRegistered)
 {
     logIn();
-    for (const char* action : {"acBefaring", "acStatus", "acKontover", "acFrister", "acArkiv", "acPostliste"}) {
+    // The windows these actions open, taken out of the registry for the test.
+    const std::pair<const char*, const char*> later[] = {
+        {"acBefaring", "TfrmBrwMhvMain"}, {"acStatus", "TfrmBrowseStatus"}, {"acKontover", "TfrmKontoOver"},
+        {"acFrister", "TfrmBrwFrist"},    {"acArkiv", "TfrmBrwArkivMain"},  {"acPostliste", ""}};
+    for (const auto& [action, className] : later) {
+        const QString name = QString::fromLatin1(className);
+        const TFormClass registered = FormClassOf(name);
+        const TAreaActionHandler handler = AreaActionOf(QString::fromLatin1(action));
+        RegisterFormClass(name, {});
+        RegisterAreaAction(QString::fromLatin1(action), {});
         dialogs->clear();
         main->AreaActions()->Action(QString::fromLatin1(action))->trigger();
         EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Ikke tilgjengelig ennå")}) << action;
+        RegisterFormClass(name, registered);
+        RegisterAreaAction(QString::fromLatin1(action), handler);
     }
     // "Kontooversikt" twice gives two account windows once its class is there.
+    const TFormClass accounts = FormClassOf(QStringLiteral("TfrmKontoOver"));
     RegisterFormClass(QStringLiteral("TfrmKontoOver"), FormClass<TfrmFakeWindow>());
     QAction* kontover = main->AreaActions()->Action(QStringLiteral("acKontover"));
     kontover->trigger();
@@ -347,7 +359,7 @@ TEST_F(MainAreas, ActionsOfLaterPartsSayTheyAreNotThereYetUntilTheirWindowIsRegi
     int windows = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) windows += w->objectName() == QLatin1String("frmKontoOver") && w->isVisible();
     EXPECT_EQ(windows, 2);
-    RegisterFormClass(QStringLiteral("TfrmKontoOver"), {});
+    RegisterFormClass(QStringLiteral("TfrmKontoOver"), accounts);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("frmKontoOver")) w->close();
 }
