@@ -1,6 +1,7 @@
-// Docks the compact card list on a page of a case window, tied to the case
-// by SAKAAR+SAKNR: through the window manager when the main window has one
-// (a second open shows the same list again), else made on the page itself.
+// Docks the compact card list ("TfrmBrwArkiv") on a page of a case window,
+// tied to the case by SAKAAR+SAKNR, through the registry of window classes
+// (the window manager shows the same list again on a second open). A list
+// that cannot be made is reported and leaves the page empty.
 #pragma once
 
 #include <QString>

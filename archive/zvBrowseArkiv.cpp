@@ -11,6 +11,7 @@
 
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
+#include "framework/FormClassRegistry.h"
 #include "sys/Dialogs.h"
 
 #include <QAction>
@@ -65,10 +66,7 @@ void TfrmBrwArkiv::CreateMenus()
     vis->menuAction()->setProperty("GroupIndex", 3);
     MainMenu1->insertMenu(mnuVindu->menuAction(), vis);
     QAction* postliste = vis->addAction(QStringLiteral("Postliste"));
-    connect(postliste, &QAction::triggered, this, [] {
-        zv::sys::Dialogs::current().information(QStringLiteral("Postlisten er ikke tilgjengelig ennå."),
-                                                QStringLiteral("Postliste"));
-    });
+    connect(postliste, &QAction::triggered, this, [] { ShowNotYetAvailable(); });
     QMenu* data = new QMenu(QStringLiteral("Data"), MainMenu1);
     data->menuAction()->setProperty("GroupIndex", 3);
     MainMenu1->insertMenu(mnuVindu->menuAction(), data);

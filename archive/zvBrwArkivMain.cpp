@@ -13,6 +13,7 @@
 
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
+#include "framework/FormClassRegistry.h"
 #include "framework/VxLookUp.h"
 #include "framework/uFormServices.h"
 #include "sys/Clock.h"
@@ -96,10 +97,7 @@ void TfrmBrwArkivMain::CreateMenus()
     acPostliste = data->addAction(QStringLiteral("Postliste"));
     acPostliste->setObjectName(QStringLiteral("acPostliste"));
     acPostliste->setVisible(FormHasRight(akSystem, rtSystem));
-    connect(acPostliste, &QAction::triggered, this, [] {
-        zv::sys::Dialogs::current().information(QStringLiteral("Postlisten er ikke tilgjengelig ennå."),
-                                                QStringLiteral("Postliste"));
-    });
+    connect(acPostliste, &QAction::triggered, this, [] { ShowNotYetAvailable(); });
     acMalmaker = data->addAction(QStringLiteral("&Malmaker"));
     acMalmaker->setObjectName(QStringLiteral("acMalmaker"));
     connect(acMalmaker, &QAction::triggered, this, [] { TArchiveDocuments::current().CardFunction(QStringLiteral("Malmaker"), {}); });

@@ -13,6 +13,7 @@
 #include "db/DataSource.h"
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
+#include "framework/FormClassRegistry.h"
 #include "framework/VxLookUp.h"
 #include "sys/Dialogs.h"
 
@@ -182,10 +183,7 @@ void TfrmBrwSak::CreateMenus()
                 dmLookup->LookupCode(lookupName, chosen);
         });
     }
-    connect(data->addAction(QStringLiteral("Postliste")), &QAction::triggered, this, [] {
-        zv::sys::Dialogs::current().information(QStringLiteral("Postlisten er ikke tilgjengelig ennå."),
-                                                QStringLiteral("Postliste"));
-    });
+    connect(data->addAction(QStringLiteral("Postliste")), &QAction::triggered, this, [] { ShowNotYetAvailable(); });
 }
 
 void TfrmBrwSak::UpdateInfoWin()

@@ -1,6 +1,7 @@
 // Index benchmark: a 1,000,000-record table of the reference shape, indexed
-// on TKODE, UKODE and DATO; 100,000 random seeks and a scope count. Prints
-// the figures; checks that UKODE holds the known number of keys.
+// on TKODE, UKODE and DATO; 100,000 random seeks and a scope count, in
+// exclusive and in shared use side by side. Prints the figures; checks that
+// UKODE holds the known number of keys.
 #include "tools/ReferenceSample.h"
 
 #include <algorithm>
@@ -49,21 +50,37 @@ int main(int argc, char** argv)
         }
         std::mt19937 rng(1);
         std::shuffle(keys.begin(), keys.end(), rng);
-        c->setOrder("TKODE");
-        uint32_t found = 0;
-        t = clock::now();
-        for (const std::string& k : keys) found += c->seek(Value::chars(k)) ? 1 : 0;
-        std::printf("%zu random seeks on TKODE      %8.3f s (%u found)\n", keys.size(), since(t), found);
+        c.reset();
 
-        t = clock::now();
-        c->setScope(Value::chars("B"), Value::chars("C"));
-        const uint32_t inScope = c->count();
-        std::printf("count of scope B..C on TKODE      %8.3f s (%u records)\n", since(t), inScope);
-
-        c->setOrder("UKODE");
-        const uint32_t unique = c->count();
-        std::printf("UKODE keys                        %u\n", unique);
-        if (n == 1000000 && unique != 881126) {
+        // The same reads in exclusive and in shared use.
+        struct Reads {
+            double seeks = 0, scope = 0;
+            uint32_t found = 0, inScope = 0, unique = 0;
+        };
+        auto reads = [&](OpenMode mode) {
+            Reads r;
+            auto c = Cursor::open(path, mode, mode == OpenMode::Shared);
+            c->setOrder("TKODE");
+            auto t = clock::now();
+            for (const std::string& k : keys) r.found += c->seek(Value::chars(k)) ? 1 : 0;
+            r.seeks = since(t);
+            t = clock::now();
+            c->setScope(Value::chars("B"), Value::chars("C"));
+            r.inScope = c->count();
+            r.scope = since(t);
+            c->setOrder("UKODE");
+            r.unique = c->count();
+            return r;
+        };
+        const Reads ex = reads(OpenMode::Exclusive), sh = reads(OpenMode::Shared);
+        std::printf("%-34s %10s %10s\n", "", "exclusive", "shared");
+        std::printf("%-34s %8.3f s %8.3f s   (%u and %u found)\n",
+                    (std::to_string(keys.size()) + " random seeks on TKODE").c_str(), ex.seeks, sh.seeks, ex.found,
+                    sh.found);
+        std::printf("%-34s %8.3f s %8.3f s   (%u records)\n", "count of scope B..C on TKODE", ex.scope, sh.scope,
+                    ex.inScope);
+        std::printf("UKODE keys                        %u\n", ex.unique);
+        if (n == 1000000 && (ex.unique != 881126 || sh.unique != ex.unique)) {
             std::printf("UKODE should hold 881126 keys\n");
             rc = 1;
         }

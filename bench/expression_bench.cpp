@@ -65,7 +65,7 @@ public:
         for (uint32_t i = 0; i < n; ++i) tekst += (i ? " " : "") + std::string(words[rnd(16)]);
         tekst.resize(30, ' ');
         std::memcpy(&r[8], tekst.data(), 30);
-        char antall[8];
+        char antall[16];
         std::snprintf(antall, sizeof antall, "%5d", int(rnd(109999)) - 9999);
         std::memcpy(&r[38], antall, 5);
         if (rnd(20) != 0) {

@@ -1,7 +1,8 @@
 // Grid model over a table of 1,000,000 records: how long until a list shows,
 // how long its first rows take, scrolling to the end and changing the order,
-// and the memory the list keeps per record. Prints its figures next to the
-// figures a list must meet. Not run by the tests.
+// and the memory the list keeps per record, with the table in shared use (as
+// lists read it) and in exclusive use side by side. Prints its figures next
+// to the figures a list must meet. Not run by the tests.
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
 #include "db/tests/TestTables.h"
@@ -60,39 +61,53 @@ int main(int argc, char** argv)
     }
     std::printf("two tags built, %4u records deleted %8.1f ms\n", n / 1000, ms(t));
 
-    TableDataSet ds;
-    ds.setDatabaseName(dir.path());
-    ds.setTableName("REGISTER");
-    ds.setIndexName("NAVN");
-    t = Clock::now();
-    ds.open();
-    DataSource src(&ds);
-    GridModel model(&src);
-    const double snapshot = ms(t);
-    const double perRecord = double(model.snapshotBytes()) / double(n);
-    const unsigned visible = unsigned(model.rowCount());
-    t = Clock::now();
-    show(model, 0, 50);
-    const double first50 = ms(t);
-    t = Clock::now();
-    show(model, model.rowCount() - 50, model.rowCount());
-    ds.last();
-    const double toEnd = ms(t);
-    t = Clock::now();
-    ds.setIndexName("POSTNR");
-    show(model, 0, 50);
-    const double reorder = ms(t);
-    t = Clock::now();
-    ds.setScope("5000", "5999");
-    show(model, 0, 50);
-    const double scope = ms(t);
+    struct Figures {
+        double snapshot = 0, first50 = 0, toEnd = 0, reorder = 0, scope = 0, perRecord = 0;
+        unsigned visible = 0;
+        int scoped = 0;
+    };
+    // The same list over the table in shared use and in exclusive use.
+    auto measure = [&](bool exclusive) {
+        Figures f;
+        TableDataSet ds;
+        ds.setDatabaseName(dir.path());
+        ds.setTableName("REGISTER");
+        ds.setIndexName("NAVN");
+        ds.setExclusive(exclusive);
+        auto t = Clock::now();
+        ds.open();
+        DataSource src(&ds);
+        GridModel model(&src);
+        f.snapshot = ms(t);
+        f.perRecord = double(model.snapshotBytes()) / double(n);
+        f.visible = unsigned(model.rowCount());
+        t = Clock::now();
+        show(model, 0, 50);
+        f.first50 = ms(t);
+        t = Clock::now();
+        show(model, model.rowCount() - 50, model.rowCount());
+        ds.last();
+        f.toEnd = ms(t);
+        t = Clock::now();
+        ds.setIndexName("POSTNR");
+        show(model, 0, 50);
+        f.reorder = ms(t);
+        t = Clock::now();
+        ds.setScope("5000", "5999");
+        show(model, 0, 50);
+        f.scope = ms(t);
+        f.scoped = model.rowCount();
+        return f;
+    };
+    const Figures sh = measure(false), ex = measure(true);
 
-    std::printf("rows in the list                    %8u\n", visible);
-    std::printf("open and snapshot in tag order      %8.1f ms   (must be <= 500 ms)\n", snapshot);
-    std::printf("first 50 rows shown                 %8.1f ms   (must be <= 50 ms)\n", first50);
-    std::printf("last 50 rows shown, dataset at end  %8.1f ms\n", toEnd);
-    std::printf("order changed, first 50 rows        %8.1f ms\n", reorder);
-    std::printf("scope set (%7d rows), 50 rows     %8.1f ms\n", model.rowCount(), scope);
-    std::printf("snapshot memory per record          %8.1f bytes (must be <= 16 bytes)\n", perRecord);
+    std::printf("rows in the list                    %8u\n", sh.visible);
+    std::printf("%-36s %8s %10s\n", "", "shared", "exclusive");
+    std::printf("open and snapshot in tag order      %8.1f ms %7.1f ms   (must be <= 500 ms)\n", sh.snapshot, ex.snapshot);
+    std::printf("first 50 rows shown                 %8.1f ms %7.1f ms   (must be <= 50 ms)\n", sh.first50, ex.first50);
+    std::printf("last 50 rows shown, dataset at end  %8.1f ms %7.1f ms\n", sh.toEnd, ex.toEnd);
+    std::printf("order changed, first 50 rows        %8.1f ms %7.1f ms\n", sh.reorder, ex.reorder);
+    std::printf("scope set (%7d rows), 50 rows     %8.1f ms %7.1f ms\n", sh.scoped, sh.scope, ex.scope);
+    std::printf("snapshot memory per record          %8.1f bytes (must be <= 16 bytes)\n", sh.perRecord);
     return 0;
 }

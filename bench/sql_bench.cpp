@@ -1,7 +1,8 @@
 // SQL provider benchmark on a table of the reference shape (1,000,000 records
-// by default): a keyed lookup, and a grouped aggregate over the whole table
-// measured side by side with the same query on a native SQLite table holding
-// the same rows. Usage: sql_bench [folder] [records]
+// by default): keyed lookups and a grouped aggregate over the whole table,
+// each measured side by side with the same query on a native SQLite table
+// holding the same rows (indexed as the tags are). The provider reads its
+// tables in shared use. Usage: sql_bench [folder] [records]
 #include "sql/Connection.h"
 #include "tools/ReferenceSample.h"
 
@@ -48,50 +49,7 @@ int main(int argc, char** argv)
 
     zv::sql::Connection conn = zv::sql::Connection::openFolder(folder);
 
-    // Keyed lookups: the codes of a sample of records, sought by KODE and by T+KODE.
-    std::vector<std::pair<std::string, std::string>> keys;
-    {
-        zv::sql::Query q = conn.prepare("SELECT t, kode FROM ref WHERE antall BETWEEN 1000 AND 1010");
-        while (q.next() && keys.size() < 1000) keys.emplace_back(q.value(0).text, q.value(1).text);
-    }
-    for (const char* sql : {"SELECT * FROM ref WHERE kode = ?", "SELECT * FROM ref WHERE t = ? AND kode = ?"}) {
-        zv::sql::Query q = conn.prepare(sql);
-        const bool two = q.parameters().size() == 2;
-        size_t found = 0;
-        const uint64_t before = conn.rowsRead();
-        const auto t = Clock::now();
-        for (const auto& [tv, kode] : keys) {
-            if (two) {
-                q.bind(0, zv::sql::Value::chars(tv));
-                q.bind(1, zv::sql::Value::chars(kode));
-            } else {
-                q.bind(0, zv::sql::Value::chars(kode));
-            }
-            while (q.next()) ++found;
-        }
-        const double ms = msSince(t);
-        std::printf("keyed lookup  %-45s %8.4f ms per lookup (%zu lookups, %zu rows, %llu records read)\n", sql,
-                    ms / double(keys.size()), keys.size(), found, (unsigned long long)(conn.rowsRead() - before));
-    }
-    {
-        const auto t = Clock::now();
-        zv::sql::Query q = conn.prepare("SELECT * FROM ref WHERE kode = 'AB1234'");
-        while (q.next()) {}
-        std::printf("keyed lookup with prepare                                       %8.4f ms\n", msSince(t));
-    }
-
-    // The aggregate over the provider, then over a native table of the same rows.
-    const char* aggregate = "SELECT T, COUNT(*), SUM(ANTALL) FROM ref GROUP BY T";
-    double providerMs = 1e300;
-    long long total = 0;
-    for (int run = 0; run < 3; ++run) {
-        const auto t = Clock::now();
-        zv::sql::Query q = conn.prepare(aggregate);
-        long long sum = 0;
-        while (q.next()) sum += (long long)q.value(2).number;
-        providerMs = std::min(providerMs, msSince(t));
-        total = sum;
-    }
+    // The same rows in a native SQLite table, with indexes for the lookups.
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
     exec(db, "CREATE TABLE ref(T TEXT, KODE TEXT, TEKST TEXT, ANTALL INTEGER, DATO TEXT)");
@@ -112,6 +70,20 @@ int main(int argc, char** argv)
         sqlite3_finalize(ins);
         exec(db, "COMMIT");
     }
+
+    // The aggregate over the provider, then over the native table of the same
+    // rows (before its indexes exist: its fastest plan is a scan).
+    const char* aggregate = "SELECT T, COUNT(*), SUM(ANTALL) FROM ref GROUP BY T";
+    double providerMs = 1e300;
+    long long total = 0;
+    for (int run = 0; run < 3; ++run) {
+        const auto t = Clock::now();
+        zv::sql::Query q = conn.prepare(aggregate);
+        long long sum = 0;
+        while (q.next()) sum += (long long)q.value(2).number;
+        providerMs = std::min(providerMs, msSince(t));
+        total = sum;
+    }
     double nativeMs = 1e300;
     for (int run = 0; run < 3; ++run) {
         const auto t = Clock::now();
@@ -121,9 +93,63 @@ int main(int argc, char** argv)
         sqlite3_finalize(st);
         nativeMs = std::min(nativeMs, msSince(t));
     }
+    exec(db, "CREATE INDEX kode ON ref(KODE)");
+    exec(db, "CREATE INDEX tkode ON ref(T, KODE)");
+
+    // Keyed lookups: the codes of a sample of records, sought by KODE and by T+KODE.
+    std::vector<std::pair<std::string, std::string>> keys;
+    {
+        zv::sql::Query q = conn.prepare("SELECT t, kode FROM ref WHERE antall BETWEEN 1000 AND 1010");
+        while (q.next() && keys.size() < 1000) keys.emplace_back(q.value(0).text, q.value(1).text);
+    }
+    std::printf("%-56s %12s %12s\n", "", "provider", "native");
+    for (const char* sql : {"SELECT * FROM ref WHERE kode = ?", "SELECT * FROM ref WHERE t = ? AND kode = ?"}) {
+        zv::sql::Query q = conn.prepare(sql);
+        const bool two = q.parameters().size() == 2;
+        size_t found = 0;
+        const uint64_t before = conn.rowsRead();
+        auto t = Clock::now();
+        for (const auto& [tv, kode] : keys) {
+            if (two) {
+                q.bind(0, zv::sql::Value::chars(tv));
+                q.bind(1, zv::sql::Value::chars(kode));
+            } else {
+                q.bind(0, zv::sql::Value::chars(kode));
+            }
+            while (q.next()) ++found;
+        }
+        const double ms = msSince(t);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        size_t nativeFound = 0;
+        t = Clock::now();
+        for (const auto& [tv, kode] : keys) {
+            sqlite3_reset(st);
+            if (two) {
+                sqlite3_bind_text(st, 1, tv.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 2, kode.c_str(), -1, SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_text(st, 1, kode.c_str(), -1, SQLITE_TRANSIENT);
+            }
+            while (sqlite3_step(st) == SQLITE_ROW) ++nativeFound;
+        }
+        const double nativeMs = msSince(t);
+        sqlite3_finalize(st);
+        std::printf("keyed lookup  %-42s %9.4f ms %9.4f ms per lookup (goal <= 0.3 ms; %zu lookups, %zu and %zu rows, "
+                    "%llu records read)\n",
+                    sql, ms / double(keys.size()), nativeMs / double(keys.size()), keys.size(), found, nativeFound,
+                    (unsigned long long)(conn.rowsRead() - before));
+    }
+    {
+        const auto t = Clock::now();
+        zv::sql::Query q = conn.prepare("SELECT * FROM ref WHERE kode = 'AB1234'");
+        while (q.next()) {}
+        std::printf("keyed lookup with prepare                                %9.4f ms\n", msSince(t));
+    }
+
     sqlite3_close(db);
-    std::printf("aggregate     %s\n", aggregate);
-    std::printf("  provider %8.1f ms   native SQLite %8.1f ms   ratio %.2f   (SUM(ANTALL) = %lld)\n", providerMs,
-                nativeMs, providerMs / nativeMs, total);
+    std::printf("aggregate     %s  (tables in shared use)\n", aggregate);
+    std::printf("  provider %8.1f ms   native SQLite %8.1f ms   ratio %.2f (goal <= 2)   (SUM(ANTALL) = %lld)\n",
+                providerMs, nativeMs, providerMs / nativeMs, total);
     return 0;
 }

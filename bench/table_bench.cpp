@@ -1,6 +1,8 @@
 // Table engine figures: appending records of the reference shape (with
-// memos), a full sequential scan summing ANTALL, and a filter over every
-// record. Usage: table_bench [records] [folder]
+// memos) in shared use record by record, under a file lock and in exclusive
+// use; then a full sequential scan summing ANTALL and a filter over every
+// record, in shared and in exclusive use side by side.
+// Usage: table_bench [records] [folder]
 #include "xbase/Table.h"
 #include "xbase/tests/ReferenceData.h"
 
@@ -64,24 +66,32 @@ int main(int argc, char** argv)
         const double exclusive = appendRecords(folder + "/EXCL.DBF", n, OpenMode::Exclusive);
         std::printf("append, exclusive use: %7.2f s\n", exclusive);
 
-        auto t = Table::open(folder + "/SHARED.DBF", OpenMode::Shared, true);
-        const int antall = t->schema().find("ANTALL");
-        auto start = Clock::now();
-        double sum = 0;
-        for (uint32_t r = 1; r <= t->recordCount(); ++r) sum += t->read(r).fieldValue(antall).num;
-        const double scan = seconds(start);
-        std::printf("scan, sum ANTALL:      %7.2f s   (goal <= 0.5 s; another engine: about 2 s)  sum %.0f%s\n", scan,
-                    sum, n == 1000000u ? (sum == 44986393802.0 ? " (right)" : " (WRONG, expected 44986393802)") : "");
-
-        try {
+        // The same reads in shared and in exclusive use.
+        struct Reads {
+            double scan = 0, filter = 0, sum = 0;
+            uint32_t passing = 0;
+        };
+        auto reads = [&](OpenMode mode) {
+            Reads r;
+            auto t = Table::open(folder + "/SHARED.DBF", mode, mode == OpenMode::Shared);
+            const int antall = t->schema().find("ANTALL");
+            auto start = Clock::now();
+            for (uint32_t i = 1; i <= t->recordCount(); ++i) r.sum += t->read(i).fieldValue(antall).num;
+            r.scan = seconds(start);
             start = Clock::now();
             t->setBaseFilter("T=\"A\" .AND. ANTALL>0");
-            const uint32_t passing = t->countPassing();
-            std::printf("filter T=\"A\" .AND. ANTALL>0: %7.2f s   (goal <= 1 s)  %u records pass\n", seconds(start),
-                        passing);
-        } catch (const Error& e) {
-            std::printf("filter: not measured (%s)\n", e.what());
-        }
+            r.passing = t->countPassing();
+            r.filter = seconds(start);
+            return r;
+        };
+        const Reads sh = reads(OpenMode::Shared), ex = reads(OpenMode::Exclusive);
+        std::printf("%-30s %10s %10s   %s\n", "", "shared", "exclusive", "goal");
+        std::printf("%-30s %8.2f s %8.2f s   <= 0.5 s; another engine: about 2 s   sum %.0f%s\n", "scan, sum ANTALL", sh.scan,
+                    ex.scan, sh.sum,
+                    n == 1000000u ? (sh.sum == 44986393802.0 && ex.sum == sh.sum ? " (right)" : " (WRONG, expected 44986393802)")
+                                  : "");
+        std::printf("%-30s %8.2f s %8.2f s   <= 1 s   %u records pass\n", "filter T=\"A\" .AND. ANTALL>0", sh.filter,
+                    ex.filter, sh.passing);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "table_bench: %s\n", e.what());
         std::filesystem::remove_all(folder);

@@ -289,7 +289,7 @@ void TfrmBrowse::BuildMenus()
     edit->addActions({DataSetInsert1, DataSetDelete1, acFind, acSpeedEdit});
     connect(edit, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
 
-    QMenu* action = MainMenu1->addMenu(QStringLiteral("&Handling"));
+    QMenu* action = Data1 = MainMenu1->addMenu(QStringLiteral("&Handling"));
     action->setObjectName(QStringLiteral("Data1"));
     action->menuAction()->setProperty("GroupIndex", 4);
     Tabeller1 = action->addMenu(QStringLiteral("&Tabeller"));

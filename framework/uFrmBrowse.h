@@ -260,6 +260,8 @@ protected:
     zv::db::GridModel* gridModel = nullptr;
     QMenu* mnuVis = nullptr;
     QMenu* mnuVindu = nullptr;
+    // "&Handling": the list's commands; a register adds its own at the end.
+    QMenu* Data1 = nullptr;
     // "&Tabeller" under "&Handling": a register puts its code tables here
     // (the item shows once it holds any).
     QMenu* Tabeller1 = nullptr;

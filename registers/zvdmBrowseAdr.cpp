@@ -49,6 +49,14 @@ void TzvdmAdrMain::DeclareFields()
     }
     for (const char* name : kHiddenFields)
         tNmkadr->addField(QString::fromLatin1(name), FieldType::String).setVisible(false);
+    // Place and trade names, for the tool bar's look-ups (their titles are
+    // the search labels "STED:" and "BRANSJER:").
+    tNmkadr->addLookupField(QStringLiteral("STED"), FieldType::String, 26,
+                            {tNmk52, {QStringLiteral("POSTNR")}, {QStringLiteral("POSTNR")}, QStringLiteral("POSTSTED")})
+        .setDisplayLabel(QStringLiteral("Poststed"));
+    tNmkadr->addLookupField(QStringLiteral("BRANSJER"), FieldType::String, 30,
+                            {tNMk50, {QStringLiteral("BRANSJE")}, {QStringLiteral("KODE")}, QStringLiteral("TEKST")})
+        .setDisplayLabel(QStringLiteral("Bransjetekst"));
     tNmkadr->field(QStringLiteral("NAVN")).setOnGetText([](const Field& f) {
         return AdrListName(f.asString(), f.dataSet().field(QStringLiteral("TILKNYTTET")).asString());
     });
@@ -58,6 +66,8 @@ void TzvdmAdrMain::DataModuleCreate()
 {
     TdmStandard::DataModuleCreate();
     Relations << AdrReferences();
+    // The trades (code kind "B") only: the trade names and the trade pick read them.
+    tNMk50->setScope(QStringLiteral("B"), QStringLiteral("B"));
 }
 
 bool TzvdmAdrMain::HasSubunit(const QString& key)

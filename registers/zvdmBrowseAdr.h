@@ -3,7 +3,7 @@
 // the hidden ones serve the row colours, the info window and the filters),
 // shows attached addressees with ".." in front of the name, and refuses to
 // delete an addressee that other areas refer to. The sub-unit table serves
-// the trade filter; postcodes and codes serve the list's look-ups.
+// the trade filter; postcodes and trades give the place and trade names.
 #pragma once
 
 #include "core/uDataModule.h"
@@ -15,7 +15,7 @@ public:
 
     zv::db::TableDataSet* tNmkadr = nullptr;   // NMKADR, the list's rows
     zv::db::TableDataSet* tNmk52 = nullptr;    // postcodes
-    zv::db::TableDataSet* tNMk50 = nullptr;    // codes
+    zv::db::TableDataSet* tNMk50 = nullptr;    // the trades (NMK50 kind "B")
     zv::db::TableDataSet* tNMkUeh = nullptr;   // sub-units by VIRID+BRANSJE
 
     // True when one of the addressee's sub-units has a trade that the

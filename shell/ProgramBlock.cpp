@@ -11,6 +11,7 @@
 #include "framework/Wait.h"
 #include "framework/uHelp.h"
 #include "net/SmtpMail.h"
+#include "registers/Registers.h"
 #include "sys/CrashReport.h"
 #include "sys/QtDialogs.h"
 #include "sys/Translations.h"
@@ -59,6 +60,7 @@ void InitialiseApplication(QApplication& app)
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(ProgramIcon());
     InstallRecordWindows();
+    InstallRegisterWindows();
     InstallArchiveWindows();
     InstallQueryBusyWindow();
     QApplication::processEvents();

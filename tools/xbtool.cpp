@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -292,6 +293,9 @@ double appendWithTags(const std::string& path, uint32_t n, OpenMode mode)
 // so that its peak memory is its own; returns the time and the peak in MB.
 std::pair<double, double> reindexInChild(const std::string& path)
 {
+    // A child's peak starts at what it takes over from this process: the
+    // memory freed here goes back to the system first.
+    ::malloc_trim(0);
     std::fflush(stdout);
     const auto t0 = std::chrono::steady_clock::now();
     const pid_t child = fork();
@@ -352,6 +356,7 @@ int bench(const std::string& pathIn, uint32_t n)
     Figure append{"append with six tags open", "s"};
     append.exclusive = appendWithTags(path, n, OpenMode::Exclusive);
     append.exclusiveGoal = 10;
+    const auto [reindexSeconds, reindexMemory] = reindexInChild(path);
     const std::string sharedPath = privateSibling(path, ".DBF");
     try {
         append.shared = appendWithTags(sharedPath, n, OpenMode::Shared);
@@ -363,8 +368,6 @@ int bench(const std::string& pathIn, uint32_t n)
     removeTableFiles(sharedPath);
     std::printf("(shared use appends under a file lock)\n");
     print(append);
-
-    const auto [reindexSeconds, reindexMemory] = reindexInChild(path);
     print({"reindex of six tags", "s", reindexSeconds, 1});
     print({"peak memory of the reindex", "MB", reindexMemory, 200});
 

@@ -99,6 +99,7 @@ protected:
 
 } // namespace archivetest
 
+#include "archive/ArchiveWindows.h"
 #include "core/dmSysDatasettings.h"
 
 #include <optional>
@@ -108,8 +109,8 @@ namespace archivetest {
 // A small post journal for the windows: two addressees, three cases, three
 // cards (an incoming letter under case work in case 2026/00001, a handled
 // letter, a note), the users and an archive code; the lookup module open,
-// the document folder and the SQL connection set, and the clock on
-// 6 May 2026.
+// the document folder and the SQL connection set, the archive's windows
+// registered, and the clock on 6 May 2026.
 class ArchiveWindowTest : public ArchiveTest {
 protected:
     void SetUp() override
@@ -147,6 +148,8 @@ protected:
         clock.emplace(QDate(2026, 5, 6));
         useClock.emplace(*clock);
         openLookup();
+        // The archive's windows are registered as the program registers them.
+        InstallArchiveWindows();
     }
 
     void TearDown() override

@@ -470,6 +470,32 @@ TEST_F(Labels, MarkedAddresseesOfAListPrintInOneGoAndReadBackFromThePdf)
     EXPECT_EQ(lineOf("Berg & Sønn"), lineOf("Åsen bakeri"));
 }
 
+TEST_F(Labels, ASheetIsUsedUpPrintAfterPrint)
+{
+    auto reg = zv::sys::Registry::application();
+    reg.writeString(QStringLiteral("Settings\\Printers"), QStringLiteral("Label"), QStringLiteral("Kontor-Laser"));
+    reg.writeString(QStringLiteral("Settings\\Printers"), QStringLiteral("LabelPaper"), QStringLiteral("A4"));
+    HostRows({"B200"});
+    testreg::TfrmEdtTest edit(nullptr, QStringLiteral("HOST"), QStringLiteral("HREKV"));
+    edit.EditTable()->first();
+    SetLabelDialogRunner([&](TfrmLabelDlgBase& dlg) {
+        EXPECT_EQ(dlg.Paper(), TLabelPaper::A4Sheet);
+        dlg.SetStartPlace(15);   // two places left on a sheet of 2 x 8
+        dlg.SetCopies(3);
+        dlg.findChild<QPushButton*>(QStringLiteral("bSkriv"))->click();
+        EXPECT_EQ(dlg.StartPlace(), 2) << "the next print goes on after the last label";
+        return int(QDialog::Accepted);
+    });
+    edit.findChild<QAction*>(QStringLiteral("acLabelDlg"))->trigger();
+    ASSERT_EQ(printed.size(), 1u);
+    ASSERT_EQ(printed[0].pages.size(), 2u);
+    const TLabelSheet a4 = LabelSheet(LabelTypeAt(0), TLabelPaper::A4Sheet);
+    EXPECT_TRUE(a4.place(14).contains(printed[0].pages[0].items.front().rect));
+    EXPECT_TRUE(a4.place(15).contains(printed[0].pages[0].items.back().rect));
+    EXPECT_TRUE(a4.place(0).contains(printed[0].pages[1].items.front().rect));
+    EXPECT_EQ(printers, QStringList{QStringLiteral("Kontor-Laser")});
+}
+
 TEST_F(Labels, ThePdfEntryWritesTheLabelsToAFile)
 {
     HostRows({"C300"});

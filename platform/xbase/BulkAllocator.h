@@ -2,21 +2,37 @@
 // (keys of every record, sort scratch). Arrays of some megabytes get their
 // own mapping, backed by huge pages where the system offers them: filling
 // fresh memory 4 KB page by page costs more than the work done in it.
+//
+// xb::BulkReuse: while one lives (a rebuild of many tags), such mappings are
+// not given back when freed but kept for the next array that fits in one, so
+// that each tag does not have the system hand out and clear the same
+// megabytes again. They go back to the system when the last BulkReuse ends.
 #pragma once
 
 #include <cstddef>
 #include <new>
 #include <string>
-#include <sys/mman.h>
 #include <vector>
 
 namespace xb {
+
+namespace bulk {
+void* map(size_t bytes);
+void unmap(void* p, size_t bytes) noexcept;
+} // namespace bulk
+
+class BulkReuse {
+public:
+    BulkReuse();
+    ~BulkReuse();
+    BulkReuse(const BulkReuse&) = delete;
+    BulkReuse& operator=(const BulkReuse&) = delete;
+};
 
 template <class T>
 struct BulkAllocator {
     using value_type = T;
     static constexpr size_t kOwnMapping = size_t(4) << 20;
-    static constexpr size_t kHugePage = size_t(2) << 20;
 
     BulkAllocator() = default;
     template <class U>
@@ -26,11 +42,7 @@ struct BulkAllocator {
     {
         const size_t bytes = n * sizeof(T);
         if (bytes < kOwnMapping) return static_cast<T*>(::operator new(bytes));
-        const size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        ::madvise(p, length, MADV_HUGEPAGE);  // a hint: without it the pages are small
-        return static_cast<T*>(p);
+        return static_cast<T*>(bulk::map(bytes));
     }
     void deallocate(T* p, size_t n) noexcept
     {
@@ -39,7 +51,7 @@ struct BulkAllocator {
             ::operator delete(p);
             return;
         }
-        ::munmap(p, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+        bulk::unmap(p, bytes);
     }
     template <class U>
     bool operator==(const BulkAllocator<U>&) const noexcept { return true; }

@@ -2,6 +2,7 @@
 // another process's changes, raw I/O and write-back, the page cache and the
 // free-page list, and the tag directory.
 #include "CdxFileInternal.h"
+#include "SharedTrust.h"
 #include "SystemText.h"
 
 #include <algorithm>
@@ -184,7 +185,7 @@ void CdxFile::checkVersion()
     struct stat st {};
     if (fstat(fd_, &st) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
     const uint64_t end = (uint64_t(st.st_size) + kPageSize - 1) / kPageSize * kPageSize;
-    checkedAt_ = std::chrono::steady_clock::now();
+    checkedAt_ = shared::nowMs();
     if (same && end == fileEnd_) return;
     dropCache();
     loadHeader();
@@ -202,11 +203,11 @@ bool CdxFile::headerUnchanged()
     readBytes(0, buf, sizeof buf);
     if (cdx::readLe32(buf) != dir_.root || cdx::readLe32(buf + 4) != freeHead_ || cdx::readBe32(buf + 8) != version_)
         return false;
-    checkedAt_ = std::chrono::steady_clock::now();
+    checkedAt_ = shared::nowMs();
     return true;
 }
 
-bool CdxFile::trusted() const { return std::chrono::steady_clock::now() - checkedAt_ < kTrust; }
+bool CdxFile::trusted() const { return shared::nowMs() - checkedAt_ < shared::kTrustMs; }
 
 // ---------------------------------------------------------------- locking
 
@@ -224,6 +225,7 @@ void CdxFile::trimCache()
                 ++c;
             } else {
                 c = cache_.erase(c);
+                bumpGeneration();  // what peek() remembers may be gone
                 --drop;
             }
         }
@@ -564,6 +566,15 @@ std::shared_ptr<Node> CdxFile::node(const CdxTag& tag, uint32_t page)
         damaged(tag, e.what());
     }
     cache_[page] = n;
+    return n;
+}
+
+const Node* CdxFile::peek(const CdxTag& tag, uint32_t page)
+{
+    Recent& r = recent_[(page / kPageSize) % recent_.size()];
+    if (r.node && r.page == page && r.generation == generation_) return r.node;
+    const Node* n = node(tag, page).get();   // the cache keeps it
+    r = {page, generation_, n};
     return n;
 }
 

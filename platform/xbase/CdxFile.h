@@ -14,7 +14,7 @@
 // whenever they need a page that is not cached; a seek or a walk over cached
 // pages only reads the header, without a lock, to see that they are still
 // the file's, and steps inside the leaf it stands on without asking again for
-// up to a second. Changed pages are written when the outermost write lock
+// a moment (SharedTrust.h). Changed pages are written when the outermost write lock
 // is released (exclusive use: on flush() and close, or sooner when many are
 // held; the file's pages are then also read in place). An index in memory
 // (createInMemory) has no file and no lock: its cache is the index.
@@ -31,7 +31,7 @@
 #include "Error.h"
 #include "FileHandle.h"
 
-#include <chrono>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -196,6 +196,9 @@ private:
     void trimCache();
 
     std::shared_ptr<cdx::Node> node(const CdxTag& tag, uint32_t page);
+    // The node of `page` for a look only: valid until the index in memory
+    // next changes (found without hashing while nothing did).
+    const cdx::Node* peek(const CdxTag& tag, uint32_t page);
     cdx::Node& writable(const CdxTag& tag, uint32_t page);
     void markDirty(cdx::Node& n);
     std::shared_ptr<cdx::Node> newNode(const CdxTag& tag, bool leaf);
@@ -208,7 +211,9 @@ private:
     // Finds the leaf for `target`; `path` gets the interior steps taken.
     uint32_t descend(const CdxTag& tag, const Target& target, std::vector<Step>& path, bool toEnd);
     void settle(CdxTag& tag, std::vector<Step>& path, uint32_t page, bool appendedAtEnd);
+    enum class Inserted { No, InPlace, Split };
     bool insertInto(CdxTag& tag, std::string_view key, uint32_t recno);
+    Inserted insertAt(CdxTag& tag, std::vector<Step>& path, uint32_t page, std::string_view key, uint32_t recno);
     bool removeFrom(CdxTag& tag, std::string_view key, uint32_t recno);
     void writeTree(CdxTag& tag, const CdxKeys& keys, const BulkVector<uint32_t>& order);
     void setPosition(CdxPosition& pos, std::shared_ptr<cdx::Node> leaf, size_t index);
@@ -262,7 +267,15 @@ private:
     Undo undo_;
     bool cachedOnly_ = false;                         // node() may not read the file
     std::vector<Step> readPath_;                      // the steps of the last seek (kept for its buffer)
-    std::chrono::steady_clock::time_point checkedAt_; // when the pages were last known to be the file's
+    // Pages looked at lately, by page number modulo its size; an entry holds
+    // while generation_ is what it was (every change of the cache raises it).
+    struct Recent {
+        uint32_t page = 0;
+        uint64_t generation = 0;
+        const cdx::Node* node = nullptr;
+    };
+    std::array<Recent, 1024> recent_{};
+    int64_t checkedAt_ = 0;                           // when the pages were last known to be the file's (ms)
 };
 
 } // namespace xb

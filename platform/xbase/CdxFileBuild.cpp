@@ -15,57 +15,93 @@ using cdx::kNoPage;
 using cdx::kPageSize;
 using cdx::Node;
 
+namespace {
+
+struct Item {
+    uint64_t prefix;   // 8 key bytes from the offset being sorted on, as one number
+    uint32_t index;
+};
+
+// Runs shorter than this are sorted by comparing keys; longer ones by radix.
+constexpr size_t kRadixRun = 256;
+
+uint64_t chunkAt(const char* key, int len, int offset)
+{
+    uint64_t p = 0;
+    const auto* k = reinterpret_cast<const uint8_t*>(key);
+    for (int b = offset; b < offset + 8; ++b) p = (p << 8) | (b < len ? k[b] : 0);
+    return p;
+}
+
+// Stable radix sort of `run` on its prefixes, a byte at a time (bytes the
+// same in every prefix are skipped); `spare` holds as many items.
+void radixSort(Item* run, size_t m, Item* spare)
+{
+    size_t counts[8][256] = {};
+    for (size_t i = 0; i < m; ++i)
+        for (int d = 0; d < 8; ++d) ++counts[d][(run[i].prefix >> (8 * d)) & 0xFF];
+    Item* from = run;
+    Item* to = spare;
+    for (int d = 0; d < 8; ++d) {
+        size_t* c = counts[d];
+        if (c[(from[0].prefix >> (8 * d)) & 0xFF] == m) continue;  // the same in every prefix
+        size_t at = 0;
+        for (int b = 0; b < 256; ++b) {
+            const size_t k = c[b];
+            c[b] = at;
+            at += k;
+        }
+        for (size_t i = 0; i < m; ++i) to[c[(from[i].prefix >> (8 * d)) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != run) std::copy(from, from + m, run);
+}
+
+// `items` are sorted on the key bytes before `offset`; sorts each run of
+// equal prefixes on the bytes from `offset` on, stably.
+void refineRuns(Item* items, size_t n, int offset, const char* base, int len, Item* spare)
+{
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && items[j].prefix == items[i].prefix) ++j;
+        const size_t m = j - i;
+        Item* run = items + i;
+        if (m > 1 && m < kRadixRun) {
+            std::stable_sort(run, run + m, [&](const Item& a, const Item& b) {
+                return std::memcmp(base + size_t(a.index) * len + offset, base + size_t(b.index) * len + offset,
+                                   size_t(len - offset)) < 0;
+            });
+        } else if (m > 1) {
+            for (size_t k = 0; k < m; ++k) run[k].prefix = chunkAt(base + size_t(run[k].index) * len, len, offset);
+            radixSort(run, m, spare);
+            if (offset + 8 < len) refineRuns(run, m, offset + 8, base, len, spare);
+        }
+        i = j;
+    }
+}
+
+} // namespace
+
 // The first 8 key bytes, taken as one number, are sorted by a stable radix
 // sort of entries in record-number order; runs that share them are then
-// sorted on the rest of the key.
+// sorted on the next 8 bytes the same way, and so on (short runs by
+// comparison), so equal keys keep record-number order.
 BulkVector<uint32_t> cdxfile::sortedOrder(const CdxKeys& keys, bool unique)
 {
     const size_t n = keys.size();
     const int len = keys.keyLen;
     const char* base = keys.keys.data();
-    struct Item {
-        uint64_t prefix;
-        uint32_t index;
-    };
     BulkVector<uint32_t> byRecno(n);
     for (size_t i = 0; i < n; ++i) byRecno[i] = uint32_t(i);
     if (!std::is_sorted(keys.recnos.begin(), keys.recnos.end()))
         std::stable_sort(byRecno.begin(), byRecno.end(),
                          [&](uint32_t a, uint32_t b) { return keys.recnos[a] < keys.recnos[b]; });
     BulkVector<Item> items(n), spare(n);
-    for (size_t i = 0; i < n; ++i) {
-        uint64_t p = 0;
-        const auto* k = reinterpret_cast<const uint8_t*>(base + size_t(byRecno[i]) * len);
-        for (int b = 0; b < 8; ++b) p = (p << 8) | (b < len ? k[b] : 0);
-        items[i] = {p, byRecno[i]};
-    }
+    for (size_t i = 0; i < n; ++i) items[i] = {chunkAt(base + size_t(byRecno[i]) * len, len, 0), byRecno[i]};
     BulkVector<uint32_t>().swap(byRecno);
-    std::vector<size_t> counts(size_t(1) << 16);
-    for (int shift = 0; shift < 64; shift += 16) {
-        std::fill(counts.begin(), counts.end(), 0);
-        for (const Item& it : items) ++counts[(it.prefix >> shift) & 0xFFFF];
-        if (n == 0 || counts[(items[0].prefix >> shift) & 0xFFFF] == n) continue;  // the same in every key
-        size_t at = 0;
-        for (size_t& c : counts) {
-            const size_t k = c;
-            c = at;
-            at += k;
-        }
-        for (const Item& it : items) spare[counts[(it.prefix >> shift) & 0xFFFF]++] = it;
-        items.swap(spare);
-    }
+    if (n > 0) radixSort(items.data(), n, spare.data());
+    if (len > 8) refineRuns(items.data(), n, 8, base, len, spare.data());
     BulkVector<Item>().swap(spare);
-    if (len > 8) {
-        for (size_t i = 0; i < n;) {
-            size_t j = i + 1;
-            while (j < n && items[j].prefix == items[i].prefix) ++j;
-            if (j - i > 1)
-                std::stable_sort(items.begin() + long(i), items.begin() + long(j), [&](const Item& a, const Item& b) {
-                    return std::memcmp(base + size_t(a.index) * len + 8, base + size_t(b.index) * len + 8, len - 8) < 0;
-                });
-            i = j;
-        }
-    }
     BulkVector<uint32_t> order;
     order.reserve(n);
     for (size_t i = 0; i < n; ++i) {
@@ -98,6 +134,7 @@ void CdxFile::rebuildAll(std::vector<CdxTag> specs, std::vector<CdxKeys>& keys)
 
 void CdxFile::rebuildAll(std::vector<CdxTag> specs, const std::function<void(int t, CdxKeys& keys)>& keysOf)
 {
+    const BulkReuse reuse;  // one tag's arrays serve the next
     WriteGuard g(*this);
     undo_.possible = false;  // the file is written anew
     view_.drop();

@@ -5,7 +5,6 @@
 
 #include "CdxFile.h"
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,9 +15,6 @@ namespace xb::cdxfile {
 // The index lock: one byte far past the data, as FoxPro-family programs use it.
 constexpr off_t kLockOffset = 0x7FFFFFFE;
 constexpr int kMaxDepth = 64;
-// Shared use: how long pages known to be the file's are trusted for steps
-// inside a leaf before the file's header is read again.
-constexpr std::chrono::milliseconds kTrust{1000};
 
 inline const char* const kOperation = "Indeks";
 

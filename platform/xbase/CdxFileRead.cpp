@@ -71,6 +71,7 @@ template <class Read>
 bool CdxFile::readCached(Read&& read)
 {
     if (exclusive_ || cachedOnly_ || readDepth_ > 0 || writeDepth_ > 0 || !loaded_) return false;
+    if (cache_.empty()) return false;  // nothing to read without the file
     if (!headerUnchanged()) return false;
     cachedOnly_ = true;
     try {

@@ -25,7 +25,7 @@ uint32_t CdxFile::descend(const CdxTag& tag, const Target& target, std::vector<S
     uint32_t page = tag.root;
     for (int depth = 0;; ++depth) {
         if (depth > kMaxDepth) damaged(tag, "treet er dypere enn mulig (sidene danner en løkke)");
-        auto n = node(tag, page);
+        const Node* n = peek(tag, page);
         if (n->leaf) return page;
         if (n->size() == 0) damaged(tag, "en indre side uten nøkler");
         size_t i = n->size() - 1;
@@ -45,33 +45,42 @@ uint32_t CdxFile::descend(const CdxTag& tag, const Target& target, std::vector<S
 
 bool CdxFile::insertInto(CdxTag& tag, std::string_view key, uint32_t recno)
 {
-    const Target t{key, recno, false};
     std::vector<Step> path;
-    const uint32_t page = descend(tag, t, path, false);
+    const uint32_t page = descend(tag, Target{key, recno, false}, path, false);
+    return insertAt(tag, path, page, key, recno) != Inserted::No;
+}
+
+// Inserts into `page`, the leaf `path` leads to for the key.
+CdxFile::Inserted CdxFile::insertAt(CdxTag& tag, std::vector<Step>& path, uint32_t page, std::string_view key,
+                                    uint32_t recno)
+{
+    const Target t{key, recno, false};
     {
         const auto found = node(tag, page);
         const size_t j = lowerBound(*found, [&](std::string_view k, uint32_t r) { return t.reached(k, r); });
-        if (j < found->size() && found->key(j) == key && (tag.unique() || found->recnos[j] == recno)) return false;
+        if (j < found->size() && found->key(j) == key && (tag.unique() || found->recnos[j] == recno))
+            return Inserted::No;
         if (tag.unique()) {
             // Entries of one key stand together: one is there when the
             // entry just before the place is one of them (on this page or
             // at the end of the page before).
-            if (j > 0 && found->key(j - 1) == key) return false;
+            if (j > 0 && found->key(j - 1) == key) return Inserted::No;
             if (j == 0 && found->left != kNoPage) {
                 const auto before = node(tag, found->left);
-                if (before->size() > 0 && before->key(before->size() - 1) == key) return false;
+                if (before->size() > 0 && before->key(before->size() - 1) == key) return Inserted::No;
             }
             if (j == found->size() && found->right != kNoPage) {
                 const auto after = node(tag, found->right);
-                if (after->size() > 0 && after->key(0) == key) return false;
+                if (after->size() > 0 && after->key(0) == key) return Inserted::No;
             }
         }
     }
     Node& leaf = writable(tag, page);
     const size_t j = lowerBound(leaf, [&](std::string_view k, uint32_t r) { return t.reached(k, r); });
     leaf.insert(j, key, recno);
+    const bool fitted = cdx::fits(leaf);
     settle(tag, path, page, j + 1 == leaf.size() && leaf.right == kNoPage);
-    return true;
+    return fitted ? Inserted::InPlace : Inserted::Split;
 }
 
 bool CdxFile::removeFrom(CdxTag& tag, std::string_view key, uint32_t recno)
@@ -184,8 +193,26 @@ void CdxFile::insertSorted(int t, const CdxKeys& keys)
     if (keys.keyLen != tag.keyLen)
         throw Error(Error::Kind::Invalid, path_, kOperation, "taggen " + tag.name + ": feil nøkkellengde");
     const size_t len = size_t(keys.keyLen);
-    for (const uint32_t i : sortedOrder(keys, false))
-        insertInto(tag, std::string_view(keys.keys.data() + i * len, len), keys.recnos[i]);
+    // The keys come in ascending order: while no page splits, a key no
+    // greater than the last one of the leaf the previous key went to goes to
+    // that leaf as well, down the same path, so the tree is not descended
+    // for every key.
+    std::vector<Step> path;
+    uint32_t leafPage = kNoPage;
+    for (const uint32_t i : sortedOrder(keys, false)) {
+        const std::string_view key(keys.keys.data() + i * len, len);
+        const uint32_t recno = keys.recnos[i];
+        bool inLeaf = false;
+        if (leafPage != kNoPage) {
+            const auto leaf = node(tag, leafPage);
+            if (leaf->size() > 0) {
+                const int c = std::memcmp(key.data(), leaf->key(leaf->size() - 1).data(), len);
+                inLeaf = c < 0 || (c == 0 && recno <= leaf->recnos.back());
+            }
+        }
+        if (!inLeaf) leafPage = descend(tag, Target{key, recno, false}, path, false);
+        if (insertAt(tag, path, leafPage, key, recno) == Inserted::Split) leafPage = kNoPage;
+    }
 }
 
 bool CdxFile::remove(int t, std::string_view key, uint32_t recno)

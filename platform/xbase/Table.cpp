@@ -654,7 +654,8 @@ void Table::write(const Record& rec)
     }
     try {
         // Appends held back go first: the indexes hold their keys by now.
-        d_->flushBatch();
+        if (d_->batchFirst != 0) d_->flushBatch();
+        else d_->flushPending();
         const std::string before = d_->hooks.empty() ? std::string() : d_->readFresh(recno);
         d_->dbf.writeAt(d_->recordOffset(recno), rec.bytes());
         d_->records.update(recno, rec.bytes());

@@ -9,6 +9,13 @@
 #include "core/zvUp.h"
 #include "textfold/testing/BindUp.h"
 
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace zv::adrtest {
 
 using zv::lookuptest::Row;
@@ -20,6 +27,7 @@ protected:
         zv::testing::bindUpThroughRegistration();
         ASSERT_TRUE(LoadTextfold(QStringLiteral(ZV_BIN_DIR "/textfold")));
         LookupTest::SetUp();
+        WriteStation(QStringLiteral("K"));
         for (const char* t : {"NMK56", "NMKUEH", "NMK24", "NMKJR", "NMKMHT", "NMK2M4"}) createDictionaryTable(t);
         for (const char* t : {"NMKADR", "NMK50", "NMK52"}) addUpTags(t);
         localDir = makeFolder(QStringLiteral("local"));

@@ -24,10 +24,23 @@ protected:
 TEST_F(AdrListModule, TheListShowsItsColumnsUnderNorwegianTitles)
 {
     QStringList titles;
-    for (zv::db::Field* f : module.tNmkadr->dataFields())
-        if (f->visible()) titles << f->displayLabel();
+    for (int i = 0; i < module.tNmkadr->fieldCount(); ++i)
+        if (module.tNmkadr->fieldAt(i)->visible()) titles << module.tNmkadr->fieldAt(i)->displayLabel();
     EXPECT_EQ(titles.join(QLatin1Char('|')),
-              QStringLiteral("Kode|Navn|NAVN2|Besøksadresse|Postnr|Bransje|Kommune|SAKSBEH|NACE"));
+              QStringLiteral("Kode|Navn|NAVN2|Besøksadresse|Postnr|Bransje|Kommune|SAKSBEH|NACE|Poststed|Bransjetekst"));
+}
+
+TEST_F(AdrListModule, PlaceAndTradeNamesComeFromTheirTables)
+{
+    appendRows("NMK52", {{{"POSTNR", "3531"}, {"POSTSTED", "KROKKLEIVA"}, {"KOMMUNENR", "3038"}}});
+    appendRows("NMK50", {{{"T", "B"}, {"KODE", "HO01"}, {"TEKST", "Hotell"}, {"TABID", "      1"}},
+                         {{"T", "A"}, {"KODE", "HO01"}, {"TEKST", "Ikke en bransje"}, {"TABID", "      2"}}});
+    TzvdmAdrMain fresh;
+    fresh.DoCreate();
+    zv::db::TableDataSet& t = *fresh.tNmkadr;
+    ASSERT_TRUE(t.findKey(QStringLiteral("HO0101"), true));
+    EXPECT_EQ(t.field(QStringLiteral("STED")).asString(), QStringLiteral("KROKKLEIVA"));
+    EXPECT_EQ(t.field(QStringLiteral("BRANSJER")).asString(), QStringLiteral("Hotell"));
 }
 
 TEST_F(AdrListModule, AnAttachedAddresseeShowsTwoDotsBeforeItsName)

@@ -1,0 +1,7 @@
+#include "AdrExtensions.h"
+
+TAdrExtensions& AdrExtensions()
+{
+    static TAdrExtensions extensions;
+    return extensions;
+}
