@@ -348,9 +348,21 @@ Reads readFigures(const std::string& path, OpenMode mode, const std::vector<std:
     return r;
 }
 
+// Builds its tables at PATH; when a table is there already (a sample made
+// before), beside it under a private name, removed afterwards.
 int bench(const std::string& pathIn, uint32_t n)
 {
-    const std::string path = withTableExtension(pathIn);
+    const std::string given = withTableExtension(pathIn);
+    const bool beside = !findExisting(given).empty();
+    const std::string path = beside ? privateSibling(given, ".DBF") : given;
+    struct Remove {
+        std::string path;
+        ~Remove()
+        {
+            if (!path.empty()) removeTableFiles(path);
+        }
+    } remove{beside ? path : std::string()};
+    if (beside) std::printf("%s exists: measuring on %s\n", given.c_str(), path.c_str());
     std::printf("%u records of the reference shape with six tags; exclusive and shared use\n", n);
     std::printf("%-40s %-28s %-28s\n", "", "exclusive (goal)", "shared (goal)");
     Figure append{"append with six tags open", "s"};
@@ -378,9 +390,11 @@ int bench(const std::string& pathIn, uint32_t n)
     print({"walk in TKODE order summing ANTALL", "s", ex.walk, 0.6, sh.walk, 1});
     std::printf("seeks found %u and %u of %zu; ANTALL sum %lld and %lld\n", ex.found, sh.found, keys.size(), ex.sum,
                 sh.sum);
-    auto c = Cursor::open(path, OpenMode::Shared, true);
-    c->setOrder("UKODE");
-    std::printf("UKODE keys %u\n", c->count());
+    {
+        auto c = Cursor::open(path, OpenMode::Shared, true);
+        c->setOrder("UKODE");
+        std::printf("UKODE keys %u\n", c->count());
+    }
     return ex.found == sh.found && ex.sum == sh.sum ? 0 : 1;
 }
 
