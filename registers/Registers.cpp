@@ -1,5 +1,9 @@
 #include "Registers.h"
 
+#include "frmBrwMhvMain.h"
+#include "frmBrwMhvMhd.h"
+#include "frmBrwMhvPlg.h"
+#include "frmEdtMhvMain.h"
 #include "zvBrowseAdrMain.h"
 #include "zvEditAdrMain.h"
 
@@ -10,4 +14,10 @@ void InstallRegisterWindows()
 {
     RegisterEditForm<TfrmAdrEditMain>(QStringLiteral("TfrmAdrEditMain"));
     RegisterFormClass(QStringLiteral("TfrmBrowseAdrMain"), FormClass<TfrmBrowseAdrMain>());
+    // Inspections: the list the addressee windows' "Tilsyn" and the main
+    // window's "Befaring" open, and the lists on its own tabs.
+    RegisterEditForm<TfrmEdtMhvMain>(QStringLiteral("TfrmEdtMhvMain"));
+    RegisterFormClass(QStringLiteral("TfrmBrwMhvMain"), FormClass<TfrmBrwMhvMain>());
+    RegisterFormClass(QStringLiteral("TfrmBrwMhvMhd"), FormClass<TfrmBrwMhvMhd>());
+    RegisterFormClass(QStringLiteral("TfrmBrwMhvPlg"), FormClass<TfrmBrwMhvPlg>());
 }

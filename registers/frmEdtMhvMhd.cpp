@@ -1,5 +1,6 @@
 #include "frmEdtMhvMhd.h"
 
+#include "MhvWindowParts.h"
 #include "zvdmEdtMhvMhd.h"
 
 #include "framework/VlxEdit.h"
@@ -12,30 +13,11 @@
 #include "db/TableDataSet.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 using zv::db::DataSetState;
-
-namespace {
-
-// A control that keeps its own width, the rest of the row left to the label
-// a lookup edit shows beside it.
-QWidget* Narrow(QWidget* control, int width)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    control->setFixedWidth(width);
-    layout->addWidget(control);
-    layout->addStretch();
-    row->setMinimumHeight(control->sizeHint().height());
-    return row;
-}
-
-} // namespace
 
 TfrmEdtMhvMhd::TfrmEdtMhvMhd(QWidget* owner) : TfrmEdit(owner)
 {
@@ -57,27 +39,10 @@ void TfrmEdtMhvMhd::CreateModule()
     if (!EditTable()) SetEditDataSet(module_->tNMkMhd);
 }
 
-TVxDbLookUp* TfrmEdtMhvMhd::CodeLookUp(const char* name, const QString& field, const QString& kind)
-{
-    auto* e = new TVxDbLookUp;
-    e->setObjectName(QString::fromLatin1(name));
-    e->Bind(dsoEdit, field);
-    e->ExtraBtnShow = false;
-    if (dmLookup) {
-        e->FindTable = kind == QLatin1String("I") ? dmLookup->tSaksbeh : dmLookup->tKoder;
-        e->FindPrefix = kind;
-        e->FindPrefixField = QStringLiteral("T");
-        e->FindResultKey = QStringLiteral("KODE");
-        e->FindEvalString = QStringLiteral("TEKST");
-        e->FindStartIndex = QStringLiteral("NMK502");
-    }
-    return e;
-}
-
 void TfrmEdtMhvMhd::CreateControls()
 {
     auto* form = new QFormLayout(pnlClient);
-    vxKode = CodeLookUp("vxKode", QStringLiteral("KODE"), QStringLiteral("H"));
+    vxKode = CodeLookUp(dsoEdit, "vxKode", QStringLiteral("KODE"), QStringLiteral("H"));
     vxKode->ExtraBtnShow = true;
     vxKode->LabelLink = true;
     const auto editCodes = [] {
@@ -86,22 +51,22 @@ void TfrmEdtMhvMhd::CreateControls()
     vxKode->OnExtraBtnClick = editCodes;
     vxKode->OnLabelClick = editCodes;
     connect(vxKode, &QLineEdit::editingFinished, this, [this] { KodeExit(); });
-    form->addRow(QStringLiteral("Undersøkelse:"), Narrow(vxKode, 90));
+    form->addRow(QStringLiteral("Undersøkelse:"), NarrowRow(vxKode, 90));
 
     dbeSvar = new QLineEdit;
     dbeSvar->setObjectName(QStringLiteral("dbeSvar"));
     new zv::db::LineEditBinder(dbeSvar, dsoEdit, QStringLiteral("SVAR"));
-    form->addRow(QStringLiteral("Resultat:"), Narrow(dbeSvar, 90));
+    form->addRow(QStringLiteral("Resultat:"), NarrowRow(dbeSvar, 90));
     dbeBenevn = new QLineEdit;
     dbeBenevn->setObjectName(QStringLiteral("dbeBenevn"));
     new zv::db::LineEditBinder(dbeBenevn, dsoEdit, QStringLiteral("BENEVN"));
-    form->addRow(QStringLiteral("Benevning:"), Narrow(dbeBenevn, 110));
+    form->addRow(QStringLiteral("Benevning:"), NarrowRow(dbeBenevn, 110));
     dbkDato = new TDBVlxKalDLG;
     dbkDato->setObjectName(QStringLiteral("dbkDato"));
     dbkDato->Bind(dsoEdit, QStringLiteral("DATO"));
-    form->addRow(QStringLiteral("Dato utført:"), Narrow(dbkDato, 110));
-    vxUtfortAv = CodeLookUp("vxUtfortAv", QStringLiteral("UTFORTAV"), QStringLiteral("I"));
-    form->addRow(QStringLiteral("Av:"), Narrow(vxUtfortAv, 90));
+    form->addRow(QStringLiteral("Dato utført:"), NarrowRow(dbkDato, 110));
+    vxUtfortAv = CodeLookUp(dsoEdit, "vxUtfortAv", QStringLiteral("UTFORTAV"), QStringLiteral("I"));
+    form->addRow(QStringLiteral("Av:"), NarrowRow(vxUtfortAv, 90));
     dbeGjelder = new QLineEdit;
     dbeGjelder->setObjectName(QStringLiteral("dbeGjelder"));
     new zv::db::LineEditBinder(dbeGjelder, dsoEdit, QStringLiteral("GJELDER"));

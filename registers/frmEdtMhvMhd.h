@@ -27,7 +27,6 @@ public:
 private:
     void CreateModule();
     void CreateControls();
-    TVxDbLookUp* CodeLookUp(const char* name, const QString& field, const QString& kind);
     // Leaving the code: a new finding takes the code's unit.
     void KodeExit();
 

@@ -13,9 +13,18 @@ namespace {
 
 // The list's columns, then the fields of NMKMHT it reads without showing them.
 constexpr TListField kFields[] = {
-    {"REKV", "Rekv", 0, 6},     {"NAVN", "Navn", 0, 30},   {"GJELDER", "Gjelder", 15}, {"TSNDATO", "Dato"},
-    {"OMRADE", "Område", 30},   {"SAKSBEH", "Saksbeh"},    {"PROSJEKT", "Prosjekt"},   {"TSNID", ""},
-    {"VIRID", ""},              {"UEHID", ""},             {"REPRESENT", ""},          {"MERKNAD", ""},
+    {"REKV", "Rekv", 0, 0, 6, "VIRID", "REKV"},
+    {"NAVN", "Navn", 0, 0, 30, "VIRID", "NAVN"},
+    {"GJELDER", "Gjelder", 15},
+    {"TSNDATO", "Dato"},
+    {"OMRADE", "Område", 30},
+    {"SAKSBEH", "Saksbeh"},
+    {"PROSJEKT", "Prosjekt"},
+    {"TSNID", ""},
+    {"VIRID", ""},
+    {"UEHID", ""},
+    {"REPRESENT", ""},
+    {"MERKNAD", ""},
 };
 
 QString Text(const DataSet& ds, const char* field)
@@ -29,12 +38,20 @@ TdmBrwMhvTsn::TdmBrwMhvTsn(QObject* owner) : TdmEdtMhv(owner)
 {
     setObjectName(QStringLiteral("dmBrwMhvTsn"));
     DeclareFields();
-    tNMkMht->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& mht) { MhtCalcFields(mht); });
 }
 
 void TdmBrwMhvTsn::DeclareFields()
 {
     DeclareListFields(*tNMkMht, kFields);
+    // The addressee's code and name are read row by row from the lookup
+    // module's addressees, by VIRID; as lookup fields on VIRID the columns
+    // sort the list by addressee and search it by the addressee's name.
+    for (const char* field : {"REKV", "NAVN"})
+        tNMkMht->field(QString::fromLatin1(field)).setOnGetText([field](const Field& f) {
+            const QString virid = f.dataSet().field(QStringLiteral("VIRID")).asString();
+            if (!dmLookup || !dmLookup->FindAdr(virid, true)) return QString();
+            return Text(dmLookup->AdrTable(true), field).trimmed();
+        });
     tNMkMht->field(QStringLiteral("GJELDER")).setOnGetText([](const Field& f) { return MhvKindListText(f.asString()); });
     tNMkMht->field(QStringLiteral("VIRID")).setOnGetText([](const Field& f) {
         QString name;
@@ -48,16 +65,4 @@ void TdmBrwMhvTsn::DataModuleCreate()
     TdmEdtMhv::DataModuleCreate();
     if (tNMkMht->active())
         tNMkMht->last();
-}
-
-void TdmBrwMhvTsn::MhtCalcFields(DataSet& mht)
-{
-    QString rekv, navn;
-    if (dmLookup && dmLookup->FindAdr(Text(mht, "VIRID"), true)) {
-        const zv::db::TableDataSet& adr = dmLookup->AdrTable(true);
-        rekv = Text(adr, "REKV");
-        navn = Text(adr, "NAVN");
-    }
-    mht.field(QStringLiteral("REKV")).setValue(rekv);
-    mht.field(QStringLiteral("NAVN")).setValue(navn);
 }

@@ -1,6 +1,7 @@
 // TdmBrwMhvTsn: the data module of the inspection list "Miljørettet
 // helsevern". Its inspection table gives the list its columns: the
-// addressee's code and name (looked up by VIRID through the lookup module),
+// addressee's code and name (by VIRID; the list sorts and searches these
+// columns by addressee),
 // the kind of inspection under the list's own texts, the date, the area,
 // the case officer and the project. The list starts on the newest inspection.
 #pragma once
@@ -17,5 +18,4 @@ protected:
 
 private:
     void DeclareFields();
-    void MhtCalcFields(zv::db::DataSet& mht);
 };

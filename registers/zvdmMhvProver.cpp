@@ -2,6 +2,7 @@
 
 #include "MhvListFields.h"
 
+#include "core/uGlobals.h"
 #include "core/uTraceList.h"
 
 #include "db/TableText.h"
@@ -64,7 +65,9 @@ TSampleAssignment TdmMhvProver::AssignSamples(const QString& prvid, const QStrin
     if (tSerie->hasScope())
         tSerie->clearScope();
     tSerie->setIndexName(QStringLiteral("NMK24"));
-    result.Found = !prvid.trimmed().isEmpty() && tSerie->findKey(prvid, true);
+    // The key as stored, right-aligned (a find dialog gives it trimmed).
+    const QString key = RightPos(prvid.trimmed(), tSerie->field(QStringLiteral("PRVID")).size());
+    result.Found = !prvid.trimmed().isEmpty() && tSerie->findKey(key, true);
     if (!result.Found)
         return result;
     std::vector<zv::db::Bookmark> samples{tSerie->bookmark()};

@@ -38,8 +38,8 @@ public:
     zv::db::TableDataSet* tNmk24 = nullptr;   // the find table, by PRVID
     zv::db::TableDataSet* tSerie = nullptr;   // the samples changed, by AAR+JRNLNR
 
-    // Links sample `prvid` (with `wholeSeries`, its whole series) to
-    // inspection `tsnid`.
+    // Links sample `prvid` (trimmed or as stored; with `wholeSeries`, its
+    // whole series) to inspection `tsnid`.
     TSampleAssignment AssignSamples(const QString& prvid, const QString& tsnid, bool wholeSeries);
 
 private:

@@ -14,6 +14,12 @@
 #include "db/TableDataSet.h"
 
 #include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace zv::mhvtest {
 

@@ -154,8 +154,8 @@ TEST_F(Inspections, TheListShowsTheAddresseeAndTheKindUnderItsOwnTextsFromTheNew
                         {"      9", "100105", "Bakeriet på Torget AS", "Møte", "Bakeriet på Torget AS avd. Hønefoss"}};
     for (const Row& r : rows) {
         ASSERT_TRUE(mht.findKey(r.tsnid, true));
-        EXPECT_EQ(mht.field(QStringLiteral("REKV")).asString().trimmed(), r.rekv);
-        EXPECT_EQ(mht.field(QStringLiteral("NAVN")).asString().trimmed(), r.navn);
+        EXPECT_EQ(mht.field(QStringLiteral("REKV")).displayText(), r.rekv);
+        EXPECT_EQ(mht.field(QStringLiteral("NAVN")).displayText(), r.navn);
         EXPECT_EQ(mht.field(QStringLiteral("GJELDER")).displayText(), r.gjelder);
         EXPECT_EQ(mht.field(QStringLiteral("VIRID")).displayText(), r.virid);
     }

@@ -1,0 +1,52 @@
+#include "MhvWindowParts.h"
+
+#include "MhvPanelCaption.h"
+
+#include "framework/VxDbLookUp.h"
+
+#include "core/zvDmLookup.h"
+
+#include <QHBoxLayout>
+
+QWidget* NarrowRow(QWidget* control, int width)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    control->setFixedWidth(width);
+    layout->addWidget(control);
+    layout->addStretch();
+    row->setMinimumHeight(control->sizeHint().height());
+    return row;
+}
+
+TVxDbLookUp* CodeLookUp(zv::db::DataSource* source, const char* name, const QString& field, const QString& kind)
+{
+    auto* e = new TVxDbLookUp;
+    e->setObjectName(QString::fromLatin1(name));
+    e->Bind(source, field);
+    e->ExtraBtnShow = false;
+    if (dmLookup) {
+        e->FindTable = kind == QLatin1String("I") ? dmLookup->tSaksbeh : dmLookup->tKoder;
+        e->FindPrefix = kind;
+        e->FindPrefixField = QStringLiteral("T");
+        e->FindResultKey = QStringLiteral("KODE");
+        e->FindEvalString = QStringLiteral("TEKST");
+        e->FindStartIndex = QStringLiteral("NMK502");
+    }
+    return e;
+}
+
+TListTab WithOwnerTag(TListTab tab, int tag)
+{
+    tab.OwnerTag = tag;
+    return tab;
+}
+
+void ShowMhvPanelCaptions(const TListTabs& tabs, const QString& virid)
+{
+    QString name;
+    AdrName(virid, true, name);
+    SetPanelCaption(tabs.Page(QStringLiteral("Undersøkelser")), QStringLiteral("Undersøkelser: ") + name);
+    SetPanelCaption(tabs.Page(QStringLiteral("Pålegg/vedtak")), QStringLiteral("Pålegg/Vedtak: ") + name);
+}
