@@ -7,6 +7,7 @@
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
 #include "framework/RecordWindowRegistry.h"
+#include "laboratory/zvDmLabOppslag.h"
 #include "framework/Wait.h"
 #include "framework/uHelp.h"
 #include "net/SmtpMail.h"
@@ -83,6 +84,19 @@ void InstallCrashReporter()
     });
 }
 
+std::unique_ptr<TdmLabOppslag> CreateLabLookups(TStartupPlatform& platform)
+{
+    auto lookups = std::make_unique<TdmLabOppslag>();
+    try {
+        lookups->DoCreate();
+    } catch (const std::exception& e) {
+        const auto* zv = dynamic_cast<const TZvError*>(&e);
+        platform.showMessage(zv ? zv->text() : QString::fromUtf8(e.what()));
+        platform.halt();
+    }
+    return lookups;
+}
+
 int RunProgramBlock(QApplication& app, TStartupPlatform& platform)
 {
     InitialiseApplication(app);
@@ -95,7 +109,7 @@ int RunProgramBlock(QApplication& app, TStartupPlatform& platform)
                                  .toString());
 
     auto settings = std::make_unique<TdmSysDatasettings>(platform);
-    // The laboratory lookup module joins here, after the start-up module.
+    const auto labLookups = CreateLabLookups(platform);
     QApplication::processEvents();
 
     const auto main = std::make_unique<TfrmMain1>();

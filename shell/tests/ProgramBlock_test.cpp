@@ -4,6 +4,7 @@
 #include "shell/frmStartup.h"
 #include "core/uGlobals.h"
 #include "core/zvDmLookup.h"
+#include "laboratory/zvDmLabOppslag.h"
 #include "core/uSecClass.h"
 #include "shell/zvlogin.h"
 #include "core/tests/FakeStartupPlatform.h"
@@ -107,6 +108,8 @@ TEST_F(ProgramBlockTest, TheLoginRefusesAWrongPasswordAndTheRightOneOpensTheMain
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Pålogging"));
         EXPECT_EQ(QApplication::activeModalWidget(), dlg);
         EXPECT_NE(dmSysDatasettings, nullptr) << "the start-up module comes before the login";
+        EXPECT_NE(dmLabOppslag, nullptr) << "and the laboratory lookups";
+        EXPECT_GT(dmLabOppslag->cdsAnalyser->recordCount(), 0);
         for (QWidget* top : QApplication::topLevelWidgets())
             EXPECT_EQ(qobject_cast<TfrmStartup*>(top), nullptr) << "the notice is freed before the login";
         EXPECT_FALSE(TfrmMain::Instance()->isVisible());
@@ -163,6 +166,7 @@ TEST_F(ProgramBlockTest, TheLoginRefusesAWrongPasswordAndTheRightOneOpensTheMain
     EXPECT_EQ(TfrmMain::Instance(), nullptr);
     EXPECT_EQ(SecClass, nullptr);
     EXPECT_EQ(dmSysDatasettings, nullptr);
+    EXPECT_EQ(dmLabOppslag, nullptr);
     const zv::sys::Registry reg(QStringLiteral("Software\\Vorlix\\Zorvo\\MainForm"));
     EXPECT_GT(reg.readInteger(QStringLiteral("MainForm"), QStringLiteral("Width"), -1), 0);
 }
@@ -218,23 +222,48 @@ TEST_F(ProgramBlockTest, CancelAtTheFirstLoginEndsTheProgramWithoutTheMainWindow
     }
 }
 
-TEST(ProgramBlock, ACodeTableTheLookupModuleCannotOpenEndsAfterItsMessage)
+TEST_F(ProgramBlockTest, ACodeTableTheLookupModuleCannotOpenEndsAfterItsMessage)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    FakePlatform platform(dir.path());   // NMK50.DBF is an empty file
+    // The postcodes are an empty file: the laboratory lookups load (they do
+    // not read them), the lookup module cannot open them.
+    QFile postcodes(path(QStringLiteral("world/data/NMK52.DBF")));
+    ASSERT_TRUE(postcodes.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    postcodes.close();
     zv::sys::TestDialogs dialogs;
     dialogs.answer(DialogButton::No);    // "... er midlertidig opptatt! ... Forsøke igjen?"
     zv::sys::HaltTrap trap;
-    EXPECT_THROW(RunProgramBlock(App(), platform), zv::sys::Halted);
+    EXPECT_THROW(RunProgramBlock(App(), *platform), zv::sys::Halted);
     ASSERT_FALSE(dialogs.texts().isEmpty());
     EXPECT_TRUE(dialogs.texts().back().startsWith(QStringLiteral("Kunne ikke åpne dmLookup!")))
         << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(dmSysDatasettings, nullptr);
     EXPECT_EQ(TfrmMain::Instance(), nullptr);
     EXPECT_EQ(dmLookup, nullptr);
+    EXPECT_EQ(dmLabOppslag, nullptr);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<TfrmStartup*>(w), nullptr) << "the notice is freed";
+}
+
+TEST_F(ProgramBlockTest, LaboratoryLookupsThatCannotLoadEndTheStartAfterTheirMessage)
+{
+    // The code table cannot be read: the laboratory's analysis codes are the
+    // first thing the SQL provider is asked for.
+    QFile codes(path(QStringLiteral("world/data/NMK50.DBF")));
+    ASSERT_TRUE(codes.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    codes.write("ikke en tabell");
+    codes.close();
+    zv::sys::TestDialogs dialogs;
+    WhenShown login(QStringLiteral("frmLogin"), [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_THROW(RunProgramBlock(App(), *platform), TStartupHalted);
+    ASSERT_FALSE(platform->log.isEmpty());
+    const QString message = platform->log.back();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("message: "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral(" cdsAnalyser (11) (Ikke åpnet) Provider=VFPOLEDB.1;")))
+        << message.toStdString();
+    EXPECT_EQ(login.shown(), 0) << "no main window and no login without the laboratory lookups";
+    EXPECT_EQ(TfrmMain::Instance(), nullptr);
+    EXPECT_EQ(dmLabOppslag, nullptr);
+    EXPECT_EQ(dmSysDatasettings, nullptr);
 }
 
 TEST(ProgramBlock, AFatalStartUpEndsAfterItsMessage)
