@@ -65,8 +65,15 @@ TBrowseTools::TBrowseTools(TfrmBrowse& list) : QObject(&list), list_(list)
     // The tree sits left of the grid, behind a splitter.
     brwSplitTreeView = new QSplitter(Qt::Horizontal, &list);
     brwSplitTreeView->setObjectName(QStringLiteral("brwSplitTreeView"));
-    const int gridAt = list.layoutMain->indexOf(list.dbgBrowse);
-    list.layoutMain->insertWidget(gridAt, brwSplitTreeView, 1);
+    // The splitter takes the grid's place: in the window's layout, or in the
+    // splitter a list with a panel under its grid keeps the grid in.
+    if (auto* holder = qobject_cast<QSplitter*>(list.dbgBrowse->parentWidget())) {
+        brwSplitTreeView->setSizePolicy(list.dbgBrowse->sizePolicy());
+        holder->insertWidget(holder->indexOf(list.dbgBrowse), brwSplitTreeView);
+    } else {
+        const int gridAt = list.layoutMain->indexOf(list.dbgBrowse);
+        list.layoutMain->insertWidget(gridAt, brwSplitTreeView, 1);
+    }
     brwSplitTreeView->addWidget(Tree->twBrowse);
     brwSplitTreeView->addWidget(list.dbgBrowse);
     brwSplitTreeView->setStretchFactor(1, 1);
