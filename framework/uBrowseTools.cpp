@@ -65,11 +65,12 @@ TBrowseTools::TBrowseTools(TfrmBrowse& list) : QObject(&list), list_(list)
     // The tree sits left of the grid, behind a splitter.
     brwSplitTreeView = new QSplitter(Qt::Horizontal, &list);
     brwSplitTreeView->setObjectName(QStringLiteral("brwSplitTreeView"));
-    // The splitter takes the grid's place: in the window's layout, or in the
-    // splitter a list with a panel under its grid keeps the grid in.
-    if (auto* holder = qobject_cast<QSplitter*>(list.dbgBrowse->parentWidget())) {
-        brwSplitTreeView->setSizePolicy(list.dbgBrowse->sizePolicy());
-        holder->insertWidget(holder->indexOf(list.dbgBrowse), brwSplitTreeView);
+    // The splitter takes the grid's place: in the list's layout, or in the
+    // splitter above a list's bottom panel.
+    if (auto* outer = qobject_cast<QSplitter*>(list.dbgBrowse->parentWidget())) {
+        const int gridAt = outer->indexOf(list.dbgBrowse);
+        outer->insertWidget(gridAt, brwSplitTreeView);
+        outer->setStretchFactor(gridAt, 3);
     } else {
         const int gridAt = list.layoutMain->indexOf(list.dbgBrowse);
         list.layoutMain->insertWidget(gridAt, brwSplitTreeView, 1);
