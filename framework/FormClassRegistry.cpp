@@ -22,6 +22,12 @@ QHash<QString, TFormClass>& Classes()
     return classes;
 }
 
+QHash<QString, TAreaActionHandler>& AreaActions()
+{
+    static QHash<QString, TAreaActionHandler> actions;
+    return actions;
+}
+
 // The panel's layout, made when it has none.
 QLayout* LayoutOf(QWidget* panel)
 {
@@ -61,6 +67,19 @@ TFormClass FormClassOf(const QString& className)
 bool IsFormClassRegistered(const QString& className)
 {
     return Classes().contains(className);
+}
+
+void RegisterAreaAction(const QString& actionName, TAreaActionHandler handler)
+{
+    if (handler)
+        AreaActions().insert(actionName, std::move(handler));
+    else
+        AreaActions().remove(actionName);
+}
+
+TAreaActionHandler AreaActionOf(const QString& actionName)
+{
+    return AreaActions().value(actionName);
 }
 
 QString NotYetAvailableText()

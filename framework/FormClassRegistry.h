@@ -24,6 +24,13 @@
 //   ShowWindowClass("TfrmKontoOver", owner)
 //       a window shown modeless; each call makes another
 //
+// A main-window action whose window needs more than its class (a dialog
+// first and a filtered list after it, a window with a name of its own) is
+// wired by registering what it does under the action's name; the main window
+// runs a registered handler in place of its own opening:
+//
+//   RegisterAreaAction(QStringLiteral("acPostliste"), [](QWidget* main) { ... });
+//
 // A list whose rows depend on who opened it (the record kind of the sample
 // and order lists) reads its owner's dynamic property "Tag" (an int) when it
 // is created; the opener sets that property first.
@@ -32,6 +39,8 @@
 #include "uGridManager.h"
 
 #include <QString>
+
+#include <functional>
 
 class QObject;
 class QWidget;
@@ -58,6 +67,13 @@ TfrmBrowse* ShowListClass(QObject* sender, const QString& className, QWidget* pa
 // A dialog of the class, owned by `owner`, run modally and freed; false
 // (after ShowNotYetAvailable) when the class is not registered.
 bool RunDialogClass(const QString& className, QWidget* owner);
+
+// What a main-window action does, given the main window.
+using TAreaActionHandler = std::function<void(QWidget* mainWindow)>;
+// Registers (or, empty, removes) the handler of the action `actionName`.
+void RegisterAreaAction(const QString& actionName, TAreaActionHandler handler);
+// The registered handler; empty when none is registered.
+TAreaActionHandler AreaActionOf(const QString& actionName);
 
 // A window of the class, owned by `owner`, shown modeless; it frees itself
 // when it closes. Null (after ShowNotYetAvailable) when the class is not

@@ -52,6 +52,7 @@ protected:
 TfrmLookDlg::TfrmLookDlg(zv::db::TableDataSet* table, const QVector<LookupTag>& tags, QWidget* parent)
     : QDialog(parent), table_(table)
 {
+    setObjectName(QStringLiteral("frmLookDlg"));
     setWindowTitle(QStringLiteral("Søk...."));
     Label1 = new QLabel(QStringLiteral("Søktekst:"), this);
     edSok = new QLineEdit(this);

@@ -1,5 +1,6 @@
 #include "zvmain.h"
 
+#include "AreaActions.h"
 #include "uSplash.h"
 #include "zvlogin.h"
 #include "zvsetup.h"
@@ -37,6 +38,7 @@ TfrmMain1::TfrmMain1(QWidget* parent) : TfrmMain(parent)
     setObjectName(QStringLiteral("frmMain1"));
     setWindowTitle(QStringLiteral("VORLIX Zorvo"));
     BuildOutlookPages();
+    areas_ = new TAreaActions(*this);
     FormCreate();
 }
 
@@ -56,6 +58,7 @@ void TfrmMain1::BuildOutlookPages()
         w = new QWidget(vsOutlookMain);
         w->setObjectName(QLatin1String(name));
         vsOutlookMain->addItem(w, title);
+        pages_.append({w, title});
     };
     page(vsgMain, "vsgMain", QStringLiteral("Adressater"));
     page(vsgTilsyn, "vsgTilsyn", QStringLiteral("MHV"));
@@ -183,6 +186,39 @@ QString TfrmMain1::GetOfficeName() const
     if (dmLookup)
         dmLookup->GetKonnav(name);
     return name;
+}
+
+void TfrmMain1::ApplyRights()
+{
+    SetPageVisible(vsgTilsyn, Sec()->Has(akMhv, rtRead));
+    SetPageVisible(vsLab, Sec()->Has(akLab, rtRead) && ExtendedMenu);
+    areas_->UpdateVisibility();
+}
+
+// The outlook bar has no hidden pages: a page is taken out and put back at
+// its place among the pages that show.
+void TfrmMain1::SetPageVisible(QWidget* page, bool visible)
+{
+    const int at = vsOutlookMain->indexOf(page);
+    if (visible == (at >= 0)) return;
+    if (!visible) {
+        vsOutlookMain->removeItem(at);
+        page->hide();
+        return;
+    }
+    int index = 0;
+    for (const auto& [w, title] : pages_) {
+        if (w == page) {
+            vsOutlookMain->insertItem(index, page, title);
+            return;
+        }
+        if (vsOutlookMain->indexOf(w) >= 0) ++index;
+    }
+}
+
+void TfrmMain1::OpenAdrBrowse(int Tag)
+{
+    areas_->OpenAdrBrowse(Tag);
 }
 
 void TfrmMain1::Innstillinger1Click()

@@ -15,6 +15,7 @@
 #include <memory>
 
 class QWidget;
+class TAreaActions;
 class TCodeTableUsers;
 class TdmLookup;
 class TfrmSetup1;
@@ -31,6 +32,14 @@ public:
     void Innstillinger1Click() override;
 
     TfrmSetup1* Setup() const;
+
+    // The pages "MHV" and "Laboratorium" and the area actions by the rights
+    // of the user who logged in (and the extended menu for the laboratory).
+    void ApplyRights() override;
+    // The actions of the outlook pages and their menu entries.
+    TAreaActions* AreaActions() const { return areas_; }
+    // The addressee list gets the filter of an addressee action's Tag.
+    void OpenAdrBrowse(int Tag);
 
     // The outlook pages; their items are the area actions.
     QWidget* vsgMain = nullptr;     // "Adressater"
@@ -55,8 +64,12 @@ private:
     void CheckHelpInstalled();
     void DailyBackup();
     void ShowSetupBeforeLogin(QWidget* page);
+    void SetPageVisible(QWidget* page, bool visible);
 
     TfrmSplash* splash_ = nullptr;
+    TAreaActions* areas_ = nullptr;
+    // The outlook pages in order, with their titles (a hidden page is out of the bar).
+    QList<QPair<QWidget*, QString>> pages_;
     std::unique_ptr<TdmLookup> lookup_;
     std::unique_ptr<TCodeTableUsers> users_;
 };

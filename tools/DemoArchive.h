@@ -128,7 +128,7 @@ inline void AddCasesAndCards(const QString& folder)
                    {"REGDATO", DemoDate(140 - 10 * i)},
                    {"TITTEL", QString::fromUtf8(c.tittel)},
                    {"SAKSBEH", c.saksbeh},
-                   {"VIRID", QStringLiteral("0") + QString::fromLatin1(c.rekv)},
+                   {"VIRID", AdrVirid(c.rekv)},
                    {"KFELLES", c.kfelles},
                    {"KFAG", c.kfag},
                    {"OPPBEVAR", "10"}});
@@ -153,7 +153,7 @@ inline void AddCasesAndCards(const QString& folder)
                    {"JRNLNR", numbers.back()},
                    {"INNUT", c.innut},
                    {"REKV", c.rekv},
-                   {"VIRID", QStringLiteral("0") + QString::fromLatin1(c.rekv)},
+                   {"VIRID", AdrVirid(c.rekv)},
                    {"REGDATO", regdato},
                    {"OVERSKRIFT", QString::fromUtf8(c.overskrift)},
                    {"SAKSBEH", c.saksbeh},

@@ -35,7 +35,7 @@ inline void AddInspectionCodes(const QString& folder, int firstTabId)
 }
 
 struct DemoInspection {
-    const char* virid;
+    const char* rekv;      // the addressee
     const char* dato;      // days from today
     const char* gjelder;
     const char* saksbeh;
@@ -46,29 +46,29 @@ struct DemoInspection {
 };
 
 inline const DemoInspection kDemoInspections[] = {
-    {"0100101", "-170", "R", "KBH", "Internkontroll for vannbehandling", "Tone Brekke, driftsleder",
+    {"100101", "-170", "R", "KBH", "Internkontroll for vannbehandling", "Tone Brekke, driftsleder",
      "Revisjon av internkontrollsystemet. Rutiner for desinfeksjon og beredskap ble gjennomgått.", false},
-    {"0100103", "-150", "I", "OLS", "Kjøkken, lager og boblebad", "Hotellsjef",
+    {"100103", "-150", "I", "OLS", "Kjøkken, lager og boblebad", "Hotellsjef",
      "Uanmeldt inspeksjon. Boblebadet var stengt for vedlikehold.", true},
-    {"0100106", "-120", "B", "KBH", "Ventilasjon over kjøkkenet", "Daglig leder",
+    {"100106", "-120", "B", "KBH", "Ventilasjon over kjøkkenet", "Daglig leder",
      "Befaring etter klage på lukt fra naboer i Elvegata.", true},
-    {"0100111", "-100", "P", "KBH", "Hovedbasseng og barnebasseng", "Badeansvarlig",
+    {"100111", "-100", "P", "KBH", "Hovedbasseng og barnebasseng", "Badeansvarlig",
      "Prøveuttak av bassengvann. Klorverdiene ble målt på stedet.", false},
-    {"0100110", "-80", "F", "KBH", "Drikkevann og sanitæranlegg", "Eier",
+    {"100110", "-80", "F", "KBH", "Drikkevann og sanitæranlegg", "Eier",
      "Feltarbeid ved campingplassen. Privat brønn forsyner servicebygget.", false},
-    {"0100112", "-60", "T", "OLS", "Skjenkebevilling", "Innehaver",
+    {"100112", "-60", "T", "OLS", "Skjenkebevilling", "Innehaver",
      "Telefon om vilkår for skjenkebevilling og krav til internkontroll.", true},
-    {"0100105", "-45", "S", "OLS", "Nytt eierskap", "",
+    {"100105", "-45", "S", "OLS", "Nytt eierskap", "",
      "Saksbehandling etter melding om nytt eierskap.", false},
-    {"0100104", "-30", "I", "OLS", "Kjølelager og pakkeri", "John Hansen, kvalitetssjef",
+    {"100104", "-30", "I", "OLS", "Kjølelager og pakkeri", "John Hansen, kvalitetssjef",
      "Inspeksjon før eksport. Temperaturlogger ble kontrollert.", false},
-    {"0100107", "-20", "V", "ADM", "Radon i barnehager", "Virksomhetsleder barnehage",
+    {"100107", "-20", "V", "ADM", "Radon i barnehager", "Virksomhetsleder barnehage",
      "Veiledning om radonmåling og tiltaksgrenser.", false},
-    {"0100111", "-10", "B", "KBH", "Klorering etter pålegg", "Badeansvarlig",
+    {"100111", "-10", "B", "KBH", "Klorering etter pålegg", "Badeansvarlig",
      "Oppfølging av pålegg om klorering. Nytt doseringsanlegg er montert.", false},
-    {"0100103", "-5", "A", "OLS", "Møte om godkjenning av boblebad", "Hotellsjef",
+    {"100103", "-5", "A", "OLS", "Møte om godkjenning av boblebad", "Hotellsjef",
      "Møte om søknad om godkjenning av boblebadet.", true},
-    {"0100106", "-2", "I", "KBH", "Oppfølging av ventilasjon", "Daglig leder", "", true},
+    {"100106", "-2", "I", "KBH", "Oppfølging av ventilasjon", "Daglig leder", "", true},
 };
 
 struct DemoFinding {
@@ -126,7 +126,7 @@ inline void AddInspectionRows(const QString& folder)
     int tsn = firstTsn;
     for (const DemoInspection& i : kDemoInspections)
         tilsyn.add({{"TSNID", Key(tsn++)},
-                    {"VIRID", QString::fromLatin1(i.virid)},
+                    {"VIRID", AdrVirid(i.rekv)},
                     {"TSNDATO", QString::fromLatin1(i.dato)},
                     {"GJELDER", QString::fromLatin1(i.gjelder)},
                     {"SAKSBEH", QString::fromLatin1(i.saksbeh)},

@@ -148,6 +148,14 @@ inline void AddLogos(const QString& folder)
     na.save(QDir(folder).filePath(QStringLiteral("na-logo.bmp")));
 }
 
+// The internal id of a demo addressee of this practice: its numeric code,
+// right-aligned as the program stores ids, so new addressees are numbered
+// after them.
+inline QString AdrVirid(const char* rekv)
+{
+    return QString::fromLatin1(rekv).rightJustified(7);
+}
+
 inline QString divdata(const QString& language)
 {
     return QString(42, QLatin1Char(' ')) + language;
@@ -156,42 +164,46 @@ inline QString divdata(const QString& language)
 inline void AddAddressees(const QString& folder)
 {
     Rows post(folder, QStringLiteral("NMK52.DBF"));
-    const char* places[][4] = {{"3510", "HØNEFOSS", "3007", "Ringerike"},  {"3511", "HØNEFOSS", "3007", "Ringerike"},
-                               {"3513", "HØNEFOSS", "3007", "Ringerike"},  {"3530", "RØYSE", "3038", "Hole"},
-                               {"3533", "TYRISTRAND", "3007", "Ringerike"}, {"3535", "KRØDEREN", "3046", "Krødsherad"},
-                               {"3004", "DRAMMEN", "3005", "Drammen"},      {"3370", "VIKERSUND", "3048", "Modum"},
-                               {"3531", "KROKKLEIVA", "3038", "Hole"}};
+    const char* places[][4] = {{"3510", "HØNEFOSS", "3305", "Ringerike"},  {"3511", "HØNEFOSS", "3305", "Ringerike"},
+                               {"3513", "HØNEFOSS", "3305", "Ringerike"},  {"3530", "RØYSE", "3310", "Hole"},
+                               {"3533", "TYRISTRAND", "3305", "Ringerike"}, {"3535", "KRØDEREN", "3318", "Krødsherad"},
+                               {"3004", "DRAMMEN", "3301", "Drammen"},      {"3370", "VIKERSUND", "3316", "Modum"},
+                               {"3531", "KROKKLEIVA", "3310", "Hole"}};
     for (const auto& p : places)
         post.add({{"POSTNR", p[0]}, {"POSTSTED", QString::fromUtf8(p[1])}, {"KOMMUNENR", p[2]},
                   {"KOMMUNE", QString::fromUtf8(p[3])}});
 
     Rows adr(folder, QStringLiteral("NMKADR.DBF"));
-    const char* rows[][8] = {
-        // rekv, navn, adresse, postnr, saksbeh, language, postadr, bransje
-        {"900001", "Ringerike Miljøtilsyn IKS", "Kongens gate 2", "3510", "ADM", "B", "Postboks 123", "OFF"},
-        {"100101", "Hønefoss vannverk", "Vannverksveien 12", "3511", "KBH", "B", "Postboks 4010", "VANN"},
-        {"100102", "Tyristrand vannverk SA", "Tyribakken 3", "3533", "KBH", "B", "", "VANN"},
-        {"100103", "Sundvollen Hotell AS", "Dronningveien 2", "3531", "OLS", "B", "", "HOT"},
-        {"100104", "Nordic Fjord Seafood AS", "Storgata 40", "3510", "OLS", "E", "P.O. Box 77", "FISK"},
-        {"100105", "Bakeriet på Torget AS", "Søndre torg 5", "3510", "OLS", "B", "", "BAKE"},
-        {"100106", "Kafé Elvebredden", "Elvegata 18", "3513", "KBH", "B", "", "SERV"},
-        {"100107", "Hole kommune, teknisk etat", "Viksveien 30", "3530", "ADM", "B", "Postboks 6", "OFF"},
-        {"100108", "Mattilsynet, avd. Buskerud", "Grønland 51", "3004", "ADM", "B", "Postboks 383", "OFF"},
-        {"100109", "Ringerike kommune, VA-etaten", "Hønefoss bru 1", "3510", "ADM", "B", "Postboks 123", "OFF"},
-        {"100110", "Krøderen Camping", "Strandveien 88", "3535", "KBH", "B", "", "CAMP"},
-        {"100111", "Vikersund Bad", "Badeveien 1", "3370", "KBH", "B", "", "BAD"},
-        {"100112", "Pizzeria Roma Hønefoss", "Stangs gate 9", "3510", "OLS", "B", "", "SERV"},
+    const char* rows[][11] = {
+        // rekv, navn, adresse, postnr, saksbeh, language, postadr, bransje, kommunenr, inspsted, kategorier
+        {"900001", "Ringerike Miljøtilsyn IKS", "Kongens gate 2", "3510", "ADM", "B", "Postboks 123", "OFF", "3305", "A", "0000"},
+        {"100101", "Hønefoss vannverk", "Vannverksveien 12", "3511", "KBH", "B", "Postboks 4010", "VANN", "3305", "H", "1001"},
+        {"100102", "Tyristrand vannverk SA", "Tyribakken 3", "3533", "KBH", "B", "", "VANN", "3305", "H", "1001"},
+        {"100103", "Sundvollen Hotell AS", "Dronningveien 2", "3531", "OLS", "B", "", "HOT", "3310", "H", "1010"},
+        {"100104", "Nordic Fjord Seafood AS", "Storgata 40", "3510", "OLS", "E", "P.O. Box 77", "FISK", "3305", "H", "0011"},
+        {"100105", "Bakeriet på Torget AS", "Søndre torg 5", "3510", "OLS", "B", "", "BAKE", "3305", "H", "0010"},
+        {"100106", "Kafé Elvebredden", "Elvegata 18", "3513", "KBH", "B", "", "SERV", "3305", "H", "0010"},
+        {"100107", "Hole kommune, teknisk etat", "Viksveien 30", "3530", "ADM", "B", "Postboks 6", "OFF", "3310", "A", "0001"},
+        {"100108", "Mattilsynet, avd. Buskerud", "Grønland 51", "3004", "ADM", "B", "Postboks 383", "OFF", "3301", "A", "0000"},
+        {"100109", "Ringerike kommune, VA-etaten", "Hønefoss bru 1", "3510", "ADM", "B", "Postboks 123", "OFF", "3305", "A", "0001"},
+        {"100110", "Krøderen Camping", "Strandveien 88", "3535", "KBH", "B", "", "CAMP", "3318", "H", "1000"},
+        {"100111", "Vikersund Bad", "Badeveien 1", "3370", "KBH", "B", "", "BAD", "3316", "H", "1001"},
+        {"100112", "Pizzeria Roma Hønefoss", "Stangs gate 9", "3510", "OLS", "B", "", "SERV", "3305", "H", "0010"},
     };
     for (const auto& r : rows)
         adr.add({{"REKV", r[0]},
-                 {"VIRID", QStringLiteral("0") + QString::fromLatin1(r[0])},
+                 {"VIRID", AdrVirid(r[0])},
                  {"NAVN", QString::fromUtf8(r[1])},
                  {"ADRESSE", QString::fromUtf8(r[2])},
+                 {"ADR2", QString::fromUtf8(r[2])},
                  {"POSTNR", r[3]},
                  {"SAKSBEH", r[4]},
                  {"DIVDATA", divdata(QString::fromLatin1(r[5]))},
                  {"POSTADR", QString::fromUtf8(r[6])},
                  {"BRANSJE", r[7]},
+                 {"KOMMUNENR", r[8]},
+                 {"INSPSTED", r[9]},
+                 {"KATEGORIER", r[10]},
                  {"AKTIV", "J"},
                  {"STATUS", "A"}});
 
@@ -424,9 +436,9 @@ inline void AddInspections(const QString& folder)
                     {"KONTAKT", "Daglig leder"}, {"AAR", year()}});
 
     Rows tilsyn(folder, QStringLiteral("NMKMHT.DBF"));
-    tilsyn.add({{"TSNID", "      1"}, {"VIRID", "0100105"}, {"TSNDATO", "-40"}, {"OMRADE", "Produksjonslokaler"},
+    tilsyn.add({{"TSNID", "      1"}, {"VIRID", AdrVirid("100105")}, {"TSNDATO", "-40"}, {"OMRADE", "Produksjonslokaler"},
                 {"GJELDER", "I"}, {"SAKSBEH", "OLS"}});
-    tilsyn.add({{"TSNID", "      2"}, {"VIRID", "0100112"}, {"TSNDATO", "-25"}, {"OMRADE", "Kjøkken og lager"},
+    tilsyn.add({{"TSNID", "      2"}, {"VIRID", AdrVirid("100112")}, {"TSNDATO", "-25"}, {"OMRADE", "Kjøkken og lager"},
                 {"GJELDER", "B"}, {"SAKSBEH", "OLS"}});
     Rows orders(folder, QStringLiteral("NMKMHP.DBF"));
     orders.add({{"PLGID", "      1"}, {"TSNID", "      1"}, {"GJELDER", "Rengjøring av ventilasjon over stekeovn"},

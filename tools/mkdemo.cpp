@@ -5,7 +5,10 @@
 // password of its own (the shared setting MASTER, so the built-in one opens
 // nothing here), the reports get their layouts and a small made-up practice
 // to print (DemoReports.h), the post journal gets cases and cards
-// (DemoArchive.h), and ekovdata.ini next to the program points at the folder.
+// (DemoArchive.h), the inspections theirs (DemoInspections.h), the addressee
+// register a few dozen addressees of each kind with the office's inspection
+// and laboratory parts switched on (DemoAddressees.h), and ekovdata.ini next
+// to the program points at the folder.
 // Both passwords are printed once, here, and nowhere else.
 //
 //   mkdemo <folder> [--ini <ekovdata.ini>]
@@ -13,6 +16,7 @@
 //
 // A folder that already holds NMK50.DBF is never touched: only ekovdata.ini is
 // pointed at it.
+#include "DemoAddressees.h"
 #include "DemoArchive.h"
 #include "DemoInspections.h"
 #include "DemoReports.h"
@@ -267,6 +271,7 @@ int main(int argc, char** argv)
             demo::AddReportDemo(folder);
             demo::AddArchiveDemo(folder, NextTabId(folder));
             demo::AddInspectionDemo(folder, NextTabId(folder));
+            demo::AddAddresseeDemo(folder, NextTabId(folder));
             AddOfficeSettings(folder);
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -111,15 +112,17 @@ TEST(mkdemo, MakesAFolderForAFirstStart)
     EXPECT_EQ(nmk50->record().fieldValue(s.find("TEKST")).str, master.captured(1).toStdString() + std::string(20, ' '));
     // Besides them the code table holds the demo practice's records (case
     // officers, analyses, ...) and no setting but the office's own: its
-    // name, its addressee, and the host municipality (Ringerike) and county,
-    // so the first start asks for neither.
+    // name, its addressee, the host municipality (Ringerike) and county, so
+    // the first start asks for neither, and its inspection (MHV) and
+    // laboratory parts switched on.
     std::vector<std::string> settings;
     for (bool ok = nmk50->first(); ok; ok = nmk50->next())
         if (nmk50->record().fieldValue(s.find("T")).str == "*")
             settings.push_back(nmk50->record().fieldValue(s.find("KODE")).str + "="
                                + nmk50->record().fieldValue(s.find("TEKST")).str.substr(0, 4));
     EXPECT_EQ(settings, (std::vector<std::string>{"FYLKEN=33  ", "IDENT =3305", "KONNAV=Ring", "KONTOR=9000",
-                                                  "MASTER=" + master.captured(1).left(4).toStdString()}));
+                                                  "MASTER=" + master.captured(1).left(4).toStdString(),
+                                                  "USELAB=J   ", "USEMHV=J   "}));
 
     const zv::sys::IniFile iniFile(ini);
     EXPECT_EQ(iniFile.readString(QStringLiteral("Data"), QStringLiteral("DataPath")), data);
@@ -212,6 +215,64 @@ TEST(mkdemo, FillsTheInspectionsWithUniqueKeys)
     }
     EXPECT_GE(orders.size(), 6u);
     EXPECT_GE(open, 2);
+}
+
+// The demo register holds a few dozen addressees of each kind, each of them
+// consistent: codes and internal ids unique (ids right-aligned numbers, so the
+// program numbers new ones after them), postcodes, municipalities and trades
+// on file, attached addressees and water works pointing at addressees that
+// exist, and the "÷" mark where AKTIV says "N".
+TEST(mkdemo, FillsTheAddresseeRegisterWithEveryKind)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("demo"));
+    ASSERT_EQ(RunMkdemo({data, QStringLiteral("--ini"), dir.filePath(QStringLiteral("ekovdata.ini"))}).exitCode, 0);
+    zv::testing::bindUpThroughRegistration();
+    std::map<std::string, std::string> municipalityOf;
+    for (const auto& r : Rows(data, "NMK52", {"POSTNR", "KOMMUNENR"})) municipalityOf[r[0]] = r[1];
+    std::set<std::string> trades, waterData;
+    for (const auto& r : Rows(data, "NMK50", {"T", "KODE"}))
+        if (r[0] == "B") trades.insert(r[1]);
+    for (const auto& r : Rows(data, "NMK56", {"REKV"})) waterData.insert(r[0]);
+    const auto adr = Rows(data, "NMKADR", {"REKV", "VIRID", "NAVN", "POSTNR", "KOMMUNENR", "BRANSJE", "INSPSTED",
+                                           "KATEGORIER", "AKTIV", "TILKNYTTET", "VANNVERK"});
+    std::set<std::string> codes, ids;
+    for (const auto& r : adr) {
+        EXPECT_TRUE(codes.insert(r[0]).second) << r[0];
+        EXPECT_TRUE(ids.insert(r[1]).second) << r[1];
+    }
+    std::map<std::string, int> kinds;
+    const std::string mark = "\xF6";   // "÷" in code page 850
+    for (const auto& r : adr) {
+        SCOPED_TRACE(r[0]);
+        EXPECT_NE(r[0].find_first_not_of(' '), std::string::npos);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^ *[1-9][0-9]*$")).match(QString::fromStdString(r[1])).hasMatch());
+        ASSERT_TRUE(municipalityOf.count(r[3])) << r[3];
+        EXPECT_EQ(municipalityOf[r[3]], r[4]);
+        EXPECT_TRUE(trades.count(r[5] + "  ")) << r[5];
+        EXPECT_EQ(r[2].rfind(mark, 0) == 0, r[8] == "N");
+        if (r[9] != "      ") {
+            EXPECT_TRUE(codes.count(r[9])) << r[9];
+            ++kinds["attached"];
+        } else if (r[10] == r[0]) {
+            EXPECT_TRUE(waterData.count(r[0]));
+            ++kinds["water works"];
+        } else if (r[8] == "N") {
+            ++kinds["inactive"];
+        } else if (r[6] == "H") {
+            EXPECT_NE(r[7].substr(0, 3).find('1'), std::string::npos) << r[7];
+            ++kinds["inspection site"];
+        } else if (r[6] == "P") {
+            ++kinds["private person"];
+        } else {
+            ++kinds["other"];
+        }
+    }
+    for (const auto& [kind, least] : std::map<std::string, int>{{"inspection site", 24}, {"other", 12},
+                                                                {"private person", 12}, {"water works", 8},
+                                                                {"attached", 8}, {"inactive", 6}})
+        EXPECT_GE(kinds[kind], least) << kind;
 }
 
 TEST(mkdemo, LeavesAnExistingFolderAlone)

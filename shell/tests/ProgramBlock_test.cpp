@@ -144,7 +144,8 @@ TEST_F(ProgramBlockTest, TheLoginRefusesAWrongPasswordAndTheRightOneOpensTheMain
             EXPECT_EQ(main->windowTitle(), QStringLiteral("Zorvo- [Demobruker]"));
             EXPECT_EQ(SecClass->UserCode, QStringLiteral("ADM"));
             EXPECT_TRUE(SecClass->Has(akAdressat, rtRead | rtChange | rtCreate | rtDelete | rtStatus | rtSystem));
-            EXPECT_EQ(main->vsOutlookMain->count(), 4) << "the area pages";
+            // The area pages of the demo user: the laboratory waits for the extended menu.
+            EXPECT_EQ(main->vsOutlookMain->count(), 3) << "the area pages";
             EXPECT_EQ(main->vsOutlookMain->itemText(main->vsOutlookMain->currentIndex()), QStringLiteral("Adressater"));
             EXPECT_NE(dmLookup, nullptr) << "the lookup module lives as long as the main window";
             seen << QStringLiteral("main window");
