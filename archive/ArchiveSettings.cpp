@@ -1,16 +1,10 @@
 #include "ArchiveSettings.h"
 
+#include "core/UserDirectory.h"
 #include "core/zvDmLookup.h"
-
-bool KCodesChosen(const QString& setting)
-{
-    const QString text = setting.trimmed().toUpper();
-    return text.isEmpty() || text.startsWith(QLatin1Char('J'));
-}
 
 bool UsesKCodes()
 {
-    if (!dmLookup)
-        return true;
-    return KCodesChosen(dmLookup->CodeText(QStringLiteral("*"), QStringLiteral("KKODER")));
+    const QString kode = QStringLiteral("KKODER");
+    return dmLookup ? dmLookup->SettingFlag(kode) : SettingFlagOn(kode, QString());
 }

@@ -644,18 +644,19 @@ void TfrmEdtArkiv::UpdateDocumentMenu()
     acMerge->setEnabled(browsing && !companions);
 }
 
-// A card that cannot be changed still shows its values and looks them up:
-// its controls become read-only, not disabled. The status stays choosable
+// A card that cannot be changed has its controls disabled; they still show
+// their values and name what the codes stand for. The status stays choosable
 // (its own rule decides), and a field the window's relation fills stays fixed.
 void TfrmEdtArkiv::SetEditable(bool value)
 {
     for (zv::db::FieldBinder* b : findChildren<zv::db::FieldBinder*>()) {
-        if (b->fieldName() == QLatin1String("STATUS"))
+        auto* control = qobject_cast<QWidget*>(b->parent());
+        if (!control || b->fieldName() == QLatin1String("STATUS"))
             continue;
         const bool relation = !RelationField.isEmpty() && b->fieldName() == RelationField;
         // The status date follows the status; a double click on "Dato:" frees it.
         const bool statusDate = b->fieldName() == QLatin1String("FRIST") && !statusDateFree_;
-        b->setReadOnly(!value || relation || statusDate);
+        control->setEnabled(value && !relation && !statusDate);
     }
     editable_ = value;
     bSak->setEnabled(value);

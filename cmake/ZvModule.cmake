@@ -28,6 +28,33 @@ function(zv_include_root TARGET SCOPE NAME)
   target_include_directories(${TARGET} ${SCOPE} ${_root})
 endfunction()
 
+# zv_autogen_follows_files(<target> <files...>)
+# Makes the target's moc step run again when its list of files changes.
+# With Ninja, CMake runs moc for a target only when a file of the last moc
+# run (the headers moc read, the folder's CMakeLists.txt) has changed. A new
+# Q_OBJECT header picked up by a file(GLOB ... CONFIGURE_DEPENDS) changes no
+# such file: the build re-globs and reconfigures, but moc never sees the new
+# header and the link misses its meta-object code (vtable, staticMetaObject).
+# So when the file list differs from the one of the last configure, the
+# target's generated-code folder is removed; its outputs missing, the next
+# build runs moc for the target again, over the files it has now.
+function(zv_autogen_follows_files TARGET)
+  set(_list ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}_files.txt)
+  list(SORT ARGN)
+  string(REPLACE ";" "\n" _now "${ARGN}")
+  if(EXISTS ${_list})
+    file(READ ${_list} _before)
+    if(NOT _before STREQUAL _now)
+      get_target_property(_autogen ${TARGET} AUTOGEN_BUILD_DIR)
+      if(NOT _autogen)
+        set(_autogen ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}_autogen)
+      endif()
+      file(REMOVE_RECURSE ${_autogen})
+    endif()
+  endif()
+  file(WRITE ${_list} "${_now}")
+endfunction()
+
 # zv_module(NAME <target> [QT | GUI] [LINKS <targets...>] [PRIVATE <targets...>])
 # A static library made of every .cpp in the calling folder (not its tests/),
 # its headers reached as "<folder name>/File.h". LINKS are part of its
@@ -43,6 +70,7 @@ function(zv_module)
     set(_src ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${M_NAME} STATIC ${_src})
+  zv_autogen_follows_files(${M_NAME} ${_src})
   get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   zv_include_root(${M_NAME} PUBLIC ${_folder})
   target_link_libraries(${M_NAME} PUBLIC ${M_LINKS})
@@ -72,6 +100,7 @@ function(zv_tests)
     return()
   endif()
   add_executable(${T_NAME} ${_src})
+  zv_autogen_follows_files(${T_NAME} ${_src})
   target_link_libraries(${T_NAME} PRIVATE ${T_LINKS} zv_test_support GTest::gtest GTest::gmock)
   if(T_QT)
     target_link_libraries(${T_NAME} PRIVATE zv_qt_test_main Qt6::Test)

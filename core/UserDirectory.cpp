@@ -5,15 +5,25 @@
 #include "db/DataSet.h"
 #include "db/TableDataSet.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 const char* const kCodeTag = "NMK50";
 
+// The flag settings that are on while an office has not stored them.
+const char* const kFlagsOnWhenMissing[] = {"KKODER"};
+
 } // namespace
 
-bool SettingFlagOn(const QString& text)
+bool SettingFlagOn(const QString& kode, const QString& text)
 {
-    return text.trimmed() == QLatin1String("J");
+    const QString value = text.trimmed();
+    if (value.isEmpty())
+        return std::any_of(std::begin(kFlagsOnWhenMissing), std::end(kFlagsOnWhenMissing),
+                           [&](const char* flag) { return kode.trimmed().compare(QLatin1String(flag), Qt::CaseInsensitive) == 0; });
+    return value == QLatin1String("J");
 }
 
 std::optional<TUserRecord> TCodeTableUsers::Find(const QString& t, const QString& kode) const

@@ -20,9 +20,13 @@ struct TUserRecord {
     QString Diverse;
 };
 
-// A flag among the shared settings (USELAB, USEMHV, GRENSE, ...): on when
-// its text is "J". Every reader of a flag setting asks this.
-bool SettingFlagOn(const QString& text);
+// The shared flag setting `kode` (KKODER, USELAB, USEMHV, BARCOD, GRENSE)
+// whose stored text is `text`: on when the text is "J", off for any other
+// text. A missing or blank setting has the flag's own default: the archive
+// files by K-codes (KKODER) until an office chooses the archive key, every
+// other flag is off. Every reader of a flag setting asks this, so the
+// settings dialog shows what the rest of the program does.
+bool SettingFlagOn(const QString& kode, const QString& text);
 
 // Where the login finds the user records and the shared settings.
 class TUserDirectory {
@@ -35,7 +39,7 @@ public:
     // setting is missing or blank.
     virtual QString Setting(const QString& kode, const QString& defaultValue) const = 0;
     // The shared flag setting `kode` (SettingFlagOn).
-    bool Flag(const QString& kode) const { return SettingFlagOn(Setting(kode, {})); }
+    bool Flag(const QString& kode) const { return SettingFlagOn(kode, Setting(kode, {})); }
 };
 
 // The user records and settings of an open code-table dataset (NMK50). A

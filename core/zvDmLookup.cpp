@@ -710,7 +710,7 @@ QString TdmLookup::LongSetting(const QString& t, const QString& tekst) const
 
 bool TdmLookup::SettingFlag(const QString& kode)
 {
-    return SettingFlagOn(CodeText(QStringLiteral("*"), kode));
+    return SettingFlagOn(kode, CodeText(QStringLiteral("*"), kode));
 }
 
 void TdmLookup::GetCodeDiverse(const QString& t, const QString& kode, QString& diverse)

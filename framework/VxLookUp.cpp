@@ -284,7 +284,9 @@ void TVxLookUp::LookupTyped()
         if (inplace_) inplace_->clear();
         return;
     }
-    if (!FindTable || !FindTable->active() || !isEnabled()) return;
+    // A disabled or read-only edit still names what it holds: the label
+    // follows the text whatever the edit's state.
+    if (!FindTable || !FindTable->active()) return;
     QLabel* label = FindLabel();
     try {
         if (!FindResultKey.isEmpty()) {

@@ -387,20 +387,8 @@ void TfrmBrowse::SetListDataSet(TableDataSet* table)
             if (self && !self->speedEditing_) self->timerBrowse->start();
         });
     }
-    FitColumnsToTitles();
     UpdateActions();
     if (table && !TBrowseTools::Of(this)) new TBrowseTools(*this);
-}
-
-void TfrmBrowse::FitColumnsToTitles()
-{
-    // A column is never narrower than its title.
-    QHeaderView* header = dbgBrowse->horizontalHeader();
-    for (int c = 0; c < gridModel->columnCount(); ++c) {
-        const QString title = gridModel->headerData(c, Qt::Horizontal).toString();
-        const int wanted = header->fontMetrics().horizontalAdvance(title) + 16;
-        if (header->sectionSize(c) < wanted) header->resizeSection(c, wanted);
-    }
 }
 
 TableDataSet* TfrmBrowse::ListTable() const

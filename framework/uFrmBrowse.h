@@ -302,7 +302,6 @@ private:
     void UpdateHelpKey();
     QWidget* OutlookPanel() const;
     void ClipboardAction(const std::function<void(QLineEdit&)>& edit);
-    void FitColumnsToTitles();
     void OnStateChange();
     void OnDataChange();
     void OnChildUpdateTimer();

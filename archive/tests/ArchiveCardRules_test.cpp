@@ -1,7 +1,6 @@
 // The card rules that decide from a card's values alone.
 #include "archive/ArchiveCardRules.h"
-#include "archive/ArchiveSettings.h"
-
+#include "core/UserDirectory.h"
 #include "core/uSecClass.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +86,7 @@ TEST(ArchiveCardRules, TheKCodeFrameGivesWayToAFilledArchiveKey)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.setting) + "/" + c.arksak);
-        EXPECT_EQ(ShowKCodeFrame(KCodesChosen(QString::fromLatin1(c.setting)), c.browsing,
+        EXPECT_EQ(ShowKCodeFrame(SettingFlagOn(QStringLiteral("KKODER"), QString::fromLatin1(c.setting)), c.browsing,
                                  QString::fromLatin1(c.arksak), c.kcodes),
                   c.shown);
     }

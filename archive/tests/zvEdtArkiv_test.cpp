@@ -141,8 +141,8 @@ TEST_F(CardWindow, AnAnswerToAnIncomingLetterRefersToItAndClosesItWhenHandled)
     check.refresh();
     ASSERT_TRUE(check.findKey(QStringLiteral("202600001"), true));
     EXPECT_EQ(check.field(QStringLiteral("STATUS")).asString(), QStringLiteral("B"));
-    // A handled card is read-only.
-    EXPECT_TRUE(part<QLineEdit>(card, "edOverskrift")->isReadOnly());
+    // A handled card cannot be changed.
+    EXPECT_FALSE(part<QLineEdit>(card, "edOverskrift")->isEnabled());
 }
 
 struct RightCase {
@@ -169,8 +169,8 @@ TEST_F(CardWindow, OnlyTheCaseOfficerOrTheSystemRightTakesAHandledCardBack)
         user.UserCode = QString::fromLatin1(c.user);
         TestDialogs dialogs;
         auto card = OpenCard("00002");
-        EXPECT_TRUE(part<QLineEdit>(card, "edOverskrift")->isReadOnly());
-        // Read-only, the card still names its addressee and case officer.
+        EXPECT_FALSE(part<QLineEdit>(card, "edOverskrift")->isEnabled());
+        // Disabled, the card still names its addressee and case officer.
         EXPECT_EQ(part<TVxDbLookUp>(card, "edTilFra")->LabelText().section(QLatin1Char('\n'), 0, 0),
                   QStringLiteral("Krøderen Camping"));
         EXPECT_EQ(part<TVxDbLookUp>(card, "edSaksbeh")->LabelText(), QStringLiteral("Kari Bakken Holm"));
@@ -186,7 +186,7 @@ TEST_F(CardWindow, OnlyTheCaseOfficerOrTheSystemRightTakesAHandledCardBack)
     auto* status = part<TDBVlxComboBox>(card, "dbcStatus");
     status->setCurrentIndex(status->Values().indexOf(QStringLiteral("U")));
     emit status->activated(status->currentIndex());
-    EXPECT_FALSE(part<QLineEdit>(card, "edOverskrift")->isReadOnly());
+    EXPECT_TRUE(part<QLineEdit>(card, "edOverskrift")->isEnabled());
     EXPECT_TRUE(QFile(document).permissions() & QFileDevice::WriteOwner);
     Card(*card).cancel();
     card->close();

@@ -577,6 +577,37 @@ TEST_F(LookupFixture, DelEmptiesTheCodeAndABoundFieldToo)
     EXPECT_EQ(db.text(), QStringLiteral("20"));
 }
 
+TEST_F(LookupFixture, ADisabledLookupStillNamesTheCodeItShows)
+{
+    // The plain edit gets its code from the program; the bound one from the
+    // record it stands on, which moves to another one.
+    TradeRecord trade(table, &parent, QStringLiteral("10"));
+    zv::db::MemDataSet& rec = trade.rec;
+    rec.append();
+    rec.field(QStringLiteral("BRANSJE")).setValue(QStringLiteral("20"));
+    rec.post();
+    rec.first();
+    edit->setText(QStringLiteral("10"));
+    for (TVxLookUp* lookup : {edit, static_cast<TVxLookUp*>(&trade.db)}) {
+        SCOPED_TRACE(lookup == edit ? "plain" : "bound");
+        lookup->setEnabled(false);
+        ASSERT_EQ(lookup->text(), QStringLiteral("10"));
+        if (lookup == edit)
+            edit->setText(QStringLiteral("20"));
+        else
+            rec.next();
+        EXPECT_EQ(lookup->text(), QStringLiteral("20"));
+        EXPECT_EQ(lookup->LabelText(), QStringLiteral("Kafé"));
+        if (lookup == edit)
+            edit->setText(QStringLiteral("9"));
+        else {
+            rec.edit();
+            rec.field(QStringLiteral("BRANSJE")).setValue(QStringLiteral("9"));
+        }
+        EXPECT_EQ(lookup->LabelText(), lookup == edit ? QStringLiteral("Finnes ikke....") : QStringLiteral("Finnes ikke..."));
+    }
+}
+
 TEST_F(LookupFixture, TypingInTheFindDialogsGridGoesToItsSearchText)
 {
     QString chosen;

@@ -15,7 +15,7 @@ TEST(ColumnLayout, SavesAndLoadsPerWindowAndUser)
     EXPECT_EQ(path, dir.filePath(QStringLiteral("frmAdrBrowseMain.ABC.kolonner")));
     EXPECT_FALSE(LoadColumnLayout(path).has_value());
     const QVector<TColumnState> columns{{QStringLiteral("NAVN"), 140, true}, {QStringLiteral("KODE"), 0, false},
-                                        {QStringLiteral("POSTSTED"), 90, true}};
+                                        {QStringLiteral("POSTSTED"), 9, true, true}};
     ASSERT_TRUE(SaveColumnLayout(path, columns));
     EXPECT_EQ(LoadColumnLayout(path), std::optional<QVector<TColumnState>>(columns));
     EXPECT_FALSE(LoadColumnLayout(ColumnLayoutPath(dir.path(), QStringLiteral("frmAdrBrowseMain"), QStringLiteral("XYZ")))
@@ -37,7 +37,9 @@ TEST(ColumnLayout, FilesNotOursOrDamagedAreIgnored)
         {"wrong width", QByteArray("ZORVO-KOLONNER 1\nNAVN\tbred\t1\n")},
         {"missing part", QByteArray("ZORVO-KOLONNER 1\nNAVN\t10\n")},
         {"bad visible flag", QByteArray("ZORVO-KOLONNER 1\nNAVN\t10\t7\n")},
-        {"other version", QByteArray("ZORVO-KOLONNER 2\nNAVN\t10\t1\n")},
+        {"other version", QByteArray("ZORVO-KOLONNER 3\nNAVN\t10\t1\t0\n")},
+        {"bad user flag", QByteArray("ZORVO-KOLONNER 2\nNAVN\t10\t1\t2\n")},
+        {"first version with a user flag", QByteArray("ZORVO-KOLONNER 1\nNAVN\t10\t1\t1\n")},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QStringLiteral("frmX.ABC.kolonner"));
@@ -47,6 +49,18 @@ TEST(ColumnLayout, FilesNotOursOrDamagedAreIgnored)
         f.close();
         EXPECT_FALSE(LoadColumnLayout(path).has_value()) << c.name;
     }
+}
+
+TEST(ColumnLayout, AFirstVersionFileHoldsWidthsTheProgramChose)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("frmX.ABC.kolonner"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ZORVO-KOLONNER 1\nNAVN\t10\t1\nKODE\t0\t0\n");
+    f.close();
+    EXPECT_EQ(LoadColumnLayout(path), std::optional<QVector<TColumnState>>(
+                                          {{QStringLiteral("NAVN"), 10, true, false}, {QStringLiteral("KODE"), 0, false, false}}));
 }
 
 TEST(ColumnLayout, FitsOnlyWhenTheVisibleColumnsAreTheVisibleFields)
@@ -75,6 +89,7 @@ TEST(ColumnLayout, FitsOnlyWhenTheVisibleColumnsAreTheVisibleFields)
 
 #include <QHeaderView>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -112,6 +127,115 @@ TEST_F(GridColumns, ALayoutSavedOnCloseComesBackOnShow)
     ResetColumns(other, otherModel, layoutPath);
     EXPECT_FALSE(QFile::exists(layoutPath));
     EXPECT_EQ(otherModel.columns(), QStringList({"NAVN", "KODE", "POSTSTED", "DATO", "BELOP"}));
+}
+
+// A grid as the list windows bind it, with titles longer than their fields.
+class TitledGrid : public GridColumns {
+protected:
+    void SetUp() override
+    {
+        GridColumns::SetUp();
+        table->field(QStringLiteral("KODE")).setDisplayLabel(QStringLiteral("Nummer"));
+        table->field(QStringLiteral("DATO")).setDisplayLabel(QStringLiteral("Registrert"));
+        zv::db::bindTableView(&view, model.get());
+        view.resize(900, 300);
+    }
+    int width(const char* field) const
+    {
+        return view.horizontalHeader()->sectionSize(int(model->columns().indexOf(QString::fromLatin1(field))));
+    }
+    int titleWidth(const char* field) const
+    {
+        return view.horizontalHeader()->sectionSizeHint(int(model->columns().indexOf(QString::fromLatin1(field))));
+    }
+    bool userWidth(const char* field) const
+    {
+        for (const TColumnState& c : ColumnsOf(view, *model))
+            if (c.field == QLatin1String(field)) return c.userWidth;
+        return false;
+    }
+};
+
+TEST_F(TitledGrid, WithoutALayoutEveryTitleFits)
+{
+    for (bool layoutLookedFor : {false, true}) {
+        if (layoutLookedFor) {
+            EXPECT_FALSE(LoadColumns(view, *model, layoutPath));
+        }
+        for (const char* f : {"NAVN", "KODE", "POSTSTED", "DATO", "BELOP"})
+            EXPECT_GE(width(f), titleWidth(f)) << f << (layoutLookedFor ? " after looking for a layout" : "");
+    }
+}
+
+TEST_F(TitledGrid, ALayoutsWidthsGrowToTheirTitlesUnlessTheUserSetThem)
+{
+    const struct {
+        const char* field;
+        int saved;
+        bool user;
+        int shown;   // 0: what the title needs
+    } cases[] = {
+        {"KODE", 12, false, 0},        // a default once too narrow
+        {"DATO", 30, true, 30},        // narrowed by the user: kept
+        {"POSTSTED", 300, false, 300}, // wider than the title: kept
+        {"NAVN", 250, true, 250},
+    };
+    QVector<TColumnState> layout;
+    for (const auto& c : cases) layout.push_back({QString::fromLatin1(c.field), c.saved, true, c.user});
+    layout.push_back({QStringLiteral("BELOP"), 0, true, false});
+    ASSERT_TRUE(SaveColumnLayout(layoutPath, layout));
+    ASSERT_TRUE(LoadColumns(view, *model, layoutPath));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(width(c.field), c.shown ? c.shown : titleWidth(c.field));
+        EXPECT_EQ(userWidth(c.field), c.user);
+    }
+    // A new record leaves the widths alone.
+    table->append();
+    table->field(QStringLiteral("NAVN")).setValue(QStringLiteral("Dahl"));
+    table->post();
+    EXPECT_EQ(width("DATO"), 30);
+    EXPECT_EQ(width("POSTSTED"), 300);
+
+    // "Tilbakestill kolonner" forgets the user's widths too.
+    ResetColumns(view, *model, layoutPath);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_GE(width(c.field), titleWidth(c.field));
+        EXPECT_FALSE(userWidth(c.field));
+    }
+}
+
+TEST_F(TitledGrid, AColumnTheUserDragsNarrowIsTheUsersWidth)
+{
+    EXPECT_FALSE(LoadColumns(view, *model, layoutPath));
+    view.show();
+    QHeaderView* header = view.horizontalHeader();
+    const int column = int(model->columns().indexOf(QStringLiteral("DATO")));
+    const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(edge, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge - 30, y));
+    QTest::mouseMove(header->viewport(), QPoint(header->sectionViewportPosition(column) + 15, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        QPoint(header->sectionViewportPosition(column) + 15, y));
+    ASSERT_LT(width("DATO"), titleWidth("DATO"));
+    EXPECT_TRUE(userWidth("DATO"));
+    // The program's own resizes are not the user's.
+    header->resizeSection(int(model->columns().indexOf(QStringLiteral("NAVN"))), 20);
+    EXPECT_FALSE(userWidth("NAVN"));
+
+    const int dragged = width("DATO");
+    ASSERT_TRUE(SaveColumns(view, *model, layoutPath));
+    QTableView other;
+    zv::db::GridModel otherModel(&source);
+    zv::db::bindTableView(&other, &otherModel);
+    ASSERT_TRUE(LoadColumns(other, otherModel, layoutPath));
+    const auto widthIn = [&](const char* field) {
+        return other.horizontalHeader()->sectionSize(int(otherModel.columns().indexOf(QString::fromLatin1(field))));
+    };
+    EXPECT_EQ(widthIn("DATO"), dragged);
+    EXPECT_GE(widthIn("NAVN"), other.horizontalHeader()->sectionSizeHint(int(otherModel.columns().indexOf(QStringLiteral("NAVN")))));
 }
 
 TEST_F(GridColumns, ALayoutWithMoreColumnsThanTheTableNowShowsIsIgnored)

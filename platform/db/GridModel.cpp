@@ -395,10 +395,10 @@ private:
 
     void widths()
     {
-        const int ch = view_->fontMetrics().averageCharWidth();
-        for (int c = 0; c < model_->columnCount(); ++c)
-            if (Field* f = model_->columnField(c))
-                view_->setColumnWidth(c, std::max(f->displayWidth(), int(f->displayLabel().size())) * ch + 12);
+        const QStringList columns = model_->columns();
+        if (columns == widthsFor_) return;
+        widthsFor_ = columns;
+        defaultColumnWidths(view_, model_);
     }
     void showRow(int row)
     {
@@ -418,10 +418,21 @@ private:
     QTableView* view_;
     GridModel* model_;
     bool syncing_ = false;
+    // The columns the widths were last given for.
+    QStringList widthsFor_;
 };
 
 } // namespace
 
 void bindTableView(QTableView* view, GridModel* model) { new ViewBinder(view, model); }
+
+void defaultColumnWidths(QTableView* view, const GridModel* model)
+{
+    const int ch = view->fontMetrics().averageCharWidth();
+    const QHeaderView* header = view->horizontalHeader();
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (const Field* f = model->columnField(c))
+            view->setColumnWidth(c, std::max(f->displayWidth() * ch + 12, header->sectionSizeHint(c)));
+}
 
 } // namespace zv::db

@@ -130,7 +130,13 @@ private:
 
 // Ties a view to a model: the view's current row follows the dataset and a
 // click moves the dataset; the view gets fixed row heights (fast for large
-// tables) and column widths from the fields' display widths.
+// tables). Whenever the model shows other columns, they get their default
+// widths (defaultColumnWidths); new or refreshed rows leave the widths as
+// they are, so widths the user or a layout set stay.
 void bindTableView(QTableView* view, GridModel* model);
+
+// Gives every column its default width: its field's display width, and never
+// less than its title needs, drawn bold as the title of the current column is.
+void defaultColumnWidths(QTableView* view, const GridModel* model);
 
 } // namespace zv::db

@@ -2,6 +2,8 @@
 
 #include "shell/zvsetup.h"
 
+#include "archive/ArchiveSettings.h"
+
 #include "sys/Registry.h"
 #include "sys/SecretStore.h"
 #include "sys/testing/TestDialogs.h"
@@ -353,6 +355,32 @@ TEST_F(SetupTest, DISABLED_PicturesOfEveryPage)
 } // namespace
 
 namespace {
+
+TEST_F(SetupTest, TheKCodeBoxShowsWhatTheArchiveDoesAndOkKeepsIt)
+{
+    // The office has not stored the setting yet, then it has.
+    const struct {
+        const char* stored;   // nullptr: no setting record
+        bool kcodes;
+    } cases[] = {{nullptr, true}, {"N", false}, {"J", true}, {"", true}};
+    user.Rights.fill(0xFF);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "none");
+        if (c.stored) {
+            ASSERT_TRUE(lookup->WriteCodeText(QStringLiteral("*"), QStringLiteral("KKODER"), QString::fromLatin1(c.stored)));
+        }
+        EXPECT_EQ(UsesKCodes(), c.kcodes);
+        TestDialogs dialogs;
+        TfrmSetup1 d;
+        QTimer::singleShot(0, &d, [&] {
+            EXPECT_EQ(d.clbGenerelt->item(0)->checkState() == Qt::Checked, c.kcodes);
+            QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+        });
+        d.exec();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(UsesKCodes(), c.kcodes) << "OK without a change keeps how the archive files";
+    }
+}
 
 TEST_F(SetupTest, LaboratoryDefaultsAreWrittenUpToTheFirstUnchosenOne)
 {
