@@ -8,7 +8,8 @@
 //     is on file; a refused semaphore aborts the post;
 //   - an analysis stored with an answer gets the answer's display form as
 //     its result, today as its date and the user as the one who entered it;
-//   - decimal commas in an answer or a result are stored as points.
+//   - decimal commas in an answer or a result are stored as points;
+//   - an analysis without a unit gets the unit of its analysis code.
 //
 // It also checks a result against the limit values of NMK66 (LabLimits.h).
 #pragma once
