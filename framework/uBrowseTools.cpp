@@ -65,8 +65,16 @@ TBrowseTools::TBrowseTools(TfrmBrowse& list) : QObject(&list), list_(list)
     // The tree sits left of the grid, behind a splitter.
     brwSplitTreeView = new QSplitter(Qt::Horizontal, &list);
     brwSplitTreeView->setObjectName(QStringLiteral("brwSplitTreeView"));
-    const int gridAt = list.layoutMain->indexOf(list.dbgBrowse);
-    list.layoutMain->insertWidget(gridAt, brwSplitTreeView, 1);
+    // The splitter takes the grid's place: in the list's layout, or in the
+    // splitter above a list's bottom panel.
+    if (auto* outer = qobject_cast<QSplitter*>(list.dbgBrowse->parentWidget())) {
+        const int gridAt = outer->indexOf(list.dbgBrowse);
+        outer->insertWidget(gridAt, brwSplitTreeView);
+        outer->setStretchFactor(gridAt, 3);
+    } else {
+        const int gridAt = list.layoutMain->indexOf(list.dbgBrowse);
+        list.layoutMain->insertWidget(gridAt, brwSplitTreeView, 1);
+    }
     brwSplitTreeView->addWidget(Tree->twBrowse);
     brwSplitTreeView->addWidget(list.dbgBrowse);
     brwSplitTreeView->setStretchFactor(1, 1);

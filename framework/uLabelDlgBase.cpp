@@ -360,6 +360,9 @@ void TfrmLabelDlgBase::LoadLabelDefaults()
     SetPaper(reg.readString(kPrinters, QStringLiteral("LabelPaper")) == QLatin1String("A4") ? TLabelPaper::A4Sheet
                                                                                              : TLabelPaper::Roll);
 
+    // A PDF file as the default is kept apart from the label printer, which
+    // the printing libraries read too.
+    if (reg.readBool(kPrinters, QStringLiteral("LabelPdf"), false) && SelectPrinter(PdfFileEntry())) return;
     const QString stored = reg.readString(kPrinters, QStringLiteral("Label")).trimmed();
     if (!stored.isEmpty() && SelectPrinter(stored)) return;
     const TSystemPrinters& printers = TSystemPrinters::current();
@@ -427,12 +430,14 @@ void TfrmLabelDlgBase::SetStartPlace(int place)
 void TfrmLabelDlgBase::bSkriverClick()
 {
     const QString printer = SelectedPrinter();
-    if (printer.isEmpty() || printer == PdfFileEntry()) {
+    if (printer.isEmpty()) {
         Dialogs::current().warning(QStringLiteral("Velg en skriver i listen."), windowTitle());
         return;
     }
     zv::sys::Registry reg = zv::sys::Registry::application();
-    reg.writeString(kPrinters, QStringLiteral("Label"), printer);
+    const bool pdf = printer == PdfFileEntry();
+    reg.writeBool(kPrinters, QStringLiteral("LabelPdf"), pdf);
+    if (!pdf) reg.writeString(kPrinters, QStringLiteral("Label"), printer);
     reg.writeString(kPrinters, QStringLiteral("LabelPaper"),
                     Paper() == TLabelPaper::A4Sheet ? QStringLiteral("A4") : QStringLiteral("Rull"));
 }

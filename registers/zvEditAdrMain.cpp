@@ -221,12 +221,17 @@ QLineEdit* TfrmAdrEditMain::AddEdit(const char* name, const QString& field, bool
     return e;
 }
 
-TVxDbLookUp* TfrmAdrEditMain::AddLookUp(const char* name, const QString& field)
+// The find settings come before the binding, and the edit stands on its page
+// (where its result label goes) from the start, so the first record shown is
+// looked up too.
+TVxDbLookUp* TfrmAdrEditMain::AddLookUp(QWidget* page, const char* name, const QString& field,
+                                        const TLookUpSettings& find, zv::db::DataSource* source)
 {
-    auto* e = new TVxDbLookUp;
+    auto* e = new TVxDbLookUp(page);
     e->setObjectName(QString::fromLatin1(name));
-    e->Bind(dsoEdit, field);
     e->ExtraBtnShow = false;
+    SetLookUp(*e, find);
+    e->Bind(source ? source : dsoEdit, field);
     return e;
 }
 
@@ -279,33 +284,27 @@ QWidget* TfrmAdrEditMain::CreateAddresseePage()
     btnTilBesok = SmallButton(page, "btnTilBesok", QStringLiteral("<"), QStringLiteral("Kopier tekst til Besøksadresse"));
     line(QStringLiteral("Postadresse:"), dbeAdresse, btnTilBesok);
 
-    vxPostnr = AddLookUp("vxPostnr", QStringLiteral("POSTNR"));
+    // The look-ups: where each finds its codes, then the field it shows.
+    auto table = [](zv::db::TableDataSet* TdmLookup::*member) { return dmLookup ? dmLookup->*member : nullptr; };
+    vxPostnr = AddLookUp(page, "vxPostnr", QStringLiteral("POSTNR"),
+                         {table(&TdmLookup::tbPost), "POSTNR", "POSTSTED", "", "", "NMK522"});
     vxPostnr->setMaxLength(4);
-    vxPostnr->setMaximumWidth(90);
-    vxKommune = AddLookUp("vxKommune", QStringLiteral("KOMMUNENR"));
-    vxKommune->setMaximumWidth(90);
-    vxFaktAdr = AddLookUp("vxFaktAdr", QStringLiteral("FAKTADDR"));
-    vxFaktAdr->setMaximumWidth(90);
-    vxTilknyttet = AddLookUp("vxTilknyttet", QStringLiteral("TILKNYTTET"));
-    vxTilknyttet->setMaximumWidth(90);
-    vxBransje = AddLookUp("vxBransje", QStringLiteral("BRANSJE"));
-    vxBransje->setMaximumWidth(90);
+    vxKommune = AddLookUp(page, "vxKommune", QStringLiteral("KOMMUNENR"),
+                          {table(&TdmLookup::tKommune), "KOMMUNENR", "KOMMUNE", "", "", "NMK532"});
+    vxFaktAdr = AddLookUp(page, "vxFaktAdr", QStringLiteral("FAKTADDR"),
+                          {table(&TdmLookup::tAdr), "REKV", "NAVN#NAVN2", "", "", "NMKADR2"});
+    vxTilknyttet = AddLookUp(page, "vxTilknyttet", QStringLiteral("TILKNYTTET"),
+                             {table(&TdmLookup::tAdr), "REKV", "NAVN#NAVN2#POSTNR+STED", "", "", "NMKADR2"});
+    vxBransje = AddLookUp(page, "vxBransje", QStringLiteral("BRANSJE"),
+                          {table(&TdmLookup::tKoder), "KODE", "TEKST", "B", "T", "NMK502"});
     vxBransje->ExtraBtnShow = true;
-    vxSaksbeh = AddLookUp("vxSaksbeh", QStringLiteral("SAKSBEH"));
-    vxSaksbeh->setMaximumWidth(90);
-    VxNace = AddLookUp("VxNace", QStringLiteral("NACE"));
+    vxSaksbeh = AddLookUp(page, "vxSaksbeh", QStringLiteral("SAKSBEH"),
+                          {table(&TdmLookup::tSaksbeh), "KODE", "TEKST", "I", "T", ""});
+    VxNace = AddLookUp(page, "VxNace", QStringLiteral("NACE"), {table(&TdmLookup::tNace), "KODE", "TEKST", "", "", "NMKNACE"});
     VxNace->setMaxLength(6);
-    VxNace->setMaximumWidth(90);
     VxNace->HasCustomDlg = true;
-    if (dmLookup) {
-        SetLookUp(*vxPostnr, {dmLookup->tbPost, "POSTNR", "POSTSTED", "", "", "NMK522"});
-        SetLookUp(*vxKommune, {dmLookup->tKommune, "KOMMUNENR", "KOMMUNE", "", "", "NMK532"});
-        SetLookUp(*vxFaktAdr, {dmLookup->tAdr, "REKV", "NAVN#NAVN2", "", "", "NMKADR2"});
-        SetLookUp(*vxTilknyttet, {dmLookup->tAdr, "REKV", "NAVN#NAVN2#POSTNR+STED", "", "", "NMKADR2"});
-        SetLookUp(*vxBransje, {dmLookup->tKoder, "KODE", "TEKST", "B", "T", "NMK502"});
-        SetLookUp(*vxSaksbeh, {dmLookup->tSaksbeh, "KODE", "TEKST", "I", "T", ""});
-        SetLookUp(*VxNace, {dmLookup->tNace, "KODE", "TEKST", "", "", "NMKNACE"});
-    }
+    for (TVxDbLookUp* e : {vxPostnr, vxKommune, vxFaktAdr, vxTilknyttet, vxBransje, vxSaksbeh, VxNace})
+        e->setMaximumWidth(90);
     for (TVxDbLookUp* adr : {vxFaktAdr, vxTilknyttet}) adr->LabelLink = true;
     line(QStringLiteral("Postnr:"), vxPostnr);
     line(QStringLiteral("Kommune:"), vxKommune);
@@ -435,21 +434,18 @@ QWidget* TfrmAdrEditMain::CreateInspectionPage()
     gnrLayout->addWidget(dbeBnr);
     gnrLayout->addStretch();
     form->addRow(QStringLiteral("G/br.nr:"), gnr);
-    vxMhvSaksbeh = new TVxDbLookUp;
-    vxMhvSaksbeh->setObjectName(QStringLiteral("vxMhvSaksbeh"));
-    vxMhvSaksbeh->Bind(dsoMhv, QStringLiteral("SAKSBEH"));
-    vxMhvSaksbeh->ExtraBtnShow = false;
-    vxMhvSaksbeh->setMaximumWidth(90);
-    vxKontaktperson = new TVxDbLookUp;
-    vxKontaktperson->setObjectName(QStringLiteral("vxKontaktperson"));
-    vxKontaktperson->Bind(dsoMhv, QStringLiteral("KONTAKT"));
-    vxKontaktperson->setMaximumWidth(90);
-    if (dmLookup) {
-        SetLookUp(*vxMhvSaksbeh, {dmLookup->tSaksbeh, "KODE", "TEKST", "I", "T", ""});
-        // The contact persons of this addressee (the key prefix follows the record).
-        SetLookUp(*vxKontaktperson, {dmLookup->tPersoner, "INITIAL", "NAVN+STILLING+TELEFON", "", "REKV", "NMK542"});
-        vxKontaktperson->OnExtraBtnClick = [] { EditLookupTable(dmLookup->tPersoner, QStringLiteral("Kontakt")); };
-    }
+    vxMhvSaksbeh = AddLookUp(page, "vxMhvSaksbeh", QStringLiteral("SAKSBEH"),
+                             {dmLookup ? dmLookup->tSaksbeh : nullptr, "KODE", "TEKST", "I", "T", ""}, dsoMhv);
+    // The contact persons of this addressee (the key prefix follows the record).
+    vxKontaktperson = AddLookUp(page, "vxKontaktperson", QStringLiteral("KONTAKT"),
+                                {dmLookup ? dmLookup->tPersoner : nullptr, "INITIAL", "NAVN+STILLING+TELEFON", "",
+                                 "REKV", "NMK542"},
+                                dsoMhv);
+    vxKontaktperson->ExtraBtnShow = true;
+    vxKontaktperson->OnExtraBtnClick = [] {
+        if (dmLookup) EditLookupTable(dmLookup->tPersoner, QStringLiteral("Kontakt"));
+    };
+    for (TVxDbLookUp* e : {vxMhvSaksbeh, vxKontaktperson}) e->setMaximumWidth(90);
     form->addRow(QStringLiteral("Saksbehandler:"), vxMhvSaksbeh);
     form->addRow(QStringLiteral("Kontaktperson:"), vxKontaktperson);
     auto check = [this](QCheckBox*& b, const char* name, const QString& field) {

@@ -40,6 +40,7 @@ class TListTabs;
 class TVlxComboBox;
 class TVxDbLookUp;
 class TVxWWW;
+struct TLookUpSettings;
 
 namespace zv::db {
 class DataSource;
@@ -92,7 +93,8 @@ private:
     void CreateStatusBar();
     void ConnectBehaviour();
     QLineEdit* AddEdit(const char* name, const QString& field, bool upperCase = false);
-    TVxDbLookUp* AddLookUp(const char* name, const QString& field);
+    TVxDbLookUp* AddLookUp(QWidget* page, const char* name, const QString& field, const TLookUpSettings& find,
+                           zv::db::DataSource* source = nullptr);
 
     // ---- behaviour
     void KodeExit();

@@ -17,9 +17,9 @@ struct TColumn {
     int width;
 };
 constexpr TColumn kColumns[] = {
-    {"REKV", "Kode", 0},       {"NAVN", "Navn", 0},        {"NAVN2", "", 25},
+    {"REKV", "Kode", 8},       {"NAVN", "Navn", 0},        {"NAVN2", "", 25},
     {"ADR2", "Besøksadresse", 0}, {"POSTNR", "Postnr", 0}, {"BRANSJE", "Bransje", 0},
-    {"KOMMUNENR", "Kommune", 0}, {"SAKSBEH", "", 0},      {"NACE", "", 0},
+    {"KOMMUNENR", "Kommune", 8}, {"SAKSBEH", "", 8},      {"NACE", "", 7},
 };
 
 // Fields the list reads but does not show.

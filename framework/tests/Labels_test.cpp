@@ -505,16 +505,28 @@ TEST_F(Labels, ThePdfEntryWritesTheLabelsToAFile)
     SetLabelFileChooser([&] { return file; });
     SetLabelDialogRunner([&](TfrmLabelDlgBase& dlg) {
         dlg.SelectPrinter(TfrmLabelDlgBase::PdfFileEntry());
+        dlg.findChild<QPushButton*>(QStringLiteral("bSkriver"))->click();   // the default from now on
         dlg.findChild<QPushButton*>(QStringLiteral("bSkrivLukk"))->click();
         return dlg.result();
     });
-    TestDialogs dialogs;   // no stored printer, CoStar offered: No
-    dialogs.answer(DialogButton::No);
-    edit.findChild<QAction*>(QStringLiteral("acLabelDlg"))->trigger();
+    {
+        TestDialogs dialogs;   // no stored printer, CoStar offered: No
+        dialogs.answer(DialogButton::No);
+        edit.findChild<QAction*>(QStringLiteral("acLabelDlg"))->trigger();
+    }
     EXPECT_TRUE(printed.empty());
     const QString text = PdfText(file);
     EXPECT_TRUE(text.contains(QStringLiteral("Åsen bakeri"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("0150 OSLO"))) << text.toStdString();
+    // The label printer of the settings is left as it was for the reports.
+    EXPECT_EQ(zv::sys::Registry::application().readString(QStringLiteral("Settings\\Printers"), QStringLiteral("Label")),
+              QString());
+
+    // Printed at once, the labels go to a file again without a question.
+    QFile::remove(file);
+    TestDialogs none;
+    edit.findChild<QAction*>(QStringLiteral("acLabelprint"))->trigger();
+    EXPECT_TRUE(PdfText(file).contains(QStringLiteral("Åsen bakeri")));
 }
 
 TEST_F(Labels, NoPrinterChosenAsksForOneAndPrintsNothing)

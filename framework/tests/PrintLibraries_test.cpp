@@ -1,6 +1,7 @@
 #include "framework/PrintLibraries.h"
 #include "framework/SystemPrinters.h"
 #include "framework/uPrintDlg.h"
+#include "framework/tests/fakeprint/FakePrintLibrary.h"
 
 #include "sys/Registry.h"
 #include "sys/testing/PrivateEnvironment.h"
@@ -19,25 +20,7 @@ namespace {
 
 const QString kPrinters = QStringLiteral("Settings\\Printers");
 
-// The stand-in libraries record each call as "entry|a|b|c|title|code".
-class FakeLibrary {
-public:
-    explicit FakeLibrary(const char* name) : lib_(QStringLiteral(ZV_FAKE_PRINT_DIR "/") + QLatin1String(name))
-    {
-        EXPECT_TRUE(lib_.load()) << lib_.errorString().toStdString();
-        log_ = reinterpret_cast<const char* (*)()>(lib_.resolve("FakePrintLog"));
-        reset_ = reinterpret_cast<void (*)(const char*)>(lib_.resolve("FakePrintReset"));
-        reset();
-    }
-    // The calls since the last reset, one a line.
-    std::string calls() const { return log_(); }
-    void reset(const char* failure = nullptr) { reset_(failure); }
-
-private:
-    QLibrary lib_;
-    const char* (*log_)() = nullptr;
-    void (*reset_)(const char*) = nullptr;
-};
+using FakeLibrary = FakePrintLibrary;
 
 class Printing : public zv::sys::test::PrivateEnvironment {
 protected:

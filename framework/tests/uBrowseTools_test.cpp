@@ -5,6 +5,7 @@
 #include "framework/uBrowseTools.h"
 #include "framework/uColumnLayout.h"
 #include "framework/uFrmBrowse.h"
+#include "framework/uFrmBrowsePanel.h"
 #include "framework/uFrmEdit.h"
 #include "framework/VxDbLookUp.h"
 
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QComboBox>
 #include <QTableView>
 #include <QTimer>
@@ -137,6 +139,19 @@ TEST_F(BrowseTools, FindTitleClicksAndTheLayoutWorkOnTheListWindow)
     const auto stored = LoadColumnLayout(layout);
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ((*stored)[1], (TColumnState{QStringLiteral("KODE"), 133, true}));
+}
+
+TEST_F(BrowseTools, AListWithABottomPanelKeepsItsGridAboveThePanel)
+{
+    TfrmBrowsePanel list;
+    list.SetListDataSet(table.get());
+    list.resize(600, 400);
+    list.show();
+    auto* grid = zv::test::part<QTableView>(&list, "dbgBrowse");
+    const QWidget* panel = list.panelUnder;
+    EXPECT_LT(grid->mapTo(&list, QPoint(0, 0)).y(), panel->mapTo(&list, QPoint(0, 0)).y());
+    EXPECT_EQ(grid->parentWidget()->objectName(), QStringLiteral("brwSplitTreeView"));
+    EXPECT_EQ(list.Splitter1->indexOf(grid->parentWidget()), 0);
 }
 
 TEST_F(BrowseTools, TheSearchPanelBorrowsTheLookupEditsOfAHiddenRecordWindow)

@@ -92,9 +92,27 @@ protected:
         }
     }
 
+    // The values of a field in record order (deleted records left out):
+    // text trimmed, dates as yyyymmdd, blank dates empty.
     std::vector<std::string> columnOf(const char* table, const char* field) const
     {
-        return column(dataFile(std::string(table) + ".DBF"), field);
+        auto cursor = xb::Cursor::open(dataFile(std::string(table) + ".DBF"));
+        xb::Table& t = cursor->table();
+        t.setHideDeleted(true);
+        const int index = t.schema().find(field);
+        std::vector<std::string> out;
+        for (bool ok = cursor->first(); ok; ok = cursor->next()) {
+            const xb::Value v = t.fieldValue(cursor->record(), index);
+            if (v.isDate()) {
+                int y = 0, m = 0, d = 0;
+                xb::ymdFromJulian(v.julian, y, m, d);
+                out.push_back(v.julian == xb::kEmptyDate ? std::string()
+                                                          : QDate(y, m, d).toString(QStringLiteral("yyyyMMdd")).toStdString());
+            } else {
+                out.push_back(QString::fromStdString(xb::toUtf8(v.str, t.schema().codePage)).trimmed().toStdString());
+            }
+        }
+        return out;
     }
 
     TSecClass user;

@@ -553,6 +553,20 @@ bool TableDataSet::shows(uint32_t recno) const
     return cursor_ && cursor_->shows(recno);
 }
 
+bool TableDataSet::storedBlank(const QString& fieldName) const
+{
+    const Field& f = field(fieldName);
+    const RecordBuffer& buf = currentBuffer();
+    if (!f.isData() || !cursor_ || buf.raw.empty() || isEmpty())
+        return true;
+    const xb::Field& stored = cursor_->table().schema().fields[size_t(sourceOf(f))];
+    const size_t end = std::min(buf.raw.size(), size_t(stored.offset) + stored.width);
+    for (size_t i = stored.offset; i < end; ++i)
+        if (buf.raw[i] != ' ')
+            return false;
+    return true;
+}
+
 bool TableDataSet::findKey(const QVariant& value, bool exact)
 {
     if (!active()) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));

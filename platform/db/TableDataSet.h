@@ -132,6 +132,11 @@ public:
     // Whether the record is among the visible ones: it exists, passes the
     // filters and lies in the scope.
     bool shows(uint32_t recno) const;
+    // True when the field's stored bytes on the current record are all
+    // blanks: a number or a date never written, told apart from a written 0
+    // (which reads as the same value). A field the table does not store, and
+    // a dataset without a current record, count as blank.
+    bool storedBlank(const QString& fieldName) const;
 
     // ---- locks and changes by others
     bool lockRecord(uint32_t recno);

@@ -5,10 +5,13 @@
 // the printout.
 #include "AdrFixture.h"
 
+#include "registers/Registers.h"
 #include "registers/zvBrowseAdrMain.h"
 #include "registers/zvEditAdrMain.h"
 
+#include "framework/RecordWindowRegistry.h"
 #include "framework/VlxEdit.h"
+#include "framework/VxDbLookUp.h"
 #include "framework/uHTML.h"
 #include "db/TableDataSet.h"
 #include "sys/testing/TestDialogs.h"
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -345,6 +349,45 @@ TEST(AdrWebSearch, TheNameIsEncodedIntoTheSearchAddress)
     EXPECT_TRUE(address.contains(QStringLiteral("&q=Berg%20%26%20S%C3%B8nn%20%231&")));
     EXPECT_EQ(QUrlQuery(QUrl(address)).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
               QStringLiteral("Berg & Sønn #1"));
+}
+
+} // namespace
+
+namespace {
+
+// A click on "Tilknyttet:" opens the parent addressee in a record window of
+// its own, through the registry of record-window classes.
+TEST_F(AdrWindow, TheParentsLabelOpensTheParentAddressee)
+{
+    InstallRecordWindows();
+    InstallRegisterWindows();
+    open("HO0102");
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* parent = qobject_cast<TfrmAdrEditMain*>(QApplication::activeModalWidget());
+        if (!parent) return;
+        shown = parent->windowTitle();
+        parent->close();
+    });
+    poll.start(20);
+    QLabel* label = part<QLabel>("lblTilknyttet");
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(shown, QStringLiteral("Adressat: Sundvollen Hotell AS "));
+}
+
+// The window's table starts on its first record; a record with the same
+// postcode shows that postcode's place too.
+TEST_F(AdrWindow, TheLookUpsNameTheirCodesOnTheRecordShown)
+{
+    appendRows("NMKADR", {{{"REKV", "AA0001"}, {"VIRID", "     70"}, {"NAVN", "Først"}, {"POSTNR", "3531"},
+                           {"KOMMUNENR", "3038"}},
+                          {{"REKV", "OF0711"}, {"VIRID", "     77"}, {"NAVN", "Hole bibliotek"}, {"POSTNR", "3531"},
+                           {"KOMMUNENR", "3038"}}});
+    list->ListTable()->refresh();
+    open("OF0711");
+    EXPECT_EQ(part<TVxDbLookUp>("vxPostnr")->LabelText(), QStringLiteral("KROKKLEIVA"));
+    EXPECT_EQ(part<TVxDbLookUp>("vxKommune")->LabelText(), QStringLiteral("Hole"));
 }
 
 } // namespace

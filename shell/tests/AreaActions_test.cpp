@@ -15,6 +15,10 @@
 #include "registers/zvEditAdrMain.h"
 
 #include "framework/FormClassRegistry.h"
+#include "framework/PrintLibraries.h"
+#include "framework/SystemPrinters.h"
+#include "framework/uPrintDlg.h"
+#include "framework/tests/fakeprint/FakePrintLibrary.h"
 #include "framework/RecordWindowRegistry.h"
 #include "framework/VxLookDlg.h"
 #include "framework/uBrowseSearch.h"
@@ -362,6 +366,36 @@ TEST_F(MainAreas, ActionsOfLaterPartsSayTheyAreNotThereYetUntilTheirWindowIsRegi
     RegisterFormClass(QStringLiteral("TfrmKontoOver"), accounts);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("frmKontoOver")) w->close();
+}
+
+TEST_F(MainAreas, TheInspectionPlanAsksForWhomThenWhereItGoes)
+{
+    setVariable("ZORVO_SYSTEM_DIR", QByteArray(ZV_FAKE_PRINT_DIR));
+    zv::sys::Registry::application().writeString(QStringLiteral("Settings\\Printers"), QStringLiteral("Common"),
+                                                 QStringLiteral("Felles-HP"));
+    TFixedPrinters printers{{QStringLiteral("Felles-HP")}, QStringLiteral("Felles-HP")};
+    ScopedSystemPrinters usePrinters(printers);
+    FakePrintLibrary rapp("ZorvRapp");
+    QString offered;
+    SetPrintDialogRunner([&](TfrmPrintDlg& dlg) {
+        offered = dlg.ItemCaption(dlg.ItemIndex());
+        return int(QDialog::Accepted);
+    });
+    logIn();
+    const struct {
+        DialogButton everyone;
+        const char* param;
+    } cases[] = {{DialogButton::Yes, "%"}, {DialogButton::No, "ABC"}};
+    for (const auto& c : cases) {
+        rapp.reset();
+        dialogs->answer(c.everyone);
+        click("acZorRapp");
+        EXPECT_EQ(dialogs->texts().last(), QStringLiteral("Vil du ha liste for alle saksbehandlere?"));
+        EXPECT_EQ(offered, QStringLiteral("&Felles skriver (Felles-HP)"));
+        EXPECT_EQ(rapp.calls(), "DoReport|" + DataPath.toStdString() + "|NesteTilsyn|" + c.param + "|Tilsynsplan|0\n");
+    }
+    SetPrintDialogRunner({});
+    FreeReportDll();
 }
 
 TEST_F(MainAreas, TheUserRegisterNeedsTheSystemRight)

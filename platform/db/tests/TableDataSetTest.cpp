@@ -116,6 +116,25 @@ TEST_F(Tables, FieldsAndValuesComeFromTheFile)
     EXPECT_EQ(c->record().fieldValue(0).str.substr(0, 7), std::string("\x9D" "deg\x86rd"));
 }
 
+TEST_F(Tables, ABlankNumberIsToldApartFromAWrittenZero)
+{
+    ds->append();
+    ds->field("NAVN").setValue(QStringLiteral("Dahl"));
+    ds->post();
+    auto t = open();
+    const struct {
+        const char* navn;
+        bool belopBlank, datoBlank;
+    } cases[] = {{"Dahl", true, true}, {"Aas", false, true}, {"Berg", false, false}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(t->locate({"NAVN"}, {QString::fromLatin1(c.navn)})) << c.navn;
+        EXPECT_EQ(t->field("BELOP").asFloat(), t->field("NAVN").asString() == "Berg" ? 100.0 : 0.0) << c.navn;
+        EXPECT_EQ(t->storedBlank("BELOP"), c.belopBlank) << c.navn;
+        EXPECT_EQ(t->storedBlank("DATO"), c.datoBlank) << c.navn;
+        EXPECT_FALSE(t->storedBlank("NAVN")) << c.navn;
+    }
+}
+
 TEST_F(Tables, WritesReachTheFileAndASecondDataSetSeesThemAfterRefresh)
 {
     auto other = open();

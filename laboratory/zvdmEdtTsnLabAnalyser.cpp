@@ -1,0 +1,184 @@
+#include "zvdmEdtTsnLabAnalyser.h"
+
+#include "LabListFields.h"
+#include "AnswerMask.h"
+#include "LabCodeLookups.h"
+#include "LabLimits.h"
+
+#include "core/uGlobals.h"
+#include "core/zvDmLookup.h"
+#include "core/uTraceList.h"
+
+#include "db/TableDataSet.h"
+#include "labtext/LabCodeFields.h"
+#include "labtext/LabResult.h"
+#include "sys/Clock.h"
+
+using zv::db::DataSet;
+using zv::db::DataSetEvent;
+using zv::db::DataSetState;
+using zv::db::FieldType;
+using zv::db::TableDataSet;
+
+namespace {
+
+std::optional<double> Bound(const TableDataSet& limits, const char* field)
+{
+    const QString name = QString::fromLatin1(field);
+    if (limits.storedBlank(name))
+        return std::nullopt;
+    return limits.field(name).asFloat();
+}
+
+// The rows of one key of NMK66, newest first (the order of its tag).
+std::vector<TLimitRow> LimitRowsOf(TableDataSet& limits, const QString& key)
+{
+    std::vector<TLimitRow> rows;
+    if (!limits.findKey(key, false))
+        return rows;
+    for (; !limits.eof(); limits.next()) {
+        if (PadRight(FieldText(limits, "MATERIALE"), 6) + PadRight(FieldText(limits, "ANALYSE"), 4) != key)
+            break;
+        TLimitRow row;
+        row.ValidFrom = limits.field(QStringLiteral("DATO")).asDate();
+        row.Norm = FieldText(limits, "NORMER");
+        row.GuideValue = FieldText(limits, "VEILNORM");
+        row.LowAcceptable = Bound(limits, "LAKSEPT");
+        row.LowNormal = Bound(limits, "LNORMAL");
+        row.HighNormal = Bound(limits, "HNORMAL");
+        row.HighAcceptable = Bound(limits, "HAKSEPT");
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+TdmEdtTsnLabAnalyser::TdmEdtTsnLabAnalyser(QObject* owner) : TdmSemaphor(owner)
+{
+    setObjectName(QStringLiteral("dmEdtTsnLabAnalyser"));
+    tNmk241 = AddTable(QStringLiteral("tNmk241"), QStringLiteral("NMK241.DBF"), QStringLiteral("NMK2410"));
+    tNmk24 = AddTable(QStringLiteral("tNmk24"), QStringLiteral("NMK24.DBF"), QStringLiteral("NMK24"));
+    tNMk50 = AddTable(QStringLiteral("tNMk50"), QStringLiteral("NMK50.DBF"), QStringLiteral("TABID"));
+    tAnalyser = AddTable(QStringLiteral("tAnalyser"), QStringLiteral("NMK50.DBF"), QStringLiteral("TABID"));
+    tKoder = AddTable(QStringLiteral("tKoder"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+    tNMk66 = AddTable(QStringLiteral("tNMk66"), QStringLiteral("NMK66.DBF"), QStringLiteral("NMK66"));
+    tNMkk50 = AddTable(QStringLiteral("tNMkk50"), QStringLiteral("NMKK50.DBF"), QStringLiteral("NMKK50"));
+    DeclareAnalysisTexts();
+    tNmk241->setHandler(DataSetEvent::BeforePost, [this](DataSet& row) { tNmk241BeforePost(row); });
+}
+
+// The analysis code's unit and method, for the record window.
+void TdmEdtTsnLabAnalyser::DeclareAnalysisTexts()
+{
+    tAnalyser->addCalculatedField(QStringLiteral("Benevning"), FieldType::String, 8);
+    tAnalyser->addCalculatedField(QStringLiteral("Metode"), FieldType::String, 8);
+    tAnalyser->setHandler(DataSetEvent::OnCalcFields, [](DataSet& code) {
+        const TAnalysisCode analysis(FieldText(code, "PLSU"), FieldText(code, "DIVERSE"));
+        code.field(QStringLiteral("Benevning")).setValue(analysis.Unit());
+        code.field(QStringLiteral("Metode")).setValue(analysis.Method());
+    });
+}
+
+void TdmEdtTsnLabAnalyser::DataModuleCreate()
+{
+    TdmSemaphor::DataModuleCreate();
+    LastNorm.clear();
+}
+
+// ---------------------------------------------------------------- store
+
+void TdmEdtTsnLabAnalyser::tNmk241BeforePost(DataSet& row)
+{
+    if (row.state() == DataSetState::Insert)
+        NumberNewRow(row);
+    for (const char* field : {"SVAR", "RESULTAT"}) {
+        const QString typed = FieldText(row, field);
+        if (typed.contains(QLatin1Char(',')))
+            row.field(QString::fromLatin1(field)).setValue(TypedLabDecimal(typed));
+    }
+    const QString svar = FieldText(row, "SVAR");
+    if (svar.trimmed().isEmpty())
+        return;
+    row.field(QStringLiteral("RESULTAT")).setValue(FormatLabResult(svar, false));
+    row.field(QStringLiteral("ANDATO")).setValue(zv::sys::Clock::current().today());
+    QString code;
+    CurrentUserCode(code);
+    const QString user = UserTabId(*tKoder, code);
+    if (!user.isEmpty())
+        row.field(QStringLiteral("UTFORTAV")).setValue(user);
+}
+
+void TdmEdtTsnLabAnalyser::NumberNewRow(DataSet& row)
+{
+    if (!LockSemaphore(true))
+        throw zv::db::Abort();
+    try {
+        QString usid, plass;
+        NextKey(*tNmk241, QStringLiteral("USID"), usid, true, QStringLiteral("NMK2410"));
+        NextKeyInScope(*tNmk241, QStringLiteral("PLASS"), plass, true, QStringLiteral("NMK2412"),
+                       RightPos(FieldText(row, "PRVID"), 7));
+        row.field(QStringLiteral("USID")).setValue(usid);
+        row.field(QStringLiteral("PLASS")).setValue(plass);
+    } catch (...) {
+        LockSemaphore(false);
+        throw;
+    }
+    // The keys keep the semaphore until the row is written.
+    LockSemaphore(false);
+}
+
+// ---------------------------------------------------------------- limits
+
+QChar TdmEdtTsnLabAnalyser::CheckLimits(const QString& MaterialCode, const QString& AnalysisCode,
+                                        const QDate& SampleDate, double Value)
+{
+    LastNorm.clear();
+    const TLimitCheck check = CheckLimitRows(MaterialCode, AnalysisCode, SampleDate, Value,
+                                             [this](const QString& key) { return LimitRowsOf(*tNMk66, key); });
+    LastNorm = check.Norm;
+    return check.Mark;
+}
+
+QChar TdmEdtTsnLabAnalyser::CheckRowLimits()
+{
+    LastNorm.clear();
+    try {
+        const std::optional<double> value = LabNumber(FieldText(*tNmk241, "RESULTAT"));
+        if (!value || !tNmk24->findKey(RightPos(FieldText(*tNmk241, "PRVID"), 7), true))
+            return QLatin1Char(' ');
+        const QString material = CodeOfTabId(*tNMk50, FieldText(*tNmk24, "MATERIALE"));
+        const QString analysis = CodeOfTabId(*tAnalyser, FieldText(*tNmk241, "ANALYSE"));
+        if (analysis.isEmpty())
+            return QLatin1Char(' ');
+        return CheckLimits(material, analysis, tNmk24->field(QStringLiteral("TATTUT")).asDate(), *value);
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("TdmEdtTsnLabAnalyser.CheckLimits"), e);
+        LastNorm.clear();
+        return QLatin1Char(' ');
+    }
+}
+
+// ---------------------------------------------------------------- texts
+
+void TdmEdtTsnLabAnalyser::LabAnalysisText(QString& Text)
+{
+    Text.clear();
+    const QString orgAnid = FieldText(*tNmk241, "ORG_ANID");
+    if (orgAnid.trimmed().isEmpty() || !tNmk24->findKey(RightPos(FieldText(*tNmk241, "PRVID"), 7), true))
+        return;
+    if (FieldText(*tNmk24, "ORG_VIRID").trimmed().isEmpty())
+        return;
+    if (!tNMkk50->findKey(PadRight(FieldText(*tNmk24, "LABID"), 4) + PadRight(orgAnid, 7), true))
+        return;
+    const TAnalysisCode code(FieldText(*tNMkk50, "PLSU"), FieldText(*tNMkk50, "DIVERSE"));
+    Text = QStringLiteral("Analyse på lab: \r") + PadRight(FieldText(*tNMkk50, "KODE"), 6) + QLatin1Char(' ')
+           + FieldText(*tNMkk50, "TEKST").trimmed() + QLatin1Char(' ') + code.Unit();
+}
+
+QString TdmEdtTsnLabAnalyser::CurrentAnswerMask()
+{
+    if (!tAnalyser->findKey(RightPos(FieldText(*tNmk241, "ANALYSE"), 7), true))
+        return {};
+    return AnswerMask(TAnalysisCode(FieldText(*tAnalyser, "PLSU"), FieldText(*tAnalyser, "DIVERSE")).NumberFormat());
+}
