@@ -4,6 +4,7 @@
 // create an addressee with a proposed code, filter by a trade.
 #include "registers/tests/AdrFixture.h"
 
+#include "MainWindowDriver.h"
 #include "WhenShown.h"
 
 #include "shell/AreaActions.h"
@@ -123,32 +124,15 @@ protected:
     // The main window after a login with every right but those given.
     TfrmMain1& logIn(std::initializer_list<std::pair<TKind, uint8_t>> rights = {})
     {
-        main = std::make_unique<TfrmMain1>();
-        main->Sec()->UserCode = QStringLiteral("ABC");
-        main->Sec()->UserName = QStringLiteral("Anne B. Carlsen");
-        main->Sec()->Rights.fill(0xFF);
-        for (const auto& [kind, bits] : rights) main->Sec()->Rights[size_t(kind)] = bits;
-        main->ApplyRights();
-        main->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        main = zv::shelltest::LoggedInMainWindow(rights);
         dialogs->clear();   // what the start said is the main window's own business
         return *main;
     }
 
-    QToolButton* item(const char* action)
-    {
-        return main->vsOutlookMain->findChild<QToolButton*>(QStringLiteral("item") + QLatin1String(action));
-    }
+    QToolButton* item(const char* action) { return zv::shelltest::OutlookItem(*main, action); }
 
     // A click on an outlook item, on its page.
-    void click(const char* action)
-    {
-        QToolButton* b = item(action);
-        ASSERT_NE(b, nullptr) << action;
-        main->vsOutlookMain->setCurrentWidget(b->parentWidget());
-        ASSERT_TRUE(b->isVisible()) << action;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
+    void click(const char* action) { zv::shelltest::ClickOutlookItem(*main, action); }
 
     // Types text key by key, Norwegian letters included.
     static void typeText(QWidget* w, const QString& text)
@@ -156,13 +140,7 @@ protected:
         for (QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), c, Qt::NoModifier);
     }
 
-    // The window becomes the one the keyboard goes to.
-    static bool activate(QWidget* w)
-    {
-        w->activateWindow();
-        for (int i = 0; i < 100 && QApplication::activeWindow() != w; ++i) QTest::qWait(20);
-        return QApplication::activeWindow() == w;
-    }
+    static bool activate(QWidget* w) { return zv::shelltest::Activate(w); }
 
     TfrmBrowseAdrMain* activeAddressees() const { return qobject_cast<TfrmBrowseAdrMain*>(GridManager->ActiveForm()); }
 

@@ -4,6 +4,8 @@
 // own tabs, and those tabs follow the inspection on screen.
 #include "registers/tests/AdrFixture.h"
 
+#include "MainWindowDriver.h"
+
 #include "shell/AreaActions.h"
 #include "shell/zvmain.h"
 
@@ -74,32 +76,14 @@ protected:
 
     TfrmMain1& logIn()
     {
-        main = std::make_unique<TfrmMain1>();
-        main->Sec()->UserCode = QStringLiteral("ABC");
-        main->Sec()->UserName = QStringLiteral("Anne B. Carlsen");
-        main->Sec()->Rights.fill(0xFF);
-        main->ApplyRights();
-        main->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        main = zv::shelltest::LoggedInMainWindow();
         dialogs->clear();
         return *main;
     }
 
-    void click(const char* action)
-    {
-        auto* b = main->vsOutlookMain->findChild<QToolButton*>(QStringLiteral("item") + QLatin1String(action));
-        ASSERT_NE(b, nullptr) << action;
-        main->vsOutlookMain->setCurrentWidget(b->parentWidget());
-        ASSERT_TRUE(b->isVisible()) << action;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
+    void click(const char* action) { zv::shelltest::ClickOutlookItem(*main, action); }
 
-    static bool activate(QWidget* w)
-    {
-        w->activateWindow();
-        for (int i = 0; i < 100 && QApplication::activeWindow() != w; ++i) QTest::qWait(20);
-        return QApplication::activeWindow() == w;
-    }
+    static bool activate(QWidget* w) { return zv::shelltest::Activate(w); }
 
     // The mouse comes over a page control's tabs and clicks the one named.
     static void clickTab(QTabWidget* pages, const QString& caption)
