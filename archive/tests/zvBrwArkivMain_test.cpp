@@ -64,6 +64,11 @@ TEST_F(Journal, OpensOnTheLastCardWithItsDetails)
 {
     TestDialogs dialogs;
     TfrmBrwArkivMain list;
+    list.resize(900, 600);
+    list.show();
+    // The details stand under the grid.
+    auto* grid = part<QWidget>(&list, "dbgBrowse");
+    EXPECT_GT(list.Info()->mapTo(&list, QPoint(0, 0)).y(), grid->mapTo(&list, QPoint(0, grid->height())).y() - 1);
     EXPECT_EQ(list.ListTable()->field(QStringLiteral("JRNLNR")).asString(), QStringLiteral("00003"));
     list.ListTable()->first();
     EXPECT_EQ(list.Info()->Text(QStringLiteral("Jrnlnr:")), QStringLiteral("1/26"));

@@ -4,7 +4,7 @@
 // create an addressee with a proposed code, filter by a trade.
 #include "registers/tests/AdrFixture.h"
 
-#include "MainWindowDriver.h"
+#include "MainWindowUser.h"
 #include "WhenShown.h"
 
 #include "shell/AreaActions.h"
@@ -124,23 +124,31 @@ protected:
     // The main window after a login with every right but those given.
     TfrmMain1& logIn(std::initializer_list<std::pair<TKind, uint8_t>> rights = {})
     {
-        main = zv::shelltest::LoggedInMainWindow(rights);
+        main = std::make_unique<TfrmMain1>();
+        main->Sec()->UserCode = QStringLiteral("ABC");
+        main->Sec()->UserName = QStringLiteral("Anne B. Carlsen");
+        main->Sec()->Rights.fill(0xFF);
+        for (const auto& [kind, bits] : rights) main->Sec()->Rights[size_t(kind)] = bits;
+        main->ApplyRights();
+        main->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
         dialogs->clear();   // what the start said is the main window's own business
         return *main;
     }
 
-    QToolButton* item(const char* action) { return zv::shelltest::OutlookItem(*main, action); }
-
-    // A click on an outlook item, on its page.
-    void click(const char* action) { zv::shelltest::ClickOutlookItem(*main, action); }
-
-    // Types text key by key, Norwegian letters included.
-    static void typeText(QWidget* w, const QString& text)
+    QToolButton* item(const char* action)
     {
-        for (QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), c, Qt::NoModifier);
+        return main->vsOutlookMain->findChild<QToolButton*>(QStringLiteral("item") + QLatin1String(action));
     }
 
-    static bool activate(QWidget* w) { return zv::shelltest::Activate(w); }
+    // A click on an outlook item, on its page.
+    void click(const char* action) { zv::test::ClickOutlookItem(*main, action); }
+
+    // Types text key by key, Norwegian letters included.
+    static void typeText(QWidget* w, const QString& text) { zv::test::TypeText(w, text); }
+
+    // The window becomes the one the keyboard goes to.
+    static bool activate(QWidget* w) { return zv::test::Activate(w); }
 
     TfrmBrowseAdrMain* activeAddressees() const { return qobject_cast<TfrmBrowseAdrMain*>(GridManager->ActiveForm()); }
 

@@ -4,7 +4,7 @@
 // own tabs, and those tabs follow the inspection on screen.
 #include "registers/tests/AdrFixture.h"
 
-#include "MainWindowDriver.h"
+#include "MainWindowUser.h"
 
 #include "shell/AreaActions.h"
 #include "shell/zvmain.h"
@@ -76,14 +76,14 @@ protected:
 
     TfrmMain1& logIn()
     {
-        main = zv::shelltest::LoggedInMainWindow();
+        main = zv::test::LoggedInMainWindow();
         dialogs->clear();
         return *main;
     }
 
-    void click(const char* action) { zv::shelltest::ClickOutlookItem(*main, action); }
+    void click(const char* action) { zv::test::ClickOutlookItem(*main, action); }
 
-    static bool activate(QWidget* w) { return zv::shelltest::Activate(w); }
+    static bool activate(QWidget* w) { return zv::test::Activate(w); }
 
     // The mouse comes over a page control's tabs and clicks the one named.
     static void clickTab(QTabWidget* pages, const QString& caption)

@@ -1,6 +1,6 @@
-// For tests: the program's main window as a user meets it after the login,
-// and the user's hand on it: an item of the outlook bar clicked on its page,
-// a window brought to the front so the keyboard goes to it.
+// For tests: what a user does in the main window, through the window's own
+// parts: the login, a click on an outlook item, text typed key by key, a
+// window made the one the keyboard goes to.
 #pragma once
 
 #include "shell/zvmain.h"
@@ -16,10 +16,10 @@
 #include <memory>
 #include <utility>
 
-namespace zv::shelltest {
+namespace zv::test {
 
-// A main window whose user (ABC, Anne B. Carlsen) has every right but those
-// given, shown.
+// The main window after a login of ABC (Anne B. Carlsen) with every right
+// but those given, shown.
 inline std::unique_ptr<TfrmMain1> LoggedInMainWindow(std::initializer_list<std::pair<TKind, uint8_t>> rights = {})
 {
     auto main = std::make_unique<TfrmMain1>();
@@ -33,20 +33,20 @@ inline std::unique_ptr<TfrmMain1> LoggedInMainWindow(std::initializer_list<std::
     return main;
 }
 
-// The outlook item of an action ("acBefaring"); null when there is none.
-inline QToolButton* OutlookItem(TfrmMain1& main, const char* action)
-{
-    return main.vsOutlookMain->findChild<QToolButton*>(QStringLiteral("item") + QLatin1String(action));
-}
-
-// A click on an outlook item, on its page.
+// A click on the outlook item of `action`, on its page.
 inline void ClickOutlookItem(TfrmMain1& main, const char* action)
 {
-    QToolButton* b = OutlookItem(main, action);
+    QToolButton* b = main.vsOutlookMain->findChild<QToolButton*>(QStringLiteral("item") + QLatin1String(action));
     ASSERT_NE(b, nullptr) << action;
     main.vsOutlookMain->setCurrentWidget(b->parentWidget());
     ASSERT_TRUE(b->isVisible()) << action;
     QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Types text key by key, Norwegian letters included.
+inline void TypeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), c, Qt::NoModifier);
 }
 
 // The window becomes the one the keyboard goes to.
@@ -57,4 +57,4 @@ inline bool Activate(QWidget* w)
     return QApplication::activeWindow() == w;
 }
 
-} // namespace zv::shelltest
+} // namespace zv::test
