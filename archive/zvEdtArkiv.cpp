@@ -342,6 +342,7 @@ QGroupBox* TfrmEdtArkiv::BuildArchiveGroups(QWidget* page, QGridLayout* grid, in
     KKoderFrame = new TKKoderFrame(gbArkiv);
     arkiv->addWidget(KKoderFrame);
     grid->addWidget(gbArkiv, row, 0, 2, 1);
+    gbArkiv->setMinimumWidth(420);
 
     auto* bedrift = new QGroupBox(QStringLiteral("Bedriftsarkiv:"), page);
     auto* bedriftLayout = new QGridLayout(bedrift);
@@ -643,18 +644,21 @@ void TfrmEdtArkiv::UpdateDocumentMenu()
     acMerge->setEnabled(browsing && !companions);
 }
 
+// A card that cannot be changed still shows its values and looks them up:
+// its controls become read-only, not disabled. The status stays choosable
+// (its own rule decides), and a field the window's relation fills stays fixed.
 void TfrmEdtArkiv::SetEditable(bool value)
 {
-    const QList<QWidget*> controls = {edTilFra, edAttn, dbcTypeDok, dRegDato, dSenest, dFerdig, edSaksbeh,
-                                      edOverskrift, edArkiv, edBedrift, cbPrimark, edMateriale, edPlass,
-                                      edDeresRef, dDato, dbcGjelderTidl, edTidlAar, edTidlNr, edUnntatt,
-                                      edUnntref, mmMerknad, KKoderFrame, bSak};
-    for (QWidget* w : controls)
-        w->setEnabled(value);
-    if (!RelationField.isEmpty())
-        for (TVxDbLookUp* lookup : findChildren<TVxDbLookUp*>())
-            if (lookup->Binder() && lookup->Binder()->fieldName() == RelationField)
-                lookup->setEnabled(false);
+    for (zv::db::FieldBinder* b : findChildren<zv::db::FieldBinder*>()) {
+        if (b->fieldName() == QLatin1String("STATUS"))
+            continue;
+        const bool relation = !RelationField.isEmpty() && b->fieldName() == RelationField;
+        // The status date follows the status; a double click on "Dato:" frees it.
+        const bool statusDate = b->fieldName() == QLatin1String("FRIST") && !statusDateFree_;
+        b->setReadOnly(!value || relation || statusDate);
+    }
+    editable_ = value;
+    bSak->setEnabled(value);
     acSak->setEnabled(value);
 }
 
@@ -1168,7 +1172,8 @@ bool TfrmEdtArkiv::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == lblDato && event->type() == QEvent::MouseButtonDblClick) {
-        dDato->setEnabled(true);
+        statusDateFree_ = true;
+        SetEditable(editable_);
         return true;
     }
     if ((watched == dbcStatus || watched == dbcGjelderTidl) && event->type() == QEvent::FocusOut)

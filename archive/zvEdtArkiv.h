@@ -165,6 +165,8 @@ private:
     QAction* acTilMhv = nullptr;
     QList<QAction*> laterActions_;
     int previousState_ = 0;
+    bool editable_ = true;
+    bool statusDateFree_ = false;
     bool kindChanged_ = false;
     bool insertFromAnswer_ = false;
     QString storedStatus_;

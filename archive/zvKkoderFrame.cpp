@@ -6,6 +6,8 @@
 #include "framework/VxDbLookUp.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 
 TKKoderFrame::TKKoderFrame(QWidget* parent) : QGroupBox(QStringLiteral("K-Koder"), parent)
 {
@@ -19,9 +21,15 @@ TKKoderFrame::TKKoderFrame(QWidget* parent) : QGroupBox(QStringLiteral("K-Koder"
     const TRow rows[] = {{&Kode1, "Kode1", "Fellesklasse"}, {&Kode2, "Kode2", "Fagklasse"},
                          {&Kode3, "Kode3", "Tilleggsklasse"}};
     for (const TRow& r : rows) {
-        auto* edit = new TVxDbLookUp(this);
+        auto* row = new QWidget(this);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* edit = new TVxDbLookUp(row);
         edit->setObjectName(QString::fromLatin1(r.name));
-        form->addRow(QString::fromUtf8(r.caption), edit);
+        edit->setMaximumWidth(90);
+        line->addWidget(edit);
+        line->addWidget(edit->FindLabel(), 1);
+        form->addRow(QString::fromUtf8(r.caption), row);
         *r.edit = edit;
     }
 }

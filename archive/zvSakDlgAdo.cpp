@@ -154,9 +154,12 @@ void TfrmSakDlgAdo::RunQuery()
         zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke søke i saktabellen:\r") + QString::fromUtf8(e.what()));
         return;
     }
-    for (const QString& column : CasePicker::Columns())
-        if (zv::db::Field* f = AQ->findField(column); f && column == QLatin1String("SAKAAR"))
-            f->setDisplayLabel(QStringLiteral("år"));
+    const std::pair<const char*, int> widths[] = {{"SAKAAR", 6}, {"SAKNR", 8}, {"TITTEL", 50}, {"REGDATO", 12}};
+    for (const auto& [column, width] : widths)
+        if (zv::db::Field* f = AQ->findField(QString::fromLatin1(column)))
+            f->setDisplayWidth(width);
+    if (zv::db::Field* f = AQ->findField(QStringLiteral("SAKAAR")))
+        f->setDisplayLabel(QStringLiteral("år"));
     model_->setColumns(CasePicker::Columns());
 }
 

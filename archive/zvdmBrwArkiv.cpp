@@ -63,8 +63,21 @@ void TdmBrwArkiv::DeclareFields()
 void TdmBrwArkiv::DataModuleCreate()
 {
     TdmStandard::DataModuleCreate();
+    WidenNarrowColumns(*tNMk01);
     ApplyCodeSwitch();
     tNMk01->last();
+}
+
+void WidenNarrowColumns(zv::db::TableDataSet& table)
+{
+    constexpr int kNarrow = 12;
+    for (zv::db::Field* f : table.dataFields()) {
+        if (f->type() != FieldType::Date && f->size() > kNarrow)
+            continue;
+        const int wanted = f->type() == FieldType::Date ? 12
+                                                        : int(std::max<qsizetype>(f->size(), f->displayLabel().size())) + 3;
+        f->setDisplayWidth(std::max(f->displayWidth(), wanted));
+    }
 }
 
 QString TdmBrwArkiv::SakText(const QString& sakaar, const QString& saknr, const QString& dok)

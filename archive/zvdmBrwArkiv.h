@@ -10,6 +10,14 @@
 
 #include <QStringList>
 
+namespace zv::db {
+class TableDataSet;
+}
+
+// Gives the narrow columns of an archive list room for their whole values
+// and titles (codes, numbers and dates are wider than an average letter).
+void WidenNarrowColumns(zv::db::TableDataSet& table);
+
 class TdmBrwArkiv : public TdmStandard {
     Q_OBJECT
 public:

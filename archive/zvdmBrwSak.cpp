@@ -1,5 +1,6 @@
 #include "zvdmBrwSak.h"
 
+#include "zvdmBrwArkiv.h"
 #include "zvdmEdtSak.h"
 
 #include "core/zvDmLookup.h"
@@ -52,6 +53,7 @@ QStringList TdmBrwSak::Columns()
 void TdmBrwSak::DataModuleCreate()
 {
     TdmStandard::DataModuleCreate();
+    WidenNarrowColumns(*tNMksak);
     Relations << TdmEdtSak::CardsOfCase();
     tNMksak->last();
 }

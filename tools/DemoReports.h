@@ -465,9 +465,11 @@ inline void AddInspections(const QString& folder)
                 {"RESULTAT", "E"}, {"RESDATO", "-8"}});
     Rows cards(folder, QStringLiteral("NMK01.DBF"));
     cards.add({{"AAR", year()}, {"JRNLNR", "00012"}, {"INNUT", "I"}, {"REKV", "100112"}, {"REGDATO", "-12"},
-               {"OVERSKRIFT", "Søknad om skjenkebevilling - uttalelse"}, {"SAKSBEH", "OLS"}, {"SENEST", "+7"}});
+               {"OVERSKRIFT", "Søknad om skjenkebevilling - uttalelse"}, {"SAKSBEH", "OLS"}, {"SENEST", "+7"},
+               {"STATUS", "S"}});
     cards.add({{"AAR", year()}, {"JRNLNR", "00015"}, {"INNUT", "I"}, {"REKV", "100110"}, {"REGDATO", "-20"},
-               {"OVERSKRIFT", "Klage på drikkevann ved campingplassen"}, {"SAKSBEH", "KBH"}, {"SENEST", "-2"}});
+               {"OVERSKRIFT", "Klage på drikkevann ved campingplassen"}, {"SAKSBEH", "KBH"}, {"SENEST", "-2"},
+               {"STATUS", "S"}});
 }
 
 inline void AddReportDemo(const QString& folder)

@@ -15,7 +15,10 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QHeaderView>
 #include <QMenuBar>
+#include <QTableView>
+#include <QTest>
 
 using zv::sys::TestDialogs;
 using zv::test::part;
@@ -64,6 +67,11 @@ TEST_F(Journal, OpensOnTheLastCardWithItsDetails)
 {
     TestDialogs dialogs;
     TfrmBrwArkivMain list;
+    list.resize(900, 600);
+    list.show();
+    // The details stand under the grid.
+    auto* grid = part<QWidget>(&list, "dbgBrowse");
+    EXPECT_GT(list.Info()->mapTo(&list, QPoint(0, 0)).y(), grid->mapTo(&list, QPoint(0, grid->height())).y() - 1);
     EXPECT_EQ(list.ListTable()->field(QStringLiteral("JRNLNR")).asString(), QStringLiteral("00003"));
     list.ListTable()->first();
     EXPECT_EQ(list.Info()->Text(QStringLiteral("Jrnlnr:")), QStringLiteral("1/26"));
@@ -128,6 +136,22 @@ TEST_F(Journal, StatusToHandledClosesTheMarkedCardsNotHandledYet)
     EXPECT_EQ(cards.field(QStringLiteral("FRIST")).asDate(), QDate(2026, 4, 10));
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("Disse kortene var låst av en annen bruker og ble ikke satt til Behandlet:\r26/00001")});
+}
+
+TEST_F(Journal, SortedByJournalNumberTheListStandsOnTheLastCardOfTheNumber)
+{
+    appendTo("NMK01", {{{"AAR", "25"}, {"JRNLNR", "00002"}, {"INNUT", "I"}, {"OVERSKRIFT", "Fjorårets brev"}},
+                       {{"AAR", "24"}, {"JRNLNR", "00002"}, {"INNUT", "I"}, {"OVERSKRIFT", "Forfjorårets brev"}}});
+    TestDialogs dialogs;
+    TfrmBrwArkivMain list;
+    list.resize(900, 600);
+    list.show();
+    ASSERT_TRUE(list.ListTable()->findKey(QStringLiteral("202600002"), true));
+    auto* header = part<QTableView>(&list, "dbgBrowse")->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
+    EXPECT_EQ(list.ListTable()->field(QStringLiteral("JRNLNR")).asString(), QStringLiteral("00002"));
+    list.ListTable()->next();
+    EXPECT_NE(list.ListTable()->field(QStringLiteral("JRNLNR")).asString(), QStringLiteral("00002"));
 }
 
 TEST_F(Journal, AUserWithoutTheArchiveReadRightGetsNoList)

@@ -14,6 +14,7 @@
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
 #include "framework/VlxEdit.h"
+#include "framework/VxDbLookUp.h"
 #include "framework/uSearchFrame.h"
 #include "framework/tests/WindowParts.h"
 #include "sys/testing/TestDialogs.h"
@@ -141,7 +142,7 @@ TEST_F(CardWindow, AnAnswerToAnIncomingLetterRefersToItAndClosesItWhenHandled)
     ASSERT_TRUE(check.findKey(QStringLiteral("202600001"), true));
     EXPECT_EQ(check.field(QStringLiteral("STATUS")).asString(), QStringLiteral("B"));
     // A handled card is read-only.
-    EXPECT_FALSE(part<QLineEdit>(card, "edOverskrift")->isEnabled());
+    EXPECT_TRUE(part<QLineEdit>(card, "edOverskrift")->isReadOnly());
 }
 
 struct RightCase {
@@ -168,7 +169,11 @@ TEST_F(CardWindow, OnlyTheCaseOfficerOrTheSystemRightTakesAHandledCardBack)
         user.UserCode = QString::fromLatin1(c.user);
         TestDialogs dialogs;
         auto card = OpenCard("00002");
-        EXPECT_FALSE(part<QLineEdit>(card, "edOverskrift")->isEnabled());
+        EXPECT_TRUE(part<QLineEdit>(card, "edOverskrift")->isReadOnly());
+        // Read-only, the card still names its addressee and case officer.
+        EXPECT_EQ(part<TVxDbLookUp>(card, "edTilFra")->LabelText().section(QLatin1Char('\n'), 0, 0),
+                  QStringLiteral("Krøderen Camping"));
+        EXPECT_EQ(part<TVxDbLookUp>(card, "edSaksbeh")->LabelText(), QStringLiteral("Kari Bakken Holm"));
         EXPECT_EQ(part<TDBVlxComboBox>(card, "dbcStatus")->isEnabled(), c.statusBoxEnabled);
         card->close();
     }
@@ -181,7 +186,7 @@ TEST_F(CardWindow, OnlyTheCaseOfficerOrTheSystemRightTakesAHandledCardBack)
     auto* status = part<TDBVlxComboBox>(card, "dbcStatus");
     status->setCurrentIndex(status->Values().indexOf(QStringLiteral("U")));
     emit status->activated(status->currentIndex());
-    EXPECT_TRUE(part<QLineEdit>(card, "edOverskrift")->isEnabled());
+    EXPECT_FALSE(part<QLineEdit>(card, "edOverskrift")->isReadOnly());
     EXPECT_TRUE(QFile(document).permissions() & QFileDevice::WriteOwner);
     Card(*card).cancel();
     card->close();

@@ -4,6 +4,7 @@
 // create an addressee with a proposed code, filter by a trade.
 #include "registers/tests/AdrFixture.h"
 
+#include "MainWindowUser.h"
 #include "WhenShown.h"
 
 #include "shell/AreaActions.h"
@@ -141,28 +142,13 @@ protected:
     }
 
     // A click on an outlook item, on its page.
-    void click(const char* action)
-    {
-        QToolButton* b = item(action);
-        ASSERT_NE(b, nullptr) << action;
-        main->vsOutlookMain->setCurrentWidget(b->parentWidget());
-        ASSERT_TRUE(b->isVisible()) << action;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
+    void click(const char* action) { zv::test::ClickOutlookItem(*main, action); }
 
     // Types text key by key, Norwegian letters included.
-    static void typeText(QWidget* w, const QString& text)
-    {
-        for (QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), c, Qt::NoModifier);
-    }
+    static void typeText(QWidget* w, const QString& text) { zv::test::TypeText(w, text); }
 
     // The window becomes the one the keyboard goes to.
-    static bool activate(QWidget* w)
-    {
-        w->activateWindow();
-        for (int i = 0; i < 100 && QApplication::activeWindow() != w; ++i) QTest::qWait(20);
-        return QApplication::activeWindow() == w;
-    }
+    static bool activate(QWidget* w) { return zv::test::Activate(w); }
 
     TfrmBrowseAdrMain* activeAddressees() const { return qobject_cast<TfrmBrowseAdrMain*>(GridManager->ActiveForm()); }
 
