@@ -113,16 +113,18 @@ TEST(mkdemo, MakesAFolderForAFirstStart)
     // Besides them the code table holds the demo practice's records (case
     // officers, analyses, ...) and no setting but the office's own: its
     // name, its addressee, the host municipality (Ringerike) and county, so
-    // the first start asks for neither, and its inspection (MHV) and
-    // laboratory parts switched on.
+    // the first start asks for neither, its inspection (MHV) and
+    // laboratory parts switched on, the customers that receive the samples
+    // of inspections and of the food inspection, and the limit values in use.
     std::vector<std::string> settings;
     for (bool ok = nmk50->first(); ok; ok = nmk50->next())
         if (nmk50->record().fieldValue(s.find("T")).str == "*")
             settings.push_back(nmk50->record().fieldValue(s.find("KODE")).str + "="
                                + nmk50->record().fieldValue(s.find("TEKST")).str.substr(0, 4));
-    EXPECT_EQ(settings, (std::vector<std::string>{"FYLKEN=33  ", "IDENT =3305", "KONNAV=Ring", "KONTOR=9000",
+    EXPECT_EQ(settings, (std::vector<std::string>{"FYLKEN=33  ", "GRENSE=J   ", "IDENT =3305", "KONNAV=Ring",
+                                                  "KONTOR=9000", "LABKUN=1001",
                                                   "MASTER=" + master.captured(1).left(4).toStdString(),
-                                                  "USELAB=J   ", "USEMHV=J   "}));
+                                                  "MHVKUN=9000", "USELAB=J   ", "USEMHV=J   "}));
 
     const zv::sys::IniFile iniFile(ini);
     EXPECT_EQ(iniFile.readString(QStringLiteral("Data"), QStringLiteral("DataPath")), data);
