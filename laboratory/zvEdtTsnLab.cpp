@@ -389,12 +389,14 @@ bool TfrmEdtTsnLab::Save()
         return false;
     if (!changed || !t || t->editing())
         return true;
-    shownAssessment_ = std::make_unique<TSampleAssessment>(TSampleAssessment::Of(*t));
+    // A copy: giving the series the assessment shows the sample again.
+    const TSampleAssessment saved = TSampleAssessment::Of(*t);
+    shownAssessment_ = std::make_unique<TSampleAssessment>(saved);
     if (!Dialogs::current().yesNo(QStringLiteral("Vil du sette lik prøvevurdering\rfor alle prøvene i prøveserien?"),
                                   QStringLiteral("Prøveinfo")))
         return true;
     const QString series = PadRight(FieldText(*t, "AAR"), 2) + PadRight(FieldText(*t, "JRNLNR"), 4);
-    module_->CopyAssessmentToSeries(series, *shownAssessment_, false);
+    module_->CopyAssessmentToSeries(series, saved, false);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "labtext/LabCodeFields.h"
 #include "labtext/LabResult.h"
 #include "sys/Clock.h"
+#include "sys/Dialogs.h"
 
 using zv::db::DataSet;
 using zv::db::DataSetEvent;
@@ -90,6 +91,11 @@ void TdmEdtTsnLabAnalyser::DataModuleCreate()
 
 void TdmEdtTsnLabAnalyser::tNmk241BeforePost(DataSet& row)
 {
+    // An analysis belongs to a sample: one that names none is never stored.
+    if (FieldText(row, "PRVID").trimmed().isEmpty()) {
+        zv::sys::Dialogs::current().warning(QStringLiteral("Analysen er ikke knyttet til en prøve og kan ikke lagres."));
+        throw zv::db::Abort();
+    }
     if (row.state() == DataSetState::Insert)
         NumberNewRow(row);
     for (const char* field : {"SVAR", "RESULTAT"}) {

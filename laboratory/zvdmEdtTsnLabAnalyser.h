@@ -3,6 +3,7 @@
 // samples (NMK241) with the tables an analysis refers to, and applies the
 // rules every store of an analysis follows:
 //
+//   - an analysis that names no sample is refused;
 //   - a new analysis gets its row id and its place within its sample (the
 //     next after the sample's last) under the semaphore, held until the row
 //     is on file; a refused semaphore aborts the post;

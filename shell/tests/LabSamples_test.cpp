@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QToolBox>
 #include <QToolButton>
@@ -155,6 +156,8 @@ TEST_F(LabSamples, ASampleRegisteredAtAnInspectionGetsAnAnalysisWhoseResultIsMar
     ASSERT_NE(samples, nullptr);
     EXPECT_EQ(samples->SampleKind(), skMhv);
     EXPECT_EQ(samples->ListTable()->recordCount(), 0) << "no sample of this inspection yet";
+    EXPECT_FALSE(samples->findChild<QMenu*>(QStringLiteral("mnuOppdragsgiver"))->isEnabled())
+        << "the kind is not defined in a list of one inspection's samples";
 
     // A new sample: the inspection's addressee, date and case officer come by themselves.
     auto* window = qobject_cast<TfrmEdtTsnLab*>(openedRecordWindow(samples));
