@@ -184,7 +184,7 @@ QWidget* TfrmEdtTsnLab::CreateInfoGroup()
     dbeSted = BoundEdit(dsoEdit, "dbeSted", QStringLiteral("STED"));
     form->addRow(QStringLiteral("Uttakssted:"), dbeSted);
     auto* readerRow = new QWidget(group);
-    readerRow->setMinimumHeight(26);
+    readerRow->setMinimumSize(150, 26);
     vxVurdAv = UserCodeLookUp(readerRow, dsoEdit, "vxVurdAv", QStringLiteral("VURDAV"));
     vxVurdAv->setGeometry(0, 0, 70, vxVurdAv->sizeHint().height());
     vxVurdAv->installEventFilter(this);
