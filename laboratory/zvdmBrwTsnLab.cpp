@@ -28,7 +28,7 @@ constexpr TLabListField kColumns[] = {
     {"Adressat", "Adressat", kStr, 35},
     {"STED", "Sted"},
     {"Prøvemateriale", "Prøvemateriale", kStr, 30},
-    {"EUKode", "EUKode", kStr, 4},
+    {"EUKode", "EUKode", kStr, 5, 4},
     {"V1", "V1"},
     {"V2", "V2"},
     {"V3", "V3"},
@@ -118,14 +118,16 @@ void TdmBrwTsnLab::tNmk24CalcFields(DataSet& sample)
 QString TdmBrwTsnLab::AddresseeName(const QString& virid)
 {
     QString name;
-    if (!virid.trimmed().isEmpty() && dmLookup)
+    if (!virid.trimmed().isEmpty() && dmLookup && dmLookup->tNMKAdrVirid->active())
         AdrName(virid, true, name);
-    return name;
+    return name.trimmed();
 }
 
+// The texts are computed for every row read, also while the module's tables
+// are still being opened: a table not open yet gives no text.
 QString TdmBrwTsnLab::MaterialText(const QString& materialTabId)
 {
-    if (materialTabId.trimmed().isEmpty())
+    if (materialTabId.trimmed().isEmpty() || !tMaterialer->active())
         return {};
     return tMaterialer->findKey(RightPos(materialTabId, 7), true) ? FieldText(*tMaterialer, "TEKST").trimmed()
                                                                    : QStringLiteral("Ikke tilordnet?");
@@ -133,7 +135,7 @@ QString TdmBrwTsnLab::MaterialText(const QString& materialTabId)
 
 QString TdmBrwTsnLab::MaterialEuCode(const QString& materialTabId)
 {
-    if (materialTabId.trimmed().isEmpty())
+    if (materialTabId.trimmed().isEmpty() || !tMaterialer->active())
         return {};
     return tMaterialer->findKey(RightPos(materialTabId, 7), true)
                ? TMaterialCode(FieldText(*tMaterialer, "PLSU")).EuCodeShown()
@@ -178,4 +180,41 @@ TSampleChange TdmBrwTsnLab::CopyAssessment(const QList<uint32_t>& recnos, const 
 {
     const QDate today = zv::sys::Clock::current().today();
     return ChangeSamples(recnos, [&](DataSet& sample) { a.ApplyTo(sample, today, true); });
+}
+
+// ---------------------------------------------------------------- listing
+
+QList<TSampleListing> TdmBrwTsnLab::Listing(const QList<uint32_t>& recnos)
+{
+    QList<TSampleListing> out;
+    tUpdate->refresh();
+    tNMk241->refresh();
+    for (const uint32_t recno : recnos) {
+        tUpdate->gotoRecNo(recno);
+        const DataSet& s = *tUpdate;
+        TSampleListing sample;
+        sample.Addressee = AddresseeName(FieldText(s, "VIRID"));
+        sample.Lines << qMakePair(QString(), QStringLiteral("Jrnlnr: ")
+                                                 + JournalNumberText(FieldText(s, "AAR"), PadRight(FieldText(s, "JRNLNR"), 4),
+                                                                     PadRight(FieldText(s, "PRONR"), 3)));
+        const QDate taken = s.field(QStringLiteral("TATTUT")).asDate();
+        sample.Lines << qMakePair(QString(), QStringLiteral("Tatt ut: ")
+                                                 + (taken.isValid() ? taken.toString(QStringLiteral("dd.MM.yyyy")) : QString()));
+        const QString reference = FieldText(s, "REFERANSE").trimmed();
+        sample.Lines << qMakePair(QString(), MaterialText(FieldText(s, "MATERIALE")) + QLatin1Char(' ')
+                                                 + (reference.isEmpty() ? QStringLiteral(" ")
+                                                                        : QLatin1Char('(') + reference + QLatin1Char(')')));
+        const QString prvid = RightPos(FieldText(s, "PRVID"), 7);
+        tNMk241->setScope(prvid, prvid);
+        for (tNMk241->first(); !tNMk241->eof(); tNMk241->next()) {
+            const QString analyse = FieldText(*tNMk241, "ANALYSE");
+            const QString name = tAnalyser->findKey(RightPos(analyse, 7), true) ? FieldText(*tAnalyser, "TEKST").trimmed()
+                                                                                 : analyse.trimmed();
+            sample.Lines << qMakePair(name, FieldText(*tNMk241, "RESULTAT").trimmed() + QLatin1Char(' ')
+                                                + FieldText(*tNMk241, "BENEVN").trimmed());
+        }
+        tNMk241->clearScope();
+        out << sample;
+    }
+    return out;
 }

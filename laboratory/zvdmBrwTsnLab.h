@@ -11,6 +11,16 @@
 
 #include "zvdmEdtTsnLab.h"
 
+#include <QPair>
+
+// One sample of the printed listing: the addressee's name, then rows of a
+// label and a text (the journal number, the date taken, the material, then
+// each analysis with its result and unit).
+struct TSampleListing {
+    QString Addressee;
+    QList<QPair<QString, QString>> Lines;
+};
+
 class TdmBrwTsnLab : public TdmEdtTsnLab {
     Q_OBJECT
 public:
@@ -31,6 +41,9 @@ public:
     TSampleChange UnlockForImport(const QList<uint32_t>& recnos);
     // The assessment copied to the samples, read today and locked.
     TSampleChange CopyAssessment(const QList<uint32_t>& recnos, const TSampleAssessment& assessment);
+
+    // The printed listing of the samples (by record number), in that order.
+    QList<TSampleListing> Listing(const QList<uint32_t>& recnos);
 
     // Computed texts of a sample (also used by the printed listing).
     QString AddresseeName(const QString& virid);

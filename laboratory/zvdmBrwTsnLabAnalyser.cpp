@@ -75,7 +75,7 @@ void TdmBrwTsnLabAnalyser::tNmk241CalcFields(DataSet& row)
     QString akkr;
     const QString analyse = FieldText(row, "ANALYSE");
     try {
-        if (!analyse.trimmed().isEmpty() && tAnalyser->findKey(RightPos(analyse, 7), true))
+        if (!analyse.trimmed().isEmpty() && tAnalyser->active() && tAnalyser->findKey(RightPos(analyse, 7), true))
             akkr = TAnalysisCode(FieldText(*tAnalyser, "PLSU"), FieldText(*tAnalyser, "DIVERSE")).Accredited()
                        ? QStringLiteral("Ja")
                        : QStringLiteral("Nei");

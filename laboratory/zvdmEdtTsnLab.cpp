@@ -260,7 +260,7 @@ void TdmEdtTsnLab::LabOriginText(QString& Text)
     if (!tNmk24->active() || tNmk24->isEmpty())
         return;
     const QString orgVirid = FieldText(*tNmk24, "ORG_VIRID");
-    if (orgVirid.trimmed().isEmpty())
+    if (orgVirid.trimmed().isEmpty() || !tNMkk51->active() || !tNmkk50->active())
         return;
     const QString labid = PadRight(FieldText(*tNmk24, "LABID"), 4);
     if (tNMkk51->findKey(labid + PadRight(orgVirid, 7), true)) {
@@ -369,4 +369,47 @@ TSampleChange TdmEdtTsnLab::CopyAssessmentToSeries(const QString& series, const 
             zv::sys::Dialogs::current().message(QStringLiteral("Kunne ikke låse posten i NMK24!"));
     }
     return result;
+}
+
+// ---------------------------------------------------------------- copies
+
+int TdmEdtTsnLab::CopyAnalyses(const QString& fromPrvid, const QString& toPrvid)
+{
+    const QString from = RightPos(fromPrvid, 7);
+    QStringList analyses;
+    tNMk2411->refresh();
+    tNMk2411->setScope(from, from);
+    for (tNMk2411->first(); !tNMk2411->eof(); tNMk2411->next())
+        analyses << FieldText(*tNMk2411, "ANALYSE");
+    tNMk2411->clearScope();
+    int made = 0;
+    for (const QString& analyse : analyses) {
+        try {
+            tTemp->append();
+            tTemp->field(QStringLiteral("PRVID")).setValue(RightPos(toPrvid, 7));
+            tTemp->field(QStringLiteral("ANALYSE")).setValue(analyse);
+            if (!LockSemaphore(true))
+                throw zv::db::Abort();
+            try {
+                QString usid, plass;
+                NextKey(*tTemp, QStringLiteral("USID"), usid, true, QStringLiteral("NMK2410"));
+                NextKeyInScope(*tTemp, QStringLiteral("PLASS"), plass, true, QStringLiteral("NMK2412"),
+                               RightPos(toPrvid, 7));
+                tTemp->field(QStringLiteral("USID")).setValue(usid);
+                tTemp->field(QStringLiteral("PLASS")).setValue(plass);
+            } catch (...) {
+                LockSemaphore(false);
+                throw;
+            }
+            LockSemaphore(false);
+            tTemp->post();
+            ++made;
+        } catch (const std::exception& e) {
+            if (tTemp->editing())
+                tTemp->cancel();
+            TraceFailure(QStringLiteral("TdmEdtTsnLab.CopyAnalyses"), e);
+            zv::sys::Dialogs::current().message(QStringLiteral("Kunne ikke låse posten i NMK241"));
+        }
+    }
+    return made;
 }

@@ -114,6 +114,12 @@ public:
     // is reported at once ("Kunne ikke låse posten i NMK24!") and left.
     TSampleChange CopyAssessmentToSeries(const QString& series, const TSampleAssessment& assessment,
                                          bool lockStatus);
+    // Gives sample `toPrvid` a row for every analysis of sample `fromPrvid`
+    // (the analysis only, no answer), each numbered under the semaphore as a
+    // new analysis is. A row that cannot be written is reported
+    // ("Kunne ikke låse posten i NMK241") and the others are made. The
+    // number of rows made.
+    int CopyAnalyses(const QString& fromPrvid, const QString& toPrvid);
     // The record numbers of the samples of a series, in series order.
     QList<uint32_t> SeriesRecords(const QString& series);
 

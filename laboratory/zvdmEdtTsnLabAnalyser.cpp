@@ -13,6 +13,7 @@
 #include "labtext/LabCodeFields.h"
 #include "labtext/LabResult.h"
 #include "sys/Clock.h"
+#include "sys/Dialogs.h"
 
 using zv::db::DataSet;
 using zv::db::DataSetEvent;
@@ -90,6 +91,11 @@ void TdmEdtTsnLabAnalyser::DataModuleCreate()
 
 void TdmEdtTsnLabAnalyser::tNmk241BeforePost(DataSet& row)
 {
+    // An analysis belongs to a sample: one that names none is never stored.
+    if (FieldText(row, "PRVID").trimmed().isEmpty()) {
+        zv::sys::Dialogs::current().warning(QStringLiteral("Analysen er ikke knyttet til en prøve og kan ikke lagres."));
+        throw zv::db::Abort();
+    }
     if (row.state() == DataSetState::Insert)
         NumberNewRow(row);
     for (const char* field : {"SVAR", "RESULTAT"}) {
@@ -97,6 +103,12 @@ void TdmEdtTsnLabAnalyser::tNmk241BeforePost(DataSet& row)
         if (typed.contains(QLatin1Char(',')))
             row.field(QString::fromLatin1(field)).setValue(TypedLabDecimal(typed));
     }
+    // An analysis chosen by hand shows the unit of its code.
+    const QString analyse = FieldText(row, "ANALYSE");
+    if (FieldText(row, "BENEVN").trimmed().isEmpty() && !analyse.trimmed().isEmpty()
+        && tAnalyser->findKey(RightPos(analyse, 7), true))
+        row.field(QStringLiteral("BENEVN"))
+            .setValue(TAnalysisCode(FieldText(*tAnalyser, "PLSU"), FieldText(*tAnalyser, "DIVERSE")).Unit());
     const QString svar = FieldText(row, "SVAR");
     if (svar.trimmed().isEmpty())
         return;
@@ -145,7 +157,7 @@ QChar TdmEdtTsnLabAnalyser::CheckRowLimits()
     LastNorm.clear();
     try {
         const std::optional<double> value = LabNumber(FieldText(*tNmk241, "RESULTAT"));
-        if (!value || !tNmk24->findKey(RightPos(FieldText(*tNmk241, "PRVID"), 7), true))
+        if (!value || !tNMk66->active() || !tNmk24->active() || !tNmk24->findKey(RightPos(FieldText(*tNmk241, "PRVID"), 7), true))
             return QLatin1Char(' ');
         const QString material = CodeOfTabId(*tNMk50, FieldText(*tNmk24, "MATERIALE"));
         const QString analysis = CodeOfTabId(*tAnalyser, FieldText(*tNmk241, "ANALYSE"));

@@ -3,12 +3,14 @@
 // samples (NMK241) with the tables an analysis refers to, and applies the
 // rules every store of an analysis follows:
 //
+//   - an analysis that names no sample is refused;
 //   - a new analysis gets its row id and its place within its sample (the
 //     next after the sample's last) under the semaphore, held until the row
 //     is on file; a refused semaphore aborts the post;
 //   - an analysis stored with an answer gets the answer's display form as
 //     its result, today as its date and the user as the one who entered it;
-//   - decimal commas in an answer or a result are stored as points.
+//   - decimal commas in an answer or a result are stored as points;
+//   - an analysis without a unit gets the unit of its analysis code.
 //
 // It also checks a result against the limit values of NMK66 (LabLimits.h).
 #pragma once

@@ -17,6 +17,8 @@ QWidget* NarrowRow(QWidget* control, int width)
     layout->addWidget(control);
     layout->addStretch();
     row->setMinimumHeight(control->sizeHint().height());
+    // A lookup edit names its code in a label beside it, on the row it now has.
+    if (auto* lookUp = qobject_cast<TVxLookUp*>(control)) lookUp->LookupTyped();
     return row;
 }
 

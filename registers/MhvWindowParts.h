@@ -15,7 +15,7 @@ class DataSource;
 }
 
 // A control that keeps its own width; the rest of the row is left to the
-// label a lookup edit shows beside it.
+// label a lookup edit shows beside it (and shows from now on).
 QWidget* NarrowRow(QWidget* control, int width);
 
 // A lookup edit on `field` for codes of kind `kind` of the code table ("I"

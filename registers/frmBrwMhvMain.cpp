@@ -1,6 +1,6 @@
 #include "frmBrwMhvMain.h"
 
-#include "ListReadRight.h"
+#include "framework/ListReadRight.h"
 #include "MhvSampleAssignment.h"
 #include "MhvWindowParts.h"
 #include "frmEdtMhvMain.h"

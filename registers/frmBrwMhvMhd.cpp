@@ -1,6 +1,6 @@
 #include "frmBrwMhvMhd.h"
 
-#include "ListReadRight.h"
+#include "framework/ListReadRight.h"
 #include "MhvPanelCaption.h"
 #include "frmEdtMhvMhd.h"
 #include "zvdmBrwMhvMhd.h"

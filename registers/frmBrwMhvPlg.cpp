@@ -1,6 +1,6 @@
 #include "frmBrwMhvPlg.h"
 
-#include "ListReadRight.h"
+#include "framework/ListReadRight.h"
 #include "MhvPanelCaption.h"
 #include "frmEdtMhvPlg.h"
 #include "zvdmBrwMhvPlg.h"

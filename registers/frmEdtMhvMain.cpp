@@ -180,8 +180,11 @@ void TfrmEdtMhvMain::CreatePages()
     acProver = new QAction(QStringLiteral("Tilordne prøver"), this);
     acProver->setObjectName(QStringLiteral("acProver"));
     connect(acProver, &QAction::triggered, this, [this] { AssignSamples(); });
-    QMenu* data = menuBar()->addMenu(QStringLiteral("Data"));
+    // "Data" stands before the help menu.
+    auto* data = new QMenu(QStringLiteral("Data"), menuBar());
     data->setObjectName(QStringLiteral("mnuData"));
+    const QList<QAction*> menus = menuBar()->actions();
+    menuBar()->insertMenu(menus.isEmpty() ? nullptr : menus.last(), data);
     data->addAction(acProver);
     connect(dsoEdit, &zv::db::DataSource::stateChange, this, [this] {
         const DataSet* ds = EditTable();

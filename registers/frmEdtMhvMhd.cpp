@@ -28,7 +28,7 @@ TfrmEdtMhvMhd::TfrmEdtMhvMhd(QWidget* owner) : TfrmEdit(owner)
     PrimaryKey = QStringLiteral("NMKMHD");
     CreateModule();
     CreateControls();
-    resize(560, 380);
+    resize(720, 420);
 }
 
 void TfrmEdtMhvMhd::CreateModule()

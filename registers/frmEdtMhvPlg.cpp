@@ -44,7 +44,7 @@ TfrmEdtMhvPlg::TfrmEdtMhvPlg(QWidget* owner) : TfrmEdit(owner)
     PrimaryKey = QStringLiteral("NMKMHP");
     CreateModule();
     CreateControls();
-    resize(640, 600);
+    resize(720, 620);
 }
 
 void TfrmEdtMhvPlg::CreateModule()
@@ -158,7 +158,10 @@ void TfrmEdtMhvPlg::PrintRecord()
     auto text = [t](const char* field) { return t->field(QString::fromLatin1(field)).asString().trimmed(); };
     auto date = [t](const char* field) { return DateText(t->field(QString::fromLatin1(field)).asDate()); };
     PrintWinLine(QStringLiteral("%"), windowTitle());
-    PrintWinLine(QStringLiteral("Bedrift"), module_->AddresseeBlock());
+    // The addressee's name on the labelled row, its address on rows of their own.
+    const QStringList block = module_->AddresseeBlock().split(QLatin1Char('\n'));
+    PrintWinLine(QStringLiteral("Bedrift"), block.value(0));
+    for (qsizetype i = 1; i < block.size(); ++i) PrintWinLine(QString(), block.at(i));
     PrintWinLine(QStringLiteral("Tilsynsdato.:"), DateText(module_->InspectionDate()));
     PrintWinLine(QStringLiteral("=="), QStringLiteral("Forhåndsvarsel / Pålegg:"));
     PrintWinLine(QStringLiteral("Forholdet gjelder:"), text("GJELDER"));

@@ -9,7 +9,7 @@ using zv::db::Field;
 namespace {
 
 constexpr TListField kFields[] = {
-    {"DATO", "Dato"},       {"KODE", "Kode"},       {"Analyse", "Undersøkelse", 30, 30}, {"SVAR", "Svar"},
+    {"DATO", "Dato", 11},       {"KODE", "Kode", 6},       {"Analyse", "Undersøkelse", 30, 30}, {"SVAR", "Svar"},
     {"BENEVN", "Benevning"}, {"GJELDER", "GJELDER"}, {"UTFORTAV", "Utført av"},           {"MHDID", ""},
     {"TSNID", ""},          {"MERKNAD", ""},
 };

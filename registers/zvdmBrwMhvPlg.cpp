@@ -10,9 +10,9 @@ using zv::db::Field;
 namespace {
 
 constexpr TListField kFields[] = {
-    {"GJELDER", "Gjelder", 30},       {"FHVDATO", "Forhåndsvarslet"},    {"FRISTFHV", "Uttalesesfrist"},
-    {"FRIST", "Utbedringsfrist"},     {"VedtakText", "Vedtak", 0, 15},   {"VEDTDATO", "Vedtaksdato"},
-    {"ResultatText", "Resultat", 0, 15}, {"RESDATO", "Dato"},           {"Virkemiddel", "Virkemiddel", 0, 15},
+    {"GJELDER", "Gjelder", 30},       {"FHVDATO", "Forhåndsvarslet", 11},    {"FRISTFHV", "Uttalesesfrist", 11},
+    {"FRIST", "Utbedringsfrist", 11},     {"VedtakText", "Vedtak", 0, 15},   {"VEDTDATO", "Vedtaksdato", 11},
+    {"ResultatText", "Resultat", 0, 15}, {"RESDATO", "Dato", 11},           {"Virkemiddel", "Virkemiddel", 0, 15},
     {"PLGID", ""},                    {"TSNID", ""},                     {"KONKL", ""},
     {"VEDTAK", ""},                   {"RESULTAT", ""},                  {"MIDDEL", ""},
 };

@@ -13,10 +13,10 @@ namespace {
 
 // The list's columns, then the fields of NMKMHT it reads without showing them.
 constexpr TListField kFields[] = {
-    {"REKV", "Rekv", 0, 0, 6, "VIRID", "REKV"},
+    {"REKV", "Rekv", 8, 0, 6, "VIRID", "REKV"},
     {"NAVN", "Navn", 0, 0, 30, "VIRID", "NAVN"},
     {"GJELDER", "Gjelder", 15},
-    {"TSNDATO", "Dato"},
+    {"TSNDATO", "Dato", 11},
     {"OMRADE", "Område", 30},
     {"SAKSBEH", "Saksbeh"},
     {"PROSJEKT", "Prosjekt"},

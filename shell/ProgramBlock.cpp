@@ -2,11 +2,13 @@
 
 #include "frmStartup.h"
 #include "zvmain.h"
+#include "zvsetup.h"
 
 #include "archive/ArchiveWindows.h"
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
 #include "framework/RecordWindowRegistry.h"
+#include "laboratory/Laboratory.h"
 #include "laboratory/zvDmLabOppslag.h"
 #include "framework/Wait.h"
 #include "framework/uHelp.h"
@@ -62,6 +64,12 @@ void InitialiseApplication(QApplication& app)
     InstallRecordWindows();
     InstallRegisterWindows();
     InstallArchiveWindows();
+    InstallLaboratoryWindows();
+    SetLabSettingsOpener([](QWidget*) {
+        auto* main = qobject_cast<TfrmMain1*>(TfrmMain::Instance());
+        if (main && main->Setup())
+            main->ShowSetupPage(main->Setup()->TabSheetLabData);
+    });
     InstallQueryBusyWindow();
     QApplication::processEvents();
 }

@@ -140,6 +140,15 @@ void TfrmMain1::ShowSetupBeforeLogin(QWidget* page)
     setup->StartupMode = false;
 }
 
+void TfrmMain1::ShowSetupPage(QWidget* page)
+{
+    TfrmSetup1* setup = Setup();
+    if (!setup)
+        return;
+    setup->PageControl1->setCurrentWidget(page);
+    setup->exec();
+}
+
 void TfrmMain1::AskForMissingSettings()
 {
     if (!FolderExists(LocalPath) && Setup()) {

@@ -32,6 +32,9 @@ public:
     void Innstillinger1Click() override;
 
     TfrmSetup1* Setup() const;
+    // The settings dialog shown on `page` (the laboratory asks for its
+    // receiving addressees on the lab-data page).
+    void ShowSetupPage(QWidget* page);
 
     // The pages "MHV" and "Laboratorium" and the area actions by the rights
     // of the user who logged in (and the extended menu for the laboratory).

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/zvTableConst.h"
+#include "labtext/LabCodeFields.h"
 #include "printing/Layouts.h"
 
 #include "xbase/CodePage.h"
@@ -256,29 +257,44 @@ inline void AddCodes(const QString& folder)
         add("I", QString::fromLatin1(o[0]), QString::fromUtf8(o[1]), QString::fromUtf8(o[2]),
             password() + QString(12, QLatin1Char('9')));
 
-    // Analyses: PLSU holds the unit (1-8), the method (32-39) and the
-    // accreditation mark (40); DIVERSE position 30 the footnote.
-    const char* analyses[][5] = {{"1101", "Koliforme bakterier", "/100 ml", "M1101", "A"},
-                                 {"1102", "E. coli", "/100 ml", "M1101", "A"},
-                                 {"1103", "Intestinale enterokokker", "/100 ml", "M1103", "A"},
-                                 {"1104", "Kimtall 22 °C", "/ml", "M1104", "A"},
-                                 {"1105", "Clostridium perfringens", "/100 ml", "M1105", " "},
-                                 {"1201", "Farge", "mg Pt/l", "M1201", "A"},
-                                 {"1202", "Turbiditet", "FNU", "M1202", "A"},
-                                 {"1203", "pH", "", "M1203", "A"},
-                                 {"1204", "Konduktivitet", "mS/m", "M1204", " "},
-                                 {"1301", "Jern", "µg/l", "M1301", " "},
-                                 {"1302", "Mangan", "µg/l", "M1301", " "},
-                                 {"1401", "Listeria monocytogenes", "/25 g", "M1401", "A"},
-                                 {"1402", "Salmonella", "/25 g", "M1402", "A"},
-                                 {"9801", "Intern kontrollprøve", "", "", " "}};
-    for (const auto& a : analyses) {
-        const QString plsu = QString::fromUtf8(a[2]).leftJustified(31) + QString::fromLatin1(a[3]).leftJustified(8) +
-                             QString::fromLatin1(a[4]);
-        QString diverse(30, QLatin1Char(' '));
-        if (QByteArray(a[0]) == "1105" || QByteArray(a[0]) == "1301" || QByteArray(a[0]) == "1302")
-            diverse[29] = QByteArray(a[0]) == "1105" ? QLatin1Char('1') : QLatin1Char('2');
-        add("E", QString::fromLatin1(a[0]), QString::fromUtf8(a[1]), plsu, diverse);
+    // Analyses: the unit, the number format of answers, the method and the
+    // accreditation mark ("J") in PLSU, the detection limit and the footnote
+    // in DIVERSE, each at its position (TAnalysisCode).
+    struct DemoAnalysis {
+        const char* kode;
+        const char* tekst;
+        const char* unit;
+        const char* format;
+        const char* method;
+        bool accredited;
+        const char* detection;
+        const char* footnote;
+    };
+    const DemoAnalysis analyses[] = {
+        {"1101", "Koliforme bakterier", "/100 ml", "999", "M1101", true, "<1", ""},
+        {"1102", "E. coli", "/100 ml", "999", "M1101", true, "<1", ""},
+        {"1103", "Intestinale enterokokker", "/100 ml", "999", "M1103", true, "<1", ""},
+        {"1104", "Kimtall 22 °C", "/ml", "99+9", "M1104", true, "", ""},
+        {"1105", "Clostridium perfringens", "/100 ml", "999", "M1105", false, "<1", "1"},
+        {"1201", "Farge", "mg Pt/l", "999", "M1201", true, "<2", ""},
+        {"1202", "Turbiditet", "FNU", "99.99", "M1202", true, "<0.1", ""},
+        {"1203", "pH", "", "99.9", "M1203", true, "", ""},
+        {"1204", "Konduktivitet", "mS/m", "999.9", "M1204", false, "", ""},
+        {"1301", "Jern", "µg/l", "9999", "M1301", false, "<10", "2"},
+        {"1302", "Mangan", "µg/l", "999", "M1301", false, "<2", "2"},
+        {"1401", "Listeria monocytogenes", "/25 g", "!", "M1401", true, "", ""},
+        {"1402", "Salmonella", "/25 g", "!", "M1402", true, "", ""},
+        {"9801", "Intern kontrollprøve", "", "", "", false, "", ""},
+    };
+    for (const DemoAnalysis& a : analyses) {
+        TAnalysisCode code;
+        code.SetUnit(QString::fromUtf8(a.unit));
+        code.SetNumberFormat(QString::fromLatin1(a.format));
+        code.SetMethod(QString::fromLatin1(a.method));
+        code.SetAccredited(a.accredited);
+        code.SetDetectionLimit(QString::fromLatin1(a.detection));
+        code.SetFootnote(QString::fromLatin1(a.footnote));
+        add("E", QString::fromLatin1(a.kode), QString::fromUtf8(a.tekst), code.Plsu(), code.Diverse());
     }
     const char* methods[][2] = {{"M1101", "NS-EN ISO 9308-1"},  {"M1103", "NS-EN ISO 7899-2"},
                                 {"M1104", "NS-EN ISO 6222"},    {"M1105", "NS-EN ISO 14189"},

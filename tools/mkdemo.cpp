@@ -19,6 +19,7 @@
 #include "DemoAddressees.h"
 #include "DemoArchive.h"
 #include "DemoInspections.h"
+#include "DemoLaboratory.h"
 #include "DemoReports.h"
 
 #include "core/dmSysDatasettings.h"
@@ -272,6 +273,7 @@ int main(int argc, char** argv)
             demo::AddArchiveDemo(folder, NextTabId(folder));
             demo::AddInspectionDemo(folder, NextTabId(folder));
             demo::AddAddresseeDemo(folder, NextTabId(folder));
+            demo::AddLaboratoryDemo(folder, NextTabId(folder));
             AddOfficeSettings(folder);
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);

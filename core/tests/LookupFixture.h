@@ -136,6 +136,8 @@ protected:
                     t.setValue(rec, i, xb::Value::date(xb::julianFromYmd(std::stoi(value.substr(0, 4)),
                                                                           std::stoi(value.substr(4, 2)),
                                                                           std::stoi(value.substr(6, 2)))));
+                else if (f.type == 'N' || f.type == 'F')
+                    t.setValue(rec, i, xb::Value::number(std::stod(value)));
                 else
                     t.setValue(rec, i, xb::Value::chars(xb::fromUtf8(value, xb::CodePage::Cp850)));
             }

@@ -113,16 +113,18 @@ TEST(mkdemo, MakesAFolderForAFirstStart)
     // Besides them the code table holds the demo practice's records (case
     // officers, analyses, ...) and no setting but the office's own: its
     // name, its addressee, the host municipality (Ringerike) and county, so
-    // the first start asks for neither, and its inspection (MHV) and
-    // laboratory parts switched on.
+    // the first start asks for neither, its inspection (MHV) and
+    // laboratory parts switched on, the customers that receive the samples
+    // of inspections and of the food inspection, and the limit values in use.
     std::vector<std::string> settings;
     for (bool ok = nmk50->first(); ok; ok = nmk50->next())
         if (nmk50->record().fieldValue(s.find("T")).str == "*")
             settings.push_back(nmk50->record().fieldValue(s.find("KODE")).str + "="
                                + nmk50->record().fieldValue(s.find("TEKST")).str.substr(0, 4));
-    EXPECT_EQ(settings, (std::vector<std::string>{"FYLKEN=33  ", "IDENT =3305", "KONNAV=Ring", "KONTOR=9000",
+    EXPECT_EQ(settings, (std::vector<std::string>{"FYLKEN=33  ", "GRENSE=J   ", "IDENT =3305", "KONNAV=Ring",
+                                                  "KONTOR=9000", "LABKUN=1001",
                                                   "MASTER=" + master.captured(1).left(4).toStdString(),
-                                                  "USELAB=J   ", "USEMHV=J   "}));
+                                                  "MHVKUN=9000", "USELAB=J   ", "USEMHV=J   "}));
 
     const zv::sys::IniFile iniFile(ini);
     EXPECT_EQ(iniFile.readString(QStringLiteral("Data"), QStringLiteral("DataPath")), data);
@@ -215,6 +217,61 @@ TEST(mkdemo, FillsTheInspectionsWithUniqueKeys)
     }
     EXPECT_GE(orders.size(), 6u);
     EXPECT_GE(open, 2);
+}
+
+// The demo samples are consistent: ids unique, analyses of samples on file,
+// materials and analyses by the ids of their code records, samples of an
+// inspection linked to one, own samples numbered within their year, and some
+// results outside the limits the folder holds.
+TEST(mkdemo, FillsTheLaboratorySamplesConsistently)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("demo"));
+    ASSERT_EQ(RunMkdemo({data, QStringLiteral("--ini"), dir.filePath(QStringLiteral("ekovdata.ini"))}).exitCode, 0);
+    zv::testing::bindUpThroughRegistration();
+    std::map<std::string, std::string> codeOfId;   // TABID -> T + KODE
+    std::set<std::string> settings;
+    for (const auto& r : Rows(data, "NMK50", {"T", "KODE", "TABID"})) {
+        codeOfId[r[2]] = r[0] + r[1];
+        if (r[0] == "*") settings.insert(r[1]);
+    }
+    EXPECT_TRUE(settings.count("MHVKUN") && settings.count("LABKUN")) << "the customers of the kinds";
+    std::set<std::string> inspections;
+    for (const auto& r : Rows(data, "NMKMHT", {"TSNID"})) inspections.insert(r[0]);
+
+    std::set<std::string> samples, journals;
+    int ofInspections = 0;
+    for (const auto& r : Rows(data, "NMK24", {"PRVID", "MATERIALE", "LINKID", "TYPE", "LABID", "AAR", "JRNLNR", "PRONR"})) {
+        EXPECT_TRUE(samples.insert(r[0]).second) << r[0];
+        EXPECT_EQ(codeOfId[r[1]].substr(0, 1), "D") << r[0];
+        if (r[2] != "       ") {
+            EXPECT_TRUE(inspections.count(r[2])) << r[0];
+            EXPECT_EQ(r[3], "3") << r[0];
+            ++ofInspections;
+        }
+        EXPECT_TRUE(journals.insert(r[4] + r[5] + r[6] + r[7]).second) << "journal number twice: " << r[0];
+    }
+    EXPECT_GE(samples.size(), 20u);
+    EXPECT_GE(ofInspections, 5);
+
+    std::set<std::string> rows;
+    std::map<std::string, int> coliforms;   // PRVID -> count, for DV
+    for (const auto& r : Rows(data, "NMK241", {"USID", "PRVID", "ANALYSE", "SVAR", "RESULTAT"})) {
+        EXPECT_TRUE(rows.insert(r[0]).second) << r[0];
+        EXPECT_TRUE(samples.count(r[1])) << r[0];
+        EXPECT_EQ(codeOfId[r[2]].substr(0, 1), "E") << r[0];
+        EXPECT_NE(r[4], std::string(15, ' ')) << "a result for every answer: " << r[0];
+        if (codeOfId[r[2]] == "E1101  ") coliforms[r[1]] = std::atoi(r[4].c_str());
+    }
+    EXPECT_GE(rows.size(), 60u);
+    // Coliforms allow none in drinking water; some samples have them.
+    bool limit = false;
+    for (const auto& r : Rows(data, "NMK66", {"MATERIALE", "ANALYSE"})) limit = limit || (r[0] == "DV    " && r[1] == "1101");
+    EXPECT_TRUE(limit);
+    int over = 0;
+    for (const auto& [prvid, count] : coliforms) over += count > 0;
+    EXPECT_GE(over, 2);
 }
 
 // The demo register holds a few dozen addressees of each kind, each of them

@@ -19,6 +19,11 @@
 #include <memory>
 #include <optional>
 
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '{' << list.join(QStringLiteral("}, {")).toStdString() << '}';
+}
+
 namespace labtest {
 
 using zv::testing::Row;

@@ -98,6 +98,16 @@ TEST_F(AnalysisModule, ANewAnalysisIsNumberedWithinItsSampleAndGetsTheDisplayFor
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
+TEST_F(AnalysisModule, AnAnalysisOfNoSampleIsNeverStored)
+{
+    zv::sys::TestDialogs dialogs;
+    auto module = openModule<TdmEdtTsnLabAnalyser>();
+    EXPECT_THROW(storeAnalysis(*module, "", "     12", "7.1"), zv::db::Abort);
+    module->tNmk241->cancel();
+    EXPECT_TRUE(columnOf("NMK241", "USID").empty());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Analysen er ikke knyttet til en prøve og kan ikke lagres.")});
+}
+
 TEST_F(AnalysisModule, ARefusedSemaphoreStoresNoAnalysis)
 {
     zv::sys::TestDialogs dialogs;

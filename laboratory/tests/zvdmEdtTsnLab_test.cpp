@@ -240,13 +240,27 @@ TEST_F(SampleModule, TwoWorkstationsNumberingAtOnceNeverShareAnIdOrAJournalNumbe
 
 TEST_F(SampleModule, AListOfInspectionSamplesShowsThatKindAndStampsANewSampleFromTheInspection)
 {
-    appendTo("NMK24", {{{"PRVID", "      1"}, {"TYPE", "3"}, {"AAR", "26"}, {"JRNLNR", "   1"}},
-                       {{"PRVID", "      2"}, {"TYPE", "2"}, {"AAR", "26"}, {"JRNLNR", "   2"}},
-                       {{"PRVID", "      3"}, {"TYPE", "3"}, {"AAR", "26"}, {"JRNLNR", "   3"}}});
+    appendTo("NMK24", {{{"PRVID", "      1"}, {"TYPE", "3"}, {"AAR", "26"}, {"JRNLNR", "   1"}, {"PRONR", "  1"},
+                        {"MATERIALE", "     51"}, {"VIRID", "0100110"}},
+                       {{"PRVID", "      2"}, {"TYPE", "2"}, {"AAR", "26"}, {"JRNLNR", "   2"}, {"PRONR", "  1"}},
+                       {{"PRVID", "      3"}, {"TYPE", "3"}, {"AAR", "26"}, {"JRNLNR", "   3"}, {"PRONR", "  1"},
+                        {"MATERIALE", "     99"}}});
     zv::sys::TestDialogs dialogs;
+    openLookup();
     auto list = openModule<TdmBrwTsnLab>(skMhv);
     TableDataSet& s = *list->tNmk24;
     EXPECT_EQ(s.recordCount(), 2);
+    // The list's texts, computed from the first row read on.
+    QStringList texts;
+    for (s.first(); !s.eof(); s.next())
+        texts << QStringList{s.field(QStringLiteral("Adressat")).asString(), s.field(QStringLiteral("Prøvemateriale")).asString(),
+                             s.field(QStringLiteral("EUKode")).asString(), s.field(QStringLiteral("Journalnummer")).asString(),
+                             s.field(QStringLiteral("Opprdagsgiver")).asString()}
+                     .join(QLatin1Char('|'));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Krøderen Camping|Drikkevann|A010|26/   1-  1|MHV"),
+                                  QStringLiteral("|Ikke tilordnet?|INGEN|26/   3-  1|MHV")}));
+    EXPECT_FALSE(s.field(QStringLiteral("V1")).visible()) << "MHV samples are not assessed";
+    EXPECT_FALSE(s.field(QStringLiteral("Opprdagsgiver")).visible());
 
     s.append();
     EXPECT_EQ(s.field(QStringLiteral("TYPE")).asString(), QStringLiteral("3"));

@@ -117,6 +117,8 @@ TEST_F(InspectionRecord, AKindOfOlderDataShowsAnEmptyChoiceAndTheRecordPageNames
     TestDialogs dialogs;
     open("TSNID", "     11");
     EXPECT_EQ(part<TDBVlxComboBox>("dbcGjelder")->currentText(), QString());
+    EXPECT_EQ(part<TVxDbLookUp>("edAdressat")->LabelText(), QStringLiteral("Bakeriet på Torget AS avd. Hønefoss"));
+    EXPECT_EQ(part<TVxDbLookUp>("edSaksbeh")->LabelText(), QStringLiteral("Kari Bakken Holm"));
     EXPECT_EQ(part<QPlainTextEdit>("mmMerknad")->toPlainText(), QStringLiteral("Første linje\nAndre linje"));
     const QString page = printed([this] { action(form(), "acPrint")->trigger(); });
     for (const char* text : {"MHV-Tilsyn", "Tilsyn:", "Bedrift", "100105 Bakeriet på Torget AS avd. Hønefoss",

@@ -1,6 +1,6 @@
 // For tests: what a user does in the main window, through the window's own
-// parts: a click on an outlook item, text typed key by key, a window made
-// the one the keyboard goes to.
+// parts: the login, a click on an outlook item, text typed key by key, a
+// window made the one the keyboard goes to.
 #pragma once
 
 #include "shell/zvmain.h"
@@ -12,7 +12,26 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
 namespace zv::test {
+
+// The main window after a login of ABC (Anne B. Carlsen) with every right
+// but those given, shown.
+inline std::unique_ptr<TfrmMain1> LoggedInMainWindow(std::initializer_list<std::pair<TKind, uint8_t>> rights = {})
+{
+    auto main = std::make_unique<TfrmMain1>();
+    main->Sec()->UserCode = QStringLiteral("ABC");
+    main->Sec()->UserName = QStringLiteral("Anne B. Carlsen");
+    main->Sec()->Rights.fill(0xFF);
+    for (const auto& [kind, bits] : rights) main->Sec()->Rights[size_t(kind)] = bits;
+    main->ApplyRights();
+    main->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    return main;
+}
 
 // A click on the outlook item of `action`, on its page.
 inline void ClickOutlookItem(TfrmMain1& main, const char* action)

@@ -1,7 +1,7 @@
 #include "ListReadRight.h"
 
-#include "framework/uFormServices.h"
-#include "framework/uFrmBrowse.h"
+#include "uFormServices.h"
+#include "uFrmBrowse.h"
 
 #include "core/uGlobals.h"
 

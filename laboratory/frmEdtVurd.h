@@ -1,0 +1,51 @@
+// TfrmEdtVurd ("Prøvevurdering/detaljer"): the assessment window of the
+// sample list, a small tool window that stays on top. Its five assessments,
+// the decision box and "Lest/vurdert av:" stand on the list's current sample;
+// choosing an assessment makes the user the one who assessed it. "&Oppdater"
+// gives the marked samples the assessment, "Oppdater &alle" the whole series
+// (the list's UpdateAssessment with 1 or 8); both only while the sample is
+// being edited. "&Lukk" hides the window.
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QPushButton;
+class TDBVlxComboBox;
+class TVxDbLookUp;
+
+namespace zv::db {
+class DataSet;
+class DataSource;
+}
+
+class TfrmEdtVurd : public QWidget {
+    Q_OBJECT
+public:
+    // `update`: the list's UpdateAssessment.
+    TfrmEdtVurd(QWidget* owner, std::function<void(int mode)> update);
+
+    // Binds the window to the list's dataset (when it is shown).
+    void BindTo(zv::db::DataSet* dataSet);
+    // Enables the update buttons by the state of the list's row.
+    void UpdateButtons();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateControls();
+    void AssessmentChosen();
+
+    std::function<void(int)> update_;
+    zv::db::DataSource* dsoVurd = nullptr;
+    std::array<TDBVlxComboBox*, 5> cbV{};
+    QCheckBox* cbVedtak = nullptr;
+    TVxDbLookUp* vxVurdAv = nullptr;
+    QPushButton* btnOppdater = nullptr;
+    QPushButton* btnOppdaterAlle = nullptr;
+    QPushButton* btnLukk = nullptr;
+};

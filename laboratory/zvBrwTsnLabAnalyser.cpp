@@ -1,0 +1,165 @@
+#include "zvBrwTsnLabAnalyser.h"
+
+#include "LabGridMarks.h"
+#include "zvEdtTsnLabAnalyser.h"
+#include "zvdmBrwTsnLabAnalyser.h"
+
+#include "framework/ListReadRight.h"
+
+#include "core/uGlobals.h"
+#include "core/uTraceList.h"
+
+#include "db/DataSource.h"
+#include "db/GridModel.h"
+#include "db/TableDataSet.h"
+#include "sys/Dialogs.h"
+
+#include "db/EditMask.h"
+#include "labtext/LabResult.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolBar>
+
+namespace {
+
+// The answer cell in speed edit: typed through the mask of the row's
+// analysis, a decimal comma stored as a point, written through the list's
+// speed edit (rights, lock, audit) as every other cell is.
+class TAnswerDelegate : public QStyledItemDelegate {
+public:
+    TAnswerDelegate(TfrmBrwTsnLabAnalyser* list, std::function<QString()> mask)
+        : QStyledItemDelegate(list), list_(list), mask_(std::move(mask))
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* edit = new QLineEdit(parent);
+        edit->setObjectName(QStringLiteral("edSvar"));
+        edit->setMaxLength(5);
+        mask_current_ = zv::db::EditMask::parse(mask_());
+        edit->setInputMask(mask_current_.inputMask());
+        connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+            if (text.contains(QLatin1Char(','))) {
+                const int at = edit->cursorPosition();
+                edit->setText(TypedLabDecimal(text));
+                edit->setCursorPosition(at);
+            }
+        });
+        return edit;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* edit = static_cast<QLineEdit*>(editor);
+        const QString stored = index.data(zv::db::GridModel::ValueRole).toString();
+        edit->setText(mask_current_.empty() ? stored : mask_current_.shown(stored));
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        auto* edit = static_cast<QLineEdit*>(editor);
+        const QString typed = mask_current_.empty() ? edit->text() : mask_current_.stored(edit->displayText());
+        list_->SpeedEditWrite(index.row(), index.column(), TypedLabDecimal(typed));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(watched);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                list_->SpeedEditEnter();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
+private:
+    TfrmBrwTsnLabAnalyser* list_;
+    std::function<QString()> mask_;
+    mutable zv::db::EditMask mask_current_;
+};
+
+} // namespace
+
+TfrmBrwTsnLabAnalyser::TfrmBrwTsnLabAnalyser(QWidget* parent) : TfrmBrowse(parent)
+{
+    setObjectName(QStringLiteral("frmBrwTsnLabAnalyser"));
+    setWindowTitle(QStringLiteral("Analyser"));
+    Kind = akBedrift;
+    RequireReadRight(*this);
+    CreateModule();
+    CreateMoveButtons();
+}
+
+TdmBrwTsnLabAnalyser* TfrmBrwTsnLabAnalyser::Module() const
+{
+    return static_cast<TdmBrwTsnLabAnalyser*>(DataModule);
+}
+
+void TfrmBrwTsnLabAnalyser::CreateModule()
+{
+    auto* dm = static_cast<TdmBrwTsnLabAnalyser*>(CreateDataModule(
+        [](QObject* owner) { return new TdmBrwTsnLabAnalyser(owner); }, QStringLiteral("dmBrwTsnLabAnalyser")));
+    dm->DoCreate();
+    SetListDataSet(dm->tNmk241);
+    EditFormClass = [](TfrmBrowse* owner) -> TfrmEdit* { return new TfrmEdtTsnLabAnalyser(owner); };
+    PrimaryKey = QStringLiteral("NMK2410");
+    const int mark = gridModel->columns().indexOf(QStringLiteral("Merk"));
+    if (mark >= 0)
+        dbgBrowse->setItemDelegateForColumn(mark, new TLabMarkDelegate(LimitMarkPicture, this));
+    const int answer = gridModel->columns().indexOf(QStringLiteral("SVAR"));
+    if (answer >= 0)
+        dbgBrowse->setItemDelegateForColumn(answer, new TAnswerDelegate(this, [dm] { return dm->CurrentAnswerMask(); }));
+    connect(dsoBrowse, &zv::db::DataSource::dataChange, this, [this](zv::db::Field* f) {
+        if (!f) FollowRow();
+    });
+}
+
+void TfrmBrwTsnLabAnalyser::CreateMoveButtons()
+{
+    const QString hint = QStringLiteral("Flytt analysen opp eller ned");
+    acUp = new QAction(style()->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("Flytt opp"), this);
+    acUp->setObjectName(QStringLiteral("acFlyttOpp"));
+    acDown = new QAction(style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Flytt ned"), this);
+    acDown->setObjectName(QStringLiteral("acFlyttNed"));
+    for (QAction* a : {acUp, acDown}) {
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+        tbBrowse->addAction(a);
+    }
+    connect(acUp, &QAction::triggered, this, [this] { MoveAnalysis(-1); });
+    connect(acDown, &QAction::triggered, this, [this] { MoveAnalysis(+1); });
+}
+
+void TfrmBrwTsnLabAnalyser::MoveAnalysis(int direction)
+{
+    TdmBrwTsnLabAnalyser* dm = Module();
+    if (!dm || !FormHasRight(Kind, rtChange))
+        return;
+    try {
+        dm->MoveAnalysis(direction);
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Flytt analyse i ") + objectName(), e);
+        zv::sys::Dialogs::current().message(QStringLiteral("Analysen ble ikke flyttet:\r") + QString::fromUtf8(e.what()));
+    }
+}
+
+// The grid's hint is the laboratory's own view of the row.
+void TfrmBrwTsnLabAnalyser::FollowRow()
+{
+    TdmBrwTsnLabAnalyser* dm = Module();
+    if (!dm || !dm->tNmk241->active())
+        return;
+    QString hint;
+    if (!dm->tNmk241->isEmpty())
+        dm->LabAnalysisText(hint);
+    dbgBrowse->setToolTip(hint);
+}
