@@ -350,6 +350,11 @@ void TGridManager::DockIntoMain(QWidget* form)
         connect(form, &QObject::destroyed, bar, [guard] { delete guard.data(); });
         movedToolBars_.insert(form, bar);
     }
+    // One list fills the panel at a time, and only its tool bar is shown,
+    // whichever window was active before.
+    for (const QPointer<QToolBar>& other : std::as_const(movedToolBars_))
+        if (other && other != bar && other->parentWidget() == tools)
+            other->hide();
     bar->show();
 }
 

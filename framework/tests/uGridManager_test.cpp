@@ -294,6 +294,16 @@ TEST_F(GridManagerTest, AnotherAreaListHidesTheToolBarOfTheActiveOne)
     EXPECT_EQ(ActionLinkTarget(main->printItem), first->acPrint);
 }
 
+TEST_F(GridManagerTest, AnAreaListOpenedWhileAFloatingListIsActiveStillHidesTheDockedToolBar)
+{
+    FakeListWindow* first = openArea(QStringLiteral("frmBrwSak"));
+    auto* floating = manager->ShowForm<FakeListWindow>(main.get(), true, nullptr, QStringLiteral("frmBrwLab"));
+    manager->SetActiveForm(floating);
+    FakeListWindow* second = openArea(QStringLiteral("frmAdrBrowseMain"));
+    EXPECT_FALSE(first->tbBrowse->isVisibleTo(main.get()));
+    EXPECT_TRUE(second->tbBrowse->isVisibleTo(main.get()));
+}
+
 TEST_F(GridManagerTest, TheActiveListFollowsTheFocus)
 {
     FakeHostWindow host(QStringLiteral("frmAdrEditMain"));

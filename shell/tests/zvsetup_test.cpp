@@ -372,11 +372,10 @@ TEST_F(SetupTest, TheKCodeBoxShowsWhatTheArchiveDoesAndOkKeepsIt)
         EXPECT_EQ(UsesKCodes(), c.kcodes);
         TestDialogs dialogs;
         TfrmSetup1 d;
-        QTimer::singleShot(0, &d, [&] {
-            EXPECT_EQ(d.clbGenerelt->item(0)->checkState() == Qt::Checked, c.kcodes);
-            QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
-        });
-        d.exec();
+        EXPECT_EQ(d.clbGenerelt->item(0)->checkState() == Qt::Checked, c.kcodes);
+        d.eOwnOffice->setText(QStringLiteral("100"));
+        d.eLocalData->setText(makeFolder(QStringLiteral("lokal-kkoder")));
+        d.BitBtn1->click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
         EXPECT_EQ(UsesKCodes(), c.kcodes) << "OK without a change keeps how the archive files";
     }
