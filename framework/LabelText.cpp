@@ -63,17 +63,17 @@ void DrawLabel(const TLabel& label, const QRectF& place, zv::report::Page& page)
     const double scale = HeightScale(label, inner.height());
     double y = inner.top();
     for (const TLabelLine& l : label) {
-        zv::report::FontSpec spec = SpecOf(l, scale);
-        const double height = zv::report::lineHeightMm(spec);
-        const double width = zv::report::textWidthMm(spec, l.text);
+        zv::report::FontSpec lineFont = SpecOf(l, scale);
+        const double height = zv::report::lineHeightMm(lineFont);
+        const double width = zv::report::textWidthMm(lineFont, l.text);
         if (width > inner.width() && width > 0)
-            spec.size = std::max(kSmallestPoints, spec.size * inner.width() / width * 0.98);
+            lineFont.size = std::max(kSmallestPoints, lineFont.size * inner.width() / width * 0.98);
         if (!l.text.trimmed().isEmpty()) {
             zv::report::Item item;
             item.kind = zv::report::Item::Kind::Text;
             item.rect = QRectF(inner.left(), y, inner.width(), height);
             item.text = l.text;
-            item.font = spec;
+            item.font = lineFont;
             item.align = Qt::AlignLeft;
             page.items.push_back(std::move(item));
         }

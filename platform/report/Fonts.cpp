@@ -45,36 +45,36 @@ QString drawingFamily(const QString& family)
     return family;
 }
 
-QFont toQFont(const FontSpec& spec)
+QFont toQFont(const FontSpec& style)
 {
-    QFont f(drawingFamily(spec.family));
-    f.setPointSizeF(spec.size);
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
+    QFont f(drawingFamily(style.family));
+    f.setPointSizeF(style.size);
+    f.setBold(style.bold);
+    f.setItalic(style.italic);
+    f.setUnderline(style.underline);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
     return f;
 }
 
-double lineHeightMm(const FontSpec& spec)
+double lineHeightMm(const FontSpec& style)
 {
-    return toMm(QFontMetricsF(toQFont(spec), &measureDevice()).lineSpacing());
+    return toMm(QFontMetricsF(toQFont(style), &measureDevice()).lineSpacing());
 }
 
-double textWidthMm(const FontSpec& spec, const QString& text)
+double textWidthMm(const FontSpec& style, const QString& text)
 {
-    return toMm(QFontMetricsF(toQFont(spec), &measureDevice()).horizontalAdvance(text));
+    return toMm(QFontMetricsF(toQFont(style), &measureDevice()).horizontalAdvance(text));
 }
 
-QStringList wrapText(const FontSpec& spec, const QString& text, double widthMm)
+QStringList wrapText(const FontSpec& style, const QString& text, double widthMm)
 {
     QString normal = text;
     normal.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     while (normal.endsWith(QLatin1Char('\n')))
         normal.chop(1);
     QStringList lines;
-    const QFont font = toQFont(spec);
+    const QFont font = toQFont(style);
     const double widthPx = widthMm * kMeasureDpi / 25.4;
     for (const QString& paragraph : normal.split(QLatin1Char('\n'))) {
         if (paragraph.trimmed().isEmpty()) {

@@ -14,12 +14,12 @@ namespace zv::report {
 
 // The family that draws `family` here (Liberation Mono for Courier New, ...).
 QString drawingFamily(const QString& family);
-QFont toQFont(const FontSpec& spec);
+QFont toQFont(const FontSpec& style);
 
-double lineHeightMm(const FontSpec& spec);
-double textWidthMm(const FontSpec& spec, const QString& text);
+double lineHeightMm(const FontSpec& style);
+double textWidthMm(const FontSpec& style, const QString& text);
 // The lines `text` breaks into at `widthMm` (at word boundaries, or anywhere
 // in a word longer than the width); line breaks in the text are kept.
-QStringList wrapText(const FontSpec& spec, const QString& text, double widthMm);
+QStringList wrapText(const FontSpec& style, const QString& text, double widthMm);
 
 } // namespace zv::report
