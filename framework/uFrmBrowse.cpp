@@ -1,5 +1,7 @@
 #include "uFrmBrowse.h"
 
+#include "SpeedEditDelegate.h"
+
 #include <QPointer>
 
 #include "uBrowseSort.h"
@@ -52,39 +54,6 @@ using zv::sys::DialogButton;
 using zv::sys::Dialogs;
 
 namespace {
-
-// The grid's editor during speed edit: the typed value goes through the
-// list's SpeedEditWrite (rights, key columns, validation, lock, audit).
-class TSpeedEditDelegate : public QStyledItemDelegate {
-public:
-    explicit TSpeedEditDelegate(TfrmBrowse* list) : QStyledItemDelegate(list), list_(list) {}
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
-    {
-        const QByteArray prop = editor->metaObject()->userProperty().name();
-        list_->SpeedEditWrite(index.row(), index.column(), editor->property(prop.constData()));
-    }
-
-protected:
-    // Enter in the cell writes the value and goes on to the next row, as
-    // Enter does in the grid.
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* editor = qobject_cast<QWidget*>(watched);
-        if (editor && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                emit commitData(editor);
-                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-                list_->SpeedEditEnter();
-                return true;
-            }
-        }
-        return QStyledItemDelegate::eventFilter(watched, event);
-    }
-
-private:
-    TfrmBrowse* list_;
-};
 
 // The grid's rows: while speed edit is on, the data columns take typed values
 // (calculated and lookup columns stay read-only).

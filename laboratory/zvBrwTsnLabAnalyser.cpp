@@ -5,6 +5,7 @@
 #include "zvdmBrwTsnLabAnalyser.h"
 
 #include "framework/ListReadRight.h"
+#include "framework/SpeedEditDelegate.h"
 
 #include "core/uGlobals.h"
 #include "core/uTraceList.h"
@@ -18,7 +19,6 @@
 #include "labtext/LabResult.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -29,10 +29,10 @@ namespace {
 // The answer cell in speed edit: typed through the mask of the row's
 // analysis, a decimal comma stored as a point, written through the list's
 // speed edit (rights, lock, audit) as every other cell is.
-class TAnswerDelegate : public QStyledItemDelegate {
+class TAnswerDelegate : public TSpeedEditDelegate {
 public:
     TAnswerDelegate(TfrmBrwTsnLabAnalyser* list, std::function<QString()> mask)
-        : QStyledItemDelegate(list), list_(list), mask_(std::move(mask))
+        : TSpeedEditDelegate(list), mask_(std::move(mask))
     {
     }
 
@@ -62,27 +62,10 @@ public:
     {
         auto* edit = static_cast<QLineEdit*>(editor);
         const QString typed = mask_current_.empty() ? edit->text() : mask_current_.stored(edit->displayText());
-        list_->SpeedEditWrite(index.row(), index.column(), TypedLabDecimal(typed));
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* editor = qobject_cast<QWidget*>(watched);
-        if (editor && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                emit commitData(editor);
-                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-                list_->SpeedEditEnter();
-                return true;
-            }
-        }
-        return QStyledItemDelegate::eventFilter(watched, event);
+        Write(index, TypedLabDecimal(typed));
     }
 
 private:
-    TfrmBrwTsnLabAnalyser* list_;
     std::function<QString()> mask_;
     mutable zv::db::EditMask mask_current_;
 };
