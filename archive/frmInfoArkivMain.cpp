@@ -3,6 +3,7 @@
 #include "zvdmBrwArkiv.h"
 
 #include "core/ArchiveCodes.h"
+#include "core/FieldText.h"
 #include "core/zvDmLookup.h"
 
 #include "db/DataSet.h"
@@ -11,35 +12,25 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-namespace {
-
-QString Text(const zv::db::DataSet& ds, const char* name)
-{
-    const zv::db::Field* f = ds.findField(QString::fromLatin1(name));
-    return f ? f->asString() : QString();
-}
-
-} // namespace
-
 TArkivInfo ArkivInfoOf(const zv::db::DataSet& card)
 {
     TArkivInfo info;
     if (!card.active() || card.isEmpty())
         return info;
-    info.Jrn = QString::number(Text(card, "JRNLNR").trimmed().toInt()) + QLatin1Char('/') + Text(card, "AAR");
-    info.Sak = TdmBrwArkiv::SakText(Text(card, "SAKAAR"), Text(card, "SAKNR"), Text(card, "DOK"));
-    info.Rekv = Text(card, "REKV").trimmed();
-    info.Overskrift = Text(card, "OVERSKRIFT").trimmed();
-    info.Type = DecodePair(Text(card, "INNUT"), ArchiveDocKinds());
+    info.Jrn = QString::number(ShownText(card, "JRNLNR").trimmed().toInt()) + QLatin1Char('/') + ShownText(card, "AAR");
+    info.Sak = TdmBrwArkiv::SakText(ShownText(card, "SAKAAR"), ShownText(card, "SAKNR"), ShownText(card, "DOK"));
+    info.Rekv = ShownText(card, "REKV").trimmed();
+    info.Overskrift = ShownText(card, "OVERSKRIFT").trimmed();
+    info.Type = DecodePair(ShownText(card, "INNUT"), ArchiveDocKinds());
     QDate frist;
     if (const zv::db::Field* f = card.findField(QStringLiteral("FRIST")))
         frist = f->asDate();
     info.Status = (frist.isValid() ? frist.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') : QString())
-                  + DecodePair(Text(card, "STATUS"), ArchiveStatuses());
+                  + DecodePair(ShownText(card, "STATUS"), ArchiveStatuses());
     if (dmLookup) {
         AdrName(info.Rekv, false, info.Adr);
-        dmLookup->GetSaksbehNavn(Text(card, "SAKSBEH").trimmed(), info.Saksbeh);
-        AdrTradeName(Text(card, "ARKSTED").trimmed(), false, info.Bedrift);
+        dmLookup->GetSaksbehNavn(ShownText(card, "SAKSBEH").trimmed(), info.Saksbeh);
+        AdrTradeName(ShownText(card, "ARKSTED").trimmed(), false, info.Bedrift);
     }
     return info;
 }

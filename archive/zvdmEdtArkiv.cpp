@@ -1,5 +1,6 @@
 #include "zvdmEdtArkiv.h"
 
+#include "core/FieldText.h"
 #include "core/JournalNumberRule.h"
 #include "core/uGlobals.h"
 #include "core/uTraceList.h"
@@ -14,15 +15,6 @@ using zv::db::DataSetEvent;
 using zv::db::DataSetState;
 using zv::db::FieldType;
 using zv::db::TableDataSet;
-
-namespace {
-
-QString Text(const DataSet& ds, const char* field)
-{
-    return ds.field(QString::fromLatin1(field)).asString();
-}
-
-} // namespace
 
 TdmEdtArkiv::TdmEdtArkiv(QObject* owner) : TdmSemaphor(owner)
 {

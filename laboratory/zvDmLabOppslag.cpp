@@ -1,5 +1,6 @@
 #include "zvDmLabOppslag.h"
 
+#include "core/FieldText.h"
 #include "core/uGlobals.h"
 #include "core/zvTableConst.h"
 
@@ -34,11 +35,6 @@ namespace {
 // The components of the module as the creation order counts them: the
 // connection, the five queries, the five providers, then the five datasets.
 constexpr int kFirstDataSetPosition = 11;
-
-QString Text(const DataSet& row, const char* field)
-{
-    return row.field(QString::fromLatin1(field)).asString();
-}
 
 // Copies the named columns as they are (text padded to the dataset's width).
 void CopyColumns(const DataSet& row, DataSet& target, std::initializer_list<const char*> fields)

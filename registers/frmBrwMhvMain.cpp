@@ -10,6 +10,7 @@
 #include "framework/ListTabs.h"
 #include "framework/VxLookUp.h"
 
+#include "core/FieldText.h"
 #include "core/zvDmLookup.h"
 
 #include "db/DataSource.h"
@@ -42,12 +43,6 @@ const TListTab kTabs[] = {
     ListTab("Prøver", "TfrmBrwTsnLab", "frmBrwTsnLab", "LINKID ON TSNID").OwnedByTheTab(3).Hiding({QStringLiteral("Adressat")}),
     WithOwnerTag(ListTab("Ordre", "TfrmBrwOrdre", "frmBrwOrdreBrMhvTsn", "LINKID ON TSNID"), 3),
 };
-
-QString Text(const DataSet& ds, const char* field)
-{
-    const zv::db::Field* f = ds.findField(QString::fromLatin1(field));
-    return f && ds.active() && !ds.isEmpty() ? f->asString() : QString();
-}
 
 } // namespace
 
@@ -129,7 +124,7 @@ void TfrmBrwMhvMain::CreateDataMenu()
 void TfrmBrwMhvMain::ShowPanelCaptions()
 {
     const TableDataSet* t = ListTable();
-    ShowMhvPanelCaptions(*tabs_, t ? Text(*t, "VIRID") : QString());
+    ShowMhvPanelCaptions(*tabs_, t ? ShownText(*t, "VIRID") : QString());
 }
 
 void TfrmBrwMhvMain::OnLink(TfrmBrowse* child, const QString& key)
@@ -160,7 +155,7 @@ void TfrmBrwMhvMain::AssignSamples()
 {
     const TableDataSet* t = ListTable();
     if (!t || !t->active() || t->isEmpty()) return;
-    const TMhvInspectionRef inspection{Text(*t, "TSNID"), Text(*t, "VIRID"), t->field(QStringLiteral("TSNDATO")).asDate()};
+    const TMhvInspectionRef inspection{ShownText(*t, "TSNID"), ShownText(*t, "VIRID"), t->field(QStringLiteral("TSNDATO")).asDate()};
     if (!AssignInspectionSamples(this, inspection)) return;
     // The samples' tab shows the change (its relation is applied again).
     tabs_->ShowTab(kProver);

@@ -12,6 +12,7 @@
 #include "framework/uFrmBrowse.h"
 #include "framework/zvPrintWin.h"
 
+#include "core/FieldText.h"
 #include "core/MhvPairs.h"
 #include "core/zvDmLookup.h"
 
@@ -52,12 +53,6 @@ const TListTab kTabs[] = {
         .Hiding({QStringLiteral("Adressat")}),
     WithOwnerTag(ListTab("Ordre", "TfrmBrwOrdre", "frmBrwOrdreMhvEdt", "LINKID ON TSNID"), 3),
 };
-
-QString Text(const DataSet& ds, const char* field)
-{
-    const zv::db::Field* f = ds.findField(QString::fromLatin1(field));
-    return f && ds.active() && !ds.isEmpty() ? f->asString() : QString();
-}
 
 QString DateText(const QDate& date)
 {
@@ -212,7 +207,7 @@ void TfrmEdtMhvMain::AdressatExit()
 {
     if (!dmLookup) return;
     QString rekv;
-    dmLookup->ConvertAdrKey(Text(*EditTable(), "VIRID"), true, rekv, false);
+    dmLookup->ConvertAdrKey(ShownText(*EditTable(), "VIRID"), true, rekv, false);
     dmLookup->ShowReminders(rekv, QLatin1Char('B'));
 }
 
@@ -229,20 +224,20 @@ void TfrmEdtMhvMain::FillSubUnits()
     TableDataSet& ueh = *module_->tNMkueh;
     if (ueh.active())
         for (ueh.first(); !ueh.eof(); ueh.next()) {
-            values << Text(ueh, "UEHID");
-            items << QStringList{Text(ueh, "NAVN").trimmed(), Text(ueh, "BRANSJE").trimmed(),
-                                 Text(ueh, "BranText").trimmed()}
+            values << ShownText(ueh, "UEHID");
+            items << QStringList{ShownText(ueh, "NAVN").trimmed(), ShownText(ueh, "BRANSJE").trimmed(),
+                                 ShownText(ueh, "BranText").trimmed()}
                          .join(QStringLiteral("  "));
         }
     dbcUnderenh->SetItems(items);
     dbcUnderenh->SetValues(values);
-    if (t && t->active()) dbcUnderenh->ShowValue(t->isEmpty() && !t->editing() ? QString() : Text(*t, "UEHID"));
+    if (t && t->active()) dbcUnderenh->ShowValue(t->isEmpty() && !t->editing() ? QString() : ShownText(*t, "UEHID"));
 }
 
 void TfrmEdtMhvMain::ShowPanelCaptions()
 {
     TableDataSet* t = EditTable();
-    ShowMhvPanelCaptions(*tabs_, t ? Text(*t, "VIRID") : QString());
+    ShowMhvPanelCaptions(*tabs_, t ? ShownText(*t, "VIRID") : QString());
 }
 
 void TfrmEdtMhvMain::OnLink(TfrmBrowse* child, const QString& key)
@@ -286,7 +281,7 @@ void TfrmEdtMhvMain::AssignSamples()
 {
     TableDataSet* t = EditTable();
     if (!t || !t->active() || t->isEmpty() || t->editing()) return;
-    const TMhvInspectionRef inspection{Text(*t, "TSNID"), Text(*t, "VIRID"), t->field(QStringLiteral("TSNDATO")).asDate()};
+    const TMhvInspectionRef inspection{ShownText(*t, "TSNID"), ShownText(*t, "VIRID"), t->field(QStringLiteral("TSNDATO")).asDate()};
     if (!AssignInspectionSamples(this, inspection)) return;
     // The samples' tab shows the change (its relation is applied again).
     tabs_->ShowTab(kProver);
@@ -313,23 +308,23 @@ void TfrmEdtMhvMain::PrintRecord()
     TfrmEdit::PrintRecord();
     TableDataSet* t = EditTable();
     if (!t || !t->active() || t->isEmpty()) return;
-    const QString virid = Text(*t, "VIRID");
+    const QString virid = ShownText(*t, "VIRID");
     QString rekv, name, officer;
     if (dmLookup) {
         dmLookup->ConvertAdrKey(virid, true, rekv, false);
-        dmLookup->GetSaksbehNavn(Text(*t, "SAKSBEH"), officer);
+        dmLookup->GetSaksbehNavn(ShownText(*t, "SAKSBEH"), officer);
     }
     AdrName(virid, true, name);
     PrintWinLine(QStringLiteral("%"), windowTitle());
     PrintWinLine(QStringLiteral("=="), QStringLiteral("Tilsyn:"));
     PrintWinLine(QStringLiteral("Bedrift"), rekv.trimmed() + QLatin1Char(' ') + name);
     PrintWinLine(QStringLiteral("Tilsynsdato.:"), DateText(t->field(QStringLiteral("TSNDATO")).asDate()));
-    PrintWinLine(QStringLiteral("Gjelder:"), DecodePair(Text(*t, "GJELDER").trimmed(), MhvKindPairs()));
-    PrintWinLine(QStringLiteral("Område:"), Text(*t, "OMRADE").trimmed());
-    PrintWinLine(QStringLiteral("Representant for virksomheten:"), Text(*t, "REPRESENT").trimmed());
-    PrintWinLine(QStringLiteral("Saksbehandler:"), Text(*t, "SAKSBEH").trimmed() + QLatin1Char(' ') + officer);
+    PrintWinLine(QStringLiteral("Gjelder:"), DecodePair(ShownText(*t, "GJELDER").trimmed(), MhvKindPairs()));
+    PrintWinLine(QStringLiteral("Område:"), ShownText(*t, "OMRADE").trimmed());
+    PrintWinLine(QStringLiteral("Representant for virksomheten:"), ShownText(*t, "REPRESENT").trimmed());
+    PrintWinLine(QStringLiteral("Saksbehandler:"), ShownText(*t, "SAKSBEH").trimmed() + QLatin1Char(' ') + officer);
     PrintWinLine(QStringLiteral(" "), QStringLiteral(" "));
-    const QString remarks = Text(*t, "MERKNAD");
+    const QString remarks = ShownText(*t, "MERKNAD");
     if (!remarks.trimmed().isEmpty()) {
         PrintWinLine(QStringLiteral("=="), QStringLiteral("Merknader:"));
         for (const QString& line : remarks.split(QLatin1Char('\n')))

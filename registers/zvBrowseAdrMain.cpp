@@ -16,6 +16,7 @@
 #include "framework/uBrowseTools.h"
 #include "framework/uGauge.h"
 
+#include "core/FieldText.h"
 #include "core/uGlobals.h"
 #include "core/uTraceList.h"
 #include "core/zvDmLookup.h"
@@ -87,12 +88,6 @@ constexpr TTabRight kTabRights[] = {
 QString Caption(const char* utf8)
 {
     return QString::fromUtf8(utf8);
-}
-
-QString Text(const DataSet& ds, const char* field)
-{
-    const zv::db::Field* f = ds.findField(QString::fromLatin1(field));
-    return f ? f->asString() : QString();
 }
 
 QString DateText(const DataSet& ds, const char* field)
@@ -254,7 +249,7 @@ void TfrmBrowseAdrMain::UpdateTablesMenu()
 
 void TfrmBrowseAdrMain::StyleRow(const DataSet& row, zv::db::RowStyle& style) const
 {
-    style.foreground = AdrRowColor(Text(row, "NAVN"), Text(row, "TILKNYTTET"));
+    style.foreground = AdrRowColor(ShownText(row, "NAVN"), ShownText(row, "TILKNYTTET"));
 }
 
 // ---------------------------------------------------------------- the current row
@@ -264,21 +259,21 @@ TAdrInfo TfrmBrowseAdrMain::CurrentInfo() const
     TAdrInfo info;
     const TableDataSet* t = ListTable();
     if (!t || !t->active() || t->isEmpty()) return info;
-    info.Rekv = Text(*t, "REKV");
-    const QString saksbeh = Text(*t, "SAKSBEH");
+    info.Rekv = ShownText(*t, "REKV");
+    const QString saksbeh = ShownText(*t, "SAKSBEH");
     QString name;
     if (dmLookup) dmLookup->GetSaksbehNavn(saksbeh, name);
     info.Saksbeh = saksbeh.isEmpty() ? QString() : saksbeh + QStringLiteral(": ") + name;
-    info.Navn = Text(*t, "NAVN") + QLatin1Char(' ') + Text(*t, "NAVN2");
-    info.Telefon = Text(*t, "TELEFON");
-    info.Epost = Text(*t, "EPOST").trimmed();
+    info.Navn = ShownText(*t, "NAVN") + QLatin1Char(' ') + ShownText(*t, "NAVN2");
+    info.Telefon = ShownText(*t, "TELEFON");
+    info.Epost = ShownText(*t, "EPOST").trimmed();
     // An attached addressee is known by its parent's id.
-    QString virid = Text(*t, "VIRID");
-    const QString parent = Text(*t, "TILKNYTTET");
+    QString virid = ShownText(*t, "VIRID");
+    const QString parent = ShownText(*t, "TILKNYTTET");
     if (!parent.trimmed().isEmpty() && dmLookup && dmLookup->FindAdr(parent, false))
         virid = dmLookup->tNMkadr->field(QStringLiteral("VIRID")).asString();
     info.IdText = AdrIdText(HostMunicipality, virid);
-    info.Status = AdrStatusName(Text(*t, "STATUS"));
+    info.Status = AdrStatusName(ShownText(*t, "STATUS"));
     info.Per = DateText(*t, "STATUSDATO");
     info.GodkjTil = DateText(*t, "GODKJTIL");
     info.GodkjTilColor = GodkjTilColor(t->field(QStringLiteral("GODKJTIL")).asDate(),
@@ -305,14 +300,14 @@ void TfrmBrowseAdrMain::ApplyRowTabRules()
 {
     const TableDataSet* t = ListTable();
     if (!t || !t->active() || t->isEmpty()) return;
-    const bool site = Text(*t, "INSPSTED").trimmed() == QLatin1String("H");
+    const bool site = ShownText(*t, "INSPSTED").trimmed() == QLatin1String("H");
     const bool inspections = site && FormHasRight(akMhv, rtRead);
     tabs_->SetTabVisible(QStringLiteral("Tilsynsprøver"), inspections);
     tabs_->SetTabVisible(QStringLiteral("Tilsyn"), inspections);
     tabs_->SetTabVisible(QStringLiteral("Status"), inspections);
     if (site) tabs_->SetTabVisible(QStringLiteral("Underenheter"), FormHasRight(akAdressat, rtRead));
-    tabs_->SetTabVisible(QStringLiteral("Tilknyttet til"), !Text(*t, "TILKNYTTET").trimmed().isEmpty());
-    tabs_->SetTabVisible(QStringLiteral("Tilknyttede adressater"), HasAttachedAddressees(Text(*t, "REKV")));
+    tabs_->SetTabVisible(QStringLiteral("Tilknyttet til"), !ShownText(*t, "TILKNYTTET").trimmed().isEmpty());
+    tabs_->SetTabVisible(QStringLiteral("Tilknyttede adressater"), HasAttachedAddressees(ShownText(*t, "REKV")));
 }
 
 bool TfrmBrowseAdrMain::HasAttachedAddressees(const QString& rekv) const
@@ -337,7 +332,7 @@ bool TfrmBrowseAdrMain::RecordMatches(DataSet& dataSet, const QString& expressio
     if (!TestsItself(expression) || TradeFilter.trimmed().isEmpty())
         return TfrmBrowsePanel::RecordMatches(dataSet, expression);
     TzvdmAdrMain* dm = Module();
-    return TradeFilterMatches(TradeFilter, Text(dataSet, "BRANSJE"), Text(dataSet, "VIRID"),
+    return TradeFilterMatches(TradeFilter, ShownText(dataSet, "BRANSJE"), ShownText(dataSet, "VIRID"),
                               [dm](const QString& key) { return dm && dm->HasSubunit(key); });
 }
 
@@ -357,14 +352,14 @@ void TfrmBrowseAdrMain::BuildTree()
     try {
         TableDataSet& codes = *dmLookup->tNmk50;
         codes.setScope(QStringLiteral("A"), QStringLiteral("A"));
-        for (codes.first(); !codes.eof(); codes.next()) groups.append({Text(codes, "KODE"), Text(codes, "TEKST")});
+        for (codes.first(); !codes.eof(); codes.next()) groups.append({ShownText(codes, "KODE"), ShownText(codes, "TEKST")});
         codes.clearScope();
         TableDataSet& kommuner = *dmLookup->tNmk53;
         const QString county = CountyNo.trimmed();
         if (!county.isEmpty()) {
             kommuner.setScope(county, county);
             for (kommuner.first(); !kommuner.eof(); kommuner.next())
-                municipalities.append({Text(kommuner, "KOMMUNENR"), Text(kommuner, "KOMMUNE")});
+                municipalities.append({ShownText(kommuner, "KOMMUNENR"), ShownText(kommuner, "KOMMUNE")});
             kommuner.clearScope();
         }
         QApplication::restoreOverrideCursor();
@@ -422,13 +417,13 @@ void TfrmBrowseAdrMain::UpdateActiveFlags()
         const zv::db::Bookmark b = rows[i];
         if (!t->bookmarkValid(b)) continue;
         t->gotoBookmark(b);
-        const TActiveState state{Text(*t, "NAVN"), Text(*t, "AKTIV")};
+        const TActiveState state{ShownText(*t, "NAVN"), ShownText(*t, "AKTIV")};
         const std::optional<QString> aktiv = RepairedAktiv(state);
         if (aktiv) {
             if (!t->lockRecord(b)) {
                 QApplication::restoreOverrideCursor();
                 Dialogs::current().information(QStringLiteral("En annen bruker jobber med: ") + state.Navn +
-                                                   QLatin1Char(' ') + Text(*t, "NAVN2"),
+                                                   QLatin1Char(' ') + ShownText(*t, "NAVN2"),
                                                QStringLiteral("Kan ikke endre..."));
                 QApplication::setOverrideCursor(Qt::WaitCursor);
             } else {
@@ -439,7 +434,7 @@ void TfrmBrowseAdrMain::UpdateActiveFlags()
                     ++changed;
                 } catch (const std::exception& e) {
                     if (t->editing()) t->cancel();
-                    TraceFailure(QStringLiteral("AKTIV på ") + Text(*t, "REKV"), e);
+                    TraceFailure(QStringLiteral("AKTIV på ") + ShownText(*t, "REKV"), e);
                     failure = QStringLiteral("Feil ved oppdatering AKTIV-felt til ") +
                               (*aktiv == QLatin1String("N") ? QStringLiteral("\"Ikke aktiv\"")
                                                             : QStringLiteral("\"Aktiv\" ")) +
@@ -494,8 +489,8 @@ void TfrmBrowseAdrMain::MakeSecondaryDocument()
     for (zv::db::Bookmark b : marked) {
         try {
             t->gotoBookmark(b);
-            const QString rekv = Text(*t, "REKV");
-            const QString postnr = Text(*t, "POSTNR");
+            const QString rekv = ShownText(*t, "REKV");
+            const QString postnr = ShownText(*t, "POSTNR");
             QString name, place;
             if (dmLookup) {
                 dmLookup->AdrLabelName(rekv, name);
@@ -503,10 +498,10 @@ void TfrmBrowseAdrMain::MakeSecondaryDocument()
             }
             out.append();
             out.field(QStringLiteral("f01")).setValue(name);
-            out.field(QStringLiteral("f02")).setValue(Text(*t, "ADRESSE"));
+            out.field(QStringLiteral("f02")).setValue(ShownText(*t, "ADRESSE"));
             out.field(QStringLiteral("f03")).setValue(postnr + QLatin1Char(' ') + place);
             out.field(QStringLiteral("f04")).setValue(rekv);
-            out.field(QStringLiteral("fep")).setValue(Text(*t, "EPOST"));
+            out.field(QStringLiteral("fep")).setValue(ShownText(*t, "EPOST"));
             out.post();
         } catch (const std::exception& e) {
             if (out.editing()) out.cancel();
@@ -529,7 +524,7 @@ void TfrmBrowseAdrMain::ChangeCode()
         return;
     }
     TableDataSet* t = ListTable();
-    const QString oldCode = t && t->active() && !t->isEmpty() ? Text(*t, "REKV") : QString();
+    const QString oldCode = t && t->active() && !t->isEmpty() ? ShownText(*t, "REKV") : QString();
     const std::optional<QString> newCode = AdrExtensions().ChangeCode(this, oldCode);
     if (!t || !newCode) return;
     try {

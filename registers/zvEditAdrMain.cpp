@@ -15,6 +15,7 @@
 #include "framework/VxWWW.h"
 #include "framework/zvPrintWin.h"
 
+#include "core/FieldText.h"
 #include "core/uGlobals.h"
 #include "core/uTraceList.h"
 #include "core/zvDmLookup.h"
@@ -104,12 +105,6 @@ constexpr TTabRight kTabRights[] = {
     {"Labserier", akLab},      {"Uttakssteder", akLab}, {"Oppdragsgivere Online", akLab},
     {"Tilsynsprøver", akMhv},  {"Ordre", akMhv},        {"Underenheter", akAdressat},
 };
-
-QString Text(const DataSet& ds, const char* field)
-{
-    const zv::db::Field* f = ds.findField(QString::fromLatin1(field));
-    return f && ds.active() && !ds.isEmpty() ? f->asString() : QString();
-}
 
 void FillPairs(TVlxComboBox& combo, std::span<const TCodePair> pairs)
 {
@@ -617,7 +612,7 @@ void TfrmAdrEditMain::NavnExit()
     DataSet* ds = dsoEdit->dataSet();
     if (!ds || !ds->editing()) return;
     const QString navn = ds->field(QStringLiteral("NAVN")).asString();
-    const std::optional<QString> other = module_->OtherAddresseeNamed(navn, Text(*ds, "REKV"));
+    const std::optional<QString> other = module_->OtherAddresseeNamed(navn, ShownText(*ds, "REKV"));
     if (!other) return;
     Dialogs::current().ask({navn.trimmed() + QStringLiteral(" finnes fra før!\rRekv. = ") + *other,
                             QStringLiteral("Finnes fra før..."), zv::sys::DialogIcon::Warning});
@@ -627,10 +622,10 @@ void TfrmAdrEditMain::PostnrExit()
 {
     DataSet* ds = dsoEdit->dataSet();
     if (!ds || !ds->editing() || !dmLookup) return;
-    const bool fill = Inserting() || Text(*ds, "KOMMUNENR").trimmed().isEmpty();
+    const bool fill = Inserting() || ShownText(*ds, "KOMMUNENR").trimmed().isEmpty();
     if (!fill) return;
     TableDataSet& post = *dmLookup->tNMk52;
-    if (post.findKey(PadRight(Text(*ds, "POSTNR"), 4), true))
+    if (post.findKey(PadRight(ShownText(*ds, "POSTNR"), 4), true))
         dsoEdit->write(ds->field(QStringLiteral("KOMMUNENR")), post.field(QStringLiteral("KOMMUNENR")).asString());
 }
 
@@ -724,7 +719,7 @@ QString TfrmAdrEditMain::WebSearchAddress(const QString& name)
 void TfrmAdrEditMain::OpenWebSearch()
 {
     DataSet* ds = dsoEdit->dataSet();
-    VxWWW2->setAdress(WebSearchAddress(ds ? Text(*ds, "NAVN") : QString()));
+    VxWWW2->setAdress(WebSearchAddress(ds ? ShownText(*ds, "NAVN") : QString()));
 }
 
 void TfrmAdrEditMain::EmailChanged()
@@ -795,10 +790,10 @@ void TfrmAdrEditMain::OnRecordChange()
     btnVeileder->setEnabled(dbeKode->isEnabled() && Inserting());
     if (!ds->editing()) {
         LoadCategories();
-        if (pcMain->currentWidget() == tsTilsyn && Text(*ds, "VIRID") != mhvVirid_) ShowInspectionData();
+        if (pcMain->currentWidget() == tsTilsyn && ShownText(*ds, "VIRID") != mhvVirid_) ShowInspectionData();
     }
     if (pcMain->currentWidget() == tsHistorikk) pcMain->setCurrentWidget(tsAdresse);
-    vxKontaktperson->FindPrefix = Text(*ds, "REKV");
+    vxKontaktperson->FindPrefix = ShownText(*ds, "REKV");
     EmailChanged();
     try {
         ApplyVisibility();
@@ -810,7 +805,7 @@ void TfrmAdrEditMain::OnRecordChange()
 void TfrmAdrEditMain::LoadDivData()
 {
     DataSet* ds = dsoEdit->dataSet();
-    const QString divdata = ds ? Text(*ds, "DIVDATA") : QString();
+    const QString divdata = ds ? ShownText(*ds, "DIVDATA") : QString();
     loading_ = true;
     edRabatt->setText(DivDataPart(divdata, kDivDiscount).trimmed());
     cbSprak->setCurrentIndex(int(cbSprak->Values().indexOf(DivDataPart(divdata, kDivLanguage).trimmed())));
@@ -821,7 +816,7 @@ void TfrmAdrEditMain::LoadCategories()
 {
     DataSet* ds = dsoEdit->dataSet();
     loading_ = true;
-    const QString kategorier = ds ? Text(*ds, "KATEGORIER") : QString();
+    const QString kategorier = ds ? ShownText(*ds, "KATEGORIER") : QString();
     const TAdrCategories c = kategorier.trimmed().size() > 2 ? ReadCategories(kategorier) : TAdrCategories{};
     cbMiljo->setChecked(c[acMiljoHelse]);
     cbSmittevern->setChecked(c[acSmittevern]);
@@ -847,16 +842,16 @@ void TfrmAdrEditMain::ApplyVisibility()
     for (QCheckBox* b : {cbMiljo, cbSmittevern, cbErnaering}) b->setVisible(FormHasRight(akMhv, rtChange));
     gbType->setVisible(FormHasRight(akLab, rtChange) || FormHasRight(akMhv, rtChange));
     pcMain->setTabVisible(pcMain->indexOf(tsLab), cbLabKunde->isChecked() && FormHasRight(akLab, rtRead));
-    const bool site = Text(*ds, "INSPSTED").trimmed() == QLatin1String("H");
+    const bool site = ShownText(*ds, "INSPSTED").trimmed() == QLatin1String("H");
     pcMain->setTabVisible(pcMain->indexOf(tsTilsyn), site);
     for (const TTabRight& r : kTabRights)
         tabs_->SetTabVisible(QString::fromUtf8(r.caption), FormHasRight(r.area, rtRead));
     tabs_->SetTabVisible(QStringLiteral("Tilsyn"),
-                         HasInspectionCategory(Text(*ds, "KATEGORIER")) && FormHasRight(akMhv, rtRead));
-    const QString tilknyttet = Text(*ds, "TILKNYTTET").trimmed();
+                         HasInspectionCategory(ShownText(*ds, "KATEGORIER")) && FormHasRight(akMhv, rtRead));
+    const QString tilknyttet = ShownText(*ds, "TILKNYTTET").trimmed();
     tabs_->SetTabVisible(QStringLiteral("Tilknyttet til"), !tilknyttet.isEmpty());
     tabs_->SetTabVisible(QStringLiteral("Tilknyttede adressater"),
-                         tilknyttet.isEmpty() && module_->HasAttachedAddressees(Text(*ds, "REKV")));
+                         tilknyttet.isEmpty() && module_->HasAttachedAddressees(ShownText(*ds, "REKV")));
 }
 
 void TfrmAdrEditMain::FillStatusBar()
@@ -864,10 +859,10 @@ void TfrmAdrEditMain::FillStatusBar()
     DataSet* ds = dsoEdit->dataSet();
     if (!ds) return;
     const QDate date = ds->isEmpty() ? QDate() : ds->field(QStringLiteral("STATUSDATO")).asDate();
-    pnlStatus->setText(QStringLiteral("  Status: ") + AdrStatusName(Text(*ds, "STATUS")) + QStringLiteral("  ") +
+    pnlStatus->setText(QStringLiteral("  Status: ") + AdrStatusName(ShownText(*ds, "STATUS")) + QStringLiteral("  ") +
                        (date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString()));
-    QString virid = Text(*ds, "VIRID");
-    const QString parent = Text(*ds, "TILKNYTTET");
+    QString virid = ShownText(*ds, "VIRID");
+    const QString parent = ShownText(*ds, "TILKNYTTET");
     if (!parent.trimmed().isEmpty() && dmLookup && dmLookup->FindAdr(parent, false))
         virid = dmLookup->tNMkadr->field(QStringLiteral("VIRID")).asString();
     pnlId->setText(AdrIdText(HostMunicipality, virid));
@@ -912,7 +907,7 @@ void TfrmAdrEditMain::ShowInspectionData()
 {
     TableDataSet* mhv = module_->tNmkMhv;
     if (mhv->editing()) mhv->cancel();
-    const QString virid = Text(*module_->tNMkadr, "VIRID");
+    const QString virid = ShownText(*module_->tNMkadr, "VIRID");
     mhvVirid_ = virid;
     mhv->refresh();
     if (virid.trimmed().isEmpty()) mhv->setScope(QStringLiteral("1"), QStringLiteral("0"));
@@ -927,8 +922,8 @@ void TfrmAdrEditMain::UpdateCaption()
         setWindowTitle(QStringLiteral("Adressat: Ny..."));
         return;
     }
-    setWindowTitle(QStringLiteral("Adressat: ") + Text(*ds, "NAVN").trimmed() + QLatin1Char(' ') +
-                   Text(*ds, "NAVN2").trimmed());
+    setWindowTitle(QStringLiteral("Adressat: ") + ShownText(*ds, "NAVN").trimmed() + QLatin1Char(' ') +
+                   ShownText(*ds, "NAVN2").trimmed());
 }
 
 // ---------------------------------------------------------------- saving and closing
@@ -938,8 +933,8 @@ bool TfrmAdrEditMain::Validate()
     ErrorText.clear();
     DataSet* ds = dsoEdit->dataSet();
     if (!ds) return true;
-    const QString rekv = Text(*ds, "REKV").trimmed();
-    const QString navn = Text(*ds, "NAVN");
+    const QString rekv = ShownText(*ds, "REKV").trimmed();
+    const QString navn = ShownText(*ds, "NAVN");
     if (rekv.size() != kRekvWidth || navn.trimmed().isEmpty())
         ErrorText = QStringLiteral("Du må minst fylle ut:\rKode (6 tegn)\rNavn");
     else if (!ActiveBoxAgrees(navn, cbAktiv->isChecked()))
@@ -997,43 +992,43 @@ void TfrmAdrEditMain::PrintRecord()
     DataSet* ds = dsoEdit->dataSet();
     if (!ds || !ds->active() || ds->isEmpty()) return;
     auto code = [&](const char* field, const QString& text) {
-        const QString c = Text(*ds, field).trimmed();
+        const QString c = ShownText(*ds, field).trimmed();
         return c.isEmpty() ? QString() : c + QStringLiteral(" ") + text;
     };
     QString officer, place, municipality, invoiceName, parentName, trade;
     if (dmLookup) {
-        dmLookup->GetSaksbehNavn(Text(*ds, "SAKSBEH"), officer);
-        dmLookup->GetPoststed(Text(*ds, "POSTNR"), place);
-        dmLookup->GetKommune(Text(*ds, "KOMMUNENR"), municipality);
-        trade = dmLookup->CodeText(QStringLiteral("B"), Text(*ds, "BRANSJE"));
+        dmLookup->GetSaksbehNavn(ShownText(*ds, "SAKSBEH"), officer);
+        dmLookup->GetPoststed(ShownText(*ds, "POSTNR"), place);
+        dmLookup->GetKommune(ShownText(*ds, "KOMMUNENR"), municipality);
+        trade = dmLookup->CodeText(QStringLiteral("B"), ShownText(*ds, "BRANSJE"));
     }
-    AdrName(Text(*ds, "FAKTADDR"), false, invoiceName);
-    AdrName(Text(*ds, "TILKNYTTET"), false, parentName);
+    AdrName(ShownText(*ds, "FAKTADDR"), false, invoiceName);
+    AdrName(ShownText(*ds, "TILKNYTTET"), false, parentName);
 
     PrintWinLine(QStringLiteral("%"), windowTitle());
     PrintWinLine(QStringLiteral("=="), QStringLiteral("Adressatopplysninger:"));
-    PrintWinLine(QStringLiteral("Kode:"), Text(*ds, "REKV") + QStringLiteral("  (") + pnlId->text() +
+    PrintWinLine(QStringLiteral("Kode:"), ShownText(*ds, "REKV") + QStringLiteral("  (") + pnlId->text() +
                                               QStringLiteral(")"));
     PrintWinLine(QStringLiteral("Aktiv:"), cbAktiv->isChecked() ? QStringLiteral("Ja") : QStringLiteral("Nei"));
     PrintWinLine(QStringLiteral("Saksbehandler"), officer);
-    PrintWinLine(QStringLiteral("Navn:"), Text(*ds, "NAVN") + QLatin1Char(' ') + Text(*ds, "NAVN2"));
-    PrintWinLine(QStringLiteral("Besøksadresse:"), Text(*ds, "ADR2"));
-    PrintWinLine(QStringLiteral("Postadresse:"), Text(*ds, "ADRESSE"));
+    PrintWinLine(QStringLiteral("Navn:"), ShownText(*ds, "NAVN") + QLatin1Char(' ') + ShownText(*ds, "NAVN2"));
+    PrintWinLine(QStringLiteral("Besøksadresse:"), ShownText(*ds, "ADR2"));
+    PrintWinLine(QStringLiteral("Postadresse:"), ShownText(*ds, "ADRESSE"));
     PrintWinLine(QStringLiteral("Postnr:"), code("POSTNR", place));
     PrintWinLine(QStringLiteral("Kommune:"), code("KOMMUNENR", municipality));
     PrintWinLine(QStringLiteral("Fakturaadresse:"), code("FAKTADDR", invoiceName));
     PrintWinLine(QStringLiteral("Bransje:"), code("BRANSJE", trade));
-    PrintWinLine(QStringLiteral("Telefon:"), Text(*ds, "TELEFON"));
-    PrintWinLine(QStringLiteral("Fax:"), Text(*ds, "TELEFAX"));
-    PrintWinLine(QStringLiteral("E-post:"), Text(*ds, "EPOST"));
+    PrintWinLine(QStringLiteral("Telefon:"), ShownText(*ds, "TELEFON"));
+    PrintWinLine(QStringLiteral("Fax:"), ShownText(*ds, "TELEFAX"));
+    PrintWinLine(QStringLiteral("E-post:"), ShownText(*ds, "EPOST"));
     PrintWinLine(QStringLiteral("Tilknyttet:"), code("TILKNYTTET", parentName));
-    const QString merknad = Text(*ds, "MERKNAD");
+    const QString merknad = ShownText(*ds, "MERKNAD");
     if (!merknad.trimmed().isEmpty()) {
         PrintWinLine(QStringLiteral("=="), QStringLiteral("Merknader:"));
         for (const QString& l : merknad.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
             PrintWinLine(QString(), l);
     }
-    if (Text(*ds, "INSPSTED").trimmed() == QLatin1String("H"))
+    if (ShownText(*ds, "INSPSTED").trimmed() == QLatin1String("H"))
         PrintWinLine(QStringLiteral("=="), QStringLiteral("Miljørettet helsevern:"));
     PrintWinLine(QStringLiteral("#"), QStringLiteral("open"));
 }

@@ -3,6 +3,7 @@
 #include "MhvListFields.h"
 #include "MhvListTexts.h"
 
+#include "core/FieldText.h"
 #include "core/zvDmLookup.h"
 
 using zv::db::DataSet;
@@ -26,11 +27,6 @@ constexpr TListField kFields[] = {
     {"REPRESENT", ""},
     {"MERKNAD", ""},
 };
-
-QString Text(const DataSet& ds, const char* field)
-{
-    return ds.field(QString::fromLatin1(field)).asString();
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "AdrCode.h"
 #include "AdrReferences.h"
 
+#include "core/FieldText.h"
 #include "core/uGlobals.h"
 #include "core/uSecClass.h"
 #include "core/uTraceList.h"
@@ -26,11 +27,6 @@ const QString kSaveFailed = QStringLiteral("Kunne ikke lagre posten!");
 bool UserMay(TKind kind, uint8_t bits)
 {
     return SecClass && SecClass->Has(kind, bits);
-}
-
-QString Text(const DataSet& ds, const char* field)
-{
-    return ds.field(QString::fromLatin1(field)).asString();
 }
 
 // Restores a scratch table's order and scope when a look-up ends.

@@ -2,6 +2,7 @@
 
 #include "MhvKeys.h"
 #include "MhvRules.h"
+#include "core/FieldText.h"
 
 using zv::db::DataSet;
 using zv::db::DataSetEvent;
@@ -9,11 +10,6 @@ using zv::db::FieldType;
 using zv::db::TableDataSet;
 
 namespace {
-
-QString Text(const DataSet& ds, const char* field)
-{
-    return ds.field(QString::fromLatin1(field)).asString();
-}
 
 // Lets `detail` show the records whose key is `value` (none for a blank one).
 void FollowKey(TableDataSet& detail, const QString& value)

@@ -2,6 +2,7 @@
 
 #include "MhvListFields.h"
 
+#include "core/FieldText.h"
 #include "core/uGlobals.h"
 #include "core/uTraceList.h"
 
@@ -11,11 +12,6 @@ using zv::db::Field;
 using zv::db::FieldType;
 
 namespace {
-
-QString Text(const zv::db::DataSet& ds, const char* field)
-{
-    return ds.field(QString::fromLatin1(field)).asString();
-}
 
 // The columns of the find dialog; the other fields stay out of it.
 constexpr TListField kFindColumns[] = {
