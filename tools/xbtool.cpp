@@ -47,21 +47,6 @@ std::string hex(unsigned v)
     return b;
 }
 
-std::string tsvEscape(const std::string& s)
-{
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\\': out += "\\\\"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string text(const Value& v, const Field& f, CodePage cp)
 {
     switch (v.type) {
@@ -69,7 +54,7 @@ std::string text(const Value& v, const Field& f, CodePage cp)
         std::string s = v.str;
         if (!f.isMemo())
             while (!s.empty() && s.back() == ' ') s.pop_back();
-        return tsvEscape(toUtf8(s, cp));
+        return zv::sql::tsvField(toUtf8(s, cp));
     }
     case Value::Type::Number: {
         char b[64];

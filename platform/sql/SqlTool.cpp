@@ -11,26 +11,11 @@ namespace zv::sql {
 
 namespace {
 
-std::string escaped(const std::string& s)
-{
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\\': out += "\\\\"; break;
-        default: out.push_back(c);
-        }
-    }
-    return out;
-}
-
 std::string formatted(const Value& v, const ColumnInfo& col)
 {
     switch (v.type) {
     case Value::Type::Null: return {};
-    case Value::Type::Char: return escaped(v.text);
+    case Value::Type::Char: return tsvField(v.text);
     case Value::Type::Date: return isoFromJulian(v.julian);
     case Value::Type::Logical: return v.logical ? "T" : "F";
     case Value::Type::Number: {
@@ -44,6 +29,21 @@ std::string formatted(const Value& v, const ColumnInfo& col)
 }
 
 } // namespace
+
+std::string tsvField(const std::string& s)
+{
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\\': out += "\\\\"; break;
+        default: out.push_back(c);
+        }
+    }
+    return out;
+}
 
 int runSqlTool(const std::string& folder, const std::string& sql, std::ostream& out, std::ostream& err)
 {

@@ -14,4 +14,8 @@ namespace zv::sql {
 // written as \t, \n, \r and \\. Returns 0, or 1 after writing the error to `err`.
 int runSqlTool(const std::string& folder, const std::string& sql, std::ostream& out, std::ostream& err);
 
+// `s` as one field of such a line: tabs, line breaks and backslashes written
+// as \t, \n, \r and \\.
+std::string tsvField(const std::string& s);
+
 } // namespace zv::sql
