@@ -9,7 +9,7 @@
 // ids from 1 up, journal numbers within the year of the own laboratory.
 #pragma once
 
-#include "DemoInspections.h"
+#include "DemoMhv.h"
 
 #include "labtext/LabCodeFields.h"
 #include "labtext/LabResult.h"

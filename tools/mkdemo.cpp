@@ -5,7 +5,7 @@
 // password of its own (the shared setting MASTER, so the built-in one opens
 // nothing here), the reports get their layouts and a small made-up practice
 // to print (DemoReports.h), the post journal gets cases and cards
-// (DemoArchive.h), the inspections theirs (DemoInspections.h), the addressee
+// (DemoArchive.h), the inspections theirs (DemoMhv.h), the addressee
 // register a few dozen addressees of each kind with the office's inspection
 // and laboratory parts switched on (DemoAddressees.h), and ekovdata.ini next
 // to the program points at the folder.
@@ -18,7 +18,7 @@
 // pointed at it.
 #include "DemoAddressees.h"
 #include "DemoArchive.h"
-#include "DemoInspections.h"
+#include "DemoMhv.h"
 #include "DemoLaboratory.h"
 #include "DemoReports.h"
 
