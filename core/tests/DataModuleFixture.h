@@ -7,6 +7,7 @@
 #include "core/uDataModuleSemaphor.h"
 #include "core/uGlobals.h"
 #include "core/zvTableConst.h"
+#include "testsupport/QtPrint.h"
 
 #include "sys/testing/PrivateEnvironment.h"
 #include "textfold/testing/BindUp.h"
@@ -21,11 +22,6 @@
 #include <vector>
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace zv::testing {
 

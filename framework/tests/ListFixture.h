@@ -5,6 +5,7 @@
 
 #include "core/zvUp.h"
 #include "db/TableDataSet.h"
+#include "testsupport/QtPrint.h"
 #include "textfold/testing/BindUp.h"
 #include "xbase/Cursor.h"
 
@@ -16,7 +17,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 class ListFixture : public ::testing::Test {
 protected:

@@ -5,16 +5,12 @@
 #pragma once
 
 #include "core/tests/LookupFixture.h"
+#include "testsupport/QtPrint.h"
 
 #include "core/zvUp.h"
 #include "textfold/testing/BindUp.h"
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace zv::adrtest {
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/tests/LookupFixture.h"
+#include "testsupport/QtPrint.h"
 
 #include "core/SemaphoreRecord.h"
 #include "core/zvUp.h"
@@ -15,11 +16,6 @@
 
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace zv::mhvtest {
 
