@@ -87,13 +87,7 @@ protected:
 
     TfrmMain1& logIn()
     {
-        main = std::make_unique<TfrmMain1>();
-        main->Sec()->UserCode = QStringLiteral("ABC");
-        main->Sec()->UserName = QStringLiteral("Anne B. Carlsen");
-        main->Sec()->Rights.fill(0xFF);
-        main->ApplyRights();
-        main->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        main = zv::test::LoggedInMainWindow();
         dialogs->clear();
         return *main;
     }

@@ -2,6 +2,7 @@
 // MHV samples from the outlook bar, and a sample registered at an inspection
 // with an analysis whose result lies outside its limit.
 #include "registers/tests/AdrFixture.h"
+#include "MainWindowUser.h"
 
 #include "shell/AreaActions.h"
 #include "shell/zvmain.h"
@@ -98,24 +99,12 @@ protected:
 
     TfrmMain1& logIn()
     {
-        main = std::make_unique<TfrmMain1>();
-        main->Sec()->UserCode = QStringLiteral("ABC");
-        main->Sec()->UserName = QStringLiteral("Anne B. Carlsen");
-        main->Sec()->Rights.fill(0xFF);
-        main->ApplyRights();
-        main->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        main = zv::test::LoggedInMainWindow();
         dialogs->clear();
         return *main;
     }
 
-    void click(const char* action)
-    {
-        auto* b = main->vsOutlookMain->findChild<QToolButton*>(QStringLiteral("item") + QLatin1String(action));
-        ASSERT_NE(b, nullptr) << action;
-        main->vsOutlookMain->setCurrentWidget(b->parentWidget());
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
+    void click(const char* action) { zv::test::ClickOutlookItem(*main, action); }
 
     static TfrmEdit* openedRecordWindow(TfrmBrowse* list)
     {
