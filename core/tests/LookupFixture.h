@@ -108,9 +108,21 @@ protected:
         ASSERT_NE(def, nullptr) << name;
         const std::string path = dataFile(name + ".DBF");
         xb::Table::create(path, xb::Table::parseFieldDefinitions(def->fields));
-        auto cursor = xb::Cursor::open(path, xb::OpenMode::Exclusive);
+        createTags(name, false);
+    }
+
+    // The tags of a dictionary table that createDictionaryTable leaves out
+    // (UP), for tests that bind UP.
+    void addUpTags(const std::string& name) { createTags(name, true); }
+
+    // The dictionary's tags of `name`: those over UP(), or all others.
+    void createTags(const std::string& name, bool overUp)
+    {
+        const TableDef* def = FindTableDef(name);
+        ASSERT_NE(def, nullptr) << name;
+        auto cursor = xb::Cursor::open(dataFile(name + ".DBF"), xb::OpenMode::Exclusive);
         for (const TagDef& tag : def->tags) {
-            if (std::string(tag.key).find("UP(") != std::string::npos)
+            if ((std::string(tag.key).find("UP(") != std::string::npos) != overUp)
                 continue;
             xb::TagDefinition t;
             t.name = std::string(tag.name).substr(0, 10);

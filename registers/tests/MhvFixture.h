@@ -44,22 +44,6 @@ protected:
         LookupTest::TearDown();
     }
 
-    // The tags of a dictionary table that the lookup fixture leaves out (UP).
-    void addUpTags(const std::string& name)
-    {
-        const TableDef* def = FindTableDef(name);
-        ASSERT_NE(def, nullptr) << name;
-        auto cursor = xb::Cursor::open(dataFile(name + ".DBF"), xb::OpenMode::Exclusive);
-        for (const TagDef& tag : def->tags) {
-            if (std::string(tag.key).find("UP(") == std::string::npos) continue;
-            xb::TagDefinition t;
-            t.name = std::string(tag.name).substr(0, 10);
-            t.keyExpression = tag.key;
-            t.forExpression = tag.forExpression;
-            cursor->createTag(t);
-        }
-    }
-
     // Three addressees (a bakery, a restaurant, one without a postcode on
     // file), their postcodes, two case officers, trades and examination codes.
     void addPractice()
