@@ -111,6 +111,11 @@ function(zv_tests)
     ZV_FIXTURES_DIR="${ZV_FIXTURES_DIR}"
     ZV_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     ZV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(T_QT)
+    # Qt test programs may copy the demo data folder (testsupport/DemoFolder.h).
+    target_compile_definitions(${T_NAME} PRIVATE ZV_DEMO_TEMPLATE_DIR="${CMAKE_BINARY_DIR}/demo-template")
+    add_dependencies(${T_NAME} demo_template)
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -2,6 +2,7 @@
 #include "core/zvTableConst.h"
 
 #include "sys/IniFile.h"
+#include "testsupport/DemoFolder.h"
 #include "textfold/testing/BindUp.h"
 #include "xbase/Cursor.h"
 #include "xbase/Table.h"
@@ -380,3 +381,23 @@ TEST(mkdemo, AnswersHelpAndRefusesWrongArgumentsWithoutMakingAFolder)
 }
 
 } // namespace
+
+// The copy register tests work on: the folder the build made, with the
+// passwords it printed, and ids stored as the office's tables store them.
+TEST(mkdemo, TestsGetAPrivateCopyOfTheFolderTheBuildMade)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    zv::testing::bindUpThroughRegistration();
+    EXPECT_EQ(zv::test::DemoFolder::password().size(), 6);
+    EXPECT_EQ(zv::test::DemoFolder::masterPassword().size(), 10);
+    const auto rows = Rows(demo.path(), "NMKADR", {"VIRID"});
+    ASSERT_FALSE(rows.empty());
+    for (const auto& row : rows) {
+        ASSERT_EQ(row[0].size(), 7u);
+        EXPECT_EQ(row[0].front(), ' ') << row[0];
+    }
+    EXPECT_NE(demo.path(), zv::test::DemoFolder::templateFolder());
+}
