@@ -423,10 +423,22 @@ TEST_F(Provider, FunctionsRefuseValuesLongerThanATextCanBe)
         SCOPED_TRACE(k.sql);
         EXPECT_NE(failureOf(c, k.sql).find(k.words), std::string::npos) << failureOf(c, k.sql);
     }
-    // up to the limit they work, and so does rounding asked for too many places
+    // up to the limit they work
     EXPECT_EQ(rows(c, "SELECT LEN(SPACE(65535)), LEN(REPLICATE('ab', 32767)) FROM nmkadr WHERE rekv = 'A00001'"),
               Rows{"65535|65534"});
-    EXPECT_EQ(rows(c, "SELECT ROUND(belop, 2000000000) FROM nmk50 WHERE kode = 'P1'"), Rows{"-3.25"});
+}
+
+TEST_F(Provider, RoundGivesTheDigitsOfTheNumberAndRefusesMorePlacesThanADoubleHolds)
+{
+    Connection c = Connection::open(connectionString(folder.path()));
+    EXPECT_EQ(rows(c, "SELECT ROUND(belop, 15), ROUND(99999, 15), ROUND(2.675, 2), ROUND(-2.5, 0) FROM nmk50 "
+                      "WHERE kode = 'P1'"),
+              Rows{"-3.25|99999|2.68|-3"});
+    for (const char* sql : {"SELECT ROUND(99999, 16) FROM nmk50", "SELECT ROUND(belop, 2000000000) FROM nmk50",
+                            "SELECT ROUND(belop, antall + 20) FROM nmk50 WHERE kode = 'P1'"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_NE(failureOf(c, sql).find("ROUND() tar høyst 15 desimaler"), std::string::npos) << failureOf(c, sql);
+    }
 }
 
 // A statement that would run for hours: 3^16 rows of a join.
