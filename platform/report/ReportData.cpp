@@ -113,11 +113,17 @@ DataTable runSql(sql::Connection& connection, const QString& text, const DataCon
         for (const sql::ColumnInfo& c : q.columns())
             t.addColumn(QString::fromStdString(c.name), columnTypeOf(c), c.decimals);
         const int n = int(t.columns.size());
+        // A report keeps every row: one too large stops with a clear word.
+        sql::ResultBudget budget;
         while (q.next()) {
             QVariantList row;
             row.reserve(n);
-            for (int i = 0; i < n; ++i)
-                row.append(fromSql(q.value(i), t.columns[size_t(i)].type));
+            for (int i = 0; i < n; ++i) {
+                const sql::Value v = q.value(i);
+                budget.add(v);
+                row.append(fromSql(v, t.columns[size_t(i)].type));
+            }
+            budget.endRow();
             t.rows.push_back(std::move(row));
         }
         return t;

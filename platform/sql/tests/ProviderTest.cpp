@@ -489,5 +489,47 @@ TEST_F(Provider, ALongStatementStopsAtItsTimeLimitOrWhenCancelledAndTheConnectio
     }
 }
 
+// The same join with its rows returned: each step is short, the run is not.
+std::string endlessRows()
+{
+    std::string sql = "SELECT t0.rekv, t1.navn FROM nmkadr t0";
+    for (int i = 1; i < 16; ++i) sql += ", nmkadr t" + std::to_string(i);
+    return sql;
+}
+
+// The limit, the watch and a cancel hold while rows are returned too, and
+// the time the caller takes over each row counts.
+TEST_F(Provider, AStatementThatReturnsRowsStopsAtItsTimeLimitOrWhenCancelled)
+{
+    ConnectionOptions options;
+    options.timeLimit = std::chrono::milliseconds(200);
+    {
+        Connection c = Connection::open(connectionString(folder.path()), options);
+        EXPECT_EQ(failureOf(c, endlessRows()), "Spørringen tok mer enn 0,2 sekunder og ble stoppet.");
+        // a slow reader: two rows, and the limit is reached between them
+        Query q = c.prepare("SELECT rekv FROM nmkadr ORDER BY rekv");
+        ASSERT_TRUE(q.next());
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        EXPECT_THROW(q.next(), Error);
+        EXPECT_EQ(rows(c, "SELECT COUNT(*) FROM nmkadr"), Rows{"3"});
+    }
+    options.timeLimit = std::chrono::milliseconds(0);
+    {
+        Connection c = Connection::open(connectionString(folder.path()), options);
+        int asked = 0;
+        c.setWatch([&](std::chrono::milliseconds) { return ++asked < 3; });
+        EXPECT_EQ(failureOf(c, endlessRows()), "Spørringen ble avbrutt.");
+        EXPECT_EQ(asked, 3);
+        c.setWatch({});
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            c.interrupt();
+        });
+        EXPECT_EQ(failureOf(c, endlessRows()), "Spørringen ble avbrutt.");
+        canceller.join();
+        EXPECT_EQ(rows(c, "SELECT COUNT(*) FROM nmkadr"), Rows{"3"});
+    }
+}
+
 } // namespace
 } // namespace zv::sql
