@@ -60,6 +60,13 @@ const struct {
     {"Provetaker", "Prøvetaker"},       {"Ordre", "Ordre"},             {"Normer", "Normer"},
     {"Periode", "Analyseperiode"},      {"Mottatt", "Prøvemottak"},     {"Prosedyre", "Uttaksprosedyre"},
     {"Hilsen", "Med vennlig hilsen"},
+    // The rest of the letter's own words, so that a letter in another
+    // language has none of Norwegian (each at most 70 characters, the width
+    // of the language table's texts).
+    {"Av", "av"},                       {"Att", "Att.:"},               {"Prosjekt", "Prosjekt"},
+    {"Fotnoter", "Fotnoter"},           {"KopiTil", "Kopi til:"},
+    {"Forbehold1", "Analyseresultatene gjelder bare de undersøkte prøvene."},
+    {"Forbehold2", "Rapporten må ikke gjengis i utdrag uten skriftlig godkjenning."},
 };
 
 constexpr int kFirstSlot = 11;

@@ -9,9 +9,11 @@
 #include "framework/uLabelDlg.h"
 
 #include "TestRegister.h"
+#include "testsupport/PdfPrinters.h"
 #include "core/tests/LookupFixture.h"
 #include "report/Fonts.h"
 #include "report/Output.h"
+#include "report/PdfFile.h"
 #include "sys/Registry.h"
 #include "sys/testing/TestDialogs.h"
 
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -255,7 +258,7 @@ protected:
     {
         SetLabelPrinterOutput({});
         SetLabelDialogRunner({});
-        SetLabelFileChooser({});
+        zv::report::SetPdfFileChooser({});
         LookupTest::TearDown();
     }
 
@@ -496,13 +499,54 @@ TEST_F(Labels, ASheetIsUsedUpPrintAfterPrint)
     EXPECT_EQ(printers, QStringList{QStringLiteral("Kontor-Laser")});
 }
 
+// Every label type, on the roll and on a sheet, through the printer path to
+// printers of each kind: the label lies whole on the paper, nothing at its edge.
+TEST_F(Labels, EveryLabelTypePrintsWholeOnEveryKindOfPrinter)
+{
+    SetLabelPrinterOutput({});
+    QTemporaryDir out;
+    zv::test::PdfPrinters pdf(out.path());
+    const zv::report::ScopedPrinters usePdf(pdf.shared());
+    zv::sys::ScopedService<TSystemPrinters> useThem{TSystemPrinters::standard()};
+    HostRows({"C300"});   // a name of two lines
+    testreg::TfrmEdtTest edit(nullptr, QStringLiteral("HOST"), QStringLiteral("HREKV"));
+    edit.EditTable()->first();
+    for (const zv::test::PrinterKind& kind : zv::test::printerKinds())
+        for (int type = 0; type < int(LabelTypes().size()); ++type)
+            for (TLabelPaper paper : {TLabelPaper::Roll, TLabelPaper::A4Sheet}) {
+                const std::string what = kind.name.toStdString() + ", " + LabelTypeAt(type).caption +
+                                         (paper == TLabelPaper::Roll ? ", rull" : ", ark");
+                SetLabelDialogRunner([&](TfrmLabelDlgBase& dlg) {
+                    dlg.SetLabelType(type);
+                    dlg.SetPaper(paper);
+                    EXPECT_TRUE(dlg.SelectPrinter(kind.name));
+                    dlg.findChild<QPushButton*>(QStringLiteral("bSkriv"))->click();
+                    return int(QDialog::Accepted);
+                });
+                const size_t before = pdf.files().size();
+                edit.findChild<QAction*>(QStringLiteral("acLabelDlg"))->trigger();
+                ASSERT_EQ(pdf.files().size(), before + 1) << what;
+                const std::vector<zv::test::PdfPage> pages = zv::test::pdfWords(pdf.files().back());
+                ASSERT_EQ(pages.size(), 1u) << what;
+                QStringList words;
+                for (const zv::test::PdfWord& w : pages[0].words) {
+                    EXPECT_TRUE(QRectF(QPointF(0, 0), pages[0].size).adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.box))
+                        << what << ": " << w.text.toStdString();
+                    words << w.text;
+                }
+                for (const char* word : {"Åsen", "bakeri", "Sentrum", "OSLO"})
+                    EXPECT_TRUE(words.contains(QString::fromUtf8(word))) << what << " lacks " << word;
+                EXPECT_TRUE(zv::test::pagesInkedAtTheEdge(pdf.files().back()).empty()) << what;
+            }
+}
+
 TEST_F(Labels, ThePdfEntryWritesTheLabelsToAFile)
 {
     HostRows({"C300"});
     testreg::TfrmEdtTest edit(nullptr, QStringLiteral("HOST"), QStringLiteral("HREKV"));
     edit.EditTable()->first();
     const QString file = path(QStringLiteral("lapp.pdf"));
-    SetLabelFileChooser([&] { return file; });
+    zv::report::SetPdfFileChooser([&](const QString&) { return file; });
     SetLabelDialogRunner([&](TfrmLabelDlgBase& dlg) {
         dlg.SelectPrinter(TfrmLabelDlgBase::PdfFileEntry());
         dlg.findChild<QPushButton*>(QStringLiteral("bSkriver"))->click();   // the default from now on

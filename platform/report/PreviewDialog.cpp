@@ -1,12 +1,11 @@
 #include "PreviewDialog.h"
 
 #include "Output.h"
+#include "PdfFile.h"
 
 #include "sys/Dialogs.h"
 
 #include <QAction>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -256,12 +255,9 @@ void PreviewDialog::printPages()
 
 void PreviewDialog::savePdf()
 {
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Lagre som PDF"), suggestedPdfPath(title_),
-                                                QStringLiteral("PDF-filer (*.pdf)"));
+    const QString file = choosePdfFile(this, title_);
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".pdf");
     try {
         report::savePdf(pages_, file, pdfInfo_.title.isEmpty() ? PdfInfo{title_, pdfInfo_.author} : pdfInfo_, progress_);
     } catch (const ReportCancelled&) {
