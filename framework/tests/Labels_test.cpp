@@ -5,6 +5,7 @@
 #include "framework/LabelText.h"
 #include "framework/SystemPrinters.h"
 #include "framework/VxLookDlg.h"
+#include "framework/VxLookUp.h"
 #include "framework/uPrintDlg.h"
 #include "framework/uLabelDlg.h"
 
@@ -23,6 +24,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTemporaryDir>
@@ -172,6 +174,40 @@ TEST(LabelText, TemplateLinesTakeTagsExpressionsAndLiterals)
         EXPECT_EQ(Describe(FillFromTemplate({QString::fromUtf8(c.line)}, evaluate, complain)), c.label) << c.line;
         EXPECT_EQ(complaints.join(QString()).toStdString(), c.complaint) << c.line;
     }
+}
+
+// A lookup edit whose form names no label lines labels what it finds: its
+// key in bold and the lines of its result label, each an expression of the
+// find table (lines with a field the table lacks are left out).
+TEST(LabelText, ALookupEditsOwnLabelLinesFollowItsKeyAndResultLabel)
+{
+    const QStringList fields = {"KODE", "TEKST", "NAVN", "NAVN2", "ADRESSE", "POSTNR", "STED", "VIRID"};
+    const auto valid = [&](const QString& expression) {
+        static const QRegularExpression names(QStringLiteral("ALLTRIM\\((\\w+)\\)"));
+        if (fields.contains(expression)) return true;
+        for (auto m = names.globalMatch(expression); m.hasNext();)
+            if (!fields.contains(m.next().captured(1))) return false;
+        return expression.startsWith(QLatin1String("ALLTRIM(")) || expression.startsWith(QLatin1Char('"'));
+    };
+    const QString bold = QStringLiteral("{FONT Arial}{SIZE 12}{STYLE BOLD}");
+    const QString plain = QStringLiteral("{FONT Arial}{SIZE 12}");
+    const struct {
+        const char* key;
+        const char* eval;
+        QStringList lines;
+    } cases[] = {
+        {"KODE", "TEKST", {"", bold + "KODE", plain + "ALLTRIM(TEKST)"}},
+        {"VIRID", "NAVN+NAVN2#ADRESSE#POSTNR+STED",
+         {"", bold + "VIRID", plain + "ALLTRIM(ALLTRIM(NAVN) + \" \" + ALLTRIM(NAVN2))", plain + "ALLTRIM(ADRESSE)",
+          plain + "ALLTRIM(ALLTRIM(POSTNR) + \" \" + ALLTRIM(STED))"}},
+        {"VIRID", "virid", {"", bold + "VIRID"}},                            // the key once
+        {"KODE", "<Kode: >+TEKST", {"", bold + "KODE", plain + "ALLTRIM(\"Kode: \" + \" \" + ALLTRIM(TEKST))"}},
+        {"KODE", "TEKST#BRANSJE+\"/\"+KOMMUNENR", {"", bold + "KODE", plain + "ALLTRIM(TEKST)"}},   // no such fields
+        {"", "BRANSJE", {}},                                                   // nothing left to print
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LookupLabelLines(QString::fromLatin1(c.key), QString::fromLatin1(c.eval), valid), c.lines)
+            << c.key << " " << c.eval;
 }
 
 TEST(LabelText, TheTextBoxKeepsLinesAndFonts)
@@ -591,6 +627,41 @@ TEST_F(Labels, NoPrinterChosenAsksForOneAndPrintsNothing)
               QStringList{QStringLiteral("Du har ikke valgt etikettskriver!\rTrykk OK for å velge skriver, og forsøk igjen!")});
     EXPECT_EQ(shownOnPage, 1) << "the dialog opens on the page \"Skriver\"";
     EXPECT_TRUE(printed.empty());
+}
+
+// A lookup edit on a record window offers "Etikett" in its find dialog even
+// where its form names no label lines: the label shows the key and the text.
+TEST_F(Labels, AnyLookupEditsFindDialogOffersALabelOfWhatItFinds)
+{
+    zv::sys::Registry::application().writeString(QStringLiteral("Settings\\Printers"), QStringLiteral("Label"),
+                                                  QStringLiteral("CoStar LabelWriter"));
+    QWidget window;
+    auto* edit = new TVxLookUp(&window);
+    edit->FindTable = dmLookup->tbPost;
+    edit->FindResultKey = QStringLiteral("POSTNR");
+    edit->FindEvalString = QStringLiteral("POSTSTED");
+    window.show();
+    QStringList lines;
+    bool offered = false;
+    edit->RunDialog = [&](TfrmLookDlg& dlg) {
+        lines = dlg.LabelLines;
+        offered = dlg.Etikett1->isVisible();
+        dlg.Search(QStringLiteral("5003"));
+        SetLabelDialogRunner([&](TfrmLabelDlgBase& d) {
+            d.findChild<QPushButton*>(QStringLiteral("bSkrivLukk"))->click();
+            return d.result();
+        });
+        TestDialogs dialogs;
+        dialogs.answer(DialogButton::No);   // this row only, through the label dialog
+        dlg.Etikett1->trigger();
+        return int(QDialog::Rejected);
+    };
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(lines.size(), 3);
+    EXPECT_EQ(PrintedPages(), QStringList{QStringLiteral("5003|BERGEN")});
+    EXPECT_TRUE(printed.at(0).pages.at(0).items.at(0).font.bold);
 }
 
 TEST_F(Labels, TheLookupDialogPrintsItsLabelLinesForOneRowOrAll)
