@@ -432,12 +432,27 @@ TEST_F(MainAreas, TheInspectionPlanIsSavedAsAPdfFromThePrintDialogAndFromThePrev
     const QString fromPreview = path(QStringLiteral("fra forhåndsvisning.pdf"));
     item = 1;
     bool previewed = false;
+    QFileDialog* seenDialog = nullptr;
     QTimer user;
+    int ticks = 0;
     QObject::connect(&user, &QTimer::timeout, [&] {
+        // Whatever goes wrong, the test does not wait for ever.
+        if (++ticks > 600) {
+            ADD_FAILURE() << "the preview did not save its PDF";
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && w != main.get()) d->reject();
+            return;
+        }
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* files = qobject_cast<QFileDialog*>(w); files && files->isVisible()) {
-                files->selectFile(fromPreview);
-                static_cast<QDialog*>(files)->accept();   // as the Save button does
+                // The user types the name and presses Enter, once the dialog has settled.
+                auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (files != seenDialog || !name) {
+                    seenDialog = files;
+                    return;
+                }
+                name->setText(fromPreview);
+                QTest::keyClick(name, Qt::Key_Return);
                 return;
             }
         }
