@@ -205,7 +205,7 @@ bool TMergeClass::Merge()
     bool made = false;
     if (Items.Count() == 0 || !MainDoc) {
         Dialogs::current().message(QStringLiteral("Det er ingen data å flette. Avbryter!"));
-    } else if (DataDocReady) {
+    } else if (DataDocReady && WriteDataDoc()) {
         try {
             Progress(0, QStringLiteral("Fletter..."));
             result_ = zv::office::mergeRows(*MainDoc, zv::office::readMergeTableDocument(DataFileName)).document;
@@ -271,12 +271,6 @@ void TMergeClass::AddDataRow(TMergeItems& items)
     }
     rows_.append(row);
     ++RowIndex;
-    try {
-        zv::office::writeMergeTableDocument({header_, rows_}, DataFileName);
-    } catch (const OfficeError& e) {
-        Dialogs::current().message(e.message());
-        DataDocReady = false;
-    }
 }
 
 bool TMergeClass::CreateDataDoc()
@@ -289,15 +283,20 @@ bool TMergeClass::CreateDataDoc()
     rows_.clear();
     for (int i = 0; i < Items.Count(); ++i)
         header_ << Items.GetItem(i).Name;
+    DataDocReady = true;
+    return true;
+}
+
+bool TMergeClass::WriteDataDoc()
+{
     try {
-        zv::office::writeMergeTableDocument({header_, {}}, DataFileName);
+        zv::office::writeMergeTableDocument({header_, rows_}, DataFileName);
     } catch (const OfficeError& e) {
         DataDocReady = false;
         Dialogs::current().message(e.message() + QStringLiteral("\rKunne ikke lage ") + DataFileName
                                    + QStringLiteral(" med ") + QFileInfo(DocName).fileName());
         return false;
     }
-    DataDocReady = true;
     return true;
 }
 

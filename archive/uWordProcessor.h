@@ -8,9 +8,9 @@
 // office/WordProcessor.h): "connecting" attaches the driver to it, opening
 // reads the document into memory, the merge and every change to the merged
 // document (AfterMerge) are done there, and the desktop's program shows,
-// LibreOffice prints. The data rows of a merge are written, row by row, into
-// a data document in the temporary folder (row 1 the item names), which the
-// merge reads as its data source and deletes afterwards.
+// LibreOffice prints. The data rows of a merge are gathered row by row and
+// written into a data document in the temporary folder (row 1 the item
+// names), which the merge reads as its data source and deletes afterwards.
 //
 // Calling order of a merge: set NewDoc, OpenDocument(template, 0), Merge().
 // Merge() returns false when no merged document was saved: every failure
@@ -126,6 +126,7 @@ public:
 private:
     void AddDataRow(TMergeItems& items);
     bool CreateDataDoc();
+    bool WriteDataDoc();
     bool SaveResult();
 
     QStringList header_;

@@ -24,6 +24,8 @@ namespace zv::office {
 
 namespace {
 
+constexpr int kDocumentsPerRun = 100;
+
 QString notInstalledText()
 {
     return QStringLiteral("LibreOffice er ikke installert på denne maskinen (programmet soffice finnes ikke).\r"
@@ -131,13 +133,14 @@ void LibreOffice::convertToPdf(const QVector<PdfJob>& jobs)
             throw OfficeError(QStringLiteral("Mappen %1 finnes ikke.").arg(QFileInfo(job.pdf).absolutePath()));
     }
     // LibreOffice names each PDF after its document: documents of one run
-    // need names of their own.
+    // need names of their own. A run takes a limited number of documents
+    // (LibreOffice leaves the rest of a long list undone without a word).
     QVector<QVector<PdfJob>> runs;
     QVector<std::set<QString>> namesOfRun;
     for (const PdfJob& job : jobs) {
         const QString base = QFileInfo(job.document).completeBaseName();
         int r = 0;
-        while (r < runs.size() && namesOfRun[r].count(base))
+        while (r < runs.size() && (namesOfRun[r].count(base) || runs[r].size() >= kDocumentsPerRun))
             ++r;
         if (r == runs.size()) {
             runs.append(QVector<PdfJob>());

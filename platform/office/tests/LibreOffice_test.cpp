@@ -122,6 +122,38 @@ TEST(LibreOffice, AFailedRunIsReportedAsAFailure)
     EXPECT_TRUE(failureOf([&] { LibreOffice::convertToPdf({{doc, pdf}}); }).startsWith(q("Dokumentet %1 er åpent").arg(pdf)));
 }
 
+// LibreOffice leaves the end of a long list of documents undone without a
+// word: many documents go in runs of a hundred, and the documents of a run
+// have names of their own.
+TEST(LibreOffice, ManyDocumentsGoInRunsOfAHundred)
+{
+    QTemporaryDir dir;
+    const QString runs = dir.filePath(q("runs.txt"));
+    qputenv("FAKE_RUNS", QFile::encodeName(runs));
+    FakeSoffice soffice(q("out=; prev=\n"
+                          "for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=\"$a\"; prev=\"$a\"; done\n"
+                          "n=0; for a in \"$@\"; do case \"$a\" in *.DOC) f=${a##*/}; echo pdf > \"$out/${f%.DOC}.pdf\"; "
+                          "n=$((n+1));; esac; done\n"
+                          "echo $n >> \"$FAKE_RUNS\""));
+    QVector<PdfJob> jobs;
+    for (int i = 1; i <= 250; ++i) {
+        // Two folders hold documents of the same name.
+        const QString folder = dir.filePath(i % 2 ? q("a") : q("b"));
+        QDir().mkpath(folder);
+        const QString doc = QDir(folder).filePath(QStringLiteral("A%1.DOC").arg((i + 1) / 2));
+        QFile(doc).open(QIODevice::WriteOnly);
+        jobs.append({doc, QDir(folder).filePath(QStringLiteral("A%1.PDF").arg((i + 1) / 2))});
+    }
+    LibreOffice::convertToPdf(jobs);
+    for (const PdfJob& job : jobs)
+        EXPECT_TRUE(QFile::exists(job.pdf)) << job.pdf.toStdString();
+    QFile log(runs);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{q("100"), q("100"), q("25"), q("25")}));
+    qunsetenv("FAKE_RUNS");
+}
+
 TEST(LibreOffice, PrintingWithoutAPrinterSaysSo)
 {
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
