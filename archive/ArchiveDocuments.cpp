@@ -24,6 +24,11 @@ QString TArchiveDocuments::NotAvailableText()
     return QStringLiteral("Dokumenter er ikke tilgjengelige ennå.");
 }
 
+QString TArchiveDocuments::DocumentFolderMissingText()
+{
+    return QStringLiteral("Dokumentområdet er ikke angitt.\rSett det i Innstillinger (Dokumentområde) først.");
+}
+
 bool TArchiveDocuments::NotAvailable()
 {
     zv::sys::Dialogs::current().information(NotAvailableText(), QStringLiteral("Dokument"));

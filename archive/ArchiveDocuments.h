@@ -31,8 +31,10 @@ public:
     static TArchiveDocuments& current() { return zv::sys::ServiceSlot<TArchiveDocuments>::current(); }
     static TArchiveDocuments& standard();
 
-    // The text of the standard implementation.
+    // The text of the functions that are not there yet.
     static QString NotAvailableText();
+    // What the user is told when no document folder is set.
+    static QString DocumentFolderMissingText();
 
     // False while there is no document layer (the windows may say so at once).
     virtual bool Available() const;

@@ -1010,6 +1010,12 @@ void TfrmEdtArkiv::MergeDocument()
         Dialogs::current().message(QStringLiteral("Før du kan flette må du først lagre endringene i arkivkortet."));
         return;
     }
+    // Without a document folder a card's document would land in the root of
+    // the file system.
+    if (DocPath.trimmed().isEmpty()) {
+        Dialogs::current().message(TArchiveDocuments::DocumentFolderMissingText());
+        return;
+    }
     const QString path = DocumentPath();
     if (ArchiveFiles::Exists(path)) {
         Dialogs::current().message(QStringLiteral("Dokumentet finnes fra før??"));

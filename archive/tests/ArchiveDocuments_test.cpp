@@ -137,6 +137,14 @@ TEST_F(CardDocuments, TheDocumentIsOpenedPrintedAndKeptWhileInUse)
     EXPECT_FALSE(QFile::exists(path));
 }
 
+TEST_F(CardDocuments, WithoutADocumentFolderNoDocumentIsMade)
+{
+    DocPath.clear();
+    auto card = OpenCard("Krav om prøvetaking av drikkevann");
+    part<QAction>(card, "acMerge")->trigger();
+    EXPECT_EQ(dialogs->texts(), QStringList{TArchiveDocuments::DocumentFolderMissingText()});
+}
+
 TEST_F(CardDocuments, ADocumentThatCannotBeShownIsTold)
 {
     zv::office::RecordingWordProcessor failing;
