@@ -19,11 +19,6 @@ TArchiveDocuments& TArchiveDocuments::standard()
     return documents;
 }
 
-QString TArchiveDocuments::NotAvailableText()
-{
-    return QStringLiteral("Dokumenter er ikke tilgjengelige ennå.");
-}
-
 QString TArchiveDocuments::DocumentFolderMissingText()
 {
     return QStringLiteral("Dokumentområdet er ikke angitt.\rSett det i Innstillinger (Dokumentområde) først.");
@@ -31,7 +26,7 @@ QString TArchiveDocuments::DocumentFolderMissingText()
 
 bool TArchiveDocuments::NotAvailable()
 {
-    zv::sys::Dialogs::current().information(NotAvailableText(), QStringLiteral("Dokument"));
+    ShowNotYetAvailable();
     return false;
 }
 

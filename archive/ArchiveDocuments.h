@@ -31,8 +31,6 @@ public:
     static TArchiveDocuments& current() { return zv::sys::ServiceSlot<TArchiveDocuments>::current(); }
     static TArchiveDocuments& standard();
 
-    // The text of the functions that are not there yet.
-    static QString NotAvailableText();
     // What the user is told when no document folder is set.
     static QString DocumentFolderMissingText();
 
@@ -52,7 +50,8 @@ public:
     virtual bool CardFunction(const QString& name, const QString& path);
 
 protected:
-    // The standard answer: the message, and false.
+    // The answer of a function that is not there yet: "Ikke tilgjengelig
+    // ennå", and false.
     bool NotAvailable();
 };
 
