@@ -60,8 +60,10 @@ TfrmEdtAnalyseTab::TfrmEdtAnalyseTab(QWidget* owner) : TfrmEdtNMk24TabBase(owner
     edFormat->setMaximumWidth(80);
     Form()->addRow(QStringLiteral("Benevning:"), edBenevning);
     Form()->addRow(QStringLiteral("Format:"), edFormat);
-    for (QLineEdit* e : {edBenevning, edFormat})
+    for (QLineEdit* e : {edBenevning, edFormat}) {
         e->installEventFilter(this);
+        connect(e, &QLineEdit::textEdited, this, [this] { BeginEdit(); });
+    }
     connect(dsoEdit, &zv::db::DataSource::dataChange, this, [this](zv::db::Field* f) {
         if (!f)
             ShowPackedFields();
@@ -88,14 +90,18 @@ void TfrmEdtAnalyseTab::ShowPackedFields()
     edFormat->setText(code.NumberFormat().trimmed());
 }
 
-// Entering the unit or the format begins an edit of the record.
+// Entering the unit or the format, or typing in it, begins an edit of the record.
+void TfrmEdtAnalyseTab::BeginEdit()
+{
+    TableDataSet* t = EditTable();
+    if (t && t->active() && !t->editing() && !t->isEmpty() && FormHasRight(Kind, rtChange))
+        t->edit();
+}
+
 bool TfrmEdtAnalyseTab::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && (watched == edBenevning || watched == edFormat)) {
-        TableDataSet* t = EditTable();
-        if (t && t->active() && !t->editing() && !t->isEmpty() && FormHasRight(Kind, rtChange))
-            t->edit();
-    }
+    if (event->type() == QEvent::FocusIn && (watched == edBenevning || watched == edFormat))
+        BeginEdit();
     return TfrmEdtNMk24TabBase::eventFilter(watched, event);
 }
 

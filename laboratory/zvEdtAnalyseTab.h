@@ -50,6 +50,7 @@ protected:
 
 private:
     void ShowPackedFields();
+    void BeginEdit();
 
     QLineEdit* edBenevning = nullptr;
     QLineEdit* edFormat = nullptr;

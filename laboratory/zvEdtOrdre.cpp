@@ -64,12 +64,10 @@ TfrmEdtOrdre::TfrmEdtOrdre(QWidget* owner) : TfrmEdit(owner)
     CreateControls();
     ApplyKind();
     connect(dsoEdit, &zv::db::DataSource::dataChange, this, [this](zv::db::Field* f) {
-        if (!f)
+        if (!f || f->name().compare(QLatin1String("LINKID"), Qt::CaseInsensitive) == 0)
             OnRecordChange();
         else if (f->name().compare(QLatin1String("PRVTYPE"), Qt::CaseInsensitive) == 0)
             UpdateMarkingLabel();
-        else if (f->name().compare(QLatin1String("LINKID"), Qt::CaseInsensitive) == 0)
-            FillCustomerList();
     });
     OnRecordChange();
     resize(640, 560);

@@ -85,8 +85,9 @@ TdmEdtOrdre::TdmEdtOrdre(QObject* owner) : TdmSemaphor(owner)
     tNMkordre->setHandler(DataSetEvent::AfterInsert, [this](DataSet& ds) { tNMkordreAfterInsert(ds); });
     tNMkordre->setHandler(DataSetEvent::BeforePost, [this](DataSet& ds) { tNMkordreBeforePost(ds); });
     tNMkordre->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& ds) { tNMkordreCalcFields(ds); });
+    // The link may come with the whole new record or on its own.
     connect(tNMkordre, &DataSet::dataChanged, this, [this](zv::db::Field* f) {
-        if (f && f->name().compare(QLatin1String("LINKID"), Qt::CaseInsensitive) == 0)
+        if (!f || f->name().compare(QLatin1String("LINKID"), Qt::CaseInsensitive) == 0)
             LinkChanged();
     });
 }
@@ -142,6 +143,7 @@ void TdmEdtOrdre::tNMkordreBeforePost(DataSet& order)
 {
     if (order.state() != DataSetState::Insert)
         return;
+    LinkChanged();
     // The id keeps the semaphore until the order is written; a refused
     // semaphore aborts the post.
     QString id;
@@ -172,7 +174,11 @@ QString TdmEdtOrdre::AddresseeIdOf(const QString& type, const QString& linkid, T
 TOrderAddressee TdmEdtOrdre::AddresseeOf(const DataSet& order)
 {
     TOrderAddressee a;
-    const QString virid = AddresseeIdOf(FieldText(order, "TYPE"), FieldText(order, "LINKID"), a);
+    // A new order is linked before its kind is stamped: it is of the module's kind.
+    QString type = FieldText(order, "TYPE");
+    if (type.trimmed().isEmpty())
+        type = QString::number(Kind());
+    const QString virid = AddresseeIdOf(type, FieldText(order, "LINKID"), a);
     if (virid.trimmed().isEmpty() || !tNMkAdr->active() || !tNMkAdr->findKey(RightPos(virid, 7), true))
         return a;
     const DataSet& adr = *tNMkAdr;
@@ -249,8 +255,7 @@ QString TdmEdtOrdre::PostPlace(const QString& postnr)
 // Each row's texts are its own: the order list shows many orders at once.
 void TdmEdtOrdre::tNMkordreCalcFields(DataSet& order)
 {
-    const bool stored = order.state() != DataSetState::Insert;
-    Set(order, "OrdreCalc", stored ? OrderNumberText(FieldText(order, "TYPE"), FieldText(order, "ORDREID")) : QString());
+    Set(order, "OrdreCalc", OrderNumberText(FieldText(order, "TYPE"), FieldText(order, "ORDREID")));
     Set(order, "SbKode", CodeOfUserTabId(FieldText(order, "SAKSBEH"), "KODE"));
     const TOrderAddressee a = AddresseeOf(order);
     Set(order, "CurrVirAdr", a.Name);
