@@ -6,6 +6,7 @@
 
 #include "core/tests/DataModuleFixture.h"
 #include "testsupport/DemoFolder.h"
+#include "testsupport/StoredRecords.h"
 
 #include "core/dmSysDatasettings.h"
 #include "core/uSecClass.h"
@@ -14,7 +15,6 @@
 
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
-#include "xbase/Date.h"
 
 #include <QDate>
 
@@ -26,9 +26,7 @@
 
 namespace labtest {
 
-// The fields of one record of a table as stored (text decoded, not trimmed;
-// dates as yyyymmdd).
-using StoredRecord = std::map<std::string, QString>;
+using zv::test::StoredRecord;
 
 class LabDemoTest : public zv::testing::DataModuleTest {
 protected:
@@ -62,30 +60,9 @@ protected:
         return *lookup;
     }
 
-    // Every record of a table whose `field` equals `value` as stored.
     std::vector<StoredRecord> stored(const char* table, const char* field = nullptr, const QString& value = {}) const
     {
-        auto cursor = xb::Cursor::open(dataFile(std::string(table) + ".DBF"));
-        xb::Table& t = cursor->table();
-        t.setHideDeleted(true);
-        const xb::Schema& s = t.schema();
-        std::vector<StoredRecord> out;
-        for (bool ok = cursor->first(); ok; ok = cursor->next()) {
-            StoredRecord rec;
-            for (size_t i = 0; i < s.fields.size(); ++i) {
-                const xb::Value v = t.fieldValue(cursor->record(), int(i));
-                if (s.fields[i].type == 'D') {
-                    int y = 0, m = 0, d = 0;
-                    xb::ymdFromJulian(v.julian, y, m, d);
-                    rec[s.fields[i].name] = v.julian == xb::kEmptyDate ? QString() : QDate(y, m, d).toString(QStringLiteral("yyyyMMdd"));
-                } else if (s.fields[i].type != 'M') {
-                    rec[s.fields[i].name] = QString::fromStdString(xb::toUtf8(v.str, s.codePage));
-                }
-            }
-            if (!field || rec[field] == value)
-                out.push_back(rec);
-        }
-        return out;
+        return zv::test::StoredRecords(dataDir, table, field, value);
     }
 
     // A record appended as another program would write it: text fields as
@@ -103,14 +80,7 @@ protected:
         cursor->append(rec);
     }
 
-    // The TABID of the code record T + KODE, as stored.
-    QString tabIdOf(const char* t, const char* kode) const
-    {
-        for (const StoredRecord& r : stored("NMK50", "T", QString::fromLatin1(t)))
-            if (r.at("KODE").trimmed() == QLatin1String(kode))
-                return r.at("TABID");
-        return {};
-    }
+    QString tabIdOf(const char* t, const char* kode) const { return zv::test::StoredTabId(dataDir, t, kode); }
 
     std::optional<zv::test::DemoFolder> demo;
     TSecClass user;

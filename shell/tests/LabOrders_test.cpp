@@ -23,9 +23,7 @@
 #include "framework/uHTML.h"
 #include "framework/uGridManager.h"
 #include "db/TableDataSet.h"
-#include "xbase/CodePage.h"
-#include "xbase/Cursor.h"
-#include "xbase/Date.h"
+#include "testsupport/StoredRecords.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -41,14 +39,13 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 
-#include <map>
 
 using zv::db::TableDataSet;
 using zv::sys::DialogButton;
 
 namespace {
 
-using Stored = std::map<std::string, QString>;
+using Stored = zv::test::StoredRecord;
 
 class LabOrders : public zv::test::DemoMainWindowTest {
 protected:
@@ -58,40 +55,12 @@ protected:
         DemoMainWindowTest::TearDown();
     }
 
-    // Every record of a table of the folder whose `field` is `value` as
-    // stored (text decoded, not trimmed; memo fields left out).
     std::vector<Stored> stored(const char* table, const char* field, const QString& value) const
     {
-        auto cursor = xb::Cursor::open(QDir(dataDir).filePath(QString::fromLatin1(table) + ".DBF").toStdString());
-        xb::Table& t = cursor->table();
-        t.setHideDeleted(true);
-        const xb::Schema& s = t.schema();
-        std::vector<Stored> out;
-        for (bool ok = cursor->first(); ok; ok = cursor->next()) {
-            Stored rec;
-            for (size_t i = 0; i < s.fields.size(); ++i) {
-                const xb::Value v = t.fieldValue(cursor->record(), int(i));
-                if (s.fields[i].type == 'D') {
-                    int y = 0, m = 0, d = 0;
-                    xb::ymdFromJulian(v.julian, y, m, d);
-                    rec[s.fields[i].name] = v.julian == xb::kEmptyDate ? QString() : QDate(y, m, d).toString(QStringLiteral("yyyyMMdd"));
-                } else if (s.fields[i].type != 'M') {
-                    rec[s.fields[i].name] = QString::fromStdString(xb::toUtf8(v.str, s.codePage));
-                }
-            }
-            if (rec[field] == value)
-                out.push_back(rec);
-        }
-        return out;
+        return zv::test::StoredRecords(dataDir, table, field, value);
     }
 
-    QString tabIdOf(const char* t, const char* kode) const
-    {
-        for (const Stored& r : stored("NMK50", "T", QString::fromLatin1(t)))
-            if (r.at("KODE").trimmed() == QLatin1String(kode))
-                return r.at("TABID");
-        return {};
-    }
+    QString tabIdOf(const char* t, const char* kode) const { return zv::test::StoredTabId(dataDir, t, kode); }
 
     template <class W>
     static W* child(QObject* parent, const char* name)
