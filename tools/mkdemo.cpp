@@ -21,6 +21,7 @@
 #include "DemoArchive.h"
 #include "DemoMhv.h"
 #include "DemoLaboratory.h"
+#include "DemoLabOrders.h"
 #include "DemoLetterTemplates.h"
 #include "DemoReports.h"
 
@@ -277,6 +278,7 @@ int main(int argc, char** argv)
             demo::AddInspectionDemo(folder, NextTabId(folder));
             demo::AddAddresseeDemo(folder, NextTabId(folder));
             demo::AddLaboratoryDemo(folder, NextTabId(folder));
+            demo::AddLabOrderDemo(folder, NextTabId(folder));
             AddOfficeSettings(folder);
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);
