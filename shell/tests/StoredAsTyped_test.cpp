@@ -20,6 +20,7 @@
 #include "core/zvDmLookup.h"
 #include "db/GridModel.h"
 
+#include <QDir>
 #include <QTableView>
 #include <QToolButton>
 
@@ -353,6 +354,42 @@ TEST_F(StoredAsTyped, LeavingTheProgramAsksFirstAndAvbrytKeepsEverythingOpen)
     trigger(main.get(), "acAvslutt");
     EXPECT_FALSE(main->isVisible());
     EXPECT_EQ(stored("NMKMHT", "TSNID", QStringLiteral("      3")).text("OMRADE"), QStringLiteral("Vannbehandling"));
+}
+
+} // namespace
+
+namespace {
+
+// Pictures for review: a new inspection with the addressee code typed into
+// "Bedrift", and the addressee's "Tilsyn" tab showing it after the save. Run
+// on a display with ZV_SCREENSHOT_DIR set; skipped otherwise.
+TEST_F(StoredAsTyped, ScreensOfANewInspectionOnItsAddresseesTab)
+{
+    const QString out = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    logIn();
+    main->resize(1400, 860);
+    auto* inspections = openList<TfrmBrwMhvMain>("acBefaring");
+    ASSERT_NE(inspections, nullptr);
+    trigger(inspections, "DataSetInsert1");
+    auto* form = recordWindow<TfrmEdtMhvMain>(*inspections);
+    ASSERT_NE(form, nullptr);
+    type(form, "Inplace", QStringLiteral("SE0501"));
+    choose(form->findChild<QComboBox*>(QStringLiteral("dbcGjelder")), QStringLiteral("Inspeksjon"));
+    type(form, "dbkalTilsynsDato", QStringLiteral("06.05.2026"));
+    type(form, "edSaksbeh", QStringLiteral("ols"));
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    form->grab().save(QDir(out).filePath(QStringLiteral("inspection-typed.png")));
+    save(form);
+    ASSERT_FALSE(form->EditTable()->editing());
+    form->close();
+    auto* addressees = openList<TfrmBrowseAdrMain>("acAdr");
+    ASSERT_NE(addressees, nullptr);
+    goToRow(*addressees, "REKV", QStringLiteral("SE0501"));
+    addressees->UpdateInfoWin();
+    clickTab(addressees->findChild<QTabWidget*>(QStringLiteral("PageControl1")), QStringLiteral("Tilsyn"));
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    main->grab().save(QDir(out).filePath(QStringLiteral("addressee-tilsyn.png")));
 }
 
 } // namespace
