@@ -1,7 +1,11 @@
 #include "Laboratory.h"
 
+#include "zvBrwLab.h"
+#include "zvBrwProver.h"
 #include "zvBrwTsnLab.h"
 #include "zvBrwTsnLabAnalyser.h"
+#include "zvEdtLabSerie.h"
+#include "zvEdtProver.h"
 #include "zvEdtTsnLab.h"
 #include "zvEdtTsnLabAnalyser.h"
 
@@ -24,6 +28,11 @@ void InstallLaboratoryWindows()
     RegisterFormClass(QStringLiteral("TfrmBrwTsnLabAnalyser"), FormClass<TfrmBrwTsnLabAnalyser>());
     RegisterEditForm<TfrmEdtTsnLab>(QStringLiteral("TfrmEdtTsnLab"));
     RegisterEditForm<TfrmEdtTsnLabAnalyser>(QStringLiteral("TfrmEdtTsnLabAnalyser"));
+    // The laboratory series with their samples.
+    RegisterFormClass(QStringLiteral("TfrmBrwLab"), FormClass<TfrmBrwLab>());
+    RegisterFormClass(QStringLiteral("TfrmBrwProver"), FormClass<TfrmBrwProver>());
+    RegisterEditForm<TfrmEdtLabSerie>(QStringLiteral("TfrmEdtLabSerie"));
+    RegisterEditForm<TfrmEdtProver>(QStringLiteral("TfrmEdtProver"));
 }
 
 void SetLabSettingsOpener(TLabSettingsOpener opener)
