@@ -14,6 +14,8 @@
 #include "labtext/LabResult.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +23,26 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalBlocker>
+
+QLineEdit* BoundEdit(zv::db::DataSource* source, const char* name, const QString& field)
+{
+    auto* e = new QLineEdit;
+    e->setObjectName(QString::fromLatin1(name));
+    new zv::db::LineEditBinder(e, source, field);
+    return e;
+}
+
+QWidget* MemoGroup(zv::db::DataSource* source, const QString& title, const QString& field, QPlainTextEdit*& memo)
+{
+    auto* group = new QGroupBox(title);
+    group->setObjectName(QStringLiteral("gbMerknad"));
+    auto* layout = new QVBoxLayout(group);
+    memo = new QPlainTextEdit;
+    memo->setObjectName(QStringLiteral("mmMerknad"));
+    new zv::db::PlainTextBinder(memo, source, field);
+    layout->addWidget(memo);
+    return group;
+}
 
 QWidget* FixedWidthRow(QWidget* control, int width)
 {

@@ -16,6 +16,7 @@ class QCheckBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class TDBVlxComboBox;
 class QWidget;
 class TVlxComboBox;
@@ -25,6 +26,12 @@ namespace zv::db {
 class DataSource;
 class MemDataSet;
 }
+
+// A line edit bound to `field`.
+QLineEdit* BoundEdit(zv::db::DataSource* source, const char* name, const QString& field);
+
+// A group box titled `title` holding a memo bound to `field`.
+QWidget* MemoGroup(zv::db::DataSource* source, const QString& title, const QString& field, QPlainTextEdit*& memo);
 
 // A control that keeps its own width, the rest of the row left empty.
 QWidget* FixedWidthRow(QWidget* control, int width);

@@ -54,14 +54,6 @@ namespace {
 
 const QString kNewSeriesCaption = QStringLiteral("Nyregistrering");
 
-QLineEdit* BoundEdit(zv::db::DataSource* source, const char* name, const QString& field)
-{
-    auto* e = new QLineEdit;
-    e->setObjectName(QString::fromLatin1(name));
-    new zv::db::LineEditBinder(e, source, field);
-    return e;
-}
-
 // A lookup edit in a row of its own, with room for its result label.
 QWidget* LookUpHolder(int width = 330, int height = 28)
 {

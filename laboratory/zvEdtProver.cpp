@@ -45,14 +45,6 @@ namespace {
 
 const QString kAddAnalysesCaption = QStringLiteral("Legge til analyser");
 
-QLineEdit* BoundEdit(zv::db::DataSource* source, const char* name, const QString& field)
-{
-    auto* e = new QLineEdit;
-    e->setObjectName(QString::fromLatin1(name));
-    new zv::db::LineEditBinder(e, source, field);
-    return e;
-}
-
 TVxDbLookUp* CodeLookUp(QWidget* parent, zv::db::DataSource* source, const char* name, const QString& field,
                         const QString& kind)
 {

@@ -4,17 +4,15 @@
 // and approved, a temporary answer asked for and sent, transferred last run,
 // finished, an answer written by hand) and one from outside, with their
 // samples in the samples in work (NMK21) or the year's table (NMK20yy), the
-// results of the year's samples (NMK27yy), analysis set-ups with their
-// names, sampling places with a set-up, and the settings a new series takes
-// its defaults from. Numbers follow those on file the way the program gives
+// results of the year's samples (NMK27yy), a water works that takes its own
+// samples at places with a set-up, and the settings a new series takes its
+// defaults from. Numbers follow those on file the way the program gives
 // them: series numbers right-aligned within the year, sample numbers
 // right-aligned within the series, keys after the last ones.
 #pragma once
 
 #include "DemoMhv.h"
 #include "DemoReports.h"
-
-#include "labtext/LabCodeFields.h"
 
 #include <QStringList>
 
@@ -37,27 +35,15 @@ inline void SetAddresseeField(const QString& folder, const char* rekv, const cha
     }
 }
 
-// The analysis set-ups, their names and the settings of a new series.
+// The settings of a new series (its set-ups are the laboratory's, DemoLabOrders.h).
 inline void AddSeriesCodes(const QString& folder, int firstTabId)
 {
     Rows codes(folder, QStringLiteral("NMK50.DBF"));
     int tabid = firstTabId;
-    auto add = [&](const char* t, const QString& kode, const QString& tekst, const QString& plsu = {}) {
-        codes.add({{"T", t}, {"KODE", kode}, {"TEKST", tekst}, {"PLSU", plsu}, {"TABID", Key(tabid++)}});
-    };
-    add("*", QStringLiteral("GJELDE"), QStringLiteral("R"));
-    add("*", QStringLiteral("PROSED"), QStringLiteral("E"));
-    add("*", QStringLiteral("PROVET"), QStringLiteral("KBH"));
-    // Set-up names (the norm text at PLSU 1-25) and the set-ups: for every
-    // material, for the bathing waters and for food.
-    add("J", QStringLiteral("DV"), QStringLiteral("Drikkevann, normal kontroll"),
-        QStringLiteral("Drikkevannsforskriften"));
-    add("J", QStringLiteral("BV"), QStringLiteral("Badevann, ukentlig kontroll"),
-        QStringLiteral("Badevannsforskriften"));
-    add("J", QStringLiteral("MA"), QStringLiteral("Næringsmiddel, patogener"), QStringLiteral("Forordning 2073/2005"));
-    add("G", QStringLiteral("    DV"), QStringLiteral("110111021104120112021203"));
-    add("G", QStringLiteral("BV  BV"), QStringLiteral("110211031104"));
-    add("G", QStringLiteral("MAT MA"), QStringLiteral("140114021104"));
+    // Routine samples, single samples, taken by Kari Bakken Holm.
+    const char* settings[][2] = {{"GJELDE", "R"}, {"PROSED", "E"}, {"PROVET", "KBH"}};
+    for (const auto& s : settings)
+        codes.add({{"T", "*"}, {"KODE", s[0]}, {"TEKST", s[1]}, {"TABID", Key(tabid++)}});
 }
 
 // A sample row of a demo series: its number, set-up row, material, place,
@@ -89,28 +75,28 @@ inline void AddSeriesRows(const QString& folder)
     const QString yy = year();
     const std::vector<DemoSeries> list = {
         {" 106", "VV1001", "VV1001", "U", "R", "F", 6, "Nettprøver etter ledningsbrudd i Vik.",
-         {{"  1", "0", "DV", "DV", "01", "Utgående vann, høydebasseng", {{"1101", "0"}, {"1102", "0"}, {"1104", "12+1"}, {"1201", "8"}, {"1202", "0.31"}, {"1203", "7.4"}}},
-          {"  2", "0", "DV", "DV", "02", "Nettprøve Vik skole", {{"1101", "2"}, {"1102", ""}, {"1104", ""}, {"1201", "11"}, {"1202", ""}, {"1203", "7.2"}}}}},
+         {{"  1", "0", "DV", "01", "01", "Utgående vann, høydebasseng", {{"1101", "0"}, {"1102", "0"}, {"1104", "12+1"}, {"1201", "8"}, {"1202", "0.31"}, {"1203", "7.4"}}},
+          {"  2", "0", "DV", "01", "02", "Nettprøve Vik skole", {{"1101", "2"}, {"1102", ""}, {"1104", ""}, {"1201", "11"}, {"1202", ""}, {"1203", "7.2"}}}}},
         {" 107", "100102", "", "U", "R", "F", 9, "",
-         {{"  1", "0", "DV", "DV", "01", "Utgående vann", {{"1101", "0"}, {"1102", "0"}, {"1104", " 5+1"}, {"1202", "0.18"}}}}},
+         {{"  1", "0", "DV", "01", "01", "Utgående vann", {{"1101", "0"}, {"1102", "0"}, {"1104", " 5+1"}, {"1202", "0.18"}}}}},
         {" 108", "100101", "100101", "B", "R", "F", 14, "Rutineprøver, alle innenfor grenseverdiene.",
          {{"  1", "0", "RV", "", "01", "Råvann, 30 m dyp", {{"1101", "3"}, {"1102", "<1"}, {"1201", "22"}, {"1203", "7.0"}}},
-          {"  2", "0", "DV", "DV", "02", "Høydebasseng Ve", {{"1101", "0"}, {"1102", "0"}, {"1104", "2"}, {"1203", "7.5"}}}}},
+          {"  2", "0", "DV", "01", "02", "Høydebasseng Ve", {{"1101", "0"}, {"1102", "0"}, {"1104", "2"}, {"1203", "7.5"}}}}},
         {" 109", "100111", "100111", "M", "R", "F", 4, "Kunden ønsker svar på E. coli før helgen.",
-         {{"  1", "0", "BV", "BV", "01", "Hovedbasseng", {{"1102", "<1"}, {"1103", ""}, {"1104", ""}}},
-          {"  2", "0", "BV", "BV", "02", "Barnebasseng", {{"1102", "<1"}, {"1103", ""}, {"1104", ""}}}}},
+         {{"  1", "0", "BV", "03", "01", "Hovedbasseng", {{"1102", "<1"}, {"1103", ""}, {"1104", ""}}},
+          {"  2", "0", "BV", "03", "02", "Barnebasseng", {{"1102", "<1"}, {"1103", ""}, {"1104", ""}}}}},
         {" 110", "100110", "", "m", "R", "I", 11, "Midlertidig svar sendt på telefaks.",
-         {{"  1", "0", "DV", "DV", "", "Kran i servicebygg", {{"1101", "0"}, {"1102", "0"}, {"1104", ""}}}}},
+         {{"  1", "0", "DV", "01", "", "Kran i servicebygg", {{"1101", "0"}, {"1102", "0"}, {"1104", ""}}}}},
         {" 111", "VV0501", "", "O", "R", "F", 20, "",
-         {{"  1", "0", "DV", "DV", "", "Utgående vann", {{"1101", "0"}, {"1102", "0"}, {"1104", "1"}}},
+         {{"  1", "0", "DV", "01", "", "Utgående vann", {{"1101", "0"}, {"1102", "0"}, {"1104", "1"}}},
           {"  2", "0", "RV", "", "", "Råvann, inntak", {{"1101", "14"}, {"1102", "1"}}}}},
         {" 112", "VV0503", "", "F", "R", "F", 27, "",
-         {{"  1", "0", "DV", "DV", "", "Utgående vann", {{"1101", "0"}, {"1102", "0"}, {"1104", "3"}, {"1203", "7.8"}}},
+         {{"  1", "0", "DV", "01", "", "Utgående vann", {{"1101", "0"}, {"1102", "0"}, {"1104", "3"}, {"1203", "7.8"}}},
           {"  1", "1", "DV", "", "", "Utgående vann", {{"1301", "35"}, {"1302", "<2"}}}}},
         {" 113", "100105", "", "S", "R", "K", 18, "Svaret er skrevet for hånd og sendt med prøvetaker.",
-         {{"  1", "0", "MAT", "MA", "", "Skolebrød, parti 14", {{"1401", "-"}, {"1402", "-"}, {"1104", "F"}}}}},
+         {{"  1", "0", "MAT", "04", "", "Skolebrød, parti 14", {{"1401", "-"}, {"1402", "-"}, {"1104", "F"}}}}},
         {" 114", "100104", "100104", "U", "E", "E", 2, "Ekstraprøve på oppdrag fra eksportør.",
-         {{"  1", "0", "MAT", "MA", "", "Røkt laks, parti 3011", {{"1401", ""}, {"1402", ""}}}}},
+         {{"  1", "0", "MAT", "04", "", "Røkt laks, parti 3011", {{"1401", ""}, {"1402", ""}}}}},
     };
     int serie = LastKey(folder, "NMKJR.DBF", "PK_SERIE");
     int prove = std::max(LastKey(folder, "NMK21.DBF", "PK_PROVE"),
@@ -211,9 +197,9 @@ inline void AddSeriesDemo(const QString& folder, int firstTabId)
     SetAddresseeField(folder, "VV1001", "EGETUTTAK", QStringLiteral("J"));
     Rows places(folder, QStringLiteral("NMK60.DBF"));
     int id = LastKey(folder, "NMK60.DBF", "PK_PUNKT");
-    const char* sites[][4] = {{"VV1001", "01", "Høydebasseng Sundvollen", "DV"},
-                              {"VV1001", "02", "Nettprøve Vik skole", "DV"},
-                              {"VV1001", "03", "Råvann Steinsfjorden", ""}};
+    const char* sites[][4] = {{"VV1001", "01", "Høydebasseng Sundvollen", "01"},
+                              {"VV1001", "02", "Nettprøve Vik skole", "01"},
+                              {"VV1001", "03", "Råvann Steinsfjorden", "05"}};
     for (const auto& p : sites)
         places.add({{"REKV", p[0]}, {"STED", p[1]}, {"TEKST", QString::fromUtf8(p[2])}, {"MATERIALE", "DV"},
                     {"OPPSETT", p[3]}, {"PK_PUNKT", Key(++id)}});

@@ -20,6 +20,7 @@
 #include "DemoArchive.h"
 #include "DemoMhv.h"
 #include "DemoLaboratory.h"
+#include "DemoLabOrders.h"
 #include "DemoSeries.h"
 #include "DemoReports.h"
 
@@ -275,6 +276,7 @@ int main(int argc, char** argv)
             demo::AddInspectionDemo(folder, NextTabId(folder));
             demo::AddAddresseeDemo(folder, NextTabId(folder));
             demo::AddLaboratoryDemo(folder, NextTabId(folder));
+            demo::AddLabOrderDemo(folder, NextTabId(folder));
             demo::AddSeriesDemo(folder, NextTabId(folder));
             AddOfficeSettings(folder);
             Say(QStringLiteral("Demodata laget i ") + folder);

@@ -5,6 +5,7 @@
 #include "testsupport/DemoFolder.h"
 #include "textfold/testing/BindUp.h"
 #include "xbase/Cursor.h"
+#include "xbase/Date.h"
 #include "xbase/Table.h"
 
 #include <QDate>
@@ -482,4 +483,102 @@ TEST(mkdemo, TestsGetAPrivateCopyOfTheFolderTheBuildMade)
         EXPECT_EQ(row[0].front(), ' ') << row[0];
     }
     EXPECT_NE(demo.path(), zv::test::DemoFolder::templateFolder());
+}
+
+// The laboratory's orders, set-ups and EU codes: orders with unique ids
+// (right-aligned, numbered after by the program), each linked to an
+// addressee or an inspection on file by its kind, a case officer's user
+// record, and a status date exactly for the finished ones; set-ups whose
+// names and analysis codes are on file; an EU code tree that holds every
+// code the materials carry and proposes only materials on file; and the
+// office's order sheet page with its placeholders.
+TEST(mkdemo, FillsTheLaboratoryOrdersSetUpsAndEuCodesConsistently)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    zv::testing::bindUpThroughRegistration();
+    const QString data = demo.path();
+    std::map<std::string, std::string> codeOfId;   // TABID -> T + KODE
+    std::map<std::string, std::string> plsuOf;     // T + KODE -> PLSU
+    std::map<std::string, std::string> tekstOf;    // T + KODE -> TEKST
+    for (const auto& r : Rows(data, "NMK50", {"T", "KODE", "TABID", "PLSU", "TEKST"})) {
+        codeOfId[r[2]] = r[0] + r[1];
+        plsuOf[r[0] + r[1]] = r[3];
+        tekstOf[r[0] + r[1]] = r[4];
+    }
+    std::set<std::string> addressees, inspections;
+    for (const auto& r : Rows(data, "NMKADR", {"VIRID"})) addressees.insert(r[0]);
+    for (const auto& r : Rows(data, "NMKMHT", {"TSNID"})) inspections.insert(r[0]);
+
+    std::map<std::string, bool> dated;   // ORDREID -> a status date
+    {
+        auto cursor = xb::Cursor::open(QDir(data).filePath(QStringLiteral("NMKORDRE.DBF")).toStdString());
+        const xb::Schema& s = cursor->table().schema();
+        for (bool ok = cursor->first(); ok; ok = cursor->next())
+            dated[cursor->record().fieldValue(s.find("ORDREID")).str] =
+                cursor->record().fieldValue(s.find("UTFORT")).julian != xb::kEmptyDate;
+    }
+    std::set<std::string> ids, statuses;
+    for (const auto& r : Rows(data, "NMKORDRE", {"ORDREID", "TYPE", "LINKID", "SAKSBEH", "STATUS"})) {
+        EXPECT_TRUE(ids.insert(r[0]).second) << r[0];
+        EXPECT_EQ(r[0].front(), ' ') << "ids are right-aligned: " << r[0];
+        EXPECT_TRUE(r[1] == "1" ? addressees.count(r[2]) : r[1] == "3" && inspections.count(r[2])) << r[0];
+        EXPECT_EQ(codeOfId[r[3]].substr(0, 1), "I") << r[0];
+        EXPECT_TRUE(r[4] == "U" || r[4] == "F") << r[0];
+        EXPECT_EQ(r[4] == "F", dated[r[0]]) << r[0];
+        statuses.insert(r[4]);
+    }
+    EXPECT_GE(ids.size(), 10u);
+    EXPECT_EQ(statuses.size(), 2u) << "orders under work and finished";
+
+    int setups = 0;
+    for (const auto& [key, plsu] : plsuOf) {
+        if (key[0] != 'G')
+            continue;
+        ++setups;
+        const std::string trade = key.substr(1, 4), setup = key.substr(5, 2);
+        EXPECT_TRUE(trade == "    " || trade.substr(2) == "  " || plsuOf.count("B" + trade + "  ")) << key;
+        EXPECT_TRUE(plsuOf.count("J" + setup + "    ")) << "the set-up's name: " << key;
+        const std::string codes = (tekstOf[key] + std::string(30, ' ')).substr(0, 30) + plsu;
+        int analyses = 0;
+        for (size_t at = 0; at + 4 <= codes.size() && codes.substr(at, 4) != "    "; at += 4, ++analyses)
+            EXPECT_TRUE(plsuOf.count("E" + codes.substr(at, 4) + "  ")) << key << " " << codes.substr(at, 4);
+        EXPECT_GE(analyses, 2) << key;
+    }
+    EXPECT_GE(setups, 6);
+
+    QFile tree(demo.filePath(QStringLiteral("eukode.txt")));
+    ASSERT_TRUE(tree.open(QIODevice::ReadOnly));
+    std::set<std::string> euCodes, proposed;
+    for (const QByteArray& line : tree.readAll().split('\n')) {
+        if (line.startsWith("\t\t"))
+            proposed.insert(line.trimmed().toStdString());
+        else if (line.startsWith('\t'))
+            euCodes.insert(line.trimmed().split(' ').first().toStdString());
+    }
+    EXPECT_GE(euCodes.size(), 10u);
+    int converted = 0, open = 0;
+    for (const auto& [key, plsu] : plsuOf) {
+        if (key[0] != 'D')
+            continue;
+        const std::string eu = QString::fromStdString((plsu + std::string(7, ' ')).substr(1, 6)).trimmed().toStdString();
+        if (eu.empty()) {
+            ++open;
+            continue;
+        }
+        ++converted;
+        EXPECT_TRUE(euCodes.count(eu)) << key << " " << eu;
+    }
+    EXPECT_GE(converted, 2);
+    EXPECT_GE(open, 4) << "materials left for the conversion";
+    for (const std::string& material : proposed)
+        EXPECT_TRUE(plsuOf.count("D" + (material + std::string(6, ' ')).substr(0, 6))) << material;
+
+    QFile page(demo.filePath(QStringLiteral("ordre.htm")));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    for (const char* name : {"oppdrag", "leverand", "ordrenr", "saksbeh", "merket", "merknader", "type"})
+        EXPECT_TRUE(html.contains(QByteArray("&lt;%=") + name + "%&gt;")) << name;
 }

@@ -168,14 +168,14 @@ TEST_F(SeriesWindows, ASampleGetsItsPlacesSetUpAndItsAnswersAsTyped)
     // set-up and the set-up's analyses.
     TypeAndLeave(child<TVxDbLookUp>(s, "edSted"), QStringLiteral("01"));
     QTest::keyClick(child<TVxDbLookUp>(s, "VxDbLookUp2"), Qt::Key_Tab);
-    ASSERT_EQ(s->AnalysisRows().size(), 6);
+    ASSERT_EQ(s->AnalysisRows().size(), 4);
     EXPECT_EQ(s->AnalysisRow(11)->AnalysisText(), QStringLiteral("Koliforme bakterier /100 ml"));
     // The answers, typed row by row; Return and Tab go on to the next row.
+    // pH takes two places before its point: "125" keeps "12".
     const struct {
         const char* typed;
         Qt::Key leave;
-    } answers[] = {{"0", Qt::Key_Return}, {"0", Qt::Key_Tab}, {"12+3", Qt::Key_Return},
-                   {"15", Qt::Key_Tab},   {"0,5", Qt::Key_Return}, {"125", Qt::Key_Tab}};
+    } answers[] = {{"0", Qt::Key_Return}, {"0", Qt::Key_Tab}, {"12+3", Qt::Key_Return}, {"125", Qt::Key_Tab}};
     s->AnalysisRow(11)->edSvar->setFocus();
     for (const auto& a : answers) {
         QWidget* focused = QApplication::focusWidget();
@@ -190,10 +190,10 @@ TEST_F(SeriesWindows, ASampleGetsItsPlacesSetUpAndItsAnswersAsTyped)
     EXPECT_EQ(row.at("PRVNR"), QStringLiteral("  3"));
     EXPECT_EQ(row.at("STED"), QStringLiteral("01"));
     EXPECT_EQ(row.at("MATERIALE"), QStringLiteral("DV    "));
-    EXPECT_EQ(row.at("GJELDER"), QStringLiteral("DV"));
+    EXPECT_EQ(row.at("GJELDER"), QStringLiteral("01"));
     const std::pair<const char*, const char*> stored[] = {{"AN11", "1101"}, {"SV11", "0    "}, {"SV12", "0    "},
-                                                          {"AN13", "1104"}, {"SV13", "12+3 "}, {"SV14", "15   "},
-                                                          {"SV15", " 0.5 "}, {"AN16", "1203"}, {"SV16", "12   "}};
+                                                          {"AN13", "1104"}, {"SV13", "12+3 "}, {"AN14", "1203"},
+                                                          {"SV14", "12   "}, {"AN15", "    "}};
     for (const auto& [field, value] : stored)
         EXPECT_EQ(row.at(field), QString::fromLatin1(value)) << field;
     EXPECT_EQ(samples->ListTable()->recordCount(), 3);

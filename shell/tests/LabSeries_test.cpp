@@ -183,7 +183,7 @@ TEST_F(LabSeries, ASeriesIsCreatedItsSampleAnsweredAndTheSeriesAnswered)
     EXPECT_EQ(series->StatusText(), QStringLiteral("Under arbeid"));
     series->UpdateRelations();
 
-    // A sample at the water works' first place: its set-up's six analyses.
+    // A sample at the water works' first place: its set-up's four analyses.
     TfrmBrwProver* samples = series->SampleList();
     ASSERT_NE(samples, nullptr);
     samples->findChild<QAction*>(QStringLiteral("DataSetInsert1"))->trigger();
@@ -195,9 +195,9 @@ TEST_F(LabSeries, ASeriesIsCreatedItsSampleAnsweredAndTheSeriesAnswered)
     QTest::keyClicks(sted, QStringLiteral("01"));
     QTest::keyClick(sted, Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(sample->AnalysisRows().size(), 6);
+    ASSERT_EQ(sample->AnalysisRows().size(), 4);
     sample->AnalysisRow(11)->edSvar->setFocus();
-    for (const char* answer : {"0", "0", "3+1", "8", "0,21", "7,4"}) {
+    for (const char* answer : {"0", "0", "3+1", "7,4"}) {
         QWidget* edit = QApplication::focusWidget();
         ASSERT_NE(qobject_cast<TDBMaskEdit*>(edit), nullptr) << answer;
         QTest::keyClicks(edit, QString::fromLatin1(answer));
@@ -208,8 +208,7 @@ TEST_F(LabSeries, ASeriesIsCreatedItsSampleAnsweredAndTheSeriesAnswered)
     ASSERT_FALSE(row.empty());
     EXPECT_EQ(row.at("PRVNR"), "  1");
     EXPECT_EQ(row.at("SV13"), " 3+1 ");
-    EXPECT_EQ(row.at("SV15"), " 0.21");
-    EXPECT_EQ(row.at("SV16"), " 7.4 ");
+    EXPECT_EQ(row.at("SV14"), " 7.4 ");
     sample->close();
 
     // Every analysis answered: "Stat&us" makes the series answered.
