@@ -167,6 +167,8 @@ void FreeReportDll() { Free(reportLibrary()); }
 bool LoadSvarDll() { return Load(svarLibrary()); }
 void FreeSvarDll() { Free(svarLibrary()); }
 
+void SavePrintedPdf(const QByteArray& pdf, const QString& caption) { SavePdf(pdf, caption); }
+
 void SetPrintDialogRunner(std::function<int(TfrmPrintDlg&)> runner) { g_dialogRunner = std::move(runner); }
 void SetPrintFileChooser(std::function<QString(const QString&)> chooser) { g_fileChooser = std::move(chooser); }
 

@@ -1,11 +1,15 @@
 #include "Laboratory.h"
 
+#include "zvBrwLab.h"
 #include "zvBrwOrdre.h"
 #include "zvBrwOrdreList.h"
+#include "zvBrwProver.h"
 #include "zvBrwTsnLab.h"
 #include "zvBrwTsnLabAnalyser.h"
 #include "zvEdtAnalyseTab.h"
+#include "zvEdtLabSerie.h"
 #include "zvEdtOrdre.h"
+#include "zvEdtProver.h"
 #include "zvEdtTsnLab.h"
 #include "zvEdtTsnLabAnalyser.h"
 
@@ -36,6 +40,11 @@ void InstallLaboratoryWindows()
     // The code windows the lookup module opens as "TsnAnalyse" and "TsnMateriale".
     RegisterEditForm<TfrmEdtAnalyseTab>(QStringLiteral("TfrmEdtAnalyseTab"));
     RegisterEditForm<TfrmEdtMaterialeTab>(QStringLiteral("TfrmEdtMaterialeTab"));
+    // The laboratory series with their samples.
+    RegisterFormClass(QStringLiteral("TfrmBrwLab"), FormClass<TfrmBrwLab>());
+    RegisterFormClass(QStringLiteral("TfrmBrwProver"), FormClass<TfrmBrwProver>());
+    RegisterEditForm<TfrmEdtLabSerie>(QStringLiteral("TfrmEdtLabSerie"));
+    RegisterEditForm<TfrmEdtProver>(QStringLiteral("TfrmEdtProver"));
 }
 
 void SetLabSettingsOpener(TLabSettingsOpener opener)

@@ -30,26 +30,6 @@
 using zv::db::DataSetState;
 using zv::db::TableDataSet;
 
-namespace {
-
-TDBVlxComboBox* PairCombo(zv::db::DataSource* source, const char* name, const QString& field,
-                          std::span<const TCodePair> pairs)
-{
-    auto* c = new TDBVlxComboBox;
-    c->setObjectName(QString::fromLatin1(name));
-    QStringList items, values;
-    for (const TCodePair& p : pairs) {
-        values << QString::fromUtf8(p.code);
-        items << QString::fromUtf8(p.text);
-    }
-    c->SetItems(items);
-    c->SetValues(values);
-    c->Bind(source, field);
-    return c;
-}
-
-} // namespace
-
 TfrmEdtOrdre::TfrmEdtOrdre(QWidget* owner) : TfrmEdit(owner)
 {
     setObjectName(QStringLiteral("frmEdtOrdre"));

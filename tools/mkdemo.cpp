@@ -23,6 +23,7 @@
 #include "DemoLaboratory.h"
 #include "DemoLabOrders.h"
 #include "DemoLetterTemplates.h"
+#include "DemoSeries.h"
 #include "DemoReports.h"
 
 #include "core/dmSysDatasettings.h"
@@ -279,6 +280,7 @@ int main(int argc, char** argv)
             demo::AddAddresseeDemo(folder, NextTabId(folder));
             demo::AddLaboratoryDemo(folder, NextTabId(folder));
             demo::AddLabOrderDemo(folder, NextTabId(folder));
+            demo::AddSeriesDemo(folder, NextTabId(folder));
             AddOfficeSettings(folder);
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);

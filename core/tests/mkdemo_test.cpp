@@ -119,17 +119,19 @@ TEST(mkdemo, MakesAFolderForAFirstStart)
     // the first start asks for neither, its inspection (MHV) and
     // laboratory parts switched on, the customers that receive the samples
     // of inspections and of the food inspection, the limit values in use,
-    // and the document folder, inside the data folder.
+    // what a new laboratory series is (routine, a simple sample) and who
+    // takes its samples, and the document folder, inside the data folder.
     std::vector<std::string> settings;
     for (bool ok = nmk50->first(); ok; ok = nmk50->next())
         if (nmk50->record().fieldValue(s.find("T")).str == "*")
             settings.push_back(nmk50->record().fieldValue(s.find("KODE")).str + "="
                                + nmk50->record().fieldValue(s.find("TEKST")).str.substr(0, 4));
-    EXPECT_EQ(settings, (std::vector<std::string>{"FYLKEN=33  ", "GRENSE=J   ", "IDENT =3305", "KONNAV=Ring",
-                                                  "KONTOR=9000", "LABKUN=1001",
+    EXPECT_EQ(settings, (std::vector<std::string>{"FYLKEN=33  ", "GJELDE=R   ", "GRENSE=J   ", "IDENT =3305",
+                                                  "KONNAV=Ring", "KONTOR=9000", "LABKUN=1001",
                                                   "MASTER=" + master.captured(1).left(4).toStdString(),
-                                                  "MHVKUN=9000", "TEKSTR=" + data.left(4).toStdString(),
-                                                  "USELAB=J   ", "USEMHV=J   "}));
+                                                  "MHVKUN=9000", "PROSED=E   ", "PROVET=KBH ",
+                                                  "TEKSTR=" + data.left(4).toStdString(), "USELAB=J   ",
+                                                  "USEMHV=J   "}));
 
     const zv::sys::IniFile iniFile(ini);
     EXPECT_EQ(iniFile.readString(QStringLiteral("Data"), QStringLiteral("DataPath")), data);
@@ -313,6 +315,85 @@ TEST(mkdemo, FillsTheLaboratorySamplesConsistently)
     int over = 0;
     for (const auto& [prvid, count] : coliforms) over += count > 0;
     EXPECT_GE(over, 2);
+}
+
+// The demo series are consistent: every status a series passes through is
+// there; numbers are unique, right-aligned within the year and in series
+// order; keys are unique; the samples of a finished series are in the year's
+// table only, those of a series transferred last run in both, all others in
+// the samples in work, each sample numbered within its series with its
+// sample character; every answered analysis of the year's table has its
+// result; the set-ups name analyses on file.
+TEST(mkdemo, FillsTheLaboratorySeriesInEveryStatus)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    zv::testing::bindUpThroughRegistration();
+    const std::string yy = QDate::currentDate().toString(QStringLiteral("yy")).toStdString();
+    const QString yearTable = QStringLiteral("NMK20") + QString::fromStdString(yy);
+    const QString resultTable = QStringLiteral("NMK27") + QString::fromStdString(yy);
+
+    std::set<std::string> statuses, keys, numbers;
+    std::map<std::string, std::string> statusOf;   // JRNLNR -> BESVART
+    std::string last;
+    for (const auto& r : Rows(demo.path(), "NMKJR", {"PAAR", "JRNLNR", "BESVART", "PK_SERIE", "FAKTURA", "SVARBREV"})) {
+        EXPECT_EQ(r[0], yy);
+        ASSERT_EQ(r[1].size(), 4u);
+        EXPECT_EQ(r[1].front(), ' ') << "right-aligned: " << r[1];
+        EXPECT_GT(r[1], last) << "in series order";
+        last = r[1];
+        EXPECT_TRUE(numbers.insert(r[1]).second) << r[1];
+        EXPECT_TRUE(keys.insert(r[3]).second) << r[3];
+        EXPECT_EQ(r[3].size(), 7u);
+        EXPECT_NE(r[4], " ") << "an invoicing type: " << r[1];
+        EXPECT_NE(r[5], " ") << "a reply letter: " << r[1];
+        statuses.insert(r[2]);
+        statusOf[r[1]] = r[2];
+    }
+    for (const char* status : {"U", "B", "M", "m", "O", "F", "S"})
+        EXPECT_TRUE(statuses.count(status)) << "a series with status " << status;
+
+    std::set<std::string> sampleKeys;
+    std::map<std::string, std::set<std::string>> inTable;   // table -> PAAR+JRNLNR+PRVNR+PARNR
+    for (const QString& table : {QStringLiteral("NMK21"), yearTable}) {
+        for (const auto& r : Rows(demo.path(), table.toLatin1().constData(),
+                                  {"PAAR", "JRNLNR", "PRVNR", "PARNR", "PRONR", "PK_PROVE"})) {
+            const std::string& status = statusOf[r[1]];
+            ASSERT_FALSE(status.empty()) << "a sample of a series on file: " << r[1];
+            if (table == yearTable)
+                EXPECT_TRUE(status == "F" || status == "O") << r[1];
+            else
+                EXPECT_NE(status, "F") << r[1];
+            EXPECT_EQ(r[2].size(), 3u);
+            EXPECT_EQ(r[2].front(), ' ') << "right-aligned: " << r[2];
+            EXPECT_EQ(r[4][0], char(std::stoi(r[2]) + 47)) << r[1] << r[2];
+            EXPECT_TRUE(inTable[table.toStdString()].insert(r[0] + r[1] + r[2] + r[3]).second) << r[1] << r[2];
+            sampleKeys.insert(r[5]);
+        }
+    }
+    EXPECT_GE(inTable["NMK21"].size() + inTable[yearTable.toStdString()].size(), 20u);
+
+    std::set<std::string> results;
+    for (const auto& r : Rows(demo.path(), resultTable.toLatin1().constData(), {"PK_US", "PAAR", "JRNLNR", "PRVNR", "ANALYSE"})) {
+        EXPECT_TRUE(results.insert(r[0]).second) << r[0];
+        EXPECT_EQ(statusOf[r[2]] == "F" || statusOf[r[2]] == "O", true) << r[2];
+    }
+    EXPECT_GE(results.size(), 10u);
+
+    std::set<std::string> analyses;
+    std::vector<std::string> setups;
+    for (const auto& r : Rows(demo.path(), "NMK50", {"T", "KODE", "TEKST"})) {
+        if (r[0] == "E") analyses.insert(QString::fromStdString(r[1]).trimmed().toStdString());
+        if (r[0] == "G") setups.push_back(r[2]);
+    }
+    ASSERT_FALSE(setups.empty());
+    for (const std::string& codes : setups) {
+        const size_t used = size_t(QString::fromStdString(codes).trimmed().size());
+        for (size_t i = 0; i + 4 <= used; i += 4)
+            EXPECT_TRUE(analyses.count(codes.substr(i, 4))) << codes;
+    }
 }
 
 // The demo register holds a few dozen addressees of each kind, each of them
