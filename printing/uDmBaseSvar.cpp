@@ -451,3 +451,17 @@ void TtDmBaseSvar::Install(zv::report::Report& report)
     const DataTable kontor = query(QString::fromLatin1(kKontorSql), {});
     report.setProvider(QStringLiteral("DefaultData"), [kontor](const DataContext&) { return kontor; });
 }
+
+QByteArray TtDmBaseSvar::Print(const QString& dataPath, const QString& templateName, const QString& seriesKey,
+                               const QString& title, int32_t output)
+{
+    TtDmBaseSvar module(title, dataPath);
+    module.PrepareSeries(seriesKey);
+    module.BuildFixedTexts();
+    zv::report::Report report(zv::printing::loadLayout({dataPath}, templateName));
+    module.Install(report);
+    zv::printing::Output out;
+    out.code = output;
+    out.title = title;
+    return zv::printing::produce(report, out);
+}

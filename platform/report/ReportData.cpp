@@ -93,7 +93,57 @@ QVariant fromSql(const sql::Value& v, ColumnType type)
 
 } // namespace
 
-DataTable runSql(sql::Connection& connection, const QString& text, const DataContext& context)
+namespace {
+
+class TableCursor : public RowCursor {
+public:
+    explicit TableCursor(DataTable table) : table_(std::move(table)) {}
+    const std::vector<Column>& columns() const override { return table_.columns; }
+    bool next(QVariantList& row) override
+    {
+        if (at_ >= table_.rows.size())
+            return false;
+        row = std::move(table_.rows[at_++]);
+        return true;
+    }
+
+private:
+    DataTable table_;
+    size_t at_ = 0;
+};
+
+class SqlCursor : public RowCursor {
+public:
+    SqlCursor(std::shared_ptr<sql::Connection> connection, sql::Query query)
+        : connection_(std::move(connection)), query_(std::move(query))
+    {
+        for (const sql::ColumnInfo& c : query_.columns())
+            columns_.push_back({QString::fromStdString(c.name), columnTypeOf(c), c.decimals});
+    }
+    const std::vector<Column>& columns() const override { return columns_; }
+    bool next(QVariantList& row) override
+    {
+        try {
+            if (!query_.next())
+                return false;
+        } catch (const sql::Error& e) {
+            throw ReportError(QStringLiteral("Rapportspørringen feilet: %1").arg(QString::fromUtf8(e.what())));
+        }
+        const int n = int(columns_.size());
+        row.clear();
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(fromSql(query_.value(i), columns_[size_t(i)].type));
+        return true;
+    }
+
+private:
+    std::shared_ptr<sql::Connection> connection_;   // the query reads through it
+    sql::Query query_;
+    std::vector<Column> columns_;
+};
+
+sql::Query prepareBound(sql::Connection& connection, const QString& text, const DataContext& context)
 {
     try {
         sql::Query q = connection.prepare(text.toStdString());
@@ -109,29 +159,51 @@ DataTable runSql(sql::Connection& connection, const QString& text, const DataCon
                                       .arg(QString::fromStdString(names[i])));
             q.bind(int(i), db::SqlDataSet::toValue(v.isNull() ? QVariant(QString()) : v));
         }
-        DataTable t;
-        for (const sql::ColumnInfo& c : q.columns())
-            t.addColumn(QString::fromStdString(c.name), columnTypeOf(c), c.decimals);
-        const int n = int(t.columns.size());
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i)
-                row.append(fromSql(q.value(i), t.columns[size_t(i)].type));
-            t.rows.push_back(std::move(row));
-        }
-        return t;
+        return q;
     } catch (const sql::Error& e) {
         throw ReportError(QStringLiteral("Rapportspørringen feilet: %1").arg(QString::fromUtf8(e.what())));
     }
 }
 
+} // namespace
+
+std::unique_ptr<RowCursor> tableCursor(DataTable table)
+{
+    return std::make_unique<TableCursor>(std::move(table));
+}
+
+DataTable readAll(RowCursor& cursor)
+{
+    DataTable t;
+    t.columns = cursor.columns();
+    QVariantList row;
+    while (cursor.next(row))
+        t.rows.push_back(std::move(row));
+    return t;
+}
+
+std::unique_ptr<RowCursor> sqlCursor(std::shared_ptr<sql::Connection> connection, const QString& text,
+                                     const DataContext& context)
+{
+    if (!connection)
+        throw ReportError(QStringLiteral("Rapporten har ingen databaseforbindelse for spørringene sine"));
+    sql::Query q = prepareBound(*connection, text, context);
+    return std::make_unique<SqlCursor>(std::move(connection), std::move(q));
+}
+
+DataTable runSql(sql::Connection& connection, const QString& text, const DataContext& context)
+{
+    // The caller keeps the connection for as long as the call lasts.
+    std::shared_ptr<sql::Connection> borrowed(&connection, [](sql::Connection*) {});
+    const std::unique_ptr<RowCursor> cursor = sqlCursor(borrowed, text, context);
+    return readAll(*cursor);
+}
+
 Provider sqlProvider(std::shared_ptr<sql::Connection> connection, QString sql)
 {
     return [connection = std::move(connection), sql = std::move(sql)](const DataContext& context) {
-        if (!connection)
-            throw ReportError(QStringLiteral("Rapporten har ingen databaseforbindelse for spørringene sine"));
-        return runSql(*connection, sql, context);
+        const std::unique_ptr<RowCursor> cursor = sqlCursor(connection, sql, context);
+        return readAll(*cursor);
     };
 }
 
