@@ -221,7 +221,8 @@ QString TdmEdtOrdre::FollowOrder()
 
 QStringList TdmEdtOrdre::CustomerCodes()
 {
-    const QString virid = AddresseeIdOf(QStringLiteral("1"), FieldText(*tNMkordre, "LINKID"), addressee_);
+    TOrderAddressee unused;
+    const QString virid = AddresseeIdOf(QStringLiteral("1"), FieldText(*tNMkordre, "LINKID"), unused);
     if (virid.trimmed().isEmpty() || !tNMkAdr->findKey(RightPos(virid, 7), true))
         return OrderCustomerCodes(QString(), QString());
     return OrderCustomerCodes(FieldText(*tNMkAdr, "KATEGORIER"), FieldText(*tNMkAdr, "INSPSTED"));
