@@ -5,7 +5,8 @@
 // password of its own (the shared setting MASTER, so the built-in one opens
 // nothing here), the reports get their layouts and a small made-up practice
 // to print (DemoReports.h), the post journal gets cases and cards
-// (DemoArchive.h), the inspections theirs (DemoMhv.h), the addressee
+// (DemoArchive.h) and the document folder its letter templates
+// (DemoLetterTemplates.h), the inspections theirs (DemoMhv.h), the addressee
 // register a few dozen addressees of each kind with the office's inspection
 // and laboratory parts switched on (DemoAddressees.h), and ekovdata.ini next
 // to the program points at the folder.
@@ -20,6 +21,9 @@
 #include "DemoArchive.h"
 #include "DemoMhv.h"
 #include "DemoLaboratory.h"
+#include "DemoLabOrders.h"
+#include "DemoLetterTemplates.h"
+#include "DemoSeries.h"
 #include "DemoReports.h"
 
 #include "core/dmSysDatasettings.h"
@@ -271,9 +275,12 @@ int main(int argc, char** argv)
             SetMasterPassword(folder, master);
             demo::AddReportDemo(folder);
             demo::AddArchiveDemo(folder, NextTabId(folder));
+            demo::AddLetterTemplateDemo(folder, NextTabId(folder));
             demo::AddInspectionDemo(folder, NextTabId(folder));
             demo::AddAddresseeDemo(folder, NextTabId(folder));
             demo::AddLaboratoryDemo(folder, NextTabId(folder));
+            demo::AddLabOrderDemo(folder, NextTabId(folder));
+            demo::AddSeriesDemo(folder, NextTabId(folder));
             AddOfficeSettings(folder);
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);

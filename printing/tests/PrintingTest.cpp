@@ -161,9 +161,9 @@ TEST_F(Printing, EveryNamedReportRendersToPdf)
         {"NMK50", "D", {"Drikkevann", "Råvann", "Antall koder:"}},
         {"NMK50", "", {"Koliforme bakterier", "Ringerike Miljøtilsyn IKS"}},   // the layout's own parameter: analyses
         {"Frister", "", {"Temperaturlogg for kjølerom", "Søknad om skjenkebevilling", "Åpne frister i alt:"}},
-        {"Arbeidsskjema", "0104", {"Arbeidsskjema", "Tyristrand vannverk SA", "Turbiditet", "Analysert av:"}},
-        {"LabEtiketter", "0105", {"/0105-001", "Is til konsum", "Sundvollen Hotell AS"}},
-        {"LabBarcode", "0103", {"/0103-002", "Badevann"}},
+        {"Arbeidsskjema", " 104", {"Arbeidsskjema", "Tyristrand vannverk SA", "Turbiditet", "Analysert av:"}},
+        {"LabEtiketter", " 105", {"/105-1", "Is til konsum", "Sundvollen Hotell AS"}},
+        {"LabBarcode", " 103", {"/103-2", "Badevann"}},
         {"Arbeidsliste", "NMKARBKO", {"Arbeidsliste", "Koliforme og E. coli", "Kjøkken, kran ved oppvask", "Antall prøver:"}},
         {"Uttakssted", "100101", {"Sted 01: Inntak råvann", "Sted 03: Nettprøve sentrum", "Hønefoss vannverk"}},
     };
@@ -176,9 +176,9 @@ TEST_F(Printing, EveryNamedReportRendersToPdf)
             EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << c.name << " lacks " << t << "\n" << text.toStdString();
     }
     // Only layouts with the page style band get the office's frame.
-    EXPECT_FALSE(pdfText(report(QStringLiteral("LabEtiketter"), QStringLiteral("0105")).pdf).contains(QStringLiteral("-----")));
+    EXPECT_FALSE(pdfText(report(QStringLiteral("LabEtiketter"), QStringLiteral(" 105")).pdf).contains(QStringLiteral("-----")));
     // One label a page.
-    EXPECT_EQ(pdfText(report(QStringLiteral("LabEtiketter"), QStringLiteral("0105")).pdf).count(QChar(0x0C)), 2);
+    EXPECT_EQ(pdfText(report(QStringLiteral("LabEtiketter"), QStringLiteral(" 105")).pdf).count(QChar(0x0C)), 2);
 }
 
 TEST_F(Printing, TakesUtf8StringsLongerThanTheOldShortStrings)
@@ -205,7 +205,7 @@ TEST_F(Printing, RefusesWhatItCannotPrintWithAMessage)
         {"Arbeidsliste", "NMKARBFINNES", "er ikke en tabell i dataområdet"},
         // A work sheet is for a series in work: not for one that is unknown or answered.
         {"Arbeidsskjema", "9999", "Labserien 9999 finnes ikke blant seriene i arbeid"},
-        {"Arbeidsskjema", "0101", "Labserien 0101 finnes ikke blant seriene i arbeid"},
+        {"Arbeidsskjema", " 101", "Labserien 101 finnes ikke blant seriene i arbeid"},
     };
     for (const auto& c : cases) {
         const Call call = report(QString::fromUtf8(c.name), QString::fromUtf8(c.param));
@@ -232,7 +232,7 @@ TEST_F(Printing, ReplyLetterInTheLettersLanguage)
     const Call no = letter(QStringLiteral("1"));
     ASSERT_EQ(no.rc, 0) << no.error.toStdString();
     const QString norsk = pdfText(no.pdf);
-    for (const char* t : {"Analyseresultater", "Labserie", "26/0101", "Hønefoss vannverk", "Att.:", "Tone Brekke",
+    for (const char* t : {"Analyseresultater", "Labserie", "26/101", "Hønefoss vannverk", "Att.:", "Tone Brekke",
                           "Koliforme bakterier", "Ikke påvist", "Kimtall 22 °C", "Clostridium perfringens 1)",
                           "1) Analysen er utført av akkreditert underleverandør", "Med vennlig hilsen",
                           "Kari Bakken Holm", "Laboratorieleder", "Kopi til:", "Hole kommune, teknisk etat",
@@ -395,10 +395,10 @@ std::vector<LayoutCase> everyLayout()
         {"NesteTilsyn", "%", {"Kafé Elvebredden", "Planlagte tilsyn i alt:"}, {}},
         {"NMK50", "E", {"Koliforme bakterier", "Antall koder:"}, {}},
         {"Frister", "", {"Temperaturlogg for kjølerom", "Åpne frister i alt:"}, {}},
-        {"Arbeidsskjema", "0104", {"Tyristrand vannverk SA", "Turbiditet", "Analysert av:"}, {}},
+        {"Arbeidsskjema", " 104", {"Tyristrand vannverk SA", "Turbiditet", "Analysert av:"}, {}},
         {"Arbeidsliste", "NMKARBKO", {"Koliforme og E. coli", "Kjøkken, kran ved oppvask", "Kimtall 22 °C"}, {}},
-        {"LabEtiketter", "0105", {"Is til konsum", "Sundvollen Hotell AS"}, {}},
-        {"LabBarcode", "0103", {"Badevann"}, {yy + QStringLiteral("0103001"), yy + QStringLiteral("0103002")}},
+        {"LabEtiketter", " 105", {"Is til konsum", "Sundvollen Hotell AS"}, {}},
+        {"LabBarcode", " 103", {"Badevann"}, {yy + QStringLiteral("0103001"), yy + QStringLiteral("0103002")}},
         {"Uttakssted", "100101", {"Inntak råvann", "Hønefoss vannverk"}, {}},
         {"SvarbrevI", "1", {"Analyseresultater", "Med vennlig hilsen", "Kopi til:"}, {}},
         {"SvarbrevI", "2", {"Analytical report", "Yours sincerely", "Copy to:"}, {}},
