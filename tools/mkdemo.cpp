@@ -2,8 +2,7 @@
 // the table dictionary is created through the table-check library, the
 // database container zor.dbc is written with its standard records, one user
 // with every right gets a generated password, the folder gets a master
-// password of its own (the shared setting MASTER, so the built-in one opens
-// nothing here), the reports get their layouts and a small made-up practice
+// password of its own (the shared setting MASTER), the reports get their layouts and a small made-up practice
 // to print (DemoReports.h), the post journal gets cases and cards
 // (DemoArchive.h) and the document folder its letter templates
 // (DemoLetterTemplates.h), the inspections theirs (DemoMhv.h), the addressee

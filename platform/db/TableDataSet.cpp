@@ -3,6 +3,7 @@
 #include "EngineSettings.h"
 
 #include "sys/Clock.h"
+#include "sys/Dialogs.h"
 
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
@@ -184,6 +185,15 @@ void TableDataSet::doOpen()
         throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 mangler tabellnavn").arg(displayName()));
     cursor_ = xb::Cursor::open(filePath().toStdString(),
                                exclusive_ ? xb::OpenMode::Exclusive : xb::OpenMode::Shared, readOnly());
+    // What the engine had to do, or could not do, before the table was
+    // usable (a change a dead program cut off): the user hears it and the
+    // trace list keeps it. A table the engine left for reading only refuses
+    // writes with its own message.
+    if (!cursor_->notice().empty()) {
+        const QString notice = QString::fromStdString(cursor_->notice());
+        engineTrace(tableName_ + QStringLiteral(": ") + notice);
+        sys::Dialogs::current().warning(notice);
+    }
     try {
         followEngineSettings();
         cursor_->table().setHideDeleted(hideDeleted_);
