@@ -230,7 +230,9 @@ void TfrmEdtSak::OnStateChange()
     previousState_ = state;
     const bool inserting = state == int(DataSetState::Insert);
     lblNotice->setVisible(inserting);
-    pnlNumber->hide();
+    // The number panel stays while the number typed into it is being edited.
+    if (state != int(DataSetState::Edit))
+        pnlNumber->hide();
     acEndreNr->setEnabled(!inserting && FormHasRight(akSystem, rtSystem));
     if (entered) {
         PageControl1->setCurrentIndex(0);

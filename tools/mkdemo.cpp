@@ -162,7 +162,8 @@ QString GeneratePassword(int length)
 }
 
 // One record of the code table: its kind, the code padded to 6, the text,
-// DIVERSE and the record id.
+// DIVERSE and the record id. A text longer than TEKST keeps its first
+// characters there and the whole text in MERKNAD, as the settings do.
 void AddCodeRecord(const QString& folder, const QString& kind, const QString& code, const QString& text,
                    const QString& diverse, int tabId)
 {
@@ -178,7 +179,11 @@ void AddCodeRecord(const QString& folder, const QString& kind, const QString& co
     };
     set("T", kind);
     set("KODE", PadRight(code, 6));
-    set("TEKST", text);
+    const int tekst = schema.find("TEKST");
+    const int width = int(schema.fields[size_t(tekst)].width);
+    set("TEKST", text.left(width));
+    if (text.size() > width)
+        table.setMemo(rec, schema.find("MERKNAD"), xb::fromUtf8(text.toStdString(), xb::CodePage::Cp850));
     set("DIVERSE", diverse);
     set("TABID", RightPos(QString::number(tabId), 7));
     cursor->append(rec);
@@ -210,12 +215,17 @@ int NextTabId(const QString& folder)
 }
 
 // The office's shared settings a first start needs: the host municipality
-// and its county.
+// and its county, and a document area (the folder DOKUMENT inside the data
+// folder), so the archive's document commands have somewhere to work.
 void AddOfficeSettings(const QString& folder)
 {
     const int id = NextTabId(folder);
     AddCodeRecord(folder, QStringLiteral("*"), QStringLiteral("IDENT"), QStringLiteral("3305"), QString(), id);
     AddCodeRecord(folder, QStringLiteral("*"), QStringLiteral("FYLKEN"), QStringLiteral("33"), QString(), id + 1);
+    const QString documents = QDir(folder).filePath(QStringLiteral("DOKUMENT"));
+    if (!QDir().mkpath(documents))
+        throw std::runtime_error("kunne ikke lage dokumentområdet " + documents.toStdString());
+    AddCodeRecord(folder, QStringLiteral("*"), QStringLiteral("TEKSTR"), documents + QLatin1Char('/'), QString(), id + 2);
 }
 
 const char* const kUsage =

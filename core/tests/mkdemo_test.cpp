@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -117,15 +118,24 @@ TEST(mkdemo, MakesAFolderForAFirstStart)
     // the first start asks for neither, its inspection (MHV) and
     // laboratory parts switched on, the customers that receive the samples
     // of inspections and of the food inspection, and the limit values in use.
+    // Its document area is a folder of its own inside the data folder, its
+    // whole path kept beside the first characters that TEKST holds.
     std::vector<std::string> settings;
     for (bool ok = nmk50->first(); ok; ok = nmk50->next())
         if (nmk50->record().fieldValue(s.find("T")).str == "*")
             settings.push_back(nmk50->record().fieldValue(s.find("KODE")).str + "="
                                + nmk50->record().fieldValue(s.find("TEKST")).str.substr(0, 4));
+    const QString documents = QDir(data).filePath(QStringLiteral("DOKUMENT"));
     EXPECT_EQ(settings, (std::vector<std::string>{"FYLKEN=33  ", "GRENSE=J   ", "IDENT =3305", "KONNAV=Ring",
                                                   "KONTOR=9000", "LABKUN=1001",
                                                   "MASTER=" + master.captured(1).left(4).toStdString(),
-                                                  "MHVKUN=9000", "USELAB=J   ", "USEMHV=J   "}));
+                                                  "MHVKUN=9000", "TEKSTR=" + documents.left(4).toStdString(),
+                                                  "USELAB=J   ", "USEMHV=J   "}));
+    ASSERT_TRUE(nmk50->seek(xb::Value::chars("*TEKSTR"), false, false));
+    const std::string memo = nmk50->table().memo(nmk50->record(), s.find("MERKNAD"));
+    const std::string whole = memo.empty() ? nmk50->record().fieldValue(s.find("TEKST")).str : memo;
+    EXPECT_EQ(QString::fromStdString(whole).trimmed(), documents + QLatin1Char('/'));
+    EXPECT_TRUE(QFileInfo(documents).isDir());
 
     const zv::sys::IniFile iniFile(ini);
     EXPECT_EQ(iniFile.readString(QStringLiteral("Data"), QStringLiteral("DataPath")), data);
