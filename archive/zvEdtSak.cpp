@@ -179,8 +179,8 @@ QWidget* TfrmEdtSak::BuildArchivePage()
     ArchiveLookups::AddresseeById(*edVirid);
     edVirid->LabelLink = true;
     edVirid->OnLabelClick = [this] { ShowRecord(QStringLiteral("Adressat"), Text("VIRID"), QStringLiteral("VIRID")); };
-    edVirid->Bind(dsoEdit, QStringLiteral("VIRID"));
     edVirid->SetInplaceShow(true);
+    edVirid->Bind(dsoEdit, QStringLiteral("VIRID"));
     bedriftLayout->addWidget(edVirid);
     bedriftLayout->addWidget(edVirid->FindLabel());
     grid->addWidget(bedrift, 1, 0);

@@ -127,9 +127,9 @@ QWidget* TfrmEdtTsnLab::CreatePlaceGroup()
     edTilFra->FindResultKey = QStringLiteral("VIRID");
     edTilFra->FindEvalString = QStringLiteral("NAVN#NAVN2#ADRESSE#POSTNR+STED");
     edTilFra->FindStartIndex = QStringLiteral("NMKADR2");
-    edTilFra->Bind(dsoEdit, QStringLiteral("VIRID"));
     edTilFra->InplaceField = QStringLiteral("rekv");
     edTilFra->SetInplaceShow(true);
+    edTilFra->Bind(dsoEdit, QStringLiteral("VIRID"));
     edTilFra->ExtraBtnShow = true;
     edTilFra->ExtraBtnCaption = QStringLiteral("Rediger");
     edTilFra->OnExtraBtnClick = [this] {

@@ -21,12 +21,15 @@
 #include "core/ArchiveDocumentPath.h"
 #include "db/TableDataSet.h"
 #include "framework/VlxEdit.h"
+#include "framework/VxLookUp.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+
+#include <algorithm>
 
 namespace {
 
@@ -94,6 +97,36 @@ TEST_F(DemoDetails, APositiveAnswerIsMarkedAgainstItsLimit)
         ASSERT_TRUE(rows.locate({QStringLiteral("USID")}, {usid}));
         EXPECT_EQ(rows.field(QStringLiteral("Merk")).asString(), QString::fromLatin1(c.mark));
         EXPECT_EQ(rows.field(QStringLiteral("Grense")).asString(), QStringLiteral("Ikke påvist i 25 g"));
+    }
+}
+
+// The record a window shows first (the first of its own table) names its
+// addressee as every later record does.
+TEST_F(DemoDetails, TheFirstRecordOfAWindowNamesItsAddressee)
+{
+    logIn();
+    const struct {
+        const char* action;
+        const char* key;     // the first record of the window's own order has the lowest
+        const char* edit;    // the addressee's look-up edit
+    } cases[] = {{"acMhvProver", "PRVID", "edTilFra"}, {"acBefaring", "TSNID", "edAdressat"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        click(c.action);
+        auto* list = shownList<TfrmBrowse>();
+        ASSERT_NE(list, nullptr);
+        QStringList keys = shownKeys(list, c.key);
+        std::sort(keys.begin(), keys.end());
+        ASSERT_FALSE(keys.isEmpty());
+        goTo(list, c.key, keys.first());
+        const QString virid = list->ListTable()->field(QStringLiteral("VIRID")).asString();
+        auto* form = openRecordWindow<TfrmEdit>(list, false);
+        ASSERT_NE(form, nullptr);
+        auto* edit = form->findChild<TVxLookUp*>(QString::fromLatin1(c.edit));
+        ASSERT_NE(edit, nullptr);
+        const QString navn = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("VIRID"), virid).value("NAVN").trimmed();
+        EXPECT_TRUE(edit->LabelText().startsWith(navn)) << edit->LabelText().toStdString() << " / " << navn.toStdString();
+        form->close();
     }
 }
 
