@@ -165,7 +165,8 @@ QString GeneratePassword(int length)
 }
 
 // One record of the code table: its kind, the code padded to 6, the text,
-// DIVERSE and the record id.
+// DIVERSE and the record id. A text longer than TEKST keeps its first
+// characters there and the whole text in MERKNAD, as the settings do.
 void AddCodeRecord(const QString& folder, const QString& kind, const QString& code, const QString& text,
                    const QString& diverse, int tabId)
 {
@@ -181,7 +182,11 @@ void AddCodeRecord(const QString& folder, const QString& kind, const QString& co
     };
     set("T", kind);
     set("KODE", PadRight(code, 6));
-    set("TEKST", text);
+    const int tekst = schema.find("TEKST");
+    const int width = int(schema.fields[size_t(tekst)].width);
+    set("TEKST", text.left(width));
+    if (text.size() > width)
+        table.setMemo(rec, schema.find("MERKNAD"), xb::fromUtf8(text.toStdString(), xb::CodePage::Cp850));
     set("DIVERSE", diverse);
     set("TABID", RightPos(QString::number(tabId), 7));
     cursor->append(rec);
@@ -213,7 +218,7 @@ int NextTabId(const QString& folder)
 }
 
 // The office's shared settings a first start needs: the host municipality
-// and its county.
+// and its county. (The document area comes with the letter templates.)
 void AddOfficeSettings(const QString& folder)
 {
     const int id = NextTabId(folder);
