@@ -97,7 +97,17 @@ void CdxFile::journalIntent(char kind, std::string_view payload)
 
 bool CdxFile::recover()
 {
-    if (readOnly_ || memory_) return true;
+    if (readOnly_ || !journaled_) return true;
+    openJournal();
+    if (!journal_.isOpen()) return true;
+    if (!exclusive_) {
+        // A look under the read lock first: there is seldom anything, and an
+        // open should not wait for the write lock for nothing.
+        lockRead();
+        const bool empty = journal_.read().empty();
+        unlockRead();
+        if (empty) return true;
+    }
     lockWrite();
     unlockWrite();
     return pending_.empty();
