@@ -22,11 +22,6 @@ bool SlotText(const TDivDataValue& v, QString& out)
 
 } // namespace
 
-QString DivDataPart(const QString& divdata, TDivDataSlot slot)
-{
-    return divdata.mid(slot.Position - 1, slot.Width).leftJustified(slot.Width, QLatin1Char(' '));
-}
-
 QString UpdateDivData(const QString& current, const std::vector<TDivDataValue>& values)
 {
     QString text = current.left(kDivDataWidth);

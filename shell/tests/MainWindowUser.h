@@ -5,6 +5,8 @@
 
 #include "shell/zvmain.h"
 
+#include "core/uSecClass.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTabBar>
