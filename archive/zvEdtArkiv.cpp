@@ -1064,6 +1064,10 @@ void TfrmEdtArkiv::DeleteDocument()
     if (!Dialogs::current().yesNo(QStringLiteral("Vil du slette dokumentet: ") + path + QStringLiteral(" ?"),
                                   QStringLiteral("Slette dokumentet ?")))
         return;
+    if (ArchiveFiles::InUse(path)) {
+        Dialogs::current().message(QStringLiteral("Kan ikke slette filen da den er i bruk!"));
+        return;
+    }
     const QStringList failed = ArchiveFiles::DeleteWithCompanions(path);
     if (!failed.isEmpty()) {
         Dialogs::current().message(QStringLiteral("Kan ikke slette dok. ") + failed.join(QStringLiteral(", ")));

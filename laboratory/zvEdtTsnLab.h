@@ -54,6 +54,10 @@ public:
     uint32_t GenerateSample();
     // "Prøvevurdering" (Ctrl+Alt+P): the analyses' tab with the first assessment focused.
     void ShowAssessment();
+    // "Oppsett": the set-up picker for the sample's trade, then the chosen
+    // analyses added to the stored sample and its analyses shown. False
+    // when nothing was chosen.
+    bool sbOppsettClick();
 
     QTabWidget* Pages() const { return pcProve; }
     TListTabs* Tabs() const { return tabs_; }

@@ -2,10 +2,10 @@
 // the table dictionary is created through the table-check library, the
 // database container zor.dbc is written with its standard records, one user
 // with every right gets a generated password, the folder gets a master
-// password of its own (the shared setting MASTER, so the built-in one opens
-// nothing here), the reports get their layouts and a small made-up practice
+// password of its own (the shared setting MASTER), the reports get their layouts and a small made-up practice
 // to print (DemoReports.h), the post journal gets cases and cards
-// (DemoArchive.h), the inspections theirs (DemoMhv.h), the addressee
+// (DemoArchive.h) and the document folder its letter templates
+// (DemoLetterTemplates.h), the inspections theirs (DemoMhv.h), the addressee
 // register a few dozen addressees of each kind with the office's inspection
 // and laboratory parts switched on (DemoAddressees.h), and ekovdata.ini next
 // to the program points at the folder.
@@ -20,6 +20,9 @@
 #include "DemoArchive.h"
 #include "DemoMhv.h"
 #include "DemoLaboratory.h"
+#include "DemoLabOrders.h"
+#include "DemoLetterTemplates.h"
+#include "DemoSeries.h"
 #include "DemoReports.h"
 
 #include "core/dmSysDatasettings.h"
@@ -215,17 +218,12 @@ int NextTabId(const QString& folder)
 }
 
 // The office's shared settings a first start needs: the host municipality
-// and its county, and a document area (the folder DOKUMENT inside the data
-// folder), so the archive's document commands have somewhere to work.
+// and its county. (The document area comes with the letter templates.)
 void AddOfficeSettings(const QString& folder)
 {
     const int id = NextTabId(folder);
     AddCodeRecord(folder, QStringLiteral("*"), QStringLiteral("IDENT"), QStringLiteral("3305"), QString(), id);
     AddCodeRecord(folder, QStringLiteral("*"), QStringLiteral("FYLKEN"), QStringLiteral("33"), QString(), id + 1);
-    const QString documents = QDir(folder).filePath(QStringLiteral("DOKUMENT"));
-    if (!QDir().mkpath(documents))
-        throw std::runtime_error("kunne ikke lage dokumentområdet " + documents.toStdString());
-    AddCodeRecord(folder, QStringLiteral("*"), QStringLiteral("TEKSTR"), documents + QLatin1Char('/'), QString(), id + 2);
 }
 
 const char* const kUsage =
@@ -281,9 +279,12 @@ int main(int argc, char** argv)
             SetMasterPassword(folder, master);
             demo::AddReportDemo(folder);
             demo::AddArchiveDemo(folder, NextTabId(folder));
+            demo::AddLetterTemplateDemo(folder, NextTabId(folder));
             demo::AddInspectionDemo(folder, NextTabId(folder));
             demo::AddAddresseeDemo(folder, NextTabId(folder));
             demo::AddLaboratoryDemo(folder, NextTabId(folder));
+            demo::AddLabOrderDemo(folder, NextTabId(folder));
+            demo::AddSeriesDemo(folder, NextTabId(folder));
             AddOfficeSettings(folder);
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);

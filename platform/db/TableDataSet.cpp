@@ -3,6 +3,7 @@
 #include "EngineSettings.h"
 
 #include "sys/Clock.h"
+#include "sys/Dialogs.h"
 
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
@@ -187,6 +188,15 @@ void TableDataSet::doOpen()
         throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 mangler tabellnavn").arg(displayName()));
     cursor_ = xb::Cursor::open(filePath().toStdString(),
                                exclusive_ ? xb::OpenMode::Exclusive : xb::OpenMode::Shared, readOnly());
+    // What the engine had to do, or could not do, before the table was
+    // usable (a change a dead program cut off): the user hears it and the
+    // trace list keeps it. A table the engine left for reading only refuses
+    // writes with its own message.
+    if (!cursor_->notice().empty()) {
+        const QString notice = QString::fromStdString(cursor_->notice());
+        engineTrace(tableName_ + QStringLiteral(": ") + notice);
+        sys::Dialogs::current().warning(notice);
+    }
     try {
         followEngineSettings();
         cursor_->table().setHideDeleted(hideDeleted_);
@@ -297,7 +307,12 @@ std::vector<Bookmark> TableDataSet::doBookmarks() const
 
 uint32_t TableDataSet::recNo() const { return bookmark(); }
 
-void TableDataSet::doLoadCurrent(RecordBuffer& buf) { decode(cursor_->record(), buf); }
+void TableDataSet::doLoadCurrent(RecordBuffer& buf)
+{
+    decode(cursor_->record(), buf);
+    shownImage_ = buf.raw;
+    shownRecNo_ = cursor_->recno();
+}
 
 void TableDataSet::doReadRow(Bookmark b, RecordBuffer& buf) const
 {
@@ -341,6 +356,7 @@ void TableDataSet::doEdit(RecordBuffer& buf)
         editLocked_ = r;
     }
     overwrite_ = false;
+    const std::string shown = shownRecNo_ == r ? shownImage_ : std::string();
     // The edit begins from the record as it is on disk now, not as read ahead.
     t.refresh();
     cursor_->refreshRecord();
@@ -350,7 +366,7 @@ void TableDataSet::doEdit(RecordBuffer& buf)
                         QStringLiteral("Post nr. %1 i %2 er slettet av en annen bruker.").arg(r).arg(shortName()),
                         filePath());
     }
-    editImage_ = cursor_->record().bytes();
+    editImage_ = sinceShown_ && !shown.empty() ? shown : cursor_->record().bytes();
     buf.bookmark = r;
     decode(cursor_->record(), buf);
 }

@@ -2,7 +2,7 @@
 // record that other rows still name stays (the delete check names the table),
 // and a deleted record's key is never given to the next new record, which
 // would take over its rows and its change history.
-#include "DemoMainWindow.h"
+#include "DemoProgram.h"
 
 #include "archive/zvBrwArkivMain.h"
 #include "archive/zvEdtArkiv.h"
@@ -23,7 +23,7 @@ namespace {
 
 using zv::test::StoredRecord;
 
-class DemoDeletes : public zv::test::DemoMainWindow {
+class DemoDeletes : public zv::test::DemoProgram {
 protected:
     // A new inspection of the addressee REKV, typed in the record window of
     // the "Befaring" list and saved; its TSNID as stored.

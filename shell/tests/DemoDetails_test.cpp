@@ -5,7 +5,7 @@
 // reads it, the MHV samples stay MHV samples under a search, a case number
 // changed by hand is the number typed, and the document area is there (or
 // the program says it is not).
-#include "DemoMainWindow.h"
+#include "DemoProgram.h"
 
 #include "archive/zvBrwArkivMain.h"
 #include "archive/zvBrwSak.h"
@@ -37,7 +37,7 @@ using zv::db::TableDataSet;
 using zv::sys::DialogButton;
 using zv::test::StoredRecord;
 
-class DemoDetails : public zv::test::DemoMainWindow {
+class DemoDetails : public zv::test::DemoProgram {
 protected:
     static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
 

@@ -1,8 +1,9 @@
-// For tests: the program as a user meets it on a private copy of the demo
-// data folder (tools/mkdemo): the demo user logged in to the main window with
-// every right, the windows of every subsystem installed, questions answered
-// by TestDialogs. What a test saves through the windows is read back from
-// the table files of the copy, as the office's other programs read them.
+// For tests: the program as a user of the office meets it, on a private copy
+// of the demo data folder (the dictionary's widths, right-aligned ids with
+// their leading blanks, every tag), every area's windows installed, the
+// laboratory lookups made, and the main window logged in as the demo user.
+// Windows are reached as the user reaches them: an outlook item, a tab, an
+// action; records are read back from the table files.
 #pragma once
 
 #include "core/uSecClass.h"
@@ -14,68 +15,58 @@
 #include "archive/ArchiveWindows.h"
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
-#include "core/uSecClass.h"
 #include "core/zvUp.h"
+#include "framework/RecordWindowRegistry.h"
+#include "framework/uFrmBrowse.h"
+#include "framework/uGridManager.h"
 #include "laboratory/Laboratory.h"
 #include "laboratory/zvDmLabOppslag.h"
 #include "registers/Registers.h"
 
-#include "framework/RecordWindowRegistry.h"
-#include "framework/uFrmBrowse.h"
-#include "framework/uFrmEdit.h"
-#include "framework/uGridManager.h"
+#include "db/TableDataSet.h"
 #include "sys/Registry.h"
 #include "sys/testing/PrivateEnvironment.h"
 #include "sys/testing/TestDialogs.h"
 #include "testsupport/DemoFolder.h"
-#include "testsupport/QtPrint.h"
+#include "core/zvTableConst.h"
 #include "textfold/testing/BindUp.h"
-#include "xbase/CodePage.h"
-#include "xbase/Cursor.h"
-#include "xbase/Date.h"
-#include "xbase/Table.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QMap>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
-#include <functional>
 #include <memory>
+#include <optional>
 
 namespace zv::test {
-
-// One stored record: each field's text as the file holds it (ids keep their
-// leading blanks), dates as yyyyMMdd, blank dates and numbers as "".
-using StoredRecord = QMap<QString, QString>;
 
 class DemoMainWindow : public zv::sys::test::PrivateEnvironment {
 protected:
     void SetUp() override
     {
         PrivateEnvironment::SetUp();
-        zv::testing::bindUpThroughRegistration();
-        ASSERT_TRUE(LoadTextfold(QStringLiteral(ZV_BIN_DIR "/textfold")));
         setVariable("ZORVO_PROGRAM_DIR", makeFolder(QStringLiteral("program")).toUtf8());
         makeFolder(QStringLiteral("program/help"));
         QFile(path(QStringLiteral("program/help/index.html"))).open(QIODevice::WriteOnly);
-        demo = std::make_unique<DemoFolder>(path(QStringLiteral("data")));
+        zv::testing::bindUpThroughRegistration();
+        ASSERT_TRUE(LoadTextfold(QStringLiteral(ZV_BIN_DIR "/textfold")));
+        demo = std::make_unique<DemoFolder>(makeFolder(QStringLiteral("data")));
         ASSERT_TRUE(demo->ok());
         DataPath = demo->path();
-        LocalPath = makeFolder(QStringLiteral("local"));
-        WriteStation(QStringLiteral("K"));
         ConnectionString = TdmSysDatasettings::BuildConnectionString(DataPath);
+        WriteStation(QStringLiteral("K"));
         zv::sys::Registry app = zv::sys::Registry::application();
-        app.writeString(QStringLiteral("Settings\\Data"), QStringLiteral("Local"), LocalPath);
-        app.writeString(QStringLiteral("Intranet"), QStringLiteral("MyAddr"), QStringLiteral("adm@ringerike.kommune.no"));
+        app.writeString(QStringLiteral("Settings\\Data"), QStringLiteral("Local"), makeFolder(QStringLiteral("local")));
+        app.writeString(QStringLiteral("Intranet"), QStringLiteral("MyAddr"), QStringLiteral("adm@kommune.no"));
         InstallRecordWindows();
         InstallRegisterWindows();
-        InstallLaboratoryWindows();
         InstallArchiveWindows();
+        InstallLaboratoryWindows();
         dialogs = std::make_unique<zv::sys::TestDialogs>();
+        labLookups = std::make_unique<TdmLabOppslag>();
+        labLookups->DoCreate();
     }
 
     void TearDown() override
@@ -83,16 +74,14 @@ protected:
         main.reset();
         labLookups.reset();
         dialogs.reset();
-        SecClass = nullptr;
-        ConnectionString.clear();
-        DataPath.clear();
-        LocalPath.clear();
-        DocPath.clear();
         UseLimits = false;
+        ConnectionString.clear();
+        LocalPath.clear();
+        DataPath.clear();
         PrivateEnvironment::TearDown();
     }
 
-    // The demo user logged in, the main window shown.
+    // The main window after the demo user's login, with every right.
     TfrmMain1& logIn()
     {
         main = std::make_unique<TfrmMain1>();
@@ -102,41 +91,44 @@ protected:
         main->ApplyRights();
         main->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        labLookups = std::make_unique<TdmLabOppslag>();
-        labLookups->DoCreate();
         dialogs->clear();
         return *main;
     }
 
-    void click(const char* action) { ClickOutlookItem(*main, action); }
-
-    // The list the main window shows in its list panel.
+    // The list an outlook item opens in the main window's list panel.
     template <class List>
-    List* shownList()
+    List* openList(const char* action)
     {
+        ClickOutlookItem(*main, action);
         auto* list = qobject_cast<List*>(GridManager->ActiveForm());
-        EXPECT_NE(list, nullptr);
+        EXPECT_NE(list, nullptr) << action;
         return list;
     }
 
-    // The row of the list whose field holds `value` becomes the current one.
-    static void goTo(TfrmBrowse* list, const char* field, const QString& value)
+    // The row of the list whose field holds the value as stored, with its
+    // sub-lists on it (as they are once the user pauses there).
+    static void goToRow(TfrmBrowse& list, const char* field, const QString& value)
     {
-        ASSERT_NE(list, nullptr);
-        ASSERT_TRUE(list->ListTable()->locate({QString::fromLatin1(field)}, {value})) << field << " " << value.toStdString();
+        zv::db::TableDataSet& t = *list.ListTable();
+        ASSERT_TRUE(t.locate({QString::fromLatin1(field)}, {value})) << field << "=" << value.toStdString();
+        list.FollowCurrentRow();
     }
 
-    // "&Opprett" or "Å&pne" in a list: its record window, active.
-    template <class Form>
-    Form* openRecordWindow(TfrmBrowse* list, bool create)
+    // An action of a window, triggered as its menu item or shortcut does.
+    static void trigger(QWidget* window, const char* action)
     {
-        if (!list) return nullptr;
-        QAction* action = list->findChild<QAction*>(create ? QStringLiteral("DataSetInsert1")
-                                                           : QStringLiteral("pne1"));
-        EXPECT_NE(action, nullptr);
-        if (!action) return nullptr;
-        action->trigger();
-        auto* form = qobject_cast<Form*>(list->EditForm.data());
+        auto* a = window->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(a, nullptr) << action;
+        ASSERT_TRUE(a->isEnabled()) << action;
+        a->trigger();
+    }
+
+    // The record window a list opened (by a double click, Return or
+    // "&Opprett"), with the keyboard.
+    template <class Form>
+    static Form* recordWindow(TfrmBrowse& list)
+    {
+        auto* form = qobject_cast<Form*>(list.EditForm.data());
         EXPECT_NE(form, nullptr);
         if (form) {
             EXPECT_TRUE(Activate(form));
@@ -144,82 +136,111 @@ protected:
         return form;
     }
 
-    // Text typed key by key (Norwegian letters too) into the named edit of a
-    // window, which is then left by Tab (or the key given).
-    static void typeInto(QWidget* window, const char* name, const QString& text, Qt::Key leaveBy = Qt::Key_Tab)
+    // Types into the named edit of a window over what it holds, key by key,
+    // and leaves it with Tab (or Return).
+    static void type(QWidget* window, const char* name, const QString& text, bool byReturn = false)
     {
         auto* edit = window->findChild<QLineEdit*>(QString::fromLatin1(name));
         ASSERT_NE(edit, nullptr) << name;
+        ASSERT_TRUE(edit->isEnabled()) << name;
         edit->setFocus();
         edit->selectAll();
-        TypeText(edit, text);
-        QTest::keyClick(edit, leaveBy);
+        if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Delete);
+        else QTest::keyClicks(edit, text);
+        QTest::keyClick(QApplication::focusWidget(), byReturn ? Qt::Key_Return : Qt::Key_Tab);
     }
 
-    // The record window's "Lagre" (Ctrl+S); true when the record was stored.
-    static bool save(TfrmEdit* form)
-    {
-        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
-        return form->EditTable() && !form->EditTable()->editing();
-    }
+    static void clickTab(QTabWidget* pages, const QString& caption) { ClickTab(pages, caption); }
 
-    // The record window's "Slett", its question "Slette denne posten?"
-    // answered Yes.
-    void deleteRecord(TfrmEdit* form)
-    {
-        dialogs->answer(zv::sys::DialogButton::Yes);
-        form->findChild<QAction*>(QStringLiteral("DataSetDelete1"))->trigger();
-    }
-
-    // The records of a table file of the data folder (deleted ones left
-    // out) that `keep` accepts.
-    QList<StoredRecord> stored(const QString& table,
-                               const std::function<bool(const StoredRecord&)>& keep = {}) const
-    {
-        QList<StoredRecord> out;
-        auto cursor = xb::Cursor::open(demo->filePath(table + QStringLiteral(".DBF")).toStdString());
-        cursor->table().setHideDeleted(true);
-        const xb::Schema& s = cursor->table().schema();
-        for (bool ok = cursor->first(); ok; ok = cursor->next()) {
-            StoredRecord r;
-            for (size_t i = 0; i < s.fields.size(); ++i) {
-                const xb::Field& f = s.fields[i];
-                if (f.isMemo()) continue;
-                const xb::Value v = cursor->record().fieldValue(int(i));
-                QString text;
-                if (v.isDate())
-                    text = v.julian == xb::kEmptyDate ? QString()
-                                                      : QDate::fromJulianDay(v.julian).toString(QStringLiteral("yyyyMMdd"));
-                else if (v.isChar())
-                    text = QString::fromStdString(xb::toUtf8(v.str, s.codePage));
-                else if (v.isNumber())
-                    text = QString::number(v.num);
-                r.insert(QString::fromStdString(f.name), text);
-            }
-            if (!keep || keep(r)) out << r;
+    // One record of a table file as it is stored now, found by a field's value.
+    struct StoredRecord {
+        std::unique_ptr<zv::db::TableDataSet> table;
+        bool found = false;
+        QString text(const char* field) const
+        {
+            const zv::db::Field& f = table->field(QString::fromLatin1(field));
+            if (f.type() == zv::db::FieldType::Date) return f.asDate().toString(Qt::ISODate);
+            return f.asString();
         }
-        return out;
-    }
-
-    // The one stored record whose field holds `value` (trailing blanks aside;
-    // the leading blanks of a right-aligned id count).
-    StoredRecord storedWhere(const QString& table, const QString& field, const QString& value) const
+    };
+    StoredRecord stored(const char* table, const char* field, const QString& value) const
     {
-        auto cut = [](QString text) {
-            while (text.endsWith(QLatin1Char(' '))) text.chop(1);
-            return text;
-        };
-        const QList<StoredRecord> rows =
-            stored(table, [&](const StoredRecord& r) { return cut(r.value(field)) == cut(value); });
-        EXPECT_EQ(rows.size(), 1) << (table + QStringLiteral(".") + field + QStringLiteral(" = '") + value
-                                      + QStringLiteral("'")).toStdString();
-        return rows.value(0);
+        StoredRecord r;
+        r.table = std::make_unique<zv::db::TableDataSet>();
+        r.table->setDatabaseName(demo->path());
+        r.table->setTableName(QString::fromLatin1(table) + QStringLiteral(".DBF"));
+        r.table->open();
+        r.found = r.table->locate({QString::fromLatin1(field)}, {value});
+        return r;
     }
-
-    // Every text the dialogs showed, joined for a failure message.
-    QString shownTexts() const { return dialogs->texts().join(QStringLiteral(" | ")); }
 
     std::unique_ptr<DemoFolder> demo;
+    std::unique_ptr<zv::sys::TestDialogs> dialogs;
+    std::unique_ptr<TdmLabOppslag> labLookups;
+    std::unique_ptr<TfrmMain1> main;
+};
+
+// The same program with Kari Bakken Holm (KBH, a case officer of the demo)
+// logged in, for tests that read the folder and the local work folder by
+// name.
+class DemoMainWindowTest : public zv::sys::test::PrivateEnvironment {
+protected:
+    void SetUp() override
+    {
+        PrivateEnvironment::SetUp();
+        zv::testing::bindUpThroughRegistration();
+        ASSERT_TRUE(LoadTextfold(QStringLiteral(ZV_BIN_DIR "/textfold")));
+        ASSERT_TRUE(LoadCheckDll(QStringLiteral(ZV_BIN_DIR "/zvcheck")));
+        setVariable("ZORVO_PROGRAM_DIR", makeFolder(QStringLiteral("program")).toUtf8());
+        makeFolder(QStringLiteral("program/help"));
+        QFile(path(QStringLiteral("program/help/index.html"))).open(QIODevice::WriteOnly);
+        WriteStation(QStringLiteral("K"));
+        dataDir = makeFolder(QStringLiteral("data"));
+        demo.emplace(dataDir);
+        ASSERT_TRUE(demo->ok());
+        DataPath = dataDir;
+        localDir = makeFolder(QStringLiteral("local"));
+        LocalPath = localDir;
+        TdmStandard::CheckedTables().clear();
+        ConnectionString = TdmSysDatasettings::BuildConnectionString(dataDir);
+        zv::sys::Registry app = zv::sys::Registry::application();
+        app.writeString(QStringLiteral("Settings\\Data"), QStringLiteral("Local"), localDir);
+        app.writeString(QStringLiteral("Intranet"), QStringLiteral("MyAddr"), QStringLiteral("kari@ringerike.example"));
+        InstallRecordWindows();
+        InstallRegisterWindows();
+        InstallLaboratoryWindows();
+        InstallArchiveWindows();
+        dialogs = std::make_unique<zv::sys::TestDialogs>();
+        labLookups = std::make_unique<TdmLabOppslag>();
+        labLookups->DoCreate();
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+        labLookups.reset();
+        dialogs.reset();
+        ConnectionString.clear();
+        LocalPath.clear();
+        DataPath.clear();
+        TdmStandard::CheckedTables().clear();
+        PrivateEnvironment::TearDown();
+    }
+
+    TfrmMain1& logIn()
+    {
+        main = LoggedInMainWindow();
+        main->Sec()->UserCode = QStringLiteral("KBH");
+        main->Sec()->UserName = QStringLiteral("Kari Bakken Holm");
+        dialogs->clear();
+        return *main;
+    }
+
+    void click(const char* action) { ClickOutlookItem(*main, action); }
+
+    QString dataDir;
+    QString localDir;
+    std::optional<DemoFolder> demo;
     std::unique_ptr<zv::sys::TestDialogs> dialogs;
     std::unique_ptr<TdmLabOppslag> labLookups;
     std::unique_ptr<TfrmMain1> main;
