@@ -309,7 +309,7 @@ void TVxLookUp::LookupTyped()
             }
             const QString shown = EvalFindString(FindEvalString, [this](const QString& f) { return FieldText(*FindTable, f); });
             if (label) label->setText(QString(shown).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-            if (FindVIRID) Virid = FieldText(*FindTable, QStringLiteral("VIRID"));
+            if (FindVIRID) Virid = StoredText(*FindTable, QStringLiteral("VIRID"));
         } else {
             if (label) label->setText(NotFoundText());
             Virid.clear();
@@ -429,7 +429,7 @@ void TVxLookUp::RunFindDialog()
             label->setText(EvalFindString(FindEvalString, [&t](const QString& f) { return FieldText(t, f); })
                                .replace(QLatin1Char('\r'), QLatin1Char('\n')));
         placeLabel();
-        Virid = FieldText(t, QStringLiteral("VIRID"));
+        Virid = StoredText(t, QStringLiteral("VIRID"));
         suppress_ = false;
     }
     t.setQuery(QString());
