@@ -5,6 +5,7 @@
 #include "uHTML.h"
 
 #include "sys/Dialogs.h"
+#include "sys/SystemText.h"
 
 
 #include <QApplication>
@@ -63,10 +64,10 @@ bool GridToHTML(const QString& Title, const QString& Heading, const QString& Sub
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             const QByteArray page = GridHtmlPage(Title, Heading, SubHeading, g).toUtf8();
             written = f.write(page) == page.size() && f.flush();
-            if (!written) why = f.errorString();
+            if (!written) why = zv::sys::norwegianReason(f.errorString());
             f.close();
         } else {
-            why = f.errorString();
+            why = zv::sys::norwegianReason(f.errorString());
         }
     }
     HideWait();

@@ -2,6 +2,7 @@
 
 #include "sys/Shell.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
 
@@ -13,8 +14,10 @@ TVxWWW::TVxWWW(QWidget* parent) : QLabel(parent)
     f.setUnderline(false);
     f.setStrikeOut(false);
     setFont(f);
+    // The link colour for a link that can be clicked; a disabled one keeps
+    // the greyed text of any disabled label.
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) p.setColor(g, QPalette::WindowText, QColor(0, 0, 128));
     setPalette(p);
     setCursor(Qt::PointingHandCursor);
     setText(QStringLiteral("www.vorlix.no"));
@@ -56,9 +59,15 @@ void TVxWWW::click()
     if (url.isValid() && !url.isEmpty()) zv::sys::Shell::current().open(url);
 }
 
+void TVxWWW::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange) setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QLabel::changeEvent(event);
+}
+
 void TVxWWW::enterEvent(QEnterEvent* event)
 {
-    if (!hovering_) {
+    if (!hovering_ && isEnabled()) {
         hovering_ = true;
         savedFont_ = font();
         savedPalette_ = palette();
@@ -66,7 +75,7 @@ void TVxWWW::enterEvent(QEnterEvent* event)
         f.setUnderline(true);
         setFont(f);
         QPalette p = palette();
-        p.setColor(QPalette::WindowText, focusColor_);
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) p.setColor(g, QPalette::WindowText, focusColor_);
         setPalette(p);
     }
     QLabel::enterEvent(event);

@@ -1,7 +1,8 @@
 // TVxWWW: a label that behaves like a web link. A click opens its address on
 // the desktop: an e-mail address through "mailto:", a web address in the
 // browser, a document with its program. While the mouse is over it the text
-// takes the focus colour and is underlined.
+// takes the focus colour and is underlined. A disabled link is drawn grey,
+// as disabled text is, with the ordinary mouse pointer.
 #pragma once
 
 #include <QColor>
@@ -38,6 +39,7 @@ signals:
     void OnMouseLeave();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

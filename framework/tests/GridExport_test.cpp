@@ -190,6 +190,8 @@ TEST_F(GridExport, AnHtmlPageThatCannotBeWrittenIsReported)
     EXPECT_FALSE(shown);
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Kunne ikke lage HTML-filen ") + path(QStringLiteral("ikke-mappe"))));
+    // The system's reason in Norwegian, as the user reads it.
+    EXPECT_TRUE(dialogs.texts()[0].endsWith(QStringLiteral(":\rer ikke en mappe"))) << dialogs.texts()[0].toStdString();
 }
 
 TEST_F(GridExport, GridToHtmlShowsOnlyMarkedRowsAndRemovesItsFile)

@@ -1,5 +1,7 @@
 #include "Spreadsheet.h"
 
+#include "sys/SystemText.h"
+
 #include <QRegularExpression>
 
 #include <xlsxwriter.h>
@@ -16,7 +18,7 @@ lxw_color_t rgb(const QColor& c) { return lxw_color_t(c.rgb() & 0xFFFFFF); }
 
 [[noreturn]] void fail(const QString& what, lxw_error e)
 {
-    throw OfficeError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(e))));
+    throw OfficeError(QStringLiteral("%1: %2").arg(what, zv::sys::norwegianReason(QString::fromUtf8(lxw_strerror(e)))));
 }
 
 } // namespace
@@ -196,7 +198,8 @@ public:
     void close()
     {
         if (zip_close(zip_) != 0)
-            throw OfficeError(QStringLiteral("Kan ikke lagre %1: %2").arg(path_, QString::fromUtf8(zip_strerror(zip_))));
+            throw OfficeError(
+                QStringLiteral("Kan ikke lagre %1: %2").arg(path_, zv::sys::norwegianReason(QString::fromUtf8(zip_strerror(zip_)))));
         zip_ = nullptr;
     }
 
