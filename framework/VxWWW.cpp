@@ -14,14 +14,20 @@ TVxWWW::TVxWWW(QWidget* parent) : QLabel(parent)
     f.setUnderline(false);
     f.setStrikeOut(false);
     setFont(f);
-    // The link colour for a link that can be clicked; a disabled one keeps
-    // the greyed text of any disabled label.
-    QPalette p = palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) p.setColor(g, QPalette::WindowText, QColor(0, 0, 128));
-    setPalette(p);
+    // The link colour for a link that can be clicked, on a window's
+    // background or a panel's white one; a disabled link keeps the greyed
+    // text of any disabled label.
+    setPalette(LinkPalette(palette(), QColor(0, 0, 128)));
     setCursor(Qt::PointingHandCursor);
     setText(QStringLiteral("www.vorlix.no"));
     setAdress(QStringLiteral("www.vorlix.no"));
+}
+
+QPalette TVxWWW::LinkPalette(QPalette palette, const QColor& colour)
+{
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) palette.setColor(group, role, colour);
+    return palette;
 }
 
 void TVxWWW::setAdress(const QString& adress)
@@ -74,9 +80,7 @@ void TVxWWW::enterEvent(QEnterEvent* event)
         QFont f = font();
         f.setUnderline(true);
         setFont(f);
-        QPalette p = palette();
-        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) p.setColor(g, QPalette::WindowText, focusColor_);
-        setPalette(p);
+        setPalette(LinkPalette(palette(), focusColor_));
     }
     QLabel::enterEvent(event);
     emit OnMouseEnter();

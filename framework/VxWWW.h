@@ -45,6 +45,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // `palette` with the text in `colour` while the link is enabled.
+    static QPalette LinkPalette(QPalette palette, const QColor& colour);
+
     QString adress_;
     QColor focusColor_ = Qt::blue;
     QFont savedFont_;

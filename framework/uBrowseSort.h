@@ -84,9 +84,12 @@ public:
     // The date edit's date changed: seeks the first record at or after it.
     void vxKalChange();
 
+    // The search box shows the current row's value of the sort column (as
+    // the grid shows it), all of it selected, so typing replaces it.
+    void ShowCurrentKey();
+
 private:
     QString ColumnKeyField(int column) const;
-    void ShowCurrentKey();
     void PaintTitles(int column, const QColor& colour);
     void ShowEdit(QWidget* edit);
     void ReplaceCombo(QWidget* edit);

@@ -921,7 +921,11 @@ void TfrmBrowse::ResetSearch()
 bool TfrmBrowse::ApplyFilter(const QString& expression)
 {
     TBrowseTools* tools = TBrowseTools::Of(this);
-    return tools && tools->Search->DoApplyFilter(expression);
+    if (!tools) return false;
+    const bool ok = tools->Search->DoApplyFilter(expression);
+    // The search box follows the row the filter leaves current.
+    if (tools->Sort->SortColumn >= 0) tools->Sort->ShowCurrentKey();
+    return ok;
 }
 
 void TfrmBrowse::SetTreeFields(const QString& keyField, const QString& textField, const QString& indexName)

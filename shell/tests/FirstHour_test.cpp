@@ -41,6 +41,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
@@ -50,6 +51,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -155,6 +157,22 @@ protected:
         for (QAction* a : menu->actions())
             if (a->isVisible() && !a->isSeparator()) texts << a->text();
         return texts;
+    }
+
+    // "Adressater", then Enter on the first addressee attached to another:
+    // its record window (nullptr when the demo has none).
+    TfrmAdrEditMain* openAttachedAddressee()
+    {
+        click("acAdr");
+        auto* list = active<TfrmBrowseAdrMain>();
+        if (!list) return nullptr;
+        TableDataSet& t = *list->ListTable();
+        for (t.first(); !t.eof(); t.next()) {
+            if (field(t, "TILKNYTTET").isEmpty()) continue;
+            QTest::keyClick(grid(list), Qt::Key_Return);
+            return qobject_cast<TfrmAdrEditMain*>(list->EditForm.data());
+        }
+        return nullptr;
     }
 
     static QMenu* mainMenu(TfrmMain1& main, const QString& title)
@@ -386,6 +404,9 @@ TEST_F(FirstHour, TheTradeFilteredListShowsItsHeaderBesideTheCaptionAndNoStrayNa
     auto* list = active<TfrmBrowseAdrMain>();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(main->pnlHeaderMain->text(), QStringLiteral("Bransje SEGA Gatekjøkken"));
+    // The search box names the row the filter left current.
+    EXPECT_EQ(list->ListToolBar()->findChild<QComboBox*>(QStringLiteral("cbSok"))->currentText(),
+              QStringLiteral("Grillen på Hvervenmoen"));
     QApplication::processEvents();
     // The header's text lies beside the caption button, not under it.
     const QRect button = RectIn(main->sbHeader, main.get());
@@ -482,17 +503,7 @@ TEST_F(FirstHour, ClosingANewRecordTheUserLeftEmptyAsksNothingAndSavesNothing)
 TEST_F(FirstHour, AnAttachedAddresseesWindowGivesItsParentsNameRoomAndGreysADeadMailLink)
 {
     logIn();
-    click("acAdr");
-    auto* list = active<TfrmBrowseAdrMain>();
-    ASSERT_NE(list, nullptr);
-    TableDataSet& t = *list->ListTable();
-    bool found = false;
-    for (t.first(); !t.eof() && !found; t.next())
-        if (!field(t, "TILKNYTTET").isEmpty()) found = true;
-    ASSERT_TRUE(found) << "the demo has attached addressees";
-    t.prior();
-    QTest::keyClick(grid(list), Qt::Key_Return);
-    auto* form = qobject_cast<TfrmAdrEditMain*>(list->EditForm.data());
+    TfrmAdrEditMain* form = openAttachedAddressee();
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(zv::test::Activate(form));
     QApplication::processEvents();
@@ -592,4 +603,55 @@ TEST_F(FirstHour, TheSampleListShowsTheAnalysesOfItsFirstSampleAtOnce)
     QTRY_COMPARE_WITH_TIMEOUT(samplesShown(), QStringList{prvid}, 3000);
 }
 
+// The lists a new user opens first name their columns in words: no title is
+// a table's field name ("NAVN2", "JRNLNR", "SAKSBEH").
+TEST_F(FirstHour, ColumnTitlesAreWordsNotFieldNames)
+{
+    logIn();
+    const QRegularExpression fieldName(QStringLiteral("^[A-Z][A-Z0-9_]{2,}$"));
+    const QStringList words{QStringLiteral("NACE")};
+    for (const char* action : {"acAdr", "acBefaring", "acMhvProver", "acArkiv", "acSak"}) {
+        SCOPED_TRACE(action);
+        click(action);
+        auto* list = active<TfrmBrowse>();
+        ASSERT_NE(list, nullptr);
+        QList<TfrmBrowse*> lists{list};
+        lists << list->findChildren<TfrmBrowse*>();
+        for (TfrmBrowse* l : lists) {
+            QTableView* g = l->findChild<QTableView*>(QStringLiteral("dbgBrowse"));
+            for (int c = 0; c < g->model()->columnCount(); ++c) {
+                const QString title = g->model()->headerData(c, Qt::Horizontal).toString();
+                if (g->isColumnHidden(c) || words.contains(title)) continue;
+                EXPECT_FALSE(fieldName.match(title).hasMatch()) << l->windowTitle().toStdString() << ": " << title.toStdString();
+            }
+        }
+    }
+}
+
+// Pictures for a look by eye at a default-sized main window: the
+// trade-filtered addressee list and an attached addressee's record window.
+// Run with ZV_SCREENSHOT_DIR set (on a display or offscreen); skipped otherwise.
+TEST_F(FirstHour, ScreensOfTheTradeFilteredListAndAnAttachedAddressee)
+{
+    const QString out = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    logIn();
+    WhenShown pick(QStringLiteral("frmLookDlg"), [](QWidget* w) {
+        auto* dlg = qobject_cast<TfrmLookDlg*>(w);
+        dlg->SelectOrder(QStringLiteral("NMK50"));
+        dlg->Search(QStringLiteral("SEGA"));
+        dlg->accept();
+    });
+    click("acAdrBransje");
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    main->grab().save(QDir(out).filePath(QStringLiteral("trade-filtered-list.png")));
+    TfrmAdrEditMain* form = openAttachedAddressee();
+    ASSERT_NE(form, nullptr);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    form->grab().save(QDir(out).filePath(QStringLiteral("attached-addressee.png")));
+    main->grab().save(QDir(out).filePath(QStringLiteral("addressee-list.png")));
+    form->close();
+}
+
 } // namespace
+
