@@ -475,6 +475,7 @@ bool LookupFindSettings(const QString& name, TLookupFind& find)
     static constexpr TCodeKind kCodeKinds[] = {
         {"Us", "H"},       {"Materialer", "D"}, {"Arkiv", "M"},    {"Bransje", "B"},    {"Geo", "F"},
         {"Prosjekt", "L"}, {"Provetager", "W"}, {"Kjede", "w"},    {"Divtekster", "N"}, {"OneTwo", "A"},
+        {"TsnAnalyse", "E"}, {"TsnMateriale", "D"},
     };
     if (name == QLatin1String("Post")) {
         find = {QStringLiteral("tbPost"), {}, QStringLiteral("Postnr"),

@@ -5,11 +5,13 @@
 #include "uHTML.h"
 
 #include "sys/Dialogs.h"
+#include "sys/Folders.h"
 #include "sys/SystemText.h"
-
 
 #include <QApplication>
 #include <QFile>
+
+#include <cerrno>
 
 namespace {
 
@@ -57,9 +59,13 @@ bool GridToHTML(const QString& Title, const QString& Heading, const QString& Sub
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ShowWait(QStringLiteral("Lager HTML..."));
     const QString path = TemporaryExportFile(QStringLiteral("tvR"), QStringLiteral(".HTML"));
+    // No file to write into: the system's reason the folder refused it.
+    const int made = errno;
     bool written = false;
     QString why;
-    {
+    if (path.isEmpty()) {
+        why = made ? zv::sys::systemReason(made) : QStringLiteral("mappen kan ikke brukes");
+    } else {
         QFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             const QByteArray page = GridHtmlPage(Title, Heading, SubHeading, g).toUtf8();
@@ -74,7 +80,8 @@ bool GridToHTML(const QString& Title, const QString& Heading, const QString& Sub
     QApplication::restoreOverrideCursor();
     if (!written) {
         QFile::remove(path);
-        zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke lage HTML-filen ") + path + QStringLiteral(":\r") + why);
+        const QString where = path.isEmpty() ? QStringLiteral("i ") + zv::sys::Folders::tempFolder() : path;
+        zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke lage HTML-filen ") + where + QStringLiteral(":\r") + why);
         return false;
     }
     if (ShowHTML(Title, path, false, false)) {

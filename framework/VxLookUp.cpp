@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "LabelText.h"
 #include "VxLookDlg.h"
 
 #include "core/zvUp.h"
@@ -94,6 +95,13 @@ QString FieldText(const zv::db::DataSet& table, const QString& field)
     if (!f || table.isEmpty()) return QString();
     const QString s = f->asString().trimmed();
     return s.isNull() ? QStringLiteral("") : s;
+}
+
+QString StoredText(const zv::db::DataSet& table, const QString& field)
+{
+    const zv::db::Field* f = table.findField(field);
+    if (!f || table.isEmpty()) return QStringLiteral("");
+    return f->asString();
 }
 
 QString EqualsFilter(const QString& field, const QString& value)
@@ -289,23 +297,7 @@ void TVxLookUp::LookupTyped()
     if (!FindTable || !FindTable->active()) return;
     QLabel* label = FindLabel();
     try {
-        if (!FindResultKey.isEmpty()) {
-            // The order whose key is the result key serves the seek, else a
-            // compound order that holds it.
-            const QVector<LookupTag> tags = UsableTags(*FindTable, SkipsTagPrefix());
-            const QString resultKey = FindResultKey.toUpper();
-            QString order;
-            for (const LookupTag& tag : tags)
-                if (tag.shownName == resultKey) {
-                    order = tag.tagName;
-                    break;
-                }
-            for (const LookupTag& tag : tags)
-                if (order.isEmpty() && tag.shownName.contains(QLatin1Char('+')) && tag.shownName.contains(resultKey))
-                    order = tag.tagName;
-            if (!order.isEmpty() && FindTable->indexName() != order) FindTable->setIndexName(order);
-        }
-        if (Seek(text())) {
+        if (SeekTyped(text())) {
             if (inplace_ && !InplaceField.isEmpty()) {
                 if (FindTable->findField(InplaceField)) inplace_->setText(FieldText(*FindTable, InplaceField));
                 else {
@@ -317,7 +309,7 @@ void TVxLookUp::LookupTyped()
             }
             const QString shown = EvalFindString(FindEvalString, [this](const QString& f) { return FieldText(*FindTable, f); });
             if (label) label->setText(QString(shown).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-            if (FindVIRID) Virid = FieldText(*FindTable, QStringLiteral("VIRID"));
+            if (FindVIRID) Virid = StoredText(*FindTable, QStringLiteral("VIRID"));
         } else {
             if (label) label->setText(NotFoundText());
             Virid.clear();
@@ -327,6 +319,27 @@ void TVxLookUp::LookupTyped()
         Virid.clear();
     }
     placeLabel();
+}
+
+bool TVxLookUp::SeekTyped(const QString& key)
+{
+    if (!FindResultKey.isEmpty()) {
+        // The order whose key is the result key serves the seek, else a
+        // compound order that holds it.
+        const QVector<LookupTag> tags = UsableTags(*FindTable, SkipsTagPrefix());
+        const QString resultKey = FindResultKey.toUpper();
+        QString order;
+        for (const LookupTag& tag : tags)
+            if (tag.shownName == resultKey) {
+                order = tag.tagName;
+                break;
+            }
+        for (const LookupTag& tag : tags)
+            if (order.isEmpty() && tag.shownName.contains(QLatin1Char('+')) && tag.shownName.contains(resultKey))
+                order = tag.tagName;
+        if (!order.isEmpty() && FindTable->indexName() != order) FindTable->setIndexName(order);
+    }
+    return Seek(key);
 }
 
 QStringList TVxLookUp::DialogQueries() const
@@ -389,9 +402,12 @@ void TVxLookUp::RunFindDialog()
     dlg.Rediger1->setText(ExtraBtnCaption);
     dlg.Rediger1->setIcon(dlg.btnExtra->icon());
     if (OnExtraBtnClick) connect(dlg.btnExtra, &QPushButton::clicked, this, [this] { OnExtraBtnClick(); });
-    dlg.LabelLines = LabelData;
+    // A form that names no label lines gets the key and what the result label shows.
+    dlg.LabelLines = !LabelData.isEmpty() ? LabelData : LookupLabelLines(FindResultKey, FindEvalString, [&t](const QString& e) {
+        return t.isValidExpression(e);
+    });
     // "Etikett" is offered when there is a label line to print.
-    dlg.Etikett1->setVisible(std::any_of(LabelData.cbegin(), LabelData.cend(),
+    dlg.Etikett1->setVisible(std::any_of(dlg.LabelLines.cbegin(), dlg.LabelLines.cend(),
                                          [](const QString& line) { return !line.trimmed().isEmpty(); }));
     const QRect screenRect = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     int columns = 0;
@@ -405,7 +421,7 @@ void TVxLookUp::RunFindDialog()
     DialogResult = RunDialog ? RunDialog(dlg) : dlg.exec();
     if (DialogResult == QDialog::Accepted && !t.isEmpty()) {
         suppress_ = true;
-        ResultKey = FieldText(t, FindResultKey);
+        ResultKey = StoredText(t, FindResultKey);
         if (UsesInplace()) inplace_->setText(FieldText(t, InplaceField));
         TakeResult(ResultKey);
         QLabel* label = FindLabel();
@@ -413,7 +429,7 @@ void TVxLookUp::RunFindDialog()
             label->setText(EvalFindString(FindEvalString, [&t](const QString& f) { return FieldText(t, f); })
                                .replace(QLatin1Char('\r'), QLatin1Char('\n')));
         placeLabel();
-        Virid = FieldText(t, QStringLiteral("VIRID"));
+        Virid = StoredText(t, QStringLiteral("VIRID"));
         suppress_ = false;
     }
     t.setQuery(QString());

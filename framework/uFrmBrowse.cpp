@@ -56,6 +56,9 @@ using zv::sys::Dialogs;
 
 namespace {
 
+// Marks the actions whose keys work anywhere in the list.
+const char* const kOwnKeys = "zvListKeys";
+
 // The grid's rows: while speed edit is on, the data columns take typed values
 // (calculated and lookup columns stay read-only).
 class TBrowseGridModel : public zv::db::GridModel {
@@ -105,6 +108,7 @@ TfrmBrowse::TfrmBrowse(QWidget* parent) : QWidget(parent)
     BuildActions();
     BuildMenus();
     BuildToolBar();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { GiveKeysToInnerList(now); });
 
     dbgBrowse = new QTableView(this);
     dbgBrowse->setObjectName(QStringLiteral("dbgBrowse"));
@@ -184,6 +188,9 @@ void TfrmBrowse::BuildActions()
     EditPaste1 = make("EditPaste1", QStringLiteral("Lim &inn"), QKeySequence(QStringLiteral("Ctrl+V")));
     // The keys belong to the focused edit and the grid; the items only show them.
     for (QAction* a : {EditCopy1, EditCut1, EditPaste1}) a->setShortcutContext(Qt::WidgetShortcut);
+    // The other keys work anywhere in the list, but for a list docked in it.
+    for (QAction* a : actions())
+        if (a->shortcutContext() == Qt::WidgetWithChildrenShortcut) a->setProperty(kOwnKeys, true);
     bClose = make("bClose", QStringLiteral("Lukk"));
     bClose->setToolTip(QStringLiteral("Lukk vinduet"));
     acHistorikk = make("acHistorikk", QStringLiteral("Historikk"), QKeySequence(QStringLiteral("Ctrl+Alt+H")));
@@ -360,13 +367,15 @@ void TfrmBrowse::SetListDataSet(TableDataSet* table)
 {
     dsoBrowse->setDataSet(table);
     if (table) {
-        // Every scroll restarts the delay before the sub-lists follow. The
-        // table may outlive the list (a data module shared with other windows).
-        // While the list is being destroyed its timer may be gone already.
+        // Every scroll restarts the delay before the sub-lists follow, in
+        // speed edit too: a sub-list always shows the current row's records
+        // and gives its new records that row's key. The table may outlive
+        // the list (a data module shared with other windows), and while the
+        // list is being destroyed its timer may be gone already.
         QPointer<TfrmBrowse> self(this);
         QPointer<QTimer> timer(timerBrowse);
         table->setHandler(DataSetEvent::AfterScroll, [self, timer](DataSet&) {
-            if (self && timer && !self->speedEditing_) timer->start();
+            if (self && timer) timer->start();
         });
     }
     UpdateActions();
@@ -522,6 +531,9 @@ std::vector<TfrmEdit*> TfrmBrowse::OpenEditFormsFor(const QString& tableName, co
 void TfrmBrowse::OpenRow()
 {
     if (speedEditing_) return;
+    // A sub-list opens and creates its records on the host's current row,
+    // even when the host moved a moment ago.
+    if (auto* host = qobject_cast<TfrmBrowse*>(ParentForm.data())) host->FollowCurrentRow();
     if (HostRecordIsBeingEdited()) {
         Dialogs::current().message(
             QStringLiteral("Kan ikke opprette eller endre underposten før du har lagret hovedposten!"));
@@ -669,8 +681,14 @@ void TfrmBrowse::SetSpeedEdit(bool on)
     dbgBrowse->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                         QAbstractItemView::AnyKeyPressed
                                   : QAbstractItemView::NoEditTriggers);
-    if (on) timerBrowse->stop();
-    else timerBrowse->start();
+    if (!on) timerBrowse->start();
+}
+
+void TfrmBrowse::FollowCurrentRow()
+{
+    if (!timerBrowse->isActive()) return;
+    timerBrowse->stop();
+    UpdateRelations();
 }
 
 void TfrmBrowse::SpeedEditEnter()
@@ -792,6 +810,19 @@ void TfrmBrowse::UpdateRelations()
         }
     }
     if (InfoWin) UpdateInfoWin();
+}
+
+void TfrmBrowse::GiveKeysToInnerList(QWidget* focus)
+{
+    // A list docked in this one (a tab's sub-list) knows the same keys (F5,
+    // Ctrl+N, ...): while the focus is in it, they are its own.
+    bool inner = false;
+    if (focus && isAncestorOf(focus))
+        for (QWidget* w = focus; w && w != this && !inner; w = w->parentWidget()) inner = qobject_cast<TfrmBrowse*>(w);
+    const Qt::ShortcutContext context = inner ? Qt::WidgetShortcut : Qt::WidgetWithChildrenShortcut;
+    for (QAction* a : actions())
+        if (!a->shortcut().isEmpty() && a->shortcutContext() != context && a->property(kOwnKeys).toBool())
+            a->setShortcutContext(context);
 }
 
 bool TfrmBrowse::IsActiveForm() const

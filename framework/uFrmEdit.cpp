@@ -39,21 +39,29 @@ using zv::sys::Dialogs;
 
 namespace {
 
-// The audit tag keys on the trimmed module followed by the key value without
-// its trailing blanks (leading blanks of right-aligned keys stay).
-QString AuditSeekKey(const QString& module, const QString& key)
-{
-    QString k = key;
-    while (k.endsWith(QLatin1Char(' '))) k.chop(1);
-    return module.trimmed() + k;
-}
-
 QString BaseName(const QString& table)
 {
     return QFileInfo(table).completeBaseName().toUpper();
 }
 
 } // namespace
+
+bool CloseQueryRecordWindows()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* form = qobject_cast<TfrmEdit*>(w);
+        if (!form || !form->isVisible()) continue;
+        form->CheckSave();
+        if (!form->CanClose) {
+            form->CanClose = true;
+            if (form->isMinimized()) form->showNormal();
+            form->raise();
+            form->activateWindow();
+            return false;
+        }
+    }
+    return true;
+}
 
 TfrmEdit::TfrmEdit(QWidget* owner) : QMainWindow(owner, Qt::Window)
 {
@@ -177,14 +185,25 @@ QObject* TfrmEdit::CreateDataModule(const std::function<QObject*(QObject*)>& mod
         AuditWriter = [dm](const TEditAudit& a) {
             AppendAuditRecord(*dm, TAuditEntry{a.Action, a.Module, a.KeyValue, a.User, a.Delta});
         };
+        // A new record's key must not be one the change log already names.
+        dm->AuditKeyOf = [this](const TableDataSet& table) -> std::pair<QString, QString> {
+            if (&table != EditTable()) return {};
+            const QString expression = GetKeyExpression();
+            if (expression.isEmpty()) return {};
+            return {ModuleName(), table.evaluateEdited(expression).toString()};
+        };
     }
     return DataModule;
 }
 
 void TfrmEdit::SetEditDataSet(TableDataSet* table)
 {
-    // The record is locked only while Save writes it.
-    if (table) table->setLockOnEdit(false);
+    // The record is locked only while Save writes it, and a save that meets
+    // another station's change asks, whatever the user began the edit with.
+    if (table) {
+        table->setLockOnEdit(false);
+        table->setChangesSinceShown(true);
+    }
     dsoEdit->setDataSet(table);
     UpdateActions();
 }
@@ -337,12 +356,7 @@ void TfrmEdit::UpdateAuditIndicator()
         const QString key = value.trimmed();
         pnlAuditText->setVisible(!key.isEmpty());
         bool found = false;
-        if (!key.isEmpty() && AuditTable && AuditTable->active()) {
-            AuditTable->refresh();
-            found = AuditTable->findKey(AuditSeekKey(ModuleName(), value)) &&
-                    AuditTable->field(QStringLiteral("KEYVAL")).asString().trimmed() == key &&
-                    AuditTable->field(QStringLiteral("MODULE")).asString().trimmed() == ModuleName();
-        }
+        if (!key.isEmpty() && AuditTable) found = AuditNames(*AuditTable, ModuleName(), value);
         acAudit->setEnabled(found);
         pnlAuditText->setText(found ? QStringLiteral("Endret!") : QStringLiteral("Uendret"));
         pnlAuditText->setStyleSheet(found ? QStringLiteral("background: #e04040; color: white; padding: 0 6px")
@@ -439,8 +453,15 @@ bool TfrmEdit::NewRecordUntouched() const
 
 void TfrmEdit::PostRecord()
 {
-    // The focused control hands its pending entry to the field first.
-    if (QWidget* w = focusWidget(); w && w->isVisible()) focusNextChild();
+    // The focused control hands its pending entry to the field first; a date
+    // it refused ("Ugyldig dato") stops the save, so nothing is saved without it.
+    if (QWidget* w = focusWidget(); w && w->isVisible()) {
+        focusNextChild();
+        if (auto* date = qobject_cast<TDBVlxKalDLG*>(w); date && date->Pending()) {
+            CanClose = false;
+            return;
+        }
+    }
     Save();
 }
 
@@ -828,22 +849,24 @@ void TfrmEdit::OnStateChange()
         linkWritten_ = WriteRelationValues();
     }
     SetChildrenState();
-    LockRelationLookUp(ds && ds->editing());
+    LockRelationLookUp();
     if (ds && ds->editing()) UpdateCaption();
     UpdateActions();
 }
 
-void TfrmEdit::LockRelationLookUp(bool editing)
+void TfrmEdit::LockRelationLookUp()
 {
     // A sub-record keeps the parent the sub-list gave it: the lookup edit of
-    // the link field takes no other value while the record is edited.
+    // the link field takes no other value, neither while the record is
+    // edited nor while it is only shown (a key typed there would start an
+    // edit that moves the record to another parent).
     if (relationLookUp_) relationLookUp_->setEnabled(true);
     relationLookUp_ = nullptr;
     // The field is the one a new record got, or the sub-list's link field
     // for a record that was there before.
     QString field = RelationField.trimmed().toUpper();
     if (field.isEmpty() && Browse && Browse->IsChildGrid()) field = Browse->RelationField.trimmed().toUpper();
-    if (!editing || field.isEmpty()) return;
+    if (field.isEmpty()) return;
     for (TVxDbLookUp* edit : findChildren<TVxDbLookUp*>()) {
         if (!edit->Binder() || edit->Binder()->fieldName().trimmed().toUpper() != field) continue;
         if (!edit->isEnabled()) return;   // disabled by the register for its own reasons
@@ -883,6 +906,7 @@ void TfrmEdit::showEvent(QShowEvent* event)
         KeyExpression.clear();
     }
     UpdateKeyControls();
+    LockRelationLookUp();
     QMainWindow::showEvent(event);
 }
 

@@ -17,9 +17,35 @@ struct TLabListField {
 };
 
 void DeclareLabListFields(zv::db::DataSet& table, std::span<const TLabListField> fields);
+// Declares every field of the dictionary's table `fileName` that `table`
+// does not have yet, hidden: the list reads them without showing them.
+void DeclareHiddenDictionaryFields(zv::db::DataSet& table, const QString& fileName);
 
 // The text of a field of the current record (trailing blanks dropped).
 inline QString FieldText(const zv::db::DataSet& ds, const char* field)
 {
     return ds.field(QString::fromLatin1(field)).asString();
+}
+
+// Writes a field of the current record (which is in edit or insert state).
+inline void SetFieldValue(zv::db::DataSet& ds, const char* field, const QVariant& value)
+{
+    ds.field(QString::fromLatin1(field)).setValue(value);
+}
+
+// The text of a field of the record a window shows, also of one it is
+// making; empty while there is none.
+inline QString RecordText(const zv::db::DataSet* ds, const char* field)
+{
+    return ds && ds->active() && (!ds->isEmpty() || ds->editing()) ? FieldText(*ds, field) : QString();
+}
+
+// Writes a field of the record a window shows, putting it into edit state first.
+inline void SetRecordField(zv::db::DataSet* ds, const char* field, const QVariant& value)
+{
+    if (!ds)
+        return;
+    if (!ds->editing())
+        ds->edit();
+    SetFieldValue(*ds, field, value);
 }

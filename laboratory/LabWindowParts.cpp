@@ -14,12 +14,35 @@
 #include "labtext/LabResult.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalBlocker>
+
+QLineEdit* BoundEdit(zv::db::DataSource* source, const char* name, const QString& field)
+{
+    auto* e = new QLineEdit;
+    e->setObjectName(QString::fromLatin1(name));
+    new zv::db::LineEditBinder(e, source, field);
+    return e;
+}
+
+QWidget* MemoGroup(zv::db::DataSource* source, const QString& title, const QString& field, QPlainTextEdit*& memo)
+{
+    auto* group = new QGroupBox(title);
+    group->setObjectName(QStringLiteral("gbMerknad"));
+    auto* layout = new QVBoxLayout(group);
+    memo = new QPlainTextEdit;
+    memo->setObjectName(QStringLiteral("mmMerknad"));
+    new zv::db::PlainTextBinder(memo, source, field);
+    layout->addWidget(memo);
+    return group;
+}
 
 QWidget* FixedWidthRow(QWidget* control, int width)
 {
@@ -154,6 +177,68 @@ QWidget* OriginalDataPage(QLabel*& text)
     text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     layout->addWidget(text);
     return page;
+}
+
+TDBVlxComboBox* PairCombo(zv::db::DataSource* source, const char* name, const QString& field,
+                          std::span<const TCodePair> pairs)
+{
+    auto* combo = new TDBVlxComboBox;
+    combo->setObjectName(QString::fromLatin1(name));
+    QStringList items, values;
+    for (const TCodePair& p : pairs) {
+        values << QString::fromUtf8(p.code);
+        items << QString::fromUtf8(p.text);
+    }
+    combo->SetItems(items);
+    combo->SetValues(values);
+    combo->setMaxVisibleItems(int(pairs.size()));
+    combo->Bind(source, field);
+    return combo;
+}
+
+TVxDbLookUp* AddresseeCodeLookUp(QWidget* parent, zv::db::DataSource* source, const char* name, const QString& field)
+{
+    auto* e = new TVxDbLookUp(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (dmLookup) {
+        e->FindTable = dmLookup->tAdr;
+        e->FindResultKey = QStringLiteral("REKV");
+        e->FindStartIndex = QStringLiteral("NMKADR2");
+        e->FindEvalString = QStringLiteral("NAVN#ADRESSE+POSTNR+STED");
+    }
+    e->ExtraBtnCaption = QStringLiteral("Rediger");
+    e->LabelLink = true;
+    const QPointer<TVxDbLookUp> edit(e);
+    e->OnLabelClick = [edit] {
+        if (edit && !edit->text().trimmed().isEmpty())
+            ShowRecord(QStringLiteral("Adressat"), edit->text(), QStringLiteral("NMKADR"));
+    };
+    e->OnExtraBtnClick = e->OnLabelClick;
+    e->setGeometry(0, 2, 90, e->sizeHint().height());
+    e->Bind(source, field);
+    return e;
+}
+
+TVxDbLookUp* CodeTableLookUp(QWidget* parent, zv::db::DataSource* source, const char* name, const QString& field,
+                             const QString& kind, const QString& lookupName)
+{
+    auto* e = new TVxDbLookUp(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (dmLookup) {
+        e->FindTable = dmLookup->tKoder;
+        e->FindResultKey = QStringLiteral("KODE");
+        e->FindEvalString = QStringLiteral("TEKST");
+        e->FindPrefix = kind;
+        e->FindPrefixField = QStringLiteral("T");
+        e->OnExtraBtnClick = [lookupName] {
+            if (dmLookup)
+                EditLookupTable(dmLookup->tKoder, lookupName);
+        };
+    }
+    e->ExtraBtnCaption = QStringLiteral("Rediger");
+    e->setGeometry(0, 2, 90, e->sizeHint().height());
+    e->Bind(source, field);
+    return e;
 }
 
 void StoreDecimalCommaAsPoint(QLineEdit* edit)

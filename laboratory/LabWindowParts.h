@@ -4,15 +4,19 @@
 // an answer or a result stored as a point.
 #pragma once
 
+#include "core/uGlobals.h"
+
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <span>
 
 class QCheckBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class TDBVlxComboBox;
 class QWidget;
 class TVlxComboBox;
@@ -22,6 +26,12 @@ namespace zv::db {
 class DataSource;
 class MemDataSet;
 }
+
+// A line edit bound to `field`.
+QLineEdit* BoundEdit(zv::db::DataSource* source, const char* name, const QString& field);
+
+// A group box titled `title` holding a memo bound to `field`.
+QWidget* MemoGroup(zv::db::DataSource* source, const QString& title, const QString& field, QPlainTextEdit*& memo);
 
 // A control that keeps its own width, the rest of the row left empty.
 QWidget* FixedWidthRow(QWidget* control, int width);
@@ -52,6 +62,21 @@ TVxDbLookUp* UserCodeLookUp(QWidget* parent, zv::db::DataSource* source, const c
 // A page showing a laboratory's own view of a record (a text with line
 // breaks), and its label.
 QWidget* OriginalDataPage(QLabel*& text);
+
+// A data-aware combo bound to `field` offering the (code, text) pairs in
+// their order: the text is shown, the code stored.
+TDBVlxComboBox* PairCombo(zv::db::DataSource* source, const char* name, const QString& field,
+                          std::span<const TCodePair> pairs);
+
+// A lookup edit on `field`, which holds an addressee's code (REKV), made
+// under `parent` before it is bound: the addressee's name and address show
+// beside it, and "Rediger" and a click on the name open the addressee.
+TVxDbLookUp* AddresseeCodeLookUp(QWidget* parent, zv::db::DataSource* source, const char* name, const QString& field);
+
+// A lookup edit on `field`, which holds a code of the code table of kind
+// `kind`, showing its text; its button edits the code table named `lookupName`.
+TVxDbLookUp* CodeTableLookUp(QWidget* parent, zv::db::DataSource* source, const char* name, const QString& field,
+                             const QString& kind, const QString& lookupName);
 
 // A "," typed into `edit` becomes a "." at once, in the edit and its field.
 void StoreDecimalCommaAsPoint(QLineEdit* edit);

@@ -1,7 +1,15 @@
 #include "Laboratory.h"
 
+#include "zvBrwLab.h"
+#include "zvBrwOrdre.h"
+#include "zvBrwOrdreList.h"
+#include "zvBrwProver.h"
 #include "zvBrwTsnLab.h"
 #include "zvBrwTsnLabAnalyser.h"
+#include "zvEdtAnalyseTab.h"
+#include "zvEdtLabSerie.h"
+#include "zvEdtOrdre.h"
+#include "zvEdtProver.h"
 #include "zvEdtTsnLab.h"
 #include "zvEdtTsnLabAnalyser.h"
 
@@ -24,6 +32,19 @@ void InstallLaboratoryWindows()
     RegisterFormClass(QStringLiteral("TfrmBrwTsnLabAnalyser"), FormClass<TfrmBrwTsnLabAnalyser>());
     RegisterEditForm<TfrmEdtTsnLab>(QStringLiteral("TfrmEdtTsnLab"));
     RegisterEditForm<TfrmEdtTsnLabAnalyser>(QStringLiteral("TfrmEdtTsnLabAnalyser"));
+    // Orders: the panel the addressee and inspection windows embed, the
+    // main window's list, the record window.
+    RegisterFormClass(QStringLiteral("TfrmBrwOrdre"), FormClass<TfrmBrwOrdre>());
+    RegisterFormClass(QStringLiteral("TfrmBrwOrdreList"), FormClass<TfrmBrwOrdreList>());
+    RegisterEditForm<TfrmEdtOrdre>(QStringLiteral("TfrmEdtOrdre"));
+    // The code windows the lookup module opens as "TsnAnalyse" and "TsnMateriale".
+    RegisterEditForm<TfrmEdtAnalyseTab>(QStringLiteral("TfrmEdtAnalyseTab"));
+    RegisterEditForm<TfrmEdtMaterialeTab>(QStringLiteral("TfrmEdtMaterialeTab"));
+    // The laboratory series with their samples.
+    RegisterFormClass(QStringLiteral("TfrmBrwLab"), FormClass<TfrmBrwLab>());
+    RegisterFormClass(QStringLiteral("TfrmBrwProver"), FormClass<TfrmBrwProver>());
+    RegisterEditForm<TfrmEdtLabSerie>(QStringLiteral("TfrmEdtLabSerie"));
+    RegisterEditForm<TfrmEdtProver>(QStringLiteral("TfrmEdtProver"));
 }
 
 void SetLabSettingsOpener(TLabSettingsOpener opener)

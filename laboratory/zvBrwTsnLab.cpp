@@ -7,6 +7,7 @@
 #include "SampleKind.h"
 #include "frmEdtVurd.h"
 #include "zvEdtTsnLab.h"
+#include "zvTsnLabEUKODE.h"
 #include "zvTsnLabConst.h"
 #include "zvdmBrwTsnLab.h"
 
@@ -185,7 +186,8 @@ void TfrmBrwTsnLab::CreateDataMenu()
     analyses->setObjectName(QStringLiteral("Analyser1"));
     QAction* materials = Tabeller1->addAction(QStringLiteral("&Materialer"));
     materials->setObjectName(QStringLiteral("Materialer1"));
-    for (const auto& [action, name] : {std::pair{analyses, "Analyser"}, std::pair{materials, "Materialer"}})
+    // The search's "Rediger" opens the laboratory's own code windows.
+    for (const auto& [action, name] : {std::pair{analyses, "TsnAnalyse"}, std::pair{materials, "TsnMateriale"}})
         connect(action, &QAction::triggered, this, [name] {
             QString code;
             if (dmLookup)
@@ -194,13 +196,16 @@ void TfrmBrwTsnLab::CreateDataMenu()
     // The laboratory import's mappings and the EU codes belong to the import.
     for (const auto& [name, text, cls] :
          {std::tuple{"acTilordnede", "&Tilordnede adressater", "TfrmBrwTsnLabTilordne"},
-          std::tuple{"acTilordnedeTab", "Tilordnede materialer/&analyser", "TfrmBrwTsnLabTilordneTab"},
-          std::tuple{"acKonverterEU", "&Konverter EUKODER", "TfrmEuKoder"}}) {
+          std::tuple{"acTilordnedeTab", "Tilordnede materialer/&analyser", "TfrmBrwTsnLabTilordneTab"}}) {
         QAction* a = Data1->addAction(QString::fromUtf8(text));
         a->setObjectName(QString::fromLatin1(name));
         const QString className = QString::fromLatin1(cls);
         connect(a, &QAction::triggered, this, [this, className] { ShowWindowClass(className, this); });
     }
+
+    acKonverterEU = Data1->addAction(QStringLiteral("&Konverter EUKODER"));
+    acKonverterEU->setObjectName(QStringLiteral("acKonverterEU"));
+    connect(acKonverterEU, &QAction::triggered, this, [this] { ConvertEuCodes(); });
 
     connect(acRead, &QAction::triggered, this, [this] { MarkRead(); });
     connect(acShowUnread, &QAction::toggled, this, [this](bool on) { ShowUnread(on); });
@@ -208,6 +213,22 @@ void TfrmBrwTsnLab::CreateDataMenu()
     connect(acOverwrite, &QAction::triggered, this, [this] { UnlockForImport(); });
     connect(acVurd, &QAction::toggled, this, [this](bool on) { ToggleAssessment(on); });
     connect(acOpenImport, &QAction::triggered, this, [this] { ShowWindowClass(QStringLiteral("TfrmLabImport"), this); });
+}
+
+// The EU codes of the material codes, set in their window; the list shows
+// them afterwards.
+void TfrmBrwTsnLab::ConvertEuCodes()
+{
+    int written = 0;
+    {
+        TfrmTsnLabEUKODE window(this);
+        window.exec();
+        written = window.WrittenCount();
+    }
+    Dialogs::current().message(QString::number(written) + QStringLiteral(" poster er oppdatert!"));
+    if (TableDataSet* t = ListTable(); t && t->active())
+        t->refresh();
+    FormActivate();
 }
 
 // Samples are received on the customers of the kinds; without any the

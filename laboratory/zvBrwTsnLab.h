@@ -48,6 +48,7 @@ public:
     void DefineKind(int kind);          // "&Definer oppdragsgiver"
     void UnlockForImport();             // "Lås opp"
     void ToggleAssessment(bool on);     // "&Vurdering"
+    void ConvertEuCodes();              // "&Konverter EUKODER"
     // The assessment of the current sample given to the marked samples
     // (mode 1) or to its whole series (mode 8).
     void UpdateAssessment(int mode);
@@ -85,6 +86,7 @@ private:
     QAction* acOverwrite = nullptr;
     QAction* acVurd = nullptr;
     QAction* acOpenImport = nullptr;
+    QAction* acKonverterEU = nullptr;
     QMenu* mnuOppdragsgiver = nullptr;
     QMenu* popOppdragsgiver = nullptr;
 };

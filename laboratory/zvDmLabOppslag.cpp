@@ -1,14 +1,12 @@
 #include "zvDmLabOppslag.h"
 
+#include "LabTables.h"
+
 #include "core/FieldText.h"
 #include "core/uGlobals.h"
-#include "core/zvTableConst.h"
 
 #include "db/SqlDataSet.h"
 #include "labtext/LabCodeFields.h"
-#include "sys/Folders.h"
-
-#include <QDir>
 
 #include <functional>
 
@@ -129,8 +127,8 @@ void TdmLabOppslag::DataModuleCreate()
 
 void TdmLabOppslag::PrepareLookups()
 {
-    EnsureTable(QStringLiteral("NMK66.DBF"), kNmk66Indexes);
-    EnsureTable(QStringLiteral("NMK60.DBF"), kNmk60Indexes);
+    EnsureLabTable(GetDataPath(), QStringLiteral("NMK66.DBF"), kNmk66Indexes);
+    EnsureLabTable(GetDataPath(), QStringLiteral("NMK60.DBF"), kNmk60Indexes);
 
     const Load loads[] = {
         {cdsAnalyser, "select tabid,kode,tekst,plsu,diverse from nmk50 where t='E'",
@@ -163,28 +161,6 @@ void TdmLabOppslag::PrepareLookups()
         LoadDataSet(load, position++);
     // The lookups are a snapshot: the connection is not kept for the run.
     connection_.reset();
-}
-
-// A table no record window creates: made from the dictionary when missing,
-// its index checked while no other workstation has it open. The table-check
-// library reports its own failures.
-void TdmLabOppslag::EnsureTable(const QString& fileName, const char* indexes)
-{
-    TCheckDll& dll = CheckDll();
-    if (!dll.loaded)
-        return;
-    const QString folder = GetDataPath();
-    QString path = zv::sys::Folders::findFile(folder, fileName);
-    if (path.isEmpty()) {
-        path = QDir(folder).filePath(fileName);
-        const std::string file = path.toStdString();
-        if (dll.TabForny)
-            dll.TabForny(file.c_str(), TableStruct(file), TableIndexes(file));
-        return;
-    }
-    const std::string file = path.toStdString();
-    if (dll.AmAlone && dll.CheckIndex && dll.AmAlone(file.c_str()))
-        dll.CheckIndex(file.c_str(), indexes);
 }
 
 std::shared_ptr<zv::sql::Connection> TdmLabOppslag::Connection()

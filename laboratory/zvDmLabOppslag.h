@@ -65,7 +65,6 @@ protected:
 private:
     struct Load;
     void DeclareDataSets();
-    void EnsureTable(const QString& fileName, const char* indexes);
     void LoadDataSet(const Load& load, int position);
     std::shared_ptr<zv::sql::Connection> Connection();
 

@@ -4,9 +4,11 @@
 #include "LabWindowParts.h"
 #include "SampleKind.h"
 #include "frmInfoVurd.h"
+#include "zvBrwOppsett.h"
 #include "zvDmLabOppslag.h"
 #include "zvTsnLabConst.h"
 #include "zvdmEdtTsnLab.h"
+#include "zvdmEdtTsnLabAnalyser.h"
 
 #include "framework/FormClassRegistry.h"
 #include "framework/VlxEdit.h"
@@ -52,14 +54,6 @@ QLabel* ValueLabel(const char* name)
     l->setFrameShape(QFrame::StyledPanel);
     l->setMinimumWidth(70);
     return l;
-}
-
-QLineEdit* BoundEdit(zv::db::DataSource* source, const char* name, const QString& field)
-{
-    auto* e = new QLineEdit;
-    e->setObjectName(QString::fromLatin1(name));
-    new zv::db::LineEditBinder(e, source, field);
-    return e;
 }
 
 } // namespace
@@ -127,9 +121,9 @@ QWidget* TfrmEdtTsnLab::CreatePlaceGroup()
     edTilFra->FindResultKey = QStringLiteral("VIRID");
     edTilFra->FindEvalString = QStringLiteral("NAVN#NAVN2#ADRESSE#POSTNR+STED");
     edTilFra->FindStartIndex = QStringLiteral("NMKADR2");
-    edTilFra->Bind(dsoEdit, QStringLiteral("VIRID"));
     edTilFra->InplaceField = QStringLiteral("rekv");
     edTilFra->SetInplaceShow(true);
+    edTilFra->Bind(dsoEdit, QStringLiteral("VIRID"));
     edTilFra->ExtraBtnShow = true;
     edTilFra->ExtraBtnCaption = QStringLiteral("Rediger");
     edTilFra->OnExtraBtnClick = [this] {
@@ -190,7 +184,8 @@ QWidget* TfrmEdtTsnLab::CreateInfoGroup()
     vxVurdAv->installEventFilter(this);
     sbOppsett = new QPushButton(QStringLiteral("Oppsett"));
     sbOppsett->setObjectName(QStringLiteral("sbOppsett"));
-    connect(sbOppsett, &QPushButton::clicked, this, [] { ShowNotYetAvailable(); });
+    sbOppsett->setToolTip(QStringLiteral("Legg til analysene i et analyseoppsett"));
+    connect(sbOppsett, &QPushButton::clicked, this, [this] { sbOppsettClick(); });
     auto* reader = new QHBoxLayout;
     reader->addWidget(readerRow, 1);
     reader->addWidget(sbOppsett);
@@ -294,8 +289,18 @@ void TfrmEdtTsnLab::OnRecordChange()
 void TfrmEdtTsnLab::OnStateChange()
 {
     const TableDataSet* t = EditTable();
+    // A sample gets analyses once it is stored.
+    sbOppsett->setEnabled(t && t->active() && t->state() != DataSetState::Insert && !t->isEmpty());
     if (t && !t->editing())
         ShowKindAndJournal();
+    // A new sample starts at its place (or its material when the place
+    // comes from the window that made it), not where the last one ended.
+    const bool inserting = t && t->state() == DataSetState::Insert;
+    if (inserting && !wasInserting_) {
+        QWidget* first = edTilFra->isEnabled() ? static_cast<QWidget*>(edTilFra) : cbMateriale;
+        first->setFocus();
+    }
+    wasInserting_ = inserting;
 }
 
 void TfrmEdtTsnLab::ShowKindAndJournal()
@@ -346,10 +351,12 @@ bool TfrmEdtTsnLab::eventFilter(QObject* watched, QEvent* event)
     return TfrmEdit::eventFilter(watched, event);
 }
 
+// The read date belongs to a reader: leaving the field empty reads nothing.
 void TfrmEdtTsnLab::ReaderExit()
 {
     TableDataSet* t = EditTable();
-    if (t && t->editing() && t->field(QStringLiteral("LEST")).isNull())
+    if (t && t->editing() && t->field(QStringLiteral("LEST")).isNull()
+        && !FieldText(*t, "VURDAV").trimmed().isEmpty())
         t->field(QStringLiteral("LEST")).setValue(zv::sys::Clock::current().today());
 }
 
@@ -417,4 +424,30 @@ uint32_t TfrmEdtTsnLab::GenerateSample()
     UpdateRelations();
     t->edit();
     return t->recNo();
+}
+
+// ---------------------------------------------------------------- set-ups
+
+bool TfrmEdtTsnLab::sbOppsettClick()
+{
+    TableDataSet* t = EditTable();
+    if (!t || !t->active() || t->isEmpty() || t->state() == DataSetState::Insert)
+        return false;
+    TfrmBrwOppsett picker(this);
+    picker.LoadSetupNames(FieldText(*t, "BRANKODE").trimmed());
+    if (picker.exec() != QDialog::Accepted)
+        return false;
+    TdmEdtTsnLabAnalyser adder(this);
+    adder.setObjectName(QStringLiteral("dmOppsett"));
+    try {
+        adder.DoCreate();
+        adder.AddSetupAnalyses(FieldText(*t, "PRVID"), picker.ChosenAnalyses());
+    } catch (const TZvError& e) {
+        Dialogs::current().error(e.text());
+    }
+    pcProve->setCurrentIndex(pcProve->indexOf(pcProve->findChild<QWidget*>(QStringLiteral("tsUndersokelser"))));
+    if (auto* analyses = findChild<TfrmBrowse*>(); analyses && analyses->ListTable())
+        analyses->ListTable()->refresh();
+    UpdateRelations();
+    return true;
 }

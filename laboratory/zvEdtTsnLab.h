@@ -54,6 +54,10 @@ public:
     uint32_t GenerateSample();
     // "Prøvevurdering" (Ctrl+Alt+P): the analyses' tab with the first assessment focused.
     void ShowAssessment();
+    // "Oppsett": the set-up picker for the sample's trade, then the chosen
+    // analyses added to the stored sample and its analyses shown. False
+    // when nothing was chosen.
+    bool sbOppsettClick();
 
     QTabWidget* Pages() const { return pcProve; }
     TListTabs* Tabs() const { return tabs_; }
@@ -105,4 +109,6 @@ private:
 
     // The assessment as the sample was shown before it was edited.
     std::unique_ptr<TSampleAssessment> shownAssessment_;
+    // Whether the record was being inserted at the last state change.
+    bool wasInserting_ = false;
 };

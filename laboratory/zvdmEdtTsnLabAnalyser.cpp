@@ -156,7 +156,9 @@ QChar TdmEdtTsnLabAnalyser::CheckRowLimits()
 {
     LastNorm.clear();
     try {
-        const std::optional<double> value = LabNumber(FieldText(*tNmk241, "RESULTAT"));
+        // "+" (Påvist) and ">10" are compared as the numbers they stand for.
+        const std::optional<double> value =
+            AnalysisNumber(FieldText(*tNmk241, "SVAR"), FieldText(*tNmk241, "RESULTAT"));
         if (!value || !tNMk66->active() || !tNmk24->active() || !tNmk24->findKey(RightPos(FieldText(*tNmk241, "PRVID"), 7), true))
             return QLatin1Char(' ');
         const QString material = CodeOfTabId(*tNMk50, FieldText(*tNmk24, "MATERIALE"));
@@ -193,4 +195,60 @@ QString TdmEdtTsnLabAnalyser::CurrentAnswerMask()
     if (!tAnalyser->findKey(RightPos(FieldText(*tNmk241, "ANALYSE"), 7), true))
         return {};
     return AnswerMask(TAnalysisCode(FieldText(*tAnalyser, "PLSU"), FieldText(*tAnalyser, "DIVERSE")).NumberFormat());
+}
+
+// ---------------------------------------------------------------- set-ups
+
+int TdmEdtTsnLabAnalyser::AddSetupAnalyses(const QString& prvid, const QStringList& analysisIds)
+{
+    const QString sample = RightPos(prvid, 7);
+    const QString order = tNmk241->indexName();
+    tNmk241->setIndexName(QStringLiteral("NMK2411"));
+    int made = 0;
+    try {
+        for (const QString& entry : analysisIds) {
+            if (entry.trimmed().isEmpty())
+                continue;
+            const QString id = RightPos(entry, 7);
+            QString unit, name;
+            try {
+                tNmk241->refresh();
+                if (tAnalyser->findKey(id, true)) {
+                    unit = TAnalysisCode(FieldText(*tAnalyser, "PLSU"), FieldText(*tAnalyser, "DIVERSE")).Unit();
+                    name = FieldText(*tAnalyser, "KODE") + QLatin1Char(' ') + FieldText(*tAnalyser, "TEKST");
+                }
+                if (tNmk241->findKey(sample + id, true)) {
+                    zv::sys::Dialogs::current().message(QStringLiteral("Du kan bare ha ") + name
+                                                        + QStringLiteral("\rregistrert én gang pr. prøve!")
+                                                        + QStringLiteral("\rHopper over denne analysen!"));
+                    continue;
+                }
+            } catch (const zv::db::Abort&) {
+                throw;
+            } catch (const std::exception& e) {
+                throw TZvError(QStringLiteral("Kunne ikke hente oppsettet!\r") + QString::fromUtf8(e.what())
+                               + QStringLiteral("\rAnalyseId :") + entry);
+            }
+            try {
+                tNmk241->append();
+                tNmk241->field(QStringLiteral("PRVID")).setValue(sample);
+                tNmk241->field(QStringLiteral("ANALYSE")).setValue(id);
+                tNmk241->field(QStringLiteral("BENEVN")).setValue(unit);
+                tNmk241->post();
+                ++made;
+            } catch (const std::exception& e) {
+                if (tNmk241->editing())
+                    tNmk241->cancel();
+                const auto* abort = dynamic_cast<const zv::db::Abort*>(&e);
+                throw TZvError(QStringLiteral("Kunne ikke lagre oppsettet!\r")
+                               + (abort ? QStringLiteral("Analysen ble ikke lagret.") : QString::fromUtf8(e.what()))
+                               + QStringLiteral("\rTabId :") + entry);
+            }
+        }
+    } catch (...) {
+        tNmk241->setIndexName(order);
+        throw;
+    }
+    tNmk241->setIndexName(order);
+    return made;
 }

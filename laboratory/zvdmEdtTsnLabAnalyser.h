@@ -57,6 +57,15 @@ public:
     // The edit mask of answers to the current row's analysis.
     QString CurrentAnswerMask();
 
+    // Gives sample `prvid` a row for each analysis of `analysisIds` (record
+    // ids of analysis codes; blank ones skipped), in that order, each with
+    // the unit of its code and numbered as every new analysis is. An
+    // analysis the sample has already is named to the user ("Du kan bare ha
+    // ... registrert én gang pr. prøve!") and skipped. The number of rows
+    // made. Throws TZvError "Kunne ikke lagre oppsettet!..." when a row
+    // cannot be stored; the rows before it stay.
+    int AddSetupAnalyses(const QString& prvid, const QStringList& analysisIds);
+
 protected:
     void DataModuleCreate() override;
 

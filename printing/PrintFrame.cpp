@@ -1,6 +1,7 @@
 #include "PrintFrame.h"
 
 #include "report/Output.h"
+#include "report/PageStore.h"
 #include "report/PreviewDialog.h"
 
 #include "db/UserFunctions.h"
@@ -26,6 +27,8 @@ namespace {
 
 ZvMessageHandler gHandler = nullptr;
 void* gHandlerContext = nullptr;
+ZvProgressHandler gProgress = nullptr;
+void* gProgressContext = nullptr;
 
 char* copyOut(const QByteArray& bytes)
 {
@@ -91,21 +94,56 @@ report::Layout loadLayout(const QStringList& folders, const QString& name)
 
 QByteArray produce(report::Report& rep, const Output& output)
 {
-    const report::Document doc = rep.run();
-    if (output.code == kScreen) {
-        if (!hasWindows())
-            throw report::ReportError(QStringLiteral("Forhåndsvisning krever at programmet har vinduer"));
-        report::preview(doc, output.title);
+    const report::Progress progress = hostProgress();
+    // Laying out is the first half of the work, painting the second; the
+    // preview paints only what is looked at.
+    const bool preview = output.code == kScreen;
+    const auto stage = [progress](int from, int span) -> report::Progress {
+        if (!progress)
+            return {};
+        return [=](int percent, const QString& text) {
+            return progress(percent < 0 ? -1 : from + percent * span / 100, text);
+        };
+    };
+    if (preview && !hasWindows())
+        throw report::ReportError(QStringLiteral("Forhåndsvisning krever at programmet har vinduer"));
+    const report::Layout& layout = rep.layout();
+    report::PageStore pages(layout.name, layout.title, layout.page);
+    rep.setProgress(stage(0, preview ? 100 : 50));
+    pages.warnings = rep.run(pages);
+    const report::PdfInfo info{QString::fromUtf8(kPdfTitle), QString::fromUtf8(kPdfAuthor)};
+    if (preview) {
+        if (progress)
+            progress(100, QStringLiteral("Ferdig"));
+        report::preview(pages, output.title, progress, info);
         return {};
     }
     if (output.code < 0)
-        return report::toPdf(doc, {QString::fromUtf8(kPdfTitle), QString::fromUtf8(kPdfAuthor)});
+        return report::toPdf(pages, info, stage(50, 50));
     const QString printer = GetConfiguredPrinter(output.code);
-    std::optional<bool> landscape;
-    if (output.printerOrientation)
-        landscape = output.printerOrientation(printer);
-    report::printTo(doc, printer, landscape);
+    report::PrintSettings settings;
+    if (output.labelPrinter)
+        settings.labelLandscape = output.labelPrinter(printer);
+    settings.progress = stage(50, 50);
+    report::printTo(pages, printer, settings);
     return {};
+}
+
+report::Progress hostProgress()
+{
+    if (!gProgress)
+        return {};
+    ZvProgressHandler handler = gProgress;
+    void* context = gProgressContext;
+    return [handler, context](int percent, const QString& text) {
+        return handler(percent, text.toUtf8().constData(), context) != 0;
+    };
+}
+
+void setProgressHandler(ZvProgressHandler handler, void* context)
+{
+    gProgress = handler;
+    gProgressContext = context;
 }
 
 void bindUpperFunction()
@@ -174,6 +212,8 @@ int runEntry(ZvPrintResult* result, const QString& busy, const std::function<QBy
             result->pdfSize = size_t(pdf.size());
         }
         return 0;
+    } catch (const report::ReportCancelled&) {
+        return ZV_PRINT_CANCELLED;
     } catch (const report::ReportError& e) {
         error = e.message();
     } catch (const std::exception& e) {

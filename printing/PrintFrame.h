@@ -46,16 +46,25 @@ std::optional<QString> readLayout(const QString& folder, const QString& name);
 report::Layout loadLayout(const QStringList& folders, const QString& name);
 
 // Where a report goes: the output code, the title of the preview window,
-// and for printers the orientation rule of the library.
+// and for printers the label printer rule of the library.
 struct Output {
     int32_t code = kScreen;
     QString title;
-    // The ZorvRapp rule: the orientation a printer of that name gets.
-    std::function<std::optional<bool>(const QString& printer)> printerOrientation;
+    // The ZorvRapp rule: a label printer of that name keeps its labels and
+    // prints in this orientation (the pages turned to fit); nothing for any
+    // other printer, which gets the layout's paper.
+    std::function<std::optional<bool>(const QString& printer)> labelPrinter;
 };
 
 // Runs the report and sends it where the code says; the PDF for a PDF code.
+// The pages wait on disk, not in memory; the host's progress handler hears
+// of each page and may stop it (report::ReportCancelled).
 QByteArray produce(report::Report& report, const Output& output);
+
+// The host's progress handler as the report engine takes it; empty when the
+// host set none.
+report::Progress hostProgress();
+void setProgressHandler(ZvProgressHandler handler, void* context);
 
 // Binds UP, which the index keys of the tables use, from the program's
 // registration file sdecdx.udf in the Windows folder, or from the standard
@@ -70,7 +79,8 @@ void setMessageHandler(ZvMessageHandler handler, void* context);
 // The frame of an entry point: runs `body`, and fills `result` with its PDF
 // or with the message of whatever it threw. One call at a time: a call made
 // while another runs (from a routine the report runs) fails with `busy`.
-// Returns the entry point's result code (0 = done).
+// Returns the entry point's result code (0 = done, ZV_PRINT_CANCELLED when
+// the user stopped it).
 int runEntry(ZvPrintResult* result, const QString& busy, const std::function<QByteArray()>& body);
 void releaseResult(ZvPrintResult* result);
 

@@ -27,6 +27,12 @@
  * Messages the libraries show themselves (a missing logo file) go to the
  * handler set with ZvSetMessageHandler; without one they are shown in a
  * message box when the program has windows, else written to standard error.
+ *
+ * A long print tells the handler set with ZvSetProgressHandler how far it has
+ * come (percent 0 to 100, or -1 while the end is not known yet, and a text
+ * such as "Lager side 12"), about every page; the handler returns 0 to stop
+ * it, and the call then returns ZV_PRINT_CANCELLED with nothing printed (a
+ * job already at the printer is aborted) and nothing in `result`.
  */
 #ifndef ZORVPRINT_H
 #define ZORVPRINT_H
@@ -51,6 +57,9 @@ typedef struct ZvPrintResult {
 } ZvPrintResult;
 
 typedef void (*ZvMessageHandler)(const char* text, void* context);
+typedef int (*ZvProgressHandler)(int percent, const char* text, void* context);
+
+#define ZV_PRINT_CANCELLED 2
 
 /* ZorvSvar: the reply letter of the series `seriesKey` (pk_serie of NMKJR, as
  * stored: 7 characters, right-aligned) with the layout `templateName` from the
@@ -65,6 +74,7 @@ typedef int (*DoReportFn)(const char* dataPath, const char* reportName, const ch
                           int32_t output, ZvPrintResult* result);
 typedef void (*ZvReleaseResultFn)(ZvPrintResult* result);
 typedef void (*ZvSetMessageHandlerFn)(ZvMessageHandler handler, void* context);
+typedef void (*ZvSetProgressHandlerFn)(ZvProgressHandler handler, void* context);
 
 ZV_PRINT_API int DoSvarbrev(const char* dataPath, const char* templateName, const char* seriesKey,
                             const char* title, int32_t output, ZvPrintResult* result);
@@ -73,6 +83,7 @@ ZV_PRINT_API int DoReport(const char* dataPath, const char* reportName, const ch
 /* Frees what a call put in `result` and clears it; a cleared result is left alone. */
 ZV_PRINT_API void ZvReleaseResult(ZvPrintResult* result);
 ZV_PRINT_API void ZvSetMessageHandler(ZvMessageHandler handler, void* context);
+ZV_PRINT_API void ZvSetProgressHandler(ZvProgressHandler handler, void* context);
 
 #ifdef __cplusplus
 }

@@ -23,18 +23,8 @@ extern "C" ZV_PRINT_API int DoReport(const char* dataPath, const char* reportNam
 {
     using namespace zv::printing;
     return runEntry(result, QStringLiteral("En annen rapport skrives ut nå"), [&]() -> QByteArray {
-        const QString caption = argument(title);
-        TtDmBaseReport module(caption, argument(dataPath), libraryFolder());
-        module.Load(argument(reportName));
-        module.SetParam(argument(param));
-        module.AddPageFrame();
-        Output out;
-        out.code = output;
-        out.title = caption;
-        out.printerOrientation = [](const QString& printer) {
-            return std::optional<bool>(TtDmBaseReport::PrintsLandscape(printer));
-        };
-        return produce(module.report(), out);
+        return TtDmBaseReport::Print(argument(dataPath), argument(reportName), argument(param), argument(title), output,
+                                     libraryFolder());
     });
 }
 
@@ -46,4 +36,9 @@ extern "C" ZV_PRINT_API void ZvReleaseResult(ZvPrintResult* result)
 extern "C" ZV_PRINT_API void ZvSetMessageHandler(ZvMessageHandler handler, void* context)
 {
     zv::printing::setMessageHandler(handler, context);
+}
+
+extern "C" ZV_PRINT_API void ZvSetProgressHandler(ZvProgressHandler handler, void* context)
+{
+    zv::printing::setProgressHandler(handler, context);
 }

@@ -7,17 +7,8 @@ extern "C" ZV_PRINT_API int DoSvarbrev(const char* dataPath, const char* templat
 {
     using namespace zv::printing;
     return runEntry(result, QStringLiteral("Et annet svarbrev skrives ut nå"), [&]() -> QByteArray {
-        const QString caption = argument(title);
-        const QString folder = argument(dataPath);
-        TtDmBaseSvar module(caption, folder);
-        module.PrepareSeries(argument(seriesKey));
-        module.BuildFixedTexts();
-        zv::report::Report report(loadLayout({folder}, argument(templateName)));
-        module.Install(report);
-        Output out;
-        out.code = output;
-        out.title = caption;
-        return produce(report, out);
+        return TtDmBaseSvar::Print(argument(dataPath), argument(templateName), argument(seriesKey), argument(title),
+                                   output);
     });
 }
 
@@ -29,4 +20,9 @@ extern "C" ZV_PRINT_API void ZvReleaseResult(ZvPrintResult* result)
 extern "C" ZV_PRINT_API void ZvSetMessageHandler(ZvMessageHandler handler, void* context)
 {
     zv::printing::setMessageHandler(handler, context);
+}
+
+extern "C" ZV_PRINT_API void ZvSetProgressHandler(ZvProgressHandler handler, void* context)
+{
+    zv::printing::setProgressHandler(handler, context);
 }

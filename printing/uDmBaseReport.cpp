@@ -28,11 +28,19 @@ TtDmBaseReport::TtDmBaseReport(const QString& title, const QString& dataPath, co
     : title_(title), dataPath_(dataPath), libraryFolder_(libraryFolder)
 {
     const QString container = QDir(dataPath).filePath(QStringLiteral("ZOR.DBC"));
+    // A long report reads its rows while its pages are made, for as long as
+    // that takes; the user can stop it (the progress handler) also while a
+    // statement still sorts.
+    zv::sql::ConnectionOptions options;
+    options.timeLimit = std::chrono::milliseconds(0);
     try {
         conn_ = std::make_shared<zv::sql::Connection>(zv::sql::Connection::open(
             QStringLiteral("Provider=VFPOLEDB.1;Data Source=\"%1\";Mode=Share Deny None;Collating Sequence=MACHINE")
                 .arg(QDir::toNativeSeparators(container))
-                .toStdString()));
+                .toStdString(),
+            options));
+        if (const zv::report::Progress progress = zv::printing::hostProgress())
+            conn_->setWatch([progress](std::chrono::milliseconds) { return progress(-1, QStringLiteral("Leser data")); });
     } catch (const zv::sql::Error& e) {
         throw ReportError(QStringLiteral("Kunne ikke åpne databasen %1: %2").arg(container, QString::fromUtf8(e.what())));
     }
@@ -103,6 +111,22 @@ void TtDmBaseReport::AddPageFrame()
     page.font = frameFont();
     page.rect = QRectF(163.33333, 284.625, 0, 0);
     band->elements.push_back(page);
+}
+
+QByteArray TtDmBaseReport::Print(const QString& dataPath, const QString& reportName, const QString& param,
+                                 const QString& title, int32_t output, const QString& libraryFolder)
+{
+    TtDmBaseReport module(title, dataPath, libraryFolder);
+    module.Load(reportName);
+    module.SetParam(param);
+    module.AddPageFrame();
+    zv::printing::Output out;
+    out.code = output;
+    out.title = title;
+    out.labelPrinter = [](const QString& printer) {
+        return PrintsLandscape(printer) ? std::optional<bool>(true) : std::nullopt;
+    };
+    return zv::printing::produce(module.report(), out);
 }
 
 bool TtDmBaseReport::PrintsLandscape(const QString& printerName)

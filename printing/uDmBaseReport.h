@@ -8,6 +8,7 @@
 #include "report/Report.h"
 
 #include <QByteArray>
+#include <QPointF>
 #include <QString>
 
 #include <memory>
@@ -33,7 +34,13 @@ public:
 
     zv::report::Report& report() { return report_; }
 
-    // Label printers (Zebra, Dymo) print landscape, every other printer portrait.
+    // All that DoReport does: the report sent where `output` says (the codes
+    // of ZorvPrint.h); the PDF for a PDF code.
+    static QByteArray Print(const QString& dataPath, const QString& reportName, const QString& param,
+                            const QString& title, int32_t output, const QString& libraryFolder);
+
+    // Label printers (Zebra, Dymo) print landscape, on the labels they are
+    // loaded with; every other printer prints the layout's paper as it lies.
     static bool PrintsLandscape(const QString& printerName);
     // The grid of the page frame: row r, column c in millimetres.
     static QPointF GridPosition(int row, int column);

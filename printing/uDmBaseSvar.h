@@ -11,6 +11,8 @@
 
 #include "report/ReportData.h"
 
+#include <QByteArray>
+
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -37,6 +39,11 @@ public:
     void BuildFixedTexts();
     // Gives the report the module's row sets.
     void Install(zv::report::Report& report);
+
+    // All that DoSvarbrev does: the letter of `seriesKey` with the layout
+    // `templateName`, sent where `output` says; the PDF for a PDF code.
+    static QByteArray Print(const QString& dataPath, const QString& templateName, const QString& seriesKey,
+                            const QString& title, int32_t output);
 
     // The caption in the letter's language; the text itself when the language
     // table has no row for it. Only fixed captions (`fixed`) are added to the

@@ -8,6 +8,8 @@
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
 #include "core/uSecClass.h"
+#include "core/uTraceList.h"
+#include "db/EngineSettings.h"
 #include "framework/RecordWindowRegistry.h"
 #include "laboratory/Laboratory.h"
 #include "laboratory/zvDmLabOppslag.h"
@@ -72,6 +74,7 @@ void InitialiseApplication(QApplication& app)
             main->ShowSetupPage(main->Setup()->TabSheetLabData);
     });
     InstallQueryBusyWindow();
+    zv::db::setEngineTrace(MainTrace);
     QApplication::processEvents();
 }
 

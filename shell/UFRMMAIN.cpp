@@ -9,6 +9,7 @@
 #include "db/DataSet.h"
 #include "framework/EditCommands.h"
 #include "framework/uActionLink.h"
+#include "framework/uFrmEdit.h"
 #include "framework/uGauge.h"
 #include "framework/uGridManager.h"
 #include "framework/uHelp.h"
@@ -407,7 +408,7 @@ QStringList TfrmMain::TraceLines() const
 
 QString TfrmMain::TraceLogPath()
 {
-    return zv::sys::Folders::tempFolder() + QStringLiteral("/TraceLst.log");
+    return zv::sys::Folders::privateTempFolder() + QStringLiteral("/TraceLst.log");
 }
 
 QString TfrmMain::GetOfficeName() const
@@ -527,7 +528,10 @@ void TfrmMain::FormActivate()
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
-    if (zv::sys::Dialogs::current().yesNo(QStringLiteral("Avslutte programmet?"), zv::sys::applicationTitle()))
+    // Every question comes before anything closes: "Avbryt" at a record
+    // window's save question keeps the program and all its windows.
+    if (zv::sys::Dialogs::current().yesNo(QStringLiteral("Avslutte programmet?"), zv::sys::applicationTitle())
+        && CloseQueryRecordWindows())
         event->accept();
     else
         event->ignore();

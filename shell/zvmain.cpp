@@ -15,7 +15,9 @@
 #include "sys/Folders.h"
 #include "sys/Halt.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QFileInfo>
 #include <QTabWidget>
 #include <QToolBox>
@@ -33,11 +35,15 @@ bool FolderExists(const QString& folder)
 
 } // namespace
 
+const char* const TfrmMain1::kExtendedMenuSetting = "UTVMEN";
+const char* const TfrmMain1::kExtendedMenuDefault = "TORGH";
+
 TfrmMain1::TfrmMain1(QWidget* parent) : TfrmMain(parent)
 {
     setObjectName(QStringLiteral("frmMain1"));
     setWindowTitle(QStringLiteral("VORLIX Zorvo"));
     BuildOutlookPages();
+    BuildExtendedMenuItem();
     areas_ = new TAreaActions(*this);
     FormCreate();
 }
@@ -71,6 +77,7 @@ void TfrmMain1::BuildOutlookPages()
 void TfrmMain1::FormCreate()
 {
     ExtendedMenu = false;
+    ExtendedMenuEntry.clear();
     ShowSplash();
     OpenLookupModule();
     CheckVersions();
@@ -223,6 +230,41 @@ void TfrmMain1::SetPageVisible(QWidget* page, bool visible)
         }
         if (vsOutlookMain->indexOf(w) >= 0) ++index;
     }
+}
+
+void TfrmMain1::BuildExtendedMenuItem()
+{
+    Vis1->setTitle(QStringLiteral("V&is"));
+    UtvidetMeny1 = Vis1->addAction(QStringLiteral("&Utvidet meny"));
+    UtvidetMeny1->setObjectName(QStringLiteral("UtvidetMeny1"));
+    UtvidetMeny1->setCheckable(true);
+    // The mark shows the state, whatever a click did to it.
+    connect(Vis1, &QMenu::aboutToShow, this, [this] { UtvidetMeny1->setChecked(ExtendedMenu); });
+    connect(UtvidetMeny1, &QAction::triggered, this, [this] { UtvidetMenyClick(); });
+}
+
+void TfrmMain1::UtvidetMenyClick()
+{
+    if (ExtendedMenu) {
+        ExtendedMenu = false;
+    } else {
+        const QString password =
+            users_ ? users_->Setting(QLatin1String(kExtendedMenuSetting), QLatin1String(kExtendedMenuDefault)).trimmed().toUpper()
+                   : QString::fromLatin1(kExtendedMenuDefault);
+        if (password.isEmpty() || ExtendedMenuEntry != password) {
+            QString entry;
+            if (!Dialogs::current().inputPassword(QStringLiteral("Utvidet meny"), QStringLiteral("Tast inn passord:"), entry)) {
+                UtvidetMeny1->setChecked(ExtendedMenu);
+                return;
+            }
+            ExtendedMenuEntry = entry.trimmed().toUpper();
+        }
+        ExtendedMenu = !password.isEmpty() && ExtendedMenuEntry == password;
+        if (!ExtendedMenu)
+            Dialogs::current().warning(QStringLiteral("Feil passord!"), QStringLiteral("Utvidet meny"));
+    }
+    UtvidetMeny1->setChecked(ExtendedMenu);
+    ApplyRights();
 }
 
 void TfrmMain1::OpenAdrBrowse(int Tag)

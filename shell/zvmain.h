@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class QAction;
 class QWidget;
 class TAreaActions;
 class TCodeTableUsers;
@@ -44,6 +45,16 @@ public:
     // The addressee list gets the filter of an addressee action's Tag.
     void OpenAdrBrowse(int Tag);
 
+    // "&Utvidet meny" under "V&is": on, after the password of the extended
+    // menu (the shared setting UTVMEN, "TORGH" until the office sets
+    // another), it shows the page "Laboratorium" to a user who may read the
+    // laboratory; off again without a question. The password typed is kept
+    // for the run, never shown or written anywhere.
+    void UtvidetMenyClick();
+    QAction* UtvidetMeny1 = nullptr;
+    static const char* const kExtendedMenuSetting;
+    static const char* const kExtendedMenuDefault;
+
     // The outlook pages; their items are the area actions.
     QWidget* vsgMain = nullptr;     // "Adressater"
     QWidget* vsgTilsyn = nullptr;   // "MHV"
@@ -59,6 +70,7 @@ protected:
 
 private:
     void BuildOutlookPages();
+    void BuildExtendedMenuItem();
     void FormCreate();
     void ShowSplash();
     void OpenLookupModule();

@@ -334,13 +334,13 @@ inline void AddSeries(const QString& folder)
         const char* tekst;
     };
     const Series list[] = {
-        {"0101", "100101", "100101", "F", "100107", "TBR", "VV-2611",
+        {" 101", "100101", "100101", "F", "100107", "TBR", "VV-2611",
          "Prøvene er tatt som del av den ordinære overvåkingen etter drikkevannsforskriften. Alle parametere "
          "er innenfor grenseverdiene, unntatt farge på råvannet, som er som forventet etter mye nedbør."},
-        {"0102", "100104", "100104", "F", "", "JHA", "NFS-4471", ""},
-        {"0103", "100111", "", "", "", "", "", "Badevann, ukentlig kontroll."},
-        {"0104", "100102", "", "", "100109", "", "TV-118", ""},
-        {"0105", "100103", "", "", "", "", "", ""},
+        {" 102", "100104", "100104", "F", "", "JHA", "NFS-4471", ""},
+        {" 103", "100111", "", "U", "", "", "", "Badevann, ukentlig kontroll."},
+        {" 104", "100102", "", "U", "100109", "", "TV-118", ""},
+        {" 105", "100103", "", "U", "", "", "", ""},
     };
     int key = 1;
     for (const Series& s : list)
@@ -355,11 +355,16 @@ inline void AddSeries(const QString& folder)
                     {"OPPFOLGING", QStringLiteral("DV") + yy},
                     {"PDATO", QString::number(-30 + 5 * key)},
                     {"STARTDATO", QString::number(-30 + 5 * key)},
-                    {"SVARDATO", *s.besvart ? QString::number(-24 + 5 * key) : QString()},
+                    {"SVARDATO", QByteArray(s.besvart) == "F" ? QString::number(-24 + 5 * key) : QString()},
                     {"KOPITIL1", s.kopitil},
                     {"ATTENTION", s.attention},
                     {"ORDRE", s.ordre},
-                    {"PROSEDYRE", key == 1 ? "A" : ""},
+                    {"PROSEDYRE", "E"},
+                    {"GJELDER", "R"},
+                    {"FAKTURA", "F"},
+                    {"SVARBREV", "I"},
+                    {"ANTSVAR", "1"},
+                    {"SPRACHE", key == 2 ? "E" : "B"},
                     {"TEKST", QString::fromUtf8(s.tekst)},
                     {"PK_SERIE", QString::number(key++).rightJustified(7)}});
 
@@ -373,31 +378,32 @@ inline void AddSeries(const QString& folder)
         std::vector<std::pair<const char*, const char*>> results;
     };
     const std::vector<Sample> answered = {
-        {"0101", "001", "100101", "RV", "01", "Råvann, 30 m dyp",
+        {" 101", "  1", "100101", "RV", "01", "Råvann, 30 m dyp",
          {{"1101", "12"}, {"1102", "<1"}, {"1103", "-"}, {"1201", "28"}, {"1202", "0.62"}, {"1203", "7.1"}, {"1301", "48"}}},
-        {"0101", "002", "100101", "DV", "02", "Etter UV-anlegg",
+        {" 101", "  2", "100101", "DV", "02", "Etter UV-anlegg",
          {{"1101", "0"}, {"1102", "0"}, {"1104", "5+1"}, {"1105", "-"}, {"1201", "12"}, {"1203", "7.6"}, {"9801", "0"}}},
-        {"0101", "003", "100101", "DV", "03", "Tappekran, Stangs gate 9",
+        {" 101", "  3", "100101", "DV", "03", "Tappekran, Stangs gate 9",
          {{"1101", "0"}, {"1102", "0"}, {"1104", "3"}, {"1302", "<2"}, {"1204", "8.4"}}},
-        {"0102", "001", "100104", "MAT", "", "Røkt laks, parti 2611-A",
+        {" 102", "  1", "100104", "MAT", "", "Røkt laks, parti 2611-A",
          {{"1401", "-"}, {"1402", "-"}, {"1104", "F"}}},
-        {"0102", "002", "100104", "MAT", "", "Gravlaks, parti 2611-B", {{"1401", "+"}, {"1402", "-"}}},
+        {" 102", "  2", "100104", "MAT", "", "Gravlaks, parti 2611-B", {{"1401", "+"}, {"1402", "-"}}},
     };
     const std::vector<Sample> working = {
-        {"0103", "001", "100111", "BV", "01", "Hovedbasseng, dyp ende", {{"1102", "<1"}, {"1103", ""}, {"1104", ""}}},
-        {"0103", "002", "100111", "BV", "02", "Barnebasseng", {{"1102", ""}, {"1103", ""}, {"1104", ""}}},
-        {"0104", "001", "100102", "DV", "01", "Utgående vann", {{"1101", ""}, {"1102", ""}, {"1104", ""}, {"1202", ""}}},
-        {"0105", "001", "100103", "IS", "", "Ismaskin bar", {{"1101", ""}, {"1102", ""}}},
-        {"0105", "002", "100103", "DV", "", "Kjøkken, kran ved oppvask", {{"1101", ""}, {"1102", ""}, {"1104", ""}}},
+        {" 103", "  1", "100111", "BV", "01", "Hovedbasseng, dyp ende", {{"1102", "<1"}, {"1103", ""}, {"1104", ""}}},
+        {" 103", "  2", "100111", "BV", "02", "Barnebasseng", {{"1102", ""}, {"1103", ""}, {"1104", ""}}},
+        {" 104", "  1", "100102", "DV", "01", "Utgående vann", {{"1101", ""}, {"1102", ""}, {"1104", ""}, {"1202", ""}}},
+        {" 105", "  1", "100103", "IS", "", "Ismaskin bar", {{"1101", ""}, {"1102", ""}}},
+        {" 105", "  2", "100103", "DV", "", "Kjøkken, kran ved oppvask", {{"1101", ""}, {"1102", ""}, {"1104", ""}}},
     };
     int prove = 1;
     auto fill = [&](const QString& file, const std::vector<Sample>& samples) {
         Rows rows(folder, file);
         for (const Sample& s : samples) {
-            Row row = {{"PAAR", yy},         {"JRNLNR", s.jrnlnr},          {"PRONR", "1"},
+            const QString pronr(QChar(QString::fromLatin1(s.prvnr).trimmed().toInt() + 47));
+            Row row = {{"PAAR", yy},         {"JRNLNR", s.jrnlnr},          {"PRONR", pronr},
                        {"PARNR", "0"},       {"PRVNR", s.prvnr},            {"MATERIALE", s.materiale},
                        {"REKV", s.rekv},     {"STED", s.sted},              {"REFERANSE", QString::fromUtf8(s.referanse)},
-                       {"REGKODE", "KOM"},   {"IDENT", QStringLiteral("ID-") + s.jrnlnr + s.prvnr},
+                       {"REGKODE", "KOM"},   {"IDENT", QStringLiteral("ID-") + QString::fromLatin1(s.jrnlnr).trimmed() + QLatin1Char('-') + QString::fromLatin1(s.prvnr).trimmed()},
                        {"TATTDATO", "-31"},  {"TATTKL", "08:30"},
                        {"PK_PROVE", QString::number(prove++).rightJustified(7)}};
             static const char* an[] = {"AN11", "AN12", "AN13", "AN14", "AN15", "AN16", "AN17", "AN18"};
@@ -412,17 +418,35 @@ inline void AddSeries(const QString& folder)
     fill(QStringLiteral("NMK20") + yy + QStringLiteral(".DBF"), answered);
     fill(QStringLiteral("NMK21.DBF"), working);
 
-    // A work list of the bacteria in the series in work.
-    const TableDef* def = FindTableDef("NMKARBKOLI");
+    // A work list of the bacteria in the series in work, as the work list
+    // window builds it: every material, a row per sample with one of the
+    // list's analyses, a blocked cell where the sample lacks one.
+    Rows definitions(folder, QStringLiteral("NMKADEF.DBF"));
+    definitions.add({{"KODE", "KO"}, {"TEKST", "Koliforme og E. coli"}, {"ARB11", "1101"}, {"ARB12", "1102"},
+                     {"ARB13", "1104"}, {"TYPELISTE", "J"}});
+    const TableDef* def = FindTableDef("NMKARBKO");
     if (def) {
-        xb::Table::create(QDir(folder).filePath(QStringLiteral("NMKARBKOLI.DBF")).toStdString(),
+        xb::Table::create(QDir(folder).filePath(QStringLiteral("NMKARBKO.DBF")).toStdString(),
                           xb::Table::parseFieldDefinitions(def->fields));
-        Rows list(folder, QStringLiteral("NMKARBKOLI.DBF"));
-        for (const Sample& s : working)
-            list.add({{"PAAR", yy}, {"JRNLNR", s.jrnlnr}, {"PRONR", "1"}, {"PARNR", "0"}, {"PRVNR", s.prvnr},
-                      {"MATERIALE", s.materiale}, {"REFERANSE", QString::fromUtf8(s.referanse)},
-                      {"ARB11", "1101"}, {"ARB12", "1102"}, {"ARB13", "1104"},
-                      {"SRV12", QByteArray(s.jrnlnr) == "0103" && QByteArray(s.prvnr) == "001" ? "<1" : ""}});
+        Rows list(folder, QStringLiteral("NMKARBKO.DBF"));
+        static const char* const columns[][3] = {{"1101", "ARB11", "SRV11"}, {"1102", "ARB12", "SRV12"},
+                                              {"1104", "ARB13", "SRV13"}};
+        for (const Sample& s : working) {
+            const QString pronr(QChar(QString::fromLatin1(s.prvnr).trimmed().toInt() + 47));
+            Row row = {{"PAAR", yy}, {"JRNLNR", s.jrnlnr}, {"PRONR", pronr}, {"PARNR", "0"}, {"PRVNR", s.prvnr},
+                       {"MATERIALE", s.materiale}, {"REFERANSE", QString::fromUtf8(s.referanse)}};
+            for (const auto& slot : columns) {
+                const auto has = std::find_if(s.results.begin(), s.results.end(),
+                                              [&](const auto& r) { return QByteArray(r.first) == slot[0]; });
+                if (has == s.results.end()) {
+                    row.emplace_back(slot[2], "/////");
+                } else {
+                    row.emplace_back(slot[1], slot[0]);
+                    row.emplace_back(slot[2], QString::fromLatin1(has->second));
+                }
+            }
+            list.add(row);
+        }
     }
 
     Rows lang(folder, QStringLiteral("NMKLANG.DBF"));
@@ -434,7 +458,12 @@ inline void AddSeries(const QString& folder)
         {"Prøvetaker", "Sampled by"},               {"Ordre", "Order"},               {"Normer", "Limits"},
         {"Analyseperiode", "Analysis period"},      {"Prøvemottak", "Received"},      {"Uttaksprosedyre", "Sampling procedure"},
         {"Med vennlig hilsen", "Yours sincerely"},  {"Påvist", "Detected"},           {"Ikke påvist", "Not detected"},
-        {"For mange til å telle", "Too many to count"}, {"U.arbeid", "In progress"}};
+        {"For mange til å telle", "Too many to count"}, {"U.arbeid", "In progress"},
+        {"av", "of"},                               {"Att.:", "Attn.:"},              {"Prosjekt", "Project"},
+        {"Fotnoter", "Footnotes"},                  {"Kopi til:", "Copy to:"},
+        {"Analyseresultatene gjelder bare de undersøkte prøvene.", "The results apply only to the samples analysed."},
+        {"Rapporten må ikke gjengis i utdrag uten skriftlig godkjenning.",
+         "The report must not be reproduced in part without written approval."}};
     for (const auto& e : english)
         lang.add({{"LANG", "E"}, {"FRATEXT", QString::fromUtf8(e[0])}, {"TILTEXT", QString::fromUtf8(e[1])}});
 }

@@ -1,12 +1,14 @@
 #include "core/uGlobals.h"
 #include "core/zvTableConst.h"
 
+#include "office/TextDocument.h"
 #include "sys/IniFile.h"
 #include "sys/Registry.h"
 #include "sys/testing/PrivateEnvironment.h"
 #include "testsupport/DemoFolder.h"
 #include "textfold/testing/BindUp.h"
 #include "xbase/Cursor.h"
+#include "xbase/Date.h"
 #include "xbase/Table.h"
 
 #include <QDate>
@@ -119,16 +121,20 @@ TEST(mkdemo, MakesAFolderForAFirstStart)
     // name, its addressee, the host municipality (Ringerike) and county, so
     // the first start asks for neither, its inspection (MHV) and
     // laboratory parts switched on, the customers that receive the samples
-    // of inspections and of the food inspection, and the limit values in use.
+    // of inspections and of the food inspection, the limit values in use,
+    // what a new laboratory series is (routine, a simple sample) and who
+    // takes its samples, and the document folder, inside the data folder.
     std::vector<std::string> settings;
     for (bool ok = nmk50->first(); ok; ok = nmk50->next())
         if (nmk50->record().fieldValue(s.find("T")).str == "*")
             settings.push_back(nmk50->record().fieldValue(s.find("KODE")).str + "="
                                + nmk50->record().fieldValue(s.find("TEKST")).str.substr(0, 4));
-    EXPECT_EQ(settings, (std::vector<std::string>{"FYLKEN=33  ", "GRENSE=J   ", "IDENT =3305", "KONNAV=Ring",
-                                                  "KONTOR=9000", "LABKUN=1001",
+    EXPECT_EQ(settings, (std::vector<std::string>{"FYLKEN=33  ", "GJELDE=R   ", "GRENSE=J   ", "IDENT =3305",
+                                                  "KONNAV=Ring", "KONTOR=9000", "LABKUN=1001",
                                                   "MASTER=" + master.captured(1).left(4).toStdString(),
-                                                  "MHVKUN=9000", "USELAB=J   ", "USEMHV=J   "}));
+                                                  "MHVKUN=9000", "PROSED=E   ", "PROVET=KBH ",
+                                                  "TEKSTR=" + data.left(4).toStdString(), "USELAB=J   ",
+                                                  "USEMHV=J   "}));
 
     const zv::sys::IniFile iniFile(ini);
     EXPECT_EQ(iniFile.readString(QStringLiteral("Data"), QStringLiteral("DataPath")), data);
@@ -171,6 +177,42 @@ TEST(mkdemo, FillsThePostJournalWithUniqueKeys)
         }
     }
     EXPECT_GE(cases.size(), 3u);
+}
+
+// The document folder holds a letter template for every template record,
+// each an OpenDocument text with merge fields, and the template records are
+// the ones the template chooser lists by their code's first letter.
+TEST(mkdemo, GivesTheDocumentFolderItsLetterTemplates)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    zv::testing::bindUpThroughRegistration();
+    // The path is longer than TEKST: it stands whole in MERKNAD.
+    std::string documents;
+    auto nmk50 = xb::Cursor::open(demo.filePath(QStringLiteral("NMK50.DBF")).toStdString());
+    const xb::Schema& s = nmk50->table().schema();
+    for (bool ok = nmk50->first(); ok; ok = nmk50->next())
+        if (nmk50->record().fieldValue(s.find("T")).str == "*" && nmk50->record().fieldValue(s.find("KODE")).str == "TEKSTR")
+            documents = nmk50->table().memo(nmk50->record(), s.find("MERKNAD"));
+    nmk50.reset();
+    EXPECT_EQ(QString::fromStdString(documents), zv::test::DemoFolder::templateFolder() + QStringLiteral("/Dokumenter"));
+    int templates = 0;
+    std::set<std::string> codes;
+    for (const auto& r : Rows(demo.path(), "NMK50", {"T", "KODE"})) {
+        const QString kode = QString::fromStdString(r[1]).trimmed();
+        if (r[0] != "N" || !QStringLiteral("UHS").contains(kode.left(1)))
+            continue;
+        EXPECT_TRUE(codes.insert(r[1]).second) << r[1];
+        const QString file = QStringLiteral("brev") + (kode.startsWith(QLatin1Char('U')) ? kode.mid(1) : kode)
+                             + QStringLiteral(".DOT");
+        const zv::office::TextDocument letter = zv::office::TextDocument::open(demo.filePath(QStringLiteral("Dokumenter/") + file));
+        EXPECT_TRUE(letter.fieldNames().contains(QStringLiteral("1"))) << file.toStdString();
+        ++templates;
+    }
+    EXPECT_GE(templates, 4);
+    EXPECT_TRUE(codes.count("U1    ") && codes.count("H1    ") && codes.count("S1    "));
 }
 
 // The demo inspections are numbered as the program numbers them, each of a
@@ -276,6 +318,121 @@ TEST(mkdemo, FillsTheLaboratorySamplesConsistently)
     int over = 0;
     for (const auto& [prvid, count] : coliforms) over += count > 0;
     EXPECT_GE(over, 2);
+}
+
+// Each work list of the demo folder belongs to a definition and holds only
+// the definition's analyses (a blocked cell where a sample lacks one), and
+// every English text of the reply letter has its translation.
+TEST(mkdemo, FillsTheWorkListsAndTheLetterLanguageConsistently)
+{
+    QTemporaryDir dir;
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("demo")));
+    ASSERT_TRUE(demo.ok());
+    std::map<std::string, std::vector<std::string>> definitions;   // list table -> ARB11..ARB15
+    for (const auto& r : Rows(demo.path(), "NMKADEF", {"KODE", "ARB11", "ARB12", "ARB13", "ARB14", "ARB15"})) {
+        const std::string code = QString::fromStdString(r[0]).trimmed().toStdString();
+        definitions["NMKARB" + code] = {r[1], r[2], r[3], r[4], r[5]};
+    }
+    int lists = 0;
+    for (const QString& file : QDir(demo.path()).entryList({QStringLiteral("NMKARB*.DBF")}, QDir::Files)) {
+        const std::string table = file.chopped(4).toUpper().toStdString();
+        ASSERT_TRUE(definitions.count(table)) << table << " has no definition";
+        ++lists;
+        for (const auto& r : Rows(demo.path(), table.c_str(),
+                                  {"ARB11", "SRV11", "ARB12", "SRV12", "ARB13", "SRV13", "ARB14", "SRV14", "ARB15", "SRV15"}))
+            for (size_t n = 0; n < 5; ++n) {
+                const bool blocked = r[2 * n + 1] == "/////";
+                EXPECT_EQ(r[2 * n], blocked ? std::string(4, ' ') : definitions[table][n]) << table << " slot " << n;
+            }
+    }
+    EXPECT_GE(lists, 1);
+    int english = 0;
+    for (const auto& r : Rows(demo.path(), "NMKLANG", {"LANG", "FRATEXT", "TILTEXT"})) {
+        if (r[0] != "E") continue;
+        ++english;
+        EXPECT_NE(QString::fromStdString(r[2]).trimmed(), QString()) << r[1];
+        EXPECT_NE(QString::fromStdString(r[2]).trimmed(), QString::fromStdString(r[1]).trimmed()) << r[1];
+    }
+    EXPECT_GE(english, 30);
+}
+
+// The demo series are consistent: every status a series passes through is
+// there; numbers are unique, right-aligned within the year and in series
+// order; keys are unique; the samples of a finished series are in the year's
+// table only, those of a series transferred last run in both, all others in
+// the samples in work, each sample numbered within its series with its
+// sample character; every answered analysis of the year's table has its
+// result; the set-ups name analyses on file.
+TEST(mkdemo, FillsTheLaboratorySeriesInEveryStatus)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    zv::testing::bindUpThroughRegistration();
+    const std::string yy = QDate::currentDate().toString(QStringLiteral("yy")).toStdString();
+    const QString yearTable = QStringLiteral("NMK20") + QString::fromStdString(yy);
+    const QString resultTable = QStringLiteral("NMK27") + QString::fromStdString(yy);
+
+    std::set<std::string> statuses, keys, numbers;
+    std::map<std::string, std::string> statusOf;   // JRNLNR -> BESVART
+    std::string last;
+    for (const auto& r : Rows(demo.path(), "NMKJR", {"PAAR", "JRNLNR", "BESVART", "PK_SERIE", "FAKTURA", "SVARBREV"})) {
+        EXPECT_EQ(r[0], yy);
+        ASSERT_EQ(r[1].size(), 4u);
+        EXPECT_EQ(r[1].front(), ' ') << "right-aligned: " << r[1];
+        EXPECT_GT(r[1], last) << "in series order";
+        last = r[1];
+        EXPECT_TRUE(numbers.insert(r[1]).second) << r[1];
+        EXPECT_TRUE(keys.insert(r[3]).second) << r[3];
+        EXPECT_EQ(r[3].size(), 7u);
+        EXPECT_NE(r[4], " ") << "an invoicing type: " << r[1];
+        EXPECT_NE(r[5], " ") << "a reply letter: " << r[1];
+        statuses.insert(r[2]);
+        statusOf[r[1]] = r[2];
+    }
+    for (const char* status : {"U", "B", "M", "m", "O", "F", "S"})
+        EXPECT_TRUE(statuses.count(status)) << "a series with status " << status;
+
+    std::set<std::string> sampleKeys;
+    std::map<std::string, std::set<std::string>> inTable;   // table -> PAAR+JRNLNR+PRVNR+PARNR
+    for (const QString& table : {QStringLiteral("NMK21"), yearTable}) {
+        for (const auto& r : Rows(demo.path(), table.toLatin1().constData(),
+                                  {"PAAR", "JRNLNR", "PRVNR", "PARNR", "PRONR", "PK_PROVE"})) {
+            const std::string& status = statusOf[r[1]];
+            ASSERT_FALSE(status.empty()) << "a sample of a series on file: " << r[1];
+            if (table == yearTable)
+                EXPECT_TRUE(status == "F" || status == "O") << r[1];
+            else
+                EXPECT_NE(status, "F") << r[1];
+            EXPECT_EQ(r[2].size(), 3u);
+            EXPECT_EQ(r[2].front(), ' ') << "right-aligned: " << r[2];
+            EXPECT_EQ(r[4][0], char(std::stoi(r[2]) + 47)) << r[1] << r[2];
+            EXPECT_TRUE(inTable[table.toStdString()].insert(r[0] + r[1] + r[2] + r[3]).second) << r[1] << r[2];
+            sampleKeys.insert(r[5]);
+        }
+    }
+    EXPECT_GE(inTable["NMK21"].size() + inTable[yearTable.toStdString()].size(), 20u);
+
+    std::set<std::string> results;
+    for (const auto& r : Rows(demo.path(), resultTable.toLatin1().constData(), {"PK_US", "PAAR", "JRNLNR", "PRVNR", "ANALYSE"})) {
+        EXPECT_TRUE(results.insert(r[0]).second) << r[0];
+        EXPECT_EQ(statusOf[r[2]] == "F" || statusOf[r[2]] == "O", true) << r[2];
+    }
+    EXPECT_GE(results.size(), 10u);
+
+    std::set<std::string> analyses;
+    std::vector<std::string> setups;
+    for (const auto& r : Rows(demo.path(), "NMK50", {"T", "KODE", "TEKST"})) {
+        if (r[0] == "E") analyses.insert(QString::fromStdString(r[1]).trimmed().toStdString());
+        if (r[0] == "G") setups.push_back(r[2]);
+    }
+    ASSERT_FALSE(setups.empty());
+    for (const std::string& codes : setups) {
+        const size_t used = size_t(QString::fromStdString(codes).trimmed().size());
+        for (size_t i = 0; i + 4 <= used; i += 4)
+            EXPECT_TRUE(analyses.count(codes.substr(i, 4))) << codes;
+    }
 }
 
 // The demo register holds a few dozen addressees of each kind, each of them
@@ -446,4 +603,102 @@ TEST(mkdemo, TestsGetAPrivateCopyOfTheFolderTheBuildMade)
         EXPECT_EQ(row[0].front(), ' ') << row[0];
     }
     EXPECT_NE(demo.path(), zv::test::DemoFolder::templateFolder());
+}
+
+// The laboratory's orders, set-ups and EU codes: orders with unique ids
+// (right-aligned, numbered after by the program), each linked to an
+// addressee or an inspection on file by its kind, a case officer's user
+// record, and a status date exactly for the finished ones; set-ups whose
+// names and analysis codes are on file; an EU code tree that holds every
+// code the materials carry and proposes only materials on file; and the
+// office's order sheet page with its placeholders.
+TEST(mkdemo, FillsTheLaboratoryOrdersSetUpsAndEuCodesConsistently)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    zv::testing::bindUpThroughRegistration();
+    const QString data = demo.path();
+    std::map<std::string, std::string> codeOfId;   // TABID -> T + KODE
+    std::map<std::string, std::string> plsuOf;     // T + KODE -> PLSU
+    std::map<std::string, std::string> tekstOf;    // T + KODE -> TEKST
+    for (const auto& r : Rows(data, "NMK50", {"T", "KODE", "TABID", "PLSU", "TEKST"})) {
+        codeOfId[r[2]] = r[0] + r[1];
+        plsuOf[r[0] + r[1]] = r[3];
+        tekstOf[r[0] + r[1]] = r[4];
+    }
+    std::set<std::string> addressees, inspections;
+    for (const auto& r : Rows(data, "NMKADR", {"VIRID"})) addressees.insert(r[0]);
+    for (const auto& r : Rows(data, "NMKMHT", {"TSNID"})) inspections.insert(r[0]);
+
+    std::map<std::string, bool> dated;   // ORDREID -> a status date
+    {
+        auto cursor = xb::Cursor::open(QDir(data).filePath(QStringLiteral("NMKORDRE.DBF")).toStdString());
+        const xb::Schema& s = cursor->table().schema();
+        for (bool ok = cursor->first(); ok; ok = cursor->next())
+            dated[cursor->record().fieldValue(s.find("ORDREID")).str] =
+                cursor->record().fieldValue(s.find("UTFORT")).julian != xb::kEmptyDate;
+    }
+    std::set<std::string> ids, statuses;
+    for (const auto& r : Rows(data, "NMKORDRE", {"ORDREID", "TYPE", "LINKID", "SAKSBEH", "STATUS"})) {
+        EXPECT_TRUE(ids.insert(r[0]).second) << r[0];
+        EXPECT_EQ(r[0].front(), ' ') << "ids are right-aligned: " << r[0];
+        EXPECT_TRUE(r[1] == "1" ? addressees.count(r[2]) : r[1] == "3" && inspections.count(r[2])) << r[0];
+        EXPECT_EQ(codeOfId[r[3]].substr(0, 1), "I") << r[0];
+        EXPECT_TRUE(r[4] == "U" || r[4] == "F") << r[0];
+        EXPECT_EQ(r[4] == "F", dated[r[0]]) << r[0];
+        statuses.insert(r[4]);
+    }
+    EXPECT_GE(ids.size(), 10u);
+    EXPECT_EQ(statuses.size(), 2u) << "orders under work and finished";
+
+    int setups = 0;
+    for (const auto& [key, plsu] : plsuOf) {
+        if (key[0] != 'G')
+            continue;
+        ++setups;
+        const std::string trade = key.substr(1, 4), setup = key.substr(5, 2);
+        EXPECT_TRUE(trade == "    " || trade.substr(2) == "  " || plsuOf.count("B" + trade + "  ")) << key;
+        EXPECT_TRUE(plsuOf.count("J" + setup + "    ")) << "the set-up's name: " << key;
+        const std::string codes = (tekstOf[key] + std::string(30, ' ')).substr(0, 30) + plsu;
+        int analyses = 0;
+        for (size_t at = 0; at + 4 <= codes.size() && codes.substr(at, 4) != "    "; at += 4, ++analyses)
+            EXPECT_TRUE(plsuOf.count("E" + codes.substr(at, 4) + "  ")) << key << " " << codes.substr(at, 4);
+        EXPECT_GE(analyses, 2) << key;
+    }
+    EXPECT_GE(setups, 6);
+
+    QFile tree(demo.filePath(QStringLiteral("eukode.txt")));
+    ASSERT_TRUE(tree.open(QIODevice::ReadOnly));
+    std::set<std::string> euCodes, proposed;
+    for (const QByteArray& line : tree.readAll().split('\n')) {
+        if (line.startsWith("\t\t"))
+            proposed.insert(line.trimmed().toStdString());
+        else if (line.startsWith('\t'))
+            euCodes.insert(line.trimmed().split(' ').first().toStdString());
+    }
+    EXPECT_GE(euCodes.size(), 10u);
+    int converted = 0, open = 0;
+    for (const auto& [key, plsu] : plsuOf) {
+        if (key[0] != 'D')
+            continue;
+        const std::string eu = QString::fromStdString((plsu + std::string(7, ' ')).substr(1, 6)).trimmed().toStdString();
+        if (eu.empty()) {
+            ++open;
+            continue;
+        }
+        ++converted;
+        EXPECT_TRUE(euCodes.count(eu)) << key << " " << eu;
+    }
+    EXPECT_GE(converted, 2);
+    EXPECT_GE(open, 4) << "materials left for the conversion";
+    for (const std::string& material : proposed)
+        EXPECT_TRUE(plsuOf.count("D" + (material + std::string(6, ' ')).substr(0, 6))) << material;
+
+    QFile page(demo.filePath(QStringLiteral("ordre.htm")));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    for (const char* name : {"oppdrag", "leverand", "ordrenr", "saksbeh", "merket", "merknader", "type"})
+        EXPECT_TRUE(html.contains(QByteArray("&lt;%=") + name + "%&gt;")) << name;
 }

@@ -388,8 +388,11 @@ TEST_F(SampleList, TheAssessmentHintShowsUntilTheUserTurnsItOff)
             hint->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
         });
     };
+    // The third hint is not shown: nothing may wait to answer it.
+    int round = 0;
     for (const bool turnOff : {false, true, false}) {
-        answer(turnOff);
+        if (round++ < 2)
+            answer(turnOff);
         TfrmInfoVurd hint;
         hint.ShowIfWanted();
     }

@@ -67,6 +67,12 @@ public:
     // Deleted records are hidden unless this is switched off.
     void setHideDeleted(bool on);
     void setLockOnEdit(bool on) { lockOnEdit_ = on; }
+    // On: a post compares the record on disk with the record as it was last
+    // shown (read into the current row before the edit began), so a change
+    // another station made while a window showed the older values is never
+    // overwritten unasked, whichever field the edit began in. Off (the
+    // default): with the record as the edit began.
+    void setChangesSinceShown(bool on) { sinceShown_ = on; }
 
     // ---- orders (tags), applied at open and at once when open
     const QString& indexName() const { return indexName_; }
@@ -102,6 +108,7 @@ public:
     void setFilterExpression(const QString& expr);
     const QString& filterExpression() const { return filterExpr_; }
     void setQuery(const QString& expr);
+    const QString& query() const { return queryExpr_; }
     // Tests `expression` on every record the table shows now (its order,
     // scope and filters), from the first, and keeps those that pass as the
     // record filter; ends on the first record. The expression is read before
@@ -115,6 +122,9 @@ public:
 
     // The value of an xBase expression on the current record (text untrimmed).
     QVariant evaluate(const QString& expr) const;
+    // The same on the record as it is being edited or inserted (the values
+    // set since the edit began, memos as stored); evaluate() outside an edit.
+    QVariant evaluateEdited(const QString& expr) const;
     bool test(const QString& expr) const;
     // The fields an expression reads, upper case, in order of first use.
     // Throws DataError / xb::Error on an expression the engine cannot read.
@@ -142,7 +152,8 @@ public:
     bool lockRecord(uint32_t recno);
     void unlockRecord(uint32_t recno);
     bool isRecordLocked(uint32_t recno) const;
-    // True when the record on disk differs from what this edit began with.
+    // True when the record on disk differs from what this edit began with
+    // (or, with setChangesSinceShown, from what was shown before it).
     bool changedSinceRead() const;
     // The coming post of this edit writes even when another station changed the record.
     void allowOverwrite() { overwrite_ = true; }
@@ -187,6 +198,8 @@ protected:
 private:
     void decode(const xb::Record& rec, RecordBuffer& buf) const;
     void apply(xb::Record& rec, const RecordBuffer& buf, bool all) const;
+    // What a field's value is stored as; an empty value as the field's blank.
+    xb::Value storedValue(const Field& f, const QVariant& value) const;
     QString shortName() const;
     [[noreturn]] void refuseLock(uint32_t recno) const;
     void releaseEditLock();
@@ -206,6 +219,9 @@ private:
     std::optional<bool> oem_;
     bool hideDeleted_ = true;
     bool lockOnEdit_ = true;
+    bool sinceShown_ = false;
+    std::string shownImage_;      // the record the current row was last read from
+    uint32_t shownRecNo_ = 0;
     QString indexName_;
     QStringList indexFiles_;
     bool descending_ = false;

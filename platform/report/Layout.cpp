@@ -53,8 +53,8 @@ public:
                 layout.parameters.push_back(p);
                 empty();
             } else if (name == QLatin1String("data")) {
-                attributes({"name"});
-                DataDef d{required("name"), {}};
+                attributes({"name", "nodata"});
+                DataDef d{required("name"), {}, text("nodata")};
                 d.sql = xml_.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement).trimmed();
                 check();
                 layout.data.push_back(d);
@@ -158,7 +158,7 @@ private:
             hasText = true;
         } else if (name == QLatin1String("sysvar")) {
             e.kind = ElementKind::SysVar;
-            allow({"kind", "caption", "format", "field"});
+            allow({"kind", "caption", "format", "field", "of", "offield"});
         } else if (name == QLatin1String("line")) {
             e.kind = ElementKind::Line;
             allowed = {"x1", "y1", "x2", "y2", "pen", "color", "visible"};
@@ -219,6 +219,8 @@ private:
             if (!kinds.contains(e.kindName))
                 fail(QStringLiteral("ukjent systemvariabel \"%1\"").arg(e.kindName));
             e.text = text("caption");
+            e.ofWord = text("of");
+            e.ofField = text("offield");
             break;
         }
         case ElementKind::Total: {

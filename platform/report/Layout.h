@@ -12,6 +12,8 @@
 //     <font family="Arial" size="10"/>                 default font
 //     <parameter name="Param" value="" kind="text"/>   kind="table": names a table
 //     <data name="Frister">SELECT ... WHERE t = ?Param</data>
+//     <data name="Serie" nodata="Fant ikke serien {Param}">...</data>  a body
+//        without rows stops the report with this message
 //     <pagestyle name="ppPageStyle1"> (paper coordinates, every page, behind) </pagestyle>
 //     <pageheader height="12"> ... </pageheader>
 //     <title height="30"> ... </title>                  once, on the first page
@@ -40,7 +42,9 @@
 //   <expr format="...">xBase expression</expr>    computed text; param('Name')
 //        gives a report parameter
 //   <sysvar kind="page|pages|pageofpages|date|time|datetime" caption="Side "/>
-//        (field="FasteTekster.Side" takes the caption from a field)
+//        (field="FasteTekster.Side" takes the caption from a field; a page of
+//        pages reads "Side 1 av 2", its "av" given by of="..." or taken from
+//        a field by offield="FasteTekster.Av")
 //   <line x1 y1 x2 y2 pen="0.2"/>   <box pen="0.2" fill="#eeeeee"/>
 //   <picture field="Logo" | file="logo.bmp" keepaspect="true"/>
 //   <barcode field|expr="..." symbology="code128" hrt="true"/>
@@ -87,6 +91,8 @@ struct Element {
     QString file;            // picture file inside the data folder
     QString symbology = QStringLiteral("code128");
     QString visible;         // expression; empty = always
+    QString ofWord;          // page of pages: the word between the numbers
+    QString ofField;         // ... or the field that gives it
     int align = 0;           // Qt::AlignmentFlag, horizontal part
     FontSpec font;
     bool stretch = false;
@@ -146,6 +152,7 @@ struct Parameter {
 struct DataDef {
     QString name;
     QString sql;
+    QString noData;          // the body has no rows: the report stops with this message
 };
 
 struct Layout {

@@ -3,40 +3,173 @@
 #include "Fonts.h"
 #include "PdfInfoUpdate.h"
 
-#include <QBuffer>
+#include <QDir>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <cmath>
+#include <map>
 
 namespace zv::report {
 
 namespace {
 
 constexpr int kPdfDpi = 1200;
+constexpr double kFitSlack = 0.5;   // mm a printer's paper may differ from the layout's
 
 QRectF scaled(const QRectF& r, double f)
 {
     return QRectF(r.x() * f, r.y() * f, r.width() * f, r.height() * f);
 }
 
-QPageLayout pageLayoutOf(const Document& doc)
+QPageSize pageSizeOf(const PageSetup& page)
 {
-    const QPageSize size(QSizeF(doc.page.width, doc.page.height), QPageSize::Millimeter, QString(),
-                         QPageSize::FuzzyMatch);
-    return QPageLayout(size, doc.page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+    return QPageSize(QSizeF(page.width, page.height), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+}
+
+QPageLayout pageLayoutOf(const PageSetup& page)
+{
+    return QPageLayout(pageSizeOf(page), page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-void paintText(QPainter& painter, const Item& item, double f)
-{
-    painter.setFont(toQFont(item.font));
-    painter.setPen(item.color);
-    const int flags = item.align | Qt::AlignTop | (item.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-    painter.drawText(scaled(item.rect, f), flags, item.text);
-}
+// ---- text
+
+// Text is drawn as runs of glyphs in the font's own advances, the way the
+// engine measured it; the texts of one font and colour on a page go out in
+// one run, which makes a PDF of many pages several times quicker to write
+// than text laid out item by item.
+class TextPainter {
+public:
+    explicit TextPainter(double dotsPerMm) : f_(dotsPerMm) {}
+
+    void add(const Item& item)
+    {
+        if (item.text.isEmpty())
+            return;
+        const int font = fontIndex(item.font);
+        const QStringList lines = item.wrap ? wrapText(item.font, item.text, item.rect.width()) : QStringList{item.text};
+        const double lineHeight = lineHeightMm(item.font) * f_;
+        const QRectF box = scaled(item.rect, f_);
+        for (int i = 0; i < lines.size(); ++i) {
+            const double top = box.top() + i * lineHeight;
+            if (item.wrap && i > 0 && top + lineHeight > box.bottom() + 0.5)
+                break;   // a wrapping box never grows
+            if (!addLine(font, item, lines[i], box, top))
+                fallback_.push_back({item, lines[i], QRectF(box.left(), top, box.width(), lineHeight)});
+        }
+    }
+
+    void draw(QPainter& painter)
+    {
+        for (auto& [key, run] : runs_) {
+            if (run.glyphs.isEmpty())
+                continue;
+            QGlyphRun glyphs;
+            glyphs.setRawFont(run.font);
+            glyphs.setGlyphIndexes(run.glyphs);
+            glyphs.setPositions(run.positions);
+            glyphs.setUnderline(run.underline);
+            painter.setPen(run.color);
+            painter.drawGlyphRun(QPointF(0, 0), glyphs);
+        }
+        for (const Fallback& fb : fallback_) {
+            QFont font = toQFont(fb.item.font);
+            painter.setFont(font);
+            painter.setPen(fb.item.color);
+            painter.drawText(fb.box, fb.item.align | Qt::AlignTop | Qt::TextSingleLine, fb.text);
+        }
+    }
+
+private:
+    struct Run {
+        QRawFont font;
+        QColor color;
+        bool underline = false;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    struct Fallback {
+        Item item;
+        QString text;
+        QRectF box;
+    };
+
+    int fontIndex(const FontSpec& spec)
+    {
+        for (size_t i = 0; i < fonts_.size(); ++i)
+            if (fonts_[i].first == spec)
+                return int(i);
+        static QHash<QString, QRawFont> made;   // by family, style and pixel size
+        const double pixels = spec.size * f_ * 25.4 / 72.0;
+        const QString key = QStringLiteral("%1|%2|%3|%4").arg(spec.family).arg(spec.bold).arg(spec.italic).arg(pixels);
+        auto it = made.find(key);
+        if (it == made.end()) {
+            QRawFont raw = QRawFont::fromFont(toQFont(spec));
+            raw.setPixelSize(pixels);
+            it = made.insert(key, raw);
+        }
+        fonts_.emplace_back(spec, it.value());
+        return int(fonts_.size()) - 1;
+    }
+
+    // False when the font lacks a glyph of the line (another font draws it).
+    bool addLine(int index, const Item& item, const QString& line, const QRectF& box, double top)
+    {
+        const QRawFont& font = fonts_[size_t(index)].second;
+        const QList<quint32> glyphs = font.glyphIndexesForString(line);
+        if (glyphs.size() != line.size())
+            return false;
+        for (qsizetype i = 0; i < glyphs.size(); ++i)
+            if (glyphs[i] == 0 && !line.at(i).isSpace())
+                return false;
+        const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+        double width = 0;
+        for (const QPointF& a : advances)
+            width += a.x();
+        double x = box.left();
+        if (item.align & Qt::AlignRight)
+            x = box.right() - width;
+        else if (item.align & Qt::AlignHCenter)
+            x = box.left() + (box.width() - width) / 2;
+        const double baseline = top + font.ascent();
+        Run& run = runs_[std::make_tuple(index, item.color.rgba(), item.font.underline)];
+        if (run.glyphs.isEmpty()) {
+            run.font = font;
+            run.color = item.color;
+            run.underline = item.font.underline;
+        }
+        // What stands outside the box is left out, as a box's edge would cut it.
+        const double slack = 0.1 * f_;
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const double advance = advances[i].x();
+            if (box.width() > 0 && (x < box.left() - slack || x + advance > box.right() + slack)) {
+                x += advance;
+                continue;
+            }
+            run.glyphs.append(glyphs[i]);
+            run.positions.append(QPointF(x, baseline));
+            x += advance;
+        }
+        return true;
+    }
+
+    double f_;
+    std::vector<std::pair<FontSpec, QRawFont>> fonts_;
+    std::map<std::tuple<int, QRgb, bool>, Run> runs_;
+    std::vector<Fallback> fallback_;
+};
 
 void paintPicture(QPainter& painter, const Item& item, double f)
 {
@@ -49,15 +182,57 @@ void paintPicture(QPainter& painter, const Item& item, double f)
     painter.drawImage(target, item.image);
 }
 
+// ---- PDF
+
+// Passes a PDF through to its device and keeps its first and last bytes,
+// where the information dictionary and the trailer stand.
+class PdfTee : public QIODevice {
+public:
+    explicit PdfTee(QIODevice& target) : target_(target) { open(QIODevice::WriteOnly); }
+
+    QByteArray head;
+    QByteArray tail;
+    qint64 written = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        const qint64 n = target_.write(data, size);
+        if (n <= 0)
+            return n;
+        if (head.size() < kKeep)
+            head.append(data, qMin<qint64>(n, kKeep - head.size()));
+        tail.append(data, n);
+        if (tail.size() > 2 * kKeep)
+            tail.remove(0, tail.size() - kKeep);
+        written += n;
+        return n;
+    }
+
+private:
+    static constexpr qint64 kKeep = 16384;
+    QIODevice& target_;
+};
+
+std::shared_ptr<Printers>& printersSlot()
+{
+    static std::shared_ptr<Printers> printers;
+    return printers;
+}
+
 } // namespace
 
-void paintPage(QPainter& painter, const Document& doc, int page, double f)
+// ---- painting
+
+void paintPage(QPainter& painter, const Page& page, double f)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    for (const Item& item : doc.pages.at(size_t(page)).items) {
+    TextPainter text(f);
+    for (const Item& item : page.items) {
         switch (item.kind) {
-        case Item::Kind::Text: paintText(painter, item, f); break;
+        case Item::Kind::Text: text.add(item); break;
         case Item::Kind::Line:
             painter.setPen(QPen(item.color, std::max(item.pen, 0.05) * f));
             painter.drawLine(QPointF(item.rect.left() * f, item.rect.top() * f),
@@ -78,75 +253,202 @@ void paintPage(QPainter& painter, const Document& doc, int page, double f)
             break;
         }
     }
+    // Text stands over the boxes and pictures of its page.
+    text.draw(painter);
     painter.restore();
 }
 
-QByteArray toPdf(const Document& doc, const PdfInfo& info)
+void writePdf(const PageSource& pages, QIODevice& device, const PdfInfo& info, const Progress& progress)
 {
-    QByteArray bytes;
+    PdfTee tee(device);
     {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
+        QPdfWriter writer(&tee);
         writer.setResolution(kPdfDpi);
-        writer.setPageLayout(pageLayoutOf(doc));
+        writer.setPageLayout(pageLayoutOf(pages.pageSetup()));
         writer.setTitle(info.title);
         writer.setCreator(QStringLiteral("Zorvo"));
         QPainter painter;
         if (!painter.begin(&writer))
             throw ReportError(QStringLiteral("PDF-filen kunne ikke lages"));
-        for (int i = 0; i < int(doc.pages.size()); ++i) {
+        const int count = pages.pageCount();
+        for (int i = 0; i < count; ++i) {
             if (i > 0)
                 writer.newPage();
-            paintPage(painter, doc, i, kPdfDpi / 25.4);
+            paintPage(painter, pages.pageAt(i), kPdfDpi / 25.4);
+            if (progress && !progress((i + 1) * 100 / count, QStringLiteral("Skriver side %1 av %2").arg(i + 1).arg(count))) {
+                painter.end();
+                throw ReportCancelled();
+            }
         }
         painter.end();
     }
-    if (!info.author.isEmpty())
-        bytes = withAuthor(bytes, info.author);
-    return bytes;
+    if (tee.written == 0)
+        throw ReportError(QStringLiteral("PDF-filen kunne ikke skrives"));
+    if (!info.author.isEmpty()) {
+        const QByteArray update = authorUpdate(tee.head, tee.tail, tee.written, info.author);
+        if (!update.isEmpty() && device.write(update) != update.size())
+            throw ReportError(QStringLiteral("PDF-filen kunne ikke skrives"));
+    }
 }
 
-void printDocument(const Document& doc, QPrinter& printer)
+QByteArray toPdf(const PageSource& pages, const PdfInfo& info, const Progress& progress)
 {
+    // Written to a private file first: the bytes are held once, when whole.
+    QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("zorvo-pdf-XXXXXX.pdf")));
+    if (!file.open())
+        throw ReportError(QStringLiteral("Kunne ikke lage en midlertidig fil for PDF-en i %1").arg(QDir::tempPath()));
+    writePdf(pages, file, info, progress);
+    if (!file.flush() || !file.seek(0))
+        throw ReportError(QStringLiteral("PDF-filen kunne ikke leses tilbake"));
+    return file.readAll();
+}
+
+void savePdf(const PageSource& pages, const QString& fileName, const PdfInfo& info, const Progress& progress)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ReportError(QStringLiteral("Kan ikke lagre %1: %2").arg(fileName, file.errorString()));
+    writePdf(pages, file, info, progress);
+    if (!file.commit())
+        throw ReportError(QStringLiteral("Kan ikke lagre %1: %2").arg(fileName, file.errorString()));
+}
+
+// ---- printers
+
+Placement placeOnPaper(QSizeF content, QSizeF paper)
+{
+    const auto fits = [](QSizeF c, QSizeF p) {
+        return c.width() <= p.width() + kFitSlack && c.height() <= p.height() + kFitSlack;
+    };
+    if (content.isEmpty() || paper.isEmpty() || fits(content, paper))
+        return {false, 1};
+    if (fits(content.transposed(), paper))
+        return {true, 1};
+    const auto scaleFor = [&](QSizeF c) { return std::min(paper.width() / c.width(), paper.height() / c.height()); };
+    const double straight = scaleFor(content);
+    const double turned = scaleFor(content.transposed());
+    return turned > straight + 1e-9 ? Placement{true, turned} : Placement{false, straight};
+}
+
+void printDocument(const PageSource& pages, QPrinter& printer, const PrintSettings& settings)
+{
+    const PageSetup& setup = pages.pageSetup();
     printer.setFullPage(true);
-    printer.setPageLayout(pageLayoutOf(doc));
-    printer.setDocName(doc.title.isEmpty() ? doc.name : doc.title);
+    if (settings.labelLandscape) {
+        printer.setPageOrientation(*settings.labelLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    } else {
+        // What a printer cannot give is made up for by the placement below.
+        printer.setPageSize(pageSizeOf(setup));
+        printer.setPageOrientation(setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    }
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    if (printer.docName().isEmpty())
+        printer.setDocName(pages.docTitle().isEmpty() ? pages.docName() : pages.docTitle());
+
+    const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+    const QSizeF content(setup.paperWidth(), setup.paperHeight());
+    const Placement place = placeOnPaper(content, paper);
+
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError(QStringLiteral("Kunne ikke skrive ut på %1").arg(printer.printerName()));
     const double f = printer.resolution() / 25.4;
-    for (int i = 0; i < int(doc.pages.size()); ++i) {
-        if (i > 0 && !printer.newPage())
+    int first = 0, count = pages.pageCount();
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = std::min(printer.fromPage(), count) - 1;
+        count = std::clamp(printer.toPage() > 0 ? printer.toPage() : count, first + 1, count);
+    }
+    for (int i = first; i < count; ++i) {
+        if (i > first && !printer.newPage())
             throw ReportError(QStringLiteral("Utskriften på %1 stoppet").arg(printer.printerName()));
-        paintPage(painter, doc, i, f);
+        painter.save();
+        if (place.turned) {
+            // The page's top edge runs down the paper's right edge.
+            painter.translate(paper.width() * f, 0);
+            painter.rotate(90);
+        }
+        painter.scale(place.scale, place.scale);
+        paintPage(painter, pages.pageAt(i), f);
+        painter.restore();
+        if (settings.progress && !settings.progress((i + 1 - first) * 100 / (count - first),
+                                                    QStringLiteral("Skriver ut side %1 av %2").arg(i + 1).arg(count))) {
+            printer.abort();
+            painter.end();
+            throw ReportCancelled();
+        }
     }
     painter.end();
 }
 
-QString printTo(const Document& doc, const QString& printerName, std::optional<bool> landscape)
+QString printTo(const PageSource& pages, const QString& printerName, const PrintSettings& settings)
 {
+    const Printers& printers = Printers::current();
     QString name = printerName;
-    if (name.isEmpty() || !printerNames().contains(name))
-        name = defaultPrinterName();
+    if (name.isEmpty() || !printers.names().contains(name))
+        name = printers.defaultName();
     if (name.isEmpty())
         throw ReportError(QStringLiteral("Det er ingen skriver på denne maskinen"));
-    QPrinter printer(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
-    Document oriented = doc;
-    if (landscape)
-        oriented.page.landscape = *landscape;
-    printDocument(oriented, printer);
+    const std::unique_ptr<QPrinter> printer = printers.open(name);
+    if (!printer)
+        throw ReportError(QStringLiteral("Kunne ikke skrive ut på %1").arg(name));
+    printDocument(pages, *printer, settings);
     return name;
 }
 
-QStringList printerNames()
+QStringList Printers::names() const
 {
     return QPrinterInfo::availablePrinterNames();
 }
 
-QString defaultPrinterName()
+QString Printers::defaultName() const
 {
     return QPrinterInfo::defaultPrinterName();
+}
+
+std::unique_ptr<QPrinter> Printers::open(const QString& name) const
+{
+    return std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
+}
+
+const Printers& Printers::current()
+{
+    static const Printers system;
+    const std::shared_ptr<Printers>& set = printersSlot();
+    return set ? *set : system;
+}
+
+ScopedPrinters::ScopedPrinters(std::shared_ptr<Printers> printers) : previous_(printersSlot())
+{
+    printersSlot() = std::move(printers);
+}
+
+ScopedPrinters::~ScopedPrinters()
+{
+    printersSlot() = previous_;
+}
+
+QStringList printerNames()
+{
+    return Printers::current().names();
+}
+
+QString defaultPrinterName()
+{
+    return Printers::current().defaultName();
+}
+
+QString suggestedPdfPath(const QString& title)
+{
+    QString base = title.simplified();
+    base.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
+    while (base.startsWith(QLatin1Char('.')))
+        base.remove(0, 1);
+    if (base.isEmpty())
+        base = QStringLiteral("Rapport");
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(base + QStringLiteral(".pdf"));
 }
 
 } // namespace zv::report

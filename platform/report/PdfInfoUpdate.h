@@ -15,6 +15,11 @@ namespace zv::report {
 // its trailer cannot be read (a cross-reference stream, say).
 QByteArray withAuthor(const QByteArray& pdf, const QString& author);
 
+// What withAuthor appends, from the PDF's first bytes (where the information
+// dictionary stands), its last bytes (the trailer) and its size; empty when
+// they cannot be read. So a PDF written to a file need not be read back.
+QByteArray authorUpdate(const QByteArray& head, const QByteArray& tail, qint64 size, const QString& author);
+
 // A PDF text string: UTF-16BE with its byte-order mark, in hexadecimal.
 QByteArray pdfTextString(const QString& text);
 

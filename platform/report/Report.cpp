@@ -109,16 +109,12 @@ public:
                 slots_.push_back({f, int(c), col.type});
             }
         }
+        for (const xb::Field& f : schema_.fields)
+            signature_ += QString::fromStdString(f.name) + QLatin1Char(f.type);
     }
 
     // The signature of the columns, to tell whether a compiled expression still fits.
-    QString signature() const
-    {
-        QString s;
-        for (const xb::Field& f : schema_.fields)
-            s += QString::fromStdString(f.name) + QLatin1Char(f.type);
-        return s;
-    }
+    const QString& signature() const { return signature_; }
 
     const xb::Schema& schema() const override { return schema_; }
     uint32_t recno() const override { return 1; }
@@ -146,14 +142,12 @@ private:
     const std::vector<Frame>& frames_;
     xb::Schema schema_;
     std::vector<Slot> slots_;
+    QString signature_;
 };
 
-// A laid-out item before it reaches a page: page-number fields are filled in
-// by the second pass.
+// A laid-out item before it reaches a page.
 struct Laid {
     Item item;
-    QString pageVar;     // "page", "pages", "pageofpages" or empty
-    QString caption;
     double top() const { return item.kind == Item::Kind::Line ? std::min(item.rect.top(), item.rect.bottom()) : item.rect.top(); }
     double bottom() const
     {
@@ -166,9 +160,46 @@ struct LaidBand {
     double height = 0;
 };
 
-struct RowRange {
+// Running totals of the rows a section has printed so far, for a body read
+// one row at a time: count, and sum, least, greatest of the columns the
+// section's totals use.
+struct Running {
+    std::shared_ptr<const DataTable> table;   // whose columns these are
+    size_t count = 0;
+    std::vector<int> columns;        // the columns summed
+    std::vector<double> sum, lo, hi;
+    std::vector<size_t> seen;
+
+    void reset()
+    {
+        count = 0;
+        sum.assign(columns.size(), 0);
+        lo.assign(columns.size(), 0);
+        hi.assign(columns.size(), 0);
+        seen.assign(columns.size(), 0);
+    }
+    void add(const QVariantList& row)
+    {
+        ++count;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const QVariant v = row.value(columns[i]);
+            if (v.isNull())
+                continue;
+            const double d = v.toDouble();
+            lo[i] = seen[i] ? std::min(lo[i], d) : d;
+            hi[i] = seen[i] ? std::max(hi[i], d) : d;
+            sum[i] += d;
+            ++seen[i];
+        }
+    }
+};
+
+// What the <total> elements of a band add up: rows of a table in memory, or
+// the running totals of a body read row by row.
+struct Scope {
     const DataTable* table = nullptr;
     size_t from = 0, to = 0;   // [from, to)
+    std::shared_ptr<const Running> running;
 };
 
 bool plainTableName(const QString& name)
@@ -177,12 +208,27 @@ bool plainTableName(const QString& name)
     return re.match(name).hasMatch();
 }
 
+bool hasTotals(const Band& band)
+{
+    for (const Element& e : band.elements)
+        if (e.kind == ElementKind::Total)
+            return true;
+    return false;
+}
+
+void totalFields(const Band& band, QStringList& fields)
+{
+    for (const Element& e : band.elements)
+        if (e.kind == ElementKind::Total && !e.field.isEmpty() && !fields.contains(e.field, Qt::CaseInsensitive))
+            fields.append(e.field);
+}
+
 } // namespace
 
 class Engine {
 public:
-    Engine(Report& report, const QMap<QString, QString>& parameters)
-        : r_(report), layout_(report.layout_), params_(parameters)
+    Engine(Report& report, const QMap<QString, QString>& parameters, PageSink& sink)
+        : r_(report), layout_(report.layout_), params_(parameters), sink_(sink)
     {
         now_ = report.now_.isValid() ? report.now_ : QDateTime::currentDateTime();
         const PageSetup& p = layout_.page;
@@ -192,15 +238,11 @@ public:
             throw ReportError(QStringLiteral("Sidehodet og sidefoten tar hele siden i malen %1").arg(layout_.name));
     }
 
-    Document run()
+    QStringList run()
     {
-        doc_.name = layout_.name;
-        doc_.title = layout_.title;
-        doc_.page = layout_.page;
         section(layout_.body, true);
         closePage();
-        resolvePageNumbers();
-        return std::move(doc_);
+        return warnings_;
     }
 
 private:
@@ -212,33 +254,42 @@ private:
     // it is to be shown empty.
     void section(const Section& s, bool body)
     {
-        std::shared_ptr<DataTable> table;
-        if (!s.data.isEmpty())
-            table = std::make_shared<DataTable>(fetch(s.data));
-        if (body) {
-            // The page bands of the first page see the body's first row.
-            if (table)
-                frames_.push_back({s.data, table, table->rows.empty() ? -1 : 0});
-            newPage();
-            if (table)
-                frames_.pop_back();
-        }
-        if (!table) {
+        if (s.data.isEmpty()) {
+            if (body)
+                newPage();
             // A section without data prints its bands once.
             band(s.title, {});
             band(s.detail, {});
             band(s.summary, {});
             return;
         }
-        frames_.push_back({s.data, table, table->rows.empty() ? -1 : 0});
-        const RowRange all{table.get(), 0, table->rows.size()};
+        std::unique_ptr<RowCursor> cursor = open(s.data);
+        bool lookAhead = hasTotals(s.title);
+        for (const Group& g : s.groups)
+            lookAhead = lookAhead || hasTotals(g.header);
+        if (body && !lookAhead) {
+            streamed(s, *cursor);
+            return;
+        }
+        auto table = std::make_shared<DataTable>(readAll(*cursor));
+        cursor.reset();
+        if (body) {
+            if (table->rows.empty())
+                refuseEmpty(s);
+            // The page bands of the first page see the body's first row.
+            pushFrame({s.data, table, table->rows.empty() ? -1 : 0});
+            newPage();
+            popFrame();
+        }
+        pushFrame({s.data, table, table->rows.empty() ? -1 : 0});
+        const Scope all{table.get(), 0, table->rows.size(), {}};
         if (table->rows.empty()) {
             if (body || s.showEmpty) {
                 band(s.title, all);
                 band(s.summary, all);
             }
-            frames_.pop_back();
-            keepLast(table, all);
+            popFrame();
+            keepLast(all, table);
             return;
         }
         band(s.title, all);
@@ -254,25 +305,134 @@ private:
                 groupStart[g] = i;
                 if (s.groups[g].newPage && i > 0)
                     newPage();
-                band(s.groups[g].header, {table.get(), i, groupEnd(keys, g, i)});
+                band(s.groups[g].header, {table.get(), i, groupEnd(keys, g, i), {}});
             }
-            band(s.detail, {table.get(), i, i + 1});
+            band(s.detail, {table.get(), i, i + 1, {}});
             const size_t nextBreak = i + 1 < n ? breakLevel(keys, i + 1) : 0;
             for (size_t g = s.groups.size(); g-- > nextBreak;)
-                band(s.groups[g].footer, {table.get(), groupStart[g], i + 1});
+                band(s.groups[g].footer, {table.get(), groupStart[g], i + 1, {}});
+            if (body)
+                rowDone(int(i + 1), int(n));
         }
         band(s.summary, all);
-        keepLast(table, all);
-        frames_.pop_back();
+        keepLast(all, table);
+        popFrame();
+    }
+
+    // The body read one row at a time: only the current row and the next one
+    // are held; totals run along.
+    void streamed(const Section& s, RowCursor& cursor)
+    {
+        auto window = std::make_shared<DataTable>();
+        window->columns = cursor.columns();
+        window->rows.resize(1);
+        QVariantList next;
+        bool more = cursor.next(window->rows[0]);
+        if (!more)
+            refuseEmpty(s);
+
+        QStringList fields;
+        totalFields(s.summary, fields);
+        totalFields(layout_.pageFooter, fields);
+        for (const Group& g : s.groups)
+            totalFields(g.footer, fields);
+        std::vector<int> columns;
+        for (const QString& f : fields) {
+            const int c = window->column(f);
+            if (c < 0)
+                throw ReportError(QStringLiteral("Summen i malen %1 bruker et ukjent felt %2").arg(layout_.name, f));
+            columns.push_back(c);
+        }
+        const auto running = [&columns, &window] {
+            auto r = std::make_shared<Running>();
+            r->table = window;
+            r->columns = columns;
+            r->reset();
+            return r;
+        };
+        std::shared_ptr<Running> all = running();
+        std::vector<std::shared_ptr<Running>> groups;
+        for (size_t g = 0; g < s.groups.size(); ++g)
+            groups.push_back(running());
+
+        pushFrame({s.data, window, more ? 0 : -1});
+        newPage();
+        if (!more) {
+            band(s.title, {nullptr, 0, 0, all});
+            band(s.summary, {nullptr, 0, 0, all});
+            popFrame();
+            keepLast({nullptr, 0, 0, all}, {});
+            return;
+        }
+        band(s.title, {nullptr, 0, 0, all});
+        std::vector<QString> keys(s.groups.size()), nextKeys(s.groups.size());
+        for (size_t g = 0; g < s.groups.size(); ++g)
+            keys[g] = groupKey(s.groups[g], *window);
+        int rows = 0;
+        for (bool first = true;; first = false) {
+            frames_.back().row = 0;
+            const QVariantList& row = window->rows[0];
+            if (first)
+                for (size_t g = 0; g < s.groups.size(); ++g) {
+                    groups[g]->reset();
+                    band(s.groups[g].header, {nullptr, 0, 0, groups[g]});
+                }
+            all->add(row);
+            for (const auto& g : groups)
+                g->add(row);
+            band(s.detail, {window.get(), 0, 1, {}});
+            more = cursor.next(next);
+            size_t nextBreak = 0;
+            if (more) {
+                // The next row's keys, read while it stands in the window.
+                std::swap(window->rows[0], next);
+                for (size_t g = 0; g < s.groups.size(); ++g)
+                    nextKeys[g] = groupKey(s.groups[g], *window);
+                std::swap(window->rows[0], next);
+                nextBreak = s.groups.size();
+                for (size_t g = 0; g < s.groups.size() && nextBreak == s.groups.size(); ++g)
+                    if (nextKeys[g] != keys[g])
+                        nextBreak = g;
+            }
+            for (size_t g = s.groups.size(); g-- > nextBreak;)
+                band(s.groups[g].footer, {nullptr, 0, 0, groups[g]});
+            rowDone(++rows, 0);
+            if (!more)
+                break;
+            std::swap(window->rows[0], next);
+            std::swap(keys, nextKeys);
+            for (size_t g = nextBreak; g < s.groups.size(); ++g) {
+                if (s.groups[g].newPage)
+                    newPage();
+                groups[g]->reset();
+                band(s.groups[g].header, {nullptr, 0, 0, groups[g]});
+            }
+        }
+        band(s.summary, {nullptr, 0, 0, all});
+        keepLast({nullptr, 0, 0, all}, {});
+        popFrame();
+    }
+
+    // A body without rows whose data says what that means stops the report.
+    void refuseEmpty(const Section& s)
+    {
+        for (const DataDef& d : layout_.data) {
+            if (d.name.compare(s.data, Qt::CaseInsensitive) != 0 || d.noData.isEmpty())
+                continue;
+            QString message = d.noData;
+            for (auto it = params_.begin(); it != params_.end(); ++it)
+                message.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), it.value().trimmed());
+            throw ReportError(message);
+        }
     }
 
     // A band and then its sub-reports, on the current row.
-    void band(const Band& b, const RowRange& range)
+    void band(const Band& b, const Scope& scope)
     {
         if (!b.present)
             return;
         const int row = frames_.empty() ? -1 : frames_.back().row;
-        place(layoutBand(b, range));
+        place(layoutBand(b, scope));
         for (const auto& sub : b.subreports) {
             section(*sub, false);
             if (!frames_.empty())
@@ -282,10 +442,10 @@ private:
 
     // The rows the summary and the page footer total over: those of the
     // section that ended last.
-    void keepLast(const std::shared_ptr<DataTable>& table, const RowRange& range)
+    void keepLast(const Scope& scope, const std::shared_ptr<DataTable>& table)
     {
         lastTable_ = table;
-        lastRange_ = range;
+        last_ = scope;
     }
 
     // The outermost group whose key changes at row i (0 for the first row;
@@ -309,28 +469,37 @@ private:
         return end;
     }
 
+    // The key of the current row of the innermost frame (which is `table`).
+    QString groupKey(const Group& g, const DataTable& table)
+    {
+        const int column = table.column(g.by);
+        return column >= 0 ? table.rows[size_t(frames_.back().row)].value(column).toString() : evaluateText(&g.by, g.by);
+    }
+
     std::vector<QString> groupKeys(const Group& g, const DataTable& table)
     {
         std::vector<QString> keys;
         keys.reserve(table.rows.size());
-        const int column = table.column(g.by);
         for (size_t i = 0; i < table.rows.size(); ++i) {
             frames_.back().row = int(i);
-            keys.push_back(column >= 0 ? table.rows[i].value(column).toString() : evaluateText(&g.by, g.by));
+            keys.push_back(groupKey(g, table));
         }
         frames_.back().row = 0;
         return keys;
     }
 
-    DataTable fetch(const QString& name)
+    std::unique_ptr<RowCursor> open(const QString& name)
     {
         std::vector<DataContext::Frame> frames;
         for (const Frame& f : frames_)
             frames.push_back({f.name, f.table.get(), f.row});
         const DataContext context(std::move(frames), &params_);
+        const auto cursor = r_.cursors_.find(name.toLower());
+        if (cursor != r_.cursors_.end())
+            return cursor->second(context);
         const auto provided = r_.providers_.find(name.toLower());
         if (provided != r_.providers_.end())
-            return provided->second(context);
+            return tableCursor(provided->second(context));
         for (const DataDef& d : layout_.data) {
             if (d.name.compare(name, Qt::CaseInsensitive) != 0)
                 continue;
@@ -338,14 +507,41 @@ private:
             for (const Parameter& p : layout_.parameters)
                 if (p.table)
                     sql.replace(QLatin1Char('{') + p.name + QLatin1Char('}'), params_.value(p.name));
-            return sqlProvider(r_.connection_, sql)(context);
+            return sqlCursor(r_.connection_, sql, context);
         }
         throw ReportError(QStringLiteral("Rapporten %1 mangler datakilden %2").arg(layout_.name, name));
     }
 
+    DataTable fetch(const QString& name)
+    {
+        const std::unique_ptr<RowCursor> cursor = open(name);
+        return readAll(*cursor);
+    }
+
+    // ---- progress
+
+    // A row of the body is done (`of` rows in all, 0 when not known yet).
+    void rowDone(int rows, int of)
+    {
+        rows_ = rows;
+        rowsOf_ = of;
+        if (rows % 500 == 0)
+            tell();
+    }
+
+    void tell()
+    {
+        if (!r_.progress_)
+            return;
+        const int percent = rowsOf_ > 0 ? int(qint64(rows_) * 100 / rowsOf_) : -1;
+        // The page being made, or the one just finished.
+        if (!r_.progress_(percent, QStringLiteral("Lager side %1").arg(pagesDone_ + (pageOpen_ ? 1 : 0))))
+            throw ReportCancelled();
+    }
+
     // ---- bands
 
-    LaidBand layoutBand(const Band& band, const RowRange& range)
+    LaidBand layoutBand(const Band& band, const Scope& scope)
     {
         LaidBand out;
         if (!band.present || (!band.visible.isEmpty() && !evaluateTest(&band.visible, band.visible)))
@@ -361,10 +557,12 @@ private:
                 if (e.rect.top() >= bottom - kEps)
                     shift = std::max(shift, grown);
             const size_t before = out.items.size();
-            element(e, range, out.items);
+            element(e, scope, out.items);
             double lowest = e.rect.bottom();
             for (size_t i = before; i < out.items.size(); ++i) {
                 out.items[i].item.rect.translate(0, shift);
+                for (QRectF& bar : out.items[i].item.bars)
+                    bar.translate(0, shift);
                 lowest = std::max(lowest, out.items[i].bottom() - shift);
             }
             if (e.stretch && lowest > e.rect.bottom() + kEps)
@@ -375,7 +573,7 @@ private:
         return out;
     }
 
-    void element(const Element& e, const RowRange& range, std::vector<Laid>& out)
+    void element(const Element& e, const Scope& scope, std::vector<Laid>& out)
     {
         switch (e.kind) {
         case ElementKind::Text: text(e, e.text, out); break;
@@ -411,7 +609,7 @@ private:
                 picture(e, fileImage(e.file), out);
             break;
         case ElementKind::Barcode: barcode(e, out); break;
-        case ElementKind::Total: text(e, total(e, range), out); break;
+        case ElementKind::Total: text(e, total(e, scope), out); break;
         }
     }
 
@@ -462,7 +660,7 @@ private:
     {
         // Only a file of the data folder itself: the layout cannot point elsewhere.
         if (file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')) || file.startsWith(QLatin1Char('.'))) {
-            doc_.warnings.append(QStringLiteral("Bildet %1 er ikke et filnavn i dataområdet").arg(file));
+            warnings_.append(QStringLiteral("Bildet %1 er ikke et filnavn i dataområdet").arg(file));
             return {};
         }
         const QDir dir(r_.dataFolder_);
@@ -472,7 +670,7 @@ private:
                 if (!image.isNull())
                     return image;
             }
-        doc_.warnings.append(QStringLiteral("Fant ikke bildet %1 i dataområdet").arg(file));
+        warnings_.append(QStringLiteral("Fant ikke bildet %1 i dataområdet").arg(file));
         return {};
     }
 
@@ -500,8 +698,11 @@ private:
         l.item.rect = e.rect;
         if (l.item.rect.height() <= 0)
             l.item.rect.setHeight(lineHeightMm(e.font));
-        l.pageVar = k;
-        l.caption = e.field.isEmpty() ? e.text : fieldValue(e.field).toString().trimmed() + QLatin1Char(' ');
+        l.item.pageNumber = k == QLatin1String("page")    ? Item::PageNumber::Page
+                            : k == QLatin1String("pages") ? Item::PageNumber::Pages
+                                                          : Item::PageNumber::PageOfPages;
+        l.item.caption = e.field.isEmpty() ? e.text : fieldValue(e.field).toString().trimmed() + QLatin1Char(' ');
+        l.item.ofWord = e.ofField.isEmpty() ? e.ofWord : fieldValue(e.ofField).toString().trimmed();
         out.push_back(l);
     }
 
@@ -532,28 +733,53 @@ private:
         }
     }
 
-    QString total(const Element& e, const RowRange& range)
+    QString total(const Element& e, const Scope& scope)
     {
-        if (!range.table)
-            return formatValue(0.0, e.format);
-        const size_t count = range.to - range.from;
-        if (e.kindName == QLatin1String("count"))
-            return formatValue(double(count), e.format.isEmpty() ? QStringLiteral("0") : e.format);
-        const int column = range.table->column(e.field);
-        if (column < 0)
-            throw ReportError(QStringLiteral("Summen i malen %1 bruker et ukjent felt %2").arg(layout_.name, e.field));
+        const bool count = e.kindName == QLatin1String("count");
         double sum = 0, lo = 0, hi = 0;
-        size_t seen = 0;
-        for (size_t i = range.from; i < range.to; ++i) {
-            const QVariant v = range.table->rows[i].value(column);
-            if (v.isNull())
-                continue;
-            const double d = v.toDouble();
-            lo = seen ? std::min(lo, d) : d;
-            hi = seen ? std::max(hi, d) : d;
-            sum += d;
-            ++seen;
+        size_t seen = 0, rows = 0;
+        int decimals = 0;
+        if (scope.running) {
+            const Running& r = *scope.running;
+            rows = r.count;
+            if (!count) {
+                const int column = r.table ? r.table->column(e.field) : -1;
+                size_t i = 0;
+                while (i < r.columns.size() && r.columns[i] != column)
+                    ++i;
+                if (column < 0 || i == r.columns.size())
+                    throw ReportError(
+                        QStringLiteral("Summen i malen %1 bruker et ukjent felt %2").arg(layout_.name, e.field));
+                sum = r.sum[i];
+                lo = r.lo[i];
+                hi = r.hi[i];
+                seen = r.seen[i];
+                decimals = r.table->columns[size_t(column)].decimals;
+            }
+        } else if (scope.table) {
+            rows = scope.to - scope.from;
+            if (!count) {
+                const int column = scope.table->column(e.field);
+                if (column < 0)
+                    throw ReportError(
+                        QStringLiteral("Summen i malen %1 bruker et ukjent felt %2").arg(layout_.name, e.field));
+                for (size_t i = scope.from; i < scope.to; ++i) {
+                    const QVariant v = scope.table->rows[i].value(column);
+                    if (v.isNull())
+                        continue;
+                    const double d = v.toDouble();
+                    lo = seen ? std::min(lo, d) : d;
+                    hi = seen ? std::max(hi, d) : d;
+                    sum += d;
+                    ++seen;
+                }
+                decimals = scope.table->columns[size_t(column)].decimals;
+            }
+        } else {
+            return formatValue(0.0, e.format);
         }
+        if (count)
+            return formatValue(double(rows), e.format.isEmpty() ? QStringLiteral("0") : e.format);
         double value = sum;
         if (e.kindName == QLatin1String("min"))
             value = lo;
@@ -561,7 +787,7 @@ private:
             value = hi;
         else if (e.kindName == QLatin1String("avg"))
             value = seen ? sum / double(seen) : 0;
-        return formatValue(value, e.format, range.table->columns[size_t(column)].decimals);
+        return formatValue(value, e.format, decimals);
     }
 
     // ---- data of the current rows
@@ -612,10 +838,31 @@ private:
         return 0;
     }
 
+    // The fields the expressions see; made anew when the sections nest
+    // differently.
+    const ChainContext& context()
+    {
+        if (!context_)
+            context_ = std::make_unique<ChainContext>(frames_);
+        return *context_;
+    }
+
+    void pushFrame(Frame frame)
+    {
+        frames_.push_back(std::move(frame));
+        context_.reset();
+    }
+
+    void popFrame()
+    {
+        frames_.pop_back();
+        context_.reset();
+    }
+
     xb::Value evaluate(const void* owner, const QString& text)
     {
-        const ChainContext context(frames_);
-        const QString signature = context.signature();
+        const ChainContext& context = this->context();
+        const QString& signature = context.signature();
         auto it = compiled_.find(owner);
         if (it == compiled_.end() || it->second.first != signature) {
             try {
@@ -652,9 +899,8 @@ private:
 
     void newPage()
     {
-        if (!doc_.pages.empty())
-            closePage();
-        doc_.pages.emplace_back();
+        closePage();
+        page_ = Page();
         pageOpen_ = true;
         if (layout_.pageStyle.present)
             put(layoutBand(layout_.pageStyle, {}), 0, true);
@@ -673,7 +919,11 @@ private:
             return;
         pageOpen_ = false;
         if (layout_.pageFooter.present)
-            put(layoutBand(layout_.pageFooter, lastRange_), contentBottom_);
+            put(layoutBand(layout_.pageFooter, last_), contentBottom_);
+        sink_.add(std::move(page_));
+        page_ = Page();
+        ++pagesDone_;
+        tell();
     }
 
     void place(LaidBand band)
@@ -714,53 +964,30 @@ private:
     // style stands on the paper itself, every other band inside the margins.
     void put(const LaidBand& band, double top, bool paper = false)
     {
-        Page& page = doc_.pages.back();
         const double left = paper ? 0 : layout_.page.left;
         for (const Laid& l : band.items) {
             Item item = l.item;
             item.rect.translate(left, top);
             for (QRectF& bar : item.bars)
                 bar.translate(left, top);
-            if (!l.pageVar.isEmpty())
-                pageVars_.push_back({doc_.pages.size() - 1, page.items.size(), l.pageVar, l.caption});
-            page.items.push_back(std::move(item));
+            page_.items.push_back(std::move(item));
         }
     }
-
-    void resolvePageNumbers()
-    {
-        const int count = int(doc_.pages.size());
-        for (const PageVar& v : pageVars_) {
-            Item& item = doc_.pages[v.page].items[v.item];
-            const int n = int(v.page) + 1;
-            if (v.kind == QLatin1String("page"))
-                item.text = v.caption + QString::number(n);
-            else if (v.kind == QLatin1String("pages"))
-                item.text = v.caption + QString::number(count);
-            else
-                item.text = v.caption + QStringLiteral("%1 av %2").arg(n).arg(count);
-            if (item.rect.width() <= 0)
-                item.rect.setWidth(textWidthMm(item.font, item.text));
-        }
-    }
-
-    struct PageVar {
-        size_t page;
-        size_t item;
-        QString kind;
-        QString caption;
-    };
 
     Report& r_;
     const Layout& layout_;
     const QMap<QString, QString>& params_;
+    PageSink& sink_;
     QDateTime now_;
-    Document doc_;
+    QStringList warnings_;
+    Page page_;
+    int pagesDone_ = 0;
+    int rows_ = 0, rowsOf_ = 0;
     std::vector<Frame> frames_;
-    RowRange lastRange_;
+    std::unique_ptr<ChainContext> context_;
+    Scope last_;
     std::shared_ptr<DataTable> lastTable_;
     std::map<const void*, std::pair<QString, xb::Expression>> compiled_;
-    std::vector<PageVar> pageVars_;
     std::map<QString, DataTable> standalone_;
     double contentTop_ = 0, contentBottom_ = 0, pageTop_ = 0, y_ = 0;
     bool pageOpen_ = false;
@@ -807,7 +1034,7 @@ void Report::checkTableParameters(const QMap<QString, QString>& values) const
     }
 }
 
-Document Report::run()
+QStringList Report::run(PageSink& sink)
 {
     registerParamFunction();
     QMap<QString, QString> values = parameterValues();
@@ -818,8 +1045,19 @@ Document Report::run()
         const QMap<QString, QString>* saved;
         ~Restore() { tCurrentParameters = saved; }
     } restore{saved};
-    Engine engine(*this, values);
+    Engine engine(*this, values, sink);
     return engine.run();
+}
+
+Document Report::run()
+{
+    Document doc;
+    doc.name = layout_.name;
+    doc.title = layout_.title;
+    doc.page = layout_.page;
+    doc.warnings = run(static_cast<PageSink&>(doc));
+    doc.resolvePageNumbers();
+    return doc;
 }
 
 } // namespace zv::report

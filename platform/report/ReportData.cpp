@@ -5,6 +5,8 @@
 #include "sql/Connection.h"
 #include "sql/Error.h"
 
+#include <optional>
+
 namespace zv::report {
 
 int DataTable::column(const QString& name) const
@@ -93,7 +95,73 @@ QVariant fromSql(const sql::Value& v, ColumnType type)
 
 } // namespace
 
-DataTable runSql(sql::Connection& connection, const QString& text, const DataContext& context)
+namespace {
+
+class TableCursor : public RowCursor {
+public:
+    explicit TableCursor(DataTable table) : table_(std::move(table)) {}
+    const std::vector<Column>& columns() const override { return table_.columns; }
+    bool next(QVariantList& row) override
+    {
+        if (at_ >= table_.rows.size())
+            return false;
+        row = std::move(table_.rows[at_++]);
+        return true;
+    }
+
+private:
+    DataTable table_;
+    size_t at_ = 0;
+};
+
+class SqlCursor : public RowCursor {
+public:
+    // A cursor whose rows the caller keeps (`keepsEveryRow`) stops with a
+    // clear word at the result limits; one read page by page has none.
+    SqlCursor(std::shared_ptr<sql::Connection> connection, sql::Query query, bool keepsEveryRow = false)
+        : connection_(std::move(connection)), query_(std::move(query))
+    {
+        if (keepsEveryRow)
+            budget_.emplace();
+        for (const sql::ColumnInfo& c : query_.columns())
+            columns_.push_back({QString::fromStdString(c.name), columnTypeOf(c), c.decimals});
+    }
+    const std::vector<Column>& columns() const override { return columns_; }
+    bool next(QVariantList& row) override
+    {
+        try {
+            if (!query_.next())
+                return false;
+        } catch (const sql::Error& e) {
+            throw ReportError(QStringLiteral("Rapportspørringen feilet: %1").arg(QString::fromUtf8(e.what())));
+        }
+        const int n = int(columns_.size());
+        row.clear();
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            const sql::Value v = query_.value(i);
+            if (budget_)
+                budget_->add(v);
+            row.append(fromSql(v, columns_[size_t(i)].type));
+        }
+        if (budget_) {
+            try {
+                budget_->endRow();
+            } catch (const sql::Error& e) {
+                throw ReportError(QStringLiteral("Rapportspørringen feilet: %1").arg(QString::fromUtf8(e.what())));
+            }
+        }
+        return true;
+    }
+
+private:
+    std::shared_ptr<sql::Connection> connection_;   // the query reads through it
+    sql::Query query_;
+    std::vector<Column> columns_;
+    std::optional<sql::ResultBudget> budget_;
+};
+
+sql::Query prepareBound(sql::Connection& connection, const QString& text, const DataContext& context)
 {
     try {
         sql::Query q = connection.prepare(text.toStdString());
@@ -109,29 +177,61 @@ DataTable runSql(sql::Connection& connection, const QString& text, const DataCon
                                       .arg(QString::fromStdString(names[i])));
             q.bind(int(i), db::SqlDataSet::toValue(v.isNull() ? QVariant(QString()) : v));
         }
-        DataTable t;
-        for (const sql::ColumnInfo& c : q.columns())
-            t.addColumn(QString::fromStdString(c.name), columnTypeOf(c), c.decimals);
-        const int n = int(t.columns.size());
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i)
-                row.append(fromSql(q.value(i), t.columns[size_t(i)].type));
-            t.rows.push_back(std::move(row));
-        }
-        return t;
+        return q;
     } catch (const sql::Error& e) {
         throw ReportError(QStringLiteral("Rapportspørringen feilet: %1").arg(QString::fromUtf8(e.what())));
     }
 }
 
+} // namespace
+
+std::unique_ptr<RowCursor> tableCursor(DataTable table)
+{
+    return std::make_unique<TableCursor>(std::move(table));
+}
+
+DataTable readAll(RowCursor& cursor)
+{
+    DataTable t;
+    t.columns = cursor.columns();
+    QVariantList row;
+    while (cursor.next(row))
+        t.rows.push_back(std::move(row));
+    return t;
+}
+
+std::unique_ptr<RowCursor> sqlCursor(std::shared_ptr<sql::Connection> connection, const QString& text,
+                                     const DataContext& context)
+{
+    if (!connection)
+        throw ReportError(QStringLiteral("Rapporten har ingen databaseforbindelse for spørringene sine"));
+    sql::Query q = prepareBound(*connection, text, context);
+    return std::make_unique<SqlCursor>(std::move(connection), std::move(q));
+}
+
+namespace {
+
+// Every row of a query, kept: within the result limits.
+DataTable readAllRows(std::shared_ptr<sql::Connection> connection, const QString& text, const DataContext& context)
+{
+    sql::Query q = prepareBound(*connection, text, context);
+    SqlCursor cursor(std::move(connection), std::move(q), true);
+    return readAll(cursor);
+}
+
+} // namespace
+
+DataTable runSql(sql::Connection& connection, const QString& text, const DataContext& context)
+{
+    // The caller keeps the connection for as long as the call lasts.
+    std::shared_ptr<sql::Connection> borrowed(&connection, [](sql::Connection*) {});
+    return readAllRows(borrowed, text, context);
+}
+
 Provider sqlProvider(std::shared_ptr<sql::Connection> connection, QString sql)
 {
     return [connection = std::move(connection), sql = std::move(sql)](const DataContext& context) {
-        if (!connection)
-            throw ReportError(QStringLiteral("Rapporten har ingen databaseforbindelse for spørringene sine"));
-        return runSql(*connection, sql, context);
+        return readAllRows(connection, sql, context);
     };
 }
 

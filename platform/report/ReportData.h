@@ -80,7 +80,27 @@ private:
 
 using Provider = std::function<DataTable(const DataContext&)>;
 
-// Runs a SELECT (FoxPro dialect) and takes its rows. Throws ReportError.
+// The rows of a data source one at a time, for a report's body, which may be
+// far longer than what should be held in memory.
+class RowCursor {
+public:
+    virtual ~RowCursor() = default;
+    virtual const std::vector<Column>& columns() const = 0;
+    // The next row; false at the end. Throws ReportError.
+    virtual bool next(QVariantList& row) = 0;
+};
+using CursorProvider = std::function<std::unique_ptr<RowCursor>(const DataContext&)>;
+
+// The rows of a table in memory, as a cursor.
+std::unique_ptr<RowCursor> tableCursor(DataTable table);
+// Every row a cursor has left.
+DataTable readAll(RowCursor& cursor);
+
+// Runs a SELECT (FoxPro dialect) and reads its rows as they come; the
+// parameters are bound from `context` at once. Throws ReportError.
+std::unique_ptr<RowCursor> sqlCursor(std::shared_ptr<sql::Connection> connection, const QString& sql,
+                                     const DataContext& context);
+// The same, all rows at once.
 DataTable runSql(sql::Connection& connection, const QString& sql, const DataContext& context);
 
 // A provider over a layout's <data> text.

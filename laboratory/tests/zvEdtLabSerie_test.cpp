@@ -1,0 +1,338 @@
+// The windows of laboratory series driven as a user drives them, on a copy
+// of the demo folder: the list of series opened, a series created in its
+// record window by typing and saved, a sample added with its analyses from
+// the sampling place's set-up and its answers typed under their formats,
+// the status moved through the approval dialog, a series copied, the reply
+// letter saved as PDF; each result read back from the table file.
+#include "SeriesFixture.h"
+
+#include "laboratory/DBMaskEdit.h"
+#include "laboratory/frAnalyse.h"
+#include "laboratory/zvBrwLab.h"
+#include "laboratory/zvBrwProver.h"
+#include "laboratory/zvDlgBesvart.h"
+#include "laboratory/zvEdtLabSerie.h"
+#include "laboratory/zvEdtProver.h"
+#include "laboratory/zvdmEdtProver.h"
+
+#include "framework/FormClassRegistry.h"
+#include "framework/PrintLibraries.h"
+#include "framework/VlxEdit.h"
+#include "framework/VxDbLookUp.h"
+#include "framework/VxLookUp.h"
+#include "framework/uPrintDlg.h"
+
+#include "db/TableDataSet.h"
+#include "report/PdfFile.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+using zv::db::TableDataSet;
+using zv::sys::DialogButton;
+
+namespace {
+
+class SeriesWindows : public seriestest::SeriesTest {
+protected:
+    void SetUp() override
+    {
+        SeriesTest::SetUp();
+        host = std::make_unique<QWidget>();
+        host->resize(1200, 800);
+        list = qobject_cast<TfrmBrwLab*>(
+            ShowListClass(host.get(), QStringLiteral("TfrmBrwLab"), host.get(), QStringLiteral("frmBrwLab")));
+        ASSERT_NE(list, nullptr);
+        ShowActive(host.get());
+    }
+
+    void TearDown() override
+    {
+        SetPrintDialogRunner({});
+        zv::report::SetPdfFileChooser({});
+        host.reset();
+        SeriesTest::TearDown();
+    }
+
+    static void trigger(QWidget* w, const char* action)
+    {
+        QAction* a = w->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(a, nullptr) << action;
+        ASSERT_TRUE(a->isEnabled()) << action;
+        a->trigger();
+    }
+
+    template <class T>
+    static T* child(QWidget* w, const char* name)
+    {
+        T* c = w->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+
+    // The series window of series `jrnlnr` of this year, opened from its row.
+    TfrmEdtLabSerie* openSeries(const char* jrnlnr)
+    {
+        EXPECT_TRUE(list->ListTable()->locate({QStringLiteral("JRNLNR")}, {QString::fromLatin1(jrnlnr)})) << jrnlnr;
+        list->OpenRow();
+        auto* w = qobject_cast<TfrmEdtLabSerie*>(list->EditForm.data());
+        EXPECT_NE(w, nullptr);
+        if (w) {
+            ShowActive(w);
+            w->UpdateRelations();
+        }
+        return w;
+    }
+
+    std::map<std::string, QString> series(const char* jrnlnr) const
+    {
+        return rowWhere(QStringLiteral("NMKJR"), "JRNLNR", QString::fromLatin1(jrnlnr)).value_or(std::map<std::string, QString>{});
+    }
+
+    std::unique_ptr<QWidget> host;
+    TfrmBrwLab* list = nullptr;
+};
+
+TEST_F(SeriesWindows, TheListShowsTheYearsSeriesButThoseFromOutsideAndTheLastIsCurrent)
+{
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Laboratorieprøver"));
+    TableDataSet& t = *list->ListTable();
+    // KBH's user record does not let her see series from outside (" 114").
+    EXPECT_EQ(t.recordCount(), 13);
+    EXPECT_EQ(t.field(QStringLiteral("JRNLNR")).asString(), QStringLiteral(" 113"));
+    EXPECT_EQ(t.field(QStringLiteral("Labnr")).asString(), QStringLiteral("20") + yy + QStringLiteral("- 113"));
+    EXPECT_EQ(t.field(QStringLiteral("Rekvirent")).asString(), QStringLiteral("Bakeriet på Torget AS"));
+    // The samples of the current series, and its analyses on their tab.
+    ASSERT_NE(list->SampleList(), nullptr);
+    EXPECT_EQ(list->SampleList()->ListTable()->recordCount(), 1);
+    list->Pages()->setCurrentIndex(2);
+    EXPECT_EQ(list->ShownAnalyses(),
+              (QStringList{QStringLiteral("1401|Listeria monocytogenes|/25 g|Ikke påvist"),
+                           QStringLiteral("1402|Salmonella|/25 g|Ikke påvist"),
+                           QStringLiteral("1104|Kimtall 22 °C|/ml|For mange til å telle")}));
+    // A finished series shows its samples from the year's table.
+    ASSERT_TRUE(t.locate({QStringLiteral("JRNLNR")}, {QStringLiteral(" 112")}));
+    list->Pages()->setCurrentIndex(1);
+    list->UpdateRelations();
+    EXPECT_EQ(list->SampleList()->ListTable()->recordCount(), 2);
+    EXPECT_TRUE(list->SampleList()->ListTable()->tableName().contains(QStringLiteral("NMK20") + yy, Qt::CaseInsensitive));
+    EXPECT_EQ(list->SampleCaption(), QStringLiteral("1 (1) Drikkevann")) << "the last row, a second set-up";
+}
+
+TEST_F(SeriesWindows, ANewSeriesIsTypedTakesItsDefaultsAndIsNumberedWhenSaved)
+{
+    trigger(list, "DataSetInsert1");
+    auto* w = qobject_cast<TfrmEdtLabSerie*>(list->EditForm.data());
+    ASSERT_NE(w, nullptr);
+    ShowActive(w);
+    // Saved without a sampling place: what is missing is said.
+    trigger(w, "DataSetPost1");
+    EXPECT_EQ(dialogs->texts().value(0), QStringLiteral("Du må minst fylle ut:\r- Leverandør \r- Type fakturering\r"
+                                                         "- Type svarbrev\r- Mottaksdato\r- Analysedato"));
+    dialogs->clear();
+    // The sampling place typed and left: its defaults and the office's.
+    TypeAndLeave(child<TVxDbLookUp>(w, "edRekv"), QStringLiteral("vv1001"));
+    TypeAndLeave(child<QLineEdit>(w, "dbeOrdre"), QStringLiteral("VV-3001"), Qt::Key_Return);
+    trigger(w, "DataSetPost1");
+    const auto row = series(" 115");
+    ASSERT_FALSE(row.empty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(row.at("REKV"), QStringLiteral("VV1001"));
+    EXPECT_EQ(row.at("PAAR"), yy);
+    EXPECT_EQ(row.at("BESVART"), QStringLiteral("U"));
+    EXPECT_EQ(row.at("FAKTURA"), QStringLiteral("F"));
+    EXPECT_FALSE(row.at("SVARBREV").trimmed().isEmpty());
+    EXPECT_EQ(row.at("GJELDER"), QStringLiteral("R"));
+    EXPECT_EQ(row.at("PROSEDYRE"), QStringLiteral("E"));
+    EXPECT_EQ(row.at("TATTAV"), QStringLiteral("KBH"));
+    EXPECT_EQ(row.at("ORDRE").trimmed(), QStringLiteral("VV-3001"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Labserie - [") + yy + QStringLiteral("/115]"));
+    EXPECT_EQ(w->SeriesText(), yy + QStringLiteral("/115"));
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Under arbeid"));
+    EXPECT_EQ(w->StatusBarText(0), QStringLiteral("Serie: ") + row.at("PK_SERIE"));
+    EXPECT_EQ(w->StatusBarText(2), QStringLiteral("Under arbeid"));
+}
+
+TEST_F(SeriesWindows, ASampleGetsItsPlacesSetUpAndItsAnswersAsTyped)
+{
+    TfrmEdtLabSerie* w = openSeries(" 106");
+    ASSERT_NE(w, nullptr);
+    TfrmBrwProver* samples = w->SampleList();
+    ASSERT_NE(samples, nullptr);
+    EXPECT_EQ(samples->ListTable()->recordCount(), 2);
+    trigger(samples, "DataSetInsert1");
+    auto* s = qobject_cast<TfrmEdtProver*>(samples->EditForm.data());
+    ASSERT_NE(s, nullptr);
+    ShowActive(s);
+    // The water works takes its own samples: the place brings material,
+    // set-up and the set-up's analyses.
+    TypeAndLeave(child<TVxDbLookUp>(s, "edSted"), QStringLiteral("01"));
+    QTest::keyClick(child<TVxDbLookUp>(s, "VxDbLookUp2"), Qt::Key_Tab);
+    ASSERT_EQ(s->AnalysisRows().size(), 4);
+    EXPECT_EQ(s->AnalysisRow(11)->AnalysisText(), QStringLiteral("Koliforme bakterier /100 ml"));
+    // The answers, typed row by row; Return and Tab go on to the next row.
+    // pH takes two places before its point: "125" keeps "12".
+    const struct {
+        const char* typed;
+        Qt::Key leave;
+    } answers[] = {{"0", Qt::Key_Return}, {"0", Qt::Key_Tab}, {"12+3", Qt::Key_Return}, {"125", Qt::Key_Tab}};
+    s->AnalysisRow(11)->edSvar->setFocus();
+    for (const auto& a : answers) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(qobject_cast<TDBMaskEdit*>(focused), nullptr);
+        QTest::keyClicks(focused, QString::fromLatin1(a.typed));
+        QTest::keyClick(focused, a.leave);
+    }
+    EXPECT_EQ(s->AnalysisRow(13)->InfoText(), QStringLiteral("12000"));
+    trigger(s, "DataSetPost1");
+    const auto row = *rowWhere(QStringLiteral("NMK21"), "PK_PROVE", s->Module()->tNmkAar->field(QStringLiteral("PK_PROVE")).asString());
+    EXPECT_EQ(row.at("JRNLNR"), QStringLiteral(" 106"));
+    EXPECT_EQ(row.at("PRVNR"), QStringLiteral("  3"));
+    EXPECT_EQ(row.at("STED"), QStringLiteral("01"));
+    EXPECT_EQ(row.at("MATERIALE"), QStringLiteral("DV    "));
+    EXPECT_EQ(row.at("GJELDER"), QStringLiteral("01"));
+    const std::pair<const char*, const char*> stored[] = {{"AN11", "1101"}, {"SV11", "0    "}, {"SV12", "0    "},
+                                                          {"AN13", "1104"}, {"SV13", "12+3 "}, {"AN14", "1203"},
+                                                          {"SV14", "12   "}, {"AN15", "    "}};
+    for (const auto& [field, value] : stored)
+        EXPECT_EQ(row.at(field), QString::fromLatin1(value)) << field;
+    EXPECT_EQ(samples->ListTable()->recordCount(), 3);
+}
+
+TEST_F(SeriesWindows, TheTimeASampleWasTakenIsCheckedWhenItIsLeft)
+{
+    TfrmEdtLabSerie* w = openSeries(" 107");
+    ASSERT_NE(w, nullptr);
+    w->SampleList()->OpenRow();
+    auto* s = qobject_cast<TfrmEdtProver*>(w->SampleList()->EditForm.data());
+    ASSERT_NE(s, nullptr);
+    ShowActive(s);
+    auto* time = child<QLineEdit>(s, "DBMaskEdit1");
+    time->setFocus();
+    time->selectAll();
+    QTest::keyClicks(time, QStringLiteral("25:00"));
+    QTest::keyClick(time, Qt::Key_Tab);
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Det er ikke mer enn 24 timer i døgnet!\r25:00")});
+    QTest::qWait(20);
+    EXPECT_EQ(QApplication::focusWidget(), time);
+    time->selectAll();
+    QTest::keyClicks(time, QStringLiteral("7:05"));
+    QTest::keyClick(time, Qt::Key_Return);
+    trigger(s, "DataSetPost1");
+    EXPECT_EQ(rowWhere(QStringLiteral("NMK21"), "JRNLNR", QStringLiteral(" 107"))->at("TATTKL"), QStringLiteral("07:05"));
+}
+
+TEST_F(SeriesWindows, TheStatusMovesThroughTheApprovalOfTheCaseOfficers)
+{
+    // Every answer given: "Besvart" at once, signed by the officers typed.
+    TfrmEdtLabSerie* w = openSeries(" 107");
+    ASSERT_NE(w, nullptr);
+    w->RunApproval = [](TfrmDlgBesvart& dlg) {
+        dlg.show();
+        QTest::keyClicks(dlg.Officer(0), QStringLiteral("asl"));
+        QTest::keyClicks(dlg.Officer(1), QStringLiteral("kbh"));
+        dlg.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+        return dlg.result();
+    };
+    trigger(w, "acStatus");
+    auto row = series(" 107");
+    EXPECT_EQ(row.at("BESVART"), QStringLiteral("B"));
+    EXPECT_EQ(row.at("SAKSBEH"), QStringLiteral("ASL"));
+    EXPECT_EQ(row.at("SAKSBEH1"), QStringLiteral("KBH"));
+    EXPECT_EQ(row.at("SAKSBEH2"), QStringLiteral("   "));
+    EXPECT_EQ(row.at("SVARDATO"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Besvart ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_TRUE(dialogs->texts().isEmpty());
+
+    // Back to work after the question; the answer date goes.
+    dialogs->answer(DialogButton::Yes);
+    trigger(w, "acStatus");
+    row = series(" 107");
+    EXPECT_EQ(row.at("BESVART"), QStringLiteral("U"));
+    EXPECT_EQ(row.at("SVARDATO"), QString());
+    EXPECT_EQ(dialogs->texts(),
+              QStringList{QStringLiteral("Denne serien har status BESVART. Vil du endre status til UBESVART?")});
+
+    // An approval that names nobody who works here changes nothing.
+    w->RunApproval = [](TfrmDlgBesvart& dlg) {
+        dlg.show();
+        QTest::keyClicks(dlg.Officer(0), QStringLiteral("xyz"));
+        dlg.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+        EXPECT_FALSE(dlg.result() == QDialog::Accepted);
+        dlg.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
+        return dlg.result();
+    };
+    dialogs->clear();
+    trigger(w, "acStatus");
+    EXPECT_EQ(series(" 107").at("BESVART"), QStringLiteral("U"));
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Finner ingen saksbehandler med koden XYZ.")});
+    w->close();
+
+    // Answers missing: a temporary answer when the user wants one.
+    w = openSeries(" 106");
+    ASSERT_NE(w, nullptr);
+    w->RunApproval = [](TfrmDlgBesvart&) { return int(QDialog::Accepted); };
+    dialogs->clear();
+    dialogs->answer(DialogButton::Yes);
+    trigger(w, "acStatus");
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral(
+                                    "Det finnes ubesvarte analyser på denne serien. Vil du ha midlertidig svar?")});
+    EXPECT_EQ(series(" 106").at("BESVART"), QStringLiteral("M"));
+    w->close();
+
+    // A finished series is the transfer's: no status change.
+    w = openSeries(" 112");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("acStatus"))->isEnabled());
+}
+
+TEST_F(SeriesWindows, ACopyOfASeriesIsANewSeriesWithItsSamplesWithoutTheirAnswers)
+{
+    TfrmEdtLabSerie* w = openSeries(" 108");
+    ASSERT_NE(w, nullptr);
+    dialogs->answer(DialogButton::Yes);
+    trigger(w, "acGenerate");
+    const auto copy = series(" 115");
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(copy.at("REKV"), QStringLiteral("100101"));
+    EXPECT_EQ(copy.at("BESVART"), QStringLiteral("U"));
+    EXPECT_EQ(copy.at("SVARDATO"), QString());
+    EXPECT_EQ(copy.at("PDATO"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    int samples = 0;
+    for (const auto& r : tableRows(QStringLiteral("NMK21"))) {
+        if (r.at("JRNLNR") != QLatin1String(" 115"))
+            continue;
+        ++samples;
+        EXPECT_FALSE(r.at("AN11").trimmed().isEmpty());
+        EXPECT_TRUE(r.at("SV11").trimmed().isEmpty()) << "a copy is not analysed yet";
+    }
+    EXPECT_EQ(samples, 2);
+    EXPECT_EQ(w->SampleList()->ListTable()->recordCount(), 2);
+}
+
+TEST_F(SeriesWindows, TheReplyLetterIsPrintedAndSavedAsPdf)
+{
+    TfrmEdtLabSerie* w = openSeries(" 101");
+    ASSERT_NE(w, nullptr);
+    int destination = -9;
+    SetPrintDialogRunner([&](TfrmPrintDlg& dlg) {
+        destination = dlg.ItemIndex();
+        dlg.SetItemIndex(0);   // "F&il"
+        return int(QDialog::Accepted);
+    });
+    const QString file = path(QStringLiteral("svarbrev.pdf"));
+    QString suggested;
+    zv::report::SetPdfFileChooser([&](const QString& name) {
+        suggested = name;
+        return file;
+    });
+    trigger(w, "acSvabrev");
+    EXPECT_EQ(destination, 2) << "the common printer comes preselected";
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral("Svarbrev ") + yy + QStringLiteral("-101.pdf"))) << suggested.toStdString();
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(pdf.read(4).startsWith("%PDF"));
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+#include "zvBrwProver.h"
+
+#include "LabListFields.h"
+#include "zvEdtProver.h"
+#include "zvdmBrwProver.h"
+
+#include "framework/ListReadRight.h"
+#include "framework/PrintLibraries.h"
+
+#include "core/uGlobals.h"
+#include "core/zvDmLookup.h"
+
+#include "db/DataSource.h"
+#include "db/TableDataSet.h"
+
+TfrmBrwProver::TfrmBrwProver(QWidget* parent) : TfrmBrowse(parent)
+{
+    setObjectName(QStringLiteral("frmBrwProver"));
+    setWindowTitle(QStringLiteral("Prøver"));
+    Kind = akLab;
+    RequireReadRight(*this);
+    CreateModule();
+}
+
+TdmBrwProver* TfrmBrwProver::Module() const
+{
+    return static_cast<TdmBrwProver*>(DataModule);
+}
+
+void TfrmBrwProver::CreateModule()
+{
+    auto* dm = static_cast<TdmBrwProver*>(
+        CreateDataModule([](QObject* owner) { return new TdmBrwProver(owner); }, QStringLiteral("dmBrwProver")));
+    dm->HostRekv = [this] { return HostRekv(); };
+    dm->DoCreate();
+    SetListDataSet(dm->tNmkAar);
+    EditFormClass = [](TfrmBrowse* owner) -> TfrmEdit* { return new TfrmEdtProver(owner); };
+    PrimaryKey = QStringLiteral("PRVNR");
+    connect(dsoBrowse, &zv::db::DataSource::dataChange, this, [this] { emit sampleChanged(); });
+}
+
+QString TfrmBrwProver::HostRekv() const
+{
+    const zv::db::DataSet* host = ParentDataSet;
+    if (!host || !host->active() || host->isEmpty() || !host->findField(QStringLiteral("REKV")))
+        return {};
+    return FieldText(*host, "REKV");
+}
+
+QString TfrmBrwProver::HostSeriesKey() const
+{
+    const zv::db::DataSet* host = ParentDataSet;
+    if (!host || !host->active() || host->isEmpty() || !host->findField(QStringLiteral("PAAR")))
+        return {};
+    return PadRight(FieldText(*host, "PAAR"), 2) + PadRight(FieldText(*host, "JRNLNR"), 4);
+}
+
+QString TfrmBrwProver::CurrentSampleCaption() const
+{
+    const zv::db::TableDataSet* t = ListTable();
+    if (!t || !t->active() || t->isEmpty())
+        return {};
+    return FieldText(*t, "Nr") + QLatin1Char(' ') + FieldText(*t, "Material");
+}
+
+void TfrmBrwProver::PrintList()
+{
+    const zv::db::TableDataSet* t = ListTable();
+    const QString jrnlnr = t && t->active() && !t->isEmpty() ? PadRight(FieldText(*t, "JRNLNR"), 4)
+                                                             : HostSeriesKey().mid(2);
+    const bool barcode = dmLookup && dmLookup->SettingFlag(QStringLiteral("BARCOD"));
+    PrintReport(DataPath, barcode ? QStringLiteral("LabBarcode") : QStringLiteral("LabEtiketter"), jrnlnr, false, 4,
+                QStringLiteral("Lab-etiketter"));
+}

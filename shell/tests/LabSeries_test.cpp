@@ -1,0 +1,229 @@
+// The laboratory series as a user reaches them from the main window, on a
+// copy of the demo folder: the extended menu and its password open the page
+// "Laboratorium", "Labserier" opens the list of series, a series is created,
+// a sample added and answered, and the series moves to "Besvart".
+#include "core/tests/DataModuleFixture.h"
+#include "core/uSecClass.h"
+#include "MainWindowUser.h"
+
+#include "shell/zvmain.h"
+
+#include "laboratory/DBMaskEdit.h"
+#include "laboratory/Laboratory.h"
+#include "laboratory/frAnalyse.h"
+#include "laboratory/zvBrwLab.h"
+#include "laboratory/zvBrwProver.h"
+#include "laboratory/zvDlgBesvart.h"
+#include "laboratory/zvDmLabOppslag.h"
+#include "laboratory/zvEdtLabSerie.h"
+#include "laboratory/zvEdtProver.h"
+#include "laboratory/zvdmEdtProver.h"
+#include "registers/Registers.h"
+
+#include "core/dmSysDatasettings.h"
+#include "framework/RecordWindowRegistry.h"
+#include "framework/VxDbLookUp.h"
+#include "framework/uGridManager.h"
+#include "sys/Registry.h"
+#include "sys/testing/TestDialogs.h"
+#include "testsupport/DemoFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+#include <QToolBox>
+
+using zv::sys::DialogButton;
+using zv::sys::TestDialogs;
+
+namespace {
+
+class LabSeries : public zv::testing::DataModuleTest {
+protected:
+    void SetUp() override
+    {
+        DataModuleTest::SetUp();
+        zv::test::DemoFolder demo(dataDir);
+        ASSERT_TRUE(demo.ok());
+        makeFolder(QStringLiteral("program/help"));
+        QFile(path(QStringLiteral("program/help/index.html"))).open(QIODevice::WriteOnly);
+        ConnectionString = TdmSysDatasettings::BuildConnectionString(dataDir);
+        zv::sys::Registry app = zv::sys::Registry::application();
+        app.writeString(QStringLiteral("Settings\\Data"), QStringLiteral("Local"), localDir);
+        app.writeString(QStringLiteral("Intranet"), QStringLiteral("MyAddr"), QStringLiteral("kari@ringerike.example.no"));
+        SecClass = nullptr;
+        InstallRecordWindows();
+        InstallRegisterWindows();
+        InstallLaboratoryWindows();
+        dialogs = std::make_unique<TestDialogs>();
+        labLookups = std::make_unique<TdmLabOppslag>();
+        labLookups->DoCreate();
+        yy = QDate::currentDate().toString(QStringLiteral("yy"));
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+        labLookups.reset();
+        dialogs.reset();
+        ConnectionString.clear();
+        DataModuleTest::TearDown();
+    }
+
+    TfrmMain1& logIn(std::initializer_list<std::pair<TKind, uint8_t>> rights = {})
+    {
+        main = zv::test::LoggedInMainWindow(rights);
+        main->Sec()->UserCode = QStringLiteral("KBH");
+        dialogs->clear();
+        return *main;
+    }
+
+    bool labPageShown() const { return main->vsOutlookMain->indexOf(main->vsLab) >= 0; }
+
+    // "V&is" → "&Utvidet meny", with `password` typed (nothing: no question expected).
+    void extendedMenu(const char* password)
+    {
+        if (password)
+            dialogs->answerInput(QString::fromLatin1(password));
+        main->UtvidetMeny1->trigger();
+    }
+
+    static void showActive(QWidget* w)
+    {
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(zv::test::Activate(w));
+    }
+
+    std::map<std::string, std::string> stored(const char* table, const char* field, const QString& value)
+    {
+        auto cursor = xb::Cursor::open(dataFile(std::string(table) + ".DBF"));
+        const xb::Schema& s = cursor->table().schema();
+        for (bool ok = cursor->first(); ok; ok = cursor->next()) {
+            if (cursor->record().fieldValue(s.find(field)).str != value.toStdString())
+                continue;
+            std::map<std::string, std::string> row;
+            for (size_t i = 0; i < s.fields.size(); ++i)
+                if (s.fields[i].type != 'M')
+                    row[s.fields[i].name] = cursor->record().fieldValue(int(i)).str;
+            return row;
+        }
+        return {};
+    }
+
+    QString yy;
+    std::unique_ptr<TestDialogs> dialogs;
+    std::unique_ptr<TdmLabOppslag> labLookups;
+    std::unique_ptr<TfrmMain1> main;
+};
+
+TEST_F(LabSeries, TheExtendedMenuOpensTheLaboratoryPageToThoseWhoMayReadIt)
+{
+    logIn();
+    EXPECT_FALSE(labPageShown()) << "hidden until the extended menu is on";
+    extendedMenu("feil");
+    EXPECT_FALSE(labPageShown());
+    EXPECT_EQ(dialogs->texts(), QStringList({QStringLiteral("Tast inn passord:"), QStringLiteral("Feil passord!")}));
+    EXPECT_TRUE(dialogs->shown().front().request.password) << "the password is never shown as it is typed";
+    dialogs->clear();
+    extendedMenu("torgh");
+    EXPECT_TRUE(labPageShown());
+    EXPECT_TRUE(main->UtvidetMeny1->isChecked());
+    // Off again without a question; on again without one while the run
+    // remembers the password.
+    extendedMenu(nullptr);
+    EXPECT_FALSE(labPageShown());
+    extendedMenu(nullptr);
+    EXPECT_TRUE(labPageShown());
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Tast inn passord:")});
+    main.reset();
+
+    // A user without the laboratory's read right never sees the page.
+    logIn({{akLab, 0}});
+    extendedMenu("torgh");
+    EXPECT_FALSE(labPageShown());
+}
+
+TEST_F(LabSeries, TheOfficesOwnPasswordReplacesTheBuiltInOne)
+{
+    zv::testing::Row setting{{"T", "*"}, {"KODE", "UTVMEN"}, {"TEKST", "Lab42"}, {"TABID", "   9999"}};
+    appendRows(dataFile("NMK50.DBF"), {setting});
+    logIn();
+    extendedMenu("torgh");
+    EXPECT_FALSE(labPageShown());
+    dialogs->clear();
+    extendedMenu("LAB42");
+    EXPECT_TRUE(labPageShown());
+}
+
+TEST_F(LabSeries, ASeriesIsCreatedItsSampleAnsweredAndTheSeriesAnswered)
+{
+    logIn();
+    extendedMenu("torgh");
+    dialogs->clear();
+    zv::test::ClickOutlookItem(*main, "acSeries");
+    auto* list = qobject_cast<TfrmBrwLab*>(GridManager->ActiveForm());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->objectName(), QStringLiteral("frmMain1frmBrwLab"));
+
+    // The series: its sampling place typed, saved.
+    list->findChild<QAction*>(QStringLiteral("DataSetInsert1"))->trigger();
+    auto* series = qobject_cast<TfrmEdtLabSerie*>(list->EditForm.data());
+    ASSERT_NE(series, nullptr);
+    showActive(series);
+    auto* rekv = series->findChild<TVxDbLookUp*>(QStringLiteral("edRekv"));
+    rekv->setFocus();
+    QTest::keyClicks(rekv, QStringLiteral("VV1001"));
+    QTest::keyClick(rekv, Qt::Key_Tab);
+    series->findChild<QAction*>(QStringLiteral("DataSetPost1"))->trigger();
+    ASSERT_EQ(stored("NMKJR", "JRNLNR", QStringLiteral(" 115"))["REKV"], "VV1001")
+        << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(series->StatusText(), QStringLiteral("Under arbeid"));
+    series->UpdateRelations();
+
+    // A sample at the water works' first place: its set-up's four analyses.
+    TfrmBrwProver* samples = series->SampleList();
+    ASSERT_NE(samples, nullptr);
+    samples->findChild<QAction*>(QStringLiteral("DataSetInsert1"))->trigger();
+    auto* sample = qobject_cast<TfrmEdtProver*>(samples->EditForm.data());
+    ASSERT_NE(sample, nullptr);
+    showActive(sample);
+    auto* sted = sample->findChild<TVxDbLookUp*>(QStringLiteral("edSted"));
+    sted->setFocus();
+    QTest::keyClicks(sted, QStringLiteral("01"));
+    QTest::keyClick(sted, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(sample->AnalysisRows().size(), 4);
+    sample->AnalysisRow(11)->edSvar->setFocus();
+    for (const char* answer : {"0", "0", "3+1", "7,4"}) {
+        QWidget* edit = QApplication::focusWidget();
+        ASSERT_NE(qobject_cast<TDBMaskEdit*>(edit), nullptr) << answer;
+        QTest::keyClicks(edit, QString::fromLatin1(answer));
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    sample->findChild<QAction*>(QStringLiteral("DataSetPost1"))->trigger();
+    const auto row = stored("NMK21", "JRNLNR", QStringLiteral(" 115"));
+    ASSERT_FALSE(row.empty());
+    EXPECT_EQ(row.at("PRVNR"), "  1");
+    EXPECT_EQ(row.at("SV13"), " 3+1 ");
+    EXPECT_EQ(row.at("SV14"), " 7.4 ");
+    sample->close();
+
+    // Every analysis answered: "Stat&us" makes the series answered.
+    series->RunApproval = [](TfrmDlgBesvart& dlg) {
+        QTest::keyClicks(dlg.Officer(0), QStringLiteral("ASL"));
+        dlg.accept();
+        return dlg.result();
+    };
+    series->findChild<QAction*>(QStringLiteral("acStatus"))->trigger();
+    const auto answered = stored("NMKJR", "JRNLNR", QStringLiteral(" 115"));
+    EXPECT_EQ(answered.at("BESVART"), "B");
+    EXPECT_EQ(answered.at("SAKSBEH"), "ASL");
+    EXPECT_EQ(series->StatusText(), QStringLiteral("Besvart ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    series->close();
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+}
+
+} // namespace
