@@ -76,8 +76,16 @@ TfrmBrwPostListe::TfrmBrwPostListe(QWidget* parent) : TfrmBrowse(parent)
     for (const char* f : kPanelFields)
         columns << QString::fromLatin1(f);
     gridModel->setColumns(columns);
-    for (int c = 1; c < pfCount; ++c)
-        dbgBrowse->setColumnHidden(c, true);
+    // One column holds the panel; a layout the base restores may bring the
+    // others back, so they are hidden again whenever the model is rebuilt.
+    auto hideOthers = [this] {
+        for (int c = 1; c < gridModel->columnCount(); ++c)
+            dbgBrowse->setColumnHidden(c, true);
+    };
+    hideOthers();
+    connect(gridModel, &QAbstractItemModel::modelReset, this, hideOthers);
+    connect(gridModel, &QAbstractItemModel::layoutChanged, this, hideOthers);
+    connect(gridModel, &QAbstractItemModel::columnsInserted, this, hideOthers);
     dbgBrowse->setObjectName(QStringLiteral("dbgCBrowse"));
     dbgBrowse->horizontalHeader()->setStretchLastSection(true);
     dbgBrowse->horizontalHeader()->hide();
@@ -131,8 +139,10 @@ QString TfrmBrwPostListe::Title() const
 
 void TfrmBrwPostListe::PaintPanel(QPainter& p, const QRect& rect, int row, bool selected) const
 {
-    auto text = [this, row](TPanelField f) {
-        return gridModel->data(gridModel->index(row, f)).toString().trimmed();
+    const QStringList columns = gridModel->columns();
+    auto text = [this, row, &columns](TPanelField f) {
+        const int column = columns.indexOf(QString::fromLatin1(kPanelFields[f]));
+        return column < 0 ? QString() : gridModel->data(gridModel->index(row, column)).toString().trimmed();
     };
     // The panel follows the list's mode.
     Module()->PublicList = PublicList;

@@ -132,7 +132,7 @@ TfrmPostDialog::TfrmPostDialog(QWidget* parent) : QDialog(parent)
     eTilJnr = new QLineEdit(pnlNr);
     eTilJnr->setObjectName(QStringLiteral("eTilJnr"));
     for (QLineEdit* e : {eFraJnr, eTilJnr}) {
-        e->setInputMask(QStringLiteral("9999-99999;0"));
+        e->setInputMask(QStringLiteral("9999-99999"));
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000-000000")) + 12);
     }
     auto* reset = new QPushButton(QStringLiteral("Tilbakestill"), pnlNr);
