@@ -124,7 +124,8 @@ void TdmEdtTsnProver::tNMk24BeforePost(DataSet& sample)
 
 void TdmEdtTsnProver::tNMk241BeforePost(DataSet& analysis)
 {
-    if (analysis.state() != zv::db::DataSetState::Insert)
+    // The import numbers a sample's new rows together (TRowKeys).
+    if (analysis.state() != zv::db::DataSetState::Insert || !Text(analysis, "USID").trimmed().isEmpty())
         return;
     QString usid, plass;
     NextKey(*tNMk241, QStringLiteral("USID"), usid, true, QStringLiteral("NMK2410"));
@@ -865,9 +866,55 @@ bool TdmEdtTsnProver::ImportSample(const TLabSeries& series, const TLabAddressee
     return true;
 }
 
+// The new analysis rows of one sample are numbered together: the semaphore
+// is taken at the first of them and held until the last is written, so no
+// other workstation takes a key in between and each row's key is the one
+// before it plus one.
+class TdmEdtTsnProver::TRowKeys {
+public:
+    // `newSample`: the sample was made by this run, so its rows start at place 1.
+    TRowKeys(TdmEdtTsnProver& module, const QString& prvid, bool newSample)
+        : module_(module), prvid_(prvid), newSample_(newSample)
+    {
+    }
+    ~TRowKeys()
+    {
+        if (held_)
+            module_.LockSemaphore(false);
+    }
+    // The keys of the next new row; false when the semaphore was refused.
+    bool Next(QString& usid, QString& plass)
+    {
+        if (!held_) {
+            if (!module_.LockSemaphore(true))
+                return false;
+            held_ = true;
+            QString first, place = QStringLiteral("1");
+            module_.NextKey(*module_.tNMk241, QStringLiteral("USID"), first, false, QStringLiteral("NMK2410"));
+            if (!newSample_)
+                module_.NextKeyInScope(*module_.tNMk241, QStringLiteral("PLASS"), place, false, QStringLiteral("NMK2412"),
+                                       prvid_);
+            usid_ = first.toLongLong();
+            plass_ = place.toLongLong();
+        }
+        usid = RightPos(QString::number(usid_++), 7);
+        plass = RightPos(QString::number(plass_++), 3);
+        return true;
+    }
+
+private:
+    TdmEdtTsnProver& module_;
+    QString prvid_;
+    bool newSample_;
+    bool held_ = false;
+    qlonglong usid_ = 0;
+    qlonglong plass_ = 0;
+};
+
 void TdmEdtTsnProver::ImportAnalyses(TSampleRun& run)
 {
     const QString labNr = run.Series.LabNr();
+    TRowKeys keys(*this, run.Prvid, run.NewSample);
     for (const TLabAnswer& answer : run.Row.Answers) {
         const TLabCode* code = exchange_->Code(QStringLiteral("E"), answer.Code);
         QString target, fraid;
@@ -904,7 +951,15 @@ void TdmEdtTsnProver::ImportAnalyses(TSampleRun& run)
                     continue;
                 }
             } else {
+                QString usid, plass;
+                if (!keys.Next(usid, plass)) {
+                    report_->AddMessage(QStringLiteral("Labnr;") + labNr
+                                        + QStringLiteral(" Analysene ble ikke lagret: nøklene kunne ikke tildeles."));
+                    return;
+                }
                 tNMk241->append();
+                Set(*tNMk241, "USID", usid);
+                Set(*tNMk241, "PLASS", plass);
             }
             if (!found || !ForeignLab)
                 Set(*tNMk241, "ANALYSE", target);

@@ -83,6 +83,7 @@ protected:
 
 private:
     struct TSampleRun;
+    class TRowKeys;
 
     // ---- the run
     void CleanOldData();
