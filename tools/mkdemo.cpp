@@ -6,7 +6,8 @@
 // nothing here), the reports get their layouts and a small made-up practice
 // to print (DemoReports.h), the post journal gets cases and cards
 // (DemoArchive.h) and the document folder its letter templates
-// (DemoLetterTemplates.h), the inspections theirs (DemoMhv.h), the addressee
+// (DemoLetterTemplates.h), the inspections theirs (DemoMhv.h), the laboratory
+// import its ties and a waiting exchange file (DemoLabImport.h), the addressee
 // register a few dozen addressees of each kind with the office's inspection
 // and laboratory parts switched on (DemoAddressees.h), and ekovdata.ini next
 // to the program points at the folder.
@@ -21,6 +22,7 @@
 #include "DemoArchive.h"
 #include "DemoMhv.h"
 #include "DemoLaboratory.h"
+#include "DemoLabImport.h"
 #include "DemoLabOrders.h"
 #include "DemoLetterTemplates.h"
 #include "DemoSeries.h"
@@ -282,6 +284,7 @@ int main(int argc, char** argv)
             demo::AddLabOrderDemo(folder, NextTabId(folder));
             demo::AddSeriesDemo(folder, NextTabId(folder));
             AddOfficeSettings(folder);
+            demo::AddLabImportDemo(folder, NextTabId(folder));
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);
             Say(QStringLiteral("Hovedpassord for dataområdet (sammen med en gyldig brukerkode): ") + master);
