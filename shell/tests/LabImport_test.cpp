@@ -3,7 +3,7 @@
 // in the laboratory data folder, the sample list's "Å&pne labdatafil" with
 // the mapping dialogs answered by typing into them, and the map registers of
 // the sample list, where a changed tie is carried over to the samples.
-#include "DemoMainWindow.h"
+#include "DemoProgram.h"
 #include "WhenShown.h"
 
 #include "laboratory/LabDataImport.h"
@@ -14,8 +14,9 @@
 #include "laboratory/zvTilordneTabell.h"
 #include "shell/AreaActions.h"
 
+#include "core/uGlobals.h"
+#include "framework/uGauge.h"
 #include "framework/uHTML.h"
-#include "testsupport/StoredRecords.h"
 
 #include <QAction>
 #include <QDir>
@@ -23,7 +24,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 #include <map>
@@ -35,13 +38,13 @@ using Stored = zv::test::StoredRecord;
 
 namespace {
 
-class LabImportInMainWindow : public zv::test::DemoMainWindow {
+class LabImportInMainWindow : public zv::test::DemoProgram {
 protected:
     void TearDown() override
     {
         SetShowHTMLRunner({});
         SetLabFileChooser({});
-        DemoMainWindow::TearDown();
+        DemoProgram::TearDown();
     }
 
     // The folder of the setting LABDAT of this copy: its own "Labdata".
@@ -61,9 +64,70 @@ protected:
         return demo->filePath(QStringLiteral("Labdata"));
     }
 
-    std::vector<Stored> records(const char* table, const char* field = nullptr, const QString& value = {}) const
+    // The list an outlook item opens in the main window's list panel.
+    template <class List>
+    List* openList(const char* action)
     {
-        return zv::test::StoredRecords(demo->path(), table, field, value);
+        click(action);
+        return shownList<List>();
+    }
+
+    // The row of the list whose field holds the value as stored, with its
+    // sub-lists on it (as they are once the user pauses there).
+    static void goToRow(TfrmBrowse& list, const char* field, const QString& value)
+    {
+        goTo(&list, field, value);
+        list.FollowCurrentRow();
+    }
+
+    // An action of a window, triggered as its menu item or shortcut does.
+    static void trigger(QWidget* window, const char* action)
+    {
+        auto* a = window->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(a, nullptr) << action;
+        ASSERT_TRUE(a->isEnabled()) << action;
+        a->trigger();
+    }
+
+    // The record window a list opened, with the keyboard.
+    template <class Form>
+    static Form* recordWindow(TfrmBrowse& list)
+    {
+        auto* form = qobject_cast<Form*>(list.EditForm.data());
+        EXPECT_NE(form, nullptr);
+        if (form) {
+            EXPECT_TRUE(zv::test::Activate(form));
+        }
+        return form;
+    }
+
+    // Types into the named edit of a window over what it holds, key by key,
+    // and leaves it with Tab (or Return).
+    static void type(QWidget* window, const char* name, const QString& text, bool byReturn = false)
+    {
+        auto* edit = window->findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(edit, nullptr) << name;
+        ASSERT_TRUE(edit->isEnabled()) << name;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(QApplication::focusWidget(), byReturn ? Qt::Key_Return : Qt::Key_Tab);
+    }
+
+    QList<Stored> records(const char* table, const char* field = nullptr, const QString& value = {}) const
+    {
+        return stored(QString::fromLatin1(table),
+                      [&](const Stored& r) { return !field || r.value(QString::fromLatin1(field)) == value; });
+    }
+
+    // The TABID of our code record T + KODE, as stored.
+    QString tabIdOf(const char* t, const char* kode) const
+    {
+        const QList<Stored> codes = stored(QStringLiteral("NMK50"), [&](const Stored& r) {
+            return r.value(QStringLiteral("T")) == QLatin1String(t) && r.value(QStringLiteral("KODE")).trimmed() == QLatin1String(kode);
+        });
+        EXPECT_EQ(codes.size(), 1) << t << kode;
+        return codes.value(0).value(QStringLiteral("TABID"));
     }
 
     QAction* labImportAction() const
@@ -116,9 +180,12 @@ TEST_F(LabImportInMainWindow, LesInnLabdataImportsEveryWaitingFileOnceAndLeavesA
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("no zip at all");
     damaged.close();
-    QString page;
+    // Each run that has messages opens its page of them.
+    int pages = 0;
+    QStringList pageTexts;
     SetShowHTMLRunner([&](TfrmHTML& preview) {
-        page = preview.windowTitle();
+        pageTexts << preview.WebBrowser->toPlainText();
+        ++pages;
         return 0;
     });
     logIn();
@@ -134,6 +201,16 @@ TEST_F(LabImportInMainWindow, LesInnLabdataImportsEveryWaitingFileOnceAndLeavesA
     EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QStringLiteral("Kunne ikke pakke ut importfiler")));
     EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Importen er ikke fullført."))) << texts.last().toStdString();
     EXPECT_TRUE(texts.last().contains(QStringLiteral("ZOR_DATA.003")));
+    // The demo's series quote the customers' own references where an order
+    // number of ours would stand: each good file's run asks for them to be
+    // tied by hand.
+    EXPECT_EQ(pages, 2);
+    for (const QString& text : pageTexts) {
+        EXPECT_TRUE(text.contains(QStringLiteral("Meldinger mottatt under import!")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Kontroller følgende data:")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Feil ved lesing av kontrollsiffer for ordre VV-2611!")))
+            << text.toStdString();
+    }
 
     // Both good files are kept under names of their own; the damaged one waits.
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("ZOR_DATA.003")});
@@ -143,13 +220,13 @@ TEST_F(LabImportInMainWindow, LesInnLabdataImportsEveryWaitingFileOnceAndLeavesA
         EXPECT_TRUE(name.endsWith(QStringLiteral(".zip"))) << name.toStdString();
 
     // The same file twice: every sample once, every analysis once.
-    const std::vector<Stored> samples = records("NMK24", "LABID", QStringLiteral("3305"));
+    const QList<Stored> samples = records("NMK24", "LABID", QStringLiteral("3305"));
     ASSERT_FALSE(samples.empty());
     std::set<QString> keys, rows;
     for (const Stored& s : samples) {
-        EXPECT_TRUE(keys.insert(s.at("AAR") + s.at("JRNLNR") + s.at("PRONR")).second) << s.at("JRNLNR").toStdString();
-        for (const Stored& a : records("NMK241", "PRVID", s.at("PRVID")))
-            EXPECT_TRUE(rows.insert(a.at("PRVID") + a.at("ANALYSE")).second);
+        EXPECT_TRUE(keys.insert(s.value(QStringLiteral("AAR")) + s.value(QStringLiteral("JRNLNR")) + s.value(QStringLiteral("PRONR"))).second) << s.value(QStringLiteral("JRNLNR")).toStdString();
+        for (const Stored& a : records("NMK241", "PRVID", s.value(QStringLiteral("PRVID"))))
+            EXPECT_TRUE(rows.insert(a.value(QStringLiteral("PRVID")) + a.value(QStringLiteral("ANALYSE"))).second);
     }
     EXPECT_FALSE(rows.empty());
 
@@ -169,6 +246,35 @@ TEST_F(LabImportInMainWindow, LesInnLabdataNeedsTheStatusRightOfMhv)
     // Its shortcut or a stray trigger imports nothing either.
     labImportAction()->trigger();
     EXPECT_TRUE(dialogs->texts().isEmpty());
+}
+
+// "Avbryt" in the progress window stops the run: nothing of the file is
+// taken as done, so it waits in the folder for the next run.
+TEST_F(LabImportInMainWindow, AvbrytInTheProgressWindowStopsTheRunAndTheFileWaits)
+{
+    const QString folder = useOwnLabDataFolder();
+    SetShowHTMLRunner([](TfrmHTML&) { return 0; });
+    logIn();
+    QString caption;
+    WhenShown progress(QStringLiteral("frmGauge"), [&](QWidget* w) {
+        caption = w->windowTitle();
+        auto* cancel = static_cast<TfrmGauge*>(w)->bCancel;
+        EXPECT_TRUE(cancel->isVisible());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    dialogs->answer(DialogButton::Yes);
+    labImportAction()->trigger();
+    EXPECT_EQ(progress.shown(), 1);
+    EXPECT_EQ(caption, QStringLiteral("Importerer prøver..."));
+    const QStringList texts = dialogs->texts();
+    EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Importen er ikke fullført."))) << texts.last().toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("ZOR_DATA.001"))));
+    EXPECT_TRUE(QDir(QDir(folder).filePath(QStringLiteral("Imported"))).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(labImportAction()->isVisible());
+    // The report of the run says it was stopped.
+    QFile report(QDir(LocalPath).filePath(QStringLiteral("tsnlab.xml")));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(report.readAll().contains("<Feil>Importen ble avbrutt.</Feil>"));
 }
 
 TEST_F(LabImportInMainWindow, AnotherLaboratorysFileIsTiedInTheMappingDialogsAsTheUserTypes)
@@ -223,23 +329,23 @@ TEST_F(LabImportInMainWindow, AnotherLaboratorysFileIsTiedInTheMappingDialogsAsT
     EXPECT_EQ(adrStatus, QStringLiteral("Tilsvarende post funnet. Trykk [enter] for å tilordne!"));
     EXPECT_EQ(samplesListed.size(), 2) << samplesListed.join(QLatin1Char('|')).toStdString();
 
-    const QString dv = zv::test::StoredTabId(demo->path(), "D", "DV");
+    const QString dv = tabIdOf("D", "DV");
     bool tiedCode = false;
     for (const Stored& t : records("NMKK50", "LABID", QStringLiteral("VLAB")))
-        if (t.at("KODE").trimmed() == QLatin1String("DV")) {
-            EXPECT_EQ(t.at("TILID"), dv);
-            EXPECT_EQ(t.at("TEKST").trimmed(), QStringLiteral("Vann fra ledningsnett"));
+        if (t.value(QStringLiteral("KODE")).trimmed() == QLatin1String("DV")) {
+            EXPECT_EQ(t.value(QStringLiteral("TILID")), dv);
+            EXPECT_EQ(t.value(QStringLiteral("TEKST")).trimmed(), QStringLiteral("Vann fra ledningsnett"));
             tiedCode = true;
         }
     EXPECT_TRUE(tiedCode);
     const auto ties = records("NMKK51", "LABID", QStringLiteral("VLAB"));
-    ASSERT_EQ(ties.size(), 1u);
-    EXPECT_EQ(ties[0].at("TILID"), QStringLiteral(" 100101"));
+    ASSERT_EQ(ties.size(), 1);
+    EXPECT_EQ(ties[0].value(QStringLiteral("TILID")), QStringLiteral(" 100101"));
     const auto samples = records("NMK24", "LABID", QStringLiteral("VLAB"));
-    ASSERT_EQ(samples.size(), 2u);
+    ASSERT_EQ(samples.size(), 2);
     for (const Stored& s : samples) {
-        EXPECT_EQ(s.at("VIRID"), QStringLiteral(" 100101"));
-        EXPECT_EQ(s.at("ORG_VIRID"), QStringLiteral(" 100101"));
+        EXPECT_EQ(s.value(QStringLiteral("VIRID")), QStringLiteral(" 100101"));
+        EXPECT_EQ(s.value(QStringLiteral("ORG_VIRID")), QStringLiteral(" 100101"));
     }
     // The file stays where the user keeps it.
     EXPECT_TRUE(QFile::exists(zip));
@@ -249,7 +355,7 @@ TEST_F(LabImportInMainWindow, AChangedAddresseeTieIsCarriedOverToTheImportedSamp
 {
     std::map<QString, QString> othersBefore;   // PRVID -> VIRID of the other laboratory addressee's samples
     for (const Stored& s : records("NMK24", "ORG_VIRID", QStringLiteral("   5502")))
-        othersBefore[s.at("PRVID")] = s.at("VIRID");
+        othersBefore[s.value(QStringLiteral("PRVID"))] = s.value(QStringLiteral("VIRID"));
     ASSERT_FALSE(othersBefore.empty());
     logIn();
     auto* list = openList<TfrmBrwTsnLab>("acMhvProver");
@@ -267,7 +373,7 @@ TEST_F(LabImportInMainWindow, AChangedAddresseeTieIsCarriedOverToTheImportedSamp
     dialogs->answer(DialogButton::Yes);
     trigger(ties, "DataSetDelete1");
     EXPECT_TRUE(dialogs->texts().join(QLatin1Char('|')).contains(QStringLiteral("NMK24"))) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(records("NMKK51", "FRAID", QStringLiteral("   5501")).size(), 1u);
+    EXPECT_EQ(records("NMKK51", "FRAID", QStringLiteral("   5501")).size(), 1);
     dialogs->clear();
 
     ties->OpenRow();
@@ -279,15 +385,15 @@ TEST_F(LabImportInMainWindow, AChangedAddresseeTieIsCarriedOverToTheImportedSamp
     trigger(window, "DataSetPost1");
     EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Vil du oppdatere alle prøveregistreringene nå?"),
                                              QStringLiteral("2 poster er oppdatert!")}));
-    EXPECT_EQ(records("NMKK51", "FRAID", QStringLiteral("   5501")).at(0).at("TILID"), QStringLiteral(" 100106"));
+    EXPECT_EQ(records("NMKK51", "FRAID", QStringLiteral("   5501")).at(0).value(QStringLiteral("TILID")), QStringLiteral(" 100106"));
     const auto moved = records("NMK24", "ORG_VIRID", QStringLiteral("   5501"));
-    ASSERT_EQ(moved.size(), 2u);
+    ASSERT_EQ(moved.size(), 2);
     for (const Stored& s : moved)
-        EXPECT_EQ(s.at("VIRID"), QStringLiteral(" 100106"));
+        EXPECT_EQ(s.value(QStringLiteral("VIRID")), QStringLiteral(" 100106"));
     // The other laboratory addressee's samples stay where they were.
     std::map<QString, QString> othersAfter;
     for (const Stored& s : records("NMK24", "ORG_VIRID", QStringLiteral("   5502")))
-        othersAfter[s.at("PRVID")] = s.at("VIRID");
+        othersAfter[s.value(QStringLiteral("PRVID"))] = s.value(QStringLiteral("VIRID"));
     EXPECT_EQ(othersAfter, othersBefore);
 }
 
@@ -307,12 +413,12 @@ TEST_F(LabImportInMainWindow, AChangedCodeTieIsCarriedOverToTheImportedSamplesMa
     type(window, "Inplace", QStringLiteral("bake"), true);
     dialogs->answer(DialogButton::Yes);
     trigger(window, "DataSetPost1");
-    const QString bake = zv::test::StoredTabId(demo->path(), "D", "BAKE");
-    EXPECT_EQ(records("NMKK50", "FRAID", QStringLiteral("    301")).at(0).at("TILID"), bake);
+    const QString bake = tabIdOf("D", "BAKE");
+    EXPECT_EQ(records("NMKK50", "FRAID", QStringLiteral("    301")).at(0).value(QStringLiteral("TILID")), bake);
     const auto moved = records("NMK24", "ORG_MATID", QStringLiteral("    301"));
     ASSERT_FALSE(moved.empty());
     for (const Stored& s : moved)
-        EXPECT_EQ(s.at("MATERIALE"), bake);
+        EXPECT_EQ(s.value(QStringLiteral("MATERIALE")), bake);
     EXPECT_EQ(dialogs->texts().value(1), QString::number(moved.size()) + QStringLiteral(" poster er oppdatert!"));
 }
 
