@@ -351,6 +351,36 @@ TEST_F(LabImportInMainWindow, AnotherLaboratorysFileIsTiedInTheMappingDialogsAsT
     EXPECT_TRUE(QFile::exists(zip));
 }
 
+// "&Avbryt og lukk" in a mapping dialog stops the whole import once the user
+// confirms it: nothing of the file is stored, and the user is told why.
+TEST_F(LabImportInMainWindow, AvbrytOgLukkInTheCodeDialogStopsTheImport)
+{
+    zv::test::DemoFolder lab(path(QStringLiteral("lab")));
+    ASSERT_TRUE(lab.ok());
+    setText(lab.path(), "NMK50", "NMK50", QStringLiteral("DDV    "), "TEKST", QStringLiteral("Vann fra ledningsnett"));
+    const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
+    const QString zip = exchangeFile(lab.path(), QStringLiteral("VLAB"), yy + QStringLiteral("/108"));
+    SetLabFileChooser([&](QWidget*) { return zip; });
+    SetShowHTMLRunner([](TfrmHTML&) { return 0; });
+    WhenShown codeDialog(QStringLiteral("frmTilordneTabell"), [&](QWidget* w) {
+        dialogs->answer(DialogButton::Yes);   // "Er du sikker på at du vil avbryte importen?"
+        QTest::mouseClick(windowOf<QPushButton>(w, "btnAvbryt"), Qt::LeftButton);
+    });
+    WhenShown adrDialog(QStringLiteral("frmTilordne"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+
+    logIn();
+    auto* list = openList<TfrmBrwTsnLab>("acMhvProver");
+    ASSERT_NE(list, nullptr);
+    trigger(list, "acOpenImport");
+    EXPECT_EQ(codeDialog.shown(), 1);
+    EXPECT_EQ(adrDialog.shown(), 0);
+    const QString texts = dialogs->texts().join(QLatin1Char('|'));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Er du sikker på at du vil avbryte importen?"))) << texts.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Tabeller er ikke korrekt importert!"))) << texts.toStdString();
+    EXPECT_TRUE(records("NMK24", "LABID", QStringLiteral("VLAB")).isEmpty());
+    EXPECT_TRUE(records("NMKK51", "LABID", QStringLiteral("VLAB")).isEmpty());
+}
+
 TEST_F(LabImportInMainWindow, AChangedAddresseeTieIsCarriedOverToTheImportedSamples)
 {
     std::map<QString, QString> othersBefore;   // PRVID -> VIRID of the other laboratory addressee's samples
