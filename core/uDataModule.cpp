@@ -518,8 +518,9 @@ void TdmStandard::NextKeyIn(TableDataSet& dataSet, const QString& fieldNameIn, Q
             tDeleteCheck->setScope(*scopeValue, *scopeValue);
         tDeleteCheck->last();
         const bool empty = tDeleteCheck->isEmpty();
-        const int count = tDeleteCheck->recordCount();
-        if (empty && count != 0)
+        // Counting walks the whole order: only the two checks that need it count.
+        const auto count = [this] { return tDeleteCheck->recordCount(); };
+        if (empty && count() != 0)
             FatalKeyError(QStringLiteral("Kan ikke tilordne ny nøkkel!\rIndeksfeil i ") + table
                           + QStringLiteral(" tag ") + indexName + QStringLiteral("\r")
                           + QStringLiteral("Kan ikke lagre! Start opp på nytt som enbruker for å rette feilen!"));
@@ -551,11 +552,11 @@ void TdmStandard::NextKeyIn(TableDataSet& dataSet, const QString& fieldNameIn, Q
             else
                 throw TZvError(QStringLiteral("'") + last + QStringLiteral("' er ikke et gyldig heltall"));
         }
-        if (!scoped && key.toLongLong() < 2 && count > 1)
+        if (!scoped && key.toLongLong() < 2 && count() > 1)
             throw TZvError(QStringLiteral("Alvorlig feil!\rKunne ikke opprette ny nøkkel til ") + table
                            + QStringLiteral("!") + QStringLiteral("\r") + QStringLiteral("Siste nøkkeverdi: ") + value
                            + QStringLiteral(" LastKey-> ") + key + QStringLiteral(" Count: ")
-                           + QString::number(count));
+                           + QString::number(count()));
         // Journal numbers are stored with leading zeros and ordered under the
         // four-digit year they count in.
         const bool journalNumber = file.fileName().toUpper() == QStringLiteral("NMK01.DBF")

@@ -6,12 +6,15 @@
 #include "zvBrwProver.h"
 #include "zvBrwTsnLab.h"
 #include "zvBrwTsnLabAnalyser.h"
+#include "zvBrwTsnLabTilordne.h"
 #include "zvEdtAnalyseTab.h"
 #include "zvEdtLabSerie.h"
 #include "zvEdtOrdre.h"
 #include "zvEdtProver.h"
 #include "zvEdtTsnLab.h"
 #include "zvEdtTsnLabAnalyser.h"
+#include "zvEdtTsnLabTilordne.h"
+#include "LabDataImport.h"
 
 #include "framework/FormClassRegistry.h"
 #include "framework/RecordWindowRegistry.h"
@@ -45,6 +48,13 @@ void InstallLaboratoryWindows()
     RegisterFormClass(QStringLiteral("TfrmBrwProver"), FormClass<TfrmBrwProver>());
     RegisterEditForm<TfrmEdtLabSerie>(QStringLiteral("TfrmEdtLabSerie"));
     RegisterEditForm<TfrmEdtProver>(QStringLiteral("TfrmEdtProver"));
+    // The laboratory import: the main window's "&Les inn labdata" and the
+    // map registers of its ties.
+    RegisterAreaAction(QStringLiteral("acLabImport"), [](QWidget* main) { ImportLabData(main); });
+    RegisterFormClass(QStringLiteral("TfrmBrwTsnLabTilordne"), FormClass<TfrmBrwTsnLabTilordne>());
+    RegisterFormClass(QStringLiteral("TfrmBrwTsnLabTilordneTab"), FormClass<TfrmBrwTsnLabTilordneTab>());
+    RegisterEditForm<TfrmEdtTsnLabTilordne>(QStringLiteral("TfrmEdtTsnLabTilordne"));
+    RegisterEditForm<TfrmEdtTsnLabTilordneTab>(QStringLiteral("TfrmEdtTsnLabTilordneTab"));
 }
 
 void SetLabSettingsOpener(TLabSettingsOpener opener)

@@ -1,6 +1,7 @@
 #include "zvBrwTsnLab.h"
 
 #include "LabCodeLookups.h"
+#include "LabDataImport.h"
 #include "LabGridMarks.h"
 #include "Laboratory.h"
 #include "LabListFields.h"
@@ -212,7 +213,19 @@ void TfrmBrwTsnLab::CreateDataMenu()
     connect(acMySamples, &QAction::toggled, this, [this](bool on) { ShowMySamples(on); });
     connect(acOverwrite, &QAction::triggered, this, [this] { UnlockForImport(); });
     connect(acVurd, &QAction::toggled, this, [this](bool on) { ToggleAssessment(on); });
-    connect(acOpenImport, &QAction::triggered, this, [this] { ShowWindowClass(QStringLiteral("TfrmLabImport"), this); });
+    connect(acOpenImport, &QAction::triggered, this, [this] { OpenImportFile(); });
+}
+
+// A laboratory's exchange file chosen by the user, imported; the list shows
+// what came.
+void TfrmBrwTsnLab::OpenImportFile()
+{
+    OpenLabDataFile(this);
+    if (TableDataSet* t = ListTable(); t && t->active()) {
+        t->refresh();
+        gridModel->rebuild();
+    }
+    FollowRow();
 }
 
 // The EU codes of the material codes, set in their window; the list shows

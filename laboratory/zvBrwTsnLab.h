@@ -49,6 +49,7 @@ public:
     void UnlockForImport();             // "Lås opp"
     void ToggleAssessment(bool on);     // "&Vurdering"
     void ConvertEuCodes();              // "&Konverter EUKODER"
+    void OpenImportFile();              // "Å&pne labdatafil"
     // The assessment of the current sample given to the marked samples
     // (mode 1) or to its whole series (mode 8).
     void UpdateAssessment(int mode);

@@ -2,6 +2,7 @@
 
 #include "zvmain.h"
 
+#include "laboratory/LabDataImport.h"
 #include "registers/AdrListFilters.h"
 #include "registers/zvBrowseAdrMain.h"
 
@@ -66,6 +67,7 @@ const TAreaActionDef kActions[] = {
     {"acSvarbrev", "Overføring av besvarte", "vsLab", 0, "Generer svarbrev", {akLab, rtSystem}},
     {"abArbList", "Arbeidslister", "vsLab", 0, "", {akLab, rtRead}},
     {"Brukerbehandling1", "&Brukerbehandling", "", 0, "", {akSystem, rtSystem}},
+    {"acLabImport", "&Les inn labdata", "", 0, "", {akMhv, rtStatus, TAreaVisibility::LabData}},
 };
 
 // The list windows of later parts that an action opens docked: the class,
@@ -158,6 +160,7 @@ TAreaEnvironment TAreaEnvironment::Current()
     env.reportTable = !DataPath.isEmpty() && !Folders::findFile(DataPath, QStringLiteral("nmksql.dbf")).isEmpty();
     env.mailServer = !ProgramBeside(kMailServer).isEmpty();
     env.reportProgram = !ProgramBeside(kReportProgram).isEmpty();
+    env.labData = LabDataWaiting();
     return env;
 }
 
@@ -181,6 +184,9 @@ bool AreaActionVisible(const TAreaVisibility& rule, const TSecClass& user, const
         break;
     case TAreaVisibility::ReportProgram:
         if (!env.reportProgram) return false;
+        break;
+    case TAreaVisibility::LabData:
+        if (!env.labData) return false;
         break;
     case TAreaVisibility::Rights: break;
     }
@@ -242,6 +248,8 @@ void TAreaActions::CreateMenuEntries()
     reports->addAction(actions_.value(QStringLiteral("acEkovRapp")));
     // After "&Skriv ut", which the docked list's print takes over.
     main_.Fil1->insertMenu(main_.Skriveroppsett1, reports);
+    const QList<QAction*> tools = main_.Verkty1->actions();
+    main_.Verkty1->insertAction(tools.value(tools.indexOf(main_.Brukerbehandling1) + 1), Action(QStringLiteral("acLabImport")));
     connect(main_.Fil1, &QMenu::aboutToShow, this, [this] { UpdateVisibility(); });
     connect(main_.Verkty1, &QMenu::aboutToShow, this, [this] { UpdateVisibility(); });
 }

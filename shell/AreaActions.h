@@ -35,6 +35,7 @@ struct TAreaVisibility {
         ReportTable,     // "nmksql.dbf" in the data folder too
         MailServer,      // the mail-server program next to the program
         ReportProgram,   // the report program next to the program
+        LabData,         // a laboratory exchange file waiting in the LABDAT folder
         Never,           // no such action
     };
     TKind area = akSystem;
@@ -47,6 +48,7 @@ struct TAreaEnvironment {
     bool reportTable = false;
     bool mailServer = false;
     bool reportProgram = false;
+    bool labData = false;
 
     // The data folder's and the program folder's files.
     static TAreaEnvironment Current();

@@ -5,7 +5,8 @@
 // password of its own (the shared setting MASTER), the reports get their layouts and a small made-up practice
 // to print (DemoReports.h), the post journal gets cases and cards
 // (DemoArchive.h) and the document folder its letter templates
-// (DemoLetterTemplates.h), the inspections theirs (DemoMhv.h), the addressee
+// (DemoLetterTemplates.h), the inspections theirs (DemoMhv.h), the laboratory
+// import its ties and a waiting exchange file (DemoLabImport.h), the addressee
 // register a few dozen addressees of each kind with the office's inspection
 // and laboratory parts switched on (DemoAddressees.h), and ekovdata.ini next
 // to the program points at the folder.
@@ -22,6 +23,7 @@
 #include "DemoArchive.h"
 #include "DemoMhv.h"
 #include "DemoLaboratory.h"
+#include "DemoLabImport.h"
 #include "DemoLabOrders.h"
 #include "DemoLetterTemplates.h"
 #include "DemoSeries.h"
@@ -322,6 +324,7 @@ int main(int argc, char** argv)
             demo::AddLabOrderDemo(folder, NextTabId(folder));
             demo::AddSeriesDemo(folder, NextTabId(folder));
             AddOfficeSettings(folder);
+            demo::AddLabImportDemo(folder, NextTabId(folder));
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);
             Say(QStringLiteral("Hovedpassord for dataområdet (sammen med en gyldig brukerkode): ") + master);

@@ -2,6 +2,7 @@
 #include "core/zvTableConst.h"
 
 #include "office/TextDocument.h"
+#include "office/ZipPackage.h"
 #include "sys/IniFile.h"
 #include "sys/Registry.h"
 #include "sys/testing/PrivateEnvironment.h"
@@ -123,14 +124,16 @@ TEST(mkdemo, MakesAFolderForAFirstStart)
     // laboratory parts switched on, the customers that receive the samples
     // of inspections and of the food inspection, the limit values in use,
     // what a new laboratory series is (routine, a simple sample) and who
-    // takes its samples, and the document folder, inside the data folder.
+    // takes its samples, and the document folder and the folder of the
+    // laboratory's exchange files, inside the data folder.
     std::vector<std::string> settings;
     for (bool ok = nmk50->first(); ok; ok = nmk50->next())
         if (nmk50->record().fieldValue(s.find("T")).str == "*")
             settings.push_back(nmk50->record().fieldValue(s.find("KODE")).str + "="
                                + nmk50->record().fieldValue(s.find("TEKST")).str.substr(0, 4));
     EXPECT_EQ(settings, (std::vector<std::string>{"FYLKEN=33  ", "GJELDE=R   ", "GRENSE=J   ", "IDENT =3305",
-                                                  "KONNAV=Ring", "KONTOR=9000", "LABKUN=1001",
+                                                  "KONNAV=Ring", "KONTOR=9000",
+                                                  "LABDAT=" + data.left(4).toStdString(), "LABKUN=1001",
                                                   "MASTER=" + master.captured(1).left(4).toStdString(),
                                                   "MHVKUN=9000", "PROSED=E   ", "PROVET=KBH ",
                                                   "TEKSTR=" + data.left(4).toStdString(), "USELAB=J   ",
@@ -701,4 +704,52 @@ TEST(mkdemo, FillsTheLaboratoryOrdersSetUpsAndEuCodesConsistently)
     const QByteArray html = page.readAll();
     for (const char* name : {"oppdrag", "leverand", "ordrenr", "saksbeh", "merket", "merknader", "type"})
         EXPECT_TRUE(html.contains(QByteArray("&lt;%=") + name + "%&gt;")) << name;
+}
+
+// The outside laboratory's ties point at addressees and codes of ours, one
+// tie for each of the laboratory's ids, and an exchange file of the office's
+// own laboratory waits in the folder of the setting LABDAT with the tables
+// an import reads and no index of its own.
+TEST(mkdemo, TiesTheOutsideLaboratoryAndLeavesAnExchangeFileWaiting)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    zv::testing::bindUpThroughRegistration();
+    std::set<std::string> virids, codeIds;
+    for (const auto& r : Rows(demo.path(), "NMKADR", {"VIRID"}))
+        virids.insert(r[0]);
+    std::string labdat;
+    for (const auto& r : Rows(demo.path(), "NMK50", {"T", "TABID", "KODE", "MERKNAD"})) {
+        codeIds.insert(r[0] + r[1]);
+        if (r[0] == "*" && r[2] == "LABDAT")
+            labdat = r[3];
+    }
+    std::set<std::string> fromIds;
+    int addresseeTies = 0, codeTies = 0;
+    for (const auto& r : Rows(demo.path(), "NMKK51", {"LABID", "FRAID", "TILID"})) {
+        EXPECT_TRUE(virids.count(r[2])) << r[1];
+        EXPECT_TRUE(fromIds.insert("A" + r[0] + r[1]).second) << "one tie for " << r[1];
+        ++addresseeTies;
+    }
+    for (const auto& r : Rows(demo.path(), "NMKK50", {"LABID", "FRAID", "TILID", "T"})) {
+        EXPECT_TRUE(codeIds.count(r[3] + r[2])) << r[1] << " ties to a code of its kind";
+        EXPECT_TRUE(fromIds.insert("K" + r[0] + r[1]).second) << "one tie for " << r[1];
+        ++codeTies;
+    }
+    EXPECT_GE(addresseeTies, 5);
+    EXPECT_GE(codeTies, 5);
+
+    EXPECT_TRUE(QString::fromStdString(labdat).trimmed().endsWith(QStringLiteral("/Labdata/")));
+    const auto zip = zv::office::ZipPackage::read(demo.filePath(QStringLiteral("Labdata/ZOR_DATA.001")));
+    QStringList names = zip.names();
+    names.sort();
+    const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
+    for (const QString& table : {QStringLiteral("zorlab.dbf"), QStringLiteral("zorjr.dbf"), QStringLiteral("zorjr.fpt"),
+                                 QStringLiteral("ZOR20") + yy + QStringLiteral(".DBF"), QStringLiteral("zor50.dbf"),
+                                 QStringLiteral("zor51.dbf"), QStringLiteral("zor60.dbf")})
+        EXPECT_TRUE(names.contains(table)) << table.toStdString() << " in " << names.join(' ').toStdString();
+    for (const QString& name : names)
+        EXPECT_FALSE(name.endsWith(QStringLiteral(".cdx"), Qt::CaseInsensitive)) << name.toStdString();
 }

@@ -84,6 +84,9 @@ TEST(AreaVisibility, EachActionNeedsItsRightAndWhatItReadsBesides)
         {"abArbList", akLab, rtRead, none, true},
         {"Brukerbehandling1", akSystem, 0x1F, all, false},           // a user must not give himself rights
         {"Brukerbehandling1", akSystem, rtSystem, none, true},
+        {"acLabImport", akMhv, rtRead | rtStatus, {false, false, false, true}, true},   // exchange files wait
+        {"acLabImport", akMhv, rtRead | rtStatus, all, false},                         // none wait
+        {"acLabImport", akMhv, 0x0F, {true, true, true, true}, false},                 // no status right
         {"acUkjent", akSystem, 0xFF, all, false},
     };
     for (const Case& c : cases) {
