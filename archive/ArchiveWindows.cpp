@@ -1,8 +1,11 @@
 #include "ArchiveWindows.h"
 
+#include "DocumentMerge.h"
 #include "zvBrowseArkiv.h"
 #include "zvBrwArkivMain.h"
+#include "zvBrwKopier.h"
 #include "zvBrwSak.h"
+#include "zvBrwVedlegg.h"
 #include "zvEdtArkiv.h"
 #include "zvEdtSak.h"
 
@@ -16,4 +19,8 @@ void InstallArchiveWindows()
     RegisterFormClass(QStringLiteral("TfrmBrwArkivMain"), FormClass<TfrmBrwArkivMain>());
     RegisterFormClass(QStringLiteral("TfrmBrwArkiv"), FormClass<TfrmBrwArkiv>());
     RegisterFormClass(QStringLiteral("TfrmBrwSak"), FormClass<TfrmBrwSak>());
+    // The lists on the card window's tabs.
+    RegisterFormClass(QStringLiteral("TfrmBrwVedlegg"), FormClass<TfrmBrwVedlegg>());
+    RegisterFormClass(QStringLiteral("TfrmBrwKopier"), FormClass<TfrmBrwKopier>());
+    InstallDocumentMerge();
 }
