@@ -315,7 +315,9 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool HostRecordIsBeingEdited() const;
     int SelectedRowCount() const;
+    void GiveKeysToInnerList(QWidget* focus);
 
+    QMetaObject::Connection focusConnection_;
     bool isChildGrid_ = false;
     bool speedEditing_ = false;
     bool cancellingInsert_ = false;

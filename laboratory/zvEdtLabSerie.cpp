@@ -673,9 +673,9 @@ void TfrmEdtLabSerie::PrintWorkSheet()
 
 void TfrmEdtLabSerie::PrintReplyLetter()
 {
-    const QByteArray pdf =
-        PrintSvarbrev(DataPath, QStringLiteral("SvarbrevI"), Text("PK_SERIE"), false, 2, QStringLiteral("Svarbrev"));
-    // "F&il" hands the letter back: it is saved where the user says.
+    const QByteArray pdf = PrintSvarbrev(DataPath, QStringLiteral("SvarbrevI"), Text("PK_SERIE"), false, 2,
+                                         QStringLiteral("Svarbrev"), false);
+    // "F&il" hands the letter back: it is saved where the user says, under the series' name.
     if (!pdf.isEmpty())
         SavePrintedPdf(pdf, QStringLiteral("Svarbrev ") + QString(CaptionText()).replace(QLatin1Char('/'), QLatin1Char('-')));
 }

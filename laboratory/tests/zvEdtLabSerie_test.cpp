@@ -23,6 +23,7 @@
 #include "framework/uPrintDlg.h"
 
 #include "db/TableDataSet.h"
+#include "report/PdfFile.h"
 
 #include <QAction>
 #include <QFile>
@@ -50,7 +51,7 @@ protected:
     void TearDown() override
     {
         SetPrintDialogRunner({});
-        SetPrintFileChooser({});
+        zv::report::SetPdfFileChooser({});
         host.reset();
         SeriesTest::TearDown();
     }
@@ -322,7 +323,7 @@ TEST_F(SeriesWindows, TheReplyLetterIsPrintedAndSavedAsPdf)
     });
     const QString file = path(QStringLiteral("svarbrev.pdf"));
     QString suggested;
-    SetPrintFileChooser([&](const QString& name) {
+    zv::report::SetPdfFileChooser([&](const QString& name) {
         suggested = name;
         return file;
     });
