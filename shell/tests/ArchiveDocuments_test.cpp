@@ -5,7 +5,7 @@
 // addressees merged, mailed and logged, the letter of a card and the
 // document of an inspection merged through the merge window, the hand-over
 // of a card to an inspection, and the deleting of inspection documents.
-#include "DemoMainWindow.h"
+#include "DemoProgram.h"
 #include "WhenShown.h"
 
 #include "archive/ArchiveDocuments.h"
@@ -17,6 +17,7 @@
 #include "archive/zvEdtKopier.h"
 #include "core/ArchiveDocumentPath.h"
 #include "core/zvDmLookup.h"
+#include "core/zvTableConst.h"
 #include "registers/frmBrwMhvMain.h"
 #include "registers/frmEdtMhvMain.h"
 #include "registers/zvBrowseAdrMain.h"
@@ -66,11 +67,11 @@ private:
     TScopedArchiveDocuments scope_{*this};
 };
 
-class ArchiveDocs : public zv::test::DemoMainWindow {
+class ArchiveDocs : public zv::test::DemoProgram {
 protected:
     void SetUp() override
     {
-        DemoMainWindow::SetUp();
+        DemoProgram::SetUp();
         // The addressee list writes the recipient file through the table-check library.
         ASSERT_TRUE(LoadCheckDll(QStringLiteral(ZV_BIN_DIR "/zvcheck")));
     }
@@ -83,6 +84,69 @@ protected:
         DocPath = demo->filePath(QStringLiteral("Dokumenter"));
         LocalPath = path(QStringLiteral("local"));
         return m;
+    }
+
+    // The list an outlook item opens in the main window's list panel.
+    template <class List>
+    List* openList(const char* action)
+    {
+        click(action);
+        return shownList<List>();
+    }
+
+    // The row of the list whose field holds the value as stored, with its
+    // sub-lists on it (as they are once the user pauses there).
+    static void goToRow(TfrmBrowse& list, const char* field, const QString& value)
+    {
+        goTo(&list, field, value);
+        list.FollowCurrentRow();
+    }
+
+    // An action of a window, triggered as its menu item or shortcut does.
+    static void trigger(QWidget* window, const char* action)
+    {
+        auto* a = window->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(a, nullptr) << action;
+        ASSERT_TRUE(a->isEnabled()) << action;
+        a->trigger();
+    }
+
+    // The record window a list opened (by a double click, Return or
+    // "&Opprett"), active.
+    template <class Form>
+    static Form* recordWindow(TfrmBrowse& list)
+    {
+        auto* form = qobject_cast<Form*>(list.EditForm.data());
+        EXPECT_NE(form, nullptr);
+        if (form) {
+            EXPECT_TRUE(zv::test::Activate(form));
+        }
+        return form;
+    }
+
+    static void type(QWidget* window, const char* name, const QString& text) { typeInto(window, name, text); }
+    static void clickTab(QTabWidget* pages, const QString& caption) { zv::test::ClickTab(pages, caption); }
+
+    // One record of a table file as it is stored now, found by a field's value.
+    struct FoundRecord {
+        std::unique_ptr<zv::db::TableDataSet> table;
+        bool found = false;
+        QString text(const char* field) const
+        {
+            const zv::db::Field& f = table->field(QString::fromLatin1(field));
+            if (f.type() == zv::db::FieldType::Date) return f.asDate().toString(Qt::ISODate);
+            return f.asString();
+        }
+    };
+    FoundRecord record(const char* table, const char* field, const QString& value) const
+    {
+        FoundRecord r;
+        r.table = std::make_unique<zv::db::TableDataSet>();
+        r.table->setDatabaseName(demo->path());
+        r.table->setTableName(QString::fromLatin1(table) + QStringLiteral(".DBF"));
+        r.table->open();
+        r.found = r.table->locate({QString::fromLatin1(field)}, {value});
+        return r;
     }
 
     // The card window on the journal's card with this title.
@@ -302,7 +366,7 @@ TEST_F(ArchiveDocs, ACopyRecipientTypedByCodeIsStoredByTheAddresseesId)
     const auto rows = storedRows("NMKKOPI", "JRNLNR", key.mid(2));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at(q("AAR")), key.left(2));
-    EXPECT_EQ(rows[0].at(q("VIRID")), stored("NMKADR", "REKV", q("100108")).text("VIRID"));
+    EXPECT_EQ(rows[0].at(q("VIRID")), record("NMKADR", "REKV", q("100108")).text("VIRID"));
     form->close();
     list->ListTable()->refresh();
     ASSERT_EQ(list->Model()->rowCount(), 1);
@@ -352,8 +416,8 @@ TEST_F(ArchiveDocs, ACircularToThreeAddresseesIsMergedMailedAndLogged)
     for (const char* code : codes) {
         goToRow(*addressees, "REKV", q(code));
         addressees->Model()->setMarked(addressees->Model()->currentRow(), true);
-        names << stored("NMKADR", "REKV", q(code)).text("NAVN").trimmed();
-        mails << stored("NMKADR", "REKV", q(code)).text("EPOST").trimmed();
+        names << record("NMKADR", "REKV", q(code)).text("NAVN").trimmed();
+        mails << record("NMKADR", "REKV", q(code)).text("EPOST").trimmed();
     }
     trigger(addressees, "acSekundDok");
     EXPECT_EQ(dialogs->texts(), QStringList{q("Laget sekundærfil med 3 poster!")});
@@ -492,7 +556,7 @@ protected:
     {
         auto* list = openList<TfrmBrwMhvMain>("acBefaring");
         if (!list) return nullptr;
-        goToRow(*list, "VIRID", stored("NMKADR", "REKV", q(rekv)).text("VIRID"));
+        goToRow(*list, "VIRID", record("NMKADR", "REKV", q(rekv)).text("VIRID"));
         list->OpenRow();
         return recordWindow<TfrmEdtMhvMain>(*list);
     }
@@ -695,7 +759,7 @@ TEST_F(InspectionDocs, DeletingAnInspectionDocumentAnswersFirstThenTheCardTheFil
     ASSERT_NE(documents, nullptr);
     ASSERT_EQ(documents->Model()->rowCount(), 1);
     const QString jrnlnr = documents->ListTable()->field(q("JRNLNR")).asString();
-    const auto card = stored("NMK01", "JRNLNR", jrnlnr);
+    const auto card = record("NMK01", "JRNLNR", jrnlnr);
     const QString file = ArchiveDocumentPath(DocPath, card.text("AAR"), jrnlnr,
                                              QDate::fromString(card.text("REGDATO"), Qt::ISODate));
     ASSERT_TRUE(QFile::exists(file));
@@ -706,14 +770,14 @@ TEST_F(InspectionDocs, DeletingAnInspectionDocumentAnswersFirstThenTheCardTheFil
                                              q("Kan bare slette det siste arkivkortet. Vil du merke kortet som Makulert?!")}));
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_EQ(storedRows("NMKMHR", "JRNLNR", jrnlnr).size(), 1u);
-    EXPECT_EQ(stored("NMK01", "JRNLNR", jrnlnr).text("OVERSKRIFT").trimmed(), q("Tilsynsrapport etter befaring"));
+    EXPECT_EQ(record("NMK01", "JRNLNR", jrnlnr).text("OVERSKRIFT").trimmed(), q("Tilsynsrapport etter befaring"));
 
     dialogs->clear();
     dialogs->answer(DialogButton::Yes).answer(DialogButton::Yes);
     trigger(documents, "DataSetDelete1");
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_TRUE(storedRows("NMKMHR", "JRNLNR", jrnlnr).empty());
-    const auto voided = stored("NMK01", "JRNLNR", jrnlnr);
+    const auto voided = record("NMK01", "JRNLNR", jrnlnr);
     EXPECT_EQ(voided.text("OVERSKRIFT").trimmed(),
               q("****** Makulert ") + zv::sys::Clock::current().today().toString(q("dd.MM.yyyy")) + q(" av ADM ******"));
     EXPECT_TRUE(voided.table->field(q("MERKNAD")).asString().endsWith(q("Original overskrift: Tilsynsrapport etter befaring")));
@@ -728,7 +792,7 @@ TEST_F(InspectionDocs, DeletingAnInspectionDocumentAnswersFirstThenTheCardTheFil
     documents = inspection->Tabs()->List(q("Dokumenter"));
     ASSERT_NE(documents, nullptr);
     const QString last = documents->ListTable()->field(q("JRNLNR")).asString();
-    const auto lastCard = stored("NMK01", "JRNLNR", last);
+    const auto lastCard = record("NMK01", "JRNLNR", last);
     const QString lastFile = ArchiveDocumentPath(DocPath, lastCard.text("AAR"), last,
                                                  QDate::fromString(lastCard.text("REGDATO"), Qt::ISODate));
     const QString lock = QFileInfo(lastFile).absolutePath() + q("/.~lock.") + QFileInfo(lastFile).fileName() + q("#");
@@ -738,7 +802,7 @@ TEST_F(InspectionDocs, DeletingAnInspectionDocumentAnswersFirstThenTheCardTheFil
     EXPECT_EQ(dialogs->texts().last(),
               q("Dokumentet er ferdig behandlet. Vil du gå til Arkivdelen for å endre status, og slette dokumentet?"));
     EXPECT_TRUE(QFile::exists(lastFile));
-    EXPECT_TRUE(stored("NMK01", "JRNLNR", last).found);
+    EXPECT_TRUE(record("NMK01", "JRNLNR", last).found);
 
     QFile::remove(lock);
     dialogs->clear();
@@ -746,7 +810,7 @@ TEST_F(InspectionDocs, DeletingAnInspectionDocumentAnswersFirstThenTheCardTheFil
     trigger(documents, "DataSetDelete1");
     EXPECT_EQ(dialogs->texts().last(), q("Vil du slette arkivkortet også?"));
     EXPECT_FALSE(QFile::exists(lastFile));
-    EXPECT_FALSE(stored("NMK01", "JRNLNR", last).found);
+    EXPECT_FALSE(record("NMK01", "JRNLNR", last).found);
     EXPECT_TRUE(storedRows("NMKMHR", "JRNLNR", last).empty());
     inspection->close();
 }
