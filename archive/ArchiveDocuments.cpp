@@ -69,6 +69,12 @@ bool TArchiveDocuments::CardFunction(const QString&, const QString&)
     return NotAvailable();
 }
 
+QStringList TArchiveDocuments::ScanAttachments(QWidget*)
+{
+    NotAvailable();
+    return {};
+}
+
 namespace {
 
 TArchiveCardMerge& CardMergeSlot()

@@ -48,6 +48,10 @@ public:
                                   const QString& body);
     // The card's PDF, scanning and mail functions.
     virtual bool CardFunction(const QString& name, const QString& path);
+    // Pages scanned for the attachments of a card, as files in the local
+    // work folder that the card takes into its attachment archive; empty
+    // when nothing was scanned.
+    virtual QStringList ScanAttachments(QWidget* owner);
 
 protected:
     // The answer of a function that is not there yet: "Ikke tilgjengelig

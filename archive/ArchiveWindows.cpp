@@ -1,9 +1,12 @@
 #include "ArchiveWindows.h"
 
+#include "DocumentMerge.h"
 #include "zvBrowseArkiv.h"
 #include "zvBrwArkivMain.h"
 #include "zvBrwPostListe.h"
+#include "zvBrwKopier.h"
 #include "zvBrwSak.h"
+#include "zvBrwVedlegg.h"
 #include "zvEdtArkiv.h"
 #include "zvEdtSak.h"
 
@@ -18,4 +21,8 @@ void InstallArchiveWindows()
     RegisterFormClass(QStringLiteral("TfrmBrwArkiv"), FormClass<TfrmBrwArkiv>());
     RegisterFormClass(QStringLiteral("TfrmBrwSak"), FormClass<TfrmBrwSak>());
     InstallPostList();
+    // The lists on the card window's tabs.
+    RegisterFormClass(QStringLiteral("TfrmBrwVedlegg"), FormClass<TfrmBrwVedlegg>());
+    RegisterFormClass(QStringLiteral("TfrmBrwKopier"), FormClass<TfrmBrwKopier>());
+    InstallDocumentMerge();
 }

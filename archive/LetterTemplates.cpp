@@ -63,6 +63,14 @@ QString DecisionTemplatePath(const QString& inspectionTemplate)
     return info.dir().filePath(name);
 }
 
+QString DecisionTemplateOf(const QString& docPath, const QString& kode, bool nynorsk)
+{
+    const QString code = kode.trimmed();
+    if (code.size() < 2 || code.at(0).toUpper() != QLatin1Char('H'))
+        return {};
+    return TemplatePath(docPath, QLatin1Char('S') + code.mid(1), QLatin1Char('H'), nynorsk);
+}
+
 QString CodeLetterForKind(QChar kind)
 {
     if (kind == QLatin1Char('B'))

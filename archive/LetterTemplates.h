@@ -29,9 +29,13 @@ QString TemplatePath(const QString& docPath, const QString& kode, QChar kind, bo
 QString ExistingFile(const QString& path);
 // The bokmål template a nynorsk path belongs to ("brev3n.DOT" -> "brev3.DOT").
 QString BokmalPath(const QString& nynorskPath);
-// The decision template that belongs to an inspection template
-// ("brevH1.DOT" -> "brevS1.DOT").
+// The decision template that belongs to an inspection template file
+// ("brevH1.DOT" -> "brevS1.DOT", in the same folder).
 QString DecisionTemplatePath(const QString& inspectionTemplate);
+// The decision template of the inspection template record `kode` ("H1"
+// gives the record "S1" and its file brevS1.DOT, or brevS1n.DOT); empty for
+// a code that is not an inspection template's.
+QString DecisionTemplateOf(const QString& docPath, const QString& kode, bool nynorsk);
 
 // The first letter of the codes the chooser lists for a kind: 'B' "N", 'H'
 // "H", any other "U".

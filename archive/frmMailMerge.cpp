@@ -140,7 +140,14 @@ QString TfrmMailMerge::TemplatePath() const
 void TfrmMailMerge::DataChange()
 {
     TemplateFile = TemplatePath();
+    zv::db::TableDataSet& t = *dm_->tNMK50;
+    TemplateCode = t.active() && !t.isEmpty() ? t.field(QStringLiteral("KODE")).asString().trimmed() : QString();
     StatusBar1->showMessage(TemplateFile);
+}
+
+bool TfrmMailMerge::Nynorsk() const
+{
+    return cbLang->isChecked();
 }
 
 QString TfrmMailMerge::StatusText() const
@@ -156,6 +163,7 @@ void TfrmMailMerge::FromFileClick()
     if (file.isEmpty())
         return;
     TemplateFile = file;
+    TemplateCode.clear();
     StatusBar1->showMessage(TemplateFile);
     btnOk->click();
 }

@@ -41,6 +41,11 @@ public:
 
     QChar TemplateKind = QLatin1Char('A');
     QString TemplateFile;
+    // The code of the template record TemplateFile belongs to; empty for a
+    // file chosen with "Fra fil..".
+    QString TemplateCode;
+    // Whether the nynorsk version is chosen.
+    bool Nynorsk() const;
 
     void SetTemplateKind(QChar kind);
     // The template file of the current record (empty without one).

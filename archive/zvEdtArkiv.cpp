@@ -5,6 +5,7 @@
 #include "ArchiveLookups.h"
 #include "ArchiveModules.h"
 #include "ArchiveSettings.h"
+#include "CardAttachments.h"
 #include "zvKkoderFrame.h"
 #include "zvSakDlgAdo.h"
 #include "zvdmEdtArkiv.h"
@@ -141,7 +142,12 @@ TfrmEdtArkiv::TfrmEdtArkiv(QWidget* owner) : TfrmEdit(owner)
     OnDataChange();
 }
 
-TfrmEdtArkiv::~TfrmEdtArkiv() = default;
+TfrmEdtArkiv::~TfrmEdtArkiv()
+{
+    // What was unpacked to be shown goes with the window.
+    CardAttachments::ClearExtractionFolder();
+    DropEmptyArchive();
+}
 
 TdmEdtArkiv* TfrmEdtArkiv::Module() const
 {
@@ -181,15 +187,7 @@ void TfrmEdtArkiv::BuildPages()
     new zv::db::PlainTextBinder(mmMerknad, dsoEdit, QStringLiteral("MERKNAD"));
     memoLayout->addWidget(mmMerknad);
     PageControl1->addTab(tsMerknad, kMemoPage);
-    // Attachments, copies and circular letters have pages of their own.
-    for (const char* caption : {"Vedlegg", "Kopi til...", "Rundskriv", "Rundskriv - Mail"}) {
-        auto* page = new QWidget(PageControl1);
-        auto* l = new QVBoxLayout(page);
-        auto* text = new QLabel(QStringLiteral("Ikke tilgjengelig ennå"), page);
-        text->setAlignment(Qt::AlignCenter);
-        l->addWidget(text);
-        PageControl1->addTab(page, QString::fromUtf8(caption));
-    }
+    BuildLinkPages();
     PageControl1->tabBar()->installEventFilter(this);
 }
 
@@ -448,8 +446,11 @@ void TfrmEdtArkiv::BuildActions()
     connect(acSak, &QAction::triggered, this, [this] { ChooseCase(); });
     connect(bSak, &QPushButton::clicked, acSak, &QAction::trigger);
     connect(acMakuler, &QAction::triggered, this, [this] { VoidCard(); });
-    connect(acTilMhv, &QAction::triggered, this,
-            [this] { TArchiveDocuments::current().CardFunction(QStringLiteral("Til MHV"), QString()); });
+    acTilMhv->setToolTip(QStringLiteral("Gå til tilsynsregistreringen"));
+    connect(acTilMhv, &QAction::triggered, this, [this] {
+        if (acTilMhv->text() == QLatin1String("Til MHV"))
+            TilMhv();
+    });
     // A new card may answer the one shown; a copy takes its copy list along.
     disconnect(DataSetInsert1, &QAction::triggered, nullptr, nullptr);
     connect(DataSetInsert1, &QAction::triggered, this, [this] { NewCard(); });
@@ -520,7 +521,14 @@ void TfrmEdtArkiv::BuildDocumentMenu()
     later("Legg til hoveddokument", "Legg til hoveddokument");
     mnuDokument->addAction(acDeleteDoc);
     later("Slett PDF-dokumentet", "Slett PDF");
-    later("&Rundskriv", "Rundskriv");
+    acRundskriv = mnuDokument->addAction(QStringLiteral("&Rundskriv"));
+    acRundskriv->setObjectName(QStringLiteral("acRundskriv"));
+    acRundskriv->setShortcut(QKeySequence(QStringLiteral("Ctrl+F10")));
+    addAction(acRundskriv);
+    connect(acRundskriv, &QAction::triggered, this, [this] { SendCircular(); });
+    acRundskrivMail = mnuDokument->addAction(QStringLiteral("Rundskriv E&post"));
+    acRundskrivMail->setObjectName(QStringLiteral("acRundskrivMail"));
+    connect(acRundskrivMail, &QAction::triggered, this, [this] { SendCircularMail(); });
     menuBar()->addMenu(mnuDokument);
     bDokument = new QToolButton(tbEdit);
     bDokument->setObjectName(QStringLiteral("bDokument"));
@@ -643,6 +651,8 @@ void TfrmEdtArkiv::UpdateDocumentMenu()
     acPrintDoc->setEnabled(exists);
     acDeleteDoc->setEnabled(exists && Text("STATUS") == QLatin1String("U"));
     acMerge->setEnabled(browsing && !companions);
+    UpdateCircularActions();
+    UpdateMhvButton();
 }
 
 // A card that cannot be changed has its controls disabled; they still show
@@ -717,8 +727,12 @@ bool TfrmEdtArkiv::Validate()
 
 bool TfrmEdtArkiv::Save()
 {
+    TableDataSet* card = EditTable();
+    const bool inserted = card && card->state() == DataSetState::Insert;
     if (!TfrmEdit::Save())
         return false;
+    if (inserted)
+        OfferFixedCopies();
     if (GenerateCopies && !CopyVirids.isEmpty()) {
         QString text = QStringLiteral("Arkivkortet er generert med følgende kopi(er).");
         for (const QString& virid : CopyVirids) {
@@ -868,20 +882,8 @@ void TfrmEdtArkiv::ChooseCase()
     TableDataSet* t = EditTable();
     if (!t || !t->active())
         return;
-    TfrmSakDlgAdo picker(this);
-    try {
-        picker.OpenCases();
-    } catch (const std::exception& e) {
-        Dialogs::current().error(QStringLiteral("Kunne ikke åpne saktabellen:\r") + QString::fromUtf8(e.what()));
-        return;
-    }
-    const int result = RunCasePicker ? RunCasePicker(picker) : picker.exec();
-    if (result != QDialog::Accepted)
-        return;
-    const TChosenCase chosen = picker.Chosen();
-    if (chosen.SakNr.isEmpty())
-        return;
-    TakeOverCase(chosen);
+    if (const std::optional<TChosenCase> chosen = PickCase(this, RunCasePicker))
+        TakeOverCase(*chosen);
 }
 
 void TfrmEdtArkiv::TakeOverCase(const TChosenCase& chosen)

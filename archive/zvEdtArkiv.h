@@ -10,6 +10,13 @@
 // has its document; "Sak ( F5 )" files the card in a case chosen in the case
 // picker; "&Makuler arkivkort" voids a card and keeps its title in the
 // remarks. The card's documents are reached through TArchiveDocuments.
+//
+// The card's links (zvEdtArkivLinks.cpp): its attachments (files in the
+// card's attachment archive, listed on "Vedlegg"), its copy recipients
+// ("Kopi til...", with the addressee's fixed copy recipients offered when a
+// new card is first saved), its circular letters ("&Rundskriv" and
+// "Rundskriv E&post", logged on "Rundskriv" and "Rundskriv - Mail"), and the
+// hand-over of an outgoing card to an inspection ("Til MHV").
 #pragma once
 
 #include "framework/uFrmEdit.h"
@@ -27,7 +34,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+class QTreeWidget;
 class TDBVlxComboBox;
+class TfrmBrowse;
 class TDBVlxKalDLG;
 class TdmEdtArkiv;
 class TKKoderFrame;
@@ -80,12 +89,39 @@ public:
     // The status box's choice (the box calls it after the user chose).
     void StatusChanged();
 
+    // ---- attachments, copies, circulars and the hand-over to inspections
+    // Puts the file into the card's attachment archive under its file name
+    // (the document folder made first); `freshen` only replaces an entry of
+    // that name. Throws zv::office::OfficeError when the archive cannot be
+    // read or written.
+    void AddToZip(const QString& fileName, bool freshen);
+    // Adds a file to the card as an attachment: into the archive and a row
+    // with the title the user gives; a file of a name the archive holds
+    // replaces that entry after the user's answer, and no row is added.
+    // True when the archive took the file. `form` owns the questions.
+    bool AddAttachmentFile(QWidget* form, const QString& fileName);
+    // Hands the card to the reference card of the lookup module.
+    void FillRefCard();
+    // "Til MHV".
+    void TilMhv();
+    // "&Rundskriv": the card's letter merged for the recipient file.
+    void SendCircular();
+    // "Rundskriv E&post": the card's letter mailed to the recipient file.
+    void SendCircularMail();
+    // The lists on the tabs "Vedlegg" and "Kopi til..." (null until shown).
+    TfrmBrowse* AttachmentList() const;
+    TfrmBrowse* CopyList() const;
+    // The rows of the tabs "Rundskriv" and "Rundskriv - Mail".
+    QTreeWidget* CircularList() const { return lvRundskriv; }
+    QTreeWidget* CircularMailList() const { return lvRundskrivMail; }
+
     // ---- overrides of the record base
     bool Validate() override;
     bool Save() override;
     bool CanDelete() override;
     void UpdateCaption() override;
     void PrintRecord() override;
+    void UpdateRelations() override;
 
     // Runs the case picker (set by tests; unset: the picker is shown modally).
     std::function<int(TfrmSakDlgAdo&)> RunCasePicker;
@@ -121,6 +157,17 @@ private:
     bool HasAnyDocument();
     void CloseAsHandled();
     QString Text(const char* field) const;
+
+    // zvEdtArkivLinks.cpp
+    void BuildLinkPages();
+    void OnPageChanged(int index);
+    void DockCardList(const QString& className, QWidget* panel, const QString& name, QPointer<TfrmBrowse>& docked);
+    void FillCircularTab(bool mail);
+    void OfferFixedCopies();
+    void UpdateMhvButton();
+    void UpdateCircularActions();
+    void RefreshAttachments();
+    void DropEmptyArchive();
 
     TdmEdtArkiv* dm_ = nullptr;
     QTabWidget* PageControl1 = nullptr;
@@ -167,6 +214,18 @@ private:
     QAction* acMakuler = nullptr;
     QAction* acPrintDoc = nullptr;
     QAction* acTilMhv = nullptr;
+    QAction* acRundskriv = nullptr;
+    QAction* acRundskrivMail = nullptr;
+    QWidget* tsVedlegg = nullptr;
+    QWidget* tsKopier = nullptr;
+    QWidget* tsRundskriv = nullptr;
+    QWidget* tsRundskrivMail = nullptr;
+    QWidget* pnlDok = nullptr;
+    QWidget* pnlKopier = nullptr;
+    QTreeWidget* lvRundskriv = nullptr;
+    QTreeWidget* lvRundskrivMail = nullptr;
+    QPointer<TfrmBrowse> attachments_;
+    QPointer<TfrmBrowse> copies_;
     QList<QAction*> laterActions_;
     int previousState_ = 0;
     bool editable_ = true;

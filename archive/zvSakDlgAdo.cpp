@@ -222,3 +222,21 @@ int TfrmSakDlgAdo::RowCount() const
 {
     return AQ->active() ? AQ->recordCount() : 0;
 }
+
+std::optional<TChosenCase> PickCase(QWidget* owner, const std::function<int(TfrmSakDlgAdo&)>& run)
+{
+    TfrmSakDlgAdo picker(owner);
+    try {
+        picker.OpenCases();
+    } catch (const std::exception& e) {
+        zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke åpne saktabellen:\r") + QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+    const int result = run ? run(picker) : picker.exec();
+    if (result != QDialog::Accepted)
+        return std::nullopt;
+    const TChosenCase chosen = picker.Chosen();
+    if (chosen.SakNr.isEmpty())
+        return std::nullopt;
+    return chosen;
+}

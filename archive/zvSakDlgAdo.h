@@ -12,6 +12,9 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -34,6 +37,13 @@ struct TChosenCase {
     QString KFag;
     QString KTillegg;
 };
+
+class TfrmSakDlgAdo;
+
+// "Sak ( F5 )" of a window: the picker over the cases, run by `run` (unset:
+// shown modally); the case chosen with OK, nothing when cancelled or when
+// the cases cannot be read (the user is told).
+std::optional<TChosenCase> PickCase(QWidget* owner, const std::function<int(TfrmSakDlgAdo&)>& run);
 
 class TfrmSakDlgAdo : public QDialog {
     Q_OBJECT

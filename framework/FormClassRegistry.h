@@ -31,6 +31,11 @@
 //
 //   RegisterAreaAction(QStringLiteral("acPostliste"), [](QWidget* main) { ... });
 //
+// A record window's action that another subsystem does (the inspection
+// window's "Flett dokument", done by the archive's document merge) is
+// registered the same way under "<window class>.<action>" and is given that
+// window.
+//
 // A list whose rows depend on who opened it (the record kind of the sample
 // and order lists) reads its owner's dynamic property "Tag" (an int) when it
 // is created; the opener sets that property first.

@@ -109,9 +109,13 @@ public:
     // ---- the standard actions
     // Enables the actions by state and by the rights of Kind.
     void UpdateActions();
-    void OpenRow();
+    // Opens the current row (double click, Return, "Å&pne"): the record
+    // window; a list without one replaces it with what its rows open.
+    virtual void OpenRow();
     void InsertRecord();
-    void DeleteRecords();
+    // "Slett" and Ctrl+Del: the base asks and deletes the current or marked
+    // rows; a list whose rows need more replaces it.
+    virtual void DeleteRecords();
     // "&Merk alt": marks row after row from the first to the last (only
     // while the window manager has an active list); Esc in the grid or in
     // the progress window of a long list stops it.

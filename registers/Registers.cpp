@@ -2,6 +2,7 @@
 
 #include "frmBrwMhvMain.h"
 #include "frmBrwMhvMhd.h"
+#include "frmBrwMhvMhr.h"
 #include "frmBrwMhvPlg.h"
 #include "frmEdtMhvMain.h"
 #include "zvBrowseAdrMain.h"
@@ -20,4 +21,5 @@ void InstallRegisterWindows()
     RegisterFormClass(QStringLiteral("TfrmBrwMhvMain"), FormClass<TfrmBrwMhvMain>());
     RegisterFormClass(QStringLiteral("TfrmBrwMhvMhd"), FormClass<TfrmBrwMhvMhd>());
     RegisterFormClass(QStringLiteral("TfrmBrwMhvPlg"), FormClass<TfrmBrwMhvPlg>());
+    RegisterFormClass(QStringLiteral("TfrmBrwMhvMhr"), FormClass<TfrmBrwMhvMhr>());
 }

@@ -3,6 +3,7 @@
 #include "MhvRules.h"
 #include "MhvSampleAssignment.h"
 #include "MhvWindowParts.h"
+#include "frmBrwMhvMhr.h"
 #include "zvdmEdtMhv.h"
 
 #include "framework/FormClassRegistry.h"
@@ -42,6 +43,7 @@ namespace {
 
 const QString kMerknader = QStringLiteral("Merknader");
 const QString kProver = QStringLiteral("Prøver");
+const QString kDokumenter = QStringLiteral("Dokumenter");
 
 // The lists on the tabs after "Merknader": each made by this window (its
 // Tag 3 for the laboratory's samples and orders, kind "MHV").
@@ -183,10 +185,19 @@ void TfrmEdtMhvMain::CreatePages()
     const QList<QAction*> menus = menuBar()->actions();
     menuBar()->insertMenu(menus.isEmpty() ? nullptr : menus.last(), data);
     data->addAction(acProver);
+    acFlett = new QAction(QStringLiteral("Flett dokument"), this);
+    acFlett->setObjectName(QStringLiteral("acFlett"));
+    acFlett->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
+    addAction(acFlett);
+    data->addAction(acFlett);
+    connect(acFlett, &QAction::triggered, this, [this] { MergeDocument(); });
     connect(dsoEdit, &zv::db::DataSource::stateChange, this, [this] {
         const DataSet* ds = EditTable();
         acProver->setEnabled(ds && ds->active() && !ds->isEmpty() && !ds->editing());
+        UpdateMergeAction();
     });
+    connect(dsoEdit, &zv::db::DataSource::dataChange, this, [this] { UpdateMergeAction(); });
+    UpdateMergeAction();
 }
 
 void TfrmEdtMhvMain::ConnectBehaviour()
@@ -245,6 +256,8 @@ void TfrmEdtMhvMain::ShowPanelCaptions()
 void TfrmEdtMhvMain::OnLink(TfrmBrowse* child, const QString& key)
 {
     LinkChild(child, key);
+    // The documents' new button merges a new document.
+    if (auto* documents = qobject_cast<TfrmBrwMhvMhr*>(child)) documents->SetNewDocumentAction(acFlett);
     if (child != tabs_->List(kProver) || !child->ListToolBar()) return;
     // The sample list gets "Tilordne prøver" in its tool bar.
     if (!child->ListToolBar()->actions().contains(acProver)) child->ListToolBar()->addAction(acProver);
@@ -287,6 +300,36 @@ void TfrmEdtMhvMain::AssignSamples()
     if (!AssignInspectionSamples(this, inspection)) return;
     // The samples' tab shows the change (its relation is applied again).
     tabs_->ShowTab(kProver);
+}
+
+// A document is archived as a new archive card: the user needs the right
+// to make one.
+void TfrmEdtMhvMain::UpdateMergeAction()
+{
+    const DataSet* ds = EditTable();
+    acFlett->setEnabled(ds && ds->active() && !ds->isEmpty() && !ds->editing() && FormHasRight(akArkiv, rtCreate));
+}
+
+void TfrmEdtMhvMain::MergeDocument()
+{
+    TableDataSet* t = EditTable();
+    if (!t || !t->active() || t->isEmpty() || t->editing()) return;
+    if (tabs_->IsTabVisible(kDokumenter)) {
+        tabs_->Arm();
+        tabs_->ShowTab(kDokumenter);
+    }
+    // The archive's document merge does it, registered under this name.
+    const TAreaActionHandler merge = AreaActionOf(QStringLiteral("TfrmEdtMhvMain.acFlett"));
+    if (!merge) {
+        ShowNotYetAvailable();
+        return;
+    }
+    merge(this);
+    t->refresh();
+    if (TfrmBrowse* documents = tabs_->List(kDokumenter); documents && documents->ListTable())
+        documents->ListTable()->refresh();
+    UpdateRelations();
+    activateWindow();
 }
 
 // ---------------------------------------------------------------- record base

@@ -9,8 +9,9 @@
 //
 // An inspection is saved only with its addressee, kind, date and case
 // officer; its tabs cannot be entered while it is being edited or inserted.
-// "Tilordne prøver" links laboratory samples to it; "Skriv ut" shows its
-// record page.
+// "Tilordne prøver" links laboratory samples to it; "Flett dokument" writes
+// an archived document for it (the archive's document merge); "Skriv ut"
+// shows its record page.
 #pragma once
 
 #include "framework/uFrmEdit.h"
@@ -40,6 +41,8 @@ public:
 
     // "Tilordne prøver" for the inspection on screen.
     void AssignSamples();
+    // "Flett dokument" for the inspection on screen.
+    void MergeDocument();
 
     bool Validate() override;
     void PrintRecord() override;
@@ -57,6 +60,7 @@ private:
     void FillSubUnits();
     void ShowPanelCaptions();
     void OnLink(class TfrmBrowse* child, const QString& key);
+    void UpdateMergeAction();
     bool RefusesTabChange(int index);
 
     TdmEdtMhv* module_ = nullptr;
@@ -73,5 +77,6 @@ private:
     TListTabs* tabs_ = nullptr;
     QPlainTextEdit* mmMerknad = nullptr;
     QAction* acProver = nullptr;
+    QAction* acFlett = nullptr;
     QString subUnitsOf_;
 };

@@ -1,6 +1,6 @@
 #include "zvdmEdtMhv.h"
 
-#include "MhvKeys.h"
+#include "core/NewRecordKey.h"
 
 #include "core/zvDmLookup.h"
 

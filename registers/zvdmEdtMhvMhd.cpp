@@ -1,6 +1,6 @@
 #include "zvdmEdtMhvMhd.h"
 
-#include "MhvKeys.h"
+#include "core/NewRecordKey.h"
 
 #include "core/uGlobals.h"
 

@@ -1,6 +1,6 @@
 #include "zvdmEdtMhvPlg.h"
 
-#include "MhvKeys.h"
+#include "core/NewRecordKey.h"
 #include "MhvRules.h"
 #include "core/FieldText.h"
 

@@ -21,6 +21,7 @@
 // work folder beside the demo folder and the demo user's e-mail address.
 #include "DemoAddressees.h"
 #include "DemoArchive.h"
+#include "DemoArchiveDocuments.h"
 #include "DemoMhv.h"
 #include "DemoLaboratory.h"
 #include "DemoLabImport.h"
@@ -323,6 +324,7 @@ int main(int argc, char** argv)
             demo::AddLaboratoryDemo(folder, NextTabId(folder));
             demo::AddLabOrderDemo(folder, NextTabId(folder));
             demo::AddSeriesDemo(folder, NextTabId(folder));
+            demo::AddArchiveDocumentDemo(folder, NextTabId(folder));
             AddOfficeSettings(folder);
             demo::AddLabImportDemo(folder, NextTabId(folder));
             Say(QStringLiteral("Demodata laget i ") + folder);

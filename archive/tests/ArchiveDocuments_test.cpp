@@ -61,20 +61,14 @@ protected:
 
 TEST_F(CardDocuments, TheMainDocumentIsMadeFromTheTemplateChosen)
 {
-    auto card = OpenCard("Krav om prøvetaking av drikkevann");
+    auto card = OpenCard("Melding om privat vannverk ved campingplassen");
     const QString path = MainDocument(*card);
     ASSERT_TRUE(path.endsWith(q(".DOC")));
     ASSERT_FALSE(QFile::exists(path));
     QAction* merge = part<QAction>(card, "acMerge");
     ASSERT_TRUE(merge->isEnabled());
 
-    // Until the document merge is there, a chosen template gets no further.
-    InModal<TfrmMailMerge>([&] { merge->trigger(); }, Choose(2, &TfrmMailMerge::OkButton));
-    EXPECT_EQ(dialogs->texts(), QStringList{NotYetAvailableText()});
-    EXPECT_FALSE(QFile::exists(path));
-
-    // With it, the card's document is made from "Varsel om tilsyn".
-    dialogs->clear();
+    // The card's document is made by the document merge from "Varsel om tilsyn".
     QStringList asked;
     SetArchiveCardMerge([&](QWidget*, uint32_t recNo, const QString& templatePath, const QString& documentPath) {
         asked << QString::number(recNo) << templatePath << documentPath;
@@ -94,7 +88,7 @@ TEST_F(CardDocuments, TheMainDocumentIsMadeFromTheTemplateChosen)
 
 TEST_F(CardDocuments, OnlyTheCardOrCancelMakesNoDocument)
 {
-    auto card = OpenCard("Krav om prøvetaking av drikkevann");
+    auto card = OpenCard("Melding om privat vannverk ved campingplassen");
     bool merged = false;
     SetArchiveCardMerge([&](QWidget*, uint32_t, const QString&, const QString&) { return merged = true; });
     InModal<TfrmMailMerge>([&] { part<QAction>(card, "acMerge")->trigger(); },

@@ -38,6 +38,10 @@ TEST(LetterTemplates, TheFileOfATemplateRecordFollowsItsCodeAndKind)
     EXPECT_EQ(BokmalPath(q("/dok/brevH1n.DOT")), q("/dok/brevH1.DOT"));
     EXPECT_EQ(DecisionTemplatePath(q("/dok/brevH1.DOT")), q("/dok/brevS1.DOT"));
     EXPECT_EQ(DecisionTemplatePath(q("/dok/BREVH2.dot")), q("/dok/BREVS2.dot"));
+    // From the template record: a folder named like a template keeps its name.
+    EXPECT_EQ(DecisionTemplateOf(q("/brevhus/dok"), q("H1"), false), q("/brevhus/dok/brevS1.DOT"));
+    EXPECT_EQ(DecisionTemplateOf(q("/dok"), q("H3"), true), q("/dok/brevS3n.DOT"));
+    EXPECT_EQ(DecisionTemplateOf(q("/dok"), q("U3"), false), QString());
     EXPECT_EQ(CodeLetterForKind(QLatin1Char('A')), q("U"));
     EXPECT_EQ(CodeLetterForKind(QLatin1Char('H')), q("H"));
     EXPECT_EQ(CodeLetterForKind(QLatin1Char('B')), q("N"));

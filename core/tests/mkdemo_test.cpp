@@ -3,6 +3,7 @@
 
 #include "office/TextDocument.h"
 #include "office/ZipPackage.h"
+#include "office/ZipArchive.h"
 #include "sys/IniFile.h"
 #include "sys/Registry.h"
 #include "sys/testing/PrivateEnvironment.h"
@@ -216,6 +217,76 @@ TEST(mkdemo, GivesTheDocumentFolderItsLetterTemplates)
     }
     EXPECT_GE(templates, 4);
     EXPECT_TRUE(codes.count("U1    ") && codes.count("H1    ") && codes.count("S1    "));
+}
+
+// The cards' documents lie where the program looks for them; every
+// attachment row has its entry in its card's archive; copy recipients,
+// circulars and inspection documents point at records that exist.
+TEST(mkdemo, GivesTheJournalItsDocumentsAttachmentsCopiesAndCirculars)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    zv::testing::bindUpThroughRegistration();
+    const QString documents = demo.filePath(QStringLiteral("Dokumenter"));
+    std::map<std::string, QString> cardFiles;   // AAR+JRNLNR -> the path without extension
+    std::set<std::string> viridsOnFile;
+    for (const auto& r : Rows(demo.path(), "NMKADR", {"VIRID"}))
+        viridsOnFile.insert(r[0]);
+    {
+        auto cards = xb::Cursor::open(demo.filePath(QStringLiteral("NMK01.DBF")).toStdString());
+        const xb::Schema& s = cards->table().schema();
+        for (bool ok = cards->first(); ok; ok = cards->next()) {
+            const std::string aar = cards->record().fieldValue(s.find("AAR")).str;
+            const std::string jrnlnr = cards->record().fieldValue(s.find("JRNLNR")).str;
+            int y = 0, m = 0, d = 0;
+            xb::ymdFromJulian(cards->record().fieldValue(s.find("REGDATO")).julian, y, m, d);
+            cardFiles[aar + jrnlnr] = QDir(documents).filePath(QStringLiteral("20%1/%2/A%1%3")
+                                                                   .arg(QString::fromStdString(aar))
+                                                                   .arg(m, 2, 10, QLatin1Char('0'))
+                                                                   .arg(QString::fromStdString(jrnlnr)));
+        }
+    }
+    int letters = 0;
+    for (const auto& [key, base] : cardFiles)
+        if (QFile::exists(base + QStringLiteral(".DOC"))) {
+            const zv::office::TextDocument doc = zv::office::TextDocument::open(base + QStringLiteral(".DOC"));
+            EXPECT_FALSE(doc.text().isEmpty()) << key;
+            ++letters;
+        }
+    EXPECT_GE(letters, 6);
+    int attachments = 0;
+    for (const auto& r : Rows(demo.path(), "NMKVEDL", {"AAR", "JRNLNR", "FILNAVN"})) {
+        ASSERT_TRUE(cardFiles.count(r[0] + r[1])) << r[0] << r[1];
+        const zv::office::ZipArchive zip = zv::office::ZipArchive::open(cardFiles[r[0] + r[1]] + QStringLiteral(".ZIP"));
+        EXPECT_GE(zip.find(QString::fromStdString(r[2]).trimmed()), 0) << r[2];
+        ++attachments;
+    }
+    EXPECT_GE(attachments, 3);
+    const auto linked = [&](const char* table, size_t atLeast) {
+        const auto rows = Rows(demo.path(), table, {"AAR", "JRNLNR", "VIRID"});
+        EXPECT_GE(rows.size(), atLeast) << table;
+        for (const auto& r : rows) {
+            EXPECT_TRUE(cardFiles.count(r[0] + r[1])) << table << r[0] << r[1];
+            EXPECT_TRUE(viridsOnFile.count(r[2])) << table << r[2];
+        }
+    };
+    linked("NMKKOPI", 4);
+    linked("NMKRSKRV", 3);
+    linked("NMKRSKRVMAIL", 2);
+    std::set<std::string> inspections;
+    for (const auto& r : Rows(demo.path(), "NMKMHT", {"TSNID"}))
+        inspections.insert(r[0]);
+    std::set<std::string> rapids;
+    const auto mhr = Rows(demo.path(), "NMKMHR", {"RAPID", "TSNID", "AAR", "JRNLNR"});
+    EXPECT_GE(mhr.size(), 3u);
+    for (const auto& r : mhr) {
+        EXPECT_TRUE(rapids.insert(r[0]).second) << r[0];
+        EXPECT_TRUE(inspections.count(r[1])) << r[1];
+        ASSERT_TRUE(cardFiles.count(r[2] + r[3])) << r[2] << r[3];
+        EXPECT_TRUE(QFile::exists(cardFiles[r[2] + r[3]] + QStringLiteral(".DOC"))) << r[2] << r[3];
+    }
 }
 
 // The demo inspections are numbered as the program numbers them, each of a

@@ -33,14 +33,60 @@ size_t readChunk(char* buffer, size_t size, size_t count, void* user)
     return size_t(n);
 }
 
+// A header value on one line: line breaks and other control characters in
+// data never start a header of their own.
+QString oneLine(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    return out;
+}
+
 // A header value in the encoded-word form when it is not plain ASCII.
 QByteArray headerValue(const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = oneLine(text).toUtf8();
     for (const char c : utf8)
         if (static_cast<unsigned char>(c) >= 0x80)
             return "=?UTF-8?B?" + utf8.toBase64() + "?=";
     return utf8;
+}
+
+// The body's lines, each ending in CR LF.
+QByteArray bodyLines(const QString& text)
+{
+    QByteArray out;
+    QString body = text;
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QString& line : body.split(QLatin1Char('\n')))
+        out += line.toUtf8() + "\r\n";
+    return out;
+}
+
+// A file name for a header parameter (RFC 2231 when it is not plain ASCII).
+QByteArray fileNameParameter(const char* parameter, const QString& name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    bool plain = true;
+    for (const char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '"' || c == '\\' || c < 0x20)
+            plain = false;
+    if (plain)
+        return QByteArray(parameter) + "=\"" + utf8 + "\"";
+    return QByteArray(parameter) + "*=UTF-8''" + utf8.toPercentEncoding();
+}
+
+QByteArray attachmentPart(const MailAttachment& a)
+{
+    QByteArray out = "Content-Type: " + a.mimeType.toLatin1() + "; " + fileNameParameter("name", a.fileName) + "\r\n";
+    out += "Content-Transfer-Encoding: base64\r\n";
+    out += "Content-Disposition: attachment; " + fileNameParameter("filename", a.fileName) + "\r\n\r\n";
+    const QByteArray encoded = a.data.toBase64();
+    for (qsizetype at = 0; at < encoded.size(); at += 76)
+        out += encoded.mid(at, 76) + "\r\n";
+    return out;
 }
 
 } // namespace
@@ -63,16 +109,24 @@ QByteArray mailText(const MailMessage& m)
     const QString date = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss "))
                          + QDateTime::currentDateTime().toString(QStringLiteral("t"));
     out += "Date: " + date.toLatin1() + "\r\n";
-    out += "From: <" + m.from.toUtf8() + ">\r\n";
-    out += "To: <" + m.to.toUtf8() + ">\r\n";
+    out += "From: <" + oneLine(m.from).trimmed().toUtf8() + ">\r\n";
+    out += "To: <" + oneLine(m.to).trimmed().toUtf8() + ">\r\n";
     out += "Subject: " + headerValue(m.subject) + "\r\n";
     out += "MIME-Version: 1.0\r\n";
-    out += "Content-Type: text/plain; charset=UTF-8\r\n";
-    out += "Content-Transfer-Encoding: 8bit\r\n\r\n";
-    QString body = m.body;
-    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (const QString& line : body.split(QLatin1Char('\n')))
-        out += line.toUtf8() + "\r\n";
+    const QByteArray textHeaders = "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n";
+    if (m.attachments.isEmpty())
+        return out + textHeaders + "\r\n" + bodyLines(m.body);
+    // A boundary no part holds: base64 never contains "=_", and one the
+    // body holds is passed over.
+    const QByteArray body = bodyLines(m.body);
+    QByteArray boundary;
+    for (int n = 0; boundary.isEmpty() || body.contains(boundary); ++n)
+        boundary = "=_zorvo_" + QByteArray::number(n);
+    out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+    out += "--" + boundary + "\r\n" + textHeaders + "\r\n" + body;
+    for (const MailAttachment& a : m.attachments)
+        out += "--" + boundary + "\r\n" + attachmentPart(a);
+    out += "--" + boundary + "--\r\n";
     return out;
 }
 
@@ -90,8 +144,8 @@ MailResult sendMail(const MailMessage& m)
         return result;
     }
     const QByteArray url = smtpAddress(m.server).toUtf8();
-    const QByteArray from = "<" + (m.from.isEmpty() ? m.to : m.from).trimmed().toUtf8() + ">";
-    const QByteArray to = "<" + m.to.trimmed().toUtf8() + ">";
+    const QByteArray from = "<" + oneLine(m.from.isEmpty() ? m.to : m.from).trimmed().toUtf8() + ">";
+    const QByteArray to = "<" + oneLine(m.to).trimmed().toUtf8() + ">";
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> recipients(curl_slist_append(nullptr, to.constData()),
                                                                            &curl_slist_free_all);
     Upload upload{mailText(m)};

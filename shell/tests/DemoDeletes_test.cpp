@@ -198,7 +198,11 @@ TEST_F(DemoDeletes, TheLastCardsJournalNumberIsNotGivenToTheNextCard)
     auto* card = openRecordWindow<TfrmEdtArkiv>(journal, false);
     ASSERT_NE(card, nullptr);
     deleteRecord(card);
+    // The window goes on to the journal's previous card, the demo's newest
+    // inspection report, whose document is not handled yet: closing asks.
+    dialogs->answer(zv::sys::DialogButton::No);
     card->close();
+    EXPECT_EQ(dialogs->texts().last(), QStringLiteral("Vil du endre status til Behandlet?"));
     const QString second = newCard(QStringLiteral("Søknad om skjenkebevilling"));
     EXPECT_NE(second, first);
     EXPECT_EQ(second.section(QLatin1Char('/'), 1).toInt(), first.section(QLatin1Char('/'), 1).toInt() + 1);

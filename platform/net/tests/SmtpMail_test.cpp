@@ -53,3 +53,42 @@ TEST(SmtpMail, AServerThatDoesNotAnswerIsReportedInNorwegian)
 }
 
 } // namespace
+
+namespace {
+
+// A mail with a file: the text first, then the file in base64 under its
+// name; a name outside ASCII travels in the parameter's UTF-8 form.
+TEST(SmtpMail, FilesTravelAfterTheTextInBase64)
+{
+    MailMessage m;
+    m.from = QStringLiteral("post@kontor.no");
+    m.to = QStringLiteral("mottaker@bedrift.no");
+    m.subject = QStringLiteral("Rundskriv");
+    m.body = QStringLiteral("Se vedlagt brev.");
+    m.attachments = {{QStringLiteral("A2600012.odt"), QByteArray("brevets innhold"), QStringLiteral("application/vnd.oasis.opendocument.text")},
+                     {QStringLiteral("kart ø.png"), QByteArray(100, 'x')}};
+    const QByteArray text = mailText(m);
+    const qsizetype mixed = text.indexOf("Content-Type: multipart/mixed; boundary=\"");
+    ASSERT_GE(mixed, 0) << text.constData();
+    const qsizetype start = mixed + int(strlen("Content-Type: multipart/mixed; boundary=\""));
+    const QByteArray boundary = text.mid(start, text.indexOf('"', start) - start);
+    EXPECT_EQ(text.count("--" + boundary + "\r\n"), 3);
+    EXPECT_TRUE(text.endsWith("--" + boundary + "--\r\n"));
+    EXPECT_LT(text.indexOf("Se vedlagt brev."), text.indexOf("filename=\"A2600012.odt\""));
+    EXPECT_TRUE(text.contains("Content-Type: application/vnd.oasis.opendocument.text; name=\"A2600012.odt\""));
+    EXPECT_TRUE(text.contains(QByteArray("brevets innhold").toBase64()));
+    EXPECT_TRUE(text.contains("filename*=UTF-8''kart%20%C3%B8.png")) << text.constData();
+}
+
+// Line breaks in an address or a subject taken from data never add a header.
+TEST(SmtpMail, DataNeverAddsAHeader)
+{
+    MailMessage m;
+    m.from = QStringLiteral("post@kontor.no");
+    m.to = QStringLiteral("a@b.no\r\nBcc: alle@andre.no");
+    m.subject = QStringLiteral("Hei\r\nBcc: flere@andre.no");
+    const QByteArray text = mailText(m);
+    EXPECT_FALSE(text.contains("\r\nBcc:")) << text.constData();
+}
+
+} // namespace

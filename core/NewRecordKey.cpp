@@ -1,6 +1,6 @@
-#include "MhvKeys.h"
+#include "NewRecordKey.h"
 
-#include "core/uDataModuleSemaphor.h"
+#include "uDataModuleSemaphor.h"
 
 #include "sys/Dialogs.h"
 

@@ -1,8 +1,8 @@
-// The key of a new inspection, finding, order or document row: the next key
-// of its order, right-aligned, taken under the semaphore record. The
-// semaphore stays held until the row is written or its insert cancelled, so
-// two workstations never give two rows the same key; a row never goes to the
-// table without its key.
+// The key of a new row (an inspection, a finding, an order, a document row,
+// a circular's log row): the next key of its order, right-aligned, taken
+// under the semaphore record. The semaphore stays held until the row is
+// written or its insert cancelled, so two workstations never give two rows
+// the same key; a row never goes to the table without its key.
 #pragma once
 
 #include "db/TableDataSet.h"

@@ -1,0 +1,818 @@
+// The archive card's documents as a user of the office works them from the
+// main window, on a copy of the demo folder: attachments scanned into the
+// card's archive and opened from the private unpacking folder (and a hostile
+// archive refused), copy recipients typed in, a circular letter to three
+// addressees merged, mailed and logged, the letter of a card and the
+// document of an inspection merged through the merge window, the hand-over
+// of a card to an inspection, and the deleting of inspection documents.
+#include "DemoProgram.h"
+#include "WhenShown.h"
+
+#include "archive/ArchiveDocuments.h"
+#include "archive/frmMailMerge.h"
+#include "archive/frmTsnRapport.h"
+#include "archive/uFmerge.h"
+#include "archive/zvBrwArkivMain.h"
+#include "archive/zvEdtArkiv.h"
+#include "archive/zvEdtKopier.h"
+#include "core/ArchiveDocumentPath.h"
+#include "core/zvDmLookup.h"
+#include "core/zvTableConst.h"
+#include "registers/frmBrwMhvMain.h"
+#include "registers/frmEdtMhvMain.h"
+#include "registers/zvBrowseAdrMain.h"
+
+#include "db/GridModel.h"
+#include "framework/ListTabs.h"
+#include "framework/VlxEdit.h"
+#include "framework/VxLookUp.h"
+#include "net/testing/SmtpTestServer.h"
+#include "office/TextDocument.h"
+#include "office/ZipArchive.h"
+#include "office/testing/RecordingWordProcessor.h"
+#include "sys/Clock.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QPushButton>
+#include <QTableView>
+#include <QTreeWidget>
+
+#include <zip.h>
+
+using zv::db::TableDataSet;
+using zv::sys::DialogButton;
+
+namespace {
+
+QString q(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+// The archive's documents with the scanner and the desktop's "open" of the
+// test: scanned pages come from `scans`, opened files are recorded.
+class TestDocuments : public TArchiveDocuments {
+public:
+    QStringList scans;
+    QStringList opened;
+    bool Open(const QString& path) override
+    {
+        opened << path;
+        return true;
+    }
+    QStringList ScanAttachments(QWidget*) override { return scans; }
+
+private:
+    TScopedArchiveDocuments scope_{*this};
+};
+
+class ArchiveDocs : public zv::test::DemoProgram {
+protected:
+    void SetUp() override
+    {
+        DemoProgram::SetUp();
+        // The addressee list writes the recipient file through the table-check library.
+        ASSERT_TRUE(LoadCheckDll(QStringLiteral(ZV_BIN_DIR "/zvcheck")));
+    }
+
+    // The main window after the demo user's login, the documents in the
+    // copy's own document folder.
+    TfrmMain1& start()
+    {
+        TfrmMain1& m = logIn();
+        DocPath = demo->filePath(QStringLiteral("Dokumenter"));
+        LocalPath = path(QStringLiteral("local"));
+        return m;
+    }
+
+    // The list an outlook item opens in the main window's list panel.
+    template <class List>
+    List* openList(const char* action)
+    {
+        click(action);
+        return shownList<List>();
+    }
+
+    // The row of the list whose field holds the value as stored, with its
+    // sub-lists on it (as they are once the user pauses there).
+    static void goToRow(TfrmBrowse& list, const char* field, const QString& value)
+    {
+        goTo(&list, field, value);
+        list.FollowCurrentRow();
+    }
+
+    // An action of a window, triggered as its menu item or shortcut does.
+    static void trigger(QWidget* window, const char* action)
+    {
+        auto* a = window->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(a, nullptr) << action;
+        ASSERT_TRUE(a->isEnabled()) << action;
+        a->trigger();
+    }
+
+    // The record window a list opened (by a double click, Return or
+    // "&Opprett"), active.
+    template <class Form>
+    static Form* recordWindow(TfrmBrowse& list)
+    {
+        auto* form = qobject_cast<Form*>(list.EditForm.data());
+        EXPECT_NE(form, nullptr);
+        if (form) {
+            EXPECT_TRUE(zv::test::Activate(form));
+        }
+        return form;
+    }
+
+    static void type(QWidget* window, const char* name, const QString& text) { typeInto(window, name, text); }
+    static void clickTab(QTabWidget* pages, const QString& caption) { zv::test::ClickTab(pages, caption); }
+
+    // One record of a table file as it is stored now, found by a field's value.
+    struct FoundRecord {
+        std::unique_ptr<zv::db::TableDataSet> table;
+        bool found = false;
+        QString text(const char* field) const
+        {
+            const zv::db::Field& f = table->field(QString::fromLatin1(field));
+            if (f.type() == zv::db::FieldType::Date) return f.asDate().toString(Qt::ISODate);
+            return f.asString();
+        }
+    };
+    FoundRecord record(const char* table, const char* field, const QString& value) const
+    {
+        FoundRecord r;
+        r.table = std::make_unique<zv::db::TableDataSet>();
+        r.table->setDatabaseName(demo->path());
+        r.table->setTableName(QString::fromLatin1(table) + QStringLiteral(".DBF"));
+        r.table->open();
+        r.found = r.table->locate({QString::fromLatin1(field)}, {value});
+        return r;
+    }
+
+    // The card window on the journal's card with this title.
+    TfrmEdtArkiv* openCard(const char* title)
+    {
+        auto* journal = openList<TfrmBrwArkivMain>("acArkiv");
+        if (!journal) return nullptr;
+        zv::db::LocateOptions partly;
+        partly.partialKey = true;
+        EXPECT_TRUE(journal->ListTable()->locate({QStringLiteral("OVERSKRIFT")}, {q(title)}, partly)) << title;
+        journal->FollowCurrentRow();
+        journal->OpenRow();
+        return recordWindow<TfrmEdtArkiv>(*journal);
+    }
+
+    // A record of a table file as stored now, by the values of some fields.
+    std::vector<std::map<QString, QString>> storedRows(const char* table, const char* field, const QString& value) const
+    {
+        TableDataSet t;
+        t.setDatabaseName(demo->path());
+        t.setTableName(QString::fromLatin1(table) + QStringLiteral(".DBF"));
+        t.open();
+        std::vector<std::map<QString, QString>> rows;
+        for (t.first(); !t.eof(); t.next()) {
+            if (t.field(QString::fromLatin1(field)).asString() != value) continue;
+            std::map<QString, QString> r;
+            for (int i = 0; i < t.fieldCount(); ++i) {
+                const zv::db::Field* f = t.fieldAt(i);
+                r[f->name()] = f->type() == zv::db::FieldType::Date ? f->asDate().toString(Qt::ISODate) : f->asString();
+            }
+            rows.push_back(r);
+        }
+        return rows;
+    }
+
+    static QString cardKey(TfrmEdtArkiv& card)
+    {
+        return card.EditTable()->field(QStringLiteral("AAR")).asString() +
+               card.EditTable()->field(QStringLiteral("JRNLNR")).asString();
+    }
+
+    QString write(const QString& relative, const QByteArray& text) const
+    {
+        const QString file = path(relative);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return file;
+    }
+
+    static QByteArray read(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static QTableView* grid(TfrmBrowse* list) { return list->findChild<QTableView*>(QStringLiteral("dbgBrowse")); }
+
+    // The row of a list whose field begins with `value`.
+    static void toRow(TfrmBrowse& list, const char* field, const QString& value)
+    {
+        zv::db::LocateOptions partly;
+        partly.partialKey = true;
+        ASSERT_TRUE(list.ListTable()->locate({QString::fromLatin1(field)}, {value}, partly)) << field;
+        list.FollowCurrentRow();
+    }
+
+    // Closes a card window; a card with its document in status "U" asks
+    // whether to close it as handled.
+    void closeCard(TfrmEdtArkiv* card, bool asksHandled)
+    {
+        if (asksHandled) dialogs->answer(DialogButton::No);
+        card->close();
+        QApplication::processEvents();
+    }
+
+    zv::office::RecordingWordProcessor word;   // nothing opens on the desktop
+};
+
+// ---------------------------------------------------------------- attachments
+
+TEST_F(ArchiveDocs, AttachmentsAreScannedIntoTheCardsArchiveOpenedReplacedAndDeleted)
+{
+    start();
+    TestDocuments docs;
+    TfrmEdtArkiv* card = openCard("Søknad om skjenkebevilling");
+    ASSERT_NE(card, nullptr);
+    const QString key = cardKey(*card);
+    const QString zipPath = ArchiveDocumentPath(DocPath, *card->EditTable(), ArchiveExt::Zip);
+    clickTab(card->Pages(), QStringLiteral("Vedlegg"));
+    EXPECT_EQ(card->Pages()->tabText(card->Pages()->currentIndex()), QStringLiteral("* Vedlegg *"));
+    TfrmBrowse* list = card->AttachmentList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Model()->rowCount(), 2);
+
+    // "Skann dokument": the page goes into the archive with the title typed.
+    docs.scans = {write(QStringLiteral("skann/Skannet side.txt"), "side 1")};
+    dialogs->answerInput(q("Brev fra advokat"));
+    trigger(list, "acScan");
+    EXPECT_EQ(list->Model()->rowCount(), 3);
+    auto rows = storedRows("NMKVEDL", "JRNLNR", key.mid(2));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2][q("FILNAVN")], q("Skannet side.txt"));
+    EXPECT_EQ(rows[2][q("MERKNAD")], q("Brev fra advokat"));
+    EXPECT_EQ(rows[2][q("AAR")], key.left(2));
+    EXPECT_EQ(rows[2][q("DATO")], zv::sys::Clock::current().today().toString(Qt::ISODate));
+    EXPECT_GE(zv::office::ZipArchive::open(zipPath).find(q("Skannet side.txt")), 0);
+
+    // A page of that name from another folder replaces the entry after the
+    // question; no second row.
+    docs.scans = {write(QStringLiteral("annen/Skannet side.txt"), "side 2")};
+    dialogs->answer(DialogButton::Yes);
+    trigger(list, "acScan");
+    EXPECT_TRUE(dialogs->texts().last().endsWith(q("Skannet side.txt finnes fra før. Vil du overskrive?")));
+    EXPECT_EQ(storedRows("NMKVEDL", "JRNLNR", key.mid(2)).size(), 3u);
+
+    // A cancelled title keeps the file's name as the title.
+    docs.scans = {write(QStringLiteral("skann/Kart.txt"), "kart")};
+    dialogs->cancelInput();
+    trigger(list, "acScan");
+    rows = storedRows("NMKVEDL", "JRNLNR", key.mid(2));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[3][q("MERKNAD")], q("Kart.txt"));
+
+    // Return on a row: the entry unpacked into the private folder, then opened.
+    toRow(*list, "FILNAVN", q("Skannet side.txt"));
+    QTest::keyClick(grid(list), Qt::Key_Return);
+    const QString unpacked = QDir(LocalPath).filePath(q("zip/Skannet side.txt"));
+    EXPECT_EQ(docs.opened, QStringList{unpacked});
+    EXPECT_EQ(read(unpacked), QByteArray("side 2"));
+    EXPECT_EQ(zv::sys::test::permissionBits(QDir(LocalPath).filePath(q("zip"))), 0700);
+
+    // "Slett": the row after the question, then its entry.
+    toRow(*list, "FILNAVN", q("Kart.txt"));
+    dialogs->answer(DialogButton::Yes);
+    trigger(list, "DataSetDelete1");
+    EXPECT_EQ(storedRows("NMKVEDL", "JRNLNR", key.mid(2)).size(), 3u);
+    EXPECT_LT(zv::office::ZipArchive::open(zipPath).find(q("Kart.txt")), 0);
+
+    // Closing the card empties the unpacking folder.
+    closeCard(card, false);
+    EXPECT_TRUE(QDir(QDir(LocalPath).filePath(q("zip"))).entryList(QDir::Files).isEmpty());
+}
+
+// An attachment archive another program wrote with an entry that climbs out
+// of the unpacking folder, or names a root, or claims to be huge, is refused
+// with a message; nothing is unpacked anywhere.
+TEST_F(ArchiveDocs, AHostileAttachmentArchiveIsRefusedAndNothingIsWritten)
+{
+    start();
+    TestDocuments docs;
+    TfrmEdtArkiv* card = openCard("Klage på lukt fra ventilasjonsanlegg");
+    ASSERT_NE(card, nullptr);
+    const QString zipPath = ArchiveDocumentPath(DocPath, *card->EditTable(), ArchiveExt::Zip);
+    clickTab(card->Pages(), QStringLiteral("Vedlegg"));
+    TfrmBrowse* list = card->AttachmentList();
+    ASSERT_NE(list, nullptr);
+    const struct {
+        const char* entry;
+        quint32 declaredSize;
+        const char* message;
+    } cases[] = {{"../../../Luktlogg.txt", 0, "ugyldig filnavn"},
+                 {"/tmp/Luktlogg.txt", 0, "ugyldig filnavn"},
+                 {"Luktlogg.txt", 0xFFFFFF00u, "for stor fil"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QFile::remove(zipPath);
+        int code = 0;
+        zip_t* z = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        ASSERT_NE(z, nullptr);
+        static const char data[] = "utenfor";
+        ASSERT_GE(zip_file_add(z, c.entry, zip_source_buffer(z, data, sizeof data - 1, 0), 0), 0) << zip_strerror(z);
+        ASSERT_EQ(zip_close(z), 0) << zip_strerror(z);
+        if (c.declaredSize) {
+            QFile f(zipPath);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 4))
+                for (int i = 0; i < 4; ++i) bytes[at + 24 + i] = char((c.declaredSize >> (8 * i)) & 0xFF);
+            f.seek(0);
+            f.write(bytes);
+        }
+        QStringList before;
+        for (QDirIterator it(path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) before << it.next();
+        toRow(*list, "FILNAVN", q("Luktlogg.txt"));
+        trigger(list, "pne1");
+        ASSERT_FALSE(dialogs->texts().isEmpty());
+        EXPECT_TRUE(dialogs->texts().last().contains(q(c.message))) << dialogs->texts().last().toStdString();
+        EXPECT_TRUE(docs.opened.isEmpty());
+        QStringList after;
+        for (QDirIterator it(path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) after << it.next();
+        EXPECT_EQ(after, before);
+        dialogs->clear();
+    }
+    closeCard(card, false);
+}
+
+// ---------------------------------------------------------------- copies
+
+TEST_F(ArchiveDocs, ACopyRecipientTypedByCodeIsStoredByTheAddresseesId)
+{
+    start();
+    TfrmEdtArkiv* card = openCard("Melding om privat vannverk ved campingplassen");
+    ASSERT_NE(card, nullptr);
+    const QString key = cardKey(*card);
+    clickTab(card->Pages(), QStringLiteral("Kopi til..."));
+    TfrmBrowse* list = card->CopyList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Model()->rowCount(), 0);
+    trigger(list, "DataSetInsert1");
+    auto* form = recordWindow<TfrmEdtKopier>(*list);
+    ASSERT_NE(form, nullptr);
+    type(form, "Inplace", q("100108"));
+    QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(form->EditTable()->editing()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    const auto rows = storedRows("NMKKOPI", "JRNLNR", key.mid(2));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at(q("AAR")), key.left(2));
+    EXPECT_EQ(rows[0].at(q("VIRID")), record("NMKADR", "REKV", q("100108")).text("VIRID"));
+    form->close();
+    list->ListTable()->refresh();
+    ASSERT_EQ(list->Model()->rowCount(), 1);
+    EXPECT_EQ(list->ListTable()->field(q("Navn")).asString().trimmed(), q("Mattilsynet, avd. Buskerud"));
+    EXPECT_EQ(list->ListTable()->field(q("Adresse")).asString().trimmed(), q("Grønland 51 3004 DRAMMEN"));
+    closeCard(card, false);
+}
+
+// A new card to an addressee with fixed copy recipients offers them on its
+// first save.
+TEST_F(ArchiveDocs, ANewCardOffersItsAddresseesFixedCopyRecipients)
+{
+    start();
+    auto* journal = openList<TfrmBrwArkivMain>("acArkiv");
+    ASSERT_NE(journal, nullptr);
+    trigger(journal, "DataSetInsert1");
+    auto* card = recordWindow<TfrmEdtArkiv>(*journal);
+    ASSERT_NE(card, nullptr);
+    type(card, "edTilFra", q("100101"));
+    type(card, "edOverskrift", q("Orientering om prøveplan"));
+    dialogs->answer(DialogButton::Yes);
+    QTest::keyClick(card, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(card->EditTable()->editing()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_FALSE(dialogs->texts().isEmpty());
+    // The name for address lines turns "Ringerike kommune, VA-etaten" as it turns "Surname, First name".
+    EXPECT_EQ(dialogs->texts().last(), q("Vil du sette inn disse faste kopiadressatene:\r * VA-etaten Ringerike kommune"));
+    const auto rows = storedRows("NMKKOPI", "JRNLNR", card->EditTable()->field(q("JRNLNR")).asString());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at(q("VIRID")), q(" 100109"));
+    closeCard(card, false);
+}
+
+// ---------------------------------------------------------------- circulars
+
+TEST_F(ArchiveDocs, ACircularToThreeAddresseesIsMergedMailedAndLogged)
+{
+    zv::net::test::SmtpTestServer server;
+    start();
+    SmtpServer = server.server();
+    MyAddr = q("post@miljotilsyn.example");
+
+    // The recipients: three water works marked in the addressee list.
+    auto* addressees = openList<TfrmBrowseAdrMain>("acAdr");
+    ASSERT_NE(addressees, nullptr);
+    const char* codes[] = {"VV0501", "VV0503", "VV0504"};
+    QStringList names, mails;
+    for (const char* code : codes) {
+        goToRow(*addressees, "REKV", q(code));
+        addressees->Model()->setMarked(addressees->Model()->currentRow(), true);
+        names << record("NMKADR", "REKV", q(code)).text("NAVN").trimmed();
+        mails << record("NMKADR", "REKV", q(code)).text("EPOST").trimmed();
+    }
+    trigger(addressees, "acSekundDok");
+    EXPECT_EQ(dialogs->texts(), QStringList{q("Laget sekundærfil med 3 poster!")});
+    dialogs->clear();
+
+    TfrmEdtArkiv* card = openCard("Krav om prøvetaking av drikkevann");
+    ASSERT_NE(card, nullptr);
+    const QString key = cardKey(*card);
+    const QString document = card->DocumentPath();
+    const auto before = storedRows("NMKRSKRV", "JRNLNR", key.mid(2)).size();
+
+    // "&Rundskriv": one letter per recipient, their lines in place of the card's.
+    trigger(card, "acRundskriv");
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    const QString merged = QDir(LocalPath).filePath(q("flettet.doc"));
+    ASSERT_TRUE(QFile::exists(merged));
+    const QString letters = zv::office::TextDocument::open(merged).text();
+    for (const QString& name : names) EXPECT_EQ(letters.count(name), 1) << name.toStdString();
+    EXPECT_FALSE(letters.contains(q("Krøderen Camping")));
+    EXPECT_EQ(letters.count(q("Drikkevannet fra private brønner")), 3);
+    EXPECT_FALSE(QFile::exists(QDir(LocalPath).filePath(q("tempfil.dot"))));
+    EXPECT_EQ(storedRows("NMKRSKRV", "JRNLNR", key.mid(2)).size(), before + 3);
+    EXPECT_EQ(card->Pages()->tabText(card->Pages()->currentIndex()), q("Rundskriv"));
+    EXPECT_EQ(card->CircularList()->topLevelItemCount(), int(before + 3));
+    // Merging again to the same recipients logs nobody twice.
+    trigger(card, "acRundskriv");
+    EXPECT_EQ(storedRows("NMKRSKRV", "JRNLNR", key.mid(2)).size(), before + 3);
+
+    // "Rundskriv E&post": one mail to each, the letter attached; each logged.
+    const auto mailedBefore = storedRows("NMKRSKRVMAIL", "JRNLNR", key.mid(2)).size();
+    trigger(card, "acRundskrivMail");
+    EXPECT_EQ(dialogs->texts().last(), q("Rundskrivet er sendt til 3 mottakere."));
+    const auto received = server.waitFor(3);
+    ASSERT_EQ(received.size(), 3u);
+    QStringList to;
+    for (const auto& mail : received) {
+        ASSERT_EQ(mail.to.size(), 1u);
+        to << QString::fromStdString(mail.to[0]);
+        EXPECT_EQ(mail.from, "post@miljotilsyn.example");
+        EXPECT_NE(mail.data.find("filename=\"" + QFileInfo(document).completeBaseName().toStdString() + ".odt\""),
+                  std::string::npos);
+    }
+    to.sort();
+    mails.sort();
+    EXPECT_EQ(to, mails);
+    EXPECT_EQ(storedRows("NMKRSKRVMAIL", "JRNLNR", key.mid(2)).size(), mailedBefore + 3);
+    EXPECT_EQ(card->Pages()->tabText(card->Pages()->currentIndex()), q("Rundskriv - Mail"));
+    closeCard(card, true);
+}
+
+// ---------------------------------------------------------------- the merge window
+
+// Picks the template record of `code` in the chooser and merges with it.
+void ChooseTemplate(QWidget* w, const char* code)
+{
+    auto* chooser = qobject_cast<TfrmMailMerge*>(w);
+    ASSERT_NE(chooser, nullptr);
+    QTableView* grid = chooser->Grid();
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        grid->setCurrentIndex(grid->model()->index(row, 0));
+        if (chooser->TemplateCode == QLatin1String(code)) break;
+    }
+    ASSERT_EQ(chooser->TemplateCode, QLatin1String(code));
+    QTest::mouseClick(chooser->OkButton(), Qt::LeftButton);
+}
+
+TfrmMerging* MergeWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<TfrmMerging*>(w); m && m->isVisible()) return m;
+    return nullptr;
+}
+
+TEST_F(ArchiveDocs, TheMergeWindowMakesACardsLetterStepByStep)
+{
+    start();
+    TfrmEdtArkiv* card = openCard("Melding om privat vannverk ved campingplassen");
+    ASSERT_NE(card, nullptr);
+    const QString document = card->DocumentPath();
+    ASSERT_FALSE(QFile::exists(document));
+    WhenShown chooser(QStringLiteral("frmMailMerge"), [](QWidget* w) { ChooseTemplate(w, "U1"); });
+    trigger(card, "acMerge");
+    EXPECT_EQ(chooser.shown(), 1);
+    TfrmMerging* merging = MergeWindow();
+    ASSERT_NE(merging, nullptr);
+    EXPECT_EQ(merging->StepText(1), q("Start fletting: ") + document);
+    EXPECT_TRUE(merging->StepText(2).endsWith(q("brev1.DOT"), Qt::CaseInsensitive)) << merging->StepText(2).toStdString();
+    EXPECT_EQ(merging->StepText(3), q("Henter data..."));
+    EXPECT_EQ(merging->StepText(10), q("Ferdig."));
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+
+    // The letter: the card's addressee, journal number and title.
+    const QString text = zv::office::TextDocument::open(document).text();
+    EXPECT_TRUE(text.contains(q("Krøderen Camping"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(q("Strandveien 88")));
+    EXPECT_TRUE(text.contains(card->EditTable()->field(q("JRNLNR")).asString() + q(" / ")));
+    EXPECT_TRUE(text.contains(q("Melding om privat vannverk ved campingplassen")));
+    EXPECT_FALSE(text.contains(q("*start*")));
+
+    // "Vis dokumentet" shows it and closes the window.
+    QTest::mouseClick(merging->findChild<QPushButton*>(q("btnVis")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(word.edited, QStringList{document});
+    closeCard(card, true);
+}
+
+// A document that could not be written ends the merge with a failure.
+TEST_F(ArchiveDocs, AMergeWhoseDocumentCannotBeWrittenEndsInAFailure)
+{
+    start();
+    TfrmEdtArkiv* card = openCard("Melding om privat vannverk ved campingplassen");
+    ASSERT_NE(card, nullptr);
+    const QString document = card->DocumentPath();
+    // The word processor of another station holds the name.
+    QDir().mkpath(QFileInfo(document).absolutePath());
+    write(QDir(path()).relativeFilePath(QFileInfo(document).absolutePath() + q("/.~lock.") + QFileInfo(document).fileName() + q("#")),
+          ",Ola Nordmann,stasjon2,06.05.2026 10:00,file:///home/ola;");
+    WhenShown chooser(QStringLiteral("frmMailMerge"), [](QWidget* w) { ChooseTemplate(w, "U1"); });
+    trigger(card, "acMerge");
+    TfrmMerging* merging = MergeWindow();
+    ASSERT_NE(merging, nullptr);
+    EXPECT_EQ(merging->StepText(10), q("Dokumentet ble ikke laget."));
+    EXPECT_FALSE(merging->findChild<QPushButton*>(q("btnVis"))->isEnabled());
+    EXPECT_FALSE(QFile::exists(document));
+    ASSERT_FALSE(dialogs->texts().isEmpty());
+    EXPECT_TRUE(dialogs->texts().last().contains(q("Ola Nordmann"))) << dialogs->texts().last().toStdString();
+    merging->close();
+    closeCard(card, false);
+}
+
+// ---------------------------------------------------------------- inspections
+
+class InspectionDocs : public ArchiveDocs {
+protected:
+    TfrmEdtMhvMain* openInspection(const char* rekv)
+    {
+        auto* list = openList<TfrmBrwMhvMain>("acBefaring");
+        if (!list) return nullptr;
+        goToRow(*list, "VIRID", record("NMKADR", "REKV", q(rekv)).text("VIRID"));
+        list->OpenRow();
+        return recordWindow<TfrmEdtMhvMain>(*list);
+    }
+    int cardCount() const
+    {
+        TableDataSet t;
+        t.setDatabaseName(demo->path());
+        t.setTableName(q("NMK01.DBF"));
+        t.open();
+        return t.recordCount();
+    }
+    // The journal's last card, as stored.
+    std::map<QString, QString> lastCard() const
+    {
+        TableDataSet t;
+        t.setDatabaseName(demo->path());
+        t.setTableName(q("NMK01.DBF"));
+        t.setIndexName(q("NMK011"));
+        t.open();
+        t.last();
+        std::map<QString, QString> r;
+        for (const char* f : {"AAR", "JRNLNR", "INNUT", "REKV", "OVERSKRIFT", "STATUS", "ARKTYP", "TIDLAAR", "TIDLNR"})
+            r[q(f)] = t.field(q(f)).asString();
+        r[q("REGDATO")] = t.field(q("REGDATO")).asDate().toString(Qt::ISODate);
+        return r;
+    }
+};
+
+TEST_F(InspectionDocs, AnInspectionsDocumentIsMergedWithItsDecisionsAndArchived)
+{
+    start();
+    TfrmEdtMhvMain* inspection = openInspection("100106");
+    ASSERT_NE(inspection, nullptr);
+    const QString tsnid = inspection->EditTable()->field(q("TSNID")).asString();
+    const int cards = cardCount();
+    WhenShown archiveData(QStringLiteral("frmTsnRapport"), [](QWidget* w) {
+        auto* dialog = qobject_cast<TfrmTsnRapport*>(w);
+        EXPECT_EQ(dialog->TilFraRekv()->text(), q("100106"));
+        EXPECT_EQ(dialog->Overskrift()->text(), q("Tilsynsdokument MHV"));
+        dialog->Overskrift()->selectAll();
+        QTest::keyClick(dialog->Overskrift(), Qt::Key_Delete);
+        EXPECT_FALSE(dialog->OkButton()->isEnabled());
+        QTest::keyClicks(dialog->Overskrift(), q("Rapport etter befaring"));
+        QTest::keyClick(dialog->Overskrift(), Qt::Key_Tab);
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    });
+    WhenShown chooser(QStringLiteral("frmMailMerge"), [](QWidget* w) { ChooseTemplate(w, "H1"); });
+    trigger(inspection, "acFlett");
+    EXPECT_EQ(archiveData.shown(), 1);
+    EXPECT_EQ(chooser.shown(), 1);
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+
+    // A new card of the journal for the document, and the row that ties it
+    // to the inspection.
+    ASSERT_EQ(cardCount(), cards + 1);
+    const auto card = lastCard();
+    EXPECT_EQ(card.at(q("INNUT")), q("M"));
+    EXPECT_EQ(card.at(q("REKV")), q("100106"));
+    EXPECT_EQ(card.at(q("OVERSKRIFT")).trimmed(), q("Rapport etter befaring"));
+    EXPECT_EQ(card.at(q("STATUS")), q("U"));
+    EXPECT_EQ(card.at(q("ARKTYP")), q("P"));
+    const auto rows = storedRows("NMKMHR", "JRNLNR", card.at(q("JRNLNR")));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at(q("TSNID")), tsnid);
+    EXPECT_EQ(rows[0].at(q("OVER")), q("Rapport etter befari"));   // as much as OVER holds
+    EXPECT_EQ(rows[0].at(q("RAPID")).size(), 7);
+
+    // The document: the inspection's letter with its decisions in place of
+    // the marker.
+    const QString document = ArchiveDocumentPath(DocPath, card.at(q("AAR")), card.at(q("JRNLNR")),
+                                                 QDate::fromString(card.at(q("REGDATO")), Qt::ISODate));
+    ASSERT_TRUE(QFile::exists(document)) << document.toStdString();
+    const QString text = zv::office::TextDocument::open(document).text();
+    EXPECT_TRUE(text.contains(q("Rapport etter befaring")));
+    EXPECT_TRUE(text.contains(q("Lukt fra ventilasjonsanlegg"))) << text.toStdString();
+    // The inspection's remarks and representative in the archive items 8 and 27.
+    EXPECT_TRUE(text.contains(q("Befaring etter klage på lukt fra naboer i Elvegata.")));
+    EXPECT_TRUE(text.contains(q("Kontaktperson: Daglig leder")));
+    EXPECT_FALSE(text.contains(q("*vedtak*")));
+    EXPECT_FALSE(QFile::exists(QDir(LocalPath).filePath(q("vedtak.doc"))));
+
+    TfrmMerging* merging = MergeWindow();
+    ASSERT_NE(merging, nullptr);
+    EXPECT_EQ(merging->StepText(24), q("Registrerer ArkivKort..."));
+    EXPECT_EQ(merging->StepText(25), q("Registrerer TilsynsDokument MHV..."));
+    EXPECT_EQ(merging->StepText(10), q("Ferdig."));
+    EXPECT_TRUE(merging->findChild<QPushButton*>(q("btnArkivkort"))->isVisible());
+    merging->close();
+
+    // The "Dokumenter" tab lists it.
+    TfrmBrowse* documents = inspection->Tabs()->List(q("Dokumenter"));
+    ASSERT_NE(documents, nullptr);
+    EXPECT_TRUE(documents->ListTable()->locate({q("JRNLNR")}, {card.at(q("JRNLNR"))}));
+    inspection->close();
+}
+
+// "Kun arkivkort": the card and the row, no document, and the window goes.
+TEST_F(InspectionDocs, OnlyTheCardRegistersWithoutADocument)
+{
+    start();
+    TfrmEdtMhvMain* inspection = openInspection("100111");
+    ASSERT_NE(inspection, nullptr);
+    const int cards = cardCount();
+    WhenShown archiveData(QStringLiteral("frmTsnRapport"), [](QWidget* w) {
+        QTest::mouseClick(qobject_cast<TfrmTsnRapport*>(w)->OkButton(), Qt::LeftButton);
+    });
+    WhenShown chooser(QStringLiteral("frmMailMerge"), [](QWidget* w) {
+        QTest::mouseClick(qobject_cast<TfrmMailMerge*>(w)->OnlyCardButton(), Qt::LeftButton);
+    });
+    trigger(inspection, "acFlett");
+    QApplication::processEvents();
+    ASSERT_EQ(cardCount(), cards + 1);
+    const auto card = lastCard();
+    EXPECT_EQ(card.at(q("OVERSKRIFT")).trimmed(), q("Tilsynsdokument MHV"));
+    EXPECT_EQ(storedRows("NMKMHR", "JRNLNR", card.at(q("JRNLNR"))).size(), 1u);
+    EXPECT_FALSE(QFile::exists(ArchiveDocumentPath(DocPath, card.at(q("AAR")), card.at(q("JRNLNR")),
+                                                   QDate::fromString(card.at(q("REGDATO")), Qt::ISODate))));
+    EXPECT_EQ(MergeWindow(), nullptr);
+    inspection->close();
+}
+
+// An outgoing card handed over to an inspection becomes its document: no
+// second card; a hand-over left without a merge leaves no reference card.
+TEST_F(InspectionDocs, AHandedOverCardIsTheInspectionsDocumentAndACancelledHandOverIsForgotten)
+{
+    start();
+    TfrmEdtArkiv* card = openCard("Varsel om tilsyn etter klage på lukt");
+    ASSERT_NE(card, nullptr);
+    auto* tilMhv = card->findChild<QAction*>(q("acTilMhv"));
+    ASSERT_TRUE(tilMhv->isVisible());
+    const int cards = cardCount();
+
+    const QString jrnlnr = card->EditTable()->field(q("JRNLNR")).asString();
+    const QString document = card->DocumentPath();
+
+    // Cancelled: the new inspection is closed unsaved; the hand-over is forgotten.
+    {
+        WhenShown cancel(QStringLiteral("frmEdtMhvMain"), [this](QWidget* w) {
+            auto* form = qobject_cast<TfrmEdtMhvMain*>(w);
+            EXPECT_TRUE(form->EditTable()->editing());
+            EXPECT_GT(dmLookup->RefRecNo, 0);
+            dialogs->answer(DialogButton::No);
+            form->close();
+        });
+        tilMhv->trigger();
+        EXPECT_EQ(cancel.shown(), 1);
+    }
+    EXPECT_EQ(dmLookup->RefRecNo, -9);
+    EXPECT_TRUE(dmLookup->RefRekv.isEmpty());
+    dialogs->clear();
+
+    // Merged: the inspection saved, then "Flett dokument" takes the card.
+    WhenShown inspect(QStringLiteral("frmEdtMhvMain"), [this](QWidget* w) {
+        auto* form = qobject_cast<TfrmEdtMhvMain*>(w);
+        ASSERT_TRUE(zv::test::Activate(form));
+        auto* kind = form->findChild<QComboBox*>(q("dbcGjelder"));
+        kind->setCurrentIndex(kind->findText(q("Befaring")));
+        emit kind->activated(kind->currentIndex());
+        type(form, "dbkalTilsynsDato", zv::sys::Clock::current().today().toString(q("dd.MM.yyyy")));
+        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(form->EditTable()->editing()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        trigger(form, "acFlett");
+        form->close();
+    });
+    WhenShown archiveData(QStringLiteral("frmTsnRapport"), [](QWidget* w) {
+        auto* dialog = qobject_cast<TfrmTsnRapport*>(w);
+        EXPECT_EQ(dialog->Overskrift()->text(), q("Varsel om tilsyn etter klage på lukt"));
+        // The addressee's fixed copy recipient for inspections.
+        EXPECT_EQ(dialog->KopiTil(0)->text(), q("100108"));
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    });
+    WhenShown chooser(QStringLiteral("frmMailMerge"), [](QWidget* w) { ChooseTemplate(w, "H1"); });
+    tilMhv->trigger();
+    EXPECT_EQ(inspect.shown(), 1);
+    EXPECT_EQ(archiveData.shown(), 1);
+    EXPECT_EQ(cardCount(), cards);
+    const auto rows = storedRows("NMKMHR", "JRNLNR", jrnlnr);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(QFile::exists(document));
+    EXPECT_EQ(dmLookup->RefRecNo, -9);
+    if (TfrmMerging* merging = MergeWindow()) merging->close();
+
+    // Handed over again: the card is already an inspection's document.
+    dialogs->answer(DialogButton::No);
+    tilMhv->trigger();
+    EXPECT_TRUE(dialogs->texts().last().startsWith(q("Et MHV-tilsynsdokument med JrnlNr: ") + jrnlnr));
+    closeCard(card, false);
+}
+
+// ---------------------------------------------------------------- deleting documents
+
+TEST_F(InspectionDocs, DeletingAnInspectionDocumentAnswersFirstThenTheCardTheFileAndTheRow)
+{
+    start();
+    // An earlier card: voided on the user's word, or left with its file.
+    TfrmEdtMhvMain* inspection = openInspection("100106");
+    ASSERT_NE(inspection, nullptr);
+    clickTab(inspection->findChild<QTabWidget*>(q("PageControl1")), q("Dokumenter"));
+    TfrmBrowse* documents = inspection->Tabs()->List(q("Dokumenter"));
+    ASSERT_NE(documents, nullptr);
+    ASSERT_EQ(documents->Model()->rowCount(), 1);
+    const QString jrnlnr = documents->ListTable()->field(q("JRNLNR")).asString();
+    const auto card = record("NMK01", "JRNLNR", jrnlnr);
+    const QString file = ArchiveDocumentPath(DocPath, card.text("AAR"), jrnlnr,
+                                             QDate::fromString(card.text("REGDATO"), Qt::ISODate));
+    ASSERT_TRUE(QFile::exists(file));
+
+    dialogs->answer(DialogButton::Yes).answer(DialogButton::No);
+    trigger(documents, "DataSetDelete1");
+    EXPECT_EQ(dialogs->texts(), (QStringList{q("Skal dokumentet slettes?"),
+                                             q("Kan bare slette det siste arkivkortet. Vil du merke kortet som Makulert?!")}));
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(storedRows("NMKMHR", "JRNLNR", jrnlnr).size(), 1u);
+    EXPECT_EQ(record("NMK01", "JRNLNR", jrnlnr).text("OVERSKRIFT").trimmed(), q("Tilsynsrapport etter befaring"));
+
+    dialogs->clear();
+    dialogs->answer(DialogButton::Yes).answer(DialogButton::Yes);
+    trigger(documents, "DataSetDelete1");
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(storedRows("NMKMHR", "JRNLNR", jrnlnr).empty());
+    const auto voided = record("NMK01", "JRNLNR", jrnlnr);
+    EXPECT_EQ(voided.text("OVERSKRIFT").trimmed(),
+              q("****** Makulert ") + zv::sys::Clock::current().today().toString(q("dd.MM.yyyy")) + q(" av ADM ******"));
+    EXPECT_TRUE(voided.table->field(q("MERKNAD")).asString().endsWith(q("Original overskrift: Tilsynsrapport etter befaring")));
+    inspection->close();
+
+    // The journal's last card: deleted with its document; but not while
+    // another station has the document open.
+    dialogs->clear();
+    inspection = openInspection("100111");
+    ASSERT_NE(inspection, nullptr);
+    clickTab(inspection->findChild<QTabWidget*>(q("PageControl1")), q("Dokumenter"));
+    documents = inspection->Tabs()->List(q("Dokumenter"));
+    ASSERT_NE(documents, nullptr);
+    const QString last = documents->ListTable()->field(q("JRNLNR")).asString();
+    const auto lastCard = record("NMK01", "JRNLNR", last);
+    const QString lastFile = ArchiveDocumentPath(DocPath, lastCard.text("AAR"), last,
+                                                 QDate::fromString(lastCard.text("REGDATO"), Qt::ISODate));
+    const QString lock = QFileInfo(lastFile).absolutePath() + q("/.~lock.") + QFileInfo(lastFile).fileName() + q("#");
+    write(QDir(path()).relativeFilePath(lock), ",Ola Nordmann,stasjon2,06.05.2026 10:00,file:///home/ola;");
+    dialogs->answer(DialogButton::Yes).answer(DialogButton::No);
+    trigger(documents, "DataSetDelete1");
+    EXPECT_EQ(dialogs->texts().last(),
+              q("Dokumentet er ferdig behandlet. Vil du gå til Arkivdelen for å endre status, og slette dokumentet?"));
+    EXPECT_TRUE(QFile::exists(lastFile));
+    EXPECT_TRUE(record("NMK01", "JRNLNR", last).found);
+
+    QFile::remove(lock);
+    dialogs->clear();
+    dialogs->answer(DialogButton::Yes).answer(DialogButton::Yes);
+    trigger(documents, "DataSetDelete1");
+    EXPECT_EQ(dialogs->texts().last(), q("Vil du slette arkivkortet også?"));
+    EXPECT_FALSE(QFile::exists(lastFile));
+    EXPECT_FALSE(record("NMK01", "JRNLNR", last).found);
+    EXPECT_TRUE(storedRows("NMKMHR", "JRNLNR", last).empty());
+    inspection->close();
+}
+
+} // namespace
