@@ -185,6 +185,8 @@ QWidget* TfrmEdtLabSerie::CreateCustomerGroup()
         dmLookup->tPersoner->refresh();
         edAttn->LookupTyped();
     };
+    edAttn->LabelLink = true;
+    edAttn->OnLabelClick = [this] { MailContact(); };
     edAttn->setGeometry(0, 2, 70, edAttn->sizeHint().height());
     edAttn->Bind(dsoEdit, QStringLiteral("ATTENTION"));
     lblAttn = new QLabel(QStringLiteral("Attn:"));
@@ -405,11 +407,6 @@ QString TfrmEdtLabSerie::ChildTableName()
 QString TfrmEdtLabSerie::CaptionText()
 {
     return Text("PAAR").isEmpty() ? QString() : SeriesLabel(Text("PAAR"), Text("JRNLNR"));
-}
-
-void TfrmEdtLabSerie::UpdateCaption()
-{
-    TfrmEdit::UpdateCaption();
 }
 
 QString TfrmEdtLabSerie::StatusText() const
