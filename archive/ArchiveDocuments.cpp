@@ -2,6 +2,11 @@
 
 #include "core/ArchiveDocumentPath.h"
 
+#include "frmMailMerge.h"
+
+#include "framework/FormClassRegistry.h"
+#include "office/DocumentLock.h"
+#include "office/WordProcessor.h"
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
 
@@ -14,35 +19,44 @@ TArchiveDocuments& TArchiveDocuments::standard()
     return documents;
 }
 
-QString TArchiveDocuments::NotAvailableText()
+QString TArchiveDocuments::DocumentFolderMissingText()
 {
-    return QStringLiteral("Dokumenter er ikke tilgjengelige ennå.");
+    return QStringLiteral("Dokumentområdet er ikke angitt.\rSett det i Innstillinger (Dokumentområde) først.");
 }
 
 bool TArchiveDocuments::NotAvailable()
 {
-    zv::sys::Dialogs::current().information(NotAvailableText(), QStringLiteral("Dokument"));
+    ShowNotYetAvailable();
     return false;
 }
 
 bool TArchiveDocuments::Available() const
 {
-    return false;
+    return true;
 }
 
-bool TArchiveDocuments::Open(const QString&)
+bool TArchiveDocuments::Open(const QString& path)
 {
-    return NotAvailable();
+    return zv::office::doOrTell([&] { zv::office::WordProcessor::current().edit(path); });
 }
 
-bool TArchiveDocuments::Print(const QString&)
+bool TArchiveDocuments::Print(const QString& path)
 {
-    return NotAvailable();
+    return zv::office::doOrTell([&] { zv::office::WordProcessor::current().print(path); });
 }
 
-bool TArchiveDocuments::MergeArchiveCard(QWidget*, uint32_t, const QString&)
+bool TArchiveDocuments::MergeArchiveCard(QWidget* owner, uint32_t cardRecNo, const QString& path)
 {
-    return NotAvailable();
+    TfrmMailMerge chooser(owner);
+    chooser.SetTemplateKind(QLatin1Char('A'));
+    if (chooser.exec() != TfrmMailMerge::Merge)
+        return false;
+    const TArchiveCardMerge& merge = ArchiveCardMerge();
+    if (!merge) {
+        ShowNotYetAvailable();
+        return false;
+    }
+    return merge(owner, cardRecNo, chooser.TemplateFile, path);
 }
 
 bool TArchiveDocuments::SendAsAttachment(const QString&, const QString&, const QString&, const QString&)
@@ -55,11 +69,36 @@ bool TArchiveDocuments::CardFunction(const QString&, const QString&)
     return NotAvailable();
 }
 
+namespace {
+
+TArchiveCardMerge& CardMergeSlot()
+{
+    static TArchiveCardMerge merge;
+    return merge;
+}
+
+} // namespace
+
+void SetArchiveCardMerge(TArchiveCardMerge merge)
+{
+    CardMergeSlot() = std::move(merge);
+}
+
+const TArchiveCardMerge& ArchiveCardMerge()
+{
+    return CardMergeSlot();
+}
+
 namespace ArchiveFiles {
 
 bool Exists(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+bool InUse(const QString& path)
+{
+    return zv::office::documentLock(path).has_value();
 }
 
 bool SetReadOnly(const QString& path, bool on)

@@ -1,9 +1,15 @@
 // TArchiveDocuments: the one way the archive reaches the office documents of
 // its cards (the main document and its companions): open, print, make by
 // merge, send as an attachment. The archive's windows call only this
-// interface; the document layer installs its own implementation. The standard
-// one has no documents yet: every call says so ("Dokumenter er ikke
-// tilgjengelige ennå") and changes nothing, so no card and no file is lost.
+// interface; tests install their own.
+//
+// The standard implementation opens a document in the desktop's word
+// processor and prints it through LibreOffice (office/WordProcessor.h); a
+// failure is told to the user and answered with false. Making the main
+// document starts with the template chooser; the merge of the card with the
+// chosen template is the document merge's (SetArchiveCardMerge). Functions
+// of later parts (mail, PDF, scanning, circulars) say they are not
+// available yet and change nothing.
 //
 // What needs no office program stays in the archive itself: whether a
 // document exists, its read-only mark, deleting it.
@@ -14,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 class TArchiveDocuments {
@@ -23,8 +31,8 @@ public:
     static TArchiveDocuments& current() { return zv::sys::ServiceSlot<TArchiveDocuments>::current(); }
     static TArchiveDocuments& standard();
 
-    // The text of the standard implementation.
-    static QString NotAvailableText();
+    // What the user is told when no document folder is set.
+    static QString DocumentFolderMissingText();
 
     // False while there is no document layer (the windows may say so at once).
     virtual bool Available() const;
@@ -32,7 +40,8 @@ public:
     virtual bool Open(const QString& path);
     virtual bool Print(const QString& path);
     // Makes the card's main document at `path` from a letter template chosen
-    // by the user (template kind 'A'); false when nothing was made.
+    // by the user in the template chooser (template kind 'A'); false when
+    // nothing was made ("Kun arkivkort" and "Avbryt" make nothing).
     virtual bool MergeArchiveCard(QWidget* owner, uint32_t cardRecNo, const QString& path);
     // A new mail to `recipient` with the document attached, shown to the user.
     virtual bool SendAsAttachment(const QString& path, const QString& recipient, const QString& subject,
@@ -41,17 +50,28 @@ public:
     virtual bool CardFunction(const QString& name, const QString& path);
 
 protected:
-    // The standard answer: the message, and false.
+    // The answer of a function that is not there yet: "Ikke tilgjengelig
+    // ennå", and false.
     bool NotAvailable();
 };
 
 using TScopedArchiveDocuments = zv::sys::ScopedService<TArchiveDocuments>;
+
+// The merge of one card with a chosen template into its main document, as
+// the document merge does it; true when the document was made. Until one is
+// set, a chosen template gets "Ikke tilgjengelig ennå".
+using TArchiveCardMerge = std::function<bool(QWidget* owner, uint32_t cardRecNo, const QString& templatePath,
+                                             const QString& documentPath)>;
+void SetArchiveCardMerge(TArchiveCardMerge merge);
+const TArchiveCardMerge& ArchiveCardMerge();
 
 // The file side of a card's documents, which needs no office program.
 namespace ArchiveFiles {
 
 // Whether `path` is an existing file.
 bool Exists(const QString& path);
+// Whether a word processor has the document open (on any station).
+bool InUse(const QString& path);
 // Sets or takes off the read-only mark of the file; false when it could not.
 bool SetReadOnly(const QString& path, bool on);
 // Deletes the main document and those of its companions (.PDF, .TIFF, .ZIP,

@@ -1,6 +1,7 @@
 #include "zvBrwArkivMain.h"
 
 #include "ArchiveDocuments.h"
+#include "frmMalMaker.h"
 #include "ArchiveListParts.h"
 #include "ArchiveLookups.h"
 #include "ArchiveModules.h"
@@ -100,7 +101,7 @@ void TfrmBrwArkivMain::CreateMenus()
     connect(acPostliste, &QAction::triggered, this, [] { ShowNotYetAvailable(); });
     acMalmaker = data->addAction(QStringLiteral("&Malmaker"));
     acMalmaker->setObjectName(QStringLiteral("acMalmaker"));
-    connect(acMalmaker, &QAction::triggered, this, [] { TArchiveDocuments::current().CardFunction(QStringLiteral("Malmaker"), {}); });
+    connect(acMalmaker, &QAction::triggered, this, [this] { RunTemplateEditor(window()); });
     // Whether the document exists is asked when the menus open.
     for (QMenu* menu : {data, popGrid})
         connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });

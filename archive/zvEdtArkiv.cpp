@@ -1010,6 +1010,12 @@ void TfrmEdtArkiv::MergeDocument()
         Dialogs::current().message(QStringLiteral("Før du kan flette må du først lagre endringene i arkivkortet."));
         return;
     }
+    // Without a document folder a card's document would land in the root of
+    // the file system.
+    if (DocPath.trimmed().isEmpty()) {
+        Dialogs::current().message(TArchiveDocuments::DocumentFolderMissingText());
+        return;
+    }
     const QString path = DocumentPath();
     if (ArchiveFiles::Exists(path)) {
         Dialogs::current().message(QStringLiteral("Dokumentet finnes fra før??"));
@@ -1040,6 +1046,10 @@ void TfrmEdtArkiv::DeleteDocument()
     if (!Dialogs::current().yesNo(QStringLiteral("Vil du slette dokumentet: ") + path + QStringLiteral(" ?"),
                                   QStringLiteral("Slette dokumentet ?")))
         return;
+    if (ArchiveFiles::InUse(path)) {
+        Dialogs::current().message(QStringLiteral("Kan ikke slette filen da den er i bruk!"));
+        return;
+    }
     const QStringList failed = ArchiveFiles::DeleteWithCompanions(path);
     if (!failed.isEmpty()) {
         Dialogs::current().message(QStringLiteral("Kan ikke slette dok. ") + failed.join(QStringLiteral(", ")));

@@ -33,6 +33,9 @@ public:
 protected:
     void show(const zv::db::Field* f) override
     {
+        // The record going into edit state under the user's first key keeps
+        // that key.
+        if (edit_->BeginningEdit()) return;
         const QDate d = f ? f->asDate() : QDate();
         edit_->setText(d.isValid() ? d.toString(kDateFormat) : QString());
         edit_->setModified(false);
@@ -243,9 +246,22 @@ void TVlxKalDLG::mouseDoubleClickEvent(QMouseEvent*) { PutToday(); }
 TDBVlxKalDLG::TDBVlxKalDLG(QWidget* parent) : TVlxKalDLG(parent)
 {
     setInputMask(QString());
+    // The calendar and a double click report their date this way; leaving
+    // the edit and Return are handled where they happen (below).
     connect(this, &QLineEdit::editingFinished, this, [this] {
-        if (isModified()) Commit();
+        if (!leaving_ && Pending()) Commit();
     });
+    connect(this, &QLineEdit::textEdited, this, [this] { BeginEdit(); });
+}
+
+void TDBVlxKalDLG::BeginEdit()
+{
+    if (!binder_ || !binder_->editable()) return;
+    zv::db::DataSource* source = binder_->source();
+    if (!source->dataSet() || source->dataSet()->editing()) return;
+    beginning_ = true;
+    source->edit();
+    beginning_ = false;
 }
 
 void TDBVlxKalDLG::Bind(zv::db::DataSource* source, const QString& fieldName)
@@ -260,12 +276,28 @@ bool TDBVlxKalDLG::PrepareChange()
     return binder_->source()->edit();
 }
 
+QString TDBVlxKalDLG::TypedText() const
+{
+    // The typing mask leaves blanks where fewer digits were typed ("5.3.26"
+    // shows as "5 .3 .26") and its separators in an otherwise empty date.
+    QString t = text();
+    t.remove(QLatin1Char(' '));
+    if (!t.contains(QRegularExpression(QStringLiteral("[^.]")))) t.clear();
+    return t;
+}
+
+bool TDBVlxKalDLG::Pending() const
+{
+    const zv::db::Field* f = binder_ ? binder_->field() : nullptr;
+    if (!f || isReadOnly()) return false;
+    const QDate d = f->asDate();
+    return TypedText() != (d.isValid() ? d.toString(kDateFormat) : QString());
+}
+
 bool TDBVlxKalDLG::Commit()
 {
     if (!binder_) return false;
-    QString t = text().trimmed();
-    // The typing mask leaves its separators in an otherwise empty date.
-    if (!t.contains(QRegularExpression(QStringLiteral("[^ .]")))) t.clear();
+    const QString t = TypedText();
     const QDate d = zv::db::parseDate(t);
     if (!t.isEmpty() && !d.isValid()) {
         zv::sys::Dialogs::current().error(QStringLiteral("Ugyldig dato: ") + t);
@@ -282,6 +314,16 @@ void TDBVlxKalDLG::keyPressEvent(QKeyEvent* e)
     if ((e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) && !isReadOnly()) {
         clear();
         setModified(true);
+        BeginEdit();
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & Qt::AltModifier)
+        && !DialogActive()) {
+        // Return takes the date whether or not the mask is filled in.
+        if (Pending()) Commit();
+        leaving_ = true;
+        TVlxKalDLG::keyPressEvent(e);
+        leaving_ = false;
         return;
     }
     if (!isReadOnly() && inputMask().isEmpty() && !e->text().isEmpty() && e->text()[0].isPrint()) {
@@ -295,7 +337,13 @@ void TDBVlxKalDLG::keyPressEvent(QKeyEvent* e)
 
 void TDBVlxKalDLG::focusOutEvent(QFocusEvent* e)
 {
+    leaving_ = true;
     TVlxKalDLG::focusOutEvent(e);
+    leaving_ = false;
+    // Leaving by Tab, a click or "Lagre" writes what the edit holds, also a
+    // date typed again after it was refused, or emptied; the window losing
+    // the keyboard to a message box or a menu does not.
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason && Pending()) Commit();
 }
 
 // ---------------------------------------------------------------- combo boxes

@@ -81,9 +81,12 @@ protected:
     virtual bool PrepareChange() { return !isReadOnly(); }
 };
 
-// Bound to a date field: shows dd.mm.yyyy (blank for an empty date), writes
-// on leaving; a text that is no date shows "Ugyldig dato: " + text and keeps
-// the focus. Backspace and Delete empty the whole date.
+// Bound to a date field: shows dd.mm.yyyy (blank for an empty date); the
+// first key typed puts the record into edit state, the date is written on
+// leaving (by Tab, Return, a click elsewhere or "Lagre"); a text that is no
+// date shows "Ugyldig dato: " + text and keeps the focus, and the date typed
+// after it is written however the user leaves. Backspace and Delete empty the
+// whole date.
 class TDBVlxKalDLG : public TVlxKalDLG {
     Q_OBJECT
 public:
@@ -92,6 +95,11 @@ public:
     zv::db::FieldBinder* Binder() const { return binder_; }
     // Writes the text into the field; false (with the message shown) when it is no date.
     bool Commit();
+    // True while the user's first key puts the record into edit state.
+    bool BeginningEdit() const { return beginning_; }
+    // True while the edit holds another date than its field (typed and not
+    // yet written, or refused).
+    bool Pending() const;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -99,7 +107,13 @@ protected:
     bool PrepareChange() override;
 
 private:
+    void BeginEdit();
+    // The text as a date is read from it ("" for an empty date).
+    QString TypedText() const;
+
     QPointer<zv::db::FieldBinder> binder_;
+    bool beginning_ = false;
+    bool leaving_ = false;
 };
 
 class TVlxComboBox : public QComboBox {

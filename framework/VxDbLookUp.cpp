@@ -1,5 +1,6 @@
 #include "VxDbLookUp.h"
 
+#include "core/uTraceList.h"
 #include "sys/Dialogs.h"
 
 #include <QKeyEvent>
@@ -13,7 +14,7 @@ public:
         : FieldBinder(edit, source, field), edit_(edit)
     {
         refresh();
-        QObject::connect(edit, &QLineEdit::textEdited, this, [this](const QString& t) { write(t.toUpper()); });
+        QObject::connect(edit, &QLineEdit::textEdited, this, [this](const QString& t) { write(edit_->KeyToStore(t)); });
     }
     void put(const QString& v) { write(v); }
 
@@ -57,6 +58,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         QLineEdit::keyPressEvent(e);
+        // Return takes the typed code as leaving the edit does.
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & Qt::AltModifier))
+            owner_->InplaceExit();
         // Alt+Down / Alt+Up open the find dialog as in the control itself.
         if ((e->modifiers() & Qt::AltModifier) && (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up)) owner_->OpenDialog();
     }
@@ -126,8 +130,7 @@ void TVxDbLookUp::InplaceExit()
         if (t.indexName().compare(tag, Qt::CaseInsensitive) != 0) t.setIndexName(tag);
         // SeekPrefix folds the key when the order is built on UP.
         if (!VxLookUp::SeekPrefix(t, key)) return;
-        const QString found = VxLookUp::FieldText(t, FindResultKey);
-        TakeResult(found);
+        TakeResult(VxLookUp::StoredText(t, FindResultKey));
         LookupTyped();
     } catch (const std::exception& ex) {
         zv::sys::Dialogs::current().error(QStringLiteral("Feil i VxDbLookup.InplaceExit ") + QString::fromUtf8(ex.what()),
@@ -162,9 +165,25 @@ QStringList TVxDbLookUp::DialogQueries() const
 
 void TVxDbLookUp::TakeResult(const QString& key)
 {
-    setText(key);
-    if (binder_ && binder_->field() && binder_->field()->asString().trimmed() != key)
+    // The edit shows the key as the binder shows every value; the field
+    // gets it as stored.
+    setText(key.trimmed());
+    if (binder_ && binder_->field() && binder_->field()->asString() != key)
         static_cast<LookupBinder*>(binder_.data())->put(key);
+}
+
+QString TVxDbLookUp::KeyToStore(const QString& typed)
+{
+    const QString key = typed.toUpper();
+    if (key.trimmed().isEmpty() || FindResultKey.isEmpty() || !FindTable || !FindTable->active()) return key;
+    try {
+        if (!SeekTyped(key)) return key;
+        const QString stored = VxLookUp::StoredText(*FindTable, FindResultKey);
+        return stored.trimmed() == key.trimmed() ? stored : key;
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Oppslag av ") + key + QStringLiteral(" i ") + objectName(), e);
+        return key;
+    }
 }
 
 bool TVxDbLookUp::Seek(const QString& rawKey)

@@ -1,7 +1,8 @@
 // TVxDbLookUp: the lookup edit bound to a field. The field's value is shown
 // and looked up like a typed code; a code typed or picked in the find dialog
 // is written to the field (the data set is put into edit state first). Keys
-// are upper-cased and trimmed before each seek.
+// are upper-cased and trimmed before each seek, and written back exactly as
+// the find table stores them (a right-aligned id with its leading blanks).
 #pragma once
 
 #include "VxLookUp.h"
@@ -24,6 +25,11 @@ public:
     // Leaving the inplace edit while the bound record is edited: its text is
     // sought in the find table and the found row's key becomes the field's value.
     void InplaceExit();
+
+    // What the field gets for a typed code: the found row's key as stored
+    // when the typed text names it (blanks around it aside: "100112" gives
+    // " 100112"), otherwise the typed text upper-cased as it stands.
+    QString KeyToStore(const QString& typed);
 
 protected:
     QString NotFoundText() const override { return QStringLiteral("Finnes ikke..."); }

@@ -96,6 +96,13 @@ QString FieldText(const zv::db::DataSet& table, const QString& field)
     return s.isNull() ? QStringLiteral("") : s;
 }
 
+QString StoredText(const zv::db::DataSet& table, const QString& field)
+{
+    const zv::db::Field* f = table.findField(field);
+    if (!f || table.isEmpty()) return QStringLiteral("");
+    return f->asString();
+}
+
 QString EqualsFilter(const QString& field, const QString& value)
 {
     QString v = value;
@@ -289,23 +296,7 @@ void TVxLookUp::LookupTyped()
     if (!FindTable || !FindTable->active()) return;
     QLabel* label = FindLabel();
     try {
-        if (!FindResultKey.isEmpty()) {
-            // The order whose key is the result key serves the seek, else a
-            // compound order that holds it.
-            const QVector<LookupTag> tags = UsableTags(*FindTable, SkipsTagPrefix());
-            const QString resultKey = FindResultKey.toUpper();
-            QString order;
-            for (const LookupTag& tag : tags)
-                if (tag.shownName == resultKey) {
-                    order = tag.tagName;
-                    break;
-                }
-            for (const LookupTag& tag : tags)
-                if (order.isEmpty() && tag.shownName.contains(QLatin1Char('+')) && tag.shownName.contains(resultKey))
-                    order = tag.tagName;
-            if (!order.isEmpty() && FindTable->indexName() != order) FindTable->setIndexName(order);
-        }
-        if (Seek(text())) {
+        if (SeekTyped(text())) {
             if (inplace_ && !InplaceField.isEmpty()) {
                 if (FindTable->findField(InplaceField)) inplace_->setText(FieldText(*FindTable, InplaceField));
                 else {
@@ -327,6 +318,27 @@ void TVxLookUp::LookupTyped()
         Virid.clear();
     }
     placeLabel();
+}
+
+bool TVxLookUp::SeekTyped(const QString& key)
+{
+    if (!FindResultKey.isEmpty()) {
+        // The order whose key is the result key serves the seek, else a
+        // compound order that holds it.
+        const QVector<LookupTag> tags = UsableTags(*FindTable, SkipsTagPrefix());
+        const QString resultKey = FindResultKey.toUpper();
+        QString order;
+        for (const LookupTag& tag : tags)
+            if (tag.shownName == resultKey) {
+                order = tag.tagName;
+                break;
+            }
+        for (const LookupTag& tag : tags)
+            if (order.isEmpty() && tag.shownName.contains(QLatin1Char('+')) && tag.shownName.contains(resultKey))
+                order = tag.tagName;
+        if (!order.isEmpty() && FindTable->indexName() != order) FindTable->setIndexName(order);
+    }
+    return Seek(key);
 }
 
 QStringList TVxLookUp::DialogQueries() const
@@ -405,7 +417,7 @@ void TVxLookUp::RunFindDialog()
     DialogResult = RunDialog ? RunDialog(dlg) : dlg.exec();
     if (DialogResult == QDialog::Accepted && !t.isEmpty()) {
         suppress_ = true;
-        ResultKey = FieldText(t, FindResultKey);
+        ResultKey = StoredText(t, FindResultKey);
         if (UsesInplace()) inplace_->setText(FieldText(t, InplaceField));
         TakeResult(ResultKey);
         QLabel* label = FindLabel();

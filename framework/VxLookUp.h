@@ -45,6 +45,10 @@ QVector<LookupTag> UsableTags(const zv::db::TableDataSet& table, bool skipPrefix
 bool SeekPrefix(zv::db::TableDataSet& table, const QString& key);
 // A field's value of the current row as text, trimmed; null when the table lacks it.
 QString FieldText(const zv::db::DataSet& table, const QString& field);
+// A field's value of the current row exactly as the table stores it (the
+// leading blanks of a right-aligned id kept): the form a key is written back
+// in. Empty when the table lacks the field or has no row.
+QString StoredText(const zv::db::DataSet& table, const QString& field);
 // The filter that keeps the rows whose `field` equals `value` (quoted so the
 // value cannot end the literal).
 QString EqualsFilter(const QString& field, const QString& value);
@@ -84,6 +88,7 @@ public:
 
     // ---- results
     int DialogResult = 0;      // 1 after OK
+    // The chosen row's key exactly as stored (see StoredText).
     QString ResultKey;
     QString Virid;
 
@@ -121,6 +126,9 @@ protected:
     // Writes the chosen row's key into the edit (and the field).
     virtual void TakeResult(const QString& key);
     virtual bool Seek(const QString& key);
+    // Puts the find table in the order of the result key and seeks `key`
+    // there: the seek of the typed-key look-up.
+    bool SeekTyped(const QString& key);
     void RunFindDialog();
     // Text put before the inplace edit's text and the dialog's search text.
     virtual QString InplaceSearchPrefix() const { return QString(); }

@@ -349,11 +349,13 @@ void TfrmBrowse::SetListDataSet(TableDataSet* table)
 {
     dsoBrowse->setDataSet(table);
     if (table) {
-        // Every scroll restarts the delay before the sub-lists follow. The
-        // table may outlive the list (a data module shared with other windows).
+        // Every scroll restarts the delay before the sub-lists follow, in
+        // speed edit too: a sub-list always shows the current row's records
+        // and gives its new records that row's key. The table may outlive
+        // the list (a data module shared with other windows).
         QPointer<TfrmBrowse> self(this);
         table->setHandler(DataSetEvent::AfterScroll, [self](DataSet&) {
-            if (self && !self->speedEditing_) self->timerBrowse->start();
+            if (self) self->timerBrowse->start();
         });
     }
     UpdateActions();
@@ -504,6 +506,9 @@ std::vector<TfrmEdit*> TfrmBrowse::OpenEditFormsFor(const QString& tableName, co
 void TfrmBrowse::OpenRow()
 {
     if (speedEditing_) return;
+    // A sub-list opens and creates its records on the host's current row,
+    // even when the host moved a moment ago.
+    if (auto* host = qobject_cast<TfrmBrowse*>(ParentForm.data())) host->FollowCurrentRow();
     if (HostRecordIsBeingEdited()) {
         Dialogs::current().message(
             QStringLiteral("Kan ikke opprette eller endre underposten før du har lagret hovedposten!"));
@@ -650,8 +655,14 @@ void TfrmBrowse::SetSpeedEdit(bool on)
     dbgBrowse->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                         QAbstractItemView::AnyKeyPressed
                                   : QAbstractItemView::NoEditTriggers);
-    if (on) timerBrowse->stop();
-    else timerBrowse->start();
+    if (!on) timerBrowse->start();
+}
+
+void TfrmBrowse::FollowCurrentRow()
+{
+    if (!timerBrowse->isActive()) return;
+    timerBrowse->stop();
+    UpdateRelations();
 }
 
 void TfrmBrowse::SpeedEditEnter()

@@ -119,6 +119,8 @@ public:
     // Rows marked between two looks at the keyboard.
     int MarkAllStep = 500;
     void SetSpeedEdit(bool on);
+    // The sub-lists follow the current row now when they were about to.
+    void FollowCurrentRow();
     // "&Lukk alle lister": closes every list docked in the main window's list panel.
     void CloseAllLists();
     // A value typed into the grid while speed edit is on: needs the change

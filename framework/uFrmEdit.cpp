@@ -55,6 +55,23 @@ QString BaseName(const QString& table)
 
 } // namespace
 
+bool CloseQueryRecordWindows()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* form = qobject_cast<TfrmEdit*>(w);
+        if (!form || !form->isVisible()) continue;
+        form->CheckSave();
+        if (!form->CanClose) {
+            form->CanClose = true;
+            if (form->isMinimized()) form->showNormal();
+            form->raise();
+            form->activateWindow();
+            return false;
+        }
+    }
+    return true;
+}
+
 TfrmEdit::TfrmEdit(QWidget* owner) : QMainWindow(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("frmEdit"));
@@ -183,8 +200,12 @@ QObject* TfrmEdit::CreateDataModule(const std::function<QObject*(QObject*)>& mod
 
 void TfrmEdit::SetEditDataSet(TableDataSet* table)
 {
-    // The record is locked only while Save writes it.
-    if (table) table->setLockOnEdit(false);
+    // The record is locked only while Save writes it, and a save that meets
+    // another station's change asks, whatever the user began the edit with.
+    if (table) {
+        table->setLockOnEdit(false);
+        table->setChangesSinceShown(true);
+    }
     dsoEdit->setDataSet(table);
     UpdateActions();
 }
@@ -421,8 +442,15 @@ void TfrmEdit::InsertRecord()
 
 void TfrmEdit::PostRecord()
 {
-    // The focused control hands its pending entry to the field first.
-    if (QWidget* w = focusWidget(); w && w->isVisible()) focusNextChild();
+    // The focused control hands its pending entry to the field first; a date
+    // it refused ("Ugyldig dato") stops the save, so nothing is saved without it.
+    if (QWidget* w = focusWidget(); w && w->isVisible()) {
+        focusNextChild();
+        if (auto* date = qobject_cast<TDBVlxKalDLG*>(w); date && date->Pending()) {
+            CanClose = false;
+            return;
+        }
+    }
     Save();
 }
 
@@ -803,22 +831,24 @@ void TfrmEdit::OnStateChange()
         linkWritten_ = WriteRelationValues();
     }
     SetChildrenState();
-    LockRelationLookUp(ds && ds->editing());
+    LockRelationLookUp();
     if (ds && ds->editing()) UpdateCaption();
     UpdateActions();
 }
 
-void TfrmEdit::LockRelationLookUp(bool editing)
+void TfrmEdit::LockRelationLookUp()
 {
     // A sub-record keeps the parent the sub-list gave it: the lookup edit of
-    // the link field takes no other value while the record is edited.
+    // the link field takes no other value, neither while the record is
+    // edited nor while it is only shown (a key typed there would start an
+    // edit that moves the record to another parent).
     if (relationLookUp_) relationLookUp_->setEnabled(true);
     relationLookUp_ = nullptr;
     // The field is the one a new record got, or the sub-list's link field
     // for a record that was there before.
     QString field = RelationField.trimmed().toUpper();
     if (field.isEmpty() && Browse && Browse->IsChildGrid()) field = Browse->RelationField.trimmed().toUpper();
-    if (!editing || field.isEmpty()) return;
+    if (field.isEmpty()) return;
     for (TVxDbLookUp* edit : findChildren<TVxDbLookUp*>()) {
         if (!edit->Binder() || edit->Binder()->fieldName().trimmed().toUpper() != field) continue;
         if (!edit->isEnabled()) return;   // disabled by the register for its own reasons
@@ -858,6 +888,7 @@ void TfrmEdit::showEvent(QShowEvent* event)
         KeyExpression.clear();
     }
     UpdateKeyControls();
+    LockRelationLookUp();
     QMainWindow::showEvent(event);
 }
 

@@ -42,6 +42,12 @@ struct TEditAudit {
 };
 using TAuditWriter = std::function<void(const TEditAudit& audit)>;
 
+// Before the program ends: every record window on the screen whose record has
+// pending changes asks whether to save them (Yes, No or Cancel). False as soon
+// as one answer is Cancel or a save fails; that window and every other stay
+// as they are, and the program must not end.
+bool CloseQueryRecordWindows();
+
 class TfrmEdit : public QMainWindow, public TRelationHost {
     Q_OBJECT
     // The help context as the help finds it from any control of the window.
@@ -184,7 +190,7 @@ private:
     // then refuses it.
     bool WriteRelationValues();
     void SetChildrenState();
-    void LockRelationLookUp(bool editing);
+    void LockRelationLookUp();
 
     int previousState_ = 0;
     bool linkWritten_ = true;

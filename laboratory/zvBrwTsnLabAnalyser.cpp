@@ -15,12 +15,9 @@
 #include "db/TableDataSet.h"
 #include "sys/Dialogs.h"
 
-#include "db/EditMask.h"
 #include "labtext/LabResult.h"
 
 #include <QAction>
-#include <QLineEdit>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
 
@@ -32,42 +29,26 @@ namespace {
 class TAnswerDelegate : public TSpeedEditDelegate {
 public:
     TAnswerDelegate(TfrmBrwTsnLabAnalyser* list, std::function<QString()> mask)
-        : TSpeedEditDelegate(list), mask_(std::move(mask))
+        : TSpeedEditDelegate(list), answerMask_(std::move(mask))
     {
     }
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        auto* edit = new QLineEdit(parent);
-        edit->setObjectName(QStringLiteral("edSvar"));
-        edit->setMaxLength(5);
-        mask_current_ = zv::db::EditMask::parse(mask_());
-        edit->setInputMask(mask_current_.inputMask());
-        connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-            if (text.contains(QLatin1Char(','))) {
-                const int at = edit->cursorPosition();
-                edit->setText(TypedLabDecimal(text));
-                edit->setCursorPosition(at);
-            }
-        });
-        return edit;
+        QWidget* editor = TSpeedEditDelegate::createEditor(parent, option, index);
+        editor->setObjectName(QStringLiteral("edSvar"));
+        return editor;
     }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+
+protected:
+    QString CellMask(const QModelIndex&) const override { return answerMask_(); }
+    QVariant TypedValue(const QModelIndex& index, const QString& typed) const override
     {
-        auto* edit = static_cast<QLineEdit*>(editor);
-        const QString stored = index.data(zv::db::GridModel::ValueRole).toString();
-        edit->setText(mask_current_.empty() ? stored : mask_current_.shown(stored));
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
-    {
-        auto* edit = static_cast<QLineEdit*>(editor);
-        const QString typed = mask_current_.empty() ? edit->text() : mask_current_.stored(edit->displayText());
-        Write(index, TypedLabDecimal(typed));
+        return TSpeedEditDelegate::TypedValue(index, TypedLabDecimal(typed));
     }
 
 private:
-    std::function<QString()> mask_;
-    mutable zv::db::EditMask mask_current_;
+    std::function<QString()> answerMask_;
 };
 
 } // namespace

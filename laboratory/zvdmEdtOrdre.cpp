@@ -33,13 +33,13 @@ constexpr FieldType kStr = FieldType::String;
 constexpr TLabListField kOrderFields[] = {
     {"OrdreCalc", "Ordrenummer", kStr, 9},
     {"CurrVirAdr", "", kStr, 30},
-    {"DATO", "Dato", FieldType::Date},
+    {"DATO", "Dato", FieldType::Date, 0, 11},
     {"GJELDER", "Gjelder"},
     {"MERKET", "Merket"},
     {"SAKSBEH", "Saksbeh"},
     {"SbKode", "Saksb", kStr, 3},
     {"STATUS", "Status"},
-    {"UTFORT", "Statusdato", FieldType::Date},
+    {"UTFORT", "Statusdato", FieldType::Date, 0, 11},
     {"ORDREID", ""},
     {"TYPE", ""},
     {"PRVTYPE", ""},
@@ -221,7 +221,8 @@ QString TdmEdtOrdre::FollowOrder()
 
 QStringList TdmEdtOrdre::CustomerCodes()
 {
-    const QString virid = AddresseeIdOf(QStringLiteral("1"), FieldText(*tNMkordre, "LINKID"), addressee_);
+    TOrderAddressee unused;
+    const QString virid = AddresseeIdOf(QStringLiteral("1"), FieldText(*tNMkordre, "LINKID"), unused);
     if (virid.trimmed().isEmpty() || !tNMkAdr->findKey(RightPos(virid, 7), true))
         return OrderCustomerCodes(QString(), QString());
     return OrderCustomerCodes(FieldText(*tNMkAdr, "KATEGORIER"), FieldText(*tNMkAdr, "INSPSTED"));

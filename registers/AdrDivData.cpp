@@ -2,13 +2,15 @@
 
 namespace {
 
-// The characters a value writes at its slot; nothing for a value without one.
+// The characters a value writes at its slot; nothing for a combo without a
+// chosen item. An emptied edit box writes blanks: what the user cleared is
+// stored cleared.
 bool SlotText(const TDivDataValue& v, QString& out)
 {
     switch (v.kind) {
     case TDivDataValue::Edit:
     case TDivDataValue::Combo:
-        if (v.text.isEmpty()) return false;
+        if (v.text.isEmpty() && v.kind == TDivDataValue::Combo) return false;
         out = v.text.left(v.slot.Width).leftJustified(v.slot.Width, QLatin1Char(' '));
         return true;
     case TDivDataValue::Check:

@@ -1,8 +1,8 @@
 // Writing the addressee's DIVDATA (its parts and positions: core/DivDataSlots.h).
 //
-// Guarantee of the writer: a part is written only at its own positions, and a
-// part without a value leaves its positions as they are, so no other reader's
-// text ever moves.
+// Guarantee of the writer: a part is written only at its own positions, so no
+// other reader's text ever moves; an emptied edit box blanks its positions, a
+// combo box without a chosen item leaves them as they are.
 #pragma once
 
 #include "core/DivDataSlots.h"
@@ -14,7 +14,7 @@
 // What a control bound to a part of DIVDATA holds when it is written back.
 struct TDivDataValue {
     enum Kind {
-        Edit,    // a text, left-aligned and blank-padded to the width; empty: no value
+        Edit,    // a text, left-aligned and blank-padded to the width; empty: blanks
         Check,   // "J" ticked or "N"
         Combo,   // the code of the chosen item; none chosen: no value
     };

@@ -8,6 +8,7 @@
 
 #include "db/DataSet.h"
 #include "framework/uActionLink.h"
+#include "framework/uFrmEdit.h"
 #include "framework/uGauge.h"
 #include "framework/uGridManager.h"
 #include "framework/uHelp.h"
@@ -506,7 +507,10 @@ void TfrmMain::FormActivate()
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
-    if (zv::sys::Dialogs::current().yesNo(QStringLiteral("Avslutte programmet?"), zv::sys::applicationTitle()))
+    // Every question comes before anything closes: "Avbryt" at a record
+    // window's save question keeps the program and all its windows.
+    if (zv::sys::Dialogs::current().yesNo(QStringLiteral("Avslutte programmet?"), zv::sys::applicationTitle())
+        && CloseQueryRecordWindows())
         event->accept();
     else
         event->ignore();

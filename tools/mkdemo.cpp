@@ -5,7 +5,8 @@
 // password of its own (the shared setting MASTER, so the built-in one opens
 // nothing here), the reports get their layouts and a small made-up practice
 // to print (DemoReports.h), the post journal gets cases and cards
-// (DemoArchive.h), the inspections theirs (DemoMhv.h), the addressee
+// (DemoArchive.h) and the document folder its letter templates
+// (DemoLetterTemplates.h), the inspections theirs (DemoMhv.h), the addressee
 // register a few dozen addressees of each kind with the office's inspection
 // and laboratory parts switched on (DemoAddressees.h), and ekovdata.ini next
 // to the program points at the folder.
@@ -21,6 +22,7 @@
 #include "DemoMhv.h"
 #include "DemoLaboratory.h"
 #include "DemoLabOrders.h"
+#include "DemoLetterTemplates.h"
 #include "DemoSeries.h"
 #include "DemoReports.h"
 
@@ -273,6 +275,7 @@ int main(int argc, char** argv)
             SetMasterPassword(folder, master);
             demo::AddReportDemo(folder);
             demo::AddArchiveDemo(folder, NextTabId(folder));
+            demo::AddLetterTemplateDemo(folder, NextTabId(folder));
             demo::AddInspectionDemo(folder, NextTabId(folder));
             demo::AddAddresseeDemo(folder, NextTabId(folder));
             demo::AddLaboratoryDemo(folder, NextTabId(folder));

@@ -1,7 +1,7 @@
 // The archive card window as the user works it: a new card from the journal,
 // filed in a case chosen in the case picker, found with the search panel; the
 // answer to an incoming letter; the rules of handled cards, deleting and
-// voiding; the document commands while there is no document layer.
+// voiding; the document commands.
 #include "ArchiveFixture.h"
 
 #include "archive/ArchiveDocuments.h"
@@ -17,6 +17,7 @@
 #include "framework/VxDbLookUp.h"
 #include "framework/uSearchFrame.h"
 #include "framework/tests/WindowParts.h"
+#include "office/testing/RecordingWordProcessor.h"
 #include "sys/testing/TestDialogs.h"
 
 #include <QAction>
@@ -242,23 +243,20 @@ TEST_F(CardWindow, AVoidedCardKeepsItsTitleInTheRemarks)
     EXPECT_EQ(Card(*card).state(), zv::db::DataSetState::Browse);
 }
 
-TEST_F(CardWindow, WithoutADocumentLayerTheDocumentCommandsSaySoAndLoseNothing)
+TEST_F(CardWindow, TheDocumentCommandsOpenAndPrintTheDocumentAndChangeNothing)
 {
     const QString document = makeDocument("A2600003.DOC", 5, "innhold");
+    zv::office::RecordingWordProcessor word;
     TestDialogs dialogs;
     auto card = OpenCard("00003");
     part<QAction>(card, "acOpenDoc")->trigger();
-    EXPECT_EQ(dialogs.texts(), QStringList{TArchiveDocuments::NotAvailableText()});
+    part<QAction>(card, "miPrintDoc")->trigger();
+    EXPECT_EQ(word.edited, QStringList{document});
+    EXPECT_EQ(word.printed, QStringList{document + QStringLiteral("|")});
+    EXPECT_TRUE(dialogs.texts().isEmpty());
     QFile f(document);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("innhold"));
-
-    // A card without a document: the merge says the same and makes no file.
-    dialogs.clear();
-    auto other = OpenCard("00001");
-    part<QAction>(other, "acMerge")->trigger();
-    EXPECT_EQ(dialogs.texts(), QStringList{TArchiveDocuments::NotAvailableText()});
-    EXPECT_FALSE(QFileInfo::exists(DocPath + QStringLiteral("/2026/04/A2600001.DOC")));
 }
 
 TEST_F(CardWindow, ADocumentStoredAsTextIsRenamedOnlyWithTheUsersAnswer)

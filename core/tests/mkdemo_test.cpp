@@ -1,6 +1,7 @@
 #include "core/uGlobals.h"
 #include "core/zvTableConst.h"
 
+#include "office/TextDocument.h"
 #include "sys/IniFile.h"
 #include "testsupport/DemoFolder.h"
 #include "textfold/testing/BindUp.h"
@@ -118,8 +119,8 @@ TEST(mkdemo, MakesAFolderForAFirstStart)
     // the first start asks for neither, its inspection (MHV) and
     // laboratory parts switched on, the customers that receive the samples
     // of inspections and of the food inspection, the limit values in use,
-    // and what a new laboratory series is (routine, a simple sample) and who
-    // takes its samples.
+    // what a new laboratory series is (routine, a simple sample) and who
+    // takes its samples, and the document folder, inside the data folder.
     std::vector<std::string> settings;
     for (bool ok = nmk50->first(); ok; ok = nmk50->next())
         if (nmk50->record().fieldValue(s.find("T")).str == "*")
@@ -128,7 +129,8 @@ TEST(mkdemo, MakesAFolderForAFirstStart)
     EXPECT_EQ(settings, (std::vector<std::string>{"FYLKEN=33  ", "GJELDE=R   ", "GRENSE=J   ", "IDENT =3305",
                                                   "KONNAV=Ring", "KONTOR=9000", "LABKUN=1001",
                                                   "MASTER=" + master.captured(1).left(4).toStdString(),
-                                                  "MHVKUN=9000", "PROSED=E   ", "PROVET=KBH ", "USELAB=J   ",
+                                                  "MHVKUN=9000", "PROSED=E   ", "PROVET=KBH ",
+                                                  "TEKSTR=" + data.left(4).toStdString(), "USELAB=J   ",
                                                   "USEMHV=J   "}));
 
     const zv::sys::IniFile iniFile(ini);
@@ -172,6 +174,42 @@ TEST(mkdemo, FillsThePostJournalWithUniqueKeys)
         }
     }
     EXPECT_GE(cases.size(), 3u);
+}
+
+// The document folder holds a letter template for every template record,
+// each an OpenDocument text with merge fields, and the template records are
+// the ones the template chooser lists by their code's first letter.
+TEST(mkdemo, GivesTheDocumentFolderItsLetterTemplates)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    zv::testing::bindUpThroughRegistration();
+    // The path is longer than TEKST: it stands whole in MERKNAD.
+    std::string documents;
+    auto nmk50 = xb::Cursor::open(demo.filePath(QStringLiteral("NMK50.DBF")).toStdString());
+    const xb::Schema& s = nmk50->table().schema();
+    for (bool ok = nmk50->first(); ok; ok = nmk50->next())
+        if (nmk50->record().fieldValue(s.find("T")).str == "*" && nmk50->record().fieldValue(s.find("KODE")).str == "TEKSTR")
+            documents = nmk50->table().memo(nmk50->record(), s.find("MERKNAD"));
+    nmk50.reset();
+    EXPECT_EQ(QString::fromStdString(documents), zv::test::DemoFolder::templateFolder() + QStringLiteral("/Dokumenter"));
+    int templates = 0;
+    std::set<std::string> codes;
+    for (const auto& r : Rows(demo.path(), "NMK50", {"T", "KODE"})) {
+        const QString kode = QString::fromStdString(r[1]).trimmed();
+        if (r[0] != "N" || !QStringLiteral("UHS").contains(kode.left(1)))
+            continue;
+        EXPECT_TRUE(codes.insert(r[1]).second) << r[1];
+        const QString file = QStringLiteral("brev") + (kode.startsWith(QLatin1Char('U')) ? kode.mid(1) : kode)
+                             + QStringLiteral(".DOT");
+        const zv::office::TextDocument letter = zv::office::TextDocument::open(demo.filePath(QStringLiteral("Dokumenter/") + file));
+        EXPECT_TRUE(letter.fieldNames().contains(QStringLiteral("1"))) << file.toStdString();
+        ++templates;
+    }
+    EXPECT_GE(templates, 4);
+    EXPECT_TRUE(codes.count("U1    ") && codes.count("H1    ") && codes.count("S1    "));
 }
 
 // The demo inspections are numbered as the program numbers them, each of a

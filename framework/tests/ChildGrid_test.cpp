@@ -457,7 +457,7 @@ TEST_F(SubLists, WithARecordWindowOpenAHostListMovesItsSubListsOnlyWhileTheUserW
     }
 }
 
-TEST_F(SubLists, ASubRecordsLinkLookupTakesNoOtherParentWhileItIsEdited)
+TEST_F(SubLists, ASubRecordsLinkLookupTakesNoOtherParent)
 {
     OpenHostList();
     // The sub-list's record window has a lookup edit on the link field.
@@ -473,21 +473,17 @@ TEST_F(SubLists, ASubRecordsLinkLookupTakesNoOtherParentWhileItIsEdited)
     ASSERT_NE(child->EditForm, nullptr);
     TfrmEdit* form = child->EditForm;
     auto* rekv = zv::test::part<TVxDbLookUp>(form, "vxRekv");
-    const struct {
-        const char* step;
-        const char* action;   // the record window's action, or typing into the text
-        bool enabled;
-    } steps[] = {
-        {"browsing", nullptr, true},
-        {"editing a sub-record that was there", "type", false},
-        {"cancelled", "DataSetCancel1", true},
-        {"a new sub-record", "DataSetInsert1", false},
-        {"cancelled again", "DataSetCancel1", true},
-    };
-    for (const auto& s : steps) {
-        SCOPED_TRACE(s.step);
-        if (s.action && QByteArray(s.action) == "type") QTest::keyClicks(zv::test::part<QLineEdit>(form, "edTEKST"), "x");
-        else if (s.action) zv::test::part<QAction>(form, s.action)->trigger();
-        EXPECT_EQ(rekv->isEnabled(), s.enabled);
+    // Whatever the record window does, the link stays as the sub-list gave it.
+    const char* const steps[] = {"browsing", "type", "DataSetCancel1", "DataSetInsert1", "DataSetCancel1"};
+    for (const char* step : steps) {
+        SCOPED_TRACE(step);
+        if (QByteArray(step) == "type") QTest::keyClicks(zv::test::part<QLineEdit>(form, "edTEKST"), "x");
+        else if (QByteArray(step) != "browsing") zv::test::part<QAction>(form, step)->trigger();
+        EXPECT_FALSE(rekv->isEnabled());
     }
+    // A key typed there while the record is only shown starts no edit.
+    const QString before = form->EditTable()->field("REKV").asString();
+    QTest::keyClicks(rekv, "X2");
+    EXPECT_FALSE(form->EditTable()->editing());
+    EXPECT_EQ(form->EditTable()->field("REKV").asString(), before);
 }

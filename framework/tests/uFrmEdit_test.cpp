@@ -256,6 +256,54 @@ TEST_F(Register, TwoRecordWindowsOnOneRecordAskBeforeOverwriting)
     }
 }
 
+// The window shows a record; another station changes its name; the user's
+// first key lands in the name or in another field. The save asks either way,
+// and only the fields the user typed are written over the other station's.
+TEST_F(Register, AnotherStationsChangeIsNeverOverwrittenUnaskedWhereverTheFirstKeyLands)
+{
+    const struct {
+        const char* edit;
+        const char* typed;
+        DialogButton answer;
+        const char* nameOnFile;
+        bool stillEditing;
+    } cases[] = {
+        {"edNAVN", "x", DialogButton::No, "Fra stasjon B", true},
+        {"edNAVN", "x", DialogButton::Yes, "Bøx", false},
+        {"edTYPE", "K", DialogButton::No, "Fra stasjon B", true},
+        {"edTYPE", "K", DialogButton::Yes, "Fra stasjon B", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.edit) + (c.answer == DialogButton::Yes ? ", overwrite" : ", keep"));
+        SetUp();
+        zv::sys::TestDialogs dialogs;
+        TfrmEdtTest window(nullptr);
+        window.GotoRecord(2);
+        window.show();
+        ASSERT_EQ(NameOnFile(2).trimmed(), QString::fromUtf8("Bø"));
+        {
+            std::unique_ptr<TableDataSet> station(OpenTable(nullptr, folder, "TESTREG", ""));
+            station->gotoRecNo(2);
+            station->edit();
+            station->field("NAVN").setValue("Fra stasjon B");
+            station->post();
+        }
+        auto* edit = zv::test::part<QLineEdit>(&window, c.edit);
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClicks(edit, c.typed);
+        dialogs.answer(c.answer);
+        zv::test::part<QAction>(&window, "DataSetPost1")->trigger();
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList({QString::fromUtf8("Post nr. 2 i TESTREG.DBF er endret av en annen bruker etter at du "
+                                                 "begynte å endre den.\rVil du likevel lagre dine endringer over de "
+                                                 "andre?")}));
+        EXPECT_EQ(NameOnFile(2).trimmed(), QString(c.nameOnFile));
+        EXPECT_EQ(window.EditTable()->editing(), c.stillEditing);
+        if (window.EditTable()->editing()) window.EditTable()->cancel();
+    }
+}
+
 TEST_F(Register, ARefusedValidationKeepsTheRecordInEdit)
 {
     zv::sys::TestDialogs dialogs;

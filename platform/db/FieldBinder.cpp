@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,7 +24,46 @@ public:
     }
 };
 
+// The decimal key of a line edit under a number mask.
+class DecimalKeys : public QObject {
+public:
+    DecimalKeys(QLineEdit* edit, std::function<EditMask()> mask, QObject* owner)
+        : QObject(owner ? owner : edit), edit_(edit), mask_(std::move(mask))
+    {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched != edit_ || e->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->text() != QLatin1String(",") && key->text() != QLatin1String(".")) return false;
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier) || edit_->isReadOnly()) return false;
+        const EditMask mask = mask_();
+        if (!mask.decimal()) return false;
+        if (edit_->hasSelectedText()) edit_->del();
+        int cursor = edit_->cursorPosition();
+        const QString text = mask.typeDecimal(edit_->displayText(), cursor);
+        // A second separator, or one after the decimals began, has no place.
+        if (text.isNull()) return true;
+        edit_->setText(text);
+        edit_->setCursorPosition(cursor);
+        emit edit_->textEdited(edit_->text());
+        return true;
+    }
+
+private:
+    QLineEdit* edit_;
+    std::function<EditMask()> mask_;
+};
+
 } // namespace
+
+void TakeDecimalKeys(QLineEdit* edit, std::function<EditMask()> mask, QObject* owner)
+{
+    new DecimalKeys(edit, std::move(mask), owner);
+}
 
 // ---------------------------------------------------------------- base
 
@@ -113,6 +153,7 @@ LineEditBinder::LineEditBinder(QLineEdit* edit, DataSource* source, const QStrin
     : FieldBinder(edit, source, fieldName), edit_(edit), options_(options)
 {
     if (options_.upperCase) edit_->setValidator(new UpperCaseValidator(edit_));
+    TakeDecimalKeys(edit_, [this] { return mask_; }, this);
     connect(edit_, &QLineEdit::textEdited, this, [this] {
         write(mask_.empty() ? edit_->text() : mask_.stored(edit_->displayText()));
     });

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -57,6 +59,13 @@ private:
     int updating_ = 0;
     bool writing_ = false;
 };
+
+// Lets a line edit under a number mask take the decimal separator as the
+// user types it, a comma or a point (EditMask::typeDecimal), and report the
+// new text as typed (textEdited). `mask` gives the edit's mask at the time of
+// the key; other masks and unmasked edits handle the key as before. The
+// handling ends with `owner` (the edit when none is given).
+void TakeDecimalKeys(QLineEdit* edit, std::function<EditMask()> mask, QObject* owner = nullptr);
 
 struct LineEditOptions {
     bool upperCase = false;

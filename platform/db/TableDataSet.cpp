@@ -294,7 +294,12 @@ std::vector<Bookmark> TableDataSet::doBookmarks() const
 
 uint32_t TableDataSet::recNo() const { return bookmark(); }
 
-void TableDataSet::doLoadCurrent(RecordBuffer& buf) { decode(cursor_->record(), buf); }
+void TableDataSet::doLoadCurrent(RecordBuffer& buf)
+{
+    decode(cursor_->record(), buf);
+    shownImage_ = buf.raw;
+    shownRecNo_ = cursor_->recno();
+}
 
 void TableDataSet::doReadRow(Bookmark b, RecordBuffer& buf) const
 {
@@ -338,6 +343,7 @@ void TableDataSet::doEdit(RecordBuffer& buf)
         editLocked_ = r;
     }
     overwrite_ = false;
+    const std::string shown = shownRecNo_ == r ? shownImage_ : std::string();
     // The edit begins from the record as it is on disk now, not as read ahead.
     t.refresh();
     cursor_->refreshRecord();
@@ -347,7 +353,7 @@ void TableDataSet::doEdit(RecordBuffer& buf)
                         QStringLiteral("Post nr. %1 i %2 er slettet av en annen bruker.").arg(r).arg(shortName()),
                         filePath());
     }
-    editImage_ = cursor_->record().bytes();
+    editImage_ = sinceShown_ && !shown.empty() ? shown : cursor_->record().bytes();
     buf.bookmark = r;
     decode(cursor_->record(), buf);
 }

@@ -67,6 +67,12 @@ public:
     // Deleted records are hidden unless this is switched off.
     void setHideDeleted(bool on);
     void setLockOnEdit(bool on) { lockOnEdit_ = on; }
+    // On: a post compares the record on disk with the record as it was last
+    // shown (read into the current row before the edit began), so a change
+    // another station made while a window showed the older values is never
+    // overwritten unasked, whichever field the edit began in. Off (the
+    // default): with the record as the edit began.
+    void setChangesSinceShown(bool on) { sinceShown_ = on; }
 
     // ---- orders (tags), applied at open and at once when open
     const QString& indexName() const { return indexName_; }
@@ -142,7 +148,8 @@ public:
     bool lockRecord(uint32_t recno);
     void unlockRecord(uint32_t recno);
     bool isRecordLocked(uint32_t recno) const;
-    // True when the record on disk differs from what this edit began with.
+    // True when the record on disk differs from what this edit began with
+    // (or, with setChangesSinceShown, from what was shown before it).
     bool changedSinceRead() const;
     // The coming post of this edit writes even when another station changed the record.
     void allowOverwrite() { overwrite_ = true; }
@@ -206,6 +213,9 @@ private:
     std::optional<bool> oem_;
     bool hideDeleted_ = true;
     bool lockOnEdit_ = true;
+    bool sinceShown_ = false;
+    std::string shownImage_;      // the record the current row was last read from
+    uint32_t shownRecNo_ = 0;
     QString indexName_;
     QStringList indexFiles_;
     bool descending_ = false;

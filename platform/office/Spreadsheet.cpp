@@ -1,11 +1,11 @@
 #include "Spreadsheet.h"
 
+#include "ZipPackage.h"
+
 #include <QRegularExpression>
 
 #include <xlsxwriter.h>
-#include <zip.h>
 
-#include <list>
 #include <vector>
 
 namespace zv::office {
@@ -153,59 +153,6 @@ const char* const kPivotCacheType =
 const char* const kPivotTableType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/pivotTable";
 
-// The workbook's zip, opened for change; entries added are kept alive until close.
-class ZipArchive {
-public:
-    explicit ZipArchive(const QString& path) : path_(path)
-    {
-        int err = 0;
-        zip_ = zip_open(path.toUtf8().constData(), 0, &err);
-        if (!zip_) throw OfficeError(QStringLiteral("Kan ikke åpne %1 (zip-feil %2)").arg(path).arg(err));
-    }
-    ~ZipArchive()
-    {
-        if (zip_) zip_discard(zip_);
-    }
-    bool contains(const QString& name) const
-    {
-        return zip_name_locate(zip_, name.toUtf8().constData(), 0) >= 0;
-    }
-    QByteArray read(const QString& name) const
-    {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat(zip_, name.toUtf8().constData(), 0, &st) != 0)
-            throw OfficeError(QStringLiteral("%1 mangler i %2").arg(name, path_));
-        zip_file_t* f = zip_fopen(zip_, name.toUtf8().constData(), 0);
-        if (!f) throw OfficeError(QStringLiteral("Kan ikke lese %1 i %2").arg(name, path_));
-        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-        const zip_int64_t n = zip_fread(f, data.data(), st.size);
-        zip_fclose(f);
-        if (n != zip_int64_t(st.size)) throw OfficeError(QStringLiteral("Kan ikke lese %1 i %2").arg(name, path_));
-        return data;
-    }
-    void write(const QString& name, const QByteArray& data)
-    {
-        kept_.push_back(data);
-        zip_source_t* src = zip_source_buffer(zip_, kept_.back().constData(), zip_uint64_t(kept_.back().size()), 0);
-        if (!src || zip_file_add(zip_, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-            if (src) zip_source_free(src);
-            throw OfficeError(QStringLiteral("Kan ikke skrive %1 i %2").arg(name, path_));
-        }
-    }
-    void close()
-    {
-        if (zip_close(zip_) != 0)
-            throw OfficeError(QStringLiteral("Kan ikke lagre %1: %2").arg(path_, QString::fromUtf8(zip_strerror(zip_))));
-        zip_ = nullptr;
-    }
-
-private:
-    QString path_;
-    zip_t* zip_ = nullptr;
-    std::list<QByteArray> kept_;
-};
-
 QByteArray insertBefore(QByteArray xml, const QByteArray& closingTag, const QByteArray& text)
 {
     const qsizetype at = xml.lastIndexOf(closingTag);
@@ -309,19 +256,19 @@ QByteArray relationships(const QString& id, const char* type, const QString& tar
 
 QByteArray readWorkbookPart(const QString& xlsxPath, const QString& part)
 {
-    return ZipArchive(xlsxPath).read(part);
+    return ZipPackage::read(xlsxPath).entry(part);
 }
 
 void addPivotTable(const QString& xlsxPath, const PivotSpec& pivot)
 {
     if (pivot.columns.isEmpty()) throw OfficeError(QStringLiteral("Pivottabellen har ingen kolonner"));
-    ZipArchive zip(xlsxPath);
+    ZipPackage zip = ZipPackage::read(xlsxPath);
     if (zip.contains(QStringLiteral("xl/pivotTables/pivotTable1.xml")))
         throw OfficeError(QStringLiteral("Regnearket har allerede en pivottabell"));
     const int cacheId = 1;
 
-    QByteArray workbook = zip.read(QStringLiteral("xl/workbook.xml"));
-    QByteArray workbookRels = zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"));
+    QByteArray workbook = zip.entry(QStringLiteral("xl/workbook.xml"));
+    QByteArray workbookRels = zip.entry(QStringLiteral("xl/_rels/workbook.xml.rels"));
     sheetPart(workbook, workbookRels, pivot.dataSheet);   // the data sheet must exist
     const QString pivotPart = sheetPart(workbook, workbookRels, pivot.pivotSheet);
     const QString pivotRels = pivotPart.section(QLatin1Char('/'), 0, -2) + QStringLiteral("/_rels/")
@@ -340,7 +287,7 @@ void addPivotTable(const QString& xlsxPath, const PivotSpec& pivot)
                                 .arg(cacheRel)
                                 .toUtf8());
 
-    QByteArray types = zip.read(QStringLiteral("[Content_Types].xml"));
+    QByteArray types = zip.entry(QStringLiteral("[Content_Types].xml"));
     types = insertBefore(
         types, "</Types>",
         "<Override PartName=\"/xl/pivotCache/pivotCacheDefinition1.xml\" ContentType=\"application/"
@@ -348,17 +295,17 @@ void addPivotTable(const QString& xlsxPath, const PivotSpec& pivot)
         "<Override PartName=\"/xl/pivotTables/pivotTable1.xml\" ContentType=\"application/"
         "vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml\"/>");
 
-    zip.write(QStringLiteral("xl/workbook.xml"), workbook);
-    zip.write(QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRels);
-    zip.write(QStringLiteral("[Content_Types].xml"), types);
-    zip.write(QStringLiteral("xl/pivotCache/pivotCacheDefinition1.xml"), cacheDefinition(pivot));
-    zip.write(QStringLiteral("xl/pivotTables/pivotTable1.xml"), tableDefinition(pivot, cacheId));
-    zip.write(QStringLiteral("xl/pivotTables/_rels/pivotTable1.xml.rels"),
+    zip.setEntry(QStringLiteral("xl/workbook.xml"), workbook);
+    zip.setEntry(QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRels);
+    zip.setEntry(QStringLiteral("[Content_Types].xml"), types);
+    zip.setEntry(QStringLiteral("xl/pivotCache/pivotCacheDefinition1.xml"), cacheDefinition(pivot));
+    zip.setEntry(QStringLiteral("xl/pivotTables/pivotTable1.xml"), tableDefinition(pivot, cacheId));
+    zip.setEntry(QStringLiteral("xl/pivotTables/_rels/pivotTable1.xml.rels"),
               relationships(QStringLiteral("rId1"), kPivotCacheType,
                             QStringLiteral("../pivotCache/pivotCacheDefinition1.xml")));
-    zip.write(pivotRels, relationships(QStringLiteral("rId1"), kPivotTableType,
+    zip.setEntry(pivotRels, relationships(QStringLiteral("rId1"), kPivotTableType,
                                        QStringLiteral("../pivotTables/pivotTable1.xml")));
-    zip.close();
+    zip.write(xlsxPath);
 }
 
 } // namespace zv::office

@@ -4,25 +4,16 @@
 // to be filled in. Every failure throws OfficeError with a Norwegian text.
 #pragma once
 
+#include "OfficeError.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
 
 #include <map>
 #include <memory>
-#include <stdexcept>
 
 namespace zv::office {
-
-class OfficeError : public std::runtime_error {
-public:
-    explicit OfficeError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
-};
 
 // How a cell or a whole row looks; unset parts keep the workbook's default.
 struct CellFormat {

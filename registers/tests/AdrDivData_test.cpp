@@ -1,5 +1,6 @@
-// DIVDATA: every part is written at its own positions, and a part without a
-// value leaves the text as it is, so no other reader's positions ever move.
+// DIVDATA: every part is written at its own positions, so no other reader's
+// positions ever move; an emptied edit box stores blanks, a combo box without
+// a choice leaves its positions.
 #include "registers/AdrDivData.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +31,9 @@ TEST(AdrDivData, EachEmptyOrFilledCombinationKeepsEveryOtherPosition)
         const char* wantLanguage;
     };
     const Case cases[] = {
-        {"", "", "15", "N"},      // nothing chosen: nothing changes
+        {"", "", "  ", "N"},      // an emptied discount is stored empty; no language chosen: it stays
         {"7", "", "7 ", "N"},     // a shorter discount is blank-padded
-        {"", "E", "15", "E"},     // an empty discount does not shift the language
+        {"", "E", "  ", "E"},     // an empty discount does not shift the language
         {"30", "B", "30", "B"},
         {"123", "F", "12", "F"},  // a longer text is cut to its width
     };

@@ -12,6 +12,7 @@
 
 #include "archive/ArchiveWindows.h"
 #include "archive/frmInfoArkivMain.h"
+#include "archive/frmMalMaker.h"
 #include "archive/zvBrowseArkiv.h"
 #include "archive/zvBrwArkivMain.h"
 #include "archive/zvEdtArkiv.h"
@@ -25,6 +26,7 @@
 #include "framework/ListTabs.h"
 #include "framework/RecordWindowRegistry.h"
 #include "framework/uSearchFrame.h"
+#include "office/testing/RecordingWordProcessor.h"
 #include "sys/FixedClock.h"
 #include "sys/Registry.h"
 #include "sys/testing/TestDialogs.h"
@@ -148,6 +150,58 @@ TEST_F(ArchiveInMainWindow, ANewCardFiledInACaseIsFoundInTheJournal)
     EXPECT_EQ(journal->Model()->rowCount(), 1);
     EXPECT_EQ(journal->Info()->Text(QStringLiteral("Jrnlnr:")), QStringLiteral("2/26"));
     EXPECT_EQ(journal->Info()->Text(QStringLiteral("Sak:")), QStringLiteral("2026/1-2"));
+}
+
+// "&Malmaker" in the journal's "Data" menu: the main window steps aside
+// while the template editor, connected to the word processor, is shown;
+// then it comes back.
+TEST_F(ArchiveInMainWindow, TheTemplateEditorOpensFromTheJournalsDataMenu)
+{
+    zv::office::RecordingWordProcessor word;
+    logIn();
+    click("acArkiv");
+    auto* journal = qobject_cast<TfrmBrwArkivMain*>(GridManager->ActiveForm());
+    ASSERT_NE(journal, nullptr);
+    bool mainWasMinimised = false;
+    WhenShown editor(QStringLiteral("frmMalMaker"), [&](QWidget* w) {
+        auto* maker = qobject_cast<TfrmMalMaker*>(w);
+        ASSERT_NE(maker, nullptr);
+        mainWasMinimised = main->isMinimized();
+        EXPECT_TRUE(maker->Connected());
+        EXPECT_EQ(maker->windowTitle(), QStringLiteral("Flettefelt"));
+        maker->close();
+    });
+    journal->findChild<QAction*>(QStringLiteral("acMalmaker"))->trigger();
+    EXPECT_EQ(editor.shown(), 1);
+    EXPECT_TRUE(mainWasMinimised);
+    EXPECT_FALSE(main->isMinimized());
+    // Connecting started a new template in the word processor.
+    ASSERT_EQ(word.edited.size(), 1);
+    EXPECT_TRUE(word.edited.front().endsWith(QStringLiteral(".DOT")));
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The card's "Dokument" button on a card without a document asks for the
+// letter template first.
+TEST_F(ArchiveInMainWindow, ACardWithoutADocumentAsksForItsTemplate)
+{
+    logIn();
+    DocPath = makeFolder(QStringLiteral("dokumenter"));
+    click("acArkiv");
+    auto* journal = qobject_cast<TfrmBrwArkivMain*>(GridManager->ActiveForm());
+    ASSERT_NE(journal, nullptr);
+    journal->findChild<QAction*>(QStringLiteral("pne1"))->trigger();
+    auto* card = qobject_cast<TfrmEdtArkiv*>(journal->EditForm.data());
+    ASSERT_NE(card, nullptr);
+    WhenShown chooser(QStringLiteral("frmMailMerge"), [](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Velg dokumentmal"));
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnOnlyCard")), Qt::LeftButton);
+    });
+    QTest::mouseClick(card->findChild<QToolButton*>(QStringLiteral("bDokument")), Qt::LeftButton);
+    EXPECT_EQ(chooser.shown(), 1);
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    card->close();
+    DocPath.clear();
 }
 
 TEST_F(ArchiveInMainWindow, TheAddresseeRegistersTabArkivShowsTheAddresseesCards)

@@ -8,6 +8,7 @@
 #include "WhenShown.h"
 
 #include "laboratory/zvBrwOrdre.h"
+#include "laboratory/zvBrwOppsett.h"
 #include "laboratory/zvBrwOrdreList.h"
 #include "laboratory/zvBrwTsnLab.h"
 #include "laboratory/zvEdtAnalyseTab.h"
@@ -373,6 +374,84 @@ TEST_F(LabOrders, MaterialCodesGetTheirEuCodesFromTheSampleList)
     const std::vector<Stored> melk = stored("NMK50", "TABID", tabIdOf("D", "MELK"));
     ASSERT_EQ(melk.size(), 1u);
     EXPECT_EQ(melk.front().at("PLSU").mid(1, 6), QStringLiteral("0100  "));
+}
+
+} // namespace
+
+namespace {
+
+// Pictures for review: the order list, an addressee's order in its window and
+// its sheet in the preview, the set-up picker, the code windows and the
+// EU-code conversion. Run on a display with ZV_SCREENSHOT_DIR set; skipped
+// otherwise.
+TEST_F(LabOrders, ScreensOfTheLaboratoryWindows)
+{
+    const QString out = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    const auto save = [&](QWidget* w, const char* name) {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        w->grab().save(QDir(out).filePath(QString::fromLatin1(name)));
+    };
+    logIn();
+    main->resize(1400, 860);
+    click("acListOrdre");
+    save(main.get(), "orderlist.png");
+
+    click("acAdr");
+    auto* addressees = qobject_cast<TfrmBrowseAdrMain*>(GridManager->ActiveForm());
+    ASSERT_NE(addressees, nullptr);
+    ASSERT_TRUE(addressees->ListTable()->locate({QStringLiteral("REKV")}, {QStringLiteral("100104")}));
+    addressees->Tabs()->Arm();
+    addressees->Tabs()->ShowTab(QStringLiteral("Ordre"));
+    save(main.get(), "addresseeorders.png");
+    auto* panel = qobject_cast<TfrmBrwOrdre*>(addressees->Tabs()->List(QStringLiteral("Ordre")));
+    ASSERT_NE(panel, nullptr);
+    panel->OpenRow();
+    QWidget* window = panel->EditForm.data();
+    ASSERT_NE(window, nullptr);
+    save(window, "orderwindow.png");
+    SetShowHTMLRunner([&](TfrmHTML& preview) {
+        preview.resize(1000, 760);
+        preview.show();
+        save(&preview, "ordersheet.png");
+        return 0;
+    });
+    child<QAction>(window, "acPrint")->trigger();
+    window->close();
+
+    click("acMhvProver");
+    auto* samples = qobject_cast<TfrmBrwTsnLab*>(GridManager->ActiveForm());
+    ASSERT_NE(samples, nullptr);
+    samples->OpenRow();
+    auto* sample = qobject_cast<TfrmEdtTsnLab*>(samples->EditForm.data());
+    ASSERT_NE(sample, nullptr);
+    WhenShown picker(QStringLiteral("frmBrwOppsett"), [&](QWidget* w) {
+        static_cast<TfrmBrwOppsett*>(w)->ChooseSetup(QStringLiteral("02"));
+        save(w, "setuppicker.png");
+        static_cast<QDialog*>(w)->reject();
+    });
+    QTest::mouseClick(child<QPushButton>(sample, "sbOppsett"), Qt::LeftButton);
+    sample->close();
+
+    for (const char* cls : {"TfrmEdtAnalyseTab", "TfrmEdtMaterialeTab"}) {
+        std::unique_ptr<TLookupRecordWindow> code = CreateRecordWindow(QString::fromLatin1(cls));
+        ASSERT_NE(code, nullptr);
+        code->Table()->last();
+        auto* form = static_cast<TEditFormWindow*>(code.get())->Form();
+        form->show();
+        save(form, QByteArray(cls) == "TfrmEdtAnalyseTab" ? "analysiscode.png" : "materialcode.png");
+        form->hide();
+    }
+
+    WhenShown conversion(QStringLiteral("frmTsnLabEUKODE"), [&](QWidget* w) {
+        auto* tree = w->findChild<QTreeWidget*>(QStringLiteral("tvEU"));
+        tree->setCurrentItem(tree->findItems(QStringLiteral("9100"), Qt::MatchStartsWith | Qt::MatchRecursive).value(0));
+        save(w, "eucodes.png");
+        static_cast<QDialog*>(w)->reject();
+    });
+    samples->findChild<QAction*>(QStringLiteral("acKonverterEU"))->trigger();
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include "core/uSecClass.h"
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBox>
 #include <QToolButton>
@@ -49,6 +52,22 @@ inline void ClickOutlookItem(TfrmMain1& main, const char* action)
 inline void TypeText(QWidget* w, const QString& text)
 {
     for (QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), c, Qt::NoModifier);
+}
+
+// The mouse comes over a page control's tabs and clicks the one named.
+inline void ClickTab(QTabWidget* pages, const QString& caption)
+{
+    ASSERT_NE(pages, nullptr);
+    QTabBar* bar = pages->tabBar();
+    int index = -1;
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->tabText(i) == caption) index = i;
+    ASSERT_GE(index, 0) << caption.toStdString();
+    const QPoint at = bar->tabRect(index).center();
+    QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+    ASSERT_EQ(pages->currentIndex(), index) << caption.toStdString();
 }
 
 // The window becomes the one the keyboard goes to.

@@ -86,19 +86,7 @@ protected:
     static bool activate(QWidget* w) { return zv::test::Activate(w); }
 
     // The mouse comes over a page control's tabs and clicks the one named.
-    static void clickTab(QTabWidget* pages, const QString& caption)
-    {
-        QTabBar* bar = pages->tabBar();
-        int index = -1;
-        for (int i = 0; i < pages->count(); ++i)
-            if (pages->tabText(i) == caption) index = i;
-        ASSERT_GE(index, 0) << caption.toStdString();
-        const QPoint at = bar->tabRect(index).center();
-        QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(bar, &move);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, at);
-        ASSERT_EQ(pages->currentIndex(), index) << caption.toStdString();
-    }
+    static void clickTab(QTabWidget* pages, const QString& caption) { zv::test::ClickTab(pages, caption); }
 
     // "&Opprett" in a list; its record window, active.
     template <class Form>

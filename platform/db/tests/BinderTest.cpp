@@ -300,3 +300,71 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{">LL", ">AA;_", "AB", "AB"},
                       MaskCase{"000-000;0;_", "000-000;_", "123-45_", "12345"},
                       MaskCase{"", "", "fritt", "fritt"}));
+
+// ---------------------------------------------------------------- numbers typed under a mask
+
+// A number typed key by key into an empty answer under its mask, as the
+// laboratory types answers: the whole digits stay whole and the decimals
+// stay decimals, with a comma or a point, and the field gets the number as
+// written. Shown again, the number stands on the mask's separator.
+struct TypedNumberCase {
+    const char* mask;
+    const char* typed;
+    const char* stored;
+    const char* shown;   // the edit after the stored value is read back
+};
+
+class TypedNumbers : public ::testing::TestWithParam<TypedNumberCase> {};
+
+TEST_P(TypedNumbers, KeepTheirDigitsOnTheirSideOfTheSeparator)
+{
+    const TypedNumberCase& c = GetParam();
+    zv::sys::ScriptedDialogs dialogs;
+    zv::sys::ScopedDialogs scoped{dialogs};
+    MemDataSet ds;
+    ds.addField("SVAR", FieldType::String, 5);
+    ds.open();
+    ds.append();
+    ds.field("SVAR").setValue(QStringLiteral("1.0"));
+    ds.post();
+    ds.field("SVAR").setEditMask(QString::fromUtf8(c.mask));
+    DataSource src;
+    src.setDataSet(&ds);
+    QLineEdit edit;
+    LineEditBinder b(&edit, &src, "SVAR");
+    edit.setFocus();
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    edit.home(false);
+    QTest::keyClicks(&edit, QString::fromUtf8(c.typed));
+    EXPECT_EQ(ds.field("SVAR").asString(), QString::fromUtf8(c.stored));
+    ds.post();
+    b.refresh();
+    EXPECT_EQ(edit.displayText(), QString::fromUtf8(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Binders, TypedNumbers,
+    ::testing::Values(TypedNumberCase{"00.0;1; ", "7,9", "7.9", " 7.9"},
+                      TypedNumberCase{"00.0;1; ", "7.9", "7.9", " 7.9"},
+                      TypedNumberCase{"00.0;1; ", "07.9", "07.9", "07.9"},
+                      TypedNumberCase{"00.0;1; ", "12,5", "12.5", "12.5"},
+                      TypedNumberCase{"00.0;1; ", "125", "12.5", "12.5"},
+                      TypedNumberCase{"00.0;1; ", "7,,9", "7.9", " 7.9"},
+                      TypedNumberCase{"00.0;1; ", "", "", "  . "},
+                      TypedNumberCase{"000.00;1; ", "2,5", "2.5", "  2.5 "},
+                      TypedNumberCase{"000.00;1; ", ",25", ".25", "   .25"},
+                      TypedNumberCase{"00.00;1; ", "9,8", "9.8", " 9.8 "}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(EditMask, ANumberMaskIsDigitsAroundOneSeparatorThatIsStored)
+{
+    EXPECT_TRUE(EditMask::parse(QStringLiteral("00.0;1; ")).decimal());
+    EXPECT_TRUE(EditMask::parse(QStringLiteral("000,00;1;_")).decimal());
+    EXPECT_FALSE(EditMask::parse(QStringLiteral("000;1; ")).decimal());            // no separator
+    EXPECT_FALSE(EditMask::parse(QStringLiteral("0c0\\+0;1; ")).decimal());        // letters and an exponent
+    EXPECT_FALSE(EditMask::parse(QStringLiteral("99.99.9999")).decimal());         // a date
+    EXPECT_FALSE(EditMask::parse(QStringLiteral("00.0;0; ")).decimal());           // separator not stored
+    // A stored value the mask has no room for is shown as it stands.
+    EXPECT_EQ(EditMask::parse(QStringLiteral("00.0;1; ")).shown(QStringLiteral("123.45")), QStringLiteral("123.45"));
+}
