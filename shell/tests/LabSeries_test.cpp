@@ -210,8 +210,8 @@ TEST_F(LabSeries, ASeriesIsCreatedItsSampleAnsweredAndTheSeriesAnswered)
     const auto row = stored("NMK21", "JRNLNR", QStringLiteral(" 115"));
     ASSERT_FALSE(row.empty());
     EXPECT_EQ(row.at("PRVNR"), "  1");
-    EXPECT_EQ(row.at("SV13"), " 3+1 ");
-    EXPECT_EQ(row.at("SV14"), " 7.4 ");
+    EXPECT_EQ(row.at("SV13"), "3+1  ");
+    EXPECT_EQ(row.at("SV14"), "7.4  ");
     sample->close();
 
     // Every analysis answered: "Stat&us" makes the series answered.
