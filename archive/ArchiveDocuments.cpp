@@ -21,7 +21,7 @@ TArchiveDocuments& TArchiveDocuments::standard()
 
 QString TArchiveDocuments::DocumentFolderMissingText()
 {
-    return QStringLiteral("Dokumentområdet er ikke angitt.\rSett det i Innstillinger (Dokumentområde) først.");
+    return DocumentAreaMissingText();
 }
 
 bool TArchiveDocuments::NotAvailable()

@@ -491,7 +491,8 @@ void TfrmEdtArkiv::BuildDocumentMenu()
         QAction* a = mnuDokument->addAction(QString::fromUtf8(text));
         const QString name = QString::fromUtf8(function);
         connect(a, &QAction::triggered, this, [this, name] {
-            TArchiveDocuments::current().CardFunction(name, ArchiveDocumentPath(DocPath, *EditTable()));
+            if (DocumentAreaReady())
+                TArchiveDocuments::current().CardFunction(name, ArchiveDocumentPath(DocPath, *EditTable()));
         });
         laterActions_ << a;
         return a;
@@ -747,7 +748,7 @@ bool TfrmEdtArkiv::Save()
 bool TfrmEdtArkiv::CanDelete()
 {
     const QString refusal =
-        ArchiveCard::DeleteRefusal(IsLastCard(), Text("STATUS"), Text("INNUT"), HasMainDocument());
+        ArchiveCard::DeleteRefusal(IsLastCard(), Text("STATUS"), Text("INNUT"), HasAnyDocument());
     if (refusal.isEmpty())
         return true;
     Dialogs::current().information(refusal, QStringLiteral("Kan ikke slette"));
@@ -954,6 +955,19 @@ bool TfrmEdtArkiv::HasMainDocument()
     return t && ArchiveFiles::Exists(ArchiveDocumentPath(DocPath, *t));
 }
 
+// The main document or one beside it (PDF, attachments, mail, scan): a new
+// card with the same number would take them over.
+bool TfrmEdtArkiv::HasAnyDocument()
+{
+    TableDataSet* t = EditTable();
+    if (!t)
+        return false;
+    for (const QString& ext : {ArchiveExt::Doc, ArchiveExt::Pdf, ArchiveExt::Zip, ArchiveExt::Msg, ArchiveExt::Tiff})
+        if (ArchiveFiles::Exists(ArchiveDocumentPath(DocPath, *t, ext)))
+            return true;
+    return false;
+}
+
 QString TfrmEdtArkiv::DocumentPath()
 {
     TableDataSet* t = EditTable();
@@ -994,6 +1008,14 @@ QString TfrmEdtArkiv::DocumentPath()
     return txt;
 }
 
+bool TfrmEdtArkiv::DocumentAreaReady()
+{
+    if (DocumentAreaSet(DocPath))
+        return true;
+    Dialogs::current().message(DocumentAreaMissingText());
+    return false;
+}
+
 void TfrmEdtArkiv::OpenDocument()
 {
     const QString path = DocumentPath();
@@ -1010,12 +1032,8 @@ void TfrmEdtArkiv::MergeDocument()
         Dialogs::current().message(QStringLiteral("Før du kan flette må du først lagre endringene i arkivkortet."));
         return;
     }
-    // Without a document folder a card's document would land in the root of
-    // the file system.
-    if (DocPath.trimmed().isEmpty()) {
-        Dialogs::current().message(TArchiveDocuments::DocumentFolderMissingText());
+    if (!DocumentAreaReady())
         return;
-    }
     const QString path = DocumentPath();
     if (ArchiveFiles::Exists(path)) {
         Dialogs::current().message(QStringLiteral("Dokumentet finnes fra før??"));

@@ -73,6 +73,9 @@ public:
     // "Flett / Opprett dokument".
     void MergeDocument();
     // "Åpne dokument".
+    // False, and the user told that the document area is not set, when the
+    // settings name no document folder.
+    bool DocumentAreaReady();
     void OpenDocument();
     // The status box's choice (the box calls it after the user chose).
     void StatusChanged();
@@ -115,6 +118,7 @@ private:
     void UpdateDocumentMenu();
     void UpdateFrames();
     bool HasMainDocument();
+    bool HasAnyDocument();
     void CloseAsHandled();
     QString Text(const char* field) const;
 

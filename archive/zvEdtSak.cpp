@@ -179,8 +179,8 @@ QWidget* TfrmEdtSak::BuildArchivePage()
     ArchiveLookups::AddresseeById(*edVirid);
     edVirid->LabelLink = true;
     edVirid->OnLabelClick = [this] { ShowRecord(QStringLiteral("Adressat"), Text("VIRID"), QStringLiteral("VIRID")); };
-    edVirid->Bind(dsoEdit, QStringLiteral("VIRID"));
     edVirid->SetInplaceShow(true);
+    edVirid->Bind(dsoEdit, QStringLiteral("VIRID"));
     bedriftLayout->addWidget(edVirid);
     bedriftLayout->addWidget(edVirid->FindLabel());
     grid->addWidget(bedrift, 1, 0);
@@ -230,7 +230,9 @@ void TfrmEdtSak::OnStateChange()
     previousState_ = state;
     const bool inserting = state == int(DataSetState::Insert);
     lblNotice->setVisible(inserting);
-    pnlNumber->hide();
+    // The number panel stays while the number typed into it is being edited.
+    if (state != int(DataSetState::Edit))
+        pnlNumber->hide();
     acEndreNr->setEnabled(!inserting && FormHasRight(akSystem, rtSystem));
     if (entered) {
         PageControl1->setCurrentIndex(0);

@@ -1,4 +1,5 @@
 #include "zvdmBrwArkiv.h"
+#include "zvdmEdtArkiv.h"
 
 #include "ArchiveSettings.h"
 
@@ -63,6 +64,8 @@ void TdmBrwArkiv::DeclareFields()
 void TdmBrwArkiv::DataModuleCreate()
 {
     TdmStandard::DataModuleCreate();
+    Relations << TdmEdtArkiv::CardRows();
+    KeyReferences << TdmEdtArkiv::CardKeyReferences();
     WidenNarrowColumns(*tNMk01);
     ApplyCodeSwitch();
     tNMk01->last();

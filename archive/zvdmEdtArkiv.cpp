@@ -48,7 +48,26 @@ void TdmEdtArkiv::DeclareFields()
 void TdmEdtArkiv::DataModuleCreate()
 {
     TdmSemaphor::DataModuleCreate();
+    Relations << CardRows();
+    KeyReferences << CardKeyReferences();
     FollowCard();
+}
+
+QStringList TdmEdtArkiv::CardRows()
+{
+    return {QStringLiteral("NMKKOPI;NMKKOPI;AAR+JRNLNR"), QStringLiteral("NMKVEDL;NMKVEDL;AAR+JRNLNR"),
+            QStringLiteral("NMKRSKRV;NMKRSKRV;AAR+JRNLNR"), QStringLiteral("NMKRSKRVMAIL;NMKRSKRVMA;AAR+JRNLNR")};
+}
+
+QStringList TdmEdtArkiv::CardKeyReferences()
+{
+    return {QStringLiteral("NMKMHR;NMKMHR3;AAR+JRNLNR")};
+}
+
+void TdmEdtArkiv::TableBeforeDelete(zv::db::TableDataSet& table)
+{
+    if (&table == tNmk01)
+        TdmSemaphor::TableBeforeDelete(table);
 }
 
 QString TdmEdtArkiv::HeltJnrText(const QString& jrnlnr, const QString& aar)

@@ -17,6 +17,7 @@
 #include "core/uDataModuleSemaphor.h"
 
 #include <QString>
+#include <QStringList>
 
 class TdmEdtArkiv : public TdmSemaphor {
     Q_OBJECT
@@ -45,6 +46,16 @@ public:
 
     // The text of the computed field HeltJnr: JRNLNR + "/" + AAR.
     static QString HeltJnrText(const QString& jrnlnr, const QString& aar);
+
+    // The rows that hang on a card by its journal key: a card is not deleted
+    // while it has copy recipients, attachments or circular-letter
+    // recipients, and its number is not given to a new card while they or an
+    // inspection's document row still name it.
+    static QStringList CardRows();
+    static QStringList CardKeyReferences();
+
+    // Only the card itself is checked for its rows before a delete.
+    void TableBeforeDelete(zv::db::TableDataSet& table) override;
 
 protected:
     void DataModuleCreate() override;

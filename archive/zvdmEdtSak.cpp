@@ -6,6 +6,8 @@
 #include "db/TableDataSet.h"
 #include "sys/Clock.h"
 
+#include <QRegularExpression>
+
 using zv::db::DataSet;
 using zv::db::DataSetEvent;
 using zv::db::DataSetState;
@@ -41,8 +43,15 @@ void TdmEdtSak::tNmkSakAfterInsert(DataSet& sak)
 // without its number.
 void TdmEdtSak::tNmkSakBeforePost(DataSet& sak)
 {
-    if (sak.state() != DataSetState::Insert)
+    if (sak.state() != DataSetState::Insert) {
+        // A number changed by hand is stored as the numbering stores it
+        // (five digits with leading zeros), so the cards still find it.
+        const QString typed = sak.field(QStringLiteral("SAKNR")).asString().trimmed();
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+        if (digits.match(typed).hasMatch())
+            sak.field(QStringLiteral("SAKNR")).setValue(PadZero(typed, 5));
         return;
+    }
     if (!LockSemaphore(true))
         throw zv::db::Abort();
     const QString year = QString::number(zv::sys::Clock::current().today().year());

@@ -2,8 +2,13 @@
 // by default): keyed lookups and a grouped aggregate over the whole table,
 // each measured side by side with the same query on a native SQLite table
 // holding the same rows (indexed as the tags are). The provider reads its
-// tables in shared use. Usage: sql_bench [folder] [records]
+// tables in shared use. Then results that stream: 200,000 rows into the list
+// and report dataset, and cartesian products that would never end, each in
+// a process of its own so that its peak memory shows.
+// Usage: sql_bench [folder] [records]
+#include "db/SqlDataSet.h"
 #include "sql/Connection.h"
+#include "sql/Error.h"
 #include "tools/ReferenceSample.h"
 
 #include <sqlite3.h>
@@ -11,7 +16,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -27,6 +36,61 @@ void exec(sqlite3* db, const char* sql)
         std::fprintf(stderr, "%s: %s\n", sql, err ? err : "?");
         std::exit(1);
     }
+}
+
+// Runs `work` in a child process; prints what it says, its time and its peak memory.
+void inChild(const char* what, const std::function<std::string()>& work)
+{
+    std::fflush(stdout);
+    int up[2];
+    if (::pipe(up) != 0) return;
+    const auto t = Clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(up[0]);
+        std::string said;
+        try {
+            said = work();
+        } catch (const std::exception& e) {
+            said = e.what();
+        }
+        if (::write(up[1], said.data(), said.size()) < 0) ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(up[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = ::read(up[0], buf, sizeof buf)) > 0;) said.append(buf, size_t(n));
+    ::close(up[0]);
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(child, &status, 0, &usage);
+    std::printf("%-44s %8.1f s  peak %6.0f MB  %s\n", what, msSince(t) / 1000.0, double(usage.ru_maxrss) / 1024.0,
+                said.c_str());
+}
+
+// A SELECT through the list and report dataset, with the provider's limits.
+std::string openDataSet(const std::string& folder, const char* sql)
+{
+    zv::db::SqlDataSet ds;
+    ds.setConnection(std::make_shared<zv::sql::Connection>(zv::sql::Connection::openFolder(folder)));
+    ds.setSql(QString::fromUtf8(sql));
+    ds.open();
+    return std::to_string(ds.recordCount()) + " rows";
+}
+
+// A SELECT read to its end without keeping its rows.
+std::string stream(const std::string& folder, const char* sql)
+{
+    zv::sql::Connection c = zv::sql::Connection::openFolder(folder);
+    zv::sql::Query q = c.prepare(sql);
+    uint64_t rows = 0;
+    try {
+        while (q.next()) ++rows;
+    } catch (const zv::sql::Error& e) {
+        return std::to_string(rows) + " rows, then: " + e.what();
+    }
+    return std::to_string(rows) + " rows";
 }
 
 } // namespace
@@ -151,5 +215,14 @@ int main(int argc, char** argv)
     std::printf("aggregate     %s  (tables in shared use)\n", aggregate);
     std::printf("  provider %8.1f ms   native SQLite %8.1f ms   ratio %.2f (goal <= 2)   (SUM(ANTALL) = %lld)\n",
                 providerMs, nativeMs, providerMs / nativeMs, total);
+
+    std::printf("results that stream (goal: a cartesian product stops within 32 s and 200 MB)\n");
+    inChild("200,000 rows into the list dataset", [&] {
+        return openDataSet(folder, "SELECT TOP 200000 t, kode, tekst, antall, dato FROM ref ORDER BY kode");
+    });
+    inChild("cartesian product into the list dataset",
+            [&] { return openDataSet(folder, "SELECT a.kode, b.tekst FROM ref a, ref b"); });
+    inChild("cartesian product streamed, rows not kept",
+            [&] { return stream(folder, "SELECT a.kode, b.tekst FROM ref a, ref b"); });
     return 0;
 }

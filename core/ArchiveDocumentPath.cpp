@@ -12,7 +12,7 @@ namespace {
 
 QString NoDocument(const QString& docPath)
 {
-    return docPath + QLatin1Char('/');
+    return DocumentAreaSet(docPath) ? docPath + QLatin1Char('/') : QString();
 }
 
 } // namespace
@@ -22,7 +22,7 @@ QString ArchiveDocumentPath(const QString& docPath, const QString& aar, const QS
 {
     const QString year = aar.trimmed();
     const QString number = jrnlnr.trimmed();
-    if (number.isEmpty() || year.isEmpty() || !regDato.isValid())
+    if (number.isEmpty() || year.isEmpty() || !regDato.isValid() || !DocumentAreaSet(docPath))
         return NoDocument(docPath);
     const QString relative = JournalYear(PadZero(year, 2)) + QLatin1Char('/')
                              + PadZero(QString::number(regDato.month()), 2) + QStringLiteral("/A")
@@ -45,4 +45,15 @@ QString WithExtension(const QString& path, const QString& extension)
     if (info.suffix().isEmpty())
         return path + extension;
     return path.left(path.size() - info.suffix().size() - 1) + extension;
+}
+
+bool DocumentAreaSet(const QString& docPath)
+{
+    return !docPath.trimmed().isEmpty();
+}
+
+QString DocumentAreaMissingText()
+{
+    return QStringLiteral("Dokumentområdet er ikke satt.\r"
+                          "Velg Innstillinger, siden \"Database-opplysninger\", og angi \"Dokumentområde\".");
 }

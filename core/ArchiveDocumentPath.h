@@ -9,7 +9,9 @@
 // The inspection documents, the laboratory's transfer and the archive use
 // the same names. A card that is not stored yet (no journal number) has no
 // documents: its path is the document folder followed by "/", which no
-// caller mistakes for a file.
+// caller mistakes for a file. Without a document folder (the setting
+// "Dokumentområde" is empty) no card has a path: it is empty, never a path
+// under the file system's root, and the document commands say why.
 #pragma once
 
 #include <QDate>
@@ -43,3 +45,8 @@ QString ArchiveDocumentPath(const QString& docPath, const zv::db::DataSet& card,
 
 // `path` with another extension (".DOC" -> ".PDF").
 QString WithExtension(const QString& path, const QString& extension);
+
+// Whether the office has a document folder (the shared setting TEKSTR).
+bool DocumentAreaSet(const QString& docPath);
+// What the document commands say when it has none.
+QString DocumentAreaMissingText();

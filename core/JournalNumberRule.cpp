@@ -55,12 +55,14 @@ bool AssignJournalNumber(TdmSemaphor& module, zv::db::TableDataSet& card, bool g
 
     // The highest number on file in this year, whatever the latest card's
     // year: a clock set back never hands out a number of that year again.
+    // The card has its year first, so the number is checked against the
+    // rows that still name a card of that year.
+    card.field(QStringLiteral("AAR")).setValue(currentAar);
     QString number;
     module.NextKeyInScope(card, QStringLiteral("JRNLNR"), number, false, kJournalOrder, JournalYear(currentAar));
 
     if (latestAar != currentAar && greet)
         zv::sys::Dialogs::current().message(NewYearGreeting());
-    card.field(QStringLiteral("AAR")).setValue(currentAar);
     card.field(QStringLiteral("JRNLNR")).setValue(PadZero(number, 5));
     return true;
 }

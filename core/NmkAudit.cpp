@@ -3,6 +3,7 @@
 #include "uDataModule.h"
 #include "uGlobals.h"
 
+#include "db/TableDataSet.h"
 #include "sys/Clock.h"
 
 void AppendAuditRecord(TdmStandard& module, const TAuditEntry& entry)
@@ -30,4 +31,27 @@ void AppendAuditRecord(TdmStandard& module, const TAuditEntry& entry)
         audit.cancel();
         throw;
     }
+}
+
+QString AuditSeekKey(const QString& module, const QString& keyValue)
+{
+    QString k = keyValue;
+    while (k.endsWith(QLatin1Char(' ')))
+        k.chop(1);
+    return module.trimmed() + k;
+}
+
+bool AuditNames(zv::db::TableDataSet& audit, const QString& module, const QString& keyValue)
+{
+    const QString key = keyValue.trimmed();
+    if (key.isEmpty() || !audit.active())
+        return false;
+    audit.refresh();
+    if (audit.indexName().compare(QStringLiteral("MODULE"), Qt::CaseInsensitive) != 0)
+        audit.setIndexName(QStringLiteral("MODULE"));
+    // The first key at or after the sought one is the record of exactly this
+    // key when there is one; a longer key only begins with it.
+    return audit.findKey(AuditSeekKey(module, keyValue))
+           && audit.field(QStringLiteral("KEYVAL")).asString().trimmed() == key
+           && audit.field(QStringLiteral("MODULE")).asString().trimmed() == module.trimmed();
 }

@@ -7,6 +7,10 @@
 
 class TdmStandard;
 
+namespace zv::db {
+class TableDataSet;
+}
+
 struct TAuditEntry {
     QString action;     // "E" a change, "D" a delete
     QString module;     // the record window's class name
@@ -20,3 +24,12 @@ struct TAuditEntry {
 // "hh:mm". Throws zv::db::Abort when the user gives up the semaphore, and the
 // failure of the append otherwise; nothing is written then.
 void AppendAuditRecord(TdmStandard& module, const TAuditEntry& entry);
+
+// The seek key of the change log's order MODULE: the trimmed module followed
+// by the key value without its trailing blanks (the leading blanks of a
+// right-aligned key stay).
+QString AuditSeekKey(const QString& module, const QString& keyValue);
+
+// Whether the change log `audit` holds a record of `module` for exactly the
+// key `keyValue` (re-read first; its order becomes MODULE).
+bool AuditNames(zv::db::TableDataSet& audit, const QString& module, const QString& keyValue);

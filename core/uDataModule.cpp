@@ -1,5 +1,6 @@
 #include "uDataModule.h"
 
+#include "NmkAudit.h"
 #include "SemaphoreRecord.h"
 #include "dmSysDatasettings.h"
 #include "uTraceList.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <optional>
 
 using zv::db::DataSet;
 using zv::db::DataSetEvent;
@@ -47,6 +49,32 @@ QString WithoutTrailingSeparator(QString path)
     return path;
 }
 
+// One entry of Relations or KeyReferences: the text after each ";" is read
+// up to 30 characters, as the tables of other programs were declared.
+struct TRelationEntry {
+    QString table;
+    QString tag;
+    QString expression;
+    QString condition;
+};
+
+std::optional<TRelationEntry> ParseRelation(const QString& entry)
+{
+    const QStringList parts = entry.split(QLatin1Char(';'));
+    if (parts.size() < 3)
+        return std::nullopt;
+    TRelationEntry r{parts[0].trimmed(), parts[1].left(kRelationPart).trimmed(),
+                     parts[2].left(kRelationPart).trimmed(),
+                     parts.size() > 3 ? parts[3].left(kRelationPart).trimmed() : QString()};
+    if (r.table.isEmpty() || r.tag.isEmpty() || r.expression.isEmpty())
+        return std::nullopt;
+    return r;
+}
+
+// Keys are passed over at most this many times before the assignment gives
+// up: more keys in a row still named elsewhere means a damaged table.
+constexpr int kMostKeysPassedOver = 100000;
+
 bool HasCapitalLetter(const QString& text)
 {
     for (const QChar c : text)
@@ -69,12 +97,15 @@ public:
     ScratchUse(const ScratchUse&) = delete;
     ScratchUse& operator=(const ScratchUse&) = delete;
 
-    void Open(const QString& folder, const QString& tableName, const QString& indexName)
+    // With `withDeleted`, records marked deleted count too (they stay in the
+    // file, and can be recalled, until the table is packed).
+    void Open(const QString& folder, const QString& tableName, const QString& indexName, bool withDeleted = false)
     {
         table_.setDatabaseName(folder);
         table_.setTableName(tableName);
         table_.setIndexName(indexName);
         table_.setOemTranslate(true);
+        table_.setHideDeleted(!withDeleted);
         table_.open();
     }
 
@@ -480,7 +511,9 @@ void TdmStandard::NextKeyIn(TableDataSet& dataSet, const QString& fieldNameIn, Q
     try {
         ScratchUse scratch(*tDeleteCheck);
         const QFileInfo file(dataSet.filePath());
-        scratch.Open(file.absolutePath(), file.fileName(), indexName);
+        // A deleted record keeps its key: a new record never gets the key of
+        // one that is still in the file.
+        scratch.Open(file.absolutePath(), file.fileName(), indexName, true);
         if (scoped)
             tDeleteCheck->setScope(*scopeValue, *scopeValue);
         tDeleteCheck->last();
@@ -523,11 +556,33 @@ void TdmStandard::NextKeyIn(TableDataSet& dataSet, const QString& fieldNameIn, Q
                            + QStringLiteral("!") + QStringLiteral("\r") + QStringLiteral("Siste nøkkeverdi: ") + value
                            + QStringLiteral(" LastKey-> ") + key + QStringLiteral(" Count: ")
                            + QString::number(count));
+        // Journal numbers are stored with leading zeros and ordered under the
+        // four-digit year they count in.
+        const bool journalNumber = file.fileName().toUpper() == QStringLiteral("NMK01.DBF")
+                                   && fieldName.toUpper() == QStringLiteral("JRNLNR");
+        const int width = field.size();
+        auto stored = [&](const QString& k) {
+            return rightAlign ? RightPos(k, width) : journalNumber ? PadZero(k, 5) : k;
+        };
+        // A key that rows elsewhere or the change log still name belongs to a
+        // deleted record: a new record would take over its rows and history.
+        if (dataSet.editing()) {
+            zv::db::Field& target = dataSet.field(fieldName);
+            const QVariant before = target.value();
+            for (int passed = 0;; ++passed) {
+                target.setValue(stored(key));
+                if (!KeyStillNamed(dataSet, fieldName))
+                    break;
+                if (passed == kMostKeysPassedOver)
+                    throw TZvError(QStringLiteral("Alle nøkler etter ") + value.trimmed()
+                                   + QStringLiteral(" er fortsatt i bruk i ") + table);
+                key = QString::number(key.toLongLong() + 1);
+            }
+            target.setValue(before);
+        }
         if (rightAlign)
-            key = RightPos(key, field.size());
-        // Journal numbers are ordered under the four-digit year they count in.
-        const bool journal = !scoped && file.fileName().toUpper() == QStringLiteral("NMK01.DBF")
-                             && fieldName.toUpper() == QStringLiteral("JRNLNR");
+            key = RightPos(key, width);
+        const bool journal = !scoped && journalNumber;
         const QString sought =
             journal ? QString::number(zv::sys::Clock::current().today().year()) + PadZero(key, 5) : key;
         const QString order = tDeleteCheck->keyExpression(indexName).trimmed().toUpper();
@@ -592,46 +647,111 @@ bool TdmStandard::HasRelatedData(TableDataSet& dataSet)
 
 bool TdmStandard::HasRelation(TableDataSet& dataSet, const QString& entry)
 {
-    const qsizetype first = entry.indexOf(QLatin1Char(';'));
-    if (first < 0)
-        return false;
-    const QString tableName = entry.left(first).trimmed();
-    const QString rest = entry.mid(first + 1);
-    const qsizetype second = rest.indexOf(QLatin1Char(';'));
-    const QString tag = (second < 0 ? rest : rest.left(second)).left(kRelationPart).trimmed();
-    const QString expression = second < 0 ? QString() : rest.mid(second + 1).left(kRelationPart).trimmed();
-    if (tableName.isEmpty() || tag.isEmpty() || expression.isEmpty())
-        return false;
-    const QString folder = GetDataPath();
-    const QString file = tableName + QStringLiteral(".DBF");
-    const QString path = zv::sys::Folders::resolve(folder, file);
-    if (!QFileInfo::exists(path))
-        return false;
+    QString detail;
     zv::sys::Dialogs& dialogs = zv::sys::Dialogs::current();
-    ScratchUse scratch(*tDeleteCheck);
-    try {
-        scratch.Open(folder, file, tag);
-    } catch (const std::exception&) {
-        dialogs.message(QStringLiteral("Kan ikke slette posten!\rKunne ikke åpne ") + path
+    switch (CheckReference(dataSet, entry, false, detail)) {
+    case TReferenceCheck::Skipped:
+        return false;
+    case TReferenceCheck::None:
+        RelatedTable.clear();
+        return false;
+    case TReferenceCheck::Found:
+        return true;
+    case TReferenceCheck::NotOpened:
+        dialogs.message(QStringLiteral("Kan ikke slette posten!\rKunne ikke åpne ") + detail
                         + QStringLiteral(" for RI sjekk!") + QStringLiteral("\r")
                         + QStringLiteral("Du kan sjekke om tabellen har indeksen sin,") + QStringLiteral("\r")
                         + QStringLiteral("og starte programmet på nytt for å forsøke igjen!"));
-        RelatedTable = file;
+        return true;
+    case TReferenceCheck::Failed:
+        // A reference that cannot be checked keeps the record.
+        dialogs.message(QStringLiteral("Feil i RI-sjekk\r") + detail);
         return true;
     }
+    return true;
+}
+
+TdmStandard::TReferenceCheck TdmStandard::CheckReference(TableDataSet& dataSet, const QString& entry, bool edited,
+                                                         QString& detail)
+{
+    const std::optional<TRelationEntry> r = ParseRelation(entry);
+    if (!r)
+        return TReferenceCheck::Skipped;
+    const QString folder = GetDataPath();
+    const QString file = r->table + QStringLiteral(".DBF");
+    const QString path = zv::sys::Folders::resolve(folder, file);
+    if (!QFileInfo::exists(path))
+        return TReferenceCheck::Skipped;
+    ScratchUse scratch(*tDeleteCheck);
     try {
-        const QVariant value = dataSet.evaluate(expression);
-        const bool blank = value.isNull() || value.toString().trimmed().isEmpty();
-        if (!blank && tDeleteCheck->findKey(value)) {
-            RelatedTable = file;
-            return true;
-        }
-        RelatedTable.clear();
-        return false;
-    } catch (const std::exception& e) {
-        // A reference that cannot be checked keeps the record.
-        dialogs.message(QStringLiteral("Feil i RI-sjekk\r") + ErrorText(e));
+        scratch.Open(folder, file, r->tag);
+    } catch (const std::exception&) {
+        detail = path;
         RelatedTable = file;
-        return true;
+        return TReferenceCheck::NotOpened;
+    }
+    try {
+        const QVariant value = edited ? dataSet.evaluateEdited(r->expression) : dataSet.evaluate(r->expression);
+        const bool blank = value.isNull() || value.toString().trimmed().isEmpty();
+        bool found = !blank && tDeleteCheck->findKey(value);
+        if (found && !r->condition.isEmpty()) {
+            // Only the rows of that key for which the condition holds count.
+            found = false;
+            tDeleteCheck->setScope(value, value);
+            for (tDeleteCheck->first(); !found && !tDeleteCheck->eof(); tDeleteCheck->next())
+                found = tDeleteCheck->test(r->condition);
+        }
+        if (found)
+            RelatedTable = file;
+        return found ? TReferenceCheck::Found : TReferenceCheck::None;
+    } catch (const std::exception& e) {
+        detail = ErrorText(e);
+        RelatedTable = file;
+        return TReferenceCheck::Failed;
+    }
+}
+
+bool TdmStandard::KeyStillNamed(TableDataSet& dataSet, const QString& fieldName)
+{
+    const QString field = fieldName.toUpper();
+    const QString relatedBefore = RelatedTable;
+    bool named = false;
+    for (const QString& entry : Relations + KeyReferences) {
+        const std::optional<TRelationEntry> r = ParseRelation(entry);
+        if (!r)
+            continue;
+        try {
+            if (!dataSet.expressionFields(r->expression).contains(field))
+                continue;
+        } catch (const std::exception&) {
+            continue;   // an expression of another table of the module
+        }
+        QString detail;
+        const TReferenceCheck check = CheckReference(dataSet, entry, true, detail);
+        if (check == TReferenceCheck::NotOpened || check == TReferenceCheck::Failed)
+            Trace(QStringLiteral("Kunne ikke sjekke ") + r->table + QStringLiteral(" for ny nøkkel: ") + detail);
+        if (check == TReferenceCheck::Found) {
+            named = true;
+            break;
+        }
+    }
+    RelatedTable = relatedBefore;
+    return named || AuditNamesEditedKey(dataSet);
+}
+
+bool TdmStandard::AuditNamesEditedKey(const TableDataSet& dataSet)
+{
+    if (!AuditKeyOf)
+        return false;
+    try {
+        const auto [module, key] = AuditKeyOf(dataSet);
+        if (module.trimmed().isEmpty() || key.trimmed().isEmpty())
+            return false;
+        if (!tNmkAudit->active())
+            tNmkAudit->open();
+        return AuditNames(*tNmkAudit, module, key);
+    } catch (const std::exception& e) {
+        Trace(QStringLiteral("Kunne ikke sjekke endringsloggen for ny nøkkel: ") + ErrorText(e));
+        return false;
     }
 }

@@ -17,7 +17,9 @@
 // the semaphore is taken (a refusal throws zv::db::Abort) and held until that
 // record is written or its edit cancelled, so two workstations never compute
 // the same key. A delete is refused while a related table refers to the
-// record, and also when that check fails.
+// record, and also when that check fails. A counted key is never given to a
+// new record while a related table, a table of KeyReferences or the change
+// log still names it (a deleted record's rows and history stay with it).
 #pragma once
 
 #include "db/TableDataSet.h"
@@ -27,7 +29,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 class TSemaphoreRecord;
 
@@ -52,7 +56,16 @@ public:
 
     // "TABLE;TAG;EXPRESSION" entries: the record about to be deleted is still
     // referred to when EXPRESSION, evaluated on it, is found in TAG of TABLE.
+    // A fourth part ";CONDITION" counts only the rows of TABLE with that key
+    // for which CONDITION holds.
     QStringList Relations;
+    // Entries of the same form for tables whose rows name a record without
+    // keeping it from being deleted: their keys are not given to new records.
+    QStringList KeyReferences;
+    // The change log's module and key value of the record `table` is
+    // posting, for the table whose changes a window logs (set by that
+    // window); an empty module for any other table.
+    std::function<std::pair<QString, QString>(const zv::db::TableDataSet& table)> AuditKeyOf;
     // "TABLE.DBF" of the table in which the last reference was found.
     QString RelatedTable;
 
@@ -74,6 +87,8 @@ public:
     // The next free key of FieldName in the order IndexName: "1" for an empty
     // order, else the last key plus one (RightAlign: right-aligned to the
     // field's width). A last key with a capital letter is returned as it is.
+    // When the dataset is being edited, keys that related tables, the tables
+    // of KeyReferences or the change log still name are passed over.
     // A negative last key, a damaged index and a key that already exists end
     // the process after a message; other failures throw TZvError
     // "Kunne ikke tildele unik nøkkel: ...".
@@ -132,6 +147,16 @@ private:
     void NextKeyIn(zv::db::TableDataSet& dataSet, const QString& fieldName, QString& key, bool rightAlign,
                    const QString& indexName, const QString* scopeValue);
     bool HasRelation(zv::db::TableDataSet& dataSet, const QString& entry);
+    // How the check of one relation entry ended.
+    enum class TReferenceCheck { Skipped, None, Found, NotOpened, Failed };
+    // Seeks what the entry's expression gives on `dataSet` (on its edited
+    // record with `edited`); `detail` names the path or the error.
+    TReferenceCheck CheckReference(zv::db::TableDataSet& dataSet, const QString& entry, bool edited,
+                                   QString& detail);
+    // Whether a relation, a key reference or the change log names the key
+    // `dataSet`'s edited record holds in fieldName.
+    bool KeyStillNamed(zv::db::TableDataSet& dataSet, const QString& fieldName);
+    bool AuditNamesEditedKey(const zv::db::TableDataSet& dataSet);
     QString ModuleName() const;
 
     std::unique_ptr<zv::db::TableDataSet> privateSemaphoreTable_;

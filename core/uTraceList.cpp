@@ -1,5 +1,6 @@
 #include "uTraceList.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <utility>
@@ -24,7 +25,8 @@ bool TTraceList::SaveToFile(const QString& path) const
         return false;
     for (const QString& line : lines_)
         file.write(line.toUtf8() + '\n');
-    return file.commit();
+    // What the program did is for this user (and support) alone.
+    return file.commit() && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TTraceSink* SetMainTraceSink(TTraceSink* sink)

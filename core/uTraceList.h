@@ -1,7 +1,7 @@
 // The trace list of the run: the last lines the program wrote about what it
 // did (windows opened, tables opened, access refused), kept by the main
-// window, shown in the trace window and written to "TraceLst.log" in the
-// temporary folder when the main window goes.
+// window, shown in the trace window and written to "TraceLst.log" (mode
+// 0600) in the user's private temporary folder when the main window goes.
 //
 // Every part of the program writes through MainTrace(). No caller passes a
 // password or other secret into a trace line.
@@ -22,7 +22,8 @@ public:
     void Add(const QString& msg, const QDateTime& when);
     const QStringList& Lines() const { return lines_; }
     bool IsEmpty() const { return lines_.isEmpty(); }
-    // Replaces the file with the lines, one a line; false when it cannot be written.
+    // Replaces the file with the lines, one a line, readable by this user
+    // only; false when it cannot be written.
     bool SaveToFile(const QString& path) const;
 
 private:

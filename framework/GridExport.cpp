@@ -10,6 +10,10 @@
 #include <QRandomGenerator>
 #include <QTableView>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 QStringList GridContent::rowTexts(zv::db::Bookmark b) const
 {
     QStringList out;
@@ -47,15 +51,23 @@ GridContent ReadGrid(QTableView* grid, bool markedOnly)
 
 QString TemporaryExportFile(const QString& prefix, const QString& extension)
 {
-    const QString folder = QDir(zv::sys::Folders::tempFolder()).exists() ? zv::sys::Folders::tempFolder()
-                                                                          : zv::sys::Folders::programFolder();
+    // The rows of a list are the office's data: they go where only this user
+    // reads, into a file made here for the export alone (0600), which the
+    // export then writes over.
+    const QString folder = zv::sys::Folders::privateTempFolder();
+    if (folder.isEmpty()) return {};
     for (;;) {
         const QString name = QStringLiteral("%1/%2%3-%4%5")
                                  .arg(folder, prefix)
                                  .arg(QCoreApplication::applicationPid())
                                  .arg(QRandomGenerator::global()->bounded(1000000))
                                  .arg(extension);
-        if (!QFile::exists(name)) return name;
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST) return {};
     }
 }
 

@@ -23,8 +23,9 @@ struct GridContent {
 
 // `markedOnly`: when the grid has marked rows only they are read.
 GridContent ReadGrid(QTableView* grid, bool markedOnly = false);
-// A file name in the temporary folder unique to this process: prefix, a
-// number, extension.
+// A new, empty file (0600) in the user's private temporary folder, named
+// prefix, a number unique to this process, extension; empty when none can be
+// made (the export then fails with its message).
 QString TemporaryExportFile(const QString& prefix, const QString& extension);
 // The question asked before a long copy; true to go on.
 bool ConfirmLongCopy(int rows, int limit, const QString& second, const QString& third, const QString& caption);

@@ -5,6 +5,7 @@
 #include "uHTML.h"
 
 #include "sys/Dialogs.h"
+#include "sys/Folders.h"
 
 
 #include <QApplication>
@@ -73,7 +74,8 @@ bool GridToHTML(const QString& Title, const QString& Heading, const QString& Sub
     QApplication::restoreOverrideCursor();
     if (!written) {
         QFile::remove(path);
-        zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke lage HTML-filen ") + path + QStringLiteral(":\r") + why);
+        const QString where = path.isEmpty() ? QStringLiteral("i ") + zv::sys::Folders::tempFolder() : path;
+        zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke lage HTML-filen ") + where + QStringLiteral(":\r") + why);
         return false;
     }
     if (ShowHTML(Title, path, false, false)) {

@@ -220,6 +220,71 @@ TLabel LabelFromDocument(const QTextDocument& doc)
     return label;
 }
 
+namespace {
+
+// An xBase string literal for `text` (quotes it cannot close).
+QString QuotedLiteral(const QString& text)
+{
+    if (!text.contains(QLatin1Char('"'))) return QLatin1Char('"') + text + QLatin1Char('"');
+    if (!text.contains(QLatin1Char('\''))) return QLatin1Char('\'') + text + QLatin1Char('\'');
+    if (!text.contains(QLatin1Char(']'))) return QLatin1Char('[') + text + QLatin1Char(']');
+    return {};
+}
+
+// One line of FindEvalString as an expression: its fields trimmed and joined
+// by blanks, its literal texts as they stand.
+QString EvalLineExpression(const QString& line)
+{
+    QStringList pieces;
+    QString field;
+    const auto endField = [&] {
+        const QString name = field.trimmed();
+        if (!name.isEmpty()) pieces << QStringLiteral("ALLTRIM(") + name + QLatin1Char(')');
+        field.clear();
+    };
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('+')) {
+            endField();
+        } else if (c == QLatin1Char('<')) {
+            endField();
+            qsizetype end = i + 1;
+            while (end < line.size() && line.at(end) != QLatin1Char('>') && line.at(end) != QLatin1Char('<')) ++end;
+            const QString literal = QuotedLiteral(line.mid(i + 1, end - i - 1));
+            if (!literal.isEmpty()) pieces << literal;
+            i = end < line.size() && line.at(end) == QLatin1Char('>') ? end : end - 1;
+            // Letters after a literal are not a field until the next "+".
+            while (i + 1 < line.size() && line.at(i + 1) != QLatin1Char('+') && line.at(i + 1) != QLatin1Char('<')) ++i;
+        } else {
+            field += c;
+        }
+    }
+    endField();
+    if (pieces.isEmpty()) return {};
+    return pieces.size() == 1 ? pieces.front()
+                              : QStringLiteral("ALLTRIM(") + pieces.join(QStringLiteral(" + \" \" + ")) + QLatin1Char(')');
+}
+
+} // namespace
+
+QStringList LookupLabelLines(const QString& resultKey, const QString& evalString,
+                             const std::function<bool(const QString& expression)>& valid)
+{
+    const QString bold = QStringLiteral("{FONT Arial}{SIZE 12}{STYLE BOLD}");
+    const QString plain = QStringLiteral("{FONT Arial}{SIZE 12}");
+    QStringList lines;
+    const QString key = resultKey.trimmed();
+    if (!key.isEmpty() && valid(key)) lines << bold + key;
+    for (const QString& part : evalString.split(QLatin1Char('#'))) {
+        // A line that only repeats the key is left out.
+        if (!key.isEmpty() && part.trimmed().compare(key, Qt::CaseInsensitive) == 0) continue;
+        const QString expression = EvalLineExpression(part);
+        if (!expression.isEmpty() && valid(expression)) lines << plain + expression;
+    }
+    if (lines.isEmpty()) return {};
+    return QStringList{QString()} + lines;
+}
+
 zv::report::Document LabelDocument(const std::vector<TLabel>& labels, const TLabelSheet& sheet, int copies, int start)
 {
     zv::report::Document doc;

@@ -59,6 +59,15 @@ TTemplateLine ParseTemplateLine(const QString& line);
 TLabel FillFromTemplate(const QStringList& lines, const std::function<std::optional<QString>(const QString&)>& evaluate,
                         const std::function<void(const QString&)>& complain);
 
+// The label lines a lookup edit offers when its form gives none: the key it
+// returns in bold, then one line for each line its result label shows (the
+// fields of FindEvalString, "#" starting a line, "+" joining fields with a
+// blank, "<...>" literal text), each as an expression over the find table.
+// Lines `valid` refuses are left out; nothing at all when no line is left.
+// As every lookup edit's label lines, they follow an empty first line.
+QStringList LookupLabelLines(const QString& resultKey, const QString& evalString,
+                             const std::function<bool(const QString& expression)>& valid);
+
 // The label as the dialog's text box shows it (one block per line), and back
 // (each block in the font of its first character).
 void LabelToDocument(const TLabel& label, QTextDocument& doc);

@@ -1,20 +1,23 @@
 #include "PrintLibraries.h"
 
 #include "SystemPrinters.h"
+#include "uGauge.h"
 #include "uPrintDlg.h"
 #include "Wait.h"
 
 #include "printing/ZorvPrint.h"
+#include "report/PdfFile.h"
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLibrary>
-#include <QRegularExpression>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <memory>
 #include <optional>
@@ -29,23 +32,23 @@ struct TPrintLibrary {
     std::unique_ptr<QLibrary> library;
     void* entry = nullptr;
     ZvReleaseResultFn release = nullptr;
+    ZvSetProgressHandlerFn setProgress = nullptr;
     bool loaded = false;
 };
 
 TPrintLibrary& reportLibrary()
 {
-    static TPrintLibrary lib{"ZorvRapp", "zorvrapp.dll", "DoReport", {}, nullptr, nullptr, false};
+    static TPrintLibrary lib{"ZorvRapp", "zorvrapp.dll", "DoReport", {}, nullptr, nullptr, nullptr, false};
     return lib;
 }
 
 TPrintLibrary& svarLibrary()
 {
-    static TPrintLibrary lib{"ZorvSvar", "zorvsvar.dll", "DoSvarbrev", {}, nullptr, nullptr, false};
+    static TPrintLibrary lib{"ZorvSvar", "zorvsvar.dll", "DoSvarbrev", {}, nullptr, nullptr, nullptr, false};
     return lib;
 }
 
 std::function<int(TfrmPrintDlg&)> g_dialogRunner;
-std::function<QString(const QString&)> g_fileChooser;
 
 // Messages the libraries show themselves go through the dialog service.
 void libraryMessage(const char* text, void*)
@@ -68,6 +71,7 @@ bool Load(TPrintLibrary& lib)
     }
     if (auto setHandler = reinterpret_cast<ZvSetMessageHandlerFn>(library->resolve("ZvSetMessageHandler")))
         setHandler(&libraryMessage, nullptr);
+    lib.setProgress = reinterpret_cast<ZvSetProgressHandlerFn>(library->resolve("ZvSetProgressHandler"));
     lib.library = std::move(library);
     lib.entry = entry;
     lib.release = release;
@@ -82,6 +86,7 @@ void Free(TPrintLibrary& lib)
         setHandler(nullptr, nullptr);
     lib.entry = nullptr;
     lib.release = nullptr;
+    lib.setProgress = nullptr;
     lib.library->unload();
     lib.library.reset();
     lib.loaded = false;
@@ -99,62 +104,138 @@ std::optional<int> ChooseOutput(bool silent, int defaultIndex)
     return dlg.OutputCode();
 }
 
-// Says where a print on a settings printer really goes; false when it cannot print.
+// Says where a print on a settings printer really goes; false when it cannot
+// print. Labels are not sent to an office printer without a word: with no
+// label printer in the settings the user is asked first.
 bool CheckPrinter(int code)
 {
     static const char* const kRoles[] = {"felles skriver", "lokal skriver", "etikettskriver"};
     if (code < 0 || code > 2) return true;
-    const TSystemPrinters::Choice choice = TSystemPrinters::current().PrinterFor(
-        TfrmPrintDlg::ConfiguredPrinter(code), QString::fromLatin1(kRoles[code]));
+    const QString configured = TfrmPrintDlg::ConfiguredPrinter(code);
+    const TSystemPrinters::Choice choice =
+        TSystemPrinters::current().PrinterFor(configured, QString::fromLatin1(kRoles[code]));
     if (choice.printer.isEmpty()) {
         zv::sys::Dialogs::current().error(choice.notice, QStringLiteral("Utskrift"));
         return false;
     }
+    if (code == 2 && configured.isEmpty())
+        return zv::sys::Dialogs::current().yesNo(
+            QStringLiteral("Det er ikke angitt noen etikettskriver i oppsettet.\rVil du skrive ut på standardskriveren \"")
+                + choice.printer + QStringLiteral("\"?"),
+            QStringLiteral("Utskrift"), zv::sys::DialogButton::No);
     if (!choice.notice.isEmpty()) zv::sys::Dialogs::current().warning(choice.notice, QStringLiteral("Utskrift"));
     return true;
 }
 
-// Calls the library and hands back its result; a failure is shown.
+// The progress window of a print: shown once a print has run for half a
+// second, with "Avbryt", which stops the library at its next report. The
+// busy cursor stands until the window shows or the report is done.
+class TPrintProgress {
+public:
+    TPrintProgress() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TPrintProgress() { RestoreCursor(); }
+    TPrintProgress(const TPrintProgress&) = delete;
+    TPrintProgress& operator=(const TPrintProgress&) = delete;
+
+    static int Handler(int percent, const char* text, void* context)
+    {
+        return static_cast<TPrintProgress*>(context)->Report(percent, QString::fromUtf8(text)) ? 1 : 0;
+    }
+
+    bool Report(int percent, const QString& text)
+    {
+        if (percent >= 100) {
+            // Done laying out (the preview opens) or done printing.
+            RestoreCursor();
+            if (gauge_) gauge_->hide();
+            return !Cancelled();
+        }
+        if (!gauge_ && started_.elapsed() < kShowAfterMs) return true;
+        if (!gauge_) {
+            gauge_ = std::make_unique<TfrmGauge>(QApplication::activeWindow());
+            gauge_->setWindowTitle(QStringLiteral("Utskrift"));
+            gauge_->bCancel->show();
+            gauge_->setWindowModality(Qt::ApplicationModal);
+        }
+        if (!gauge_->isVisible()) {
+            RestoreCursor();
+            gauge_->show();
+        }
+        gauge_->StatusText = text;
+        if (percent < 0) {
+            gauge_->Gauge1->setRange(0, 0);
+            gauge_->Label1->setText(text);
+            gauge_->Label1->adjustSize();
+            gauge_->Label2->clear();
+        } else {
+            gauge_->Gauge1->setRange(0, 100);
+            gauge_->SetPercent(percent);
+        }
+        if (!events_.isValid() || events_.elapsed() >= 50) {
+            QApplication::processEvents();
+            events_.start();
+        }
+        return !Cancelled();
+    }
+
+    bool Cancelled() const { return gauge_ && gauge_->Cancelled; }
+
+private:
+    static constexpr int kShowAfterMs = 500;
+
+    void RestoreCursor()
+    {
+        if (!cursor_) return;
+        QApplication::restoreOverrideCursor();
+        cursor_ = false;
+    }
+
+    QElapsedTimer started_ = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    QElapsedTimer events_;
+    std::unique_ptr<TfrmGauge> gauge_;
+    bool cursor_ = true;
+};
+
+// Calls the library and hands back its result; a failure is shown, a print
+// the user stopped is not.
 template <class Call>
 int Run(TPrintLibrary& lib, Call call, QByteArray* pdf)
 {
     ZvPrintResult result{};
     int rc = 0;
     {
-        TBusyCursor busy;
+        TPrintProgress progress;
+        if (lib.setProgress) lib.setProgress(&TPrintProgress::Handler, &progress);
         rc = call(&result);
+        if (lib.setProgress) lib.setProgress(nullptr, nullptr);
     }
-    if (rc != 0)
+    if (rc != 0 && rc != ZV_PRINT_CANCELLED)
         zv::sys::Dialogs::current().error(result.error ? QString::fromUtf8(result.error)
                                                        : QStringLiteral("Utskriften feilet."),
                                           QStringLiteral("Utskrift"));
-    else if (pdf && result.pdf)
+    else if (rc == 0 && pdf && result.pdf)
         *pdf = QByteArray(reinterpret_cast<const char*>(result.pdf), qsizetype(result.pdfSize));
     lib.release(&result);
     return rc;
 }
 
-QString SuggestedPdfName(const QString& caption)
+// "F&il": where the PDF goes, asked before the library starts, so a long
+// report is not made for nothing.
+std::optional<QString> ChoosePdfTarget(int code, bool silent, const QString& caption)
 {
-    QString base = caption.trimmed();
-    base.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
-    if (base.isEmpty()) base = QStringLiteral("Rapport");
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(folder.isEmpty() ? zv::sys::Folders::homeFolder() : folder).filePath(base + QStringLiteral(".pdf"));
+    if (code >= 0 || code == -1 || silent) return QString();
+    const QString file = zv::report::choosePdfFile(QApplication::activeWindow(), caption);
+    if (file.isEmpty()) return std::nullopt;
+    return file;
 }
 
-QString ChoosePdfFile(const QString& caption)
+void SavePdf(const QByteArray& pdf, const QString& file)
 {
-    const QString suggested = SuggestedPdfName(caption);
-    if (g_fileChooser) return g_fileChooser(suggested);
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("Lagre som PDF"), suggested,
-                                        QStringLiteral("PDF-filer (*.pdf)"));
-}
-
-void SavePdf(const QByteArray& pdf, const QString& caption)
-{
-    const QString file = ChoosePdfFile(caption);
-    if (file.isEmpty()) return;
+    if (file.isEmpty() || pdf.isEmpty()) return;
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit())
         zv::sys::Dialogs::current().error(QStringLiteral("Kan ikke lagre ") + file, QStringLiteral("Utskrift"));
@@ -167,10 +248,7 @@ void FreeReportDll() { Free(reportLibrary()); }
 bool LoadSvarDll() { return Load(svarLibrary()); }
 void FreeSvarDll() { Free(svarLibrary()); }
 
-void SavePrintedPdf(const QByteArray& pdf, const QString& caption) { SavePdf(pdf, caption); }
-
 void SetPrintDialogRunner(std::function<int(TfrmPrintDlg&)> runner) { g_dialogRunner = std::move(runner); }
-void SetPrintFileChooser(std::function<QString(const QString&)> chooser) { g_fileChooser = std::move(chooser); }
 
 int PrintReport(const QString& dataPath, const QString& reportName, const QString& param, bool silent,
                 int defaultIndex, const QString& caption)
@@ -179,23 +257,27 @@ int PrintReport(const QString& dataPath, const QString& reportName, const QStrin
     if (!Load(lib)) return 0;
     const std::optional<int> code = ChooseOutput(silent, defaultIndex);
     if (!code || !CheckPrinter(*code)) return 0;
+    const std::optional<QString> target = ChoosePdfTarget(*code, silent, caption);
+    if (!target) return 0;
     const QByteArray path = dataPath.toUtf8(), name = reportName.toUtf8(), p = param.toUtf8(), title = caption.toUtf8();
     QByteArray pdf;
     auto entry = reinterpret_cast<DoReportFn>(lib.entry);
     const int rc = Run(lib, [&](ZvPrintResult* r) {
         return entry(path.constData(), name.constData(), p.constData(), title.constData(), *code, r);
     }, &pdf);
-    if (rc == 0 && !pdf.isEmpty()) SavePdf(pdf, caption);
-    return rc;
+    if (rc == 0) SavePdf(pdf, *target);
+    return rc == ZV_PRINT_CANCELLED ? 0 : rc;
 }
 
 QByteArray PrintSvarbrev(const QString& dataPath, const QString& templateName, const QString& seriesKey,
-                         bool silent, int defaultIndex, const QString& caption)
+                         bool silent, int defaultIndex, const QString& caption, bool saveFile)
 {
     TPrintLibrary& lib = svarLibrary();
     if (!Load(lib)) return {};
     const std::optional<int> code = ChooseOutput(silent, defaultIndex);
     if (!code || !CheckPrinter(*code)) return {};
+    const std::optional<QString> target = ChoosePdfTarget(*code, silent || !saveFile, caption);
+    if (!target) return {};
     const QByteArray path = dataPath.toUtf8(), name = templateName.toUtf8(), key = seriesKey.toUtf8(),
                      title = caption.toUtf8();
     QByteArray pdf;
@@ -203,5 +285,6 @@ QByteArray PrintSvarbrev(const QString& dataPath, const QString& templateName, c
     Run(lib, [&](ZvPrintResult* r) {
         return entry(path.constData(), name.constData(), key.constData(), title.constData(), *code, r);
     }, &pdf);
+    SavePdf(pdf, *target);
     return pdf;
 }

@@ -10,10 +10,14 @@
 //
 // Before a print on one of the three printers of the settings, the printer is
 // checked: one that is not installed (or none stored) gives the default
-// printer, and the user is told so before it prints. A failure of the library
-// is shown as the library words it.
+// printer, and the user is told so before it prints; labels with no label
+// printer in the settings go to the default printer only when the user says
+// yes. "F&il" asks where the PDF goes before the library starts. A failure of
+// the library is shown as the library words it.
 //
-// User-interface thread only; the call runs synchronously under a busy cursor.
+// User-interface thread only; the call runs synchronously under a busy
+// cursor, and a print that takes longer than half a second shows the
+// progress window with "Avbryt", which stops it (silently: nothing printed).
 #pragma once
 
 #include <QByteArray>
@@ -27,18 +31,18 @@ class TfrmPrintDlg;
 // negative index keeps "&Skjerm". Silent prints on the preselected item
 // without showing the dialog. Returns the library's result (0 when it
 // printed); nothing printed (cancel, no library) gives 0 too, since the
-// callers have nothing to do either way. "F&il" asks where to save the PDF.
+// callers have nothing to do either way. "F&il" asks where to save the PDF
+// (report::choosePdfFile).
 int PrintReport(const QString& dataPath, const QString& reportName, const QString& param, bool silent,
                 int defaultIndex, const QString& caption);
 
 // The same for a reply letter; the PDF for "F&il" (-2) is returned, nothing
-// (an empty array) for the screen, the printers, a cancel or a failure.
+// (an empty array) for the screen, the printers, a cancel or a failure. When
+// the user chose "F&il" in the dialog the PDF is also saved where the user
+// says, unless `saveFile` is false: a caller that keeps the PDF itself (the
+// transfer of answered series archives it) passes false.
 QByteArray PrintSvarbrev(const QString& dataPath, const QString& templateName, const QString& seriesKey,
-                         bool silent, int defaultIndex, const QString& caption);
-
-// Saves a PDF that a print handed back where the user chooses (the file
-// dialog "Lagre som PDF", a name made from `caption` suggested).
-void SavePrintedPdf(const QByteArray& pdf, const QString& caption);
+                         bool silent, int defaultIndex, const QString& caption, bool saveFile = true);
 
 // True when loaded (now or before); false after the message.
 bool LoadReportDll();
@@ -46,8 +50,6 @@ void FreeReportDll();
 bool LoadSvarDll();
 void FreeSvarDll();
 
-// Test hooks: runs the print dialog instead of showing it modally (returns
-// the dialog's result); chooses the file "F&il" saves a report's PDF in
-// (empty: not saved).
+// Test hook: runs the print dialog instead of showing it modally (returns
+// the dialog's result).
 void SetPrintDialogRunner(std::function<int(TfrmPrintDlg&)> runner);
-void SetPrintFileChooser(std::function<QString(const QString& suggested)> chooser);

@@ -1,6 +1,6 @@
 #include "SystemPrinters.h"
 
-#include <QPrinterInfo>
+#include "report/Output.h"
 
 TSystemPrinters& TSystemPrinters::standard()
 {
@@ -8,9 +8,10 @@ TSystemPrinters& TSystemPrinters::standard()
     return printers;
 }
 
-QStringList TSystemPrinters::Names() const { return QPrinterInfo::availablePrinterNames(); }
+// The same printers the report engine prints on.
+QStringList TSystemPrinters::Names() const { return zv::report::printerNames(); }
 
-QString TSystemPrinters::DefaultName() const { return QPrinterInfo::defaultPrinterName(); }
+QString TSystemPrinters::DefaultName() const { return zv::report::defaultPrinterName(); }
 
 TSystemPrinters::Choice TSystemPrinters::PrinterFor(const QString& configured, const QString& role) const
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "LabelText.h"
 #include "VxLookDlg.h"
 
 #include "core/zvUp.h"
@@ -308,7 +309,7 @@ void TVxLookUp::LookupTyped()
             }
             const QString shown = EvalFindString(FindEvalString, [this](const QString& f) { return FieldText(*FindTable, f); });
             if (label) label->setText(QString(shown).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-            if (FindVIRID) Virid = FieldText(*FindTable, QStringLiteral("VIRID"));
+            if (FindVIRID) Virid = StoredText(*FindTable, QStringLiteral("VIRID"));
         } else {
             if (label) label->setText(NotFoundText());
             Virid.clear();
@@ -401,9 +402,12 @@ void TVxLookUp::RunFindDialog()
     dlg.Rediger1->setText(ExtraBtnCaption);
     dlg.Rediger1->setIcon(dlg.btnExtra->icon());
     if (OnExtraBtnClick) connect(dlg.btnExtra, &QPushButton::clicked, this, [this] { OnExtraBtnClick(); });
-    dlg.LabelLines = LabelData;
+    // A form that names no label lines gets the key and what the result label shows.
+    dlg.LabelLines = !LabelData.isEmpty() ? LabelData : LookupLabelLines(FindResultKey, FindEvalString, [&t](const QString& e) {
+        return t.isValidExpression(e);
+    });
     // "Etikett" is offered when there is a label line to print.
-    dlg.Etikett1->setVisible(std::any_of(LabelData.cbegin(), LabelData.cend(),
+    dlg.Etikett1->setVisible(std::any_of(dlg.LabelLines.cbegin(), dlg.LabelLines.cend(),
                                          [](const QString& line) { return !line.trimmed().isEmpty(); }));
     const QRect screenRect = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     int columns = 0;
@@ -425,7 +429,7 @@ void TVxLookUp::RunFindDialog()
             label->setText(EvalFindString(FindEvalString, [&t](const QString& f) { return FieldText(t, f); })
                                .replace(QLatin1Char('\r'), QLatin1Char('\n')));
         placeLabel();
-        Virid = FieldText(t, QStringLiteral("VIRID"));
+        Virid = StoredText(t, QStringLiteral("VIRID"));
         suppress_ = false;
     }
     t.setQuery(QString());

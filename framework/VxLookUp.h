@@ -90,7 +90,7 @@ public:
     int DialogResult = 0;      // 1 after OK
     // The chosen row's key exactly as stored (see StoredText).
     QString ResultKey;
-    QString Virid;
+    QString Virid;             // the found row's VIRID, as stored
 
     // The inplace edit over the control: shows or takes another field of the
     // found row. Created on first use.

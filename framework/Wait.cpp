@@ -14,6 +14,7 @@
 namespace {
 
 QPointer<QWidget> g_wait;
+std::chrono::milliseconds g_queryDelay{1000};
 
 QWidget* newWaitWindow(const QString& text)
 {
@@ -68,7 +69,7 @@ class QueryBusyWindow final : public zv::db::SqlQueryWatch {
 public:
     bool running(const zv::db::SqlDataSet&, std::chrono::milliseconds elapsed) override
     {
-        if (elapsed < std::chrono::seconds(1)) return !cancelled_;
+        if (elapsed < g_queryDelay) return !cancelled_;
         if (!window_) {
             HideWait();
             window_ = new QueryWaitWindow(cancelled_);
@@ -116,3 +117,5 @@ QWidget* WaitWindow() { return g_wait; }
 void InstallQueryBusyWindow() { zv::db::SqlDataSet::setQueryWatch(&g_queryWindow); }
 
 void RemoveQueryBusyWindow() { zv::db::SqlDataSet::setQueryWatch(nullptr); }
+
+void SetQueryBusyDelay(std::chrono::milliseconds delay) { g_queryDelay = delay; }

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QString>
 
+#include <chrono>
+
 class QWidget;
 
 void ShowWait(const QString& text);
@@ -15,12 +17,15 @@ void HideWait();
 QWidget* WaitWindow();
 
 // Lets the user follow and stop the SQL provider's long queries: once a query
-// has run for a second the busy window shows "Henter data..." with "Avbryt"
-// (or Esc), which stops the query; the dataset then fails with its reason.
-// The window is modal while it shows, so nothing else can start a query on
-// the connection that is busy. Installed once by the program.
+// has run for a second (a slow statement, or a long fetch of many rows) the
+// busy window shows "Henter data..." with "Avbryt" (or Esc), which stops the
+// query; the dataset then fails with its reason. The window is modal while
+// it shows, so nothing else can start a query on the connection that is
+// busy. Installed once by the program.
 void InstallQueryBusyWindow();
 void RemoveQueryBusyWindow();
+// How long a query runs before the window shows (a second; tests shorten it).
+void SetQueryBusyDelay(std::chrono::milliseconds delay);
 
 // Hour-glass cursor for the lifetime of the object, restored however the
 // work ends.

@@ -40,7 +40,10 @@ struct WaitCursor {
 TBrowseSearch::TBrowseSearch(QWidget* owner, zv::db::TableDataSet& table, const QString& listName, TSearchHost* host)
     : QObject(owner), host_(host), table_(table), tableAlive_(&table), listName_(listName), filter_(table)
 {
-    BaseFilter = table.filterExpression();
+    // What the list shows to begin with (its filter, and the query its data
+    // module restricts the table with) stays in force under every search and
+    // comes back when the search is reset.
+    BaseFilter = WithBaseFilter(table.filterExpression(), table.query());
     BaseScopeValue = BaseScopeValueOf(BaseFilter);
     pnlFind = new QWidget(owner);
     pnlFind->setObjectName(QStringLiteral("pnlFind"));

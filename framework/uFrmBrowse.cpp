@@ -55,6 +55,9 @@ using zv::sys::Dialogs;
 
 namespace {
 
+// Marks the actions whose keys work anywhere in the list.
+const char* const kOwnKeys = "zvListKeys";
+
 // The grid's rows: while speed edit is on, the data columns take typed values
 // (calculated and lookup columns stay read-only).
 class TBrowseGridModel : public zv::db::GridModel {
@@ -104,6 +107,7 @@ TfrmBrowse::TfrmBrowse(QWidget* parent) : QWidget(parent)
     BuildActions();
     BuildMenus();
     BuildToolBar();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { GiveKeysToInnerList(now); });
 
     dbgBrowse = new QTableView(this);
     dbgBrowse->setObjectName(QStringLiteral("dbgBrowse"));
@@ -180,6 +184,9 @@ void TfrmBrowse::BuildActions()
     EditPaste1 = make("EditPaste1", QStringLiteral("Lim &inn"), QKeySequence(QStringLiteral("Ctrl+V")));
     // The keys belong to the focused edit and the grid; the items only show them.
     for (QAction* a : {EditCopy1, EditCut1, EditPaste1}) a->setShortcutContext(Qt::WidgetShortcut);
+    // The other keys work anywhere in the list, but for a list docked in it.
+    for (QAction* a : actions())
+        if (a->shortcutContext() == Qt::WidgetWithChildrenShortcut) a->setProperty(kOwnKeys, true);
     bClose = make("bClose", QStringLiteral("Lukk"));
     bClose->setToolTip(QStringLiteral("Lukk vinduet"));
     acHistorikk = make("acHistorikk", QStringLiteral("Historikk"), QKeySequence(QStringLiteral("Ctrl+Alt+H")));
@@ -784,6 +791,19 @@ void TfrmBrowse::UpdateRelations()
         }
     }
     if (InfoWin) UpdateInfoWin();
+}
+
+void TfrmBrowse::GiveKeysToInnerList(QWidget* focus)
+{
+    // A list docked in this one (a tab's sub-list) knows the same keys (F5,
+    // Ctrl+N, ...): while the focus is in it, they are its own.
+    bool inner = false;
+    if (focus && isAncestorOf(focus))
+        for (QWidget* w = focus; w && w != this && !inner; w = w->parentWidget()) inner = qobject_cast<TfrmBrowse*>(w);
+    const Qt::ShortcutContext context = inner ? Qt::WidgetShortcut : Qt::WidgetWithChildrenShortcut;
+    for (QAction* a : actions())
+        if (!a->shortcut().isEmpty() && a->shortcutContext() != context && a->property(kOwnKeys).toBool())
+            a->setShortcutContext(context);
 }
 
 bool TfrmBrowse::IsActiveForm() const

@@ -311,6 +311,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool HostRecordIsBeingEdited() const;
     int SelectedRowCount() const;
+    void GiveKeysToInnerList(QWidget* focus);
 
     bool isChildGrid_ = false;
     bool speedEditing_ = false;

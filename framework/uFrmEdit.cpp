@@ -39,15 +39,6 @@ using zv::sys::Dialogs;
 
 namespace {
 
-// The audit tag keys on the trimmed module followed by the key value without
-// its trailing blanks (leading blanks of right-aligned keys stay).
-QString AuditSeekKey(const QString& module, const QString& key)
-{
-    QString k = key;
-    while (k.endsWith(QLatin1Char(' '))) k.chop(1);
-    return module.trimmed() + k;
-}
-
 QString BaseName(const QString& table)
 {
     return QFileInfo(table).completeBaseName().toUpper();
@@ -193,6 +184,13 @@ QObject* TfrmEdit::CreateDataModule(const std::function<QObject*(QObject*)>& mod
         AuditTable = dm->tNmkAudit;
         AuditWriter = [dm](const TEditAudit& a) {
             AppendAuditRecord(*dm, TAuditEntry{a.Action, a.Module, a.KeyValue, a.User, a.Delta});
+        };
+        // A new record's key must not be one the change log already names.
+        dm->AuditKeyOf = [this](const TableDataSet& table) -> std::pair<QString, QString> {
+            if (&table != EditTable()) return {};
+            const QString expression = GetKeyExpression();
+            if (expression.isEmpty()) return {};
+            return {ModuleName(), table.evaluateEdited(expression).toString()};
         };
     }
     return DataModule;
@@ -358,12 +356,7 @@ void TfrmEdit::UpdateAuditIndicator()
         const QString key = value.trimmed();
         pnlAuditText->setVisible(!key.isEmpty());
         bool found = false;
-        if (!key.isEmpty() && AuditTable && AuditTable->active()) {
-            AuditTable->refresh();
-            found = AuditTable->findKey(AuditSeekKey(ModuleName(), value)) &&
-                    AuditTable->field(QStringLiteral("KEYVAL")).asString().trimmed() == key &&
-                    AuditTable->field(QStringLiteral("MODULE")).asString().trimmed() == ModuleName();
-        }
+        if (!key.isEmpty() && AuditTable) found = AuditNames(*AuditTable, ModuleName(), value);
         acAudit->setEnabled(found);
         pnlAuditText->setText(found ? QStringLiteral("Endret!") : QStringLiteral("Uendret"));
         pnlAuditText->setStyleSheet(found ? QStringLiteral("background: #e04040; color: white; padding: 0 6px")

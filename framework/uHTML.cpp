@@ -5,6 +5,7 @@
 #include "zvWebDeploySetup.h"
 
 #include "net/FtpUpload.h"
+#include "report/PdfFile.h"
 #include "sys/Dialogs.h"
 #include "sys/Shell.h"
 
@@ -15,7 +16,9 @@
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -44,6 +47,7 @@ TfrmHTML::TfrmHTML(QWidget* parent) : QDialog(parent)
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btnPrint = ToolBar1->addAction(QStringLiteral("&Skriv ut"), this, [this] { BrowserCommand(1); });
+    btnPdf = ToolBar1->addAction(QStringLiteral("Skriv ut til &fil (PDF)"), this, [this] { BrowserCommand(5); });
     btnSetup = ToolBar1->addAction(QStringLiteral("Side&oppsett"), this, [this] { BrowserCommand(2); });
     ToolBar1->addSeparator();
     btnSave = ToolBar1->addAction(QStringLiteral("&Lagre som"), this, [this] { BrowserCommand(4); });
@@ -93,11 +97,14 @@ void TfrmHTML::BrowserCommand(int command)
         case 1: {
             QPrinter& printer = sharedPrinter();
             if (OnPrint) OnPrint(printer);
-            else if (TSystemPrinters::current().Names().isEmpty())
-                zv::sys::Dialogs::current().error(QStringLiteral("Det er ingen skriver på denne maskinen"));
-            else WebBrowser->print(&printer);
+            else if (!TSystemPrinters::current().Names().isEmpty()) WebBrowser->print(&printer);
+            else if (zv::sys::Dialogs::current().yesNo(
+                         QStringLiteral("Det er ingen skriver på denne maskinen.\rVil du skrive ut til fil (PDF) i stedet?"),
+                         windowTitle()))
+                PrintToPdf();
             break;
         }
+        case 5: PrintToPdf(); break;
         case 2: {
             QPageSetupDialog dlg(&sharedPrinter(), this);
             dlg.exec();
@@ -121,6 +128,26 @@ void TfrmHTML::BrowserCommand(int command)
         zv::sys::Dialogs::current().error(QStringLiteral("Feil i WebBrowser..."));
     }
     if (PrintOnly) close();
+}
+
+void TfrmHTML::PrintToPdf()
+{
+    const QString target = zv::report::choosePdfFile(this, windowTitle());
+    if (target.isEmpty()) return;
+    // Made beside, then put in place whole: a failed print leaves the old file.
+    QTemporaryDir work;
+    const QString made = work.filePath(QStringLiteral("side.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageLayout(sharedPrinter().pageLayout());
+    printer.setDocName(windowTitle());
+    printer.setOutputFileName(made);
+    WebBrowser->print(&printer);
+    QFile pdf(made);
+    QSaveFile out(target);
+    if (!work.isValid() || !pdf.open(QIODevice::ReadOnly) || pdf.size() == 0 || !out.open(QIODevice::WriteOnly)
+        || out.write(pdf.readAll()) != pdf.size() || !out.commit())
+        zv::sys::Dialogs::current().error(QStringLiteral("Kan ikke lagre ") + target, windowTitle());
 }
 
 void TfrmHTML::ToolButton8Click()

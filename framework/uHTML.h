@@ -1,7 +1,8 @@
 // TfrmHTML: the preview window of every HTML page the program makes
-// ("Forhåndsvisning"): print, page set-up, save and publish by FTP. ShowHTML
-// runs it modally; in print-only mode the page is printed as soon as it is
-// loaded and the window closes.
+// ("Forhåndsvisning"): print, print to a PDF file, page set-up, save and
+// publish by FTP. ShowHTML runs it modally; in print-only mode the page is
+// printed as soon as it is loaded and the window closes. On a machine with
+// no printer, printing offers the PDF file instead.
 #pragma once
 
 #include <QDialog>
@@ -27,6 +28,7 @@ public:
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
     QAction* btnPrint = nullptr;   // Tag 1
+    QAction* btnPdf = nullptr;     // Tag 5
     QAction* btnSetup = nullptr;   // Tag 2
     QAction* btnSave = nullptr;    // Tag 4
     QAction* btnSendTo = nullptr;
@@ -35,10 +37,13 @@ public:
 
     // Loads FileName; false when it cannot be read.
     bool Navigate();
-    // 1 print without asking, 2 page set-up, 3 properties, 4 save as.
+    // 1 print without asking, 2 page set-up, 3 properties, 4 save as,
+    // 5 print to a PDF file (asking where, the title offered as its name).
     void BrowserCommand(int command);
     // "&FTP": the upload settings, then the upload of FileName.
     void ToolButton8Click();
+    // "Skriv ut til &fil (PDF)".
+    void PrintToPdf();
 
     // Test hooks: the printer used by command 1, the save-as file chooser.
     std::function<void(QPrinter&)> OnPrint;

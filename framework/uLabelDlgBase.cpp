@@ -5,11 +5,11 @@
 #include "db/DataSource.h"
 #include "db/TableDataSet.h"
 #include "report/Output.h"
+#include "report/PdfFile.h"
 #include "sys/Dialogs.h"
 #include "sys/Registry.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -33,7 +33,6 @@ const QString kPrinters = QStringLiteral("Settings\\Printers");
 
 std::function<int(TfrmLabelDlgBase&)> g_runner;
 std::function<void(const zv::report::Document&, const QString&)> g_printerOutput;
-std::function<QString()> g_fileChooser;
 
 QTextEdit* MakeTextBox(QWidget* parent, const char* name)
 {
@@ -485,10 +484,8 @@ bool TfrmLabelDlgBase::Output(const zv::report::Document& doc)
     }
     try {
         if (printer == PdfFileEntry()) {
-            const QString file = g_fileChooser ? g_fileChooser()
-                                               : QFileDialog::getSaveFileName(this, QStringLiteral("Lagre etiketter"),
-                                                                              QStringLiteral("Etiketter.pdf"),
-                                                                              QStringLiteral("PDF-filer (*.pdf)"));
+            const QString file =
+                zv::report::choosePdfFile(this, QStringLiteral("Etiketter"), QStringLiteral("Lagre etiketter"));
             if (file.isEmpty()) return false;
             const QByteArray pdf = zv::report::toPdf(doc, {QStringLiteral("Etiketter"), QString()});
             QSaveFile out(file);
@@ -539,7 +536,6 @@ void SetLabelPrinterOutput(std::function<void(const zv::report::Document&, const
 {
     g_printerOutput = std::move(output);
 }
-void SetLabelFileChooser(std::function<QString()> chooser) { g_fileChooser = std::move(chooser); }
 
 int RunLabelDialog(TfrmLabelDlgBase& dlg) { return g_runner ? g_runner(dlg) : dlg.exec(); }
 

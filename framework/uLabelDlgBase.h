@@ -157,7 +157,5 @@ void PrintLabelsForRows(zv::db::DataSource* source, const QStringList& labelLine
 void SetLabelDialogRunner(std::function<int(TfrmLabelDlgBase&)> runner);
 // Receives what would go to a printer (document, printer name) instead of it.
 void SetLabelPrinterOutput(std::function<void(const zv::report::Document&, const QString&)> output);
-// Chooses the PDF file of the entry "PDF-fil" (empty: not saved).
-void SetLabelFileChooser(std::function<QString()> chooser);
 // Shows a label dialog modally (or through the runner).
 int RunLabelDialog(TfrmLabelDlgBase& dlg);

@@ -668,13 +668,12 @@ void TfrmEdtLabSerie::PrintWorkSheet()
                 QStringLiteral("Arbeidssskjema"));
 }
 
+// "F&il" saves the letter where the user says, the series' number offered as
+// its name.
 void TfrmEdtLabSerie::PrintReplyLetter()
 {
-    const QByteArray pdf =
-        PrintSvarbrev(DataPath, QStringLiteral("SvarbrevI"), Text("PK_SERIE"), false, 2, QStringLiteral("Svarbrev"));
-    // "F&il" hands the letter back: it is saved where the user says.
-    if (!pdf.isEmpty())
-        SavePrintedPdf(pdf, QStringLiteral("Svarbrev ") + QString(CaptionText()).replace(QLatin1Char('/'), QLatin1Char('-')));
+    PrintSvarbrev(DataPath, QStringLiteral("SvarbrevI"), Text("PK_SERIE"), false, 2,
+                  (QStringLiteral("Svarbrev ") + CaptionText()).trimmed());
 }
 
 void TfrmEdtLabSerie::PrintLabels()

@@ -121,9 +121,9 @@ QWidget* TfrmEdtTsnLab::CreatePlaceGroup()
     edTilFra->FindResultKey = QStringLiteral("VIRID");
     edTilFra->FindEvalString = QStringLiteral("NAVN#NAVN2#ADRESSE#POSTNR+STED");
     edTilFra->FindStartIndex = QStringLiteral("NMKADR2");
-    edTilFra->Bind(dsoEdit, QStringLiteral("VIRID"));
     edTilFra->InplaceField = QStringLiteral("rekv");
     edTilFra->SetInplaceShow(true);
+    edTilFra->Bind(dsoEdit, QStringLiteral("VIRID"));
     edTilFra->ExtraBtnShow = true;
     edTilFra->ExtraBtnCaption = QStringLiteral("Rediger");
     edTilFra->OnExtraBtnClick = [this] {
@@ -293,6 +293,14 @@ void TfrmEdtTsnLab::OnStateChange()
     sbOppsett->setEnabled(t && t->active() && t->state() != DataSetState::Insert && !t->isEmpty());
     if (t && !t->editing())
         ShowKindAndJournal();
+    // A new sample starts at its place (or its material when the place
+    // comes from the window that made it), not where the last one ended.
+    const bool inserting = t && t->state() == DataSetState::Insert;
+    if (inserting && !wasInserting_) {
+        QWidget* first = edTilFra->isEnabled() ? static_cast<QWidget*>(edTilFra) : cbMateriale;
+        first->setFocus();
+    }
+    wasInserting_ = inserting;
 }
 
 void TfrmEdtTsnLab::ShowKindAndJournal()
@@ -343,10 +351,12 @@ bool TfrmEdtTsnLab::eventFilter(QObject* watched, QEvent* event)
     return TfrmEdit::eventFilter(watched, event);
 }
 
+// The read date belongs to a reader: leaving the field empty reads nothing.
 void TfrmEdtTsnLab::ReaderExit()
 {
     TableDataSet* t = EditTable();
-    if (t && t->editing() && t->field(QStringLiteral("LEST")).isNull())
+    if (t && t->editing() && t->field(QStringLiteral("LEST")).isNull()
+        && !FieldText(*t, "VURDAV").trimmed().isEmpty())
         t->field(QStringLiteral("LEST")).setValue(zv::sys::Clock::current().today());
 }
 

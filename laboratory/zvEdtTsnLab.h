@@ -109,4 +109,6 @@ private:
 
     // The assessment as the sample was shown before it was edited.
     std::unique_ptr<TSampleAssessment> shownAssessment_;
+    // Whether the record was being inserted at the last state change.
+    bool wasInserting_ = false;
 };

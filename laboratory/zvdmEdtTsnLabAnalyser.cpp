@@ -156,7 +156,9 @@ QChar TdmEdtTsnLabAnalyser::CheckRowLimits()
 {
     LastNorm.clear();
     try {
-        const std::optional<double> value = LabNumber(FieldText(*tNmk241, "RESULTAT"));
+        // "+" (Påvist) and ">10" are compared as the numbers they stand for.
+        const std::optional<double> value =
+            AnalysisNumber(FieldText(*tNmk241, "SVAR"), FieldText(*tNmk241, "RESULTAT"));
         if (!value || !tNMk66->active() || !tNmk24->active() || !tNmk24->findKey(RightPos(FieldText(*tNmk241, "PRVID"), 7), true))
             return QLatin1Char(' ');
         const QString material = CodeOfTabId(*tNMk50, FieldText(*tNmk24, "MATERIALE"));

@@ -68,6 +68,18 @@ std::optional<double> LabAnswerNumber(const QString& answer)
     return LabNumber(FormatLabResult(answer, true));
 }
 
+std::optional<double> AnalysisNumber(const QString& answer, const QString& result)
+{
+    if (!answer.trimmed().isEmpty())
+        return LabAnswerNumber(answer);
+    const QString shown = result.trimmed();
+    // The display texts of the answers that are words.
+    for (const char* code : {"+", "-", "F", "O"})
+        if (shown == FormatLabResult(QString::fromLatin1(code), false))
+            return LabAnswerNumber(QString::fromLatin1(code));
+    return LabAnswerNumber(shown);
+}
+
 QString TypedLabDecimal(const QString& typed)
 {
     QString stored = typed;

@@ -39,5 +39,11 @@ std::optional<double> LabNumber(const QString& text);
 // FormatLabResult(answer, true).
 std::optional<double> LabAnswerNumber(const QString& answer);
 
+// The number an analysis is compared with its limits in: the numeric form of
+// its answer, or, for a row without an answer, that of its result, whose
+// display texts read back as their answers do ("Påvist" 1, "Ikke påvist" 0,
+// "<x" 0, ">x" x). Nothing when neither stands for a number.
+std::optional<double> AnalysisNumber(const QString& answer, const QString& result);
+
 // A decimal comma typed into an answer or a result is stored as a point.
 QString TypedLabDecimal(const QString& typed);

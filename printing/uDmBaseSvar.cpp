@@ -25,7 +25,7 @@ namespace {
 // blank), attention person, requisitioner, sample taker, project and the two
 // case officers who sign.
 const char* const kSerieSql =
-    "SELECT j.pk_serie, j.paar, j.jrnlnr, j.paar + '/' + j.jrnlnr AS serie, j.rekv,"
+    "SELECT j.pk_serie, j.paar, j.jrnlnr, j.paar + '/' + ALLTRIM(j.jrnlnr) AS serie, j.rekv,"
     " k.navn AS listenavn, k.adresse, k.postnr AS fk_postnr, kp.poststed,"
     " j.besvart AS status, a.navn AS attn,"
     " r.navn AS snavn, r.adresse AS sadr, r.postnr AS spost, rp.poststed AS ssted,"
@@ -60,6 +60,13 @@ const struct {
     {"Provetaker", "Prøvetaker"},       {"Ordre", "Ordre"},             {"Normer", "Normer"},
     {"Periode", "Analyseperiode"},      {"Mottatt", "Prøvemottak"},     {"Prosedyre", "Uttaksprosedyre"},
     {"Hilsen", "Med vennlig hilsen"},
+    // The rest of the letter's own words, so that a letter in another
+    // language has none of Norwegian (each at most 70 characters, the width
+    // of the language table's texts).
+    {"Av", "av"},                       {"Att", "Att.:"},               {"Prosjekt", "Prosjekt"},
+    {"Fotnoter", "Fotnoter"},           {"KopiTil", "Kopi til:"},
+    {"Forbehold1", "Analyseresultatene gjelder bare de undersøkte prøvene."},
+    {"Forbehold2", "Rapporten må ikke gjengis i utdrag uten skriftlig godkjenning."},
 };
 
 constexpr int kFirstSlot = 11;
@@ -430,7 +437,7 @@ void TtDmBaseSvar::Install(zv::report::Report& report)
     report.setProvider(QStringLiteral("FasteTekster"), [texts](const DataContext&) { return texts; });
     const QVariantList& s = serie_.rows.front();
     const QString sql = QStringLiteral(
-        "SELECT p.pk_prove, p.paar, p.jrnlnr, p.prvnr, p.parnr, p.paar + '/' + p.jrnlnr + '-' + p.prvnr AS serie,"
+        "SELECT p.pk_prove, p.paar, p.jrnlnr, p.prvnr, p.parnr, p.paar + '/' + ALLTRIM(p.jrnlnr) + '-' + ALLTRIM(p.prvnr) AS serie,"
         " p.materiale, d.tekst AS prodtekst, p.tattdato, p.referanse, p.ident, p.sted, f.tekst AS opprinn,"
         " u.tekst AS punkt, p.merknad"
         " FROM %1 p"

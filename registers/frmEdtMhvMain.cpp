@@ -102,13 +102,15 @@ QWidget* TfrmEdtMhvMain::CreateFields()
 
     edAdressat = new TVxDbLookUp;
     edAdressat->setObjectName(QStringLiteral("edAdressat"));
-    edAdressat->Bind(dsoEdit, QStringLiteral("VIRID"));
+    // The find settings come before the binding, so the first record shown
+    // is looked up as every later one is.
     if (dmLookup) edAdressat->FindTable = dmLookup->tNMKAdrVirid;
     edAdressat->FindResultKey = QStringLiteral("VIRID");
     edAdressat->FindEvalString = QStringLiteral("NAVN+NAVN2");
     edAdressat->FindStartIndex = QStringLiteral("nmkadr2");
     edAdressat->InplaceField = QStringLiteral("REKV");
     edAdressat->SetInplaceShow(true);
+    edAdressat->Bind(dsoEdit, QStringLiteral("VIRID"));
     edAdressat->ExtraBtnShow = true;
     edAdressat->OnExtraBtnClick = [] {
         if (dmLookup) EditLookupTable(dmLookup->tNMKAdrVirid, QStringLiteral("Adressat"));

@@ -66,6 +66,7 @@ void TzvdmAdrMain::DataModuleCreate()
 {
     TdmStandard::DataModuleCreate();
     Relations << AdrReferences();
+    KeyReferences << AdrKeyReferences();
     // The trades (code kind "B") only: the trade names and the trade pick read them.
     tNMk50->setScope(QStringLiteral("B"), QStringLiteral("B"));
 }

@@ -81,6 +81,7 @@ void TDmEdtAdrMain::DataModuleCreate()
 {
     TdmSemaphor::DataModuleCreate();
     Relations << AdrReferences();
+    KeyReferences << AdrKeyReferences();
     AdrAfterScroll();
 }
 
@@ -89,7 +90,11 @@ void TDmEdtAdrMain::DataModuleCreate()
 void TDmEdtAdrMain::AdrAfterInsert()
 {
     tNMkadr->field(QStringLiteral("AKTIV")).setValue(QStringLiteral("J"));
-    tNMkadr->field(QStringLiteral("KATEGORIER")).setValue(NewAddresseeCategories(UserMay(akMhv, rtCreate)));
+    const QString kategorier = NewAddresseeCategories(UserMay(akMhv, rtCreate));
+    tNMkadr->field(QStringLiteral("KATEGORIER")).setValue(kategorier);
+    // The type of business goes with the boxes the window shows ticked, so a
+    // new addressee saved as it stands is the inspection site it looks like.
+    tNMkadr->field(QStringLiteral("INSPSTED")).setValue(InspStedFor(ReadCategories(kategorier)));
 }
 
 void TDmEdtAdrMain::AdrBeforePost()
@@ -169,24 +174,30 @@ void TDmEdtAdrMain::OfferEndOfActivity()
     WriteEndedStatus();
 }
 
+// The addressee's status fields are a copy of its newest status record, so
+// they are set only once that record is written, and all three together.
 void TDmEdtAdrMain::WriteEndedStatus()
 {
+    const QDate today = zv::sys::Clock::current().today();
     try {
         tNmk12->append();
         tNmk12->field(QStringLiteral("REKV")).setValue(Text(*tNMkadr, "REKV"));
         tNmk12->field(QStringLiteral("STATUS")).setValue(QStringLiteral("O"));
         tNmk12->field(QStringLiteral("SISTE")).setValue(QStringLiteral("J"));
-        tNmk12->field(QStringLiteral("DATO")).setValue(zv::sys::Clock::current().today());
+        tNmk12->field(QStringLiteral("DATO")).setValue(today);
         tNmk12->field(QStringLiteral("SAKSBEH")).setValue(SecClass ? SecClass->UserCode : QString());
         tNmk12->post();
     } catch (const std::exception& e) {
         if (tNmk12->editing()) tNmk12->cancel();
         TraceFailure(QStringLiteral("Status til ") + Text(*tNMkadr, "REKV"), e);
         Dialogs::current().message(QStringLiteral("Kunne ikke oppdatere Status!"));
+        return;
     }
     try {
         tNMkadr->edit();
         tNMkadr->field(QStringLiteral("STATUS")).setValue(QStringLiteral("O"));
+        tNMkadr->field(QStringLiteral("STATUSDATO")).setValue(today);
+        tNMkadr->field(QStringLiteral("GODKJTIL")).setValue(QVariant());
         tNMkadr->post();
     } catch (const std::exception& e) {
         if (tNMkadr->editing()) tNMkadr->cancel();

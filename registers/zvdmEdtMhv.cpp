@@ -32,6 +32,9 @@ void TdmEdtMhv::DataModuleCreate()
     TdmSemaphor::DataModuleCreate();
     Relations << QStringLiteral("NMKMHD;NMKMHD2;TSNID") << QStringLiteral("NMKMHP;NMKMHP2;TSNID")
               << QStringLiteral("NMKMHR;NMKMHR2;TSNID");
+    // The laboratory's samples and orders of the inspection (kind MHV) name
+    // it by LINKID: the inspection stays while they do.
+    Relations << QStringLiteral("NMK24;NMK246;TSNID;TYPE=\"3\"") << QStringLiteral("NMKORDRE;TYPE;\"3\"+TSNID");
     MhtAfterScroll();
 }
 

@@ -7,6 +7,8 @@
 #include "archive/ArchiveWindows.h"
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
+#include "core/uTraceList.h"
+#include "db/EngineSettings.h"
 #include "framework/RecordWindowRegistry.h"
 #include "laboratory/Laboratory.h"
 #include "laboratory/zvDmLabOppslag.h"
@@ -71,6 +73,7 @@ void InitialiseApplication(QApplication& app)
             main->ShowSetupPage(main->Setup()->TabSheetLabData);
     });
     InstallQueryBusyWindow();
+    zv::db::setEngineTrace(MainTrace);
     QApplication::processEvents();
 }
 

@@ -387,7 +387,7 @@ QStringList TfrmMain::TraceLines() const
 
 QString TfrmMain::TraceLogPath()
 {
-    return zv::sys::Folders::tempFolder() + QStringLiteral("/TraceLst.log");
+    return zv::sys::Folders::privateTempFolder() + QStringLiteral("/TraceLst.log");
 }
 
 QString TfrmMain::GetOfficeName() const

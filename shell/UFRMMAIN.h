@@ -2,8 +2,8 @@
 // from. It keeps the program to one running instance, creates the current
 // user and the window manager, keeps its position in the registry, hosts the
 // docked list windows with the common menu and tool bar, keeps the trace list
-// of the run (at most 100 lines, written to "TraceLst.log" in the temporary
-// folder when the window goes) and closes the program after a long idle time
+// of the run (at most 100 lines, written to "TraceLst.log" in the user's
+// private temporary folder when the window goes) and closes the program after a long idle time
 // in the evening.
 //
 // Every part of the program writes its trace lines through MainTrace()

@@ -13,7 +13,6 @@
 #include <exception>
 
 const char* const TfrmLogin1::kMasterSetting = "MASTER";
-const char* const TfrmLogin1::kMasterDefault = "TRUVEK";
 
 namespace {
 
@@ -74,8 +73,9 @@ bool TfrmLogin1::CheckUser(const QString& userCode)
 
 bool TfrmLogin1::IsMasterPassword(const QString& password) const
 {
-    const QString master =
-        users_.Setting(QLatin1String(kMasterSetting), QLatin1String(kMasterDefault)).trimmed().toUpper();
+    // Only the office's own word: with the setting blank or missing there is
+    // no master password, never a built-in one.
+    const QString master = users_.Setting(QLatin1String(kMasterSetting), QString()).trimmed().toUpper();
     return !master.isEmpty() && password.trimmed().toUpper() == master;
 }
 

@@ -8,9 +8,9 @@
 //   password is that record's password or the office's master password.
 // - At OK the record of the typed code is read again and checked again; the
 //   rights come from that record and no other.
-// - The master password is the shared setting MASTER (kind "*"), "TRUVEK"
-//   until the office sets another; it gives every right, but only together
-//   with a valid user code.
+// - The master password is the shared setting MASTER (kind "*"); it gives
+//   every right, but only together with a valid user code. With the setting
+//   blank or missing there is none: each user logs in with their own.
 // - No password is shown, traced or written anywhere; the typed one is
 //   cleared once it has been checked at OK.
 #pragma once
@@ -31,10 +31,8 @@ public:
     TfrmLogin1(const TUserDirectory& users, TSecClass& sec, QWidget* parent = nullptr);
 
     static constexpr int kHelpContext = 1010;
-    // The shared setting that holds the master password, and its value until
-    // the office changes it.
+    // The shared setting that holds the master password.
     static const char* const kMasterSetting;
-    static const char* const kMasterDefault;
 
     bool ApplyLogin() override;
     bool CheckUser(const QString& userCode) override;

@@ -310,7 +310,9 @@ int writeTable(const std::string& path, const std::vector<xb::Field>& fields, co
         if (!defs.empty()) swap.stage(oldIndex);
         else if (fileExists(oldIndex)) swap.removeOnCommit(oldIndex);
         try {
-            xb::Table::create(fresh, fields);
+            xb::CreateOptions options;
+            options.fileMode = swap.modeFor(path);
+            xb::Table::create(fresh, fields, options);
         } catch (const std::exception&) {
             showMessage("Kunne ikke opprette " + path + "\r" + "Avslutt programmet og prøv igjen!");
             return -1;

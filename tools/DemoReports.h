@@ -418,17 +418,35 @@ inline void AddSeries(const QString& folder)
     fill(QStringLiteral("NMK20") + yy + QStringLiteral(".DBF"), answered);
     fill(QStringLiteral("NMK21.DBF"), working);
 
-    // A work list of the bacteria in the series in work.
-    const TableDef* def = FindTableDef("NMKARBKOLI");
+    // A work list of the bacteria in the series in work, as the work list
+    // window builds it: every material, a row per sample with one of the
+    // list's analyses, a blocked cell where the sample lacks one.
+    Rows definitions(folder, QStringLiteral("NMKADEF.DBF"));
+    definitions.add({{"KODE", "KO"}, {"TEKST", "Koliforme og E. coli"}, {"ARB11", "1101"}, {"ARB12", "1102"},
+                     {"ARB13", "1104"}, {"TYPELISTE", "J"}});
+    const TableDef* def = FindTableDef("NMKARBKO");
     if (def) {
-        xb::Table::create(QDir(folder).filePath(QStringLiteral("NMKARBKOLI.DBF")).toStdString(),
+        xb::Table::create(QDir(folder).filePath(QStringLiteral("NMKARBKO.DBF")).toStdString(),
                           xb::Table::parseFieldDefinitions(def->fields));
-        Rows list(folder, QStringLiteral("NMKARBKOLI.DBF"));
-        for (const Sample& s : working)
-            list.add({{"PAAR", yy}, {"JRNLNR", s.jrnlnr}, {"PRONR", QString(QChar(QString::fromLatin1(s.prvnr).trimmed().toInt() + 47))}, {"PARNR", "0"}, {"PRVNR", s.prvnr},
-                      {"MATERIALE", s.materiale}, {"REFERANSE", QString::fromUtf8(s.referanse)},
-                      {"ARB11", "1101"}, {"ARB12", "1102"}, {"ARB13", "1104"},
-                      {"SRV12", QByteArray(s.jrnlnr) == " 103" && QByteArray(s.prvnr) == "  1" ? "<1" : ""}});
+        Rows list(folder, QStringLiteral("NMKARBKO.DBF"));
+        static const char* const columns[][3] = {{"1101", "ARB11", "SRV11"}, {"1102", "ARB12", "SRV12"},
+                                              {"1104", "ARB13", "SRV13"}};
+        for (const Sample& s : working) {
+            const QString pronr(QChar(QString::fromLatin1(s.prvnr).trimmed().toInt() + 47));
+            Row row = {{"PAAR", yy}, {"JRNLNR", s.jrnlnr}, {"PRONR", pronr}, {"PARNR", "0"}, {"PRVNR", s.prvnr},
+                       {"MATERIALE", s.materiale}, {"REFERANSE", QString::fromUtf8(s.referanse)}};
+            for (const auto& slot : columns) {
+                const auto has = std::find_if(s.results.begin(), s.results.end(),
+                                              [&](const auto& r) { return QByteArray(r.first) == slot[0]; });
+                if (has == s.results.end()) {
+                    row.emplace_back(slot[2], "/////");
+                } else {
+                    row.emplace_back(slot[1], slot[0]);
+                    row.emplace_back(slot[2], QString::fromLatin1(has->second));
+                }
+            }
+            list.add(row);
+        }
     }
 
     Rows lang(folder, QStringLiteral("NMKLANG.DBF"));
@@ -440,7 +458,12 @@ inline void AddSeries(const QString& folder)
         {"Prøvetaker", "Sampled by"},               {"Ordre", "Order"},               {"Normer", "Limits"},
         {"Analyseperiode", "Analysis period"},      {"Prøvemottak", "Received"},      {"Uttaksprosedyre", "Sampling procedure"},
         {"Med vennlig hilsen", "Yours sincerely"},  {"Påvist", "Detected"},           {"Ikke påvist", "Not detected"},
-        {"For mange til å telle", "Too many to count"}, {"U.arbeid", "In progress"}};
+        {"For mange til å telle", "Too many to count"}, {"U.arbeid", "In progress"},
+        {"av", "of"},                               {"Att.:", "Attn.:"},              {"Prosjekt", "Project"},
+        {"Fotnoter", "Footnotes"},                  {"Kopi til:", "Copy to:"},
+        {"Analyseresultatene gjelder bare de undersøkte prøvene.", "The results apply only to the samples analysed."},
+        {"Rapporten må ikke gjengis i utdrag uten skriftlig godkjenning.",
+         "The report must not be reproduced in part without written approval."}};
     for (const auto& e : english)
         lang.add({{"LANG", "E"}, {"FRATEXT", QString::fromUtf8(e[0])}, {"TILTEXT", QString::fromUtf8(e[1])}});
 }

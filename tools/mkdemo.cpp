@@ -2,8 +2,7 @@
 // the table dictionary is created through the table-check library, the
 // database container zor.dbc is written with its standard records, one user
 // with every right gets a generated password, the folder gets a master
-// password of its own (the shared setting MASTER, so the built-in one opens
-// nothing here), the reports get their layouts and a small made-up practice
+// password of its own (the shared setting MASTER), the reports get their layouts and a small made-up practice
 // to print (DemoReports.h), the post journal gets cases and cards
 // (DemoArchive.h) and the document folder its letter templates
 // (DemoLetterTemplates.h), the inspections theirs (DemoMhv.h), the addressee
@@ -166,7 +165,8 @@ QString GeneratePassword(int length)
 }
 
 // One record of the code table: its kind, the code padded to 6, the text,
-// DIVERSE and the record id.
+// DIVERSE and the record id. A text longer than TEKST keeps its first
+// characters there and the whole text in MERKNAD, as the settings do.
 void AddCodeRecord(const QString& folder, const QString& kind, const QString& code, const QString& text,
                    const QString& diverse, int tabId)
 {
@@ -182,7 +182,11 @@ void AddCodeRecord(const QString& folder, const QString& kind, const QString& co
     };
     set("T", kind);
     set("KODE", PadRight(code, 6));
-    set("TEKST", text);
+    const int tekst = schema.find("TEKST");
+    const int width = int(schema.fields[size_t(tekst)].width);
+    set("TEKST", text.left(width));
+    if (text.size() > width)
+        table.setMemo(rec, schema.find("MERKNAD"), xb::fromUtf8(text.toStdString(), xb::CodePage::Cp850));
     set("DIVERSE", diverse);
     set("TABID", RightPos(QString::number(tabId), 7));
     cursor->append(rec);
@@ -214,7 +218,7 @@ int NextTabId(const QString& folder)
 }
 
 // The office's shared settings a first start needs: the host municipality
-// and its county.
+// and its county. (The document area comes with the letter templates.)
 void AddOfficeSettings(const QString& folder)
 {
     const int id = NextTabId(folder);

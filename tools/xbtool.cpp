@@ -3,10 +3,12 @@
 // reindex, pack and zap, reference samples and timings.
 #include "sql/SqlTool.h"
 #include "tools/ReferenceSample.h"
+#include "xbase/CdxJournal.h"
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
 #include "xbase/Path.h"
 #include "xbase/TableCheck.h"
+#include "xbase/TableSwap.h"
 
 #include <chrono>
 #include <cstdio>
@@ -23,6 +25,8 @@
 using namespace xb;
 
 namespace {
+
+int checkFiles(const std::string& path);
 
 int usage()
 {
@@ -152,9 +156,45 @@ int seek(const std::string& path, const std::string& tagName, const std::vector<
     return 0;
 }
 
+// What any open of the table does first: a swap of its files that a dead
+// process cut off is finished (or undone), an index change it cut off is
+// mended. The check then looks at the table as every program will find it.
+// A user who may not write the table checks it as it lies.
+void finishWhatWasCutOff(const std::string& path)
+{
+    const bool swap = swapState(path) == SwapState::Abandoned;
+    const std::string journal = CdxJournal::pathFor(siblingPath(path, ".CDX"));
+    const bool trace = !findExisting(journal).empty();
+    std::string notice;
+    try {
+        notice = Cursor::open(path, OpenMode::Shared)->notice();
+    } catch (const Error&) {
+        return;
+    }
+    if (swap && swapState(path) == SwapState::None)
+        std::cout << "OK\tswap\ten avbrutt omlegging av tabellens filer er fullført\n";
+    if (trace && findExisting(journal).empty())
+        std::cout << "OK\tindex\ten avbrutt endring av indeksen er reparert\n";
+    if (!notice.empty()) std::cout << "NOTICE\t" << notice << "\n";
+}
+
 // The table's files first (header, descriptors, records, memos), then every
-// tag against the records. Exit code 1 when anything is damaged.
-int check(const std::string& path)
+// tag against the records. Exit code 1 when anything is damaged; a table
+// that is there always gets a verdict, whatever its files hold.
+int check(const std::string& pathIn)
+{
+    const std::string path = findExisting(withTableExtension(pathIn));
+    if (path.empty()) throw Error(Error::Kind::NotFound, withTableExtension(pathIn), "kontrollere tabell", "filen finnes ikke");
+    try {
+        finishWhatWasCutOff(path);
+        return checkFiles(path);
+    } catch (const std::exception& e) {
+        std::cout << "DAMAGED\t" << e.what() << "\n";
+        return 1;
+    }
+}
+
+int checkFiles(const std::string& path)
 {
     const TableCheckReport table = checkTable(path);
     for (const std::string& p : table.problems) std::cout << "DAMAGED\ttable\t" << p << "\n";
@@ -168,7 +208,7 @@ int check(const std::string& path)
     try {
         c = Cursor::open(path, OpenMode::Shared, true);
     } catch (const Error& e) {
-        if (e.kind() != Error::Kind::Damaged && e.kind() != Error::Kind::Syntax) throw;
+        if (e.kind() != Error::Kind::Damaged && e.kind() != Error::Kind::Syntax && e.kind() != Error::Kind::NotFound) throw;
         std::cout << "DAMAGED\t" << e.what() << "\n";
         return 1;
     }

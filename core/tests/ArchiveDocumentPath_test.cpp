@@ -41,6 +41,20 @@ TEST(ArchiveDocumentPath, IsTheJournalYearTheMonthAndTheJournalKey)
     }
 }
 
+// An office without a document folder has no document paths at all: none
+// of them points under the file system's root.
+TEST(ArchiveDocumentPath, WithoutADocumentFolderThereIsNoPath)
+{
+    for (const QString& none : {QString(), QStringLiteral("  ")}) {
+        EXPECT_FALSE(DocumentAreaSet(none));
+        EXPECT_EQ(ArchiveDocumentPath(none, QStringLiteral("26"), QStringLiteral("00012"), QDate(2026, 5, 14)),
+                  QString());
+        EXPECT_EQ(ArchiveDocumentPath(none, QStringLiteral("26"), QStringLiteral("     "), QDate(2026, 5, 14)),
+                  QString());
+    }
+    EXPECT_TRUE(DocumentAreaSet(QStringLiteral("/srv/dok")));
+}
+
 TEST(ArchiveDocumentPath, FindsADocumentWrittenInOtherLetterCase)
 {
     QTemporaryDir dir;

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -315,6 +316,42 @@ TEST(mkdemo, FillsTheLaboratorySamplesConsistently)
     int over = 0;
     for (const auto& [prvid, count] : coliforms) over += count > 0;
     EXPECT_GE(over, 2);
+}
+
+// Each work list of the demo folder belongs to a definition and holds only
+// the definition's analyses (a blocked cell where a sample lacks one), and
+// every English text of the reply letter has its translation.
+TEST(mkdemo, FillsTheWorkListsAndTheLetterLanguageConsistently)
+{
+    QTemporaryDir dir;
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("demo")));
+    ASSERT_TRUE(demo.ok());
+    std::map<std::string, std::vector<std::string>> definitions;   // list table -> ARB11..ARB15
+    for (const auto& r : Rows(demo.path(), "NMKADEF", {"KODE", "ARB11", "ARB12", "ARB13", "ARB14", "ARB15"})) {
+        const std::string code = QString::fromStdString(r[0]).trimmed().toStdString();
+        definitions["NMKARB" + code] = {r[1], r[2], r[3], r[4], r[5]};
+    }
+    int lists = 0;
+    for (const QString& file : QDir(demo.path()).entryList({QStringLiteral("NMKARB*.DBF")}, QDir::Files)) {
+        const std::string table = file.chopped(4).toUpper().toStdString();
+        ASSERT_TRUE(definitions.count(table)) << table << " has no definition";
+        ++lists;
+        for (const auto& r : Rows(demo.path(), table.c_str(),
+                                  {"ARB11", "SRV11", "ARB12", "SRV12", "ARB13", "SRV13", "ARB14", "SRV14", "ARB15", "SRV15"}))
+            for (size_t n = 0; n < 5; ++n) {
+                const bool blocked = r[2 * n + 1] == "/////";
+                EXPECT_EQ(r[2 * n], blocked ? std::string(4, ' ') : definitions[table][n]) << table << " slot " << n;
+            }
+    }
+    EXPECT_GE(lists, 1);
+    int english = 0;
+    for (const auto& r : Rows(demo.path(), "NMKLANG", {"LANG", "FRATEXT", "TILTEXT"})) {
+        if (r[0] != "E") continue;
+        ++english;
+        EXPECT_NE(QString::fromStdString(r[2]).trimmed(), QString()) << r[1];
+        EXPECT_NE(QString::fromStdString(r[2]).trimmed(), QString::fromStdString(r[1]).trimmed()) << r[1];
+    }
+    EXPECT_GE(english, 30);
 }
 
 // The demo series are consistent: every status a series passes through is

@@ -6,6 +6,7 @@
 
 #include "db/MemDataSet.h"
 #include "office/Spreadsheet.h"
+#include "sys/Folders.h"
 #include "sys/testing/PrivateEnvironment.h"
 #include "sys/testing/RecordingShell.h"
 #include "sys/testing/TestDialogs.h"
@@ -13,6 +14,8 @@
 #include <QProgressBar>
 #include <QTableView>
 #include <QTextBrowser>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -85,7 +88,11 @@ TEST_F(GridExport, GridToExcelWritesTitlesAndRowsAndOpensTheWorkbook)
     ASSERT_FALSE(file.isEmpty());
     ASSERT_EQ(shell.opened.size(), 1u);
     EXPECT_EQ(shell.opened[0].toLocalFile(), file);
+    // In the user's own temporary folder, readable by the user alone.
+    EXPECT_EQ(QFileInfo(file).path(), zv::sys::Folders::privateTempFolder());
     EXPECT_TRUE(file.startsWith(path(QStringLiteral("tmp"))));
+    EXPECT_EQ(std::filesystem::status(file.toStdString()).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(WaitWindow(), nullptr);
     EXPECT_TRUE(part(file, "xl/workbook.xml").contains(QStringLiteral("name=\"Liste\"")));
     const QString strings = part(file, "xl/sharedStrings.xml");
@@ -189,7 +196,8 @@ TEST_F(GridExport, AnHtmlPageThatCannotBeWrittenIsReported)
     SetShowHTMLRunner({});
     EXPECT_FALSE(shown);
     ASSERT_EQ(dialogs.texts().size(), 1);
-    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Kunne ikke lage HTML-filen ") + path(QStringLiteral("ikke-mappe"))));
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Kunne ikke lage HTML-filen i ") + path(QStringLiteral("ikke-mappe"))))
+        << dialogs.texts()[0].toStdString();
 }
 
 TEST_F(GridExport, GridToHtmlShowsOnlyMarkedRowsAndRemovesItsFile)

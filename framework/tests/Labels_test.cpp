@@ -5,13 +5,16 @@
 #include "framework/LabelText.h"
 #include "framework/SystemPrinters.h"
 #include "framework/VxLookDlg.h"
+#include "framework/VxLookUp.h"
 #include "framework/uPrintDlg.h"
 #include "framework/uLabelDlg.h"
 
 #include "TestRegister.h"
+#include "testsupport/PdfPrinters.h"
 #include "core/tests/LookupFixture.h"
 #include "report/Fonts.h"
 #include "report/Output.h"
+#include "report/PdfFile.h"
 #include "sys/Registry.h"
 #include "sys/testing/TestDialogs.h"
 
@@ -21,8 +24,10 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -171,6 +176,40 @@ TEST(LabelText, TemplateLinesTakeTagsExpressionsAndLiterals)
     }
 }
 
+// A lookup edit whose form names no label lines labels what it finds: its
+// key in bold and the lines of its result label, each an expression of the
+// find table (lines with a field the table lacks are left out).
+TEST(LabelText, ALookupEditsOwnLabelLinesFollowItsKeyAndResultLabel)
+{
+    const QStringList fields = {"KODE", "TEKST", "NAVN", "NAVN2", "ADRESSE", "POSTNR", "STED", "VIRID"};
+    const auto valid = [&](const QString& expression) {
+        static const QRegularExpression names(QStringLiteral("ALLTRIM\\((\\w+)\\)"));
+        if (fields.contains(expression)) return true;
+        for (auto m = names.globalMatch(expression); m.hasNext();)
+            if (!fields.contains(m.next().captured(1))) return false;
+        return expression.startsWith(QLatin1String("ALLTRIM(")) || expression.startsWith(QLatin1Char('"'));
+    };
+    const QString bold = QStringLiteral("{FONT Arial}{SIZE 12}{STYLE BOLD}");
+    const QString plain = QStringLiteral("{FONT Arial}{SIZE 12}");
+    const struct {
+        const char* key;
+        const char* eval;
+        QStringList lines;
+    } cases[] = {
+        {"KODE", "TEKST", {"", bold + "KODE", plain + "ALLTRIM(TEKST)"}},
+        {"VIRID", "NAVN+NAVN2#ADRESSE#POSTNR+STED",
+         {"", bold + "VIRID", plain + "ALLTRIM(ALLTRIM(NAVN) + \" \" + ALLTRIM(NAVN2))", plain + "ALLTRIM(ADRESSE)",
+          plain + "ALLTRIM(ALLTRIM(POSTNR) + \" \" + ALLTRIM(STED))"}},
+        {"VIRID", "virid", {"", bold + "VIRID"}},                            // the key once
+        {"KODE", "<Kode: >+TEKST", {"", bold + "KODE", plain + "ALLTRIM(\"Kode: \" + \" \" + ALLTRIM(TEKST))"}},
+        {"KODE", "TEKST#BRANSJE+\"/\"+KOMMUNENR", {"", bold + "KODE", plain + "ALLTRIM(TEKST)"}},   // no such fields
+        {"", "BRANSJE", {}},                                                   // nothing left to print
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LookupLabelLines(QString::fromLatin1(c.key), QString::fromLatin1(c.eval), valid), c.lines)
+            << c.key << " " << c.eval;
+}
+
 TEST(LabelText, TheTextBoxKeepsLinesAndFonts)
 {
     TLabel label(3);
@@ -255,7 +294,7 @@ protected:
     {
         SetLabelPrinterOutput({});
         SetLabelDialogRunner({});
-        SetLabelFileChooser({});
+        zv::report::SetPdfFileChooser({});
         LookupTest::TearDown();
     }
 
@@ -496,13 +535,54 @@ TEST_F(Labels, ASheetIsUsedUpPrintAfterPrint)
     EXPECT_EQ(printers, QStringList{QStringLiteral("Kontor-Laser")});
 }
 
+// Every label type, on the roll and on a sheet, through the printer path to
+// printers of each kind: the label lies whole on the paper, nothing at its edge.
+TEST_F(Labels, EveryLabelTypePrintsWholeOnEveryKindOfPrinter)
+{
+    SetLabelPrinterOutput({});
+    QTemporaryDir out;
+    zv::test::PdfPrinters pdf(out.path());
+    const zv::report::ScopedPrinters usePdf(pdf.shared());
+    zv::sys::ScopedService<TSystemPrinters> useThem{TSystemPrinters::standard()};
+    HostRows({"C300"});   // a name of two lines
+    testreg::TfrmEdtTest edit(nullptr, QStringLiteral("HOST"), QStringLiteral("HREKV"));
+    edit.EditTable()->first();
+    for (const zv::test::PrinterKind& kind : zv::test::printerKinds())
+        for (int type = 0; type < int(LabelTypes().size()); ++type)
+            for (TLabelPaper paper : {TLabelPaper::Roll, TLabelPaper::A4Sheet}) {
+                const std::string what = kind.name.toStdString() + ", " + LabelTypeAt(type).caption +
+                                         (paper == TLabelPaper::Roll ? ", rull" : ", ark");
+                SetLabelDialogRunner([&](TfrmLabelDlgBase& dlg) {
+                    dlg.SetLabelType(type);
+                    dlg.SetPaper(paper);
+                    EXPECT_TRUE(dlg.SelectPrinter(kind.name));
+                    dlg.findChild<QPushButton*>(QStringLiteral("bSkriv"))->click();
+                    return int(QDialog::Accepted);
+                });
+                const size_t before = pdf.files().size();
+                edit.findChild<QAction*>(QStringLiteral("acLabelDlg"))->trigger();
+                ASSERT_EQ(pdf.files().size(), before + 1) << what;
+                const std::vector<zv::test::PdfPage> pages = zv::test::pdfWords(pdf.files().back());
+                ASSERT_EQ(pages.size(), 1u) << what;
+                QStringList words;
+                for (const zv::test::PdfWord& w : pages[0].words) {
+                    EXPECT_TRUE(QRectF(QPointF(0, 0), pages[0].size).adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.box))
+                        << what << ": " << w.text.toStdString();
+                    words << w.text;
+                }
+                for (const char* word : {"Åsen", "bakeri", "Sentrum", "OSLO"})
+                    EXPECT_TRUE(words.contains(QString::fromUtf8(word))) << what << " lacks " << word;
+                EXPECT_TRUE(zv::test::pagesInkedAtTheEdge(pdf.files().back()).empty()) << what;
+            }
+}
+
 TEST_F(Labels, ThePdfEntryWritesTheLabelsToAFile)
 {
     HostRows({"C300"});
     testreg::TfrmEdtTest edit(nullptr, QStringLiteral("HOST"), QStringLiteral("HREKV"));
     edit.EditTable()->first();
     const QString file = path(QStringLiteral("lapp.pdf"));
-    SetLabelFileChooser([&] { return file; });
+    zv::report::SetPdfFileChooser([&](const QString&) { return file; });
     SetLabelDialogRunner([&](TfrmLabelDlgBase& dlg) {
         dlg.SelectPrinter(TfrmLabelDlgBase::PdfFileEntry());
         dlg.findChild<QPushButton*>(QStringLiteral("bSkriver"))->click();   // the default from now on
@@ -547,6 +627,41 @@ TEST_F(Labels, NoPrinterChosenAsksForOneAndPrintsNothing)
               QStringList{QStringLiteral("Du har ikke valgt etikettskriver!\rTrykk OK for å velge skriver, og forsøk igjen!")});
     EXPECT_EQ(shownOnPage, 1) << "the dialog opens on the page \"Skriver\"";
     EXPECT_TRUE(printed.empty());
+}
+
+// A lookup edit on a record window offers "Etikett" in its find dialog even
+// where its form names no label lines: the label shows the key and the text.
+TEST_F(Labels, AnyLookupEditsFindDialogOffersALabelOfWhatItFinds)
+{
+    zv::sys::Registry::application().writeString(QStringLiteral("Settings\\Printers"), QStringLiteral("Label"),
+                                                  QStringLiteral("CoStar LabelWriter"));
+    QWidget window;
+    auto* edit = new TVxLookUp(&window);
+    edit->FindTable = dmLookup->tbPost;
+    edit->FindResultKey = QStringLiteral("POSTNR");
+    edit->FindEvalString = QStringLiteral("POSTSTED");
+    window.show();
+    QStringList lines;
+    bool offered = false;
+    edit->RunDialog = [&](TfrmLookDlg& dlg) {
+        lines = dlg.LabelLines;
+        offered = dlg.Etikett1->isVisible();
+        dlg.Search(QStringLiteral("5003"));
+        SetLabelDialogRunner([&](TfrmLabelDlgBase& d) {
+            d.findChild<QPushButton*>(QStringLiteral("bSkrivLukk"))->click();
+            return d.result();
+        });
+        TestDialogs dialogs;
+        dialogs.answer(DialogButton::No);   // this row only, through the label dialog
+        dlg.Etikett1->trigger();
+        return int(QDialog::Rejected);
+    };
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(lines.size(), 3);
+    EXPECT_EQ(PrintedPages(), QStringList{QStringLiteral("5003|BERGEN")});
+    EXPECT_TRUE(printed.at(0).pages.at(0).items.at(0).font.bold);
 }
 
 TEST_F(Labels, TheLookupDialogPrintsItsLabelLinesForOneRowOrAll)

@@ -1,14 +1,20 @@
 #include "framework/PrintLibraries.h"
 #include "framework/SystemPrinters.h"
+#include "framework/uGauge.h"
 #include "framework/uPrintDlg.h"
 #include "framework/tests/fakeprint/FakePrintLibrary.h"
 
+#include "report/PdfFile.h"
 #include "sys/Registry.h"
 #include "sys/testing/PrivateEnvironment.h"
 #include "sys/testing/TestDialogs.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLibrary>
+#include <QPushButton>
+#include <QTimer>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -50,7 +56,7 @@ protected:
         FreeReportDll();
         FreeSvarDll();
         SetPrintDialogRunner({});
-        SetPrintFileChooser({});
+        zv::report::SetPdfFileChooser({});
         PrivateEnvironment::TearDown();
     }
 
@@ -92,7 +98,7 @@ TEST_F(Printing, TheDialogOffersTheDestinationsWithTheirCodesAndPrinters)
 TEST_F(Printing, TheChosenItemGivesTheLibraryItsCode)
 {
     FakeLibrary rapp("ZorvRapp");
-    SetPrintFileChooser([](const QString&) { return QString(); });
+    zv::report::SetPdfFileChooser([this](const QString&) { return path(QStringLiteral("plan.pdf")); });
     // Whatever the order of the installed printers, "&Lokal skriver" is code 1.
     const struct {
         int item;
@@ -164,11 +170,18 @@ TEST_F(Printing, APrinterThatIsNotInstalledFallsBackToTheDefaultWithAMessage)
         zv::sys::TestDialogs dialogs;
         choose = 3;
         report();
-        choose = 4;   // none stored for labels: the default printer, as chosen
+        // None stored for labels: labels go to the default printer only when the user says so.
+        choose = 4;
+        dialogs.answer(zv::sys::DialogButton::No);
         report();
+        dialogs.answer(zv::sys::DialogButton::Yes);
+        report(true, 4);
+        const QString question = QStringLiteral("Det er ikke angitt noen etikettskriver i oppsettet.\r"
+                                                "Vil du skrive ut på standardskriveren \"Felles-HP\"?");
         EXPECT_EQ(dialogs.texts(),
-                  QStringList{QStringLiteral("Skriveren \"Borte\" (lokal skriver) er ikke installert på denne maskinen."
-                                             "\rUtskriften går til standardskriveren \"Felles-HP\".")});
+                  (QStringList{QStringLiteral("Skriveren \"Borte\" (lokal skriver) er ikke installert på denne maskinen."
+                                              "\rUtskriften går til standardskriveren \"Felles-HP\"."),
+                               question, question}));
         EXPECT_EQ(rapp.calls(), "DoReport|/data|NesteTilsyn|%|Tilsynsplan|1\nDoReport|/data|NesteTilsyn|%|Tilsynsplan|2\n");
     }
     // No printer at all: said, and nothing is sent.
@@ -190,31 +203,91 @@ TEST_F(Printing, FileSavesTheReportAndTheReplyLetterComesBack)
 {
     FakeLibrary rapp("ZorvRapp");
     FakeLibrary svar("ZorvSvar");
-    QString suggested;
-    const QString target = path(QStringLiteral("plan.pdf"));
-    SetPrintFileChooser([&](const QString& s) {
-        suggested = s;
+    QStringList suggested;
+    QString target = path(QStringLiteral("plan"));
+    zv::report::SetPdfFileChooser([&](const QString& s) {
+        suggested << s;
         return target;
     });
     choose = 0;
     report();
-    EXPECT_TRUE(suggested.endsWith(QStringLiteral("/Tilsynsplan.pdf"))) << suggested.toStdString();
-    QFile f(target);
+    ASSERT_EQ(suggested.size(), 1);
+    EXPECT_TRUE(suggested[0].endsWith(QStringLiteral("/Tilsynsplan.pdf"))) << suggested[0].toStdString();
+    QFile f(target + QStringLiteral(".pdf"));   // a name typed without its extension gets it
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("%PDF-1.4 fake"));
+    // Cancelled where to save: the library is not asked to make the PDF.
+    rapp.reset();
+    target.clear();
+    report();
+    EXPECT_EQ(rapp.calls(), "");
 
+    // The reply letter's PDF comes back to its caller; chosen in the dialog it is saved too,
+    // unless the caller keeps it itself.
+    target = path(QStringLiteral("svarbrev.pdf"));
     const struct {
         int item;
+        bool save;
         QByteArray result;
-    } cases[] = {{0, QByteArray("%PDF-1.4 fake")}, {1, QByteArray()}, {2, QByteArray()}};
+        bool saved;
+    } cases[] = {{0, true, QByteArray("%PDF-1.4 fake"), true},
+                 {0, false, QByteArray("%PDF-1.4 fake"), false},
+                 {1, true, QByteArray(), false},
+                 {2, true, QByteArray(), false}};
     for (const auto& c : cases) {
+        QFile::remove(target);
         choose = c.item;
         EXPECT_EQ(PrintSvarbrev(QStringLiteral("/data"), QStringLiteral("SvarbrevI"), QStringLiteral("      7"), false, 2,
-                                QStringLiteral("Svarbrev")),
+                                QStringLiteral("Svarbrev"), c.save),
                   c.result)
             << c.item;
+        EXPECT_EQ(QFile::exists(target), c.saved) << c.item;
     }
     EXPECT_EQ(svar.calls().substr(0, svar.calls().find('\n')), "DoSvarbrev|/data|SvarbrevI|      7|Svarbrev|-2");
+}
+
+TEST_F(Printing, ALongPrintShowsItsProgressAndAvbrytStopsIt)
+{
+    FakeLibrary rapp("ZorvRapp");
+    choose = 2;
+    // A print of 40 pages that reports each; the user clicks "Avbryt" once the window shows.
+    rapp.reset(nullptr, 40);
+    QString shown;
+    bool modal = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* gauge = qobject_cast<TfrmGauge*>(w);
+            if (!gauge || !gauge->isVisible() || !gauge->bCancel->isVisible()) continue;
+            shown = gauge->Label1->text() + QLatin1Char(' ') + gauge->Label2->text();
+            modal = gauge->isModal();
+            QTest::mouseClick(gauge->bCancel, Qt::LeftButton);
+            watch.stop();
+        }
+    });
+    watch.start(20);
+    {
+        zv::sys::TestDialogs dialogs;   // stopped, nothing more is said
+        EXPECT_EQ(report(), 0);
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Lager side "))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("% utført..."))) << shown.toStdString();
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(rapp.calls(), "DoReport|/data|NesteTilsyn|%|Tilsynsplan|0\navbrutt\n");
+    // The window goes with the print, and so does the program's handler.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TfrmGauge*>(w) && w->isVisible());
+    EXPECT_FALSE(rapp.hasProgressHandler());
+    EXPECT_FALSE(QApplication::overrideCursor());
+    // A quick print shows no window at all.
+    rapp.reset(nullptr, 3);
+    shown.clear();
+    watch.start(5);
+    report();
+    watch.stop();
+    EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+    EXPECT_EQ(rapp.calls(), "DoReport|/data|NesteTilsyn|%|Tilsynsplan|0\n");
 }
 
 TEST_F(Printing, ALibraryFailureIsShown)

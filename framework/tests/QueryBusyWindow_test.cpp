@@ -43,7 +43,11 @@ protected:
         connection = SqlDataSet::connect(QStringLiteral("Provider=VFPOLEDB.1;Data Source=") + dir.path());
         InstallQueryBusyWindow();
     }
-    void TearDown() override { RemoveQueryBusyWindow(); }
+    void TearDown() override
+    {
+        RemoveQueryBusyWindow();
+        SetQueryBusyDelay(std::chrono::seconds(1));
+    }
 
     // A query over 4^14 rows of a join: it would run for hours.
     static QString endless()
@@ -96,5 +100,56 @@ TEST_F(QueryBusyWindow, AvbrytStopsALongQueryAndNoOtherQueryStartsMeanwhile)
     slow.setSql(QStringLiteral("SELECT COUNT(*) FROM nmk50"));
     slow.open();
     EXPECT_EQ(slow.fieldAt(0)->asInteger(), 4);
+    EXPECT_EQ(queryWaitWindow(), nullptr);
+}
+
+// A list of many quick rows: no single step is slow, the fetch is. The
+// window comes up while the rows are read (at once here: the test shortens
+// its second), Avbryt stops the fetch, and without it the list opens whole.
+TEST_F(QueryBusyWindow, AListOfTwoHundredThousandRowsOpensWithTheWindowAndAvbrytStopsIt)
+{
+    constexpr int kRows = 200000;
+    {
+        const std::string path = dir.filePath(QStringLiteral("NMK51.DBF")).toStdString();
+        xb::Table::create(path, xb::Table::parseFieldDefinitions("KODE,C,6,0,TEKST,C,30,0"));
+        auto t = xb::Table::open(path, xb::OpenMode::Exclusive);
+        xb::Record r = t->blank();
+        for (int i = 0; i < kRows; ++i) {
+            t->setValue(r, 0, xb::Value::chars(std::to_string(i)));
+            t->setValue(r, 1, xb::Value::chars("Rad " + std::to_string(i)));
+            t->append(r);
+        }
+    }
+    SetQueryBusyDelay(std::chrono::milliseconds(0));
+    SqlDataSet list;
+    list.setConnection(connection);
+    list.setSql(QStringLiteral("SELECT kode, tekst FROM nmk51"));
+
+    bool shown = false;
+    const auto clickAvbryt = [&] {
+        QTimer::singleShot(0, [&] {
+            if (QWidget* w = queryWaitWindow()) {
+                shown = true;
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("bAvbryt")), Qt::LeftButton);
+            }
+        });
+    };
+    clickAvbryt();
+    QString error;
+    try {
+        list.open();
+    } catch (const DataError& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(error.contains(QStringLiteral("Spørringen ble avbrutt."))) << error.toStdString();
+    EXPECT_FALSE(list.active());
+    EXPECT_EQ(queryWaitWindow(), nullptr);
+
+    shown = false;
+    QTimer::singleShot(0, [&] { shown = queryWaitWindow() != nullptr; });
+    list.open();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(list.recordCount(), kRows);
     EXPECT_EQ(queryWaitWindow(), nullptr);
 }

@@ -3,6 +3,7 @@
 #include "framework/uHTML.h"
 #include "framework/zvWebDeploySetup.h"
 
+#include "report/PdfFile.h"
 #include "sys/IniFile.h"
 #include "core/UserDirectory.h"
 #include "sys/SecretStore.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QToolBar>
 #include <QPrinter>
+#include <QProcess>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTextBrowser>
@@ -49,7 +51,8 @@ TEST_F(HtmlPreview, ShowsThePageWithItsToolbar)
     QStringList captions;
     for (QAction* a : frm.ToolBar1->actions())
         if (!a->isSeparator()) captions << a->text();
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("&Skriv ut"), QStringLiteral("Side&oppsett"), QStringLiteral("&Lagre som"),
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("&Skriv ut"), QStringLiteral("Skriv ut til &fil (PDF)"),
+                                     QStringLiteral("Side&oppsett"), QStringLiteral("&Lagre som"),
                                      QStringLiteral("Send &til.."), QStringLiteral("&FTP"), QStringLiteral("Lu&kk")}));
     frm.FileName = path(QStringLiteral("mangler.html"));
     EXPECT_FALSE(frm.Navigate());
@@ -100,13 +103,61 @@ TEST_F(HtmlPreview, CommandsPrintSaveAndPrintOnlyCloses)
     EXPECT_FALSE(frm.isVisible());
 }
 
-TEST_F(HtmlPreview, PrintingWithoutAnyPrinterSaysSo)
+QString PdfText(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(20000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(HtmlPreview, WithoutAnyPrinterThePageGoesToAPdfFile)
 {
     TFixedPrinters none{{}, {}};
     ScopedSystemPrinters useNone(none);
-    zv::sys::TestDialogs dialogs;
-    ShowHTML(QStringLiteral("Side"), page, false, true);
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Det er ingen skriver på denne maskinen")});
+    QStringList offered;
+    const QString target = path(QStringLiteral("utskrift.pdf"));
+    zv::report::SetPdfFileChooser([&](const QString& suggested) {
+        offered << suggested;
+        return target;
+    });
+    {
+        zv::sys::TestDialogs dialogs;
+        // Print only (a record printout sent to the printer): asked, declined, nothing made.
+        dialogs.answer(zv::sys::DialogButton::No);
+        ShowHTML(QStringLiteral("Side"), page, false, true);
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Det er ingen skriver på denne maskinen.\r"
+                                                              "Vil du skrive ut til fil (PDF) i stedet?")});
+        EXPECT_FALSE(QFile::exists(target));
+        dialogs.answer(zv::sys::DialogButton::Yes);
+        ShowHTML(QStringLiteral("Side"), page, false, true);
+    }
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_TRUE(offered[0].endsWith(QStringLiteral("/Side.pdf"))) << offered[0].toStdString();
+    EXPECT_TRUE(PdfText(target).startsWith(QStringLiteral("Hei & velkommen"))) << PdfText(target).toStdString();
+
+    // The preview's own button, with or without a printer.
+    QFile::remove(target);
+    TfrmHTML frm;
+    frm.FileName = page;
+    frm.setWindowTitle(QStringLiteral("Adressat 100101"));
+    ASSERT_TRUE(frm.Navigate());
+    frm.btnPdf->trigger();
+    EXPECT_TRUE(offered.last().endsWith(QStringLiteral("/Adressat 100101.pdf"))) << offered.last().toStdString();
+    EXPECT_TRUE(PdfText(target).startsWith(QStringLiteral("Hei & velkommen"))) << PdfText(target).toStdString();
+    // Cancelled where to save: nothing is written.
+    QFile::remove(target);
+    zv::report::SetPdfFileChooser([](const QString&) { return QString(); });
+    frm.btnPdf->trigger();
+    EXPECT_FALSE(QFile::exists(target));
+    // A file that cannot be written is said so.
+    zv::report::SetPdfFileChooser([this](const QString&) { return path(QStringLiteral("finnes/ikke/her.pdf")); });
+    {
+        zv::sys::TestDialogs dialogs;
+        frm.btnPdf->trigger();
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Kan ikke lagre ") + path(QStringLiteral("finnes/ikke/her.pdf"))});
+    }
+    zv::report::SetPdfFileChooser({});
 }
 
 TEST_F(HtmlPreview, SettingsKeepThePasswordOutOfTheIniFile)

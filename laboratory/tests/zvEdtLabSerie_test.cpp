@@ -25,6 +25,7 @@
 
 #include "db/TableDataSet.h"
 #include "labtext/LabCodeFields.h"
+#include "report/PdfFile.h"
 #include "sys/testing/RecordingShell.h"
 
 #include <QAction>
@@ -53,7 +54,7 @@ protected:
     void TearDown() override
     {
         SetPrintDialogRunner({});
-        SetPrintFileChooser({});
+        zv::report::SetPdfFileChooser({});
         host.reset();
         SeriesTest::TearDown();
     }
@@ -324,14 +325,17 @@ TEST_F(SeriesWindows, TheReplyLetterIsPrintedAndSavedAsPdf)
         return int(QDialog::Accepted);
     });
     const QString file = path(QStringLiteral("svarbrev.pdf"));
+    int asked = 0;
     QString suggested;
-    SetPrintFileChooser([&](const QString& name) {
+    zv::report::SetPdfFileChooser([&](const QString& name) {
+        ++asked;
         suggested = name;
         return file;
     });
     trigger(w, "acSvabrev");
     EXPECT_EQ(destination, 2) << "the common printer comes preselected";
-    EXPECT_TRUE(suggested.endsWith(QStringLiteral("Svarbrev ") + yy + QStringLiteral("-101.pdf"))) << suggested.toStdString();
+    EXPECT_EQ(asked, 1) << "asked once where the letter goes";
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral("Svarbrev ") + yy + QStringLiteral("_101.pdf"))) << suggested.toStdString();
     QFile pdf(file);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(pdf.read(4).startsWith("%PDF"));

@@ -177,10 +177,12 @@ TEST_F(AnalysisModule, TheListShowsNamesAccreditationAndTheMarksOfItsResults)
                 values << a.field(QString::fromLatin1(f)).asString().trimmed();
             shown << values.join(QLatin1Char('|'));
         }
+        // An answer is compared in the number it stands for: "-" (Ikke
+        // påvist) is 0, below what the pH limits accept.
         if (limits)
             EXPECT_EQ(shown, (QStringList{QStringLiteral("Koliforme bakterier|Ja|12|*|*|Drikkevann"),
                                           QStringLiteral("pH|Nei|7.1|||Drikkevann (veil.7-8)"),
-                                          QStringLiteral("pH|Nei|Ikke påvist|||")}));
+                                          QStringLiteral("pH|Nei|Ikke påvist|*|*|Gammel")}));
         else
             EXPECT_EQ(shown, (QStringList{QStringLiteral("Koliforme bakterier|Ja|12|||"),
                                           QStringLiteral("pH|Nei|7.1|||"), QStringLiteral("pH|Nei|Ikke påvist|||")}));

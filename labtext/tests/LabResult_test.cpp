@@ -77,3 +77,23 @@ TEST(LabResult, ATypedDecimalCommaIsStoredAsAPoint)
     EXPECT_EQ(TypedLabDecimal(QStringLiteral("<0,1")), QStringLiteral("<0.1"));
     EXPECT_EQ(TypedLabDecimal(QStringLiteral("3+2")), QStringLiteral("3+2"));
 }
+
+// Limits compare what an answer stands for: a positive answer is 1, ">10" is
+// 10, whether the row holds the answer or only the result shown for it.
+TEST(LabResult, AnAnalysisIsComparedInTheNumberItsAnswerStandsFor)
+{
+    const struct {
+        const char* answer;
+        const char* result;
+        std::optional<double> number;
+    } cases[] = {
+        {"+", "Påvist", 1.0},          {"-", "Ikke påvist", 0.0},  {">10", ">10", 10.0},
+        {"<0.5", "<0.5", 0.0},         {"7.9", "7.9", 7.9},        {"5+3", "5000", 5000.0},
+        {"", "Påvist", 1.0},           {"", "Ikke påvist", 0.0},   {"", ">10", 10.0},
+        {"", "For mange til å telle", 0.0}, {"", "12.5", 12.5},    {"", "", std::nullopt},
+        {"", "uklar", std::nullopt},   {"F", "For mange til å telle", 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AnalysisNumber(QString::fromUtf8(c.answer), QString::fromUtf8(c.result)), c.number)
+            << c.answer << " / " << c.result;
+}

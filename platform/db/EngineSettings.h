@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace zv::db {
 
 struct EngineSettings {
@@ -23,6 +25,11 @@ struct EngineSettings {
 
 // The settings of the process.
 EngineSettings& engineSettings();
+
+// Where datasets write a trace line about a table that opened otherwise than
+// asked (the program's trace list); nowhere until the program sets it.
+void setEngineTrace(std::function<void(const QString& line)> trace);
+void engineTrace(const QString& line);
 
 // Switches exact seeks and comparisons on for its lifetime and restores the
 // previous setting afterwards.

@@ -11,6 +11,8 @@ namespace zv::db {
 namespace {
 
 SqlQueryWatch* queryWatch = nullptr;
+// Rows are read a page at a time: between pages the watch has its say.
+constexpr size_t kPageRows = 2000;
 // True while the watch has the word: a query started from there (a timer or
 // a window reached while the busy window lets events through) would run on
 // a connection that is in the middle of a statement.
@@ -27,14 +29,19 @@ public:
             throw DataError(DataError::Kind::Invalid,
                             QStringLiteral("En annen spørring kjører. Vent til den er ferdig, og prøv igjen."));
         if (!watch_) return;
-        connection_.setWatch([this](std::chrono::milliseconds elapsed) {
-            asked_ = true;
-            insideWatch = true;
-            struct Leave {
-                ~Leave() { insideWatch = false; }
-            } leave;
-            return watch_->running(dataSet_, elapsed);
-        });
+        connection_.setWatch([this](std::chrono::milliseconds elapsed) { return ask(elapsed); });
+    }
+    // Between pages of rows as well: a long fetch of quick rows is followed
+    // and can be stopped like one slow step.
+    bool ask(std::chrono::milliseconds elapsed)
+    {
+        if (!watch_) return true;
+        asked_ = true;
+        insideWatch = true;
+        struct Leave {
+            ~Leave() { insideWatch = false; }
+        } leave;
+        return watch_->running(dataSet_, elapsed);
     }
     ~WatchedQuery()
     {
@@ -161,14 +168,25 @@ void SqlDataSet::fetchRows(const QVector<SourceColumn>& columns, std::vector<QVe
         const int i = q.columnIndex(c.name.toStdString());
         at << (i >= 0 ? i : c.source);
     }
-    const WatchedQuery watched(*this, *connection_);
+    WatchedQuery watched(*this, *connection_);
+    const auto start = std::chrono::steady_clock::now();
+    sql::ResultBudget budget;
     try {
         while (q.next()) {
             QVector<QVariant> row(columns.size());
-            for (int i = 0; i < columns.size(); ++i) row[i] = toVariant(q.value(at[i]), columns[i].type);
+            for (int i = 0; i < columns.size(); ++i) {
+                const sql::Value v = q.value(at[i]);
+                budget.add(v);
+                row[i] = toVariant(v, columns[i].type);
+            }
+            budget.endRow();
             rows.push_back(std::move(row));
+            if (rows.size() % kPageRows == 0 &&
+                !watched.ask(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)))
+                throw sql::Error("Spørringen ble avbrutt.");
         }
     } catch (const sql::Error& e) {
+        rows.clear();
         throw DataError(xb::Error::Kind::Io, QString::fromStdString(e.what()));
     }
 }

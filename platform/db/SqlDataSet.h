@@ -1,7 +1,10 @@
 // zv::db::SqlDataSet: the rows of one SELECT through the SQL provider, held
 // in memory and read-only, with the field API of every dataset. The query
 // runs at open and again at refresh; values from the program go in as
-// parameters, never as statement text.
+// parameters, never as statement text. Rows are read a page at a time: the
+// watch (the busy window) is asked between pages, and a result that outgrows
+// the provider's ceiling (sql::resultLimits) stops the open with a clear
+// message instead of filling the workstation's memory.
 #pragma once
 
 #include "MemDataSet.h"

@@ -3,6 +3,7 @@
 #include "EngineSettings.h"
 
 #include "sys/Clock.h"
+#include "sys/Dialogs.h"
 
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
@@ -161,18 +162,21 @@ void TableDataSet::apply(xb::Record& rec, const RecordBuffer& buf, bool all) con
             t.setMemo(rec, sourceOf(*f), bytes(buf.values[i].toString()));
             continue;
         }
-        xb::Value v = toValue(buf.values[i]);
-        if (v.type == xb::Value::Type::Null) {
-            // An empty field: blanks for text, the empty date, false, zero.
-            switch (f->type()) {
-            case FieldType::Date: v = xb::Value::date(xb::kEmptyDate); break;
-            case FieldType::Boolean: v = xb::Value::boolean(false); break;
-            case FieldType::Integer:
-            case FieldType::Float: v = xb::Value::number(0); break;
-            default: v = xb::Value::chars(std::string()); break;
-            }
-        }
-        t.setValue(rec, sourceOf(*f), v);
+        t.setValue(rec, sourceOf(*f), storedValue(*f, buf.values[i]));
+    }
+}
+
+xb::Value TableDataSet::storedValue(const Field& f, const QVariant& value) const
+{
+    xb::Value v = toValue(value);
+    if (v.type != xb::Value::Type::Null) return v;
+    // An empty field: blanks for text, the empty date, false, zero.
+    switch (f.type()) {
+    case FieldType::Date: return xb::Value::date(xb::kEmptyDate);
+    case FieldType::Boolean: return xb::Value::boolean(false);
+    case FieldType::Integer:
+    case FieldType::Float: return xb::Value::number(0);
+    default: return xb::Value::chars(std::string());
     }
 }
 
@@ -184,6 +188,15 @@ void TableDataSet::doOpen()
         throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 mangler tabellnavn").arg(displayName()));
     cursor_ = xb::Cursor::open(filePath().toStdString(),
                                exclusive_ ? xb::OpenMode::Exclusive : xb::OpenMode::Shared, readOnly());
+    // What the engine had to do, or could not do, before the table was
+    // usable (a change a dead program cut off): the user hears it and the
+    // trace list keeps it. A table the engine left for reading only refuses
+    // writes with its own message.
+    if (!cursor_->notice().empty()) {
+        const QString notice = QString::fromStdString(cursor_->notice());
+        engineTrace(tableName_ + QStringLiteral(": ") + notice);
+        sys::Dialogs::current().warning(notice);
+    }
     try {
         followEngineSettings();
         cursor_->table().setHideDeleted(hideDeleted_);
@@ -615,6 +628,24 @@ QVariant TableDataSet::evaluate(const QString& expr) const
 {
     if (!cursor_ || cursor_->recno() == 0) return QVariant();
     const xb::Value v = compiled(expr)->evaluate(cursor_->record());
+    if (v.isChar()) return decodeText(v.str, codePage());
+    return toVariant(v, v.isNumber() ? FieldType::Float : FieldType::String);
+}
+
+QVariant TableDataSet::evaluateEdited(const QString& expr) const
+{
+    if (!editing() || !cursor_) return evaluate(expr);
+    const bool inserting = state() == DataSetState::Insert;
+    xb::Record rec = inserting || cursor_->recno() == 0 ? cursor_->table().blank() : cursor_->record();
+    const RecordBuffer& buf = currentBuffer();
+    xb::Table& t = cursor_->table();
+    for (Field* f : dataFields()) {
+        const int i = f->index();
+        // Memos are never written here: a memo block is no value of a key.
+        if (f->type() == FieldType::Memo || !buf.changed.testBit(i)) continue;
+        t.setValue(rec, sourceOf(*f), storedValue(*f, buf.values[i]));
+    }
+    const xb::Value v = compiled(expr)->evaluate(rec);
     if (v.isChar()) return decodeText(v.str, codePage());
     return toVariant(v, v.isNumber() ? FieldType::Float : FieldType::String);
 }

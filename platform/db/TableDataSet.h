@@ -108,6 +108,7 @@ public:
     void setFilterExpression(const QString& expr);
     const QString& filterExpression() const { return filterExpr_; }
     void setQuery(const QString& expr);
+    const QString& query() const { return queryExpr_; }
     // Tests `expression` on every record the table shows now (its order,
     // scope and filters), from the first, and keeps those that pass as the
     // record filter; ends on the first record. The expression is read before
@@ -121,6 +122,9 @@ public:
 
     // The value of an xBase expression on the current record (text untrimmed).
     QVariant evaluate(const QString& expr) const;
+    // The same on the record as it is being edited or inserted (the values
+    // set since the edit began, memos as stored); evaluate() outside an edit.
+    QVariant evaluateEdited(const QString& expr) const;
     bool test(const QString& expr) const;
     // The fields an expression reads, upper case, in order of first use.
     // Throws DataError / xb::Error on an expression the engine cannot read.
@@ -194,6 +198,8 @@ protected:
 private:
     void decode(const xb::Record& rec, RecordBuffer& buf) const;
     void apply(xb::Record& rec, const RecordBuffer& buf, bool all) const;
+    // What a field's value is stored as; an empty value as the field's blank.
+    xb::Value storedValue(const Field& f, const QVariant& value) const;
     QString shortName() const;
     [[noreturn]] void refuseLock(uint32_t recno) const;
     void releaseEditLock();

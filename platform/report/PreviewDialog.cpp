@@ -1,16 +1,16 @@
 #include "PreviewDialog.h"
 
 #include "Output.h"
+#include "PdfFile.h"
 
 #include "sys/Dialogs.h"
 
 #include <QAction>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -185,7 +185,7 @@ void PreviewDialog::build()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
-    fitWidth();
+    applyFit();
 }
 
 int PreviewDialog::pageCount() const
@@ -213,26 +213,44 @@ void PreviewDialog::pageScrolled()
 
 void PreviewDialog::fitWidth()
 {
-    const int page = currentPage();
-    const int room = std::max(100, scroll_->viewport()->width() - 2 * PageView::kGap);
-    view_->setScale(room / view_->paper().width());
-    showPage(page);
+    fit_ = Fit::Width;
+    applyFit();
 }
 
 void PreviewDialog::fitPage()
 {
-    const int page = currentPage();
-    const QSize room = scroll_->viewport()->size() - QSize(2 * PageView::kGap, 2 * PageView::kGap);
-    view_->setScale(std::min(std::max(100, room.width()) / view_->paper().width(),
-                             std::max(100, room.height()) / view_->paper().height()));
-    showPage(page);
+    fit_ = Fit::Page;
+    applyFit();
 }
 
 void PreviewDialog::zoomBy(double factor)
 {
+    fit_ = Fit::Free;
     const int page = currentPage();
     view_->setScale(view_->scale() * factor);
     showPage(page);
+}
+
+// The scale that fits the window as it is now; a fit chosen stays chosen
+// when the window changes size.
+void PreviewDialog::applyFit()
+{
+    if (fit_ == Fit::Free)
+        return;
+    const int page = currentPage();
+    // The room beside a vertical scroll bar, which the pages will need.
+    const int bar = scroll_->verticalScrollBar()->sizeHint().width();
+    const QSize room = scroll_->size() - QSize(2 * PageView::kGap + bar + 4, 2 * PageView::kGap + 4);
+    const double across = std::max(100, room.width()) / view_->paper().width();
+    view_->setScale(fit_ == Fit::Width ? across
+                                       : std::min(across, std::max(100, room.height()) / view_->paper().height()));
+    showPage(page);
+}
+
+void PreviewDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    applyFit();
 }
 
 void PreviewDialog::printPages()
@@ -256,12 +274,9 @@ void PreviewDialog::printPages()
 
 void PreviewDialog::savePdf()
 {
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Lagre som PDF"), suggestedPdfPath(title_),
-                                                QStringLiteral("PDF-filer (*.pdf)"));
+    const QString file = choosePdfFile(this, title_);
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".pdf");
     try {
         report::savePdf(pages_, file, pdfInfo_.title.isEmpty() ? PdfInfo{title_, pdfInfo_.author} : pdfInfo_, progress_);
     } catch (const ReportCancelled&) {

@@ -60,9 +60,14 @@ public:
     QAction* printAction() const { return print_; }
     QAction* pdfAction() const { return pdf_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    enum class Fit { Width, Page, Free };
     void build();
     void pageScrolled();
+    void applyFit();
 
     std::unique_ptr<Document> own_;
     const PageSource& pages_;
@@ -75,6 +80,7 @@ private:
     QLabel* pageCountLabel_ = nullptr;
     QAction* print_ = nullptr;
     QAction* pdf_ = nullptr;
+    Fit fit_ = Fit::Width;
 };
 
 // Shows the preview modally; returns when the user closes it.

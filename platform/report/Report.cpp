@@ -274,7 +274,8 @@ private:
         auto table = std::make_shared<DataTable>(readAll(*cursor));
         cursor.reset();
         if (body) {
-            refuseEmpty(s, *table);
+            if (table->rows.empty())
+                refuseEmpty(s);
             // The page bands of the first page see the body's first row.
             pushFrame({s.data, table, table->rows.empty() ? -1 : 0});
             newPage();
@@ -328,7 +329,7 @@ private:
         QVariantList next;
         bool more = cursor.next(window->rows[0]);
         if (!more)
-            refuseEmpty(s, *window);
+            refuseEmpty(s);
 
         QStringList fields;
         totalFields(s.summary, fields);
@@ -413,10 +414,8 @@ private:
     }
 
     // A body without rows whose data says what that means stops the report.
-    void refuseEmpty(const Section& s, const DataTable& table)
+    void refuseEmpty(const Section& s)
     {
-        if (!table.rows.empty())
-            return;
         for (const DataDef& d : layout_.data) {
             if (d.name.compare(s.data, Qt::CaseInsensitive) != 0 || d.noData.isEmpty())
                 continue;
@@ -535,7 +534,8 @@ private:
         if (!r_.progress_)
             return;
         const int percent = rowsOf_ > 0 ? int(qint64(rows_) * 100 / rowsOf_) : -1;
-        if (!r_.progress_(percent, QStringLiteral("Lager side %1").arg(pagesDone_ + 1)))
+        // The page being made, or the one just finished.
+        if (!r_.progress_(percent, QStringLiteral("Lager side %1").arg(pagesDone_ + (pageOpen_ ? 1 : 0))))
             throw ReportCancelled();
     }
 

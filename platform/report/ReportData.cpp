@@ -5,6 +5,8 @@
 #include "sql/Connection.h"
 #include "sql/Error.h"
 
+#include <optional>
+
 namespace zv::report {
 
 int DataTable::column(const QString& name) const
@@ -114,9 +116,13 @@ private:
 
 class SqlCursor : public RowCursor {
 public:
-    SqlCursor(std::shared_ptr<sql::Connection> connection, sql::Query query)
+    // A cursor whose rows the caller keeps (`keepsEveryRow`) stops with a
+    // clear word at the result limits; one read page by page has none.
+    SqlCursor(std::shared_ptr<sql::Connection> connection, sql::Query query, bool keepsEveryRow = false)
         : connection_(std::move(connection)), query_(std::move(query))
     {
+        if (keepsEveryRow)
+            budget_.emplace();
         for (const sql::ColumnInfo& c : query_.columns())
             columns_.push_back({QString::fromStdString(c.name), columnTypeOf(c), c.decimals});
     }
@@ -132,8 +138,19 @@ public:
         const int n = int(columns_.size());
         row.clear();
         row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(fromSql(query_.value(i), columns_[size_t(i)].type));
+        for (int i = 0; i < n; ++i) {
+            const sql::Value v = query_.value(i);
+            if (budget_)
+                budget_->add(v);
+            row.append(fromSql(v, columns_[size_t(i)].type));
+        }
+        if (budget_) {
+            try {
+                budget_->endRow();
+            } catch (const sql::Error& e) {
+                throw ReportError(QStringLiteral("Rapportspørringen feilet: %1").arg(QString::fromUtf8(e.what())));
+            }
+        }
         return true;
     }
 
@@ -141,6 +158,7 @@ private:
     std::shared_ptr<sql::Connection> connection_;   // the query reads through it
     sql::Query query_;
     std::vector<Column> columns_;
+    std::optional<sql::ResultBudget> budget_;
 };
 
 sql::Query prepareBound(sql::Connection& connection, const QString& text, const DataContext& context)
@@ -191,19 +209,29 @@ std::unique_ptr<RowCursor> sqlCursor(std::shared_ptr<sql::Connection> connection
     return std::make_unique<SqlCursor>(std::move(connection), std::move(q));
 }
 
+namespace {
+
+// Every row of a query, kept: within the result limits.
+DataTable readAllRows(std::shared_ptr<sql::Connection> connection, const QString& text, const DataContext& context)
+{
+    sql::Query q = prepareBound(*connection, text, context);
+    SqlCursor cursor(std::move(connection), std::move(q), true);
+    return readAll(cursor);
+}
+
+} // namespace
+
 DataTable runSql(sql::Connection& connection, const QString& text, const DataContext& context)
 {
     // The caller keeps the connection for as long as the call lasts.
     std::shared_ptr<sql::Connection> borrowed(&connection, [](sql::Connection*) {});
-    const std::unique_ptr<RowCursor> cursor = sqlCursor(borrowed, text, context);
-    return readAll(*cursor);
+    return readAllRows(borrowed, text, context);
 }
 
 Provider sqlProvider(std::shared_ptr<sql::Connection> connection, QString sql)
 {
     return [connection = std::move(connection), sql = std::move(sql)](const DataContext& context) {
-        const std::unique_ptr<RowCursor> cursor = sqlCursor(connection, sql, context);
-        return readAll(*cursor);
+        return readAllRows(connection, sql, context);
     };
 }
 

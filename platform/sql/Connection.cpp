@@ -86,19 +86,43 @@ struct Connection::Impl {
     FunctionSettings functions;
     TableContext tables;
 
-    // Limits of the statement that runs now (see the progress handler).
+    // Limits of the statement that runs now. A run lasts from its first step
+    // to its last row, the time its caller takes over each row included:
+    // the limit, the watch and a cancel hold inside SQLite's steps (the
+    // progress handler) and between them (look()).
     enum class Stop { None, Cancelled, TimeLimit };
     std::chrono::milliseconds timeLimit{0};
     QueryWatch watch;
     std::atomic<bool> cancelRequested{false};
     bool stepping = false;
-    std::chrono::milliseconds spentBefore{0};    // in earlier steps of this run
-    std::chrono::steady_clock::time_point stepStart, lastWatch;
+    std::chrono::steady_clock::time_point runStart, lastWatch;   // of the run that steps now
     Stop stop = Stop::None;
 
     std::chrono::milliseconds spent(std::chrono::steady_clock::time_point now) const
     {
-        return spentBefore + std::chrono::duration_cast<std::chrono::milliseconds>(now - stepStart);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now - runStart);
+    }
+
+    // Whether the run may go on; sets `stop` when not.
+    bool look()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (cancelRequested.load()) {
+            stop = Stop::Cancelled;
+            return false;
+        }
+        if (timeLimit.count() > 0 && spent(now) > timeLimit) {
+            stop = Stop::TimeLimit;
+            return false;
+        }
+        if (watch && now - lastWatch >= kWatchInterval) {
+            lastWatch = now;
+            if (!watch(spent(now))) {
+                stop = Stop::Cancelled;
+                return false;
+            }
+        }
+        return true;
     }
 
     // SQLite calls this every kStepsBetweenLooks steps; non-zero stops the statement.
@@ -106,23 +130,13 @@ struct Connection::Impl {
     {
         auto* d = static_cast<Impl*>(context);
         if (!d->stepping) return 0;
-        const auto now = std::chrono::steady_clock::now();
-        if (d->cancelRequested.load()) {
-            d->stop = Stop::Cancelled;
-            return 1;
-        }
-        if (d->timeLimit.count() > 0 && d->spent(now) > d->timeLimit) {
-            d->stop = Stop::TimeLimit;
-            return 1;
-        }
-        if (d->watch && now - d->lastWatch >= kWatchInterval) {
-            d->lastWatch = now;
-            if (!d->watch(d->spent(now))) {
-                d->stop = Stop::Cancelled;
-                return 1;
-            }
-        }
-        return 0;
+        return d->look() ? 0 : 1;
+    }
+
+    [[noreturn]] void throwStop() const
+    {
+        if (stop == Stop::TimeLimit) throw Error("Spørringen tok mer enn " + secondsText(timeLimit) + " og ble stoppet.");
+        throw Error("Spørringen ble avbrutt.");
     }
 
     ~Impl()
@@ -218,6 +232,42 @@ void Connection::interrupt()
     sqlite3_interrupt(d_->db);
 }
 
+// ---------------------------------------------------------------- results
+
+ResultLimits& resultLimits()
+{
+    static ResultLimits limits;
+    return limits;
+}
+
+namespace {
+
+std::string thousands(uint64_t n)
+{
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+        out += digits[i];
+    }
+    return out;
+}
+
+} // namespace
+
+void ResultBudget::endRow()
+{
+    ++rows_;
+    bytes_ += 64;
+    if (rows_ > limits_.rows)
+        throw Error("Spørringen gir mer enn " + thousands(limits_.rows) +
+                    " rader, og ble stoppet. Avgrens utvalget og prøv igjen.");
+    if (bytes_ > limits_.bytes)
+        throw Error("Spørringen gir mer data enn det er plass til (over " +
+                    (limits_.bytes >= (1u << 20) ? thousands(limits_.bytes >> 20) + " MB"
+                                                 : thousands(limits_.bytes >> 10) + " kB") +
+                    "), og ble stoppet. Avgrens utvalget og prøv igjen.");
+}
+
 // ---------------------------------------------------------------- Query
 
 struct Query::Impl {
@@ -227,7 +277,9 @@ struct Query::Impl {
     std::vector<int> slots;   // SQLite parameter index of each parameter appearance
     bool done = false;
     bool running = false;     // stepped since the last reset
-    std::chrono::milliseconds spent{0};   // inside SQLite since the last reset
+    // When this run began and last asked its watch (runs of several queries
+    // of a connection may take turns).
+    std::chrono::steady_clock::time_point runStart, lastWatch;
 
     ~Impl()
     {
@@ -334,21 +386,25 @@ bool Query::next()
         // A run starts: a cancel asked for before it belongs to an earlier one.
         c.cancelRequested.store(false);
         d_->running = true;
-        d_->spent = std::chrono::milliseconds(0);
+        d_->runStart = d_->lastWatch = std::chrono::steady_clock::now();
     }
-    c.spentBefore = d_->spent;
-    c.stepStart = c.lastWatch = std::chrono::steady_clock::now();
+    c.runStart = d_->runStart;
+    c.lastWatch = d_->lastWatch;
     c.stop = Connection::Impl::Stop::None;
+    // The time its caller took over the rows so far counts as well.
+    if (!c.look()) {
+        d_->lastWatch = c.lastWatch;
+        d_->done = true;
+        c.throwStop();
+    }
     c.stepping = true;
     const int rc = sqlite3_step(d_->stmt);
     c.stepping = false;
-    d_->spent = c.spent(std::chrono::steady_clock::now());
+    d_->lastWatch = c.lastWatch;
     if (rc == SQLITE_ROW) return true;
     d_->done = true;
     if (rc == SQLITE_DONE) return false;
-    if (rc == SQLITE_INTERRUPT && c.stop == Connection::Impl::Stop::TimeLimit)
-        throw Error("Spørringen tok mer enn " + secondsText(c.timeLimit) + " og ble stoppet.");
-    if (rc == SQLITE_INTERRUPT) throw Error("Spørringen ble avbrutt.");
+    if (rc == SQLITE_INTERRUPT) c.throwStop();
     if (rc == SQLITE_NOMEM) throw Error("Spørringen trengte mer minne enn den får bruke, og ble stoppet.");
     if (rc == SQLITE_TOOBIG) throw Error("Feil ved lesing: en verdi i spørringen ble for lang.");
     throw Error(std::string("Feil ved lesing: ") + sqlite3_errmsg(c.db));

@@ -66,6 +66,34 @@ struct ConnectionOptions {
 // false once the button was pressed.
 using QueryWatch = std::function<bool(std::chrono::milliseconds elapsed)>;
 
+// How much of one result the program may hold in memory (a list or a report
+// keeps every row of its query): rows, and an estimate of their bytes.
+struct ResultLimits {
+    uint64_t rows = 1000000;
+    uint64_t bytes = uint64_t(128) << 20;
+};
+// The limits of the process (tests lower them).
+ResultLimits& resultLimits();
+
+// Counts the rows a caller keeps of one result; add() throws zv::sql::Error
+// with a Norwegian text once they outgrow the limits, so a result too large
+// stops with a clear word instead of taking the workstation's memory.
+class ResultBudget {
+public:
+    explicit ResultBudget(const ResultLimits& limits = resultLimits()) : limits_(limits) {}
+    // A value of the row being read, as the caller keeps it (about 32 bytes
+    // a value, and two a character of text).
+    void add(const Value& v) { bytes_ += 32 + (v.type == Value::Type::Char ? 32 + 2 * uint64_t(v.text.size()) : 0); }
+    // The row is whole.
+    void endRow();
+    uint64_t rows() const { return rows_; }
+
+private:
+    ResultLimits limits_;
+    uint64_t rows_ = 0;
+    uint64_t bytes_ = 0;
+};
+
 class Query;
 
 class Connection {

@@ -2,6 +2,7 @@
 
 #include "DialectLexer.h"
 #include "Functions.h"
+#include "xbase/ExprText.h"
 
 #include <algorithm>
 
@@ -161,13 +162,12 @@ const std::vector<SqlFunction>& table()
         {"LEN", 1, 1, Agg::No, [](const CallSite& s) { return s.apply("zv_len", N, 10); }},
         {"INT", 1, 1, Agg::No,
          [](const CallSite& s) { return s.result("CAST(" + s.args[0].sql + " AS INTEGER)", N, s.args[0].width); }},
-        // SQLite rounds to at most 30 places on its own; the description
-        // and the value both stop at kMaxDecimals.
+        // More places than a double holds are refused: here when they are
+        // written as a number, by zv_round when they come from the data.
         {"ROUND", 2, 2, Agg::No,
          [](const CallSite& s) {
-             return s.result("round(" + s.args[0].sql + ", min(" + s.args[1].sql + ", " +
-                                 std::to_string(kMaxDecimals) + "))",
-                             N, s.args[0].width, s.constant(1, 0));
+             if (s.constant(1, 0) > xb::expr::kMaxRoundDecimals) s.fail(s.call.pos, "ROUND() tar høyst 15 desimaler");
+             return s.apply("zv_round", N, s.args[0].width, s.constant(1, 0));
          }},
         {"ABS", 1, 1, Agg::No,
          [](const CallSite& s) {

@@ -3,6 +3,7 @@
 #include "Utf8.h"
 #include "xbase/CodePage.h"
 #include "xbase/Date.h"
+#include "xbase/ExprText.h"
 
 #include <sqlite3.h>
 
@@ -346,6 +347,20 @@ void fnMod(sqlite3_context* ctx, int, sqlite3_value** v)
     sqlite3_result_double(ctx, a - b * std::floor(a / b));
 }
 
+// ROUND as the expression engine rounds (half away from zero on the
+// number's shortest decimal form); more places than a double holds are an
+// error, never digits made up or a silent cut.
+void fnRound(sqlite3_context* ctx, int, sqlite3_value** v)
+{
+    if (isNull(v[0]) || isNull(v[1])) return sqlite3_result_null(ctx);
+    const double places = sqlite3_value_double(v[1]);
+    if (places > xb::expr::kMaxRoundDecimals)
+        return sqlite3_result_error(ctx, "ROUND() tar høyst 15 desimaler", -1);
+    const int decimals = places < -30 ? -30 : int(places);
+    if (sqlite3_value_type(v[0]) == SQLITE_INTEGER && decimals >= 0) return sqlite3_result_value(ctx, v[0]);
+    sqlite3_result_double(ctx, xb::expr::roundHalfAway(sqlite3_value_double(v[0]), decimals));
+}
+
 void fnPower(sqlite3_context* ctx, int, sqlite3_value** v)
 {
     if (isNull(v[0]) || isNull(v[1])) return sqlite3_result_null(ctx);
@@ -615,6 +630,7 @@ void registerFunctions(sqlite3* db, const FunctionSettings* settings)
         {"zv_numtext", 1, fnNumText, true},
         {"zv_val", 1, fnVal, true},
         {"zv_mod", 2, fnMod, true},
+        {"zv_round", 2, fnRound, true},
         {"zv_power", 2, fnPower, true},
         {"zv_dtos", 1, fnDtos, true},
         {"zv_dtoc", 1, fnDtoc, true},

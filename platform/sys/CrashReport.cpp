@@ -93,12 +93,16 @@ QString CrashReport::write(const QString& what, const QString& where)
     const QString name = QStringLiteral("Feilrapport-")
                          + Clock::current().now().toString(QStringLiteral("yyyyMMdd-hhmmss")) + QLatin1Char('-')
                          + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".txt");
-    const QString path = QDir(Folders::tempFolder()).filePath(name);
+    // The report holds the trace list: it goes where only this user reads.
+    const QString folder = Folders::privateTempFolder();
+    if (folder.isEmpty())
+        return {};
+    const QString path = QDir(folder).filePath(name);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};
     file.write(text(what, where).toUtf8());
-    return file.commit() ? path : QString();
+    return file.commit() && Folders::makePrivate(path) ? path : QString();
 }
 
 void CrashReport::handle(const QString& what, const QString& where)
@@ -110,7 +114,7 @@ void CrashReport::handle(const QString& what, const QString& where)
     s.handling = true;
     Dialogs& dialogs = Dialogs::current();
     dialogs.error(QStringLiteral("Det har oppstått en feil i programmet:\r") + what + QStringLiteral("\r\r")
-                      + (path.isEmpty() ? QStringLiteral("Feilrapporten kunne ikke lagres i ") + Folders::tempFolder()
+                      + (path.isEmpty() ? QStringLiteral("Feilrapporten kunne ikke lagres i ") + Folders::privateTempFolder()
                                         : QStringLiteral("Feilrapporten er lagret i ") + path)
                       + QLatin1Char('.'),
                   QStringLiteral("Feil i programmet"));

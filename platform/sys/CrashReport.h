@@ -1,6 +1,7 @@
 // The crash reporter. An exception that no handler of the program caught
 // reaches the event loop (Application::notify); there it is written, with the
-// run's trace list, to a report file in the temporary folder, the user is told
+// run's trace list, to a report file (mode 0600) in the user's private
+// temporary folder (Folders::privateTempFolder), the user is told
 // where the report lies, and, when an address for error reports is set, is
 // offered to mail it there. The program then goes on with the next event.
 //

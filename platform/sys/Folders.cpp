@@ -2,8 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zv::sys {
 namespace {
@@ -60,6 +67,43 @@ QString Folders::windowsFolder()
 QString Folders::tempFolder()
 {
     return fromEnvironment("ZORVO_TEMP_DIR").value_or(clean(QDir::tempPath()));
+}
+
+namespace {
+
+// A folder this user alone owns and reads: not a link, owned by the user,
+// mode 0700 (set again when it was wider).
+bool ownPrivateFolder(const QByteArray& path)
+{
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+    return (st.st_mode & 07777) == 0700 || ::chmod(path.constData(), 0700) == 0;
+}
+
+} // namespace
+
+QString Folders::privateTempFolder()
+{
+    const QString base = tempFolder();
+    const QString named = base + QStringLiteral("/zorvo-") + QString::number(::getuid());
+    const QByteArray path = QFile::encodeName(named);
+    if (::mkdir(path.constData(), 0700) == 0 || errno == EEXIST) {
+        if (ownPrivateFolder(path)) return named;
+    }
+    // The name is taken by something that is not ours: a folder of this run's
+    // own, made once.
+    static QHash<QString, QString> made;
+    const QString earlier = made.value(base);
+    if (!earlier.isEmpty() && ownPrivateFolder(QFile::encodeName(earlier))) return earlier;
+    QByteArray pattern = QFile::encodeName(named + QStringLiteral("-XXXXXX"));
+    if (!::mkdtemp(pattern.data()) || !ownPrivateFolder(pattern)) return {};
+    made.insert(base, QFile::decodeName(pattern));
+    return made.value(base);
+}
+
+bool Folders::makePrivate(const QString& path)
+{
+    return ::chmod(QFile::encodeName(path).constData(), 0600) == 0;
 }
 
 QString Folders::homeFolder()

@@ -5,6 +5,7 @@
 //   system    ZORVO_SYSTEM_DIR   else the folder of the program's libraries (the program folder)
 //   windows   ZORVO_WINDOWS_DIR  else <config>/windows, created when missing
 //   temporary ZORVO_TEMP_DIR     else QDir::tempPath()
+//   private   <temporary>/zorvo-<user id>, the program's own temporary files
 //   home      ZORVO_HOME_DIR     else the user's home; fixed drive paths map under it
 //   config    ZORVO_CONFIG_DIR   else <user config folder>/Vorlix (registry, secrets)
 // Returned paths use "/" and carry no trailing separator.
@@ -23,6 +24,14 @@ public:
     static QString systemFolder();
     static QString windowsFolder();
     static QString tempFolder();
+    // The folder of the program's own temporary files (trace list, crash
+    // reports, list exports): <temporary>/zorvo-<user id>, made when missing,
+    // readable by this user only (0700). A folder of that name that is not
+    // the user's own (another owner, a link) is never used; a fresh private
+    // one beside it is made instead. Empty when none can be made.
+    static QString privateTempFolder();
+    // Makes the file at `path` readable and writable by its owner only (0600).
+    static bool makePrivate(const QString& path);
     static QString homeFolder();
     static QString configFolder();
 

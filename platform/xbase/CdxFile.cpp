@@ -29,7 +29,9 @@ constexpr size_t kCacheLimit = 65536;
 // writes them sooner when it is full of them).
 constexpr size_t kDirtyLimit = kCacheLimit / 2;
 
-bool indexLock(int fd, short type)
+} // namespace
+
+bool cdxfile::indexLock(int fd, short type)
 {
     struct flock fl {};
     fl.l_type = type;
@@ -41,8 +43,6 @@ bool indexLock(int fd, short type)
     }
     return true;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------- open/close
 
@@ -60,10 +60,18 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool exclusive, 
         throw Error(errno == ENOENT ? Error::Kind::NotFound : Error::Kind::Io, path, kOperation,
                     systemText(errno));
     std::unique_ptr<CdxFile> f(new CdxFile(path, fd, exclusive, readOnly, std::move(resolver)));
+    f->journaled_ = true;
+    f->openJournal();
     if (exclusive) {
-        f->loadHeader();
-        f->loadTags();
-        f->loaded_ = true;
+        // Nobody else uses the file: what a dead writer left is put right
+        // before anything is read (its intents wait for the first write lock).
+        if (readOnly) f->loadOverlay(f->peekJournal());
+        else f->restoreFromJournal();
+        if (!f->loaded_) {
+            f->loadHeader();
+            f->loadTags();
+            f->loaded_ = true;
+        }
     } else {
         f->lockRead();  // loads the header and tags
         f->unlockRead();
@@ -71,9 +79,9 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool exclusive, 
     return f;
 }
 
-std::unique_ptr<CdxFile> CdxFile::create(const std::string& path, bool exclusive)
+std::unique_ptr<CdxFile> CdxFile::create(const std::string& path, bool exclusive, uint32_t mode)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode_t(mode & 07777));
     if (fd < 0) throw Error(Error::Kind::Io, path, kOperation, systemText(errno));
     std::unique_ptr<CdxFile> f(new CdxFile(path, fd, exclusive, false, {}));
     f->loaded_ = true;  // nothing to read: the file is written from scratch
@@ -99,6 +107,7 @@ CdxFile::~CdxFile()
     } catch (...) {
         // A destructor cannot report; an explicit flush() does.
     }
+    journal_.close();
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -248,6 +257,7 @@ void CdxFile::lockRead()
     if (!indexLock(fd_, F_RDLCK)) throw Error(Error::Kind::Locked, path_, kOperation, systemText(errno));
     ++readDepth_;
     try {
+        checkJournalUnderRead();
         checkVersion();
     } catch (...) {
         unlockRead();
@@ -266,19 +276,31 @@ void CdxFile::lockWrite()
     if (readOnly_) throw Error(Error::Kind::Invalid, path_, kOperation, "indeksen er åpnet bare for lesing");
     if (readDepth_ == 0 && writeDepth_ == 0) trimCache();
     if (exclusive_ || writeDepth_ > 0) {
-        if (writeDepth_++ == 0) beginUndo();
+        if (writeDepth_++ > 0) return;
+        if (exclusive_ && !journalChecked_) {
+            journalChecked_ = true;
+            try {
+                mendIntents(restoreFromJournal());
+            } catch (...) {
+                --writeDepth_;
+                throw;
+            }
+        }
+        beginUndo();
         return;
     }
     if (!indexLock(fd_, F_WRLCK)) throw Error(Error::Kind::Locked, path_, kOperation, systemText(errno));
     ++writeDepth_;
     undo_.possible = true;
-    if (readDepth_ == 0) {
-        try {
-            checkVersion();
-        } catch (...) {
-            unlockWrite();
-            throw;
-        }
+    try {
+        // What a writer that died left: its old pages go back before the
+        // file is looked at, its intents are mended with the tags loaded.
+        std::vector<CdxJournal::Block> intents = restoreFromJournal();
+        if (readDepth_ == 0) checkVersion();
+        mendIntents(std::move(intents));
+    } catch (...) {
+        abandonWrite();
+        throw;
     }
 }
 
@@ -411,6 +433,18 @@ void CdxFile::readBytes(uint32_t offset, uint8_t* data, size_t n) const
         std::memset(data, 0, n);  // every page in use is in the cache
         return;
     }
+    readFileBytes(offset, data, n);
+    // A reader that may not write sees the old pages of a write-back a dead
+    // writer cut off, the oldest last.
+    for (const Overlay& o : overlay_) {
+        const uint64_t from = std::max<uint64_t>(offset, o.start);
+        const uint64_t to = std::min<uint64_t>(uint64_t(offset) + n, uint64_t(o.start) + o.bytes.size());
+        if (from < to) std::memcpy(data + (from - offset), o.bytes.data() + (from - o.start), size_t(to - from));
+    }
+}
+
+void CdxFile::readFileBytes(uint32_t offset, uint8_t* data, size_t n) const
+{
     // Nobody else writes or shortens the file in exclusive use: its pages
     // are read in place (writes go through the same page cache).
     if (exclusive_) {
@@ -448,7 +482,10 @@ void CdxFile::writeBytes(uint32_t offset, const uint8_t* data, size_t n)
 // Neighbouring pages go out in one write.
 void CdxFile::writeBack()
 {
-    if (!changed_ && dirty_.empty() && freed_.empty() && dirtyHeaders_.empty() && !headerDirty_) return;
+    if (!changed_ && dirty_.empty() && freed_.empty() && dirtyHeaders_.empty() && !headerDirty_) {
+        clearJournal();   // every change is in the file
+        return;
+    }
     if (memory_) {
         // The cache is the index; freed pages keep their links in freed_.
         dirty_.clear();
@@ -507,6 +544,7 @@ void CdxFile::writeBack()
     dirtyHeaders_.clear();
     headerDirty_ = false;
     changed_ = false;
+    clearJournal();
 }
 
 // Writes the runs in order, the compound header last. What the file held in
@@ -523,6 +561,9 @@ void CdxFile::writeRuns(std::vector<Run>& runs)
         r.before.resize(std::min<uint64_t>(r.bytes.size(), length - r.start));
         readBytes(r.start, r.before.data(), r.before.size());
     }
+    // A kill from here on leaves these old bytes in the journal for the next
+    // writer to put back.
+    journalPages(runs, length);
     size_t done = 0;
     try {
         for (; done < runs.size(); ++done) writeBytes(runs[done].start, runs[done].bytes.data(), runs[done].bytes.size());
@@ -621,7 +662,7 @@ std::shared_ptr<Node> CdxFile::newNode(const CdxTag& tag, bool leaf)
 
 uint32_t CdxFile::allocPage()
 {
-    if (!isNoPage(freeHead_)) {
+    if (!isNoPage(freeHead_) && !buildingAtEnd_) {
         const uint32_t page = freeHead_;
         if (page % kPageSize != 0 || page < CdxTag::kHeaderSize || uint64_t(page) + kPageSize > fileEnd_)
             damaged(dir_, "listen over ledige sider peker utenfor filen");

@@ -23,9 +23,21 @@
 // removal failed) writes none of what changed under it, and the index in
 // memory is as it was before the outermost write lock. A write-back that fails
 // puts back what it had written of the pages, so the file stays as it was.
+//
+// Kills: a file opened for writing has a change journal (CdxJournal.h). A
+// write-back puts what it is about to overwrite into it first, and clears it
+// once the pages and the header are written; writers add intents naming the
+// records whose keys are about to change. Whoever takes the write lock next
+// and finds a journal left behind puts the old pages back (the index is then
+// as it was before that write-back, whole) and hands the intents to the
+// mender its owner set, which computes those records' keys again. Intents
+// the mender cannot mend now (a record locked by someone) stay in the
+// journal for the next writer. A reader that may not write reads the file
+// as if the old pages were back.
 #pragma once
 
 #include "BulkAllocator.h"
+#include "CdxJournal.h"
 #include "CdxPage.h"
 #include "CdxTag.h"
 #include "Error.h"
@@ -74,8 +86,9 @@ public:
 
     static std::unique_ptr<CdxFile> open(const std::string& path, bool exclusive, bool readOnly,
                                          KeyTypeResolver resolver = {});
-    // Creates (or empties) a compound index with no tags.
-    static std::unique_ptr<CdxFile> create(const std::string& path, bool exclusive);
+    // Creates (or empties) a compound index with no tags; a new file gets
+    // the permission bits `mode` (the user's umask applies).
+    static std::unique_ptr<CdxFile> create(const std::string& path, bool exclusive, uint32_t mode = 0666);
     // A compound index with no tags that lives in memory only: its pages are
     // never written anywhere and it needs no lock. `name` stands for its path.
     static std::unique_ptr<CdxFile> createInMemory(const std::string& name);
@@ -142,6 +155,20 @@ public:
     // nothing of it is in the file; the caller then abandons the lock.
     void writeChanges();
     void flush();
+
+    // Called under the write lock with the intents a dead writer (or an
+    // earlier mend that could not finish) left in the journal; it mends what
+    // it can and removes those from the list. What stays is kept.
+    using Mender = std::function<void(std::vector<CdxJournal::Block>& intents)>;
+    void setMender(Mender mender) { mender_ = std::move(mender); }
+    // Adds an intent to the journal (under the write lock): it lasts until
+    // the changes made under the outermost lock are written.
+    void journalIntent(char kind, std::string_view payload);
+    // Takes the write lock for a moment so that whatever the journal holds
+    // is mended (a file opened read-only does nothing). False when intents
+    // are left that could not be mended now.
+    bool recover();
+    bool journalPending() const { return !pending_.empty(); }
 
     uint32_t freeListHead() const { return freeHead_; }
 
@@ -235,7 +262,19 @@ private:
     void writeRuns(std::vector<Run>& runs);
     void writeBytes(uint32_t offset, const uint8_t* data, size_t n);
     void readBytes(uint32_t offset, uint8_t* data, size_t n) const;
+    void readFileBytes(uint32_t offset, uint8_t* data, size_t n) const;
     void writeBack();
+    // The journal (CdxFileJournal.cpp).
+    void openJournal();
+    void makeJournal();
+    std::vector<CdxJournal::Block> peekJournal() const;
+    void journalPages(const std::vector<Run>& runs, uint64_t length);
+    void clearJournal();
+    std::vector<CdxJournal::Block> restoreFromJournal();
+    void mendIntents(std::vector<CdxJournal::Block> intents);
+    void restorePages(const std::vector<CdxJournal::Block>& blocks);
+    void checkJournalUnderRead();
+    void loadOverlay(const std::vector<CdxJournal::Block>& blocks);
     void bumpGeneration() { ++generation_; }
 
     std::string path_;
@@ -266,6 +305,11 @@ private:
     bool failed_ = false;                             // an inner write lock was abandoned
     Undo undo_;
     bool cachedOnly_ = false;                         // node() may not read the file
+    bool buildingAtEnd_ = false;                      // a bulk build takes no page off the free list
+    bool rebuilding_ = false;                         // rebuildAll(): the whole file is written anew
+    // An index opened from the folder has a journal; one made new (create(),
+    // a file nobody else sees yet) or in memory has none.
+    bool journaled_ = false;
     std::vector<Step> readPath_;                      // the steps of the last seek (kept for its buffer)
     // Pages looked at lately, by page number modulo its size; an entry holds
     // while generation_ is what it was (every change of the cache raises it).
@@ -276,6 +320,21 @@ private:
     };
     std::array<Recent, 1024> recent_{};
     int64_t checkedAt_ = 0;                           // when the pages were last known to be the file's (ms)
+
+    CdxJournal journal_;
+    Mender mender_;
+    // Intents read from the journal that no mend has finished: written back
+    // into it whenever it is cleared.
+    std::vector<CdxJournal::Block> pending_;
+    bool journalToClear_ = false;                     // the journal held blocks when the lock was taken
+    bool journalChecked_ = false;                     // exclusive use: looked at once, at the first write lock
+    // A reader that may not write: the old pages of a write-back a dead
+    // writer cut off, laid over what the file holds.
+    struct Overlay {
+        uint32_t start;
+        std::string bytes;
+    };
+    std::vector<Overlay> overlay_;
 };
 
 } // namespace xb

@@ -122,7 +122,17 @@ void CdxFile::build(int t, CdxKeys& keys)
         throw Error(Error::Kind::Invalid, path_, kOperation, "taggen " + tag.name + ": feil nøkkellengde");
     const BulkVector<uint32_t> order = sortedOrder(keys, tag.unique());
     freeTree(tag);
-    writeTree(tag, keys, order);
+    // The new tree goes past the end of the file, never into pages the file
+    // still uses (the old tree's among them): until the tag's header is
+    // written, what the file holds is the old tree, whole.
+    buildingAtEnd_ = !rebuilding_;
+    try {
+        writeTree(tag, keys, order);
+    } catch (...) {
+        buildingAtEnd_ = false;
+        throw;
+    }
+    buildingAtEnd_ = false;
 }
 
 void CdxFile::rebuildAll(std::vector<CdxTag> specs, std::vector<CdxKeys>& keys)
@@ -137,6 +147,11 @@ void CdxFile::rebuildAll(std::vector<CdxTag> specs, const std::function<void(int
     const BulkReuse reuse;  // one tag's arrays serve the next
     WriteGuard g(*this);
     undo_.possible = false;  // the file is written anew
+    struct Rebuilding {
+        bool& flag;
+        explicit Rebuilding(bool& f) : flag(f) { flag = true; }
+        ~Rebuilding() { flag = false; }
+    } rebuilding(rebuilding_);
     view_.drop();
     if (!memory_ && ::ftruncate(fd_, 0) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
     dropCache();

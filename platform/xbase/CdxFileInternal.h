@@ -18,6 +18,10 @@ constexpr int kMaxDepth = 64;
 
 inline const char* const kOperation = "Indeks";
 
+// Takes (F_RDLCK, F_WRLCK) or lets go of (F_UNLCK) the index lock, waiting
+// for it; false on an error.
+bool indexLock(int fd, short type);
+
 inline bool isNoPage(uint32_t p) { return p == 0 || p == cdx::kNoPage; }
 
 inline std::string paddedName(const std::string& name)

@@ -177,6 +177,7 @@ Cursor::Cursor(std::unique_ptr<Table> table) : Cursor(std::move(table), true) {}
 Cursor::Cursor(std::unique_ptr<Table> table, bool withIndexes) : d_(std::make_unique<Impl>())
 {
     d_->table = std::move(table);
+    d_->notice = d_->table->notice();
     d_->temps = temporaryIndexesOf(d_->table->path());
     const std::string cdx = structuralPath(d_->table->path());
     if (withIndexes && (d_->table->hasStructuralIndex() || std::filesystem::exists(cdx))) {
@@ -190,6 +191,8 @@ Cursor::Cursor(std::unique_ptr<Table> table, bool withIndexes) : d_(std::make_un
 }
 
 Cursor::~Cursor() = default;
+
+const std::string& Cursor::notice() const { return d_->notice; }
 
 Table& Cursor::table() { return *d_->table; }
 const Table& Cursor::table() const { return *d_->table; }

@@ -59,6 +59,13 @@ public:
     Table& table();
     const Table& table() const;
 
+    // What the user should hear about this open, in Norwegian (empty:
+    // nothing): the table's own notice (Table::notice), and why the table is
+    // open for reading only although it was not opened so (an index change
+    // a dead writer cut off could not be mended yet because a record it
+    // names is locked by another user; the next open tries again).
+    const std::string& notice() const;
+
     // Index files.
     void openIndex(const std::string& cdxPath);       // a further (non-structural) CDX
     void closeIndexes();                               // all but none: orders become record order

@@ -127,9 +127,16 @@ struct Cursor::Impl : IndexHook {
     // Walk in descending key order?
     bool backwards() const { return (tag() && tag()->info.descending) != reversed; }
 
+    // A new index file of the table may be read by whoever may read the table.
+    uint32_t tableFileMode() const
+    {
+        const uint32_t mode = FileHandle::modeOf(table->path());
+        return mode ? mode : 0666;
+    }
+
     // Index files (CursorIndexes.cpp).
     OpenIndex& openFile(const std::string& path, bool structural, bool create);
-    std::unique_ptr<CdxFile> openCdx(const std::string& path) const;
+    std::unique_ptr<CdxFile> openCdx(const std::string& path);
     OpenTag openTag(const CdxTag& t, const std::string& file) const;
     void loadTags(OpenIndex& ix);
     std::pair<OpenIndex*, int> find(const std::string& name);
@@ -154,6 +161,23 @@ struct Cursor::Impl : IndexHook {
     void appendsDropped(uint32_t first) override;
     void flush() override;
     void recordChanged(uint32_t recno, const std::string& before, const std::string& after) override;
+
+    // The trace in the index files' journals (CursorJournal.cpp): write
+    // locks held from before a table write until its keys are written.
+    void beforeChange(uint32_t recno, const std::string& before, const std::string& after) override;
+    void beforeAppends(uint32_t first, uint32_t last) override;
+    void writeAbandoned() override;
+    void holdForWrite(OpenIndex& ix);
+    void releaseHeld(bool ok);
+    void releaseHeldFile(OpenIndex& ix);
+    std::vector<OpenIndex*> heldFiles;
+    // Mending what a dead writer's intents name; what the open could not mend.
+    void mendJournal(CdxFile* file, std::vector<CdxJournal::Block>& intents);
+    void mendRecord(OpenIndex& ix, uint32_t present, uint32_t recno,
+                    const std::vector<std::pair<std::string, std::string>>& oldKeys);
+    void recoverIndex(OpenIndex& ix);
+    bool rebuildForJournal(OpenIndex& ix);
+    std::string notice;
     void stageRebuild(TableSwap& swap, const Table& records) override;
     void tableRebuilt() override;
     // Index files written anew into a swap, reopened once it is done.
@@ -169,9 +193,10 @@ struct Cursor::Impl : IndexHook {
     // Index files of this cursor that can be put in place through a swap of
     // the table (those in the table's folder).
     std::vector<OpenIndex*> swappableIndexes() const;
-    // Writes a whole index file with these tags, keys from `records`.
+    // Writes a whole index file with these tags, keys from `records`; a new
+    // file gets the permission bits `mode`.
     void writeIndexFile(const std::string& path, const std::vector<CdxTag>& specs, const Table& records,
-                        const std::function<void(size_t)>& beforeTag = {}) const;
+                        uint32_t mode, const std::function<void(size_t)>& beforeTag = {}) const;
     // Opens an index file again after a swap put a new one at its name.
     void reopen(OpenIndex& ix);
     // replaceStructuralIndex (through a swap) and writeStructuralIndex.

@@ -73,20 +73,33 @@ OpenIndex& Cursor::Impl::openFile(const std::string& path, bool structural, bool
         if (ix->file->path() == path) return *ix;
     auto ix = std::make_unique<OpenIndex>();
     ix->structural = structural;
-    ix->file = create ? CdxFile::create(path, exclusive()) : openCdx(path);
+    ix->file = create ? CdxFile::create(path, exclusive(), tableFileMode()) : openCdx(path);
     loadTags(*ix);
     indexes.push_back(std::move(ix));
+    recoverIndex(*indexes.back());
     return *indexes.back();
 }
 
-std::unique_ptr<CdxFile> Cursor::Impl::openCdx(const std::string& path) const
+std::unique_ptr<CdxFile> Cursor::Impl::openCdx(const std::string& path)
 {
     const Schema& schema = table->schema();
     const Environment& env = table->environment();
-    return CdxFile::open(path, exclusive(), table->readOnly(), [&](CdxTag& t) {
+    auto file = CdxFile::open(path, exclusive(), table->readOnly(), [&](CdxTag& t) {
         t.fill = fillOf(Expression::compile(t.keyExpression, schema, env).resultType());
         if (!t.forExpression.empty()) Expression::compile(t.forExpression, schema, env);
     });
+    CdxFile* raw = file.get();
+    file->setMender([this, raw](std::vector<CdxJournal::Block>& intents) { mendJournal(raw, intents); });
+    return file;
+}
+
+// What a writer that died left in the index's journal is mended now; when
+// some of it cannot be (a record it names is locked by another user), the
+// table is used for reading only, and notice() says why.
+void Cursor::Impl::recoverIndex(OpenIndex& ix)
+{
+    if (table->readOnly() || ix.file->inMemory()) return;
+    if (!ix.file->recover()) table->refuseWrites();
 }
 
 OpenTag Cursor::Impl::openTag(const CdxTag& t, const std::string& file) const

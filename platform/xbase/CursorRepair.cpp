@@ -59,11 +59,11 @@ std::vector<OpenIndex*> Cursor::Impl::swappableIndexes() const
 }
 
 void Cursor::Impl::writeIndexFile(const std::string& path, const std::vector<CdxTag>& specs, const Table& records,
-                                  const std::function<void(size_t)>& beforeTag) const
+                                  uint32_t mode, const std::function<void(size_t)>& beforeTag) const
 {
     std::vector<OpenTag> tags;
     for (const CdxTag& t : specs) tags.push_back(openTag(t, path));
-    auto file = CdxFile::create(path, true);
+    auto file = CdxFile::create(path, true, mode);
     KeysInTurn keys([&](size_t t) { return keysOf(tags[t], records); }, tags.size());
     file->rebuildAll(specs, [&](int t, CdxKeys& out) {
         if (beforeTag) beforeTag(size_t(t));
@@ -79,6 +79,7 @@ void Cursor::Impl::reopen(OpenIndex& ix)
     ix.file = openCdx(path);
     loadTags(ix);
     ix.covered = table->recordCount();
+    recoverIndex(ix);
 }
 
 std::unique_ptr<Cursor> Cursor::openWithoutIndexes(const std::string& path, OpenMode mode)
@@ -136,16 +137,17 @@ void Cursor::Impl::installStructuralIndex(const std::vector<TagDefinition>& defs
     }
     if (throughSwap) {
         TableSwap swap(table->path());
-        if (!specs.empty()) writeIndexFile(swap.stage(path), specs, *table, beforeTag);
+        if (!specs.empty()) writeIndexFile(swap.stage(path), specs, *table, swap.modeFor(path), beforeTag);
         else if (std::filesystem::exists(path)) swap.removeOnCommit(path);
         // The header's mark comes before a new index and goes after an old
         // one: a mark without its file is dropped when the table opens.
         if (!specs.empty()) table->setStructuralIndex(true);
+        swap.rememberTableAsItIs();
         swap.commit();
     } else {
         if (open != indexes.end()) open->get()->file.reset();
         std::filesystem::remove(path);
-        if (!specs.empty()) writeIndexFile(path, specs, *table, beforeTag);
+        if (!specs.empty()) writeIndexFile(path, specs, *table, tableFileMode(), beforeTag);
     }
     if (open != indexes.end()) indexes.erase(open);
     table->setStructuralIndex(!specs.empty());
@@ -166,7 +168,8 @@ void Cursor::reindex()
     if (!swapped.empty()) {
         {
             TableSwap swap(d.table->path());
-            for (OpenIndex* ix : swapped) d.writeIndexFile(swap.stage(ix->file->path()), ix->file->tags(), *d.table);
+            for (OpenIndex* ix : swapped)
+                d.writeIndexFile(swap.stage(ix->file->path()), ix->file->tags(), *d.table, swap.modeFor(ix->file->path()));
             swap.commit();
         }
         for (OpenIndex* ix : swapped) d.reopen(*ix);

@@ -158,6 +158,9 @@ void Cursor::Impl::recordAppended(uint32_t recno, const std::string& bytes, bool
         }
     } else {
         putInAll(keys);
+        // The keys are written (putIn writes them): letting go only clears
+        // the journals, and an intent left by a failure there is harmless.
+        releaseHeld(false);
     }
     // Temporary indexes live in memory: no file to keep in order.
     for (const auto& ix : temps->alive()) appendTo(*ix, recno, rec);
@@ -172,10 +175,13 @@ void Cursor::Impl::appendsWritten()
         keys.back().resize(ix->tags.size());
     }
     putInAll(keys);
+    releaseHeld(false);   // as in recordAppended
 }
 
 void Cursor::Impl::appendsDropped(uint32_t)
 {
+    // Whatever was put in for them has been taken out under the held locks.
+    releaseHeld(false);
     for (const auto& ix : indexes) ix->held.clear();
     // Entries of records that are gone: the in-memory indexes are made anew.
     for (const auto& ix : temps->alive()) rebuild(*ix);
@@ -201,8 +207,12 @@ void Cursor::Impl::recordChanged(uint32_t recno, const std::string& before, cons
     const Record now = recordOf(recno, after);
     size_t done = 0;
     try {
-        for (; done < indexes.size(); ++done) changeIn(*indexes[done], recno, old, now);
+        for (; done < indexes.size(); ++done) {
+            changeIn(*indexes[done], recno, old, now);
+            releaseHeldFile(*indexes[done]);
+        }
     } catch (...) {
+        releaseHeld(false);
         // The record goes back as it was: so do the files that followed it.
         for (size_t i = 0; i < done; ++i) {
             try {
@@ -219,7 +229,7 @@ void Cursor::Impl::stageRebuild(TableSwap& swap, const Table& records)
 {
     staged.clear();
     for (OpenIndex* ix : swappableIndexes()) {
-        writeIndexFile(swap.stage(ix->file->path()), ix->file->tags(), records);
+        writeIndexFile(swap.stage(ix->file->path()), ix->file->tags(), records, swap.modeFor(ix->file->path()));
         staged.push_back(ix);
     }
 }

@@ -247,6 +247,9 @@ void fnSign(Frame&, const Val* a, int, Val& out) { out = Val::number(a[0].num > 
 
 void fnRound(Frame&, const Val* a, int, Val& out)
 {
+    // A double holds 15 significant decimals: more would be digits the
+    // number does not have, so they are refused rather than made up.
+    if (a[1].num > kMaxRoundDecimals) valueError("ROUND() tar høyst 15 desimaler");
     const int decimals = toInt(a[1].num);
     out = Val::number(roundHalfAway(a[0].num, decimals), 0, std::max(0, decimals));
 }

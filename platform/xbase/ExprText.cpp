@@ -197,7 +197,7 @@ double roundHalfAway(double value, int decimals)
         const double scale = std::pow(10.0, -decimals);
         return roundHalfAway(value / scale, 0) * scale;
     }
-    if (decimals > 18) decimals = 18;
+    if (decimals > kMaxRoundDecimals) decimals = kMaxRoundDecimals;
     Digits x = digitsOf(value);
     if (x.point > 64) return value;
     roundDigits(x, decimals);

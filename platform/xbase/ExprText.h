@@ -25,7 +25,10 @@ std::string formatStr(double value, int length, int decimals);
 
 // `value` rounded half away from zero to `decimals` places (negative decimals
 // round to tens, hundreds...), on its shortest decimal form so that 2.675
-// rounds to 2.68 as it reads.
+// rounds to 2.68 as it reads. A double carries about 15 significant digits:
+// ROUND() refuses more places than kMaxRoundDecimals, and so does the SQL
+// provider's ROUND (it rounds with this function).
+constexpr int kMaxRoundDecimals = 15;
 double roundHalfAway(double value, int decimals);
 
 // Number text without padding: integers without a point, others with

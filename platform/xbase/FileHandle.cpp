@@ -110,9 +110,9 @@ FileHandle FileHandle::open(const std::string& path, Access access)
     return h;
 }
 
-FileHandle FileHandle::createNew(const std::string& path)
+FileHandle FileHandle::createNew(const std::string& path, uint32_t mode)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode & 07777));
     if (fd < 0) {
         const int err = errno;
         throw Error(Error::Kind::Io, path, "opprette", systemText(err));
@@ -122,6 +122,12 @@ FileHandle FileHandle::createNew(const std::string& path)
     h.writable_ = true;
     h.path_ = path;
     return h;
+}
+
+uint32_t FileHandle::modeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? uint32_t(st.st_mode & 07777) : 0;
 }
 
 void FileHandle::close()

@@ -50,7 +50,10 @@ public:
     // Throws Error(NotFound) for a missing file, Error(Io) otherwise.
     static FileHandle open(const std::string& path, Access access);
     // Creates the file, or fails with Error(Io) when it already exists.
-    static FileHandle createNew(const std::string& path);
+    // `mode` is the permission bits asked for (the user's umask applies).
+    static FileHandle createNew(const std::string& path, uint32_t mode = 0666);
+    // The permission bits of the file at `path`; 0 when there is none.
+    static uint32_t modeOf(const std::string& path);
 
     bool isOpen() const { return fd_ >= 0; }
     int descriptor() const { return fd_; }

@@ -1,8 +1,11 @@
-// xb::IndexHook: what a table tells the indexes attached to it. The table calls
-// these after the record bytes are on disk, while it still holds the lock that
-// covered the write, except for appends it holds back (see recordAppended).
-// A hook that throws makes the table take the write back: the record returns
-// to what it was, an append is undone.
+// xb::IndexHook: what a table tells the indexes attached to it. Before record
+// bytes go to disk the table says so (beforeChange, beforeAppends), so that a
+// hook can lock its files and leave a trace a kill would not erase; after
+// they are on disk, while it still holds the lock that covered the write, it
+// tells what was written (recordChanged, recordAppended, appendsWritten), or
+// that the write did not happen (writeAbandoned, appendsDropped). A hook that
+// throws makes the table take the write back: the record returns to what it
+// was, an append is undone.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +35,18 @@ public:
     virtual void flush() {}
     // A record changed; both images include the deletion flag byte.
     virtual void recordChanged(uint32_t recno, const std::string& before, const std::string& after) = 0;
+    // The record is about to change from `before` to `after` (its lock is
+    // held); recordChanged() or writeAbandoned() follows.
+    virtual void beforeChange(uint32_t recno, const std::string& before, const std::string& after)
+    {
+        (void)recno, (void)before, (void)after;
+    }
+    // Records first..last, appended, are about to go to disk with the count
+    // that takes them in; recordAppended() (not held) or appendsWritten(), or
+    // appendsDropped(), follows.
+    virtual void beforeAppends(uint32_t first, uint32_t last) { (void)first, (void)last; }
+    // The change announced by beforeChange() was not written.
+    virtual void writeAbandoned() {}
     // Pack and zap put new files in the table's place through `swap`: before
     // that, a hook writes its index files anew from `records` (the new table)
     // into files staged in the same swap, so they go in place together.

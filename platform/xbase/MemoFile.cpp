@@ -69,11 +69,11 @@ MemoFile MemoFile::open(const std::string& path, FileHandle::Access access, bool
     return m;
 }
 
-void MemoFile::create(const std::string& path, uint32_t blockSize)
+void MemoFile::create(const std::string& path, uint32_t blockSize, uint32_t mode)
 {
     if (blockSize == 0 || blockSize > 0xFFFF)
         throw Error(Error::Kind::Invalid, path, "opprette memofil", "ugyldig blokkstørrelse");
-    FileHandle f = FileHandle::createNew(path);
+    FileHandle f = FileHandle::createNew(path, mode);
     std::string head(kHeaderSize, '\0');
     putBe32(head.data(), (kHeaderSize + blockSize - 1) / blockSize);
     head[6] = char(blockSize >> 8);

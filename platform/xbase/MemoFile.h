@@ -22,8 +22,9 @@ public:
     // Opens an existing memo file; throws Error(Damaged) on a header that
     // cannot be right.
     static MemoFile open(const std::string& path, FileHandle::Access access, bool shared);
-    // Writes a new, empty memo file (fails when the file exists).
-    static void create(const std::string& path, uint32_t blockSize);
+    // Writes a new, empty memo file (fails when the file exists); `mode` as
+    // FileHandle::createNew takes it.
+    static void create(const std::string& path, uint32_t blockSize, uint32_t mode = 0666);
 
     bool isOpen() const { return file_.isOpen(); }
     const std::string& path() const { return file_.path(); }

@@ -149,6 +149,7 @@ void Table::Impl::flushBatch()
         return;
     }
     try {
+        for (IndexHook* h : hooks) h->beforeAppends(first, header.recordCount);
         flushAll();
         for (IndexHook* h : hooks) h->appendsWritten();
     } catch (...) {
@@ -347,9 +348,10 @@ std::unique_ptr<Table> Table::open(const std::string& pathIn, OpenMode mode, boo
     const std::string found = findExisting(path);
     if (found.empty()) throw Error(Error::Kind::NotFound, path, "åpne tabell", "filen finnes ikke");
     // A swap of the table's files that a dead process left is finished first.
-    finishAbandonedSwap(found);
+    const std::string notice = finishAbandonedSwap(found);
     auto d = std::make_unique<Impl>();
     d->path = found;
+    d->notice = notice;
     d->mode = mode;
     d->readOnly = readOnly;
     // Exclusive use needs a handle that may take a write lock. A file this
@@ -409,10 +411,10 @@ void Table::create(const std::string& pathIn, const std::vector<Field>& fieldsIn
         memoPath = siblingPath(target, ".FPT");
         if (!findExisting(memoPath).empty())
             throw Error(Error::Kind::Invalid, memoPath, "opprette tabell", "memofilen finnes allerede");
-        MemoFile::create(memoPath, options.memoBlockSize);
+        MemoFile::create(memoPath, options.memoBlockSize, options.fileMode);
     }
     try {
-        FileHandle f = FileHandle::createNew(target);
+        FileHandle f = FileHandle::createNew(target, options.fileMode);
         f.writeAt(0, h.encode() + kEofMark);
     } catch (...) {
         if (!memoPath.empty()) ::unlink(memoPath.c_str());
@@ -501,6 +503,21 @@ void Table::refresh()
     d_->flushBatch();
     if (d_->shared()) d_->rereadCount();
 }
+
+uint32_t Table::countInFile() const
+{
+    char b[8];
+    d_->dbf.readExact(0, b, sizeof b, "tabellhodet");
+    return uint32_t(uint8_t(b[4])) | (uint32_t(uint8_t(b[5])) << 8) | (uint32_t(uint8_t(b[6])) << 16) |
+           (uint32_t(uint8_t(b[7])) << 24);
+}
+
+void Table::refuseWrites()
+{
+    d_->readOnly = true;
+}
+
+const std::string& Table::notice() const { return d_->notice; }
 
 bool Table::holdsAppends() const { return d_->batchFirst != 0; }
 
@@ -657,7 +674,17 @@ void Table::write(const Record& rec)
         if (d_->batchFirst != 0) d_->flushBatch();
         else d_->flushPending();
         const std::string before = d_->hooks.empty() ? std::string() : d_->readFresh(recno);
-        d_->dbf.writeAt(d_->recordOffset(recno), rec.bytes());
+        try {
+            // The indexes lock their files and leave their trace first; the
+            // memo entries the record points at, and the memo file's next
+            // free block past them, reach the disk before the record does.
+            for (IndexHook* h : d_->hooks) h->beforeChange(recno, before, rec.bytes());
+            if (d_->memo.isOpen()) d_->memo.flush();
+            d_->dbf.writeAt(d_->recordOffset(recno), rec.bytes());
+        } catch (...) {
+            for (IndexHook* h : d_->hooks) h->writeAbandoned();
+            throw;
+        }
         d_->records.update(recno, rec.bytes());
         try {
             for (IndexHook* h : d_->hooks) h->recordChanged(recno, before, rec.bytes());
@@ -692,7 +719,12 @@ uint32_t Table::append(Record& rec)
     if (takeHeader && !d_->takeHeaderLockWithWait())
         throw Error(Error::Kind::Locked, d_->path, "legge til post", "tabellhodet er låst av en annen bruker");
     const LockRange headerLock = d_->lockScheme().header();
+    // The new record's own lock is held until its keys are in: another
+    // workstation that changed it in between would find its keys added
+    // after its own change.
+    LockRange recordLock{0, 0};
     auto release = [&] {
+        if (recordLock.length) d_->dbf.unlock(recordLock.offset, recordLock.length);
         if (takeHeader) d_->dbf.unlock(headerLock.offset, headerLock.length);
     };
     try {
@@ -700,12 +732,13 @@ uint32_t Table::append(Record& rec)
         const uint32_t recno = d_->header.recordCount + 1;
         if (recno == 0) throw Error(Error::Kind::Invalid, d_->path, "legge til post", "tabellen er full");
         // A file lock held elsewhere covers the new record too. (A file lock
-        // taken after this test cannot start a batch while the header lock
-        // is held here, so the count stays right.)
+        // taken after this cannot start a batch while the header lock is
+        // held here, so the count stays right.)
         if (shared && !d_->fileLocked && !d_->lockedRecords.count(recno)) {
             const LockRange r = d_->lockScheme().record(recno);
-            if (d_->dbf.lockedByOther(r.offset, r.length))
+            if (!d_->dbf.lockExclusive(r.offset, r.length))
                 throw Error(Error::Kind::Locked, d_->path, "legge til post", "tabellen er låst av en annen bruker");
+            recordLock = r;
         }
         const uint64_t end = d_->recordOffset(recno) + d_->header.recordLength;
         if (end + 1 > 0x7FFFFFFFull) throw Error(Error::Kind::Invalid, d_->path, "legge til post", "tabellen er full (2 GB)");
@@ -714,14 +747,16 @@ uint32_t Table::append(Record& rec)
         out.reserve(rec.bytes().size() + 1);
         out += rec.bytes();
         out += kEofMark;
-        d_->dbf.writeAt(d_->recordOffset(recno), out);
-        d_->knownSize = std::max(d_->knownSize, d_->recordOffset(recno) + out.size());
-        d_->header.recordCount = recno;
-        if (shared) d_->writeHeaderCount();
-        else d_->headerDirty = true;
-        rec = Record(*this, recno, std::move(rec.bytes()));
         try {
-            // The record and the count are on disk: the keys follow.
+            // The indexes leave their trace before the record and the count
+            // that takes it in reach the disk; the keys follow them.
+            for (IndexHook* h : d_->hooks) h->beforeAppends(recno, recno);
+            d_->dbf.writeAt(d_->recordOffset(recno), out);
+            d_->knownSize = std::max(d_->knownSize, d_->recordOffset(recno) + out.size());
+            d_->header.recordCount = recno;
+            if (shared) d_->writeHeaderCount();
+            else d_->headerDirty = true;
+            rec = Record(*this, recno, std::move(rec.bytes()));
             for (IndexHook* h : d_->hooks) h->recordAppended(recno, rec.bytes(), false);
         } catch (...) {
             d_->undoAppends(recno);

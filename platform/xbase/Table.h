@@ -24,6 +24,8 @@ struct CreateOptions {
     bool visualFoxPro = false;      // false: FoxPro 2 (0xF5 with memo, 0x03 without)
     uint16_t memoBlockSize = 64;
     CodePage codePage = CodePage::Cp850;
+    // Permission bits of the new files (the user's umask applies).
+    uint32_t fileMode = 0666;
 };
 
 // One record's bytes with typed access; also what expressions evaluate on.
@@ -73,6 +75,15 @@ public:
     // Record count as of the last refresh (refresh() re-reads it from the header).
     uint32_t recordCount() const;
     void refresh();
+    // The count the header on disk holds now (appends held back not counted),
+    // read without writing anything.
+    uint32_t countInFile() const;
+    // From now on the table is used for reading only, as if opened so.
+    void refuseWrites();
+    // What opening the table had to tell the user (empty: nothing): a swap
+    // of its files a dead process left, undone or finished with another
+    // program's writes (TableSwap.h).
+    const std::string& notice() const;
 
     // Raw record bytes (deletion flag first). Throws when recno is out of range.
     Record read(uint32_t recno) const;
@@ -84,11 +95,16 @@ public:
 
     // Writes a changed record back (memo fields written through setMemo first).
     // In shared use a record the caller has not locked is locked for the
-    // moment of the write; Locked when someone else holds it.
+    // moment of the write; Locked when someone else holds it. In every use
+    // the memo entries the record points at, and the memo file's next free
+    // block past them, are on disk before the record is.
     void write(const Record& rec);
     // Appends under the header lock; returns the new record number. The
     // header lock is waited for a moment (another workstation's append holds
-    // it briefly). In exclusive use, and under this object's own file lock,
+    // it briefly). In shared use the new record's own lock is held from
+    // before it is written until the indexes hold its keys, so no other
+    // workstation changes it in between. In exclusive use, and under this
+    // object's own file lock,
     // appends are held back and written in batches: when a batch is full, and
     // on a write, flush(), refresh(), unlockFile() and close. A batch goes to
     // disk in the order that keeps the files sound after a crash: memo

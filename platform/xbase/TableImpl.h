@@ -29,6 +29,7 @@ struct Table::Impl {
     Schema schema;
     OpenMode mode = OpenMode::Shared;
     bool readOnly = false;
+    std::string notice;
     // Set once a check failed on this file: nothing is written to it any more.
     mutable bool damaged = false;
     std::vector<int> nullBit;   // per field: its bit in _NullFlags, or -1

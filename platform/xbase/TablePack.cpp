@@ -17,7 +17,7 @@ namespace {
 // The new DBF: the old header's bytes (type, flags, code page, backlink)
 // with the new count, followed by the records `keep` takes, their memos
 // copied into the new memo file. Returns the numbers of the records kept.
-std::vector<uint32_t> writeCopy(Table& table, Table::Impl& d, const std::string& copyPath,
+std::vector<uint32_t> writeCopy(Table& table, Table::Impl& d, const TableSwap& swap, const std::string& copyPath,
                                 const std::string& copyMemoPath, bool keepLive, const std::string& op)
 {
     const DbfHeader& h = d.header;
@@ -28,10 +28,10 @@ std::vector<uint32_t> writeCopy(Table& table, Table::Impl& d, const std::string&
 
     std::string head(h.headerLength, '\0');
     d.dbf.readExact(0, head.data(), head.size(), "tabellhodet");
-    FileHandle copy = FileHandle::createNew(copyPath);
+    FileHandle copy = FileHandle::createNew(copyPath, swap.modeFor(d.path));
     MemoFile copyMemo;
     if (d.memo.isOpen()) {
-        MemoFile::create(copyMemoPath, d.memo.blockSize());
+        MemoFile::create(copyMemoPath, d.memo.blockSize(), swap.modeFor(d.memo.path()));
         copyMemo = MemoFile::open(copyMemoPath, FileHandle::Access::ReadWrite, false);
     }
     std::vector<uint32_t> kept;
@@ -106,7 +106,7 @@ void Table::rewrite(bool keepLive, const std::string& op)
         TableSwap swap(d.path);
         const std::string copyPath = swap.stage(d.path);
         const std::string copyMemoPath = memoPath.empty() ? std::string() : swap.stage(memoPath);
-        const std::vector<uint32_t> kept = writeCopy(*this, d, copyPath, copyMemoPath, keepLive, op);
+        const std::vector<uint32_t> kept = writeCopy(*this, d, swap, copyPath, copyMemoPath, keepLive, op);
         {
             auto copy = Table::open(copyPath, OpenMode::Exclusive, true);
             compareCopy(*this, d, *copy, kept, op);

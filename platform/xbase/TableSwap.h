@@ -5,18 +5,31 @@
 //
 // The protocol, in the table's folder:
 // 1. The intent file <TABLE>.ZSW is created and locked (byte 0, exclusive,
-//    for as long as the swap lives). Its first line says "preparing".
+//    for as long as the swap lives), then written: "preparing", and the
+//    state of the table file (size, time of the last write, record count).
 // 2. Each new file gets a private name (~ZV<host>_<pid>_<n>.<ext>), written
 //    into the intent before the file is created, so no private file of a
 //    swap is ever unknown.
-// 3. commit(): the new files are synced, the intent says "committed" (one
-//    byte, synced), each new file is renamed over the old one (the DBF last),
-//    files the new state lacks are removed, the intent is removed.
+// 3. commit(): the new files are synced and their state written into the
+//    intent; a table file another program changed since step 1 fails the
+//    commit with nothing changed. The intent says "committed" (one byte,
+//    synced); the table file gets a second private name, the new DBF is
+//    renamed over it (first, so that whatever another program appends from
+//    then on lands in the new table), then each other new file over its
+//    old one; files the new state lacks are removed, and so are the second
+//    name and the intent.
 // Opening a table (Table::open) finishes an intent whose lock nobody holds
 // any more (its process is dead, on this or another workstation): a
-// committed one is carried out to its end, a preparing one is undone by
-// removing its private files. An intent whose lock is held belongs to a live
-// swap and is left alone.
+// preparing one is undone by removing its private files; a committed one is
+// carried out to its end, unless the old table file changed before the new
+// one took its name: then it is undone, the table as it was ("undoing", a
+// third state, makes that safe against a kill too). Writes another program
+// made to the new table while its other files were still the old ones are
+// kept: memos it wrote to the old memo file are copied into the new one,
+// and the indexes are marked for a rebuild at the next open (an intent in
+// their journals, CdxJournal.h). What was done shows in the notice the
+// finish returns. An intent whose lock is held belongs to a live swap and is
+// left alone.
 //
 // The intent file is named after the table, not after the host and process
 // like other temporary files: an opener must find it from the table's name
@@ -50,15 +63,25 @@ public:
     std::string stage(const std::string& target);
     // `target` is removed when the swap completes: the new state has no such file.
     void removeOnCommit(const std::string& target);
+    // The permission bits a new version of `target` is made with: those of
+    // `target`, or of the table's DBF when it has none. commit() gives each
+    // staged file exactly these (and the group of the file it replaces), so
+    // a swap never widens who may read the table.
+    uint32_t modeFor(const std::string& target) const;
 
     // Puts the staged files in place (see above). Before the intent says
     // "committed", a target the swap cannot replace (a folder in its place)
-    // fails it with the table unchanged; a rename that fails after that is
-    // finished by the next open, and the table does not open until it is.
-    // Returns a handle on the new DBF holding its share byte exclusively, so
-    // nobody opens it before its caller lets go; a closed handle when the DBF
-    // was not staged.
+    // or a table another program changed fails it with the table unchanged;
+    // a rename that fails after that is finished by the next open, and the
+    // table does not open until it is. Returns a handle on the new DBF
+    // holding its share byte exclusively, so nobody opens it before its
+    // caller lets go; a closed handle when the DBF was not staged.
     FileHandle commit();
+    // What commit() had to do about another program's writes (empty: nothing).
+    const std::string& notice() const { return notice_; }
+    // The table file as the swap's own caller left it (a flag it set in the
+    // header) is what later changes are judged against.
+    void rememberTableAsItIs();
 
     // The intent file of a table.
     static std::string intentPath(const std::string& dbfPath);
@@ -79,6 +102,7 @@ private:
     std::vector<Move> moves_;
     std::vector<std::string> removals_;
     bool committed_ = false;
+    std::string notice_;
 };
 
 enum class SwapState {
@@ -90,7 +114,9 @@ enum class SwapState {
 // Finishes a swap of the table whose process is gone (see above); does
 // nothing when there is none or it still runs. Throws Error(Damaged) when a
 // committed swap cannot be carried out (the table must not be opened then).
-void finishAbandonedSwap(const std::string& dbfPath);
+// Returns what the user should hear of it, in Norwegian: a swap undone or
+// finished with another program's writes (empty otherwise).
+std::string finishAbandonedSwap(const std::string& dbfPath);
 SwapState swapState(const std::string& dbfPath);
 
 } // namespace xb

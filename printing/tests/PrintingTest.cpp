@@ -1,11 +1,20 @@
 // The two printing libraries, loaded and called as the program does, on a
-// demo data folder made by mkdemo; their PDFs read back with pdftotext.
+// copy of the demo data folder; their PDFs read back with pdftotext, and
+// printed through the printer path on printers that write PDF files.
 #include "printing/PrintFrame.h"
 #include "printing/ZorvPrint.h"
 #include "printing/uDmBaseReport.h"
+#include "printing/uDmBaseSvar.h"
+
+#include "testsupport/DemoFolder.h"
+#include "testsupport/PdfPrinters.h"
+#include "testsupport/QtPrint.h"
 
 #include "db/TableDataSet.h"
+#include "report/Fonts.h"
+#include "report/Output.h"
 #include "sql/Connection.h"
+#include "sys/Registry.h"
 
 #include <QDate>
 #include <QDir>
@@ -55,16 +64,10 @@ protected:
         home_ = std::make_unique<QTemporaryDir>();
         qputenv("ZORVO_WINDOWS_DIR", home_->filePath(QStringLiteral("windows")).toUtf8());
         qputenv("XDG_CONFIG_HOME", home_->filePath(QStringLiteral("config")).toUtf8());
-        folder_ = home_->filePath(QStringLiteral("demo"));
-        QProcess mk;
-        mk.start(QDir(QStringLiteral(ZV_BIN_DIR)).filePath(QStringLiteral("mkdemo")),
-                 {folder_, QStringLiteral("--ini"), home_->filePath(QStringLiteral("ekovdata.ini"))});
-        ASSERT_TRUE(mk.waitForFinished(60000));
-        ASSERT_EQ(mk.exitCode(), 0) << mk.readAllStandardError().toStdString();
-        pristine_ = home_->filePath(QStringLiteral("pristine"));
-        QDir().mkpath(pristine_);
-        for (const QString& f : QDir(folder_).entryList(QDir::Files))
-            QFile::copy(QDir(folder_).filePath(f), QDir(pristine_).filePath(f));
+        const zv::test::DemoFolder demo(home_->filePath(QStringLiteral("demo")));
+        ASSERT_TRUE(demo.ok());
+        folder_ = demo.path();
+        pristine_ = zv::test::DemoFolder::templateFolder();
         // The tables' index keys use UP in this process too.
         zv::printing::bindUpperFunction();
         rapp_ = std::make_unique<Library>("libZorvRapp.so");
@@ -159,9 +162,9 @@ TEST_F(Printing, EveryNamedReportRendersToPdf)
         {"NMK50", "", {"Koliforme bakterier", "Ringerike Miljøtilsyn IKS"}},   // the layout's own parameter: analyses
         {"Frister", "", {"Temperaturlogg for kjølerom", "Søknad om skjenkebevilling", "Åpne frister i alt:"}},
         {"Arbeidsskjema", " 104", {"Arbeidsskjema", "Tyristrand vannverk SA", "Turbiditet", "Analysert av:"}},
-        {"LabEtiketter", " 105", {"/ 105- 1", "Is til konsum", "Sundvollen Hotell AS"}},
-        {"LabBarcode", " 103", {"/ 103- 2", "Badevann"}},
-        {"Arbeidsliste", "NMKARBKOLI", {"Arbeidsliste", "Koliforme bakterier", "Kjøkken, kran ved oppvask", "Antall prøver:"}},
+        {"LabEtiketter", " 105", {"/105-1", "Is til konsum", "Sundvollen Hotell AS"}},
+        {"LabBarcode", " 103", {"/103-2", "Badevann"}},
+        {"Arbeidsliste", "NMKARBKO", {"Arbeidsliste", "Koliforme og E. coli", "Kjøkken, kran ved oppvask", "Antall prøver:"}},
         {"Uttakssted", "100101", {"Sted 01: Inntak råvann", "Sted 03: Nettprøve sentrum", "Hønefoss vannverk"}},
     };
     for (const auto& c : cases) {
@@ -197,9 +200,12 @@ TEST_F(Printing, RefusesWhatItCannotPrintWithAMessage)
         const char* message;
     } cases[] = {
         {"Finnesikke", "", "Fant ikke rapportmalen \"Finnesikke\""},
-        {"Arbeidsliste", "NMKARBKOLI WHERE 1=1", "er ikke en tabell i dataområdet"},
+        {"Arbeidsliste", "NMKARBKO WHERE 1=1", "er ikke en tabell i dataområdet"},
         {"Arbeidsliste", "../NMK50", "er ikke en tabell i dataområdet"},
         {"Arbeidsliste", "NMKARBFINNES", "er ikke en tabell i dataområdet"},
+        // A work sheet is for a series in work: not for one that is unknown or answered.
+        {"Arbeidsskjema", "9999", "Labserien 9999 finnes ikke blant seriene i arbeid"},
+        {"Arbeidsskjema", " 101", "Labserien 101 finnes ikke blant seriene i arbeid"},
     };
     for (const auto& c : cases) {
         const Call call = report(QString::fromUtf8(c.name), QString::fromUtf8(c.param));
@@ -226,7 +232,7 @@ TEST_F(Printing, ReplyLetterInTheLettersLanguage)
     const Call no = letter(QStringLiteral("1"));
     ASSERT_EQ(no.rc, 0) << no.error.toStdString();
     const QString norsk = pdfText(no.pdf);
-    for (const char* t : {"Analyseresultater", "Labserie", "26/ 101", "Hønefoss vannverk", "Att.: Tone Brekke",
+    for (const char* t : {"Analyseresultater", "Labserie", "26/101", "Hønefoss vannverk", "Att.:", "Tone Brekke",
                           "Koliforme bakterier", "Ikke påvist", "Kimtall 22 °C", "Clostridium perfringens 1)",
                           "1) Analysen er utført av akkreditert underleverandør", "Med vennlig hilsen",
                           "Kari Bakken Holm", "Laboratorieleder", "Kopi til:", "Hole kommune, teknisk etat",
@@ -246,8 +252,8 @@ TEST_F(Printing, ReplyLetterInTheLettersLanguage)
     const Call en = letter(QStringLiteral("      2"));
     ASSERT_EQ(en.rc, 0) << en.error.toStdString();
     const QString english = pdfText(en.pdf);
-    for (const char* t : {"Analytical report", "Lab series", "Samples from", "Nordic Fjord Seafood AS", "Att.: John Hansen",
-                          "Not detected", "Detected", "Too many to count", "Yours sincerely", "Page 1 av 1",
+    for (const char* t : {"Analytical report", "Lab series", "Samples from", "Nordic Fjord Seafood AS", "John Hansen",
+                          "Not detected", "Detected", "Too many to count", "Yours sincerely", "Page 1 of 1",
                           "Mattilsynet, avd. Buskerud"})
         EXPECT_TRUE(english.contains(QString::fromUtf8(t))) << t << "\n" << english.toStdString();
     EXPECT_FALSE(english.contains(QStringLiteral("Analyseresultater")));
@@ -267,13 +273,13 @@ TEST_F(Printing, ReplyLetterAddsOnlyItsFixedCaptionsToTheLanguageTable)
     ASSERT_TRUE(languageRows(folder, QStringLiteral("B")).isEmpty());
     ASSERT_EQ(letter(QStringLiteral("1"), folder).rc, 0);   // Norwegian, with "Ikke påvist" among the answers
     const QStringList added = languageRows(folder, QStringLiteral("B"));
-    EXPECT_EQ(added.size(), 19);   // the nineteen captions; no answer words, no U.arbeid (none blank)
+    EXPECT_EQ(added.size(), 26);   // the letter's own words; no answer words, no U.arbeid (none blank)
     for (const char* caption : {"Analyseresultater", "Prøver fra", "Med vennlig hilsen", "Uttaksprosedyre"})
         EXPECT_TRUE(added.contains(QString::fromUtf8(caption))) << caption;
     EXPECT_FALSE(added.contains(QStringLiteral("Ikke påvist")));
     ASSERT_EQ(letter(QStringLiteral("3"), folder).rc, 0);   // blank answers: "U.arbeid" is a fixed word
     const QStringList after = languageRows(folder, QStringLiteral("B"));
-    EXPECT_EQ(after.size(), 20);
+    EXPECT_EQ(after.size(), 27);
     EXPECT_TRUE(after.contains(QStringLiteral("U.arbeid")));
     // English has every caption already: nothing is added.
     const int english = int(languageRows(folder, QStringLiteral("E")).size());
@@ -305,7 +311,7 @@ TEST_F(Printing, CaptionsWaitWhileAnotherWorkstationHoldsTheSemaphore)
     EXPECT_TRUE(languageRows(folder, QStringLiteral("B")).isEmpty());
     other.unlockRecord(other.recNo());
     ASSERT_EQ(letter(QStringLiteral("1"), folder).rc, 0);
-    EXPECT_EQ(languageRows(folder, QStringLiteral("B")).size(), 19);
+    EXPECT_EQ(languageRows(folder, QStringLiteral("B")).size(), 26);
 }
 
 TEST_F(Printing, MissingLogoIsToldAndTheLetterStillPrints)
@@ -369,6 +375,223 @@ TEST_F(Printing, PageFrameStandsOnTheOfficeGrid)
     EXPECT_NEAR(page->rect.left(), 163.33333, 0.001);
     EXPECT_NEAR(page->rect.top(), 284.625, 0.001);
     EXPECT_EQ(doc.findText(0, QStringLiteral("Ola Lie Sundby")), nullptr);   // only KBH's inspections
+}
+
+// ---- every layout on paper
+
+// What each layout prints from the demo folder: the report, its parameter,
+// texts it must show whole, and the barcodes on it.
+struct LayoutCase {
+    const char* name;          // a named report, or "SvarbrevI" with a series
+    const char* param;
+    std::vector<const char*> texts;
+    std::vector<QString> barcodes;
+};
+
+std::vector<LayoutCase> everyLayout()
+{
+    const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
+    return {
+        {"NesteTilsyn", "%", {"Kafé Elvebredden", "Planlagte tilsyn i alt:"}, {}},
+        {"NMK50", "E", {"Koliforme bakterier", "Antall koder:"}, {}},
+        {"Frister", "", {"Temperaturlogg for kjølerom", "Åpne frister i alt:"}, {}},
+        {"Arbeidsskjema", " 104", {"Tyristrand vannverk SA", "Turbiditet", "Analysert av:"}, {}},
+        {"Arbeidsliste", "NMKARBKO", {"Koliforme og E. coli", "Kjøkken, kran ved oppvask", "Kimtall 22 °C"}, {}},
+        {"LabEtiketter", " 105", {"Is til konsum", "Sundvollen Hotell AS"}, {}},
+        {"LabBarcode", " 103", {"Badevann"}, {yy + QStringLiteral("0103001"), yy + QStringLiteral("0103002")}},
+        {"Uttakssted", "100101", {"Inntak råvann", "Hønefoss vannverk"}, {}},
+        {"SvarbrevI", "1", {"Analyseresultater", "Med vennlig hilsen", "Kopi til:"}, {}},
+        {"SvarbrevI", "2", {"Analytical report", "Yours sincerely", "Copy to:"}, {}},
+        {"SvarbrevI", "3", {"Hovedbasseng, dyp ende", "U.arbeid"}, {}},
+    };
+}
+
+bool isLetter(const LayoutCase& c)
+{
+    return QByteArray(c.name) == "SvarbrevI";
+}
+
+// The case laid out in memory, as the library lays it out.
+zv::report::Document layOut(const LayoutCase& c, const QString& folder)
+{
+    if (isLetter(c)) {
+        TtDmBaseSvar module(QStringLiteral("Svarbrev"), folder);
+        module.PrepareSeries(QString::fromUtf8(c.param));
+        module.BuildFixedTexts();
+        zv::report::Report report(zv::printing::loadLayout({folder}, QStringLiteral("SvarbrevI")));
+        module.Install(report);
+        return report.run();
+    }
+    TtDmBaseReport module(QStringLiteral("Rapport"), folder, QString());
+    module.Load(QString::fromUtf8(c.name));
+    module.SetParam(QString::fromUtf8(c.param));
+    module.AddPageFrame();
+    return module.report().run();
+}
+
+class OnPaper : public Printing, public ::testing::WithParamInterface<zv::test::PrinterKind> {};
+
+// Every layout goes through the printer path to a printer of each kind, as a
+// user's print on the "Felles skriver" would: what comes out lies whole on
+// the paper, nothing touches its edge, and its barcodes scan.
+TEST_P(OnPaper, EveryLayoutPrintsWholeThroughThePrinterPath)
+{
+    const zv::test::PrinterKind kind = GetParam();
+    QTemporaryDir out;
+    zv::test::PdfPrinters printers(out.path(), {kind});
+    const zv::report::ScopedPrinters use(printers.shared());
+    zv::sys::Registry(QStringLiteral("Software\\Vorlix\\Zorvo"))
+        .writeString(QStringLiteral("Settings\\Printers"), QStringLiteral("Common"), kind.name);
+    for (const LayoutCase& c : everyLayout()) {
+        // Only named reports keep a label printer's labels; a letter asks for its own paper.
+        const bool label = TtDmBaseReport::PrintsLandscape(kind.name) && !isLetter(c);
+        const std::string what = std::string(c.name) + ' ' + c.param;
+        const size_t before = printers.files().size();
+        if (isLetter(c))
+            TtDmBaseSvar::Print(folder_, QStringLiteral("SvarbrevI"), QString::fromUtf8(c.param),
+                                QStringLiteral("Svarbrev"), zv::printing::kCommonPrinter);
+        else
+            TtDmBaseReport::Print(folder_, QString::fromUtf8(c.name), QString::fromUtf8(c.param),
+                                  QStringLiteral("Rapport"), zv::printing::kCommonPrinter, QString());
+        ASSERT_EQ(printers.files().size(), before + 1) << what;
+        const QString file = printers.files().back();
+
+        const zv::report::Document doc = layOut(c, folder_);
+        const std::vector<zv::test::PdfPage> pages = zv::test::pdfWords(file);
+        ASSERT_EQ(pages.size(), doc.pages.size()) << what;
+        // An office printer takes the layout's paper as it lies; a label printer keeps its labels.
+        const QSizeF layoutPaper(doc.page.paperWidth() * 72 / 25.4, doc.page.paperHeight() * 72 / 25.4);
+        const QSizeF labels(kind.paper.width() * 72 / 25.4, kind.paper.height() * 72 / 25.4);
+        QStringList words;
+        for (const zv::test::PdfPage& page : pages) {
+            if (label)
+                EXPECT_TRUE(std::abs(page.size.width() - labels.width()) < 2 || std::abs(page.size.width() - labels.height()) < 2)
+                    << what << ": " << page.size.width() << " x " << page.size.height();
+            else
+                EXPECT_TRUE(std::abs(page.size.width() - layoutPaper.width()) < 2 &&
+                            std::abs(page.size.height() - layoutPaper.height()) < 2)
+                    << what << ": " << page.size.width() << " x " << page.size.height();
+            const QRectF paper(QPointF(0, 0), page.size);
+            for (const zv::test::PdfWord& w : page.words) {
+                EXPECT_TRUE(paper.adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.box)) << what << ": " << w.text.toStdString();
+                words << w.text;
+            }
+        }
+        const QString text = words.join(QLatin1Char(' '));
+        for (const char* t : c.texts)
+            for (const QString& word : QString::fromUtf8(t).split(QLatin1Char(' ')))
+                EXPECT_TRUE(words.contains(word)) << what << " lacks " << word.toStdString() << " of " << t;
+        EXPECT_TRUE(zv::test::pagesInkedAtTheEdge(file).empty()) << what;
+        if (!c.barcodes.empty()) {
+            QStringList codes = zv::test::decodeBarcodes(file);
+            codes.sort();
+            EXPECT_EQ(codes, QStringList(c.barcodes.begin(), c.barcodes.end())) << what;
+        }
+    }
+}
+
+std::string printerKindName(const ::testing::TestParamInfo<zv::test::PrinterKind>& info)
+{
+    static const char* const names[] = {"A4Portrait", "A4Landscape", "ZebraLabels", "DymoLabels"};
+    return names[info.index % 4];
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, OnPaper, ::testing::ValuesIn(zv::test::printerKinds()), printerKindName);
+
+// What each layout prints stands whole in its box: no field of the demo
+// folder's data is cut at its box's edge, and no date prints blank as "  .  .".
+TEST_F(Printing, EveryLayoutsTextsFitTheirBoxes)
+{
+    for (const LayoutCase& c : everyLayout()) {
+        const std::string what = std::string(c.name) + ' ' + c.param;
+        const zv::report::Document doc = layOut(c, folder_);
+        for (int p = 0; p < int(doc.pages.size()); ++p)
+            for (const zv::report::Item& item : doc.pages[size_t(p)].items) {
+                if (item.kind != zv::report::Item::Kind::Text)
+                    continue;
+                EXPECT_FALSE(item.text.contains(QStringLiteral(" .  ."))) << what << ": " << item.text.toStdString();
+                if (!item.wrap) {
+                    EXPECT_LE(zv::report::textWidthMm(item.font, item.text), item.rect.width() + 0.05)
+                        << what << ": \"" << item.text.toStdString() << "\" is wider than its box";
+                }
+            }
+    }
+}
+
+// The work list names what the definition says over every page: its
+// analyses and its material, never those of the page's first row; each row
+// shows its own material.
+TEST_F(Printing, WorkListHeadingsComeFromTheDefinition)
+{
+    const zv::report::Document doc = layOut({"Arbeidsliste", "NMKARBKO", {}, {}}, folder_);
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const double headerBottom = doc.page.top + 27;
+    QStringList heading, rows;
+    for (const zv::report::Item& item : doc.pages[0].items)
+        if (item.kind == zv::report::Item::Kind::Text)
+            (item.rect.top() < headerBottom ? heading : rows) << item.text;
+    // The first row is a sample of bathing water without the first analysis.
+    for (const char* t : {"Koliforme og E. coli", "Prøvemateriale:", "alle", "Koliforme bakterier", "E. coli",
+                          "Kimtall 22 °C", "/100 ml"})
+        EXPECT_TRUE(heading.contains(QString::fromUtf8(t))) << t << ": " << heading.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(heading.contains(QStringLiteral("Badevann")));
+    for (const char* t : {"Badevann", "Drikkevann", "Is til konsum", "/////", "<1"})
+        EXPECT_TRUE(rows.contains(QString::fromUtf8(t))) << t;
+}
+
+// A long report tells the host how far it has come and stops when told.
+TEST_F(Printing, ALongReportReportsItsPagesAndStopsWhenTold)
+{
+    struct Seen {
+        int calls = 0;
+        int stopAt = 0;
+        QStringList texts;
+    } seen;
+    const ZvProgressHandler handler = [](int, const char* text, void* context) -> int {
+        auto* s = static_cast<Seen*>(context);
+        s->texts << QString::fromUtf8(text);
+        return ++s->calls == s->stopAt ? 0 : 1;
+    };
+    auto setProgress = reinterpret_cast<ZvSetProgressHandlerFn>(rapp_->lib.resolve("ZvSetProgressHandler"));
+    ASSERT_NE(setProgress, nullptr);
+    setProgress(handler, &seen);
+    const Call done = report(QStringLiteral("NMK50"), QStringLiteral("E"));
+    EXPECT_EQ(done.rc, 0);
+    EXPECT_TRUE(seen.texts.contains(QStringLiteral("Lager side 1"))) << seen.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(seen.texts.contains(QStringLiteral("Skriver side 1 av 1")));
+    // Stopped at its first report: nothing comes back, and it is not an error.
+    seen = Seen{0, 1, {}};
+    const Call stopped = report(QStringLiteral("NMK50"), QStringLiteral("E"));
+    setProgress(nullptr, nullptr);
+    EXPECT_EQ(stopped.rc, ZV_PRINT_CANCELLED);
+    EXPECT_TRUE(stopped.pdf.isEmpty());
+    EXPECT_TRUE(stopped.error.isEmpty());
+}
+
+// The English letter takes every one of its own words from the language
+// table: read back, it holds none of the Norwegian words of those texts.
+TEST_F(Printing, TheEnglishLetterHasNoNorwegianWordsOfItsOwn)
+{
+    // The letter's own words are those a Norwegian letter adds to the language table.
+    const auto copy = copyOfDemo();
+    ASSERT_EQ(letter(QStringLiteral("1"), copy->path()).rc, 0);
+    ASSERT_EQ(letter(QStringLiteral("3"), copy->path()).rc, 0);
+    const QStringList own = languageRows(copy->path(), QStringLiteral("B"));
+    ASSERT_GE(own.size(), 27);
+    const Call en = letter(QStringLiteral("2"), copy->path());
+    ASSERT_EQ(en.rc, 0) << en.error.toStdString();
+    const QString english = pdfText(en.pdf);
+    const auto unicode = QRegularExpression::UseUnicodePropertiesOption;
+    for (const QString& text : own)
+        for (const QString& word : text.split(QRegularExpression(QStringLiteral("[^\\w]+"), unicode), Qt::SkipEmptyParts)) {
+            if (word.size() < 2)
+                continue;
+            const QRegularExpression whole(QStringLiteral("(^|[^\\w])") + QRegularExpression::escape(word) +
+                                               QStringLiteral("($|[^\\w])"),
+                                           unicode);
+            EXPECT_FALSE(english.contains(whole)) << word.toStdString() << " of \"" << text.toStdString() << "\"";
+        }
+    EXPECT_TRUE(english.contains(QStringLiteral("Page 1 of 1")));
 }
 
 } // namespace

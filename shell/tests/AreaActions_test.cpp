@@ -20,17 +20,22 @@
 #include "framework/SystemPrinters.h"
 #include "framework/uPrintDlg.h"
 #include "framework/tests/fakeprint/FakePrintLibrary.h"
+#include "testsupport/DemoFolder.h"
 #include "framework/RecordWindowRegistry.h"
 #include "framework/VxLookDlg.h"
 #include "framework/uBrowseSearch.h"
 #include "framework/uSearchFrame.h"
 #include "db/TableDataSet.h"
+#include "report/PdfFile.h"
 #include "sys/Registry.h"
 #include "sys/testing/TestDialogs.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QProcess>
+#include <QTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -382,6 +387,97 @@ TEST_F(MainAreas, TheInspectionPlanAsksForWhomThenWhereItGoes)
     }
     SetPrintDialogRunner({});
     FreeReportDll();
+}
+
+QString PdfText(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(20000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The inspection plan through the real report library, on a machine without
+// a printer: "F&il" in the print dialog saves it as a PDF, and so does the
+// preview's "Lagre som PDF" (through the file dialog a user sees).
+TEST_F(MainAreas, TheInspectionPlanIsSavedAsAPdfFromThePrintDialogAndFromThePreview)
+{
+    zv::test::DemoFolder demo(makeFolder(QStringLiteral("demo")));
+    ASSERT_TRUE(demo.ok());
+    setVariable("ZORVO_SYSTEM_DIR", QByteArray(ZV_BIN_DIR));
+    setVariable("ZORVO_WINDOWS_DIR", makeFolder(QStringLiteral("windows")).toUtf8());
+    TFixedPrinters none{{}, {}};
+    ScopedSystemPrinters noPrinter(none);
+    logIn();
+    const QString saved = DataPath;
+    DataPath = demo.path();
+    int item = 0;
+    SetPrintDialogRunner([&](TfrmPrintDlg& dlg) {
+        dlg.SetItemIndex(item);
+        return int(QDialog::Accepted);
+    });
+    const QString file = path(QStringLiteral("tilsynsplan.pdf"));
+    zv::report::SetPdfFileChooser([&](const QString& suggested) {
+        EXPECT_TRUE(suggested.endsWith(QStringLiteral("/Tilsynsplan.pdf"))) << suggested.toStdString();
+        return file;
+    });
+    dialogs->answer(DialogButton::Yes);   // every case officer
+    click("acZorRapp");
+    zv::report::SetPdfFileChooser({});
+    const QString text = PdfText(file);
+    for (const char* t : {"Tilsynsplan", "Saksbehandler: KBH Kari Bakken Holm", "Planlagte tilsyn i alt:", "Side 1 av 1"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+
+    // "&Skjerm": the preview of the library; its "Lagre som PDF" asks where through the file dialog.
+    const QString fromPreview = path(QStringLiteral("fra forhåndsvisning.pdf"));
+    item = 1;
+    bool previewed = false;
+    QFileDialog* seenDialog = nullptr;
+    QTimer user;
+    int ticks = 0;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        // Whatever goes wrong, the test does not wait for ever.
+        if (++ticks > 600) {
+            ADD_FAILURE() << "the preview did not save its PDF";
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && w != main.get()) d->reject();
+            return;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* files = qobject_cast<QFileDialog*>(w); files && files->isVisible()) {
+                // The user types the name and presses Enter, once the dialog has settled.
+                auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (files != seenDialog || !name) {
+                    seenDialog = files;
+                    return;
+                }
+                name->setText(fromPreview);
+                QTest::keyClick(name, Qt::Key_Return);
+                return;
+            }
+        }
+        QWidget* preview = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmPreview") && w->isVisible()) preview = w;
+        if (!preview) return;
+        if (!previewed) {
+            previewed = true;
+            // Saving waits in the file dialog, which this timer answers next.
+            QTimer::singleShot(0, preview->findChild<QAction*>(QStringLiteral("actPdf")), &QAction::trigger);
+        } else if (QFile::exists(fromPreview)) {
+            preview->close();
+        }
+    });
+    user.start(50);
+    dialogs->answer(DialogButton::Yes);
+    click("acZorRapp");
+    user.stop();
+    EXPECT_TRUE(previewed);
+    const QString previewText = PdfText(fromPreview);
+    EXPECT_TRUE(previewText.contains(QStringLiteral("Planlagte tilsyn i alt:"))) << previewText.toStdString();
+    SetPrintDialogRunner({});
+    FreeReportDll();
+    DataPath = saved;
 }
 
 TEST_F(MainAreas, TheUserRegisterNeedsTheSystemRight)

@@ -240,6 +240,47 @@ TEST_F(StoredAsTyped, AnswersKeepTheirDigitsAndAreMarkedByTheirValue)
     EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
 }
 
+// The same answers typed into the analyses' grid in speed edit (F5): the
+// cell takes the mask of its row's analysis.
+TEST_F(StoredAsTyped, InSpeedEditAnAnswerKeepsItsDigits)
+{
+    const struct {
+        const char* usid;   // an analysis of sample 1: pH (99.9) and a count (999)
+        const char* typed;
+        const char* svar;
+    } cases[] = {{"      4", "7,6", "7.6"}, {"      4", "8.1", "8.1"}, {"      4", "", ""}, {"      2", "12", "12"}};
+    logIn();
+    auto* samples = openList<TfrmBrwTsnLab>("acMhvProver");
+    ASSERT_NE(samples, nullptr);
+    samples->Tabs()->ShowTab(QStringLiteral("Analyser"));
+    goToRow(*samples, "PRVID", QStringLiteral("      1"));
+    auto* analyses = qobject_cast<TfrmBrwTsnLabAnalyser*>(samples->Tabs()->List(QStringLiteral("Analyser")));
+    ASSERT_NE(analyses, nullptr);
+    auto* grid = analyses->findChild<QTableView*>(QStringLiteral("dbgBrowse"));
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F5);
+    ASSERT_TRUE(analyses->SpeedEditing());
+    const int answer = analyses->Model()->columns().indexOf(QStringLiteral("SVAR"));
+    ASSERT_GE(answer, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.usid) + " " + c.typed);
+        goToRow(*analyses, "USID", QString::fromLatin1(c.usid));
+        grid->setCurrentIndex(analyses->Model()->index(analyses->Model()->currentRow(), answer));
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(cell, nullptr);
+        ASSERT_EQ(cell->objectName(), QStringLiteral("edSvar"));
+        cell->selectAll();
+        if (*c.typed) QTest::keyClicks(cell, QString::fromLatin1(c.typed));
+        else QTest::keyClick(cell, Qt::Key_Delete);
+        QTest::keyClick(cell, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(stored("NMK241", "USID", QString::fromLatin1(c.usid)).text("SVAR"), QString::fromLatin1(c.svar));
+    }
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(StoredAsTyped, AnEmptiedDiscountIsStoredEmpty)
 {
     logIn();

@@ -8,6 +8,7 @@
 #include "framework/uHTML.h"
 #include "framework/uHelp.h"
 #include "sys/FixedClock.h"
+#include "sys/Folders.h"
 #include "sys/Halt.h"
 #include "sys/Registry.h"
 #include "sys/Shell.h"
@@ -113,6 +114,10 @@ TEST_F(MainWindowTest, TheTraceListKeepsAHundredLinesAndIsWrittenWhenTheWindowGo
         QString::fromUtf8(zv::sys::test::readAll(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(written.size(), 50);
     EXPECT_EQ(written.last(), QStringLiteral("30.11.2026 18:30:00 linje 150"));
+    // In the user's own temporary folder, readable by the user alone.
+    EXPECT_EQ(QFileInfo(log).path(), zv::sys::Folders::privateTempFolder());
+    EXPECT_EQ(QFile::permissions(log),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
 
 TEST_F(MainWindowTest, NoTraceLineNoLog)

@@ -78,17 +78,21 @@ struct OkCase {
     const char* shownName;
 };
 
-TEST_F(LoginTest, OkIsEnabledOnlyForAValidCodeWithItsOwnOrTheMasterPassword)
+TEST_F(LoginTest, OkIsEnabledOnlyForAValidCodeWithItsOwnOrTheOfficesMasterPassword)
 {
     const OkCase cases[] = {
         {"own password", "ANN", "HEMMEL", nullptr, true, "Anne Berg"},
         {"own password with blanks", "ANN", " HEMMEL ", nullptr, true, "Anne Berg"},
         {"password of another user", "ANN", "PASSOR", nullptr, false, "Anne Berg"},
         {"unknown code", "XYZ", "HEMMEL", nullptr, false, "Ugyldig brukernavn"},
-        {"master password without a valid code", "XYZ", "TRUVEK", nullptr, false, "Ugyldig brukernavn"},
-        {"master password with a valid code", "ANN", "TRUVEK", nullptr, true, "Anne Berg"},
-        {"old master after the office changed it", "ANN", "TRUVEK", "NYTT12", false, "Anne Berg"},
-        {"changed master password", "BOB", "NYTT12", "NYTT12", true, "Bob Dahl"},
+        {"master password without a valid code", "XYZ", "NYTT12", "NYTT12", false, "Ugyldig brukernavn"},
+        {"master password with a valid code", "BOB", "NYTT12", "NYTT12", true, "Bob Dahl"},
+        {"master password in small letters", "BOB", "nytt12", "NYTT12", true, "Bob Dahl"},
+        {"the old built-in word where the office has its own", "ANN", "TRUVEK", "NYTT12", false, "Anne Berg"},
+        {"the old built-in word with no master set", "ANN", "TRUVEK", nullptr, false, "Anne Berg"},
+        {"the old built-in word with a blank master", "ANN", "TRUVEK", "", false, "Anne Berg"},
+        {"a blank password with a blank master", "ANN", " ", "", false, "Anne Berg"},
+        {"own password with a blank master", "ANN", "HEMMEL", "", true, "Anne Berg"},
         {"empty password", "ANN", "", nullptr, false, "Anne Berg"},
         {"the placeholder", "ANN", "ZQZQZQ", nullptr, false, "Anne Berg"},
         {"record holding only a password", "SYS", "SYS123", nullptr, true, "Systemansvarlig"},
@@ -150,7 +154,7 @@ TEST_F(LoginTest, OkFillsTheCurrentUserFromTheRecordOfTheTypedCode)
          {0x03, 0x03, 0x03, 0x03, 0x03, 0x03, 0x03, 0x03, 0x03, 0x03, 0x03, 0x03}},
         {"parts off", "BOB", "PASSOR", "N", "", "BOB", "Bob Dahl",
          {0x01, 0x01, 0x01, 0x00, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00}},
-        {"master password", "BOB", "TRUVEK", "J", "N", "BOB", "Bob Dahl",
+        {"master password", "BOB", "NYTT12", "J", "N", "BOB", "Bob Dahl",
          {0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x00}},
         {"password only", "SYS", "SYS123", "J", "J", "SYS", "Systemansvarlig",
          {0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F}},
@@ -159,6 +163,7 @@ TEST_F(LoginTest, OkFillsTheCurrentUserFromTheRecordOfTheTypedCode)
         TSecClass user;
         TfrmLogin1 dialog(users, user);
         QSignalSpy applied(&dialog, &TfrmLogin::LoginApplied);
+        users.settings[QStringLiteral("MASTER")] = QStringLiteral("NYTT12");
         users.settings[QStringLiteral("USELAB")] = QLatin1String(c.useLab);
         users.settings[QStringLiteral("USEMHV")] = QLatin1String(c.useMhv);
         dialog.FormActivate();

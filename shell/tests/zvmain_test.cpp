@@ -390,9 +390,10 @@ TEST_F(MainStart, AnExceptionInTheRunningProgramWritesACrashReportWithTheTraceLi
         QTest::keyClick(&window, Qt::Key_X);
     }
     zv::sys::CrashReport::setEnabled(false);
-    const QStringList reports = QDir(path(QStringLiteral("tmp"))).entryList({QStringLiteral("Feilrapport-*.txt")});
+    const QDir reportFolder(zv::sys::Folders::privateTempFolder());
+    const QStringList reports = reportFolder.entryList({QStringLiteral("Feilrapport-*.txt")});
     ASSERT_EQ(reports.size(), 1);
-    QFile report(path(QStringLiteral("tmp/")) + reports.front());
+    QFile report(reportFolder.filePath(reports.front()));
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(report.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("Feil: 'x' er ikke et gyldig tall\n")));

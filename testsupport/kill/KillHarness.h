@@ -13,12 +13,14 @@
 #pragma once
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -30,14 +32,19 @@ struct Run {
     std::string out;       // standard output and error together
 };
 
-// Runs ZV_BIN_DIR/`program` with `args`, with `environment` ("NAME=value")
+// A program of the build started with its output going to a pipe.
+struct Child {
+    pid_t pid = -1;
+    int output = -1;
+};
+
+// Starts ZV_BIN_DIR/`program` with `args`, with `environment` ("NAME=value")
 // added to this process's own.
-inline Run runProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::vector<std::string>& environment = {})
+inline Child startProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::vector<std::string>& environment = {})
 {
     int pipeFds[2];
-    Run run;
-    if (::pipe(pipeFds) != 0) return run;
+    if (::pipe(pipeFds) != 0) return {};
     const std::string path = std::string(ZV_BIN_DIR "/") + program;
     std::vector<std::string> envText;
     for (char** e = environ; *e; ++e) envText.emplace_back(*e);
@@ -58,18 +65,56 @@ inline Run runProgram(const std::string& program, const std::vector<std::string>
         ::_exit(127);
     }
     ::close(pipeFds[1]);
+    return {child, pipeFds[0]};
+}
+
+// Reads the program's output until it ends, and how it ended.
+inline Run finishProgram(const Child& child)
+{
+    Run run;
+    if (child.pid < 0) return run;
     char buf[4096];
     for (;;) {
-        const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+        const ssize_t n = ::read(child.output, buf, sizeof buf);
         if (n > 0) run.out.append(buf, size_t(n));
         else if (n == 0 || errno != EINTR) break;
     }
-    ::close(pipeFds[0]);
+    ::close(child.output);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {}
     if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     return run;
+}
+
+// Runs the program to its end.
+inline Run runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& environment = {})
+{
+    return finishProgram(startProgram(program, args, environment));
+}
+
+// Runs the program and kills it after `after` of wall-clock time (when it
+// has not ended by then): a kill at a moment no step decides.
+inline Run runForAWhile(std::chrono::microseconds after, const std::string& program,
+                        const std::vector<std::string>& args)
+{
+    const Child child = startProgram(program, args);
+    std::this_thread::sleep_for(after);
+    if (child.pid > 0) ::kill(child.pid, SIGKILL);
+    return finishProgram(child);
+}
+
+// The last number the program printed after `word` and a blank ("done 12"):
+// how far it says it got before it was killed; 0 when it said nothing.
+inline int lastReported(const std::string& out, const std::string& word)
+{
+    int last = 0;
+    for (size_t at = out.find(word + ' '); at != std::string::npos; at = out.find(word + ' ', at + 1)) {
+        const char* digits = out.c_str() + at + word.size() + 1;
+        if (*digits >= '0' && *digits <= '9') last = std::atoi(digits);
+    }
+    return last;
 }
 
 inline std::vector<std::string> killEnvironment(const std::string& folder, int step, const std::string& countFile)

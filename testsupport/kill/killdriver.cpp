@@ -10,9 +10,16 @@
 //       renews the table through the table-check library (TabForny).
 //   zvkilldriver index TABLE TAG EXPRESSION
 //       creates a tag in the table's structural index (made when missing).
+//   zvkilldriver work TABLE MODE COUNT SEED [GROUP]
+//       the appends and edits of KillWork.h on a table made by
+//       createWorkTable: MODE shared (one at a time), batched (GROUP steps
+//       under the file lock) or exclusive (GROUP steps, then a flush). After
+//       each step or group is on disk it prints "done <last step>".
+#include "kill/KillWork.h"
 #include "tablecheck/zvcheck.h"
 #include "xbase/Cursor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -58,6 +65,50 @@ int append(const std::string& path, int n, int batch)
     return 0;
 }
 
+void doWork(xb::Cursor& c, const zv::testing::kill::WorkOp& op)
+{
+    xb::Table& t = c.table();
+    if (op.recno != 0 && !t.lockRecord(op.recno)) throw xb::Error(xb::Error::Kind::Locked, t.path(), "work", "locked");
+    xb::Record rec = op.recno ? t.read(op.recno) : t.blank();
+    t.setValue(rec, 0, xb::Value::chars(op.row.kode));
+    t.setValue(rec, 1, xb::Value::number(op.row.n));
+    t.setMemo(rec, 2, op.row.memo);
+    if (op.recno) {
+        c.write(rec);
+        t.unlockRecord(op.recno);
+    } else {
+        c.append(rec);
+    }
+}
+
+void done(int i)
+{
+    std::printf("done %d\n", i);
+    std::fflush(stdout);
+}
+
+int work(const std::string& path, const std::string& mode, int count, uint32_t seed, int group)
+{
+    const bool exclusive = mode == "exclusive", batched = mode == "batched";
+    auto c = xb::Cursor::open(path, exclusive ? xb::OpenMode::Exclusive : xb::OpenMode::Shared);
+    const std::vector<zv::testing::kill::WorkOp> ops =
+        zv::testing::kill::workOps(c->table().recordCount(), count, seed);
+    for (size_t i = 0; i < ops.size();) {
+        if (!exclusive && !batched) {
+            doWork(*c, ops[i]);
+            done(int(++i));
+            continue;
+        }
+        if (batched && !c->table().lockFile()) return 1;
+        const size_t last = std::min(ops.size(), i + size_t(std::max(group, 1)));
+        for (; i < last; ++i) doWork(*c, ops[i]);
+        if (batched) c->table().unlockFile();
+        c->table().flush();
+        done(int(i));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,6 +119,8 @@ int main(int argc, char** argv)
             return append(a[1], std::stoi(a[2]), a.size() > 3 ? std::stoi(a[3]) : 0);
         if (a.size() == 4 && a[0] == "renew")
             return TabForny(a[1].c_str(), a[2].c_str(), a[3].c_str()) >= 0 ? 0 : 1;
+        if (a.size() >= 5 && a[0] == "work")
+            return work(a[1], a[2], std::stoi(a[3]), uint32_t(std::stoul(a[4])), a.size() > 5 ? std::stoi(a[5]) : 1);
         if (a.size() == 4 && a[0] == "index") {
             xb::Cursor::open(a[1], xb::OpenMode::Exclusive)->createTag({a[2], a[3], "", false, false});
             return 0;
@@ -76,6 +129,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zvkilldriver: %s\n", e.what());
         return 2;
     }
-    std::fprintf(stderr, "bruk: zvkilldriver append TABELL N [BUNT] | renew TABELL FELT INDEKSER | index TABELL TAG UTTRYKK\n");
+    std::fprintf(stderr, "bruk: zvkilldriver append TABELL N [BUNT] | renew TABELL FELT INDEKSER | index TABELL TAG UTTRYKK"
+                         " | work TABELL shared|batched|exclusive ANTALL FRØ [GRUPPE]\n");
     return 2;
 }

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <regex>
+#include <map>
 
 namespace {
 
@@ -116,14 +116,12 @@ std::vector<std::string> leftovers(const fs::path& folder)
     return out;
 }
 
-// The last record the driver said was on disk.
-int lastFlushed(const std::string& out)
+// Every file of `folder` replaced by the files of `pristine` (scripts aside).
+void restoreFolder(const fs::path& folder, const fs::path& pristine)
 {
-    int last = 0;
-    static const std::regex line("flushed ([0-9]+)");
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
-        last = std::stoi((*it)[1]);
-    return last;
+    for (const auto& e : fs::directory_iterator(folder)) fs::remove_all(e.path());
+    for (const auto& e : fs::directory_iterator(pristine))
+        if (e.path().extension() != ".py") fs::copy_file(e.path(), folder / e.path().filename());
 }
 
 struct AppendCase {
@@ -149,11 +147,12 @@ TEST_P(KilledAppend, LosesNoFlushedRecordAndLeavesNoEntryPointingElsewhere)
     ASSERT_GT(steps, 0);
     for (int n = 1; n <= steps; ++n) {
         SCOPED_TRACE("killed after step " + std::to_string(n) + " of " + std::to_string(steps));
+        fs::remove(folder.file("APP.ZIX"));   // what the last kill left in the index's journal
         for (const char* f : {"APP.DBF", "APP.FPT", "APP.CDX"})
             fs::copy_file(pristine / f, folder.file(f), fs::copy_options::overwrite_existing);
         const kill::Run run = kill::runUntilStep(n, "zvkilldriver", args, folder.path().string());
         ASSERT_TRUE(run.killed) << run.out;
-        const int flushed = lastFlushed(run.out);
+        const int flushed = kill::lastReported(run.out, "flushed");
 
         EXPECT_EQ(checkSaysDamaged(table), !sound(table));
         {
@@ -222,10 +221,7 @@ TEST_P(KilledOperation, LeavesTheOldTableOrTheNewOneAndNothingElse)
     const fs::path& pristine = pristineFolder.path();
     smallTable(table, op.withTag);
     for (const auto& e : fs::directory_iterator(folder.path())) fs::copy_file(e.path(), pristine / e.path().filename());
-    auto restore = [&] {
-        for (const auto& e : fs::directory_iterator(folder.path())) fs::remove_all(e.path());
-        for (const auto& e : fs::directory_iterator(pristine)) fs::copy_file(e.path(), folder.path() / e.path().filename());
-    };
+    auto restore = [&] { restoreFolder(folder.path(), pristine); };
     std::vector<std::string> args = op.args;
     std::replace(args.begin(), args.end(), std::string("@"), table);
 
@@ -250,14 +246,103 @@ TEST_P(KilledOperation, LeavesTheOldTableOrTheNewOneAndNothingElse)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operations, KilledOperation,
-    ::testing::Values(
-        Operation{"Reindex", true, "xbtool", {"reindex", "@"}},
-        Operation{"Pack", true, "xbtool", {"pack", "@"}},
-        Operation{"Zap", true, "xbtool", {"zap", "@"}},
-        Operation{"Renewal", true, "zvkilldriver", {"renew", "@", "KODE,C,8,0,NOTAT,M,10,0,NYTT,N,5,0", "KODE,KODE"}},
-        Operation{"NewStructuralIndex", false, "zvkilldriver", {"index", "@", "KODE", "KODE"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+const Operation kOperations[] = {
+    {"Reindex", true, "xbtool", {"reindex", "@"}},
+    {"Pack", true, "xbtool", {"pack", "@"}},
+    {"Zap", true, "xbtool", {"zap", "@"}},
+    {"Renewal", true, "zvkilldriver", {"renew", "@", "KODE,C,8,0,NOTAT,M,10,0,NYTT,N,5,0", "KODE,KODE"}},
+    {"NewStructuralIndex", false, "zvkilldriver", {"index", "@", "KODE", "KODE"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Operations, KilledOperation, ::testing::ValuesIn(kOperations),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another program (python3-dbf) appends two records with memos to what a
+// swap killed at any step left at the table's name: the next open keeps
+// them, with their memos, whether it finishes the swap or undoes it.
+class KilledSwapAndAnotherProgram : public ::testing::TestWithParam<Operation> {};
+
+TEST_P(KilledSwapAndAnotherProgram, KeepsWhatTheOtherProgramAppended)
+{
+    if (std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-dbf is not installed";
+    const Operation& op = GetParam();
+    TempFolder folder, pristineFolder;
+    const std::string table = folder.file("TAB.DBF");
+    const fs::path& pristine = pristineFolder.path();
+    smallTable(table, op.withTag);
+    for (const auto& e : fs::directory_iterator(folder.path())) fs::copy_file(e.path(), pristine / e.path().filename());
+    const std::string script = pristineFolder.file("append.py");
+    TempFolder::writeAll(script, "import dbf, sys\n"
+                                 "t = dbf.Table(sys.argv[1], codepage='cp850'); t.open(dbf.READ_WRITE)\n"
+                                 "t.append({'kode': 'PY0001', 'notat': 'skrevet av et annet program'})\n"
+                                 "t.append({'kode': 'PY0002', 'notat': 'og en til' + '.' * 200})\n"
+                                 "t.close()\n");
+    std::vector<std::string> args = op.args;
+    std::replace(args.begin(), args.end(), std::string("@"), table);
+    const int steps = kill::countSteps(op.program, args, folder.path().string());
+    ASSERT_GT(steps, 0);
+    for (int n = 1; n <= steps; ++n) {
+        SCOPED_TRACE("killed after step " + std::to_string(n) + " of " + std::to_string(steps));
+        restoreFolder(folder.path(), pristine);
+        ASSERT_TRUE(kill::runUntilStep(n, op.program, args, folder.path().string()).killed);
+        // Between the renames is where it matters; of the steps before them
+        // (the new files being written) every fourth will do.
+        const std::string intent = TempFolder::readAll(folder.file("TAB.ZSW"));
+        if ((intent.size() <= 7 || intent[7] != 'C') && n % 4 != 0) continue;
+        const std::string cmd = "/usr/bin/python3 " + script + " " + table + " >" + folder.file("py.txt") + " 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << TempFolder::readAll(folder.file("py.txt"));
+        fs::remove(folder.file("py.txt"));
+
+        auto c = xb::Cursor::open(table);
+        EXPECT_EQ(leftovers(folder.path()), std::vector<std::string>{});
+        std::map<std::string, std::string> found;
+        const int memo = c->table().schema().find("NOTAT");
+        for (uint32_t r = 1; r <= c->table().recordCount(); ++r) {
+            const xb::Record rec = c->table().read(r);
+            const xb::Value kode = rec.fieldValue(0);
+            if (kode.str.size() >= 6 && kode.str.compare(0, 2, "PY") == 0)
+                found[kode.str.substr(0, 6)] = c->table().memo(rec, memo);
+        }
+        EXPECT_EQ(found, (std::map<std::string, std::string>{{"PY0001", "skrevet av et annet program"},
+                                                             {"PY0002", "og en til" + std::string(200, '.')}}));
+        if (HasFailure()) break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, KilledSwapAndAnotherProgram,
+                         ::testing::Values(kOperations[1], kOperations[2], kOperations[3]),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class FileModes : public ::testing::TestWithParam<Operation> {};
+
+// Whoever may not read a table before may not read it after: each new file
+// takes the permission bits of the one it replaces (a new index those of
+// the table), whatever the user's umask says.
+TEST_P(FileModes, StayAsTheyWereThroughTheSwap)
+{
+    const Operation& op = GetParam();
+    TempFolder folder;
+    const std::string table = folder.file("TAB.DBF");
+    smallTable(table, op.withTag);
+    const std::map<std::string, fs::perms> before{
+        {"TAB.DBF", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+        {"TAB.FPT", fs::perms::owner_read | fs::perms::owner_write},
+        {"TAB.CDX", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write}};
+    for (const auto& [name, mode] : before)
+        if (fs::exists(folder.file(name))) fs::permissions(folder.file(name), mode);
+    std::vector<std::string> args = op.args;
+    std::replace(args.begin(), args.end(), std::string("@"), table);
+    const kill::Run run = kill::runProgram(op.program, args, {});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    for (const auto& [name, mode] : before) {
+        if (!fs::exists(folder.file(name))) continue;
+        const fs::perms expected = !op.withTag && name == "TAB.CDX" ? before.at("TAB.DBF") : mode;
+        EXPECT_EQ(fs::status(folder.file(name)).permissions(), expected) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, FileModes, ::testing::ValuesIn(kOperations),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

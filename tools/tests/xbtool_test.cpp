@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -107,6 +108,50 @@ TEST(xbtool, CheckSaysDamagedAndReindexTakesBackRecordsPastTheCount)
     const auto again = runTool("xbtool", {"check", path});
     EXPECT_EQ(again.exitCode, 0) << again.out;
     EXPECT_EQ(xb::Cursor::open(path)->table().recordCount(), 5u);
+}
+
+// Whatever a damaged table holds, check ends with its verdict: exit 1 and a
+// DAMAGED line naming the fault, never a crash or an exit without one. What
+// an open finishes by itself (a swap a dead process cut off) is finished
+// first and is no fault.
+TEST(xbtool, CheckGivesEveryTableThatIsThereAVerdict)
+{
+    const struct Case {
+        const char* what;
+        std::function<void(const xb::testing::TempFolder&)> damage;
+        int exitCode;
+        const char* line;
+    } cases[] = {
+        {"sound", [](const auto&) {}, 0, "OK\ttable\n"},
+        {"memo file gone", [](const auto& f) { std::filesystem::remove(f.file("SMALL.FPT")); }, 1, "DAMAGED\t"},
+        {"index cut short",
+         [](const auto& f) { std::filesystem::resize_file(f.file("SMALL.CDX"), 700); }, 1, "DAMAGED\t"},
+        {"index is a folder",
+         [](const auto& f) {
+             std::filesystem::remove(f.file("SMALL.CDX"));
+             std::filesystem::create_directory(f.file("SMALL.CDX"));
+         },
+         1, "DAMAGED\t"},
+        {"a swap cut off after its commit",
+         [](const auto& f) {
+             std::filesystem::copy_file(f.file("SMALL.CDX"), f.file("~ZVX_1_0.CDX"));
+             xb::testing::TempFolder::writeAll(f.file("SMALL.ZSW"), "ZVSWAP C\ntable\tSMALL.DBF\nprocess\tx 1\n"
+                                                                    "stage\t~ZVX_1_0.CDX\tSMALL.CDX\n");
+         },
+         0, "OK\tswap\t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        xb::testing::TempFolder folder;
+        const std::string path = smallTable(folder);
+        c.damage(folder);
+        const auto run = runTool("xbtool", {"check", path});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+        EXPECT_FALSE(std::filesystem::exists(folder.file("SMALL.ZSW")));
+    }
+    const auto missing = runTool("xbtool", {"check", "/finnes/ikke/TABELL.DBF"});
+    EXPECT_EQ(missing.exitCode, 2) << missing.out;
 }
 
 // A folder with KUNDE.DBF (three records) and a tag on UP(NAVN), as the

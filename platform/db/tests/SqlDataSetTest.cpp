@@ -104,6 +104,36 @@ TEST_F(Sql, CopiedIntoAMemoryDataSetWithItsOwnOrder)
     EXPECT_EQ(cds.field("kode").asString(), "K3");
 }
 
+// A result larger than a list or a report may hold stops the open with a
+// clear message (the process's limits, lowered here), and nothing is kept.
+TEST_F(Sql, AResultLargerThanTheCeilingStopsTheOpenWithAClearMessage)
+{
+    write(300);
+    ds.setSql(QStringLiteral("SELECT kode, tekst FROM nmk50"));
+    ds.clearParameters();
+    const zv::sql::ResultLimits saved = zv::sql::resultLimits();
+    const struct {
+        uint64_t rows, bytes;
+        const char* message;
+    } cases[] = {
+        {250, saved.bytes, "Spørringen gir mer enn 250 rader, og ble stoppet. Avgrens utvalget og prøv igjen."},
+        {saved.rows, 20 << 10, "Spørringen gir mer data enn det er plass til (over 20 kB), og ble stoppet."},
+    };
+    for (const auto& c : cases) {
+        zv::sql::resultLimits() = {c.rows, c.bytes};
+        try {
+            ds.open();
+            ADD_FAILURE() << "opened";
+        } catch (const DataError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(c.message))) << e.what();
+        }
+        EXPECT_FALSE(ds.active());
+    }
+    zv::sql::resultLimits() = saved;
+    ds.open();
+    EXPECT_EQ(ds.recordCount(), 300);
+}
+
 // The busy window's side of a long query: it hears how long the query has
 // run, may stop it, and hears when it has ended; the dataset then fails
 // with the reason and opens again afterwards.

@@ -9,6 +9,7 @@
 #include "db/TableDataSet.h"
 
 #include "sys/ScriptedDialogs.h"
+#include "xbase/CdxJournal.h"
 #include "xbase/Cursor.h"
 
 #include <QCheckBox>
@@ -224,6 +225,47 @@ TEST_F(Tables, LockedRecordRefusesASecondStationsEdit)
     EXPECT_EQ(other->field("ANTALL").asInteger(), 4);
     other->cancel();
     EXPECT_FALSE(other->isRecordLocked(1));
+}
+
+// An append a program that died had written without its keys, with the
+// trace it left in the index's journal; another station holds the record's
+// lock. The open cannot mend it: the user is told, the trace list keeps it,
+// and the table refuses writes. Once the lock is gone the next open mends it.
+TEST_F(Tables, AnIndexChangeADeadProgramCutOffIsMendedOrTheTableIsReadOnlyWithAWord)
+{
+    ds.reset();
+    {
+        auto t = xb::Table::open(path("KUNDE.DBF"));
+        xb::Record r = t->blank();
+        t->setValue(r, 0, xb::Value::chars("Dahl"));
+        t->setValue(r, 1, xb::Value::chars("0150"));
+        EXPECT_EQ(t->append(r), 4u);
+        xb::CdxJournal journal;
+        journal.openForWriting(path("KUNDE.CDX"), 0644);
+        journal.read();
+        const char appendOfRecord4[] = {4, 0, 0, 0, 4, 0, 0, 0};
+        journal.append('A', std::string_view(appendOfRecord4, sizeof appendOfRecord4));
+    }
+    QStringList traced;
+    setEngineTrace([&](const QString& line) { traced << line; });
+    {
+        auto station = xb::Table::open(path("KUNDE.DBF"));
+        ASSERT_TRUE(station->lockRecord(4));
+        auto t = open();
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        EXPECT_TRUE(dialogs.texts()[0].contains(QStringLiteral("er åpnet bare for lesing"))) << dialogs.texts()[0].toStdString();
+        ASSERT_EQ(traced.size(), 1);
+        EXPECT_TRUE(traced[0].startsWith(QStringLiteral("kunde.dbf: Indeksen "))) << traced[0].toStdString();
+        t->first();
+        EXPECT_THROW(t->edit(), DataError);
+    }
+    setEngineTrace({});
+    auto t = open();
+    EXPECT_EQ(dialogs.texts().size(), 1) << "nothing more to tell";
+    t->setIndexName("NAVN");
+    EXPECT_EQ(names(*t), QStringLiteral("Aas,Berg,Dahl,Ødegård"));
+    t->edit();
+    t->cancel();
 }
 
 TEST_F(Tables, ChangeByAnotherStationIsCaughtAtPost)

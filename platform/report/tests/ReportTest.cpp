@@ -4,6 +4,8 @@
 #include "report/Barcode.h"
 #include "report/Fonts.h"
 #include "report/Output.h"
+#include "report/PageStore.h"
+#include "report/PdfFile.h"
 #include "report/PdfInfoUpdate.h"
 #include "report/PreviewDialog.h"
 #include "report/Report.h"
@@ -17,6 +19,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -269,6 +272,138 @@ TEST(ReportEngine, GroupsPrintHeadersAndFootersWithTotals)
                                          "BRU", "7,25", "Sum", "1", "7,25", "1257,75"}));
 }
 
+// The body's rows as a cursor that counts what has been read.
+class CountingCursor : public RowCursor {
+public:
+    CountingCursor(DataTable t, int* read) : t_(std::move(t)), read_(read) {}
+    const std::vector<Column>& columns() const override { return t_.columns; }
+    bool next(QVariantList& row) override
+    {
+        if (size_t(*read_) >= t_.rows.size())
+            return false;
+        row = t_.rows[size_t((*read_)++)];
+        return true;
+    }
+
+private:
+    DataTable t_;
+    int* read_;
+};
+
+// Each page as it is handed over, with how many rows had been read by then.
+struct WatchingSink : PageSink {
+    explicit WatchingSink(const int* read) : read_(read) {}
+    void add(Page&& page) override
+    {
+        readAtPage.push_back(*read_);
+        pages.push_back(std::move(page));
+    }
+    const int* read_;
+    std::vector<int> readAtPage;
+    std::vector<Page> pages;
+};
+
+// A long body is read as its pages are made and each page is handed over
+// when it is done; groups, their totals and the summary come out as they do
+// for rows held in memory.
+TEST(ReportEngine, ReadsTheBodyRowByRowAndHandsOverEachPageWhenDone)
+{
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < 90; ++i)
+        rows.push_back({QStringLiteral("K%1").arg(i / 40), QStringLiteral("R%1").arg(i / 10), double(i)});
+    const QString body = QStringLiteral(
+        "<group by=\"kom\" newpage=\"true\"><header height=\"6\"><field x=\"0\" y=\"0\" w=\"30\" h=\"5\" field=\"kom\"/></header>"
+        "<footer height=\"6\"><total x=\"0\" y=\"0\" w=\"30\" h=\"5\" kind=\"count\"/>"
+        "<total x=\"40\" y=\"0\" w=\"30\" h=\"5\" kind=\"max\" field=\"n\"/></footer></group>"
+        "<group by=\"rekv\"><footer height=\"6\"><total x=\"0\" y=\"0\" w=\"30\" h=\"5\" kind=\"sum\" field=\"n\"/>"
+        "<total x=\"40\" y=\"0\" w=\"30\" h=\"5\" kind=\"avg\" field=\"n\" format=\"0.0\"/></footer></group>"
+        "<detail data=\"A\" height=\"5\"><field x=\"10\" y=\"0\" w=\"30\" h=\"5\" field=\"n\"/></detail>"
+        "<summary height=\"6\"><total x=\"0\" y=\"0\" w=\"30\" h=\"5\" kind=\"count\"/>"
+        "<total x=\"40\" y=\"0\" w=\"30\" h=\"5\" kind=\"sum\" field=\"n\"/></summary>"
+        "<pagefooter height=\"7\"><sysvar x=\"140\" y=\"1\" w=\"30\" h=\"5\" kind=\"pageofpages\" caption=\"Side \"/>"
+        "</pagefooter>");
+    Report inMemory = reportOf(body);
+    inMemory.setProvider(QStringLiteral("A"), fixed(table({"kom", "rekv", "n:n"}, rows)));
+    const Document expected = inMemory.run();
+
+    int read = 0;
+    Report streamed = reportOf(body);
+    streamed.setCursorProvider(QStringLiteral("A"), [&](const DataContext&) {
+        return std::make_unique<CountingCursor>(table({"kom", "rekv", "n:n"}, rows), &read);
+    });
+    WatchingSink sink(&read);
+    streamed.run(sink);
+    ASSERT_EQ(sink.pages.size(), expected.pages.size());
+    ASSERT_EQ(sink.pages.size(), 3u);   // each of the three groups begins a page
+    Document got = expected;
+    got.pages = sink.pages;
+    got.resolvePageNumbers();
+    for (int p = 0; p < int(got.pages.size()); ++p)
+        EXPECT_EQ(got.texts(p), expected.texts(p)) << p;
+    // The first page was handed over long before the last row was read.
+    EXPECT_LT(sink.readAtPage.front(), 50);
+    EXPECT_EQ(read, 90);
+    // Group K0 (40 rows) ends on the first page with its count and greatest value.
+    EXPECT_TRUE(expected.texts(0).contains(QStringLiteral("40")));
+    EXPECT_TRUE(expected.texts(0).contains(QStringLiteral("39,00")));
+    EXPECT_TRUE(expected.texts(int(expected.pages.size()) - 1).contains(QStringLiteral("4005,00")));
+}
+
+TEST(ReportEngine, PageNumbersTakeTheirWordsFromTheLayoutOrAField)
+{
+    Report r = reportOf(QStringLiteral(
+        "<pagefooter height=\"12\">"
+        "<sysvar x=\"0\" y=\"0\" w=\"40\" h=\"5\" kind=\"pageofpages\" field=\"Tekster.side\" offield=\"Tekster.av\"/>"
+        "<sysvar x=\"50\" y=\"0\" w=\"40\" h=\"5\" kind=\"pageofpages\" caption=\"Sida \" of=\"av\"/>"
+        "<sysvar x=\"100\" y=\"0\" w=\"40\" h=\"5\" kind=\"pageofpages\" caption=\"Side \"/></pagefooter>"
+        "<detail height=\"5\"><text x=\"0\" y=\"0\" w=\"40\" h=\"5\">Hei</text></detail>"));
+    r.setProvider(QStringLiteral("Tekster"), fixed(table({"side", "av"}, {{"Page", "of"}})));
+    const Document doc = r.run();
+    EXPECT_EQ(doc.texts(0), (QStringList{"Hei", "Page 1 of 1", "Sida 1 av 1", "Side 1 av 1"}));
+}
+
+TEST(ReportEngine, ABodyWithoutRowsStopsWithWhatItsDataSays)
+{
+    const QString layout = QStringLiteral(
+        "<parameter name=\"Param\" value=\"\"/>"
+        "<data name=\"A\" nodata=\"Serien {Param} finnes ikke\">SELECT 1</data>"
+        "<pageheader height=\"8\"><text x=\"0\" y=\"0\" w=\"40\" h=\"5\">Skjema</text></pageheader>"
+        "<detail data=\"A\" height=\"5\"><field x=\"0\" y=\"0\" w=\"40\" h=\"5\" field=\"navn\"/></detail>");
+    Report empty = reportOf(layout);
+    empty.setParameter(QStringLiteral("Param"), QStringLiteral("0101 "));
+    empty.setProvider(QStringLiteral("A"), fixed(table({"navn"}, {})));
+    try {
+        empty.run();
+        ADD_FAILURE() << "an empty body printed";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Serien 0101 finnes ikke"));
+    }
+    Report some = reportOf(layout);
+    some.setProvider(QStringLiteral("A"), fixed(table({"navn"}, {{"Elvebredden"}})));
+    EXPECT_EQ(some.run().texts(0), (QStringList{"Skjema", "Elvebredden"}));
+}
+
+TEST(ReportEngine, ProgressHearsOfEachPageAndCanStopTheReport)
+{
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < 100; ++i)
+        rows.push_back({QStringLiteral("Rad %1").arg(i)});
+    Report r = reportOf(QStringLiteral("<detail data=\"A\" height=\"10\"><field x=\"0\" y=\"0\" w=\"50\" h=\"5\" field=\"navn\"/></detail>"));
+    r.setProvider(QStringLiteral("A"), fixed(table({"navn"}, rows)));
+    QStringList heard;
+    r.setProgress([&](int, const QString& text) {
+        heard << text;
+        return true;
+    });
+    const Document doc = r.run();
+    EXPECT_EQ(heard.size(), int(doc.pages.size()));
+    EXPECT_EQ(heard.first(), QStringLiteral("Lager side 1"));
+    int calls = 0;
+    r.setProgress([&](int, const QString&) { return ++calls < 2; });
+    EXPECT_THROW(r.run(), ReportCancelled);
+    EXPECT_EQ(calls, 2);
+}
+
 TEST(ReportEngine, ExpressionsReadFieldsOfMastersAndParameters)
 {
     Report r = reportOf(QStringLiteral(
@@ -414,6 +549,114 @@ TEST(ReportOutput, EveryOutputPathGivesAPdfWithTheText)
     EXPECT_EQ(dialog.pageCount(), 2);
     EXPECT_TRUE(dialog.windowState() & Qt::WindowMaximized);
     dialog.close();
+}
+
+// On a printer's paper a page turns only where turned it fits, and is made
+// smaller only where it fits neither way: nothing is ever cut.
+TEST(ReportOutput, PlacesPagesOnPaperTurnedOrSmallerNeverCut)
+{
+    const struct {
+        QSizeF content;
+        QSizeF paper;
+        bool turned;
+        double scale;
+    } cases[] = {
+        {{210, 297}, {210, 297}, false, 1},          // as designed
+        {{297, 210}, {297, 210}, false, 1},
+        {{297, 210}, {210, 297}, true, 1},           // a landscape list on paper standing
+        {{89, 36}, {36, 89}, true, 1},               // a label on labels described standing
+        {{89, 36}, {89.2, 35.9}, false, 1},          // a label printer's paper, a hair off
+        {{89, 36}, {210, 297}, false, 1},            // a label on an office sheet: its own size
+        {{210, 297}, {89, 36}, true, 36.0 / 210},    // a page on a label: turned and smaller
+        {{210, 297}, {36, 89}, false, 36.0 / 210},
+    };
+    for (const auto& c : cases) {
+        const Placement p = placeOnPaper(c.content, c.paper);
+        EXPECT_EQ(p.turned, c.turned) << c.content.width() << "x" << c.content.height() << " on " << c.paper.width();
+        EXPECT_NEAR(p.scale, c.scale, 1e-9) << c.content.width() << "x" << c.content.height() << " on " << c.paper.width();
+        const QSizeF placed = (p.turned ? c.content.transposed() : c.content) * p.scale;
+        EXPECT_LE(placed.width(), c.paper.width() + 0.5);
+        EXPECT_LE(placed.height(), c.paper.height() + 0.5);
+    }
+}
+
+// The pages wait in a file: read back in any order they are the pages laid
+// out, page numbers filled in, pictures kept once.
+TEST(ReportOutput, APageStoreGivesBackThePagesWithTheirNumbers)
+{
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < 70; ++i)
+        rows.push_back({QStringLiteral("Ærlige Åse %1").arg(i)});
+    QImage logo(20, 10, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    const QString body = QStringLiteral(
+        "<pageheader height=\"12\"><picture x=\"0\" y=\"0\" w=\"20\" h=\"10\" field=\"B.logo\"/></pageheader>"
+        "<detail data=\"A\" height=\"10\"><field x=\"0\" y=\"0\" w=\"80\" h=\"5\" field=\"navn\"/>"
+        "<barcode x=\"90\" y=\"0\" w=\"40\" h=\"8\" field=\"navn\" hrt=\"false\"/></detail>"
+        "<pagefooter height=\"7\"><sysvar x=\"140\" y=\"1\" w=\"30\" h=\"5\" kind=\"pageofpages\" caption=\"Side \"/>"
+        "</pagefooter>");
+    DataTable pictures;
+    pictures.addColumn(QStringLiteral("logo"), ColumnType::Picture);
+    pictures.addRow({logo});
+    Report r = reportOf(body);
+    r.setProvider(QStringLiteral("A"), fixed(table({"navn"}, rows)));
+    r.setProvider(QStringLiteral("B"), fixed(pictures));
+    const Document doc = r.run();
+    PageStore store(doc.name, doc.title, doc.page);
+    r.run(store);
+    ASSERT_EQ(store.pageCount(), int(doc.pages.size()));
+    for (int p : {store.pageCount() - 1, 0, 1}) {
+        const Page page = store.pageAt(p);
+        const Page want = doc.pageAt(p);
+        ASSERT_EQ(page.items.size(), want.items.size()) << p;
+        for (size_t i = 0; i < page.items.size(); ++i) {
+            EXPECT_EQ(page.items[i].text, want.items[i].text) << p;
+            EXPECT_EQ(page.items[i].rect, want.items[i].rect) << p;
+            EXPECT_EQ(page.items[i].bars, want.items[i].bars) << p;
+            EXPECT_EQ(page.items[i].image, want.items[i].image) << p;
+        }
+        EXPECT_NE(std::find_if(page.items.begin(), page.items.end(),
+                               [&](const Item& it) { return it.text == QStringLiteral("Side %1 av %2").arg(p + 1).arg(store.pageCount()); }),
+                  page.items.end());
+    }
+}
+
+// The preview draws the pages it shows and saves them as a PDF under the
+// report's title.
+TEST(ReportOutput, ThePreviewSavesThePagesAsAPdf)
+{
+    std::vector<QVariantList> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows.push_back({QStringLiteral("Virksomhet %1").arg(i)});
+    Report r = reportOf(QStringLiteral("<detail data=\"A\" height=\"20\"><field x=\"0\" y=\"0\" w=\"80\" h=\"5\" field=\"navn\"/></detail>"));
+    r.setProvider(QStringLiteral("A"), fixed(table({"navn"}, rows)));
+    PageStore store(QStringLiteral("T"), QStringLiteral("Test"), r.layout().page);
+    r.run(store);
+    ASSERT_EQ(store.pageCount(), 4);
+    QTemporaryDir dir;
+    QString offered;
+    SetPdfFileChooser([&](const QString& suggested) {
+        offered = suggested;
+        return dir.filePath(QStringLiteral("plan"));
+    });
+    PreviewDialog preview(store, QStringLiteral("Tilsynsplan: høst"));
+    preview.show();
+    QApplication::processEvents();
+    EXPECT_EQ(preview.pageCount(), 4);
+    preview.showPage(2);
+    QApplication::processEvents();
+    EXPECT_EQ(preview.currentPage(), 2);
+    QTest::keyClick(&preview, Qt::Key_End);
+    EXPECT_EQ(preview.currentPage(), 3);
+    preview.pdfAction()->trigger();
+    SetPdfFileChooser({});
+    EXPECT_TRUE(offered.endsWith(QStringLiteral("/Tilsynsplan_ høst.pdf"))) << offered.toStdString();
+    QFile saved(dir.filePath(QStringLiteral("plan.pdf")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString text = poppler(QStringLiteral("pdftotext"), saved.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Virksomhet 1\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Virksomhet 40")));
+    preview.close();
 }
 
 TEST(ReportOutput, AuthorUpdateLeavesUnreadablePdfsAlone)

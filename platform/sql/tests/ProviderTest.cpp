@@ -423,10 +423,22 @@ TEST_F(Provider, FunctionsRefuseValuesLongerThanATextCanBe)
         SCOPED_TRACE(k.sql);
         EXPECT_NE(failureOf(c, k.sql).find(k.words), std::string::npos) << failureOf(c, k.sql);
     }
-    // up to the limit they work, and so does rounding asked for too many places
+    // up to the limit they work
     EXPECT_EQ(rows(c, "SELECT LEN(SPACE(65535)), LEN(REPLICATE('ab', 32767)) FROM nmkadr WHERE rekv = 'A00001'"),
               Rows{"65535|65534"});
-    EXPECT_EQ(rows(c, "SELECT ROUND(belop, 2000000000) FROM nmk50 WHERE kode = 'P1'"), Rows{"-3.25"});
+}
+
+TEST_F(Provider, RoundGivesTheDigitsOfTheNumberAndRefusesMorePlacesThanADoubleHolds)
+{
+    Connection c = Connection::open(connectionString(folder.path()));
+    EXPECT_EQ(rows(c, "SELECT ROUND(belop, 15), ROUND(99999, 15), ROUND(2.675, 2), ROUND(-2.5, 0) FROM nmk50 "
+                      "WHERE kode = 'P1'"),
+              Rows{"-3.25|99999|2.68|-3"});
+    for (const char* sql : {"SELECT ROUND(99999, 16) FROM nmk50", "SELECT ROUND(belop, 2000000000) FROM nmk50",
+                            "SELECT ROUND(belop, antall + 20) FROM nmk50 WHERE kode = 'P1'"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_NE(failureOf(c, sql).find("ROUND() tar høyst 15 desimaler"), std::string::npos) << failureOf(c, sql);
+    }
 }
 
 // A statement that would run for hours: 3^16 rows of a join.
@@ -472,6 +484,48 @@ TEST_F(Provider, ALongStatementStopsAtItsTimeLimitOrWhenCancelledAndTheConnectio
             c.interrupt();
         });
         EXPECT_EQ(failureOf(c, endlessJoin()), "Spørringen ble avbrutt.");
+        canceller.join();
+        EXPECT_EQ(rows(c, "SELECT COUNT(*) FROM nmkadr"), Rows{"3"});
+    }
+}
+
+// The same join with its rows returned: each step is short, the run is not.
+std::string endlessRows()
+{
+    std::string sql = "SELECT t0.rekv, t1.navn FROM nmkadr t0";
+    for (int i = 1; i < 16; ++i) sql += ", nmkadr t" + std::to_string(i);
+    return sql;
+}
+
+// The limit, the watch and a cancel hold while rows are returned too, and
+// the time the caller takes over each row counts.
+TEST_F(Provider, AStatementThatReturnsRowsStopsAtItsTimeLimitOrWhenCancelled)
+{
+    ConnectionOptions options;
+    options.timeLimit = std::chrono::milliseconds(200);
+    {
+        Connection c = Connection::open(connectionString(folder.path()), options);
+        EXPECT_EQ(failureOf(c, endlessRows()), "Spørringen tok mer enn 0,2 sekunder og ble stoppet.");
+        // a slow reader: two rows, and the limit is reached between them
+        Query q = c.prepare("SELECT rekv FROM nmkadr ORDER BY rekv");
+        ASSERT_TRUE(q.next());
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        EXPECT_THROW(q.next(), Error);
+        EXPECT_EQ(rows(c, "SELECT COUNT(*) FROM nmkadr"), Rows{"3"});
+    }
+    options.timeLimit = std::chrono::milliseconds(0);
+    {
+        Connection c = Connection::open(connectionString(folder.path()), options);
+        int asked = 0;
+        c.setWatch([&](std::chrono::milliseconds) { return ++asked < 3; });
+        EXPECT_EQ(failureOf(c, endlessRows()), "Spørringen ble avbrutt.");
+        EXPECT_EQ(asked, 3);
+        c.setWatch({});
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            c.interrupt();
+        });
+        EXPECT_EQ(failureOf(c, endlessRows()), "Spørringen ble avbrutt.");
         canceller.join();
         EXPECT_EQ(rows(c, "SELECT COUNT(*) FROM nmkadr"), Rows{"3"});
     }

@@ -2,6 +2,7 @@
 #include "sys/CrashReport.h"
 
 #include "sys/FixedClock.h"
+#include "sys/Folders.h"
 #include "sys/Halt.h"
 #include "sys/testing/PrivateEnvironment.h"
 #include "sys/testing/TestDialogs.h"
@@ -65,13 +66,14 @@ protected:
         PrivateEnvironment::TearDown();
     }
 
+    // Reports go to the user's own temporary folder.
     QStringList reports() const
     {
-        return QDir(path(QStringLiteral("tmp"))).entryList({QStringLiteral("Feilrapport-*.txt")}, QDir::Files);
+        return QDir(Folders::privateTempFolder()).entryList({QStringLiteral("Feilrapport-*.txt")}, QDir::Files);
     }
     QString report(const QString& name) const
     {
-        QFile f(QDir(path(QStringLiteral("tmp"))).filePath(name));
+        QFile f(QDir(Folders::privateTempFolder()).filePath(name));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
@@ -92,6 +94,10 @@ TEST_F(Crash, AnExceptionInAnEventHandlerIsWrittenWithTheTraceListAndMailedOnYes
     EXPECT_EQ(window.keys, 2);
 
     ASSERT_EQ(reports().size(), 1);
+    EXPECT_TRUE(Folders::privateTempFolder().startsWith(path(QStringLiteral("tmp/"))));
+    EXPECT_EQ(QFile::permissions(QDir(Folders::privateTempFolder()).filePath(reports().front())),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser)
+        << "readable by the user alone";
     const QString text = report(reports().front());
     EXPECT_TRUE(text.contains(QStringLiteral("Feil: 'x' er ikke et gyldig tall\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Tid: 01.02.2024 10:05:09\n")));

@@ -3,7 +3,10 @@
 #include "sys/testing/PrivateEnvironment.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 #include <functional>
 
@@ -47,6 +50,35 @@ TEST_F(FoldersTest, DefaultsWithoutOverrides)
     EXPECT_EQ(Folders::windowsFolder(), path("config") + "/Vorlix/windows");
     EXPECT_TRUE(QFileInfo(Folders::windowsFolder()).isDir());
     EXPECT_EQ(Folders::tempFolder(), QDir::cleanPath(QDir::tempPath()));
+}
+
+TEST_F(FoldersTest, ThePrivateTemporaryFolderIsTheUsersAloneAndNeverOneSomebodyElsePutThere)
+{
+    const QString tmp = makeFolder(QStringLiteral("tmp"));
+    setVariable("ZORVO_TEMP_DIR", tmp.toUtf8());
+    const QString own = tmp + QStringLiteral("/zorvo-") + QString::number(::getuid());
+    const QFileDevice::Permissions userOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    EXPECT_EQ(Folders::privateTempFolder(), own);
+    EXPECT_EQ(QFile::permissions(own), userOnly);
+    // Widened by someone: narrowed again.
+    QFile::setPermissions(own, userOnly | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    EXPECT_EQ(Folders::privateTempFolder(), own);
+    EXPECT_EQ(QFile::permissions(own), userOnly);
+    // A link in its place (to a folder others read) is not followed.
+    QDir(own).removeRecursively();
+    const QString other = makeFolder(QStringLiteral("andres"));
+    ASSERT_TRUE(QFile::link(other, own));
+    const QString chosen = Folders::privateTempFolder();
+    EXPECT_TRUE(chosen.startsWith(own + QLatin1Char('-'))) << chosen.toStdString();
+    EXPECT_EQ(QFile::permissions(chosen), userOnly);
+    EXPECT_EQ(Folders::privateTempFolder(), chosen) << "made once for the run";
+    // A file that cannot be a folder: none.
+    setVariable("ZORVO_TEMP_DIR", (tmp + QStringLiteral("/fil")).toUtf8());
+    QFile f(tmp + QStringLiteral("/fil"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_TRUE(Folders::privateTempFolder().isEmpty());
 }
 
 TEST_F(FoldersTest, BlankOverrideIsIgnored)

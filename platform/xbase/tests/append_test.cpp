@@ -274,6 +274,79 @@ TEST(FailedIndexWrites, PutAChangedRecordBack)
     EXPECT_TRUE(c->checkIndexes().empty());
 }
 
+// ------------------------------------------------------------------ two writers
+
+// Entries of the KODE tag that do not hold their record's key as it is now.
+size_t staleEntries(const std::string& path)
+{
+    auto c = Cursor::open(path, OpenMode::Shared, true);
+    size_t stale = 0;
+    for (const auto& [key, recno] : c->tagKeys("KODE"))
+        if (recno > c->table().recordCount() || c->table().read(recno).fieldValue(0).str != key) ++stale;
+    return stale;
+}
+
+// An appender and an editor of the newest record at once, as two
+// workstations would: a change made to a record the appender has just added
+// never finds the appender's keys put in after it. 20 rounds, no stale key.
+TEST(TwoWriters, AnEditOfTheNewestRecordNeverMeetsTheAppendsKeysComingLate)
+{
+    TempFolder dir;
+    const std::string path = makeTable(dir, 50);
+    const std::string stop = dir.file("STOP");
+    uint32_t next = 51;
+    size_t stale = 0, edited = 0;
+    for (int round = 0; round < 20; ++round) {
+        int up[2];
+        ASSERT_EQ(::pipe(up), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(up[0]);
+            try {
+                auto c = Cursor::open(path, OpenMode::Shared);
+                const char ready = 'r';
+                if (::write(up[1], &ready, 1) != 1) ::_exit(4);
+                uint32_t edits = 0;
+                while (!std::filesystem::exists(stop)) {
+                    c->table().refresh();
+                    const uint32_t r = c->table().recordCount();
+                    if (!c->table().lockRecord(r)) continue;
+                    Record rec = c->table().read(r);
+                    c->table().setValue(rec, 0, Value::chars("E" + kode(r).substr(1)));
+                    c->write(rec);
+                    c->table().unlockRecord(r);
+                    ++edits;
+                }
+                if (::write(up[1], &edits, sizeof edits) != sizeof edits) ::_exit(4);
+                ::_exit(0);
+            } catch (...) {
+                ::_exit(2);
+            }
+        }
+        ::close(up[1]);
+        char ready = 0;
+        ASSERT_EQ(::read(up[0], &ready, 1), 1);
+        {
+            auto c = Cursor::open(path, OpenMode::Shared);
+            for (int i = 0; i < 25; ++i) append(*c, next++);
+        }
+        TempFolder::writeAll(stop, "");
+        uint32_t edits = 0;
+        EXPECT_EQ(::read(up[0], &edits, sizeof edits), ssize_t(sizeof edits));
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(up[0]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::filesystem::remove(stop);
+        edited += edits;
+        stale += staleEntries(path);
+    }
+    EXPECT_GT(edited, 0u);
+    EXPECT_EQ(stale, 0u);
+    auto c = Cursor::open(path, OpenMode::Shared, true);
+    EXPECT_TRUE(c->checkIndexes().empty());
+}
+
 // ------------------------------------------------------------------ kills
 
 // A child appends batches under a file lock and says so after each; it is
@@ -331,12 +404,12 @@ TEST_P(KilledWriters, LoseOnlyBatchesNotYetWrittenAndNeverPointAtAnotherRecord)
     const uint32_t written = 100 + heard * kBatch;
 
     // Records whose batch was written are all there, and whatever entries
-    // the tags hold point at records with their keys.
+    // the tags hold point at records with their keys. The next open mends
+    // the keys of the batch that was under way from the index's journal.
     EXPECT_EQ(wrongEntries(path), 0u);
     auto c = Cursor::open(path, OpenMode::Exclusive);
     EXPECT_GE(c->table().recordCount(), written);
     EXPECT_EQ(c->table().recordCount() % kBatch, 100 % kBatch);  // whole batches only
-    if (!c->checkIndexes().empty()) c->reindex();  // keys of the batch under way may be missing
     c.reset();
     expectSound(path, written);
 }

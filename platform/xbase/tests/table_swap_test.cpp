@@ -148,6 +148,29 @@ TEST_F(Swap, AnOpenFinishesASwapWhoseProcessIsGoneAndLeavesALiveOneAlone)
     }
 }
 
+// A process killed between making its intent and writing into it leaves an
+// empty file: nothing was staged under it, and the next swap goes ahead at
+// once. One that somebody holds is a swap just beginning and is left alone.
+TEST_F(Swap, AnEmptyIntentNobodyHoldsIsGoneAtOnceAndAHeldOneStays)
+{
+    const std::string intent = TableSwap::intentPath(table);
+    TempFolder::writeAll(intent, "");
+    {
+        FileHandle maker = FileHandle::open(intent, FileHandle::Access::ReadWrite);
+        ASSERT_TRUE(maker.lockExclusive(0, 1));
+        finishAbandonedSwap(table);
+        EXPECT_TRUE(fs::exists(intent));
+        EXPECT_THROW(TableSwap busy(table), Error);
+    }
+    {
+        // A fresh one: no waiting for it to grow old.
+        TableSwap swap(table);
+        TempFolder::writeAll(swap.stage(folder.file("nmk50.cdx")), "new-cdx");
+        swap.commit();
+    }
+    EXPECT_EQ(contents(folder.path()), (Files{{"nmk50.dbf", oldTable}, {"nmk50.fpt", "old-fpt"}, {"nmk50.cdx", "new-cdx"}}));
+}
+
 TEST(PrivateNames, AreUniqueAndLieInTheTablesFolder)
 {
     TempFolder folder;

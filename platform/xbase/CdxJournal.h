@@ -1,0 +1,98 @@
+// xb::CdxJournal: the change journal of one index file, <INDEX>.ZIX beside
+// it. It holds what a writer of the index is in the middle of, so that a
+// writer that dies (kill -9, a crash, a station switched off) leaves a trace
+// the next one mends from:
+//
+// - intents ('A' appends, 'E' edits, 'B' tags built anew): written before the
+//   records they name go to the table, cleared once the index holds their
+//   keys on disk. The next writer computes those records' keys again
+//   (Cursor::Impl::mendJournal).
+// - pages ('P'): before a write-back puts changed pages into the index file,
+//   what those places held before and the file's length. The next writer
+//   puts them back, so a write-back cut off in the middle never leaves a
+//   tree of old and new pages: the index is as it was before it, whole.
+//
+// Only the holder of the index's write lock (or of exclusive use) writes the
+// journal; readers look at it under the read lock. Nothing in it changes the
+// index or the table format: other programs never look at it.
+//
+// The file is made when a writer first has something to put into it, and
+// removed when the last of our processes that has it open closes it with
+// nothing left in it. Each
+// handle holds a shared lock on a byte of it while it has it open; a closer
+// that gets that byte exclusively is alone and may remove it.
+//
+// Layout: a 16-byte head ("ZVIXJRN1", the current generation), then blocks
+// of that generation, each a 24-byte head ("ZIXB", kind, generation, length,
+// checksum) and its payload. Clearing writes a new generation into the
+// head: the blocks of older ones no longer count, whatever stays of them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xb {
+
+class CdxJournal {
+public:
+    struct Block {
+        char kind = 0;
+        std::string payload;
+    };
+    // Payloads are made of little-endian numbers of 2, 4 or 8 bytes: added
+    // to the end of `out`, and taken from `in` at `at` (which moves on;
+    // std::runtime_error when the payload is too short).
+    static void put(std::string& out, uint64_t value, int bytes);
+    static uint64_t take(const std::string& in, size_t& at, int bytes);
+
+    CdxJournal() = default;
+    ~CdxJournal();
+    CdxJournal(const CdxJournal&) = delete;
+    CdxJournal& operator=(const CdxJournal&) = delete;
+
+    // The journal's file name for an index file.
+    static std::string pathFor(const std::string& indexPath);
+
+    // A writer opens the journal of `indexPath`, making it (with `mode`)
+    // when missing. Throws Error(Io) when it cannot.
+    void openForWriting(const std::string& indexPath, uint32_t mode);
+    // A writer opens the journal when it is there; false when it is not.
+    bool openExistingForWriting(const std::string& indexPath);
+    // A reader opens it when it is there; false when it is not.
+    bool openForReading(const std::string& indexPath);
+    bool isOpen() const { return fd_ >= 0; }
+    bool writable() const { return writable_; }
+    // Closes it; removes the file when nothing is left in it and no other
+    // handle has it open.
+    void close();
+
+    // The blocks of the current generation (empty: nothing unfinished).
+    // Called with the index locked; later appends go after them.
+    std::vector<Block> read();
+    // Adds a block after the ones in the file (written at once).
+    void append(char kind, std::string_view payload);
+    // A new generation with only `keep` in it.
+    void clear(const std::vector<Block>& keep = {});
+    // True while blocks of the current generation are in the file, as far
+    // as this handle knows (read(), append() and clear() keep it).
+    bool holdsBlocks() const { return end_ > kHeadSize; }
+
+private:
+    static constexpr uint64_t kHeadSize = 16;
+    static constexpr uint64_t kPresenceByte = 0x7FFFFFF0;
+
+    void openAt(const std::string& path, bool writable, bool create, uint32_t mode);
+    void writeHead();
+    void writeAt(uint64_t offset, std::string_view bytes);
+    std::string block(char kind, std::string_view payload) const;
+
+    std::string path_;
+    int fd_ = -1;
+    bool writable_ = false;
+    uint64_t generation_ = 0;
+    uint64_t end_ = kHeadSize;   // where the next block goes
+};
+
+} // namespace xb

@@ -1,0 +1,220 @@
+// A cursor's trace in the journals of its index files (CdxJournal.h): before
+// the table writes a record whose keys change, or appended records, each
+// index file's write lock is taken and an intent naming the records goes
+// into its journal; the lock is held until the keys are in and written, and
+// the write-back clears the journal. A writer that dies in between leaves the
+// intent; whoever takes the write lock next mends it here: the old keys the
+// intent names go, each named record's keys are computed again from the
+// record on disk and put in. A record somebody else has locked is left for
+// later (the intent stays), and an open that could not mend says so.
+#include "CursorImpl.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace xb {
+
+using namespace cursor;
+
+namespace {
+
+constexpr char kAppends = 'A';
+constexpr char kEdit = 'E';
+constexpr char kRebuild = 'R';
+
+char upperKind(char kind) { return kind >= 'a' && kind <= 'z' ? char(kind - 'a' + 'A') : kind; }
+
+// One record an intent names, with the keys the index may still hold for it
+// (by tag name) that are no longer its keys.
+struct Named {
+    uint32_t recno = 0;
+    std::vector<std::pair<std::string, std::string>> oldKeys;
+};
+
+// The records an intent names; throws on one that cannot be read.
+std::vector<Named> namedRecords(const CdxJournal::Block& intent)
+{
+    std::vector<Named> out;
+    size_t at = 0;
+    const char kind = upperKind(intent.kind);
+    if (kind == kAppends) {
+        const uint32_t first = CdxJournal::take(intent.payload, at, 4), last = CdxJournal::take(intent.payload, at, 4);
+        if (last < first || last - first > 100000000u) throw std::runtime_error("ugyldig intensjon");
+        for (uint32_t r = first; r <= last; ++r) out.push_back({r, {}});
+    } else if (kind == kEdit) {
+        Named n;
+        n.recno = CdxJournal::take(intent.payload, at, 4);
+        while (at < intent.payload.size()) {
+            if (at + CdxTag::kNameLength > intent.payload.size()) throw std::runtime_error("kort intensjon");
+            const std::string tag = normalTagName(intent.payload.substr(at, CdxTag::kNameLength));
+            at += CdxTag::kNameLength;
+            const uint32_t len = CdxJournal::take(intent.payload, at, 2);
+            if (at + len > intent.payload.size()) throw std::runtime_error("kort intensjon");
+            n.oldKeys.emplace_back(tag, intent.payload.substr(at, len));
+            at += len;
+        }
+        out.push_back(std::move(n));
+    } else {
+        throw std::runtime_error("ukjent intensjon");
+    }
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the trace
+
+void Cursor::Impl::holdForWrite(OpenIndex& ix)
+{
+    ix.file->lockWrite();
+    heldFiles.push_back(&ix);
+}
+
+void Cursor::Impl::beforeChange(uint32_t recno, const std::string& before, const std::string& after)
+{
+    const Record old = recordOf(recno, before);
+    const Record now = recordOf(recno, after);
+    for (const auto& ix : indexes) {
+        // The keys the index may hold for the record until its change is in.
+        std::string payload;
+        bool changes = false;
+        for (const OpenTag& tag : ix->tags) {
+            const bool wasIn = tag.included(old), isIn = tag.included(now);
+            const std::string oldKey = wasIn ? tag.key.key(old) : std::string();
+            if (wasIn == isIn && (!wasIn || oldKey == tag.key.key(now))) continue;
+            changes = true;
+            if (!wasIn) continue;
+            std::string name = tag.info.name;
+            name.resize(CdxTag::kNameLength, ' ');
+            payload += name;
+            CdxJournal::put(payload, uint32_t(oldKey.size()), 2);
+            payload += oldKey;
+        }
+        if (!changes) continue;
+        std::string intent;
+        CdxJournal::put(intent, recno, 4);
+        holdForWrite(*ix);
+        ix->file->journalIntent(kEdit, intent + payload);
+    }
+}
+
+void Cursor::Impl::beforeAppends(uint32_t first, uint32_t last)
+{
+    std::string intent;
+    CdxJournal::put(intent, first, 4);
+    CdxJournal::put(intent, last, 4);
+    for (const auto& ix : indexes) {
+        holdForWrite(*ix);
+        ix->file->journalIntent(kAppends, intent);
+    }
+}
+
+void Cursor::Impl::writeAbandoned() { releaseHeld(false); }
+
+// The one file's lock, once its part of the write is done: its changes are
+// written now (a failure is thrown; the file is as it was).
+void Cursor::Impl::releaseHeldFile(OpenIndex& ix)
+{
+    const auto it = std::find(heldFiles.begin(), heldFiles.end(), &ix);
+    if (it == heldFiles.end()) return;
+    heldFiles.erase(it);
+    ix.file->unlockWrite();
+}
+
+// Lets go of the write locks held across a table write. `ok`: what changed
+// under them is written (a failure is thrown once all are let go); else
+// the write failed and every error here is quiet.
+void Cursor::Impl::releaseHeld(bool ok)
+{
+    std::exception_ptr failure;
+    while (!heldFiles.empty()) {
+        OpenIndex* ix = heldFiles.back();
+        heldFiles.pop_back();
+        try {
+            ix->file->unlockWrite();
+        } catch (...) {
+            if (ok && !failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+// ---------------------------------------------------------------- mending
+
+void Cursor::Impl::mendJournal(CdxFile* file, std::vector<CdxJournal::Block>& intents)
+{
+    OpenIndex* ix = nullptr;
+    for (const auto& i : indexes)
+        if (i->file.get() == file) ix = i.get();
+    if (!ix) return;   // not loaded yet: recover() comes once it is
+    const uint32_t count = table->countInFile();
+    std::vector<CdxJournal::Block> waiting;
+    for (CdxJournal::Block& intent : intents) {
+        if (upperKind(intent.kind) == kRebuild) {
+            if (!rebuildForJournal(*ix)) waiting.push_back(std::move(intent));
+            continue;
+        }
+        std::vector<Named> records;
+        try {
+            records = namedRecords(intent);
+        } catch (const std::exception&) {
+            continue;   // nothing it names can be known: it goes
+        }
+        std::vector<uint32_t> locked;
+        bool all = true;
+        for (const Named& n : records) {
+            if (n.recno > count || table->isRecordLocked(n.recno)) continue;
+            if (!table->lockRecord(n.recno)) {
+                all = false;
+                break;
+            }
+            locked.push_back(n.recno);
+        }
+        if (all)
+            for (const Named& n : records) mendRecord(*ix, n.recno <= count ? n.recno : 0, n.recno, n.oldKeys);
+        for (const uint32_t r : locked) table->unlockRecord(r);
+        if (!all) waiting.push_back(std::move(intent));
+    }
+    intents = std::move(waiting);
+    if (!intents.empty() && notice.find(file->path()) == std::string::npos)
+        notice += std::string(notice.empty() ? "" : "\n") + "Indeksen " + file->path() + " kunne ikke repareres ferdig etter at et program ble avbrutt midt i "
+                 "en endring: en post den gjelder, er låst av en annen bruker. Tabellen er åpnet bare for lesing. "
+                 "Lukk den og åpne den igjen når posten er ledig.";
+}
+
+// Every tag built anew from the records (the table changed while it was not
+// ours to follow), with nobody changing records meanwhile.
+bool Cursor::Impl::rebuildForJournal(OpenIndex& ix)
+{
+    // (No record 0 is ever locked: only the file lock covers it.)
+    const bool lock = table->mode() == OpenMode::Shared && !table->isRecordLocked(0);
+    if (lock && !table->lockFile()) return false;
+    try {
+        rebuild(ix);
+    } catch (...) {
+        if (lock) table->unlockFile();
+        throw;
+    }
+    if (lock) table->unlockFile();
+    return true;
+}
+
+// Record `recno` (`present` = recno when it lies in the table, 0 when the
+// append that would have made it never counted it): the old keys go, the
+// record's own keys are put in where they are missing.
+void Cursor::Impl::mendRecord(OpenIndex& ix, uint32_t present, uint32_t recno,
+                              const std::vector<std::pair<std::string, std::string>>& oldKeys)
+{
+    for (const auto& [name, key] : oldKeys) {
+        for (size_t t = 0; t < ix.tags.size(); ++t) {
+            if (ix.tags[t].info.name != name) continue;
+            if (ix.file->remove(int(t), key, recno) && ix.tags[t].info.unique) replaceHolder(ix, int(t), key, recno);
+        }
+    }
+    if (present == 0) return;
+    const Record rec = table->read(present);
+    for (size_t t = 0; t < ix.tags.size(); ++t)
+        if (ix.tags[t].included(rec)) ix.file->insert(int(t), ix.tags[t].key.key(rec), present);
+}
+
+} // namespace xb
