@@ -10,13 +10,11 @@
 #include "laboratory/SampleKind.h"
 #include "laboratory/zvdmEdtOrdre.h"
 
+#include "DictionaryTables.h"
+
 #include "core/uDataModule.h"
 #include "core/uGlobals.h"
-#include "core/zvTableConst.h"
 #include "db/TableDataSet.h"
-#include "xbase/CodePage.h"
-#include "xbase/Cursor.h"
-#include "xbase/Table.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,41 +24,15 @@
 #include <cstdio>
 #include <map>
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::MakeTable;
+using bench::ms;
 
 namespace {
 
-double ms(Clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-// A dictionary table with its tags that need no user function; `rows` gives
-// each record's values by field name.
-void MakeTable(const QString& folder, const char* name, uint32_t count,
-               const std::function<std::map<std::string, std::string>(uint32_t)>& rows)
-{
-    const TableDef* def = FindTableDef(name);
-    const std::string path = QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".DBF")).toStdString();
-    xb::Table::create(path, xb::Table::parseFieldDefinitions(def->fields));
-    auto cursor = xb::Cursor::open(path, xb::OpenMode::Exclusive);
-    xb::Table& t = cursor->table();
-    for (uint32_t r = 1; r <= count; ++r) {
-        xb::Record rec = t.blank();
-        for (const auto& [field, value] : rows(r))
-            t.setValue(rec, t.schema().find(field), xb::Value::chars(xb::fromUtf8(value, xb::CodePage::Cp850)));
-        cursor->append(rec);
-    }
-    for (const TagDef& tag : def->tags)
-        if (std::string(tag.key).find("UP(") == std::string::npos)
-            cursor->createTag({std::string(tag.name).substr(0, 10), tag.key, tag.forExpression, false, false});
-    // Made here, as the dictionary says: nothing for the first open to check.
-    TdmStandard::CheckedTables() << QString::fromStdString(path).toUpper();
-}
-
 std::string Id(uint32_t n)
 {
-    return QString::number(n).rightJustified(7).toStdString();
+    return bench::Right(n, 7);
 }
 
 } // namespace
@@ -110,13 +82,7 @@ int main(int argc, char** argv)
     orders.last();
     std::printf("order list open at its last order                %9.1f ms\n", ms(t));
 
-    t = Clock::now();
-    QString texts;
-    int rows = 0;
-    for (; rows < 40 && !orders.bof(); ++rows, orders.prior())
-        for (const char* f : {"OrdreCalc", "CurrVirAdr", "SbKode", "OrdreTilordning"})
-            texts += orders.field(QString::fromLatin1(f)).asString();
-    std::printf("texts of a screen of %d rows                     %9.1f ms\n", rows, ms(t));
+    const QString texts = bench::ReadScreen(orders, {"OrdreCalc", "CurrVirAdr", "SbKode", "OrdreTilordning"});
 
     t = Clock::now();
     orders.setQuery(QStringLiteral("STATUS=\"U\""));

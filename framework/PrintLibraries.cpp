@@ -248,12 +248,6 @@ void FreeReportDll() { Free(reportLibrary()); }
 bool LoadSvarDll() { return Load(svarLibrary()); }
 void FreeSvarDll() { Free(svarLibrary()); }
 
-void SavePrintedPdf(const QByteArray& pdf, const QString& caption)
-{
-    if (pdf.isEmpty()) return;
-    SavePdf(pdf, zv::report::choosePdfFile(QApplication::activeWindow(), caption));
-}
-
 void SetPrintDialogRunner(std::function<int(TfrmPrintDlg&)> runner) { g_dialogRunner = std::move(runner); }
 
 int PrintReport(const QString& dataPath, const QString& reportName, const QString& param, bool silent,

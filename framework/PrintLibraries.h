@@ -44,10 +44,6 @@ int PrintReport(const QString& dataPath, const QString& reportName, const QStrin
 QByteArray PrintSvarbrev(const QString& dataPath, const QString& templateName, const QString& seriesKey,
                          bool silent, int defaultIndex, const QString& caption, bool saveFile = true);
 
-// Saves a PDF that a print handed back where the user chooses (the file
-// dialog "Lagre som PDF", a name made from `caption` suggested).
-void SavePrintedPdf(const QByteArray& pdf, const QString& caption);
-
 // True when loaded (now or before); false after the message.
 bool LoadReportDll();
 void FreeReportDll();

@@ -106,12 +106,20 @@ std::optional<QString> TSeriesAnswerFormat::Stored(const QString& typed) const
         return std::nullopt;
     if (!typedSomething)
         return QString();
-    // Fixed characters and places after the last typed one are left off.
+    // Fixed characters and places after the last typed one are left off,
+    // and so are the blanks before the first: the answer is stored as the
+    // number it is, as the analyses' answers are.
     qsizetype end = 0;
     for (qsizetype i = 0; i < filled->size() && i < positions_.size(); ++i)
         if (positions_[i].kind != Kind::Literal && filled->at(i) != QLatin1Char(' '))
             end = i + 1;
-    return filled->left(end);
+    QString stored = filled->left(end);
+    while (stored.startsWith(QLatin1Char(' ')))
+        stored.remove(0, 1);
+    // An exponent needs its mantissa: "+3" would read as "detected".
+    if (stored.startsWith(QLatin1Char('+')) && !groups_.isEmpty() && groups_.front().literalAfter == QLatin1Char('+'))
+        return std::nullopt;
+    return stored;
 }
 
 QString TSeriesAnswerFormat::Editable(const QString& stored)

@@ -6,13 +6,15 @@
 // Any position may stay empty.
 //
 // The user types the answer as a number is written: "7.9" or "7,9" under
-// "99.9" is stored " 7.9", "5+3" under "99+9" is " 5+3". The part before a
-// fixed character is right-aligned in its places, the last part left-aligned,
-// so no digit moves to another place: "125" does not fit "99.9" and is
-// refused rather than read as 12.5. A "," is taken as the "." it stands for
-// wherever a "." may stand. An answer with nothing typed besides the fixed
-// characters is stored empty. Without a format any text up to the field's
-// width is taken (a "," still becomes ".").
+// "99.9" is stored "7.9", "5+3" under "99+9" is "5+3". The part before a
+// fixed character is fitted into its places from the right, the last part
+// from the left, so no digit moves to another place: "125" does not fit
+// "99.9" and is refused rather than read as 12.5. The answer is stored
+// without blanks around it, as the answers of the inspection samples are. A
+// "," is taken as the "." it stands for wherever a "." may stand. An answer
+// with nothing typed besides the fixed characters is stored empty; an
+// exponent without its mantissa ("+3" under "99+9") is refused. Without a
+// format any text up to the field's width is taken (a "," still becomes ".").
 #pragma once
 
 #include <QString>

@@ -9,6 +9,7 @@
 #include "framework/VxDbLookUp.h"
 #include "labtext/LabResult.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -136,7 +137,9 @@ bool TfrAnalyse::eventFilter(QObject* watched, QEvent* event)
             SetCurrent(true);
         break;
     case QEvent::FocusOut:
-        if ((watched == edSvar || watched == edAnalyse) && !isAncestorOf(focusWidget() ? focusWidget() : this))
+        // The focus has moved already: the row stays current while it is in the row.
+        if ((watched == edSvar || watched == edAnalyse)
+            && !(QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget())))
             SetCurrent(false);
         break;
     case QEvent::KeyPress:

@@ -185,6 +185,8 @@ QWidget* TfrmEdtLabSerie::CreateCustomerGroup()
         dmLookup->tPersoner->refresh();
         edAttn->LookupTyped();
     };
+    edAttn->LabelLink = true;
+    edAttn->OnLabelClick = [this] { MailContact(); };
     edAttn->setGeometry(0, 2, 70, edAttn->sizeHint().height());
     edAttn->Bind(dsoEdit, QStringLiteral("ATTENTION"));
     lblAttn = new QLabel(QStringLiteral("Attn:"));
@@ -405,11 +407,6 @@ QString TfrmEdtLabSerie::ChildTableName()
 QString TfrmEdtLabSerie::CaptionText()
 {
     return Text("PAAR").isEmpty() ? QString() : SeriesLabel(Text("PAAR"), Text("JRNLNR"));
-}
-
-void TfrmEdtLabSerie::UpdateCaption()
-{
-    TfrmEdit::UpdateCaption();
 }
 
 QString TfrmEdtLabSerie::StatusText() const
@@ -671,13 +668,12 @@ void TfrmEdtLabSerie::PrintWorkSheet()
                 QStringLiteral("Arbeidssskjema"));
 }
 
+// "F&il" saves the letter where the user says, the series' number offered as
+// its name.
 void TfrmEdtLabSerie::PrintReplyLetter()
 {
-    const QByteArray pdf = PrintSvarbrev(DataPath, QStringLiteral("SvarbrevI"), Text("PK_SERIE"), false, 2,
-                                         QStringLiteral("Svarbrev"), false);
-    // "F&il" hands the letter back: it is saved where the user says, under the series' name.
-    if (!pdf.isEmpty())
-        SavePrintedPdf(pdf, QStringLiteral("Svarbrev ") + QString(CaptionText()).replace(QLatin1Char('/'), QLatin1Char('-')));
+    PrintSvarbrev(DataPath, QStringLiteral("SvarbrevI"), Text("PK_SERIE"), false, 2,
+                  (QStringLiteral("Svarbrev ") + CaptionText()).trimmed());
 }
 
 void TfrmEdtLabSerie::PrintLabels()

@@ -42,7 +42,6 @@ public:
 
     // ---- overrides of the record base
     QString ChildTableName() override;
-    void UpdateCaption() override;
     bool Validate() override;
     QString CaptionText() override;
 

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -208,6 +209,14 @@ QWidget* TfrmEdtProver::CreateAnalysisPage()
             l->setFixedWidth(width);
         headerLayout->addWidget(l, width ? 0 : 1);
     }
+    // The page's own button for a new analysis, made once the action exists.
+    bNew = new QToolButton;
+    bNew->setObjectName(QStringLiteral("bNew"));
+    bNew->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(bNew);
+    buttons->addStretch();
+    layout->addLayout(buttons);
     layout->addWidget(header);
     ScrollBox1 = new QScrollArea;
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
@@ -232,6 +241,7 @@ void TfrmEdtProver::CreateActions()
     };
     tbEdit->addSeparator();
     make(acNew, "acNew", QStringLiteral("&Ny analyse"));
+    bNew->setDefaultAction(acNew);
     make(acOppsett, "acOppsett", QStringLiteral("Nytt &oppsett"));
     make(acSlettAnalyse, "acSlettAnalyse", QStringLiteral("Slett analyse"));
     make(acUp, "acUp", QStringLiteral("Flytt &opp"));

@@ -23,6 +23,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
 class QTabWidget;
+class QToolButton;
 class QVBoxLayout;
 class TDBVlxKalDLG;
 class TVxDbLookUp;
@@ -110,6 +111,7 @@ private:
     QWidget* rowsHolder_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
     QPlainTextEdit* mmMerknad = nullptr;
+    QToolButton* bNew = nullptr;
     QAction* acNew = nullptr;
     QAction* acOppsett = nullptr;
     QAction* acSlettAnalyse = nullptr;

@@ -21,16 +21,16 @@ namespace {
 
 // The list's columns in grid order.
 constexpr TLabListField kColumns[] = {
-    {"Labnr", "Labnr", FieldType::String, 9},
+    {"Labnr", "Labnr", FieldType::String, 9, 11},
     {"PAAR", ""},
     {"JRNLNR", ""},
-    {"REKV", "Rekv"},
+    {"REKV", "Rekv", FieldType::String, 0, 8},
     {"Rekvirent", "Navn", FieldType::String, 61, 30},
     {"KUNDE", "Oppdrag for", FieldType::String, 0, 30},
-    {"PDATO", "Prøvedato", FieldType::Date},
+    {"PDATO", "Prøvedato", FieldType::Date, 0, 11},
     {"SAKSBEH", "Saksbehandler"},
-    {"SVARDATO", "Besvart", FieldType::Date},
-    {"ORDRE", "Ordrenr"},
+    {"SVARDATO", "Besvart", FieldType::Date, 0, 11},
+    {"ORDRE", "Ordrenr", FieldType::String, 0, 14},
     {"TEKST", "", FieldType::Memo},
     {"BESVART", "Status"},
     {"GJELDER", ""},

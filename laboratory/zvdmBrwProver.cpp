@@ -18,7 +18,7 @@ namespace {
 // read hidden.
 constexpr TLabListField kColumns[] = {
     {"Nr", "Nr", FieldType::String, 8},
-    {"TATTDATO", "Tatt ut", FieldType::Date},
+    {"TATTDATO", "Tatt ut", FieldType::Date, 0, 11},
     {"TATTKL", "Klokken"},
     {"Uttakssted", "Uttakssted", FieldType::String, 25},
     {"Material", "Prøvemateriale", FieldType::String, 30},

@@ -187,20 +187,20 @@ TEST(SeriesAnswerFormat, TypedAnswersUnderEachFormat)
         const char* typed;
         const char* stored;
     } cases[] = {
-        {"99.9", "7.9", " 7.9"},   {"99.9", "7,9", " 7.9"},  {"99.9", "12.5", "12.5"}, {"99.9", "12,5", "12.5"},
-        {"99.9", "12", "12"},      {"99.9", "7", " 7"},      {"99.9", ",5", "  .5"},   {"99.9", "0.5", " 0.5"},
+        {"99.9", "7.9", "7.9"},   {"99.9", "7,9", "7.9"},  {"99.9", "12.5", "12.5"}, {"99.9", "12,5", "12.5"},
+        {"99.9", "12", "12"},      {"99.9", "7", "7"},      {"99.9", ",5", ".5"},   {"99.9", "0.5", "0.5"},
         {"99.9", "125", nullptr},  {"99.9", "7.95", nullptr}, {"99.9", "<1", nullptr}, {"99.9", "7.9.", nullptr},
-        {"99.9", "1 2", nullptr},  {"99.9", "", ""},         {"99.9", "  ", ""},       {"99.9", " 7.9 ", " 7.9"},
-        {"99.99", "0,62", " 0.62"},
-        {"99+9", "12+3", "12+3"},  {"99+9", "5+3", " 5+3"},  {"99+9", "5", " 5"},      {"99+9", "+", ""},
-        {"99+9", "+3", "  +3"},    {"99+9", "123", nullptr}, {"99+9", "5+34", nullptr},
+        {"99.9", "1 2", nullptr},  {"99.9", "", ""},         {"99.9", "  ", ""},       {"99.9", " 7.9 ", "7.9"},
+        {"99.99", "0,62", "0.62"},
+        {"99+9", "12+3", "12+3"},  {"99+9", "5+3", "5+3"},  {"99+9", "5", "5"},      {"99+9", "+", ""},
+        {"99+9", "+3", nullptr},    {"99+9", "123", nullptr}, {"99+9", "5+34", nullptr},
         {"99+99", "+", ""},        {"99+99", "12+10", "12+10"},
         {"999", "12", "12"},       {"999", "120", "120"},    {"999", "<1", nullptr},   {"999", "7.5", nullptr},
         {"999", "1000", nullptr},
         {"!", "+", "+"},           {"!", "-", "-"},          {"!", "F", "F"},          {"!", "<1", nullptr},
         {"9!9+9", "1<2+3", "1<2+3"}, {"9!9+9", "1+2+3", "1+2+3"},
         {"", "<0,5", "<0.5"},      {"", "Påvi", "Påvi"},     {"", "123456", nullptr},
-        {"99.9 ", "7.9", " 7.9"},  // blanks after the format only pad its field
+        {"99.9 ", "7.9", "7.9"},  // blanks after the format only pad its field
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("format \"") + c.format + "\" typed \"" + c.typed + "\"");
@@ -217,11 +217,12 @@ TEST(SeriesAnswerFormat, TypedAnswersUnderEachFormat)
 TEST(SeriesAnswerFormat, AStoredAnswerIsEditedAsItIsRead)
 {
     const TSeriesAnswerFormat format(QStringLiteral("99.9"));
-    for (const char* stored : {" 7.9", "12.5", "  .5", ""})
+    for (const char* stored : {"7.9", "12.5", ".5", ""})
         EXPECT_EQ(format.Stored(TSeriesAnswerFormat::Editable(QString::fromLatin1(stored))), QString::fromLatin1(stored))
             << stored;
     // An answer stored by the older program with a blank inside reads as typed.
-    EXPECT_EQ(format.Stored(TSeriesAnswerFormat::Editable(QStringLiteral("7 .9"))), QStringLiteral(" 7.9"));
+    EXPECT_EQ(format.Stored(TSeriesAnswerFormat::Editable(QStringLiteral("7 .9"))), QStringLiteral("7.9"));
+    EXPECT_EQ(format.Stored(TSeriesAnswerFormat::Editable(QStringLiteral(" 7.9"))), QStringLiteral("7.9"));
 }
 
 TEST(SeriesSampleRules, SampleNumbersAndTheirTexts)

@@ -11,6 +11,7 @@
 #include "laboratory/zvBrwLab.h"
 #include "laboratory/zvBrwProver.h"
 #include "laboratory/zvDlgBesvart.h"
+#include "laboratory/zvDlgOppsett.h"
 #include "laboratory/zvEdtLabSerie.h"
 #include "laboratory/zvEdtProver.h"
 #include "laboratory/zvdmEdtProver.h"
@@ -23,7 +24,9 @@
 #include "framework/uPrintDlg.h"
 
 #include "db/TableDataSet.h"
+#include "labtext/LabCodeFields.h"
 #include "report/PdfFile.h"
+#include "sys/testing/RecordingShell.h"
 
 #include <QAction>
 #include <QFile>
@@ -322,17 +325,195 @@ TEST_F(SeriesWindows, TheReplyLetterIsPrintedAndSavedAsPdf)
         return int(QDialog::Accepted);
     });
     const QString file = path(QStringLiteral("svarbrev.pdf"));
+    int asked = 0;
     QString suggested;
     zv::report::SetPdfFileChooser([&](const QString& name) {
+        ++asked;
         suggested = name;
         return file;
     });
     trigger(w, "acSvabrev");
     EXPECT_EQ(destination, 2) << "the common printer comes preselected";
-    EXPECT_TRUE(suggested.endsWith(QStringLiteral("Svarbrev ") + yy + QStringLiteral("-101.pdf"))) << suggested.toStdString();
+    EXPECT_EQ(asked, 1) << "asked once where the letter goes";
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral("Svarbrev ") + yy + QStringLiteral("_101.pdf"))) << suggested.toStdString();
     QFile pdf(file);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(pdf.read(4).startsWith("%PDF"));
+}
+
+TEST_F(SeriesWindows, ASeriesOfAProjectIsRegisteredLikeItsLastOneWithItsSamplesUnanswered)
+{
+    trigger(list, "DataSetInsert1");
+    auto* w = qobject_cast<TfrmEdtLabSerie*>(list->EditForm.data());
+    ASSERT_NE(w, nullptr);
+    ShowActive(w);
+    TypeAndLeave(child<TVxDbLookUp>(w, "edRekv"), QStringLiteral("VV1001"));
+    // The project's last series is " 114" (from outside, in food samples).
+    dialogs->answer(DialogButton::Yes);
+    TypeAndLeave(child<TVxDbLookUp>(w, "edProsjekt"), QStringLiteral("DV") + yy);
+    EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Vil du registrere som tidligere prosjekter?"),
+                                             QStringLiteral("Registreres som serie ") + yy + QStringLiteral("/114")}));
+    const auto row = series(" 115");
+    ASSERT_FALSE(row.empty());
+    EXPECT_EQ(row.at("REKV"), QStringLiteral("VV1001"));
+    EXPECT_EQ(row.at("GJELDER"), QStringLiteral("E")) << "the earlier series' kind";
+    EXPECT_EQ(row.at("FAKTURA"), QStringLiteral("E"));
+    const auto sample = rowWhere(QStringLiteral("NMK21"), "JRNLNR", QStringLiteral(" 115"));
+    ASSERT_TRUE(sample.has_value());
+    EXPECT_EQ(sample->at("AN11"), QStringLiteral("1401"));
+    EXPECT_TRUE(sample->at("SV11").trimmed().isEmpty());
+    EXPECT_TRUE(sample->at("REFERANSE").trimmed().isEmpty());
+    EXPECT_EQ(sample->at("TATTDATO"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+}
+
+TEST_F(SeriesWindows, ASampleIsCopiedWithItsSetUpRowsAndGetsAFurtherSetUp)
+{
+    TfrmEdtLabSerie* w = openSeries(" 112");   // finished: its samples are in the year's table
+    ASSERT_NE(w, nullptr);
+    TfrmBrwProver* samples = w->SampleList();
+    ASSERT_EQ(samples->ListTable()->recordCount(), 2);
+    samples->ListTable()->first();
+    samples->OpenRow();
+    auto* s = qobject_cast<TfrmEdtProver*>(samples->EditForm.data());
+    ASSERT_NE(s, nullptr);
+    ShowActive(s);
+    // Two copies of sample 1 with both of its set-up rows.
+    dialogs->answerInput(QStringLiteral("2"));
+    trigger(s, "acGenerate");
+    std::vector<QString> copies;
+    for (const auto& r : tableRows(QStringLiteral("NMK20") + yy))
+        if (r.at("JRNLNR") == QLatin1String(" 112"))
+            copies.push_back(r.at("PRVNR") + QLatin1Char('/') + r.at("PARNR") + QLatin1Char('/') + r.at("AN11") + QLatin1Char('/')
+                             + r.at("SV11").trimmed());
+    EXPECT_EQ(copies, (std::vector<QString>{QStringLiteral("  1/0/1101/0"), QStringLiteral("  1/1/1301/35"),
+                                            QStringLiteral("  2/0/1101/"), QStringLiteral("  2/1/1301/"),
+                                            QStringLiteral("  3/0/1101/"), QStringLiteral("  3/1/1301/")}));
+    // A number of copies that is no number is refused.
+    dialogs->clear();
+    dialogs->answerInput(QStringLiteral("to"));
+    trigger(s, "acGenerate");
+    EXPECT_EQ(dialogs->texts().value(1), QStringLiteral("Du må angi et riktig antall prøver!"));
+
+    // A further set-up for the sample shown: a row of its own with the set-up's analyses.
+    ASSERT_TRUE(s->EditTable()->locate({QStringLiteral("PRVNR"), QStringLiteral("PARNR")},
+                                       {QStringLiteral("  3"), QStringLiteral("0")}));
+    const QString prvnr = s->EditTable()->field(QStringLiteral("PRVNR")).asString();
+    dialogs->clear();
+    dialogs->answer(DialogButton::Yes);
+    s->RunSetupDialog = [](TfrmDlgOppsett& dlg) {
+        EXPECT_TRUE(dlg.Choose(QStringLiteral("05")));
+        EXPECT_EQ(dlg.ListedAnalyses(), (QStringList{QStringLiteral("1101 Koliforme bakterier"),
+                                                     QStringLiteral("1102 E. coli"), QStringLiteral("1201 Farge")}));
+        return int(QDialog::Accepted);
+    };
+    trigger(s, "acOppsett");
+    EXPECT_EQ(s->AnalysisRows().size(), 3);
+    trigger(s, "DataSetPost1");
+    bool added = false;
+    for (const auto& r : tableRows(QStringLiteral("NMK20") + yy))
+        if (r.at("JRNLNR") == QLatin1String(" 112") && r.at("PRVNR") == prvnr && r.at("PARNR") == QLatin1String("2")) {
+            added = true;
+            EXPECT_EQ(r.at("GJELDER"), QStringLiteral("05"));
+            EXPECT_EQ(r.at("AN13"), QStringLiteral("1201"));
+        }
+    EXPECT_TRUE(added);
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Vil du ha mer enn ett oppsett?")});
+}
+
+TEST_F(SeriesWindows, AnotherSetUpReplacesTheAnalysesAndTheirAnswersWhenTheUserSaysSo)
+{
+    TfrmEdtLabSerie* w = openSeries(" 109");
+    ASSERT_NE(w, nullptr);
+    w->SampleList()->ListTable()->first();
+    w->SampleList()->OpenRow();
+    auto* s = qobject_cast<TfrmEdtProver*>(w->SampleList()->EditForm.data());
+    ASSERT_NE(s, nullptr);
+    ShowActive(s);
+    ASSERT_EQ(s->AnalysisRows().size(), 3);
+    auto* setup = child<TVxDbLookUp>(s, "VxDbLookUp2");
+    setup->setFocus();
+    setup->selectAll();
+    dialogs->answer(DialogButton::Yes);
+    QTest::keyClicks(setup, QStringLiteral("05"));
+    QTest::keyClick(setup, Qt::Key_Tab);
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Vil du skrive over gjeldende oppsett?")});
+    ASSERT_EQ(s->AnalysisRows().size(), 3);
+    trigger(s, "DataSetPost1");
+    const auto row = *rowWhere(QStringLiteral("NMK21"), "PK_PROVE", s->EditTable()->field(QStringLiteral("PK_PROVE")).asString());
+    EXPECT_EQ(row.at("AN11") + row.at("AN12") + row.at("AN13"), QStringLiteral("110111021201"));
+    EXPECT_TRUE(row.at("SV11").trimmed().isEmpty()) << "the earlier analysis' answer goes with it";
+}
+
+TEST_F(SeriesWindows, ThePricesOfTheAnalysesAreRaisedAndLogged)
+{
+    // Two priced analyses: 1101 at 30 kr, 1102 at 9 kr.
+    {
+        zv::db::TableDataSet codes;
+        codes.setDatabaseName(dataDir);
+        codes.setTableName(QStringLiteral("NMK50"));
+        codes.setIndexName(QStringLiteral("NMK50"));
+        codes.open();
+        for (const auto& [kode, price] : {std::pair{"1101  ", 30}, {"1102  ", 9}}) {
+            ASSERT_TRUE(codes.findKey(QStringLiteral("E") + QString::fromLatin1(kode), true));
+            TAnalysisCode code(codes.field(QStringLiteral("PLSU")).asString(), QString());
+            code.SetPrice(price);
+            codes.edit();
+            codes.field(QStringLiteral("PLSU")).setValue(code.Plsu());
+            codes.post();
+        }
+    }
+    zv::sys::RecordingShell recorded;
+    dialogs->answerInput(QStringLiteral("5"));
+    dialogs->answer(DialogButton::Yes);
+    trigger(list, "acPrice");
+    const auto coliforms = rowWhere(QStringLiteral("NMK50"), "KODE", QStringLiteral("1101  "));
+    ASSERT_TRUE(coliforms.has_value());
+    EXPECT_EQ(TAnalysisCode(coliforms->at("PLSU"), QString()).Price(), 32);
+    QFile log(QDir(localDir).filePath(QStringLiteral("priser.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Rapport - prisjustering 5% "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Endret pris: 1101 Koliforme bakterier /100 ml fra 30 til 32")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Endret pris: 1102 E. coli /100 ml fra 9 til 9"))) << text.toStdString();
+    EXPECT_EQ(recorded.opened.size(), 1u);
+
+    // A percentage that is no whole number is refused at once.
+    dialogs->clear();
+    dialogs->answerInput(QStringLiteral("2,5"));
+    trigger(list, "acPrice");
+    EXPECT_EQ(dialogs->texts().value(1), QStringLiteral("Prosentvis prisøkning må være et helt tall: 2,5"));
+}
+
+// Pictures to look at by hand (ZV_SHOT_DIR): the list, the series window of
+// a series in work and the answers of one of its samples being typed.
+TEST_F(SeriesWindows, DISABLED_PicturesOfTheSeriesWindows)
+{
+    const QString dir = qEnvironmentVariable("ZV_SHOT_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    host->resize(1300, 760);
+    ASSERT_TRUE(list->ListTable()->locate({QStringLiteral("JRNLNR")}, {QStringLiteral(" 106")}));
+    list->UpdateRelations();
+    QTest::qWait(600);
+    host->grab().save(dir + QStringLiteral("/series-list.png"));
+    TfrmEdtLabSerie* w = openSeries(" 106");
+    ASSERT_NE(w, nullptr);
+    QTest::qWait(600);
+    w->grab().save(dir + QStringLiteral("/series-window.png"));
+    w->SampleList()->ListTable()->last();
+    w->SampleList()->OpenRow();
+    auto* s = qobject_cast<TfrmEdtProver*>(w->SampleList()->EditForm.data());
+    ASSERT_NE(s, nullptr);
+    ShowActive(s);
+    s->AnalysisRow(12)->edSvar->setFocus();
+    QTest::keyClicks(s->AnalysisRow(12)->edSvar, QStringLiteral("0"));
+    QTest::keyClick(s->AnalysisRow(12)->edSvar, Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7+2"));
+    QTest::qWait(600);
+    s->grab().save(dir + QStringLiteral("/sample-answers.png"));
+    s->EditTable()->cancel();
+    if (qEnvironmentVariableIsSet("ZV_SHOT_WAIT"))
+        QTest::qWait(qEnvironmentVariableIntValue("ZV_SHOT_WAIT"));
 }
 
 } // namespace

@@ -137,6 +137,46 @@ TEST_F(SeriesModule, TwoWorkstationsNumberingSeriesAtOnceNeverShareANumberOrAKey
     EXPECT_TRUE(indexProblems(dataFile("NMKJR.DBF")).empty());
 }
 
+constexpr int kSamplesPerStation = 30;
+
+int storeSamplesAt(const QString& paar, const char* material)
+{
+    QObject owner;
+    TdmEdtProver module(&owner);
+    module.DoCreate();
+    for (int i = 0; i < kSamplesPerStation; ++i) {
+        module.tNmkAar->append();
+        module.tNmkAar->field(QStringLiteral("PAAR")).setValue(paar);
+        module.tNmkAar->field(QStringLiteral("JRNLNR")).setValue(QStringLiteral(" 106"));
+        module.tNmkAar->field(QStringLiteral("MATERIALE")).setValue(QString::fromLatin1(material));
+        module.tNmkAar->post();
+    }
+    return module.Semaphore().Locked() ? 2 : 0;
+}
+
+TEST_F(SeriesModule, TwoWorkstationsAddingSamplesToOneSeriesNeverShareASampleNumber)
+{
+    lookup.reset();
+    dmLookup = nullptr;
+    labLookups.reset();
+    const QString paar = yy;
+    zv::testing::RunAsWorkstations(
+        {[paar] { return storeSamplesAt(paar, "DV"); }, [paar] { return storeSamplesAt(paar, "RV"); }});
+    std::set<QString> numbers, keys;
+    int rows = 0;
+    for (const auto& r : tableRows(QStringLiteral("NMK21"))) {
+        EXPECT_TRUE(keys.insert(r.at("PK_PROVE")).second) << r.at("PK_PROVE").toStdString();
+        if (r.at("JRNLNR") != QLatin1String(" 106"))
+            continue;
+        ++rows;
+        EXPECT_TRUE(numbers.insert(r.at("PRVNR")).second) << r.at("PRVNR").toStdString();
+        EXPECT_EQ(r.at("PRONR"), QString(QChar(r.at("PRVNR").trimmed().toInt() + 47))) << r.at("PRVNR").toStdString();
+    }
+    EXPECT_EQ(rows, 2 + 2 * kSamplesPerStation);
+    EXPECT_TRUE(numbers.count(QStringLiteral(" 62"))) << "the numbers run on without a gap";
+    EXPECT_TRUE(indexProblems(dataFile("NMK21.DBF")).empty());
+}
+
 TEST_F(SeriesModule, ASeriesGoesOnlyWhileNoSampleTableHoldsItsSamples)
 {
     QObject owner;

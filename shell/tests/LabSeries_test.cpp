@@ -19,11 +19,14 @@
 #include "laboratory/zvEdtProver.h"
 #include "laboratory/zvdmEdtProver.h"
 #include "registers/Registers.h"
+#include "registers/zvBrowseAdrMain.h"
 
 #include "core/dmSysDatasettings.h"
 #include "framework/RecordWindowRegistry.h"
+#include "framework/ListTabs.h"
 #include "framework/VxDbLookUp.h"
 #include "framework/uGridManager.h"
+#include "db/TableDataSet.h"
 #include "sys/Registry.h"
 #include "sys/testing/TestDialogs.h"
 #include "testsupport/DemoFolder.h"
@@ -207,8 +210,8 @@ TEST_F(LabSeries, ASeriesIsCreatedItsSampleAnsweredAndTheSeriesAnswered)
     const auto row = stored("NMK21", "JRNLNR", QStringLiteral(" 115"));
     ASSERT_FALSE(row.empty());
     EXPECT_EQ(row.at("PRVNR"), "  1");
-    EXPECT_EQ(row.at("SV13"), " 3+1 ");
-    EXPECT_EQ(row.at("SV14"), " 7.4 ");
+    EXPECT_EQ(row.at("SV13"), "3+1  ");
+    EXPECT_EQ(row.at("SV14"), "7.4  ");
     sample->close();
 
     // Every analysis answered: "Stat&us" makes the series answered.
@@ -223,6 +226,32 @@ TEST_F(LabSeries, ASeriesIsCreatedItsSampleAnsweredAndTheSeriesAnswered)
     EXPECT_EQ(answered.at("SAKSBEH"), "ASL");
     EXPECT_EQ(series->StatusText(), QStringLiteral("Besvart ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     series->close();
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(LabSeries, AnAddresseesSeriesShowOnItsTabWithTheirSamples)
+{
+    logIn();
+    extendedMenu("torgh");
+    dialogs->clear();
+    zv::test::ClickOutlookItem(*main, "acAdr");
+    auto* addressees = qobject_cast<TfrmBrowseAdrMain*>(GridManager->ActiveForm());
+    ASSERT_NE(addressees, nullptr);
+    ASSERT_TRUE(addressees->ListTable()->locate({QStringLiteral("REKV")}, {QStringLiteral("100101")}));
+    addressees->Tabs()->Arm();
+    addressees->Tabs()->ShowTab(QStringLiteral("Labserier"));
+    auto* series = qobject_cast<TfrmBrwLab*>(addressees->Tabs()->List(QStringLiteral("Labserier")));
+    ASSERT_NE(series, nullptr);
+    QStringList numbers;
+    zv::db::TableDataSet& t = *series->ListTable();
+    for (t.first(); !t.eof(); t.next())
+        numbers << t.field(QStringLiteral("JRNLNR")).asString();
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral(" 101"), QStringLiteral(" 108")})) << "Hønefoss vannverk's series";
+    EXPECT_FALSE(t.field(QStringLiteral("Rekvirent")).visible()) << "its own name is not repeated";
+    ASSERT_NE(series->SampleList(), nullptr);
+    t.last();
+    series->UpdateRelations();   // as the list does after a move
+    EXPECT_EQ(series->SampleList()->ListTable()->recordCount(), 2) << "the samples of its last series, 108";
     EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
 }
 

@@ -1,0 +1,73 @@
+// Tables of the dictionary filled for a benchmark, and its clock.
+#pragma once
+
+#include "core/uDataModule.h"
+#include "core/zvTableConst.h"
+#include "db/TableDataSet.h"
+#include "xbase/CodePage.h"
+#include "xbase/Cursor.h"
+#include "xbase/Table.h"
+
+#include <QDir>
+#include <QString>
+
+#include <chrono>
+#include <cstdio>
+#include <initializer_list>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double ms(Clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+// A dictionary table with its tags that need no user function; `rows` gives
+// each record's values by field name.
+inline void MakeTable(const QString& folder, const char* name, uint32_t count,
+                      const std::function<std::map<std::string, std::string>(uint32_t)>& rows)
+{
+    const TableDef* def = FindTableDef(name);
+    const std::string path = QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".DBF")).toStdString();
+    xb::Table::create(path, xb::Table::parseFieldDefinitions(def->fields));
+    auto cursor = xb::Cursor::open(path, xb::OpenMode::Exclusive);
+    xb::Table& t = cursor->table();
+    for (uint32_t r = 1; r <= count; ++r) {
+        xb::Record rec = t.blank();
+        for (const auto& [field, value] : rows(r))
+            t.setValue(rec, t.schema().find(field), xb::Value::chars(xb::fromUtf8(value, xb::CodePage::Cp850)));
+        cursor->append(rec);
+    }
+    for (const TagDef& tag : def->tags)
+        if (std::string(tag.key).find("UP(") == std::string::npos)
+            cursor->createTag({std::string(tag.name).substr(0, 10), tag.key, tag.forExpression, false, false});
+    // Made here, as the dictionary says: nothing for the first open to check.
+    TdmStandard::CheckedTables() << QString::fromStdString(path).toUpper();
+}
+
+// A number right-aligned in `width` characters, as ids are stored.
+inline std::string Right(uint32_t n, int width)
+{
+    return QString::number(n).rightJustified(width).toStdString();
+}
+
+// The texts of a screen of rows of a list, read upward from its current row
+// as the grid does after opening at the last record; prints the time.
+inline QString ReadScreen(zv::db::TableDataSet& list, std::initializer_list<const char*> fields)
+{
+    const auto t = Clock::now();
+    QString texts;
+    int rows = 0;
+    for (; rows < 40 && !list.bof(); ++rows, list.prior())
+        for (const char* f : fields)
+            texts += list.field(QString::fromLatin1(f)).asString();
+    std::printf("texts of a screen of %d rows                     %9.1f ms\n", rows, ms(t));
+    return texts;
+}
+
+} // namespace bench
