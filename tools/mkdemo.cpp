@@ -18,6 +18,7 @@
 // pointed at it.
 #include "DemoAddressees.h"
 #include "DemoArchive.h"
+#include "DemoContacts.h"
 #include "DemoMhv.h"
 #include "DemoLaboratory.h"
 #include "DemoLabOrders.h"
@@ -282,6 +283,7 @@ int main(int argc, char** argv)
             demo::AddLetterTemplateDemo(folder, NextTabId(folder));
             demo::AddInspectionDemo(folder, NextTabId(folder));
             demo::AddAddresseeDemo(folder, NextTabId(folder));
+            demo::AddContactDemo(folder);
             demo::AddLaboratoryDemo(folder, NextTabId(folder));
             demo::AddLabOrderDemo(folder, NextTabId(folder));
             demo::AddSeriesDemo(folder, NextTabId(folder));
