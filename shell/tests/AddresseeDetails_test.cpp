@@ -12,6 +12,7 @@
 #include "registers/frmBrwKopitil.h"
 #include "registers/frmBrwUnderenheter.h"
 #include "registers/frmEditStatus.h"
+#include "registers/frmEdtBransjer.h"
 #include "registers/frmEdtKontakter.h"
 #include "registers/frmEdtKontaktpers.h"
 #include "registers/frmEdtKopitil.h"
@@ -21,6 +22,7 @@
 #include "registers/zvChangeRekv.h"
 #include "registers/zvWizRekv.h"
 
+#include "core/zvDmLookup.h"
 #include "framework/ListTabs.h"
 #include "framework/VlxEdit.h"
 
@@ -419,6 +421,47 @@ TEST_F(AddresseeDetails, TheListChangesAnAddresseesCodeEverywhereAndMergesIntoAn
     EXPECT_EQ(count("NMKAVT", "VIRID", virid), qsizetype(0));
     EXPECT_GE(count("NMK01", "REKV", QStringLiteral("SE0502")), cards);
     EXPECT_EQ(list->ListTable()->field(QStringLiteral("REKV")).asString(), QStringLiteral("SE0502"));
+}
+
+// The trade register, as the code tables open it: a new trade whose code is
+// taken is refused; a free one is stored as a trade with a record id of its
+// own.
+TEST_F(AddresseeDetails, ANewTradeNeedsAFreeCodeAndGetsItsOwnRecordId)
+{
+    logIn();
+    QStringList refusal;
+    bool done = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* trades = qobject_cast<TfrmEdtBransjer*>(QApplication::activeModalWidget());
+        if (!trades || done) return;
+        done = true;
+        dialogs->clear();
+        ASSERT_TRUE(zv::test::Activate(trades));
+        trades->findChild<QAction*>(QStringLiteral("DataSetInsert1"))->trigger();
+        typeInto(trades, "dbeKODE", QStringLiteral("hot"));
+        typeInto(trades, "dbeTEKST", QStringLiteral("Hotell og pensjonat"), Qt::Key_Return);
+        EXPECT_FALSE(save(trades));
+        refusal = dialogs->texts();
+        typeInto(trades, "dbeKODE", QStringLiteral("PENS"));
+        EXPECT_TRUE(save(trades)) << shownTexts().toStdString() << " KODE="
+                                  << trades->EditTable()->field(QStringLiteral("KODE")).asString().toStdString()
+                                  << " refusal=" << refusal.join(QLatin1Char('|')).toStdString();
+        trades->close();
+    });
+    poll.start(20);
+    EditLookupTable(dmLookup->tKoder, QStringLiteral("Bransje"));
+    poll.stop();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(refusal, QStringList{QStringLiteral("Koden som du vil bruke finnes allerede.")});
+    const QList<StoredRecord> trades =
+        stored(QStringLiteral("NMK50"), [](const StoredRecord& r) { return r.value("KODE").trimmed() == QLatin1String("PENS"); });
+    ASSERT_EQ(trades.size(), 1);
+    EXPECT_EQ(trades[0].value("T"), QStringLiteral("B"));
+    EXPECT_EQ(trades[0].value("TEKST").trimmed(), QStringLiteral("Hotell og pensjonat"));
+    const QString tabid = trades[0].value("TABID");
+    EXPECT_EQ(tabid.size(), 7);
+    EXPECT_EQ(stored(QStringLiteral("NMK50"), [&](const StoredRecord& r) { return r.value("TABID") == tabid; }).size(), 1);
 }
 
 } // namespace
