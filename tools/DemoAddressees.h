@@ -327,8 +327,7 @@ inline void AddAddresseeRows(const QString& folder)
             units.add({{"UEHID", QString::number(n).rightJustified(7)},
                        {"VIRID", virid},
                        {"NAVN", QStringLiteral("Kafeteria")},
-                       {"BRANSJE", "SEKA"},
-                       {"SAKSBEH", "OL"}});
+                       {"BRANSJE", "SEKA"}});
     }
     for (const DemoAddressee& a : kDemoWaterWorks) add(a, true);
     for (const DemoAddressee& a : kDemoAttached) add(a, false);

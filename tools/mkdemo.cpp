@@ -22,6 +22,7 @@
 #include "DemoAddressees.h"
 #include "DemoArchive.h"
 #include "DemoArchiveDocuments.h"
+#include "DemoContacts.h"
 #include "DemoMhv.h"
 #include "DemoLaboratory.h"
 #include "DemoLabImport.h"
@@ -321,6 +322,7 @@ int main(int argc, char** argv)
             demo::AddLetterTemplateDemo(folder, NextTabId(folder));
             demo::AddInspectionDemo(folder, NextTabId(folder));
             demo::AddAddresseeDemo(folder, NextTabId(folder));
+            demo::AddContactDemo(folder);
             demo::AddLaboratoryDemo(folder, NextTabId(folder));
             demo::AddLabOrderDemo(folder, NextTabId(folder));
             demo::AddSeriesDemo(folder, NextTabId(folder));

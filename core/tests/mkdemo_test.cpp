@@ -339,6 +339,40 @@ TEST(mkdemo, FillsTheInspectionsWithUniqueKeys)
     EXPECT_GE(open, 2);
 }
 
+// The small registers of the demo addressees refer to addressees on file;
+// the contact log numbers each addressee's entries 0001, 0002, ...; a
+// sub-unit's officer, when set, is a user code that fits its field.
+TEST(mkdemo, FillsTheAddresseeDetailsConsistently)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("demo"));
+    ASSERT_EQ(RunMkdemo({data, QStringLiteral("--ini"), dir.filePath(QStringLiteral("ekovdata.ini"))}).exitCode, 0);
+    zv::testing::bindUpThroughRegistration();
+    std::set<std::string> codes, virids;
+    for (const auto& r : Rows(data, "NMKADR", {"REKV", "VIRID"})) {
+        codes.insert(r[0]);
+        virids.insert(r[1]);
+    }
+    std::map<std::string, int> lastNr;
+    const auto log = Rows(data, "NMK10", {"REKV", "NR"});
+    EXPECT_GE(log.size(), 5u);
+    for (const auto& r : log) {
+        EXPECT_TRUE(codes.count(r[0])) << r[0];
+        EXPECT_EQ(std::stoi(r[1]), ++lastNr[r[0]]) << r[0] << " " << r[1];
+    }
+    for (const auto& r : Rows(data, "NMK54", {"REKV"})) EXPECT_TRUE(codes.count(r[0])) << r[0];
+    for (const auto& r : Rows(data, "NMK55", {"REKV", "KOPITIL"})) {
+        EXPECT_TRUE(codes.count(r[0])) << r[0];
+        EXPECT_TRUE(codes.count(r[1])) << r[1];
+    }
+    for (const auto& r : Rows(data, "NMKAVT", {"VIRID"})) EXPECT_TRUE(virids.count(r[0])) << r[0];
+    for (const auto& r : Rows(data, "NMKUEH", {"VIRID", "SAKSBEH"})) {
+        EXPECT_TRUE(virids.count(r[0])) << r[0];
+        EXPECT_EQ(r[1], "  ");
+    }
+}
+
 // The demo samples are consistent: ids unique, analyses of samples on file,
 // materials and analyses by the ids of their code records, samples of an
 // inspection linked to one, own samples numbered within their year, and some

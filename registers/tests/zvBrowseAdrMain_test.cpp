@@ -6,6 +6,8 @@
 
 #include "registers/frmInfoAdrMain.h"
 #include "registers/zvBrowseAdrMain.h"
+#include "registers/Registers.h"
+#include "registers/zvChangeRekv.h"
 #include "registers/zvdmBrowseAdr.h"
 
 #include "framework/FormClassRegistry.h"
@@ -16,6 +18,10 @@
 #include "sys/testing/TestDialogs.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -343,12 +349,25 @@ TEST_F(AdrList, TheTreeHasTheCodeGroupsAndTheMunicipalitiesOfTheCounty)
     CountyNo.clear();
 }
 
-TEST_F(AdrList, TheCodeChangeWaitsForItsWindow)
+// "Endre Rekv. kode" opens the code change on the current addressee;
+// leaving it at once changes nothing and keeps the row.
+TEST_F(AdrList, TheCodeChangeOpensOnTheCurrentAddressee)
 {
+    InstallRegisterWindows();
     openList();
     TestDialogs dialogs;
+    ASSERT_TRUE(list->ListTable()->locate({QStringLiteral("REKV")}, {QStringLiteral("OF0701")}));
+    QString shownCode;
+    QTimer::singleShot(0, list.get(), [&] {
+        auto* dialog = qobject_cast<TfrmChangeRekv*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shownCode = dialog->findChild<QLineEdit*>(QStringLiteral("eKode"))->text();
+        dialog->findChild<QPushButton*>(QStringLiteral("bAvslutt"))->click();
+    });
     menuAction("acEndreKode")->trigger();
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Ikke tilgjengelig ennå")});
+    EXPECT_EQ(shownCode, QStringLiteral("OF0701"));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(list->ListTable()->field(QStringLiteral("REKV")).asString(), QStringLiteral("OF0701"));
 }
 
 } // namespace

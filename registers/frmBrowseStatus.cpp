@@ -1,0 +1,62 @@
+#include "frmBrowseStatus.h"
+
+#include "frmEditStatus.h"
+#include "zvdmBrowseStatus.h"
+
+#include "framework/ListReadRight.h"
+#include "framework/LookUpSettings.h"
+
+#include "core/FieldText.h"
+#include "core/zvDmLookup.h"
+
+#include "db/TableDataSet.h"
+
+#include <QFormLayout>
+#include <QLabel>
+
+TfrmBrowseStatus::TfrmBrowseStatus(QWidget* parent) : TfrmBrowsePanel(parent)
+{
+    setObjectName(QStringLiteral("frmBrowseStatus"));
+    setWindowTitle(QStringLiteral("Status"));
+    Kind = akBedrift;
+    RequireReadRight(*this);
+    auto* dm = static_cast<TdmBrowseStatus*>(
+        CreateDataModule([](QObject* o) { return new TdmBrowseStatus(o); }, QStringLiteral("dmBrowseStatusX")));
+    dm->DoCreate();
+    SetListDataSet(dm->tNmk12);
+    EditFormClass = [](TfrmBrowse* owner) -> TfrmEdit* { return new TfrmEditStatus(owner); };
+    PrimaryKey = QStringLiteral("NMK12");
+
+    auto* form = new QFormLayout(panelUnder);
+    lblVirksomhet = new QLabel(panelUnder);
+    lblVirksomhet->setObjectName(QStringLiteral("lblVirksomhet"));
+    lblGrunnlag = new QLabel(panelUnder);
+    lblGrunnlag->setObjectName(QStringLiteral("lblGrunnlag"));
+    lblGrunnlag->setWordWrap(true);
+    form->addRow(QStringLiteral("Virksomhet:"), lblVirksomhet);
+    form->addRow(QStringLiteral("Grunnlag:"), lblGrunnlag);
+}
+
+TdmBrowseStatus* TfrmBrowseStatus::Module() const
+{
+    return static_cast<TdmBrowseStatus*>(DataModule);
+}
+
+void TfrmBrowseStatus::UpdateInfoWin()
+{
+    const zv::db::TableDataSet* t = ListTable();
+    if (!t || !lblVirksomhet) return;
+    QString name;
+    const QString rekv = ShownText(*t, "REKV");
+    if (!rekv.trimmed().isEmpty()) AdrName(rekv, false, name);
+    lblVirksomhet->setText(name);
+    lblGrunnlag->setText(ShownText(*t, "MERKNAD"));
+}
+
+void TfrmBrowseStatus::PrepareSearchLookUp(TVxLookUp& edit)
+{
+    if (!dmLookup) return;
+    const QString label = lblSok->text().toUpper();
+    if (label == QLatin1String("SAKSBEHANDLER:")) SetLookUp(edit, {dmLookup->tSaksbeh, "KODE", "KODE", "I", "T"});
+    else if (label == QLatin1String("REKV:")) SetLookUp(edit, {dmLookup->tNMkadr, "REKV", "REKV", "", "", "NMKADR2"});
+}

@@ -1,0 +1,25 @@
+// TfrmBrowseStatus ("Status"): the status records of the businesses, over
+// TdmBrowseStatus, with the business's name and the grounds of the current
+// record under the grid. The main window's "Status" opens it ordered by the
+// approval's end; the addressee windows embed it on their tab "Status" for
+// one addressee. Its rows open TfrmEditStatus.
+#pragma once
+
+#include "framework/uFrmBrowsePanel.h"
+
+class QLabel;
+class TdmBrowseStatus;
+
+class TfrmBrowseStatus : public TfrmBrowsePanel {
+    Q_OBJECT
+public:
+    explicit TfrmBrowseStatus(QWidget* parent = nullptr);
+
+    TdmBrowseStatus* Module() const;
+    void UpdateInfoWin() override;
+    void PrepareSearchLookUp(TVxLookUp& edit) override;
+
+private:
+    QLabel* lblVirksomhet = nullptr;
+    QLabel* lblGrunnlag = nullptr;
+};

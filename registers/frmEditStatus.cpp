@@ -1,0 +1,107 @@
+#include "frmEditStatus.h"
+
+#include "AdrStatusHistory.h"
+#include "AdrWindowParts.h"
+#include "MhvWindowParts.h"
+#include "zvdmEditStatus.h"
+
+#include "framework/VlxEdit.h"
+#include "framework/VxDbLookUp.h"
+
+#include "core/FieldText.h"
+#include "core/zvDmLookup.h"
+
+#include "db/DataSource.h"
+#include "db/FieldBinder.h"
+#include "db/TableDataSet.h"
+
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+TfrmEditStatus::TfrmEditStatus(QWidget* owner) : TfrmEdit(owner)
+{
+    setObjectName(QStringLiteral("frmEditStatus"));
+    setWindowTitle(QStringLiteral("Rediger status"));
+    HelpContext = kHelpContext;
+    Kind = akBedrift;
+    PrimaryKey = QStringLiteral("NMK12");
+    CreateModule();
+    CreateControls();
+    resize(720, 460);
+}
+
+void TfrmEditStatus::CreateModule()
+{
+    module_ = static_cast<TdmEditStatus*>(
+        CreateDataModule([](QObject* o) { return new TdmEditStatus(o); }, QStringLiteral("dmEditStatus")));
+    module_->DoCreate();
+    if (!EditTable()) SetEditDataSet(module_->tNmk12);
+}
+
+void TfrmEditStatus::CreateControls()
+{
+    auto* form = new QFormLayout(pnlClient);
+    vxRekv = AddresseeLookUp(dsoEdit, "vxRekv", QStringLiteral("REKV"));
+    connect(vxRekv, &QLineEdit::editingFinished, this, [this] { FillSubUnits(); });
+    form->addRow(QStringLiteral("Bedrift:"), NarrowRow(vxRekv, 90));
+
+    cboUehid = new TDBVlxComboBox;
+    cboUehid->setObjectName(QStringLiteral("cboUehid"));
+    cboUehid->Bind(dsoEdit, QStringLiteral("UEHID"));
+    form->addRow(QStringLiteral("Evt.underenhet:"), cboUehid);
+
+    dbkDato = new TDBVlxKalDLG;
+    dbkDato->setObjectName(QStringLiteral("dbkDato"));
+    dbkDato->Bind(dsoEdit, QStringLiteral("DATO"));
+    form->addRow(QStringLiteral("Fra dato:"), NarrowRow(dbkDato, 110));
+    dbkGodkjTil = new TDBVlxKalDLG;
+    dbkGodkjTil->setObjectName(QStringLiteral("dbkGodkjTil"));
+    dbkGodkjTil->Bind(dsoEdit, QStringLiteral("GODKJTIL"));
+    form->addRow(QStringLiteral("Begrenset til:"), NarrowRow(dbkGodkjTil, 110));
+
+    cboStatus = CodeCombo(dsoEdit, "cboStatus", QStringLiteral("STATUS"), AdrStatusPairs());
+    form->addRow(QStringLiteral("Ny status:"), NarrowRow(cboStatus, 200));
+
+    vxSaksbeh = CodeLookUp(dsoEdit, "vxSaksbeh", QStringLiteral("SAKSBEH"), QStringLiteral("I"));
+    form->addRow(QStringLiteral("Saksbehandler:"), NarrowRow(vxSaksbeh, 90));
+
+    mmMerknad = new QPlainTextEdit;
+    mmMerknad->setObjectName(QStringLiteral("mmMerknad"));
+    new zv::db::PlainTextBinder(mmMerknad, dsoEdit, QStringLiteral("MERKNAD"));
+    form->addRow(QStringLiteral("Grunnlag:"), mmMerknad);
+}
+
+void TfrmEditStatus::showEvent(QShowEvent* event)
+{
+    TfrmEdit::showEvent(event);
+    FillSubUnits();
+}
+
+void TfrmEditStatus::FillSubUnits()
+{
+    zv::db::TableDataSet* t = EditTable();
+    if (!t || !t->active()) return;
+    const QString rekv = ShownText(*t, "REKV");
+    QStringList items{QString()}, values{QStringLiteral("       ")};
+    for (const auto& [uehid, text] : module_->SubUnits(rekv)) {
+        values << uehid;
+        items << text;
+    }
+    cboUehid->SetItems(items);
+    cboUehid->SetValues(values);
+    cboUehid->ShowValue(ShownText(*t, "UEHID"));
+}
+
+bool TfrmEditStatus::Validate()
+{
+    ErrorText.clear();
+    zv::db::TableDataSet* t = EditTable();
+    if (!t) return true;
+    for (const char* f : {"REKV", "STATUS", "SAKSBEH"})
+        if (Text(*t, f).trimmed().isEmpty()) ErrorText = QStringLiteral("x");
+    if (!t->field(QStringLiteral("DATO")).asDate().isValid()) ErrorText = QStringLiteral("x");
+    if (ErrorText.isEmpty()) return true;
+    ErrorText = QStringLiteral("Du må minst fylle ut:\rBedrift\rFra dato\rNy status\rSaksbehander");
+    return false;
+}

@@ -1,0 +1,42 @@
+// TfrmEditStatus ("Rediger status"): the record window of a status record of
+// a business or one of its sub-units, over TdmEditStatus. Opened from the
+// status list, on its own or on the addressee windows' tab "Status", whose
+// relation gives a new record its addressee.
+#pragma once
+
+#include "framework/uFrmEdit.h"
+
+class QPlainTextEdit;
+class TDBVlxComboBox;
+class TDBVlxKalDLG;
+class TdmEditStatus;
+class TVxDbLookUp;
+
+class TfrmEditStatus : public TfrmEdit {
+    Q_OBJECT
+public:
+    explicit TfrmEditStatus(QWidget* owner = nullptr);
+
+    static constexpr int kHelpContext = 7030;
+
+    TdmEditStatus* Module() const { return module_; }
+    bool Validate() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateModule();
+    void CreateControls();
+    // The sub-unit choice lists the addressee's sub-units.
+    void FillSubUnits();
+
+    TdmEditStatus* module_ = nullptr;
+    TVxDbLookUp* vxRekv = nullptr;
+    TDBVlxComboBox* cboUehid = nullptr;
+    TDBVlxKalDLG* dbkDato = nullptr;
+    TDBVlxKalDLG* dbkGodkjTil = nullptr;
+    TDBVlxComboBox* cboStatus = nullptr;
+    TVxDbLookUp* vxSaksbeh = nullptr;
+    QPlainTextEdit* mmMerknad = nullptr;
+};

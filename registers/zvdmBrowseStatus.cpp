@@ -1,0 +1,55 @@
+#include "zvdmBrowseStatus.h"
+
+#include "AdrStatusHistory.h"
+#include "MhvListFields.h"
+
+#include "core/FieldText.h"
+#include "core/zvDmLookup.h"
+
+using zv::db::DataSet;
+using zv::db::DataSetEvent;
+using zv::db::Field;
+
+namespace {
+
+constexpr TListField kFields[] = {
+    {"REKV", "Rekv", 8},
+    {"Navn", "Navn", 0, 30},
+    {"Hovedbransje", "Hovedbransje", 0, 30},
+    {"DATO", "DATO", 11},
+    {"StatusTekst", "STATUS", 0, 22},
+    {"SaksbehNavn", "SAKSBEHANDLER", 0, 25},
+    {"GODKJTIL", "Godkjent til", 11},
+    {"STATUS", ""},
+    {"SAKSBEH", ""},
+    {"SISTE", ""},
+    {"UEHID", ""},
+    {"MERKNAD", ""},
+};
+
+QString MainTrade(const QString& rekv)
+{
+    if (!dmLookup || !dmLookup->FindAdr(rekv, false)) return QString();
+    const QString trade = Text(*dmLookup->tNMkadr, "BRANSJE").trimmed();
+    if (trade.isEmpty()) return QStringLiteral("Ikke angitt");
+    return trade + QLatin1Char(' ') + dmLookup->CodeText(QStringLiteral("B"), trade);
+}
+
+} // namespace
+
+TdmBrowseStatus::TdmBrowseStatus(QObject* owner) : TdmEditStatus(owner)
+{
+    setObjectName(QStringLiteral("dmBrowseStatusX"));
+    DeclareListFields(*tNmk12, kFields);
+    tNmk12->setHandler(DataSetEvent::OnCalcFields, [](DataSet& s) {
+        const QString rekv = Text(s, "REKV");
+        QString navn;
+        if (!rekv.trimmed().isEmpty()) AdrName(rekv, false, navn);
+        s.field(QStringLiteral("Navn")).setValue(navn);
+        s.field(QStringLiteral("Hovedbransje")).setValue(MainTrade(rekv));
+        s.field(QStringLiteral("StatusTekst")).setValue(AdrStatusCodeText(Text(s, "STATUS")));
+        QString officer;
+        if (dmLookup && !Text(s, "SAKSBEH").trimmed().isEmpty()) dmLookup->GetSaksbehNavn(Text(s, "SAKSBEH"), officer);
+        s.field(QStringLiteral("SaksbehNavn")).setValue(officer);
+    });
+}

@@ -1,0 +1,467 @@
+// The details of an addressee on the demo folder, reached as the user
+// reaches them: the addressee list from the main window, a tab under it, a
+// record window opened there, values typed and left with Tab or Return, the
+// record read back from the table file. The status history keeps the
+// addressee's status on its newest record; a sub-unit takes a trade of its
+// own and keeps statuses of its own; the contact log numbers its entries once.
+#include "DemoProgram.h"
+
+#include "registers/frmBrowseStatus.h"
+#include "registers/frmBrwKontakter.h"
+#include "registers/frmBrwKontaktpers.h"
+#include "registers/frmBrwKopitil.h"
+#include "registers/frmBrwUnderenheter.h"
+#include "registers/frmEditStatus.h"
+#include "registers/frmEdtBransjer.h"
+#include "registers/frmEdtKontakter.h"
+#include "registers/frmEdtKontaktpers.h"
+#include "registers/frmEdtKopitil.h"
+#include "registers/frmEdtUnderenhet.h"
+#include "registers/zvBrowseAdrMain.h"
+#include "registers/zvEditAdrMain.h"
+#include "registers/zvChangeRekv.h"
+#include "registers/zvWizRekv.h"
+
+#include "core/zvDmLookup.h"
+#include "framework/ListTabs.h"
+#include "framework/VlxEdit.h"
+
+#include "db/TableDataSet.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QToolButton>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+using zv::db::TableDataSet;
+using zv::sys::DialogButton;
+using zv::test::StoredRecord;
+
+class AddresseeDetails : public zv::test::DemoProgram {
+protected:
+    // The addressee list from the main window, on `rekv`, with the tab
+    // `caption` clicked: the list on that tab.
+    template <class List>
+    List* tab(const QString& rekv, const QString& caption)
+    {
+        click("acAdr");
+        addressees = shownList<TfrmBrowseAdrMain>();
+        if (!addressees) return nullptr;
+        goTo(addressees, "REKV", rekv);
+        addressees->UpdateInfoWin();
+        auto* pages = addressees->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        zv::test::ClickTab(pages, caption);
+        auto* list = qobject_cast<List*>(addressees->Tabs()->List(caption));
+        EXPECT_NE(list, nullptr) << caption.toStdString();
+        return list;
+    }
+
+    static void choose(QWidget* window, const char* combo, const QString& text)
+    {
+        auto* c = window->findChild<TDBVlxComboBox*>(QString::fromLatin1(combo));
+        ASSERT_NE(c, nullptr) << combo;
+        const int index = c->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        c->setCurrentIndex(index);
+        emit c->activated(index);
+    }
+
+    // A box or a choice ticked with the space bar, as from the keyboard.
+    static void tick(QWidget* window, const char* name)
+    {
+        auto* button = window->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+    }
+
+    static QDate day(const char* typed) { return QDate::fromString(QString::fromLatin1(typed), QStringLiteral("dd.MM.yyyy")); }
+
+    TfrmBrowseAdrMain* addressees = nullptr;
+};
+
+// A sequence of adds and deletes of one business's status records (the
+// kiosk has none on the demo): after each step the addressee carries the
+// status, date and approval of its newest remaining record.
+TEST_F(AddresseeDetails, TheAddresseeCarriesTheNewestStatusThroughAddsAndDeletes)
+{
+    logIn();
+    const QString rekv = QStringLiteral("BU1201");
+    auto* statuses = tab<TfrmBrowseStatus>(rekv, QStringLiteral("Status"));
+    ASSERT_NE(statuses, nullptr);
+    ASSERT_EQ(statuses->ListTable()->recordCount(), 0);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const struct {
+        char op;               // '+' a record typed in, '-' the record of that date deleted
+        const char* dato;
+        const char* status;    // the status chosen
+        const char* until;     // "Begrenset til", typed ("" none)
+        const char* adrStatus; // the addressee afterwards
+        const char* adrDato;   // "" today
+        const char* adrUntil;
+        const char* message;
+    } steps[] = {
+        {'+', "10.01.2026", "Godkjent", "31.12.2027", "G", "20260110", "20271231", ""},
+        // An older record does not displace the newest.
+        {'+', "01.05.2025", "Stengt", "", "G", "20260110", "20271231", ""},
+        {'+', "01.02.2026", "Meldt", "", "M", "20260201", "", ""},
+        {'-', "01.02.2026", "", "", "G", "20260110", "20271231", "Oppdatert status på Sylling Kiosk og Bensin til Godkjent"},
+        {'-', "10.01.2026", "", "", "S", "20250501", "", "Oppdatert status på Sylling Kiosk og Bensin til Stengt"},
+        {'-', "01.05.2025", "", "", "", "", "", "Sylling Kiosk og Bensin har ikke lenger registrert status!"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(std::string(1, s.op) + s.dato);
+        dialogs->clear();
+        if (s.op == '+') {
+            auto* form = openRecordWindow<TfrmEditStatus>(statuses, true);
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->EditTable()->field(QStringLiteral("REKV")).asString(), rekv);
+            typeInto(form, "dbkDato", QString::fromLatin1(s.dato));
+            if (*s.until) typeInto(form, "dbkGodkjTil", QString::fromLatin1(s.until), Qt::Key_Return);
+            choose(form, "cboStatus", QString::fromUtf8(s.status));
+            typeInto(form, "vxSaksbeh", QStringLiteral("kbh"));
+            ASSERT_TRUE(save(form)) << shownTexts().toStdString();
+            form->close();
+        } else {
+            ASSERT_TRUE(statuses->ListTable()->locate({QStringLiteral("DATO")}, {day(s.dato)}));
+            ASSERT_EQ(statuses->ListTable()->field(QStringLiteral("DATO")).asDate(), day(s.dato));
+            auto* form = openRecordWindow<TfrmEditStatus>(statuses, false);
+            ASSERT_NE(form, nullptr);
+            deleteRecord(form);
+            form->close();
+        }
+        const StoredRecord adr = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), rekv);
+        EXPECT_EQ(adr.value("STATUS").trimmed(), QString::fromLatin1(s.adrStatus));
+        EXPECT_EQ(adr.value("STATUSDATO"), *s.adrDato ? QString::fromLatin1(s.adrDato) : today);
+        EXPECT_EQ(adr.value("GODKJTIL"), QString::fromLatin1(s.adrUntil));
+        if (*s.message) {
+            EXPECT_TRUE(dialogs->texts().contains(QString::fromUtf8(s.message))) << shownTexts().toStdString();
+        }
+    }
+    const QList<StoredRecord> left =
+        stored(QStringLiteral("NMK12"), [&](const StoredRecord& r) { return r.value("REKV") == rekv; });
+    EXPECT_TRUE(left.isEmpty());
+}
+
+// A new sub-unit of the guest house: its trade may be neither the main
+// trade nor one another sub-unit has; an officer code wider than the field
+// is refused, not cut; once saved it gets its id and statuses of its own,
+// which leave the addressee's status alone.
+TEST_F(AddresseeDetails, ASubUnitTakesATradeOfItsOwnAndKeepsItsOwnStatuses)
+{
+    logIn();
+    const QString rekv = QStringLiteral("HO0501");
+    const StoredRecord before = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), rekv);
+    auto* units = tab<TfrmBrwUnderenheter>(rekv, QStringLiteral("Underenheter"));
+    ASSERT_NE(units, nullptr);
+    ASSERT_EQ(units->ListTable()->recordCount(), 1);
+    auto* form = openRecordWindow<TfrmEdtUnderenhet>(units, true);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->EditTable()->field(QStringLiteral("VIRID")).asString(), before.value("VIRID"));
+    typeInto(form, "dbeNavn", QStringLiteral("Frokostsalen"));
+    const struct {
+        const char* trade;
+        const char* officer;
+        const char* refusal;   // "" saved
+    } tries[] = {
+        {"hot", "", "Bransje HOT er allerede registrert!\rForsøk igjen!"},
+        {"SEKA", "", "Bransje SEKA er allerede registrert!\rForsøk igjen!"},
+        {"BAKE", "KBH", "Saksbehandlerkoden KBH har 3 tegn, men underenheten har bare plass til 2.\r"
+                        "Velg en saksbehandler med kortere kode."},
+        {"BAKE", "", ""},
+    };
+    for (const auto& t : tries) {
+        SCOPED_TRACE(t.trade);
+        dialogs->clear();
+        typeInto(form, "vxBransje", QString::fromLatin1(t.trade));
+        if (*t.officer) {
+            typeInto(form, "vxSaksbeh", QString::fromLatin1(t.officer), Qt::Key_Return);
+        } else {
+            auto* officer = form->findChild<QLineEdit*>(QStringLiteral("vxSaksbeh"));
+            officer->setFocus();
+            officer->selectAll();
+            QTest::keyClick(officer, Qt::Key_Delete);
+            QTest::keyClick(officer, Qt::Key_Tab);
+        }
+        if (*t.refusal) {
+            EXPECT_FALSE(save(form));
+            EXPECT_EQ(dialogs->texts(), QStringList{QString::fromUtf8(t.refusal)});
+        } else {
+            ASSERT_TRUE(save(form)) << shownTexts().toStdString();
+        }
+    }
+    const QString uehid = form->EditTable()->field(QStringLiteral("UEHID")).asString();
+    ASSERT_EQ(uehid.size(), 7);
+    EXPECT_TRUE(uehid.startsWith(QLatin1Char(' ')));
+    const StoredRecord unit = storedWhere(QStringLiteral("NMKUEH"), QStringLiteral("UEHID"), uehid);
+    EXPECT_EQ(unit.value("NAVN").trimmed(), QStringLiteral("Frokostsalen"));
+    EXPECT_EQ(unit.value("BRANSJE").trimmed(), QStringLiteral("BAKE"));
+    EXPECT_EQ(unit.value("VIRID"), before.value("VIRID"));
+
+    // Its own status, on the page "Status".
+    auto* pages = form->findChild<QTabWidget*>(QStringLiteral("pcUnderenhet"));
+    zv::test::ClickTab(pages, QStringLiteral("Status"));
+    auto* add = form->findChild<QPushButton*>(QStringLiteral("btnNyStatus"));
+    ASSERT_TRUE(add->isEnabled());
+    QTest::mouseClick(add, Qt::LeftButton);
+    choose(form, "cboStatus", QStringLiteral("Plangodkjent"));
+    typeInto(form, "dbkStatusDato", QStringLiteral("02.03.2026"));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("btnLagreStatus")), Qt::LeftButton);
+    const QList<StoredRecord> own =
+        stored(QStringLiteral("NMK12"), [&](const StoredRecord& r) { return r.value("UEHID") == uehid; });
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_EQ(own[0].value("REKV"), rekv);
+    EXPECT_EQ(own[0].value("STATUS"), QStringLiteral("P"));
+    EXPECT_EQ(own[0].value("DATO"), QStringLiteral("20260302"));
+    EXPECT_EQ(own[0].value("SAKSBEH").trimmed(), zv::test::DemoFolder::userCode());
+    const StoredRecord after = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), rekv);
+    EXPECT_EQ(after.value("STATUS"), before.value("STATUS"));
+    EXPECT_EQ(after.value("STATUSDATO"), before.value("STATUSDATO"));
+    form->close();
+}
+
+// The contact log numbers an addressee's entries from 0001 when they are
+// first saved; a later save keeps the number; the reminder boxes write
+// their letters.
+TEST_F(AddresseeDetails, TheContactLogNumbersEachEntryOnceAndKeepsItsReminderLetters)
+{
+    logIn();
+    const QString rekv = QStringLiteral("SE0505");
+    auto* log = tab<TfrmBrwKontakter>(rekv, QStringLiteral("Kontakter"));
+    ASSERT_NE(log, nullptr);
+    const int existing = log->ListTable()->recordCount();
+    const struct {
+        const char* kontakt;
+        const char* type;
+        const char* boxes;   // ticked in this order
+        const char* popup;
+    } entries[] = {{"Kari Ådalen", "Telefon", "cbLab", "L"}, {"Driftssjef Åsmund", "Møte", "cbBedrift cbArkiv", "BA"}};
+    QStringList numbers;
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.kontakt);
+        auto* form = openRecordWindow<TfrmEdtKontakter>(log, true);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->EditTable()->field(QStringLiteral("REKV")).asString(), rekv);
+        EXPECT_EQ(form->EditTable()->field(QStringLiteral("STATUS")).asString(), QStringLiteral("U"));
+        choose(form, "cboType", QString::fromUtf8(e.type));
+        typeInto(form, "dbeKontakt", QString::fromUtf8(e.kontakt), Qt::Key_Return);
+        for (const QString& box : QString::fromLatin1(e.boxes).split(QLatin1Char(' ')))
+            tick(form, box.toLatin1().constData());
+        ASSERT_TRUE(save(form)) << shownTexts().toStdString();
+        numbers << form->EditTable()->field(QStringLiteral("NR")).asString();
+        form->close();
+        const StoredRecord r = storedWhere(QStringLiteral("NMK10"), QStringLiteral("KONTAKT"), QString::fromUtf8(e.kontakt));
+        EXPECT_EQ(r.value("REKV"), rekv);
+        EXPECT_EQ(r.value("POPUP").trimmed(), QString::fromLatin1(e.popup));
+    }
+    EXPECT_EQ(numbers, (QStringList{QString::number(existing + 1).rightJustified(4, QLatin1Char('0')),
+                                    QString::number(existing + 2).rightJustified(4, QLatin1Char('0'))}));
+
+    // The first entry changed later keeps its number; unticking removes the letter.
+    goTo(log, "KONTAKT", QStringLiteral("Kari Ådalen"));
+    auto* form = openRecordWindow<TfrmEdtKontakter>(log, false);
+    ASSERT_NE(form, nullptr);
+    tick(form, "cbLab");
+    typeInto(form, "dbeKontakt", QStringLiteral("Kari Ådalen (kveld)"));
+    ASSERT_TRUE(save(form)) << shownTexts().toStdString();
+    form->close();
+    const StoredRecord r = storedWhere(QStringLiteral("NMK10"), QStringLiteral("KONTAKT"), QStringLiteral("Kari Ådalen (kveld)"));
+    EXPECT_EQ(r.value("NR"), numbers[0]);
+    EXPECT_EQ(r.value("POPUP").trimmed(), QString());
+    EXPECT_EQ(log->ListTable()->recordCount(), existing + 2);
+}
+
+// A contact person and a copy-to addressee made on their tabs belong to the
+// addressee; the copy addressee typed in small letters is stored as its code.
+TEST_F(AddresseeDetails, AContactPersonAndACopyAddresseeBelongToTheAddresseeOfTheirTab)
+{
+    logIn();
+    const QString rekv = QStringLiteral("SE0505");
+    auto* persons = tab<TfrmBrwKontaktpers>(rekv, QStringLiteral("Kontaktpersoner"));
+    ASSERT_NE(persons, nullptr);
+    auto* person = openRecordWindow<TfrmEdtKontaktpers>(persons, true);
+    ASSERT_NE(person, nullptr);
+    typeInto(person, "dbeINITIAL", QStringLiteral("IHØ"));
+    typeInto(person, "dbeNAVN", QStringLiteral("Ingrid Høyland"));
+    typeInto(person, "dbeEPOST", QStringLiteral("ingrid@adalenkro.example.no"), Qt::Key_Return);
+    ASSERT_TRUE(save(person)) << shownTexts().toStdString();
+    person->close();
+    const StoredRecord p = storedWhere(QStringLiteral("NMK54"), QStringLiteral("NAVN"), QStringLiteral("Ingrid Høyland"));
+    EXPECT_EQ(p.value("REKV"), rekv);
+    EXPECT_EQ(p.value("INITIAL"), QStringLiteral("IHØ"));
+
+    auto* copies = tab<TbrwKopitil>(rekv, QStringLiteral("Kopitil adressater"));
+    ASSERT_NE(copies, nullptr);
+    auto* copy = openRecordWindow<TfrmEdtKopitil>(copies, true);
+    ASSERT_NE(copy, nullptr);
+    typeInto(copy, "vxKopitil", QStringLiteral("se0501"));
+    tick(copy, "cbLabdel");
+    ASSERT_TRUE(save(copy)) << shownTexts().toStdString();
+    copy->close();
+    const QList<StoredRecord> rows =
+        stored(QStringLiteral("NMK55"), [&](const StoredRecord& r) { return r.value("REKV") == rekv; });
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value("KOPITIL"), QStringLiteral("SE0501"));
+    EXPECT_EQ(rows[0].value("LABDEL"), QStringLiteral("J"));
+    EXPECT_EQ(rows[0].value("INSPDEL"), QStringLiteral("N"));
+    TableDataSet& shown = *copies->ListTable();
+    shown.refresh();
+    shown.first();
+    EXPECT_EQ(shown.field(QStringLiteral("KopiNavn")).asString(), QStringLiteral("Restaurant Fossen"));
+    EXPECT_EQ(shown.field(QStringLiteral("LabdelTekst")).asString(), QStringLiteral("Ja"));
+}
+
+// "V" beside the code of a new addressee opens the wizard: a group and a
+// place typed give the first free serial under them; a code of three
+// characters typed by hand keeps the wizard open with the reason.
+TEST_F(AddresseeDetails, TheCodeWizardProposesTheFirstFreeCodeUnderAGroupAndPlace)
+{
+    logIn();
+    click("acAdr");
+    auto* list = shownList<TfrmBrowseAdrMain>();
+    ASSERT_NE(list, nullptr);
+    auto* form = openRecordWindow<TfrmAdrEditMain>(list, true);
+    ASSERT_NE(form, nullptr);
+    QStringList refusals;
+    bool sawWizard = false;
+    QTimer::singleShot(0, form, [&] {
+        auto* wizard = qobject_cast<TfrmWizzREKV*>(QApplication::activeModalWidget());
+        ASSERT_NE(wizard, nullptr);
+        sawWizard = true;
+        auto* next = wizard->findChild<QPushButton*>(QStringLiteral("bNext"));
+        auto* ok = wizard->findChild<QPushButton*>(QStringLiteral("bOK"));
+        // Written by hand, three characters: refused, the wizard stays.
+        QTest::mouseClick(next, Qt::LeftButton);
+        tick(wizard, "rgGenerer3");
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTest::keyClicks(wizard->findChild<QLineEdit*>(QStringLiteral("Edit1")), QStringLiteral("se0"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        refusals = dialogs->texts();
+        EXPECT_TRUE(wizard->isVisible());
+        // Group and place: the first serial not in use.
+        QTest::mouseClick(wizard->findChild<QPushButton*>(QStringLiteral("bBack")), Qt::LeftButton);
+        tick(wizard, "rgGenerer2");
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTest::keyClicks(wizard->findChild<QLineEdit*>(QStringLiteral("mlOneTwo")), QStringLiteral("se"));
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTest::keyClicks(wizard->findChild<QLineEdit*>(QStringLiteral("Edit3")), QStringLiteral("05"));
+        ASSERT_TRUE(ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->findChild<QToolButton*>(QStringLiteral("btnVeileder")), Qt::LeftButton);
+    EXPECT_TRUE(sawWizard);
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("SE0\rDette nummeret kan ikke brukes.\rEn REKV må ha 6 tegn.")});
+    EXPECT_EQ(form->EditTable()->field(QStringLiteral("REKV")).asString(), QStringLiteral("SE0500"));
+    form->EditTable()->cancel();
+    form->close();
+}
+
+// "Endre Rekv. kode" in the addressee list: a free code typed changes the
+// addressee and its contact log, status history and archive cards; a code
+// another addressee has asks to merge, and Yes moves everything over and
+// removes the old addressee.
+TEST_F(AddresseeDetails, TheListChangesAnAddresseesCodeEverywhereAndMergesIntoAnother)
+{
+    logIn();
+    click("acAdr");
+    auto* list = shownList<TfrmBrowseAdrMain>();
+    ASSERT_NE(list, nullptr);
+    const QString virid = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), QStringLiteral("SE0501")).value("VIRID");
+    const auto count = [&](const char* table, const char* field, const QString& value) {
+        return stored(QString::fromLatin1(table), [&](const StoredRecord& r) { return r.value(QString::fromLatin1(field)) == value; }).size();
+    };
+    const qsizetype cards = count("NMK01", "REKV", QStringLiteral("SE0501"));
+    const qsizetype entries = count("NMK10", "REKV", QStringLiteral("SE0501"));
+    ASSERT_GT(entries, 0);
+    const struct {
+        const char* from;
+        const char* typed;
+        const char* to;
+        bool merge;
+    } runs[] = {{"SE0501", "se0599", "SE0599", false}, {"SE0599", "SE0502", "SE0502", true}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.typed);
+        dialogs->clear();
+        if (run.merge) dialogs->answer(DialogButton::Yes).answer(DialogButton::Yes);
+        goTo(list, "REKV", QString::fromLatin1(run.from));
+        QStringList results;
+        QTimer::singleShot(0, list, [&] {
+            auto* dialog = qobject_cast<TfrmChangeRekv*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("eKode"))->text(), QString::fromLatin1(run.from));
+            auto* newCode = dialog->findChild<QLineEdit*>(QStringLiteral("eNyKode"));
+            newCode->setFocus();
+            QTest::keyClicks(newCode, QString::fromLatin1(run.typed));
+            auto* go = dialog->findChild<QPushButton*>(QStringLiteral("bFortsett"));
+            if (!run.merge) {
+                ASSERT_TRUE(go->isEnabled());
+                QTest::mouseClick(go, Qt::LeftButton);
+            }
+            auto* result = dialog->findChild<QTreeWidget*>(QStringLiteral("lvResult"));
+            for (int i = 0; i < result->topLevelItemCount(); ++i)
+                results << result->topLevelItem(i)->text(0) + QLatin1Char('.') + result->topLevelItem(i)->text(1)
+                               + QLatin1Char('=') + result->topLevelItem(i)->text(2);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("bAvslutt")), Qt::LeftButton);
+        });
+        list->findChild<QAction*>(QStringLiteral("acEndreKode"))->trigger();
+        EXPECT_TRUE(dialogs->texts().contains(QStringLiteral("Ferdig konvertert!"))) << shownTexts().toStdString();
+        EXPECT_TRUE(results.contains(QStringLiteral("NMK10.DBF.REKV=") + QString::number(entries))) << results.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(count("NMK10", "REKV", QString::fromLatin1(run.from)), qsizetype(0));
+        EXPECT_EQ(count("NMK01", "REKV", QString::fromLatin1(run.from)), qsizetype(0));
+        EXPECT_EQ(count("NMK12", "REKV", QString::fromLatin1(run.from)), qsizetype(0));
+    }
+    // The merged addressee is gone; its appointments are the other's.
+    EXPECT_EQ(count("NMKADR", "VIRID", virid), qsizetype(0));
+    EXPECT_EQ(count("NMKAVT", "VIRID", virid), qsizetype(0));
+    EXPECT_GE(count("NMK01", "REKV", QStringLiteral("SE0502")), cards);
+    EXPECT_EQ(list->ListTable()->field(QStringLiteral("REKV")).asString(), QStringLiteral("SE0502"));
+}
+
+// The trade register, as the code tables open it: a new trade whose code is
+// taken is refused; a free one is stored as a trade with a record id of its
+// own.
+TEST_F(AddresseeDetails, ANewTradeNeedsAFreeCodeAndGetsItsOwnRecordId)
+{
+    logIn();
+    QStringList refusal;
+    bool done = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* trades = qobject_cast<TfrmEdtBransjer*>(QApplication::activeModalWidget());
+        if (!trades || done) return;
+        done = true;
+        dialogs->clear();
+        ASSERT_TRUE(zv::test::Activate(trades));
+        trades->findChild<QAction*>(QStringLiteral("DataSetInsert1"))->trigger();
+        typeInto(trades, "dbeKODE", QStringLiteral("hot"));
+        typeInto(trades, "dbeTEKST", QStringLiteral("Hotell og pensjonat"), Qt::Key_Return);
+        EXPECT_FALSE(save(trades));
+        refusal = dialogs->texts();
+        typeInto(trades, "dbeKODE", QStringLiteral("PENS"));
+        EXPECT_TRUE(save(trades)) << shownTexts().toStdString() << " KODE="
+                                  << trades->EditTable()->field(QStringLiteral("KODE")).asString().toStdString()
+                                  << " refusal=" << refusal.join(QLatin1Char('|')).toStdString();
+        trades->close();
+    });
+    poll.start(20);
+    EditLookupTable(dmLookup->tKoder, QStringLiteral("Bransje"));
+    poll.stop();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(refusal, QStringList{QStringLiteral("Koden som du vil bruke finnes allerede.")});
+    const QList<StoredRecord> trades =
+        stored(QStringLiteral("NMK50"), [](const StoredRecord& r) { return r.value("KODE").trimmed() == QLatin1String("PENS"); });
+    ASSERT_EQ(trades.size(), 1);
+    EXPECT_EQ(trades[0].value("T"), QStringLiteral("B"));
+    EXPECT_EQ(trades[0].value("TEKST").trimmed(), QStringLiteral("Hotell og pensjonat"));
+    const QString tabid = trades[0].value("TABID");
+    EXPECT_EQ(tabid.size(), 7);
+    EXPECT_EQ(stored(QStringLiteral("NMK50"), [&](const StoredRecord& r) { return r.value("TABID") == tabid; }).size(), 1);
+}
+
+} // namespace
