@@ -1,10 +1,16 @@
 #include "Registers.h"
 
+#include "AdrCategoryUpdate.h"
+#include "AdrExtensions.h"
+#include "uBrsund.h"
+#include "zvDlgNACE.h"
+
 #include "frmBrwMhvMain.h"
 #include "frmBrwMhvMhd.h"
 #include "frmBrwMhvPlg.h"
 #include "frmEdtMhvMain.h"
 #include "zvBrowseAdrMain.h"
+#include "zvEdtCodeTables.h"
 #include "zvEditAdrMain.h"
 
 #include "framework/FormClassRegistry.h"
@@ -20,4 +26,8 @@ void InstallRegisterWindows()
     RegisterFormClass(QStringLiteral("TfrmBrwMhvMain"), FormClass<TfrmBrwMhvMain>());
     RegisterFormClass(QStringLiteral("TfrmBrwMhvMhd"), FormClass<TfrmBrwMhvMhd>());
     RegisterFormClass(QStringLiteral("TfrmBrwMhvPlg"), FormClass<TfrmBrwMhvPlg>());
+    InstallCodeTableWindows();
+    AdrExtensions().UpdateCategories = UpdateAddresseeCategories;
+    AdrExtensions().BusinessRegister = RunBusinessRegister;
+    AdrExtensions().NaceDialog = ChooseNaceCode;
 }

@@ -18,6 +18,7 @@
 // pointed at it.
 #include "DemoAddressees.h"
 #include "DemoArchive.h"
+#include "DemoCodeTables.h"
 #include "DemoMhv.h"
 #include "DemoLaboratory.h"
 #include "DemoLabOrders.h"
@@ -285,6 +286,7 @@ int main(int argc, char** argv)
             demo::AddLaboratoryDemo(folder, NextTabId(folder));
             demo::AddLabOrderDemo(folder, NextTabId(folder));
             demo::AddSeriesDemo(folder, NextTabId(folder));
+            demo::AddCodeTableDemo(folder, NextTabId(folder));
             AddOfficeSettings(folder);
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);
