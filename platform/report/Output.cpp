@@ -116,6 +116,9 @@ private:
         const QString key = QStringLiteral("%1|%2|%3|%4").arg(spec.family).arg(spec.bold).arg(spec.italic).arg(pixels);
         auto it = made.find(key);
         if (it == made.end()) {
+            // Each zoom step of the preview asks for new sizes: keep a few.
+            if (made.size() > 64)
+                made.clear();
             QRawFont raw = QRawFont::fromFont(toQFont(spec));
             raw.setPixelSize(pixels);
             it = made.insert(key, raw);
