@@ -3,7 +3,7 @@
 // gets the categories of its type of business, an addressee without one
 // keeps its own, a record another station holds is skipped on "Nei", and
 // "Oppdateringen er ferdig !" comes only once every record was written.
-#include "DemoMainWindow.h"
+#include "DemoProgram.h"
 
 #include "framework/uGridManager.h"
 #include "registers/zvBrowseAdrMain.h"
@@ -16,7 +16,7 @@ using zv::sys::DialogButton;
 
 namespace {
 
-class AdrCategoryUpdate : public zv::test::DemoMainWindow {
+class AdrCategoryUpdate : public zv::test::DemoProgram {
 protected:
     // An addressee of the demo folder as another station changes it.
     std::unique_ptr<zv::db::TableDataSet> addressee(const char* rekv)
@@ -48,7 +48,8 @@ TEST_F(AdrCategoryUpdate, EveryAddresseeGetsTheCategoriesOfItsTypeOfBusiness)
     ASSERT_TRUE(locked->lockRecord(locked->recNo()));
 
     logIn();
-    auto* list = openList<TfrmBrowseAdrMain>("acAdr");
+    click("acAdr");
+    auto* list = shownList<TfrmBrowseAdrMain>();
     ASSERT_NE(list, nullptr);
     dialogs->answer(DialogButton::Yes);   // go on
     dialogs->answer(DialogButton::No);    // skip the locked one
@@ -67,7 +68,8 @@ TEST_F(AdrCategoryUpdate, EveryAddresseeGetsTheCategoriesOfItsTypeOfBusiness)
 TEST_F(AdrCategoryUpdate, NothingIsWrittenWhenTheUserSaysNo)
 {
     logIn();
-    auto* list = openList<TfrmBrowseAdrMain>("acAdr");
+    click("acAdr");
+    auto* list = shownList<TfrmBrowseAdrMain>();
     ASSERT_NE(list, nullptr);
     const QString before = kategorier("SE0501");
     dialogs->answer(DialogButton::Cancel);

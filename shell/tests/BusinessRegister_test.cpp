@@ -5,7 +5,7 @@
 // "Kopier til Zorvo" copies the ticked ones, and the record saved is read
 // back; a register that fails or answers in another form copies nothing.
 // The NACE lookup's dialog lists the codes whose text holds a word.
-#include "DemoMainWindow.h"
+#include "DemoProgram.h"
 #include "TinyHttpsServer.h"
 #include "WhenShown.h"
 
@@ -28,6 +28,47 @@ using zv::sys::DialogButton;
 
 namespace {
 
+// One record of a table file as stored now, found by a field's value (or by
+// a key of the table's order).
+struct TTableRow {
+    std::unique_ptr<zv::db::TableDataSet> table;
+    bool found = false;
+    QString text(const char* field) const { return table->field(QString::fromLatin1(field)).asString(); }
+};
+
+TTableRow TableRow(const QString& folder, const char* table, const char* field, const QString& value)
+{
+    TTableRow r;
+    r.table = std::make_unique<zv::db::TableDataSet>();
+    r.table->setDatabaseName(folder);
+    r.table->setTableName(QString::fromLatin1(table) + QStringLiteral(".DBF"));
+    r.table->open();
+    r.found = r.table->locate({QString::fromLatin1(field)}, {value});
+    return r;
+}
+
+// An action of a window, triggered as its menu item or shortcut does.
+void Trigger(QWidget* window, const char* action)
+{
+    auto* a = window->findChild<QAction*>(QString::fromLatin1(action));
+    ASSERT_NE(a, nullptr) << action;
+    ASSERT_TRUE(a->isEnabled()) << action;
+    a->trigger();
+}
+
+// Types into the named edit over what it holds (an empty text empties it)
+// and leaves it by Tab, or by Return.
+void Type(QWidget* window, const char* name, const QString& text, bool byReturn = false)
+{
+    auto* edit = window->findChild<QLineEdit*>(QString::fromLatin1(name));
+    ASSERT_NE(edit, nullptr) << name;
+    edit->setFocus();
+    edit->selectAll();
+    if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Delete);
+    else QTest::keyClicks(edit, text);
+    QTest::keyClick(QApplication::focusWidget(), byReturn ? Qt::Key_Return : Qt::Key_Tab);
+}
+
 QByteArray StoredPage(const char* name)
 {
     QFile f(QStringLiteral(ZV_REGISTERS_FIXTURES "/") + QLatin1String(name));
@@ -35,11 +76,11 @@ QByteArray StoredPage(const char* name)
     return f.readAll();
 }
 
-class BusinessRegister : public zv::test::DemoMainWindow {
+class BusinessRegister : public zv::test::DemoProgram {
 protected:
     void SetUp() override
     {
-        DemoMainWindow::SetUp();
+        DemoProgram::SetUp();
         server = std::make_unique<zv::test::TinyHttpsServer>(QStringLiteral(ZV_REGISTERS_FIXTURES "/brreg-test.crt"),
                                                              QStringLiteral(ZV_REGISTERS_FIXTURES "/brreg-test.key"));
         TfrmBrSund::SetCertificateFile(QStringLiteral(ZV_REGISTERS_FIXTURES "/brreg-test.crt"));
@@ -49,7 +90,7 @@ protected:
     {
         TfrmBrSund::SetCertificateFile(QString());
         server.reset();
-        DemoMainWindow::TearDown();
+        DemoProgram::TearDown();
     }
     static void setAddress(const QString& address)
     {
@@ -60,11 +101,11 @@ protected:
     TfrmAdrEditMain* openAddressee(const char* rekv)
     {
         logIn();
-        auto* list = openList<TfrmBrowseAdrMain>("acAdr");
+        click("acAdr");
+    auto* list = shownList<TfrmBrowseAdrMain>();
         if (!list) return nullptr;
-        goToRow(*list, "REKV", QString::fromLatin1(rekv));
-        list->OpenRow();
-        return recordWindow<TfrmAdrEditMain>(*list);
+        goTo(list, "REKV", QString::fromLatin1(rekv));
+        return openRecordWindow<TfrmAdrEditMain>(list, false);
     }
 
     // Clicks "Br" and runs `drive` in the register's window once its page came (or failed).
@@ -99,7 +140,7 @@ TEST_F(BusinessRegister, TheTickedValuesOfTheEnterprisesPageGoIntoTheAddressee)
     server->answer(QStringLiteral("/enhet/sok/detalj.jsp"), {200, "text/html; charset=utf-8", StoredPage("brreg-detalj.html")});
     TfrmAdrEditMain* form = openAddressee("SE0501");
     ASSERT_NE(form, nullptr);
-    type(form, "dbeNummer", QStringLiteral("987654321"));
+    Type(form, "dbeNummer", QStringLiteral("987654321"));
     lookUp(form, [&](QWidget* w) {
         EXPECT_TRUE(w->findChild<QTextBrowser*>(QStringLiteral("WebBrowser1"))->toPlainText().contains(QStringLiteral("RESTAURANT FOSSEN AS")));
         secondPage(w);
@@ -113,9 +154,9 @@ TEST_F(BusinessRegister, TheTickedValuesOfTheEnterprisesPageGoIntoTheAddressee)
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
     });
     EXPECT_EQ(server->requests().value(0), QStringLiteral("GET /enhet/sok/detalj.jsp?orgnr=987654321 HTTP/1.1"));
-    const QString telefonBefore = stored("NMKADR", "REKV", QStringLiteral("SE0501")).text("TELEFON");
-    trigger(form, "DataSetPost1");
-    const auto r = stored("NMKADR", "REKV", QStringLiteral("SE0501"));
+    const QString telefonBefore = TableRow(demo->path(), "NMKADR", "REKV", QStringLiteral("SE0501")).text("TELEFON");
+    Trigger(form, "DataSetPost1");
+    const auto r = TableRow(demo->path(), "NMKADR", "REKV", QStringLiteral("SE0501"));
     ASSERT_TRUE(r.found);
     EXPECT_EQ(r.text("NUMMER"), QStringLiteral("987654321"));
     EXPECT_EQ(r.text("NAVN").trimmed(), QStringLiteral("RESTAURANT FOSSEN AS"));
@@ -144,7 +185,7 @@ TEST_F(BusinessRegister, ARegisterThatFailsOrAnswersInAnotherFormCopiesNothing)
     };
     TfrmAdrEditMain* form = openAddressee("SE0501");
     ASSERT_NE(form, nullptr);
-    type(form, "dbeNummer", QStringLiteral("987654321"));
+    Type(form, "dbeNummer", QStringLiteral("987654321"));
     for (const auto& [what, answer, told, onSecondPage] : cases) {
         SCOPED_TRACE(what);
         server->answer(QStringLiteral("/enhet/sok/detalj.jsp"), answer);
@@ -158,8 +199,8 @@ TEST_F(BusinessRegister, ARegisterThatFailsOrAnswersInAnotherFormCopiesNothing)
             QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
         });
     }
-    trigger(form, "DataSetPost1");
-    const auto r = stored("NMKADR", "REKV", QStringLiteral("SE0501"));
+    Trigger(form, "DataSetPost1");
+    const auto r = TableRow(demo->path(), "NMKADR", "REKV", QStringLiteral("SE0501"));
     EXPECT_EQ(r.text("NAVN").trimmed(), QStringLiteral("Restaurant Fossen"));
     EXPECT_FALSE(r.text("MERKNAD").contains(QStringLiteral("* ")));
     form->close();
@@ -170,7 +211,7 @@ TEST_F(BusinessRegister, WithoutANumberTheSearchPageOpensAndIsNoPageToReadFrom)
     server->answer(QStringLiteral("/enhet/sok/treffliste.jsp"), {200, "text/html; charset=utf-8", StoredPage("brreg-treffliste.html")});
     TfrmAdrEditMain* form = openAddressee("SE0502");
     ASSERT_NE(form, nullptr);
-    type(form, "dbeNummer", QString());
+    Type(form, "dbeNummer", QString());
     dialogs->answer(DialogButton::Yes);
     lookUp(form, [&](QWidget* w) {
         dialogs->clear();
@@ -185,7 +226,7 @@ TEST_F(BusinessRegister, WithoutANumberTheSearchPageOpensAndIsNoPageToReadFrom)
     WhenShown none(QStringLiteral("frmBrSund"), [](QWidget* w) { w->close(); });
     QTest::mouseClick(form->findChild<QWidget*>(QStringLiteral("btnBr")), Qt::LeftButton);
     EXPECT_EQ(none.shown(), 0);
-    trigger(form, "DataSetCancel1");
+    Trigger(form, "DataSetCancel1");
     form->close();
 }
 
@@ -194,13 +235,13 @@ TEST_F(BusinessRegister, OnlyAnHttpsAddressIsFetched)
     setAddress(QStringLiteral("http://127.0.0.1:") + QString::number(server->port()));
     TfrmAdrEditMain* form = openAddressee("SE0501");
     ASSERT_NE(form, nullptr);
-    type(form, "dbeNummer", QStringLiteral("987654321"));
+    Type(form, "dbeNummer", QStringLiteral("987654321"));
     lookUp(form, [&](QWidget*) {
         EXPECT_TRUE(dialogs->texts().value(0).contains(QStringLiteral("ikke en gyldig https-adresse")))
             << dialogs->texts().value(0).toStdString();
     });
     EXPECT_TRUE(server->requests().isEmpty());
-    trigger(form, "DataSetCancel1");
+    Trigger(form, "DataSetCancel1");
     form->close();
 }
 
@@ -228,8 +269,8 @@ TEST_F(BusinessRegister, TheNaceDialogListsTheCodesWhoseTextHoldsTheWord)
     QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
     EXPECT_EQ(dialog.shown(), 1);
     EXPECT_EQ(shown.value(0), QStringLiteral("55.101"));
-    trigger(form, "DataSetPost1");
-    EXPECT_EQ(stored("NMKADR", "REKV", QStringLiteral("SE0501")).text("NACE").trimmed(), QStringLiteral("56.101"));
+    Trigger(form, "DataSetPost1");
+    EXPECT_EQ(TableRow(demo->path(), "NMKADR", "REKV", QStringLiteral("SE0501")).text("NACE").trimmed(), QStringLiteral("56.101"));
     form->close();
 }
 

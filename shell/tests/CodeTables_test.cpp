@@ -5,7 +5,7 @@
 // code on file is refused for a new record; postcodes and municipalities
 // keep their numbers four digits, and a renamed municipality renames every
 // postcode row of it.
-#include "DemoMainWindow.h"
+#include "DemoProgram.h"
 #include "WhenShown.h"
 
 #include "framework/VxLookDlg.h"
@@ -17,6 +17,7 @@
 #include "db/TableDataSet.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,7 +27,48 @@ using zv::sys::DialogButton;
 
 namespace {
 
-class CodeTables : public zv::test::DemoMainWindow {
+// One record of a table file as stored now, found by a field's value (or by
+// a key of the table's order).
+struct TTableRow {
+    std::unique_ptr<zv::db::TableDataSet> table;
+    bool found = false;
+    QString text(const char* field) const { return table->field(QString::fromLatin1(field)).asString(); }
+};
+
+TTableRow TableRow(const QString& folder, const char* table, const char* field, const QString& value)
+{
+    TTableRow r;
+    r.table = std::make_unique<zv::db::TableDataSet>();
+    r.table->setDatabaseName(folder);
+    r.table->setTableName(QString::fromLatin1(table) + QStringLiteral(".DBF"));
+    r.table->open();
+    r.found = r.table->locate({QString::fromLatin1(field)}, {value});
+    return r;
+}
+
+// An action of a window, triggered as its menu item or shortcut does.
+void Trigger(QWidget* window, const char* action)
+{
+    auto* a = window->findChild<QAction*>(QString::fromLatin1(action));
+    ASSERT_NE(a, nullptr) << action;
+    ASSERT_TRUE(a->isEnabled()) << action;
+    a->trigger();
+}
+
+// Types into the named edit over what it holds (an empty text empties it)
+// and leaves it by Tab, or by Return.
+void Type(QWidget* window, const char* name, const QString& text, bool byReturn = false)
+{
+    auto* edit = window->findChild<QLineEdit*>(QString::fromLatin1(name));
+    ASSERT_NE(edit, nullptr) << name;
+    edit->setFocus();
+    edit->selectAll();
+    if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Delete);
+    else QTest::keyClicks(edit, text);
+    QTest::keyClick(QApplication::focusWidget(), byReturn ? Qt::Key_Return : Qt::Key_Tab);
+}
+
+class CodeTables : public zv::test::DemoProgram {
 protected:
     // Opens the register window through the list's "Tabeller" item, with the
     // search standing on the row `locate` finds, and runs `drive` in it.
@@ -58,12 +100,12 @@ protected:
 
     QString storedText(const char* table, const char* field, const QString& value, const char* wanted) const
     {
-        const auto r = stored(table, field, value);
+        const auto r = TableRow(demo->path(), table, field, value);
         return r.found ? r.text(wanted) : QStringLiteral("<mangler>");
     }
-    StoredRecord codeRecord(const QString& kind, const QString& code) const
+    TTableRow codeRecord(const QString& kind, const QString& code) const
     {
-        StoredRecord r;
+        TTableRow r;
         r.table = std::make_unique<zv::db::TableDataSet>();
         r.table->setDatabaseName(demo->path());
         r.table->setTableName(QStringLiteral("NMK50.DBF"));
@@ -102,11 +144,11 @@ TEST_F(CodeTables, EachCodeRegisterCreatesChangesAndDeletesACodeFromItsListsTabl
         const QString code = QString::fromLatin1(c.code);
         QString tabId;
         openFromTables(c.list, c.item, c.window, QString(), [&](QWidget* w) {
-            trigger(w, "DataSetInsert1");
-            type(w, "dbeKode", QString::fromLatin1(c.typed));
-            type(w, c.textEdit, QStringLiteral("Første tekst"), true);
-            trigger(w, "DataSetPost1");
-            const StoredRecord made = codeRecord(kind, code);
+            Trigger(w, "DataSetInsert1");
+            Type(w, "dbeKode", QString::fromLatin1(c.typed));
+            Type(w, c.textEdit, QStringLiteral("Første tekst"), true);
+            Trigger(w, "DataSetPost1");
+            const TTableRow made = codeRecord(kind, code);
             ASSERT_TRUE(made.found);
             EXPECT_EQ(made.text("TEKST").trimmed(), QStringLiteral("Første tekst"));
             tabId = made.text("TABID");
@@ -119,28 +161,28 @@ TEST_F(CodeTables, EachCodeRegisterCreatesChangesAndDeletesACodeFromItsListsTabl
             }
 
             // A changed text; the code and the id stay.
-            type(w, c.textEdit, QStringLiteral("Endret tekst"));
-            trigger(w, "DataSetPost1");
-            const StoredRecord changed = codeRecord(kind, code);
+            Type(w, c.textEdit, QStringLiteral("Endret tekst"));
+            Trigger(w, "DataSetPost1");
+            const TTableRow changed = codeRecord(kind, code);
             EXPECT_EQ(changed.text("TEKST").trimmed(), QStringLiteral("Endret tekst"));
             EXPECT_EQ(changed.text("TABID"), tabId);
 
             // Deleted after the question.
             dialogs->answer(DialogButton::Yes);
-            trigger(w, "DataSetDelete1");
+            Trigger(w, "DataSetDelete1");
             EXPECT_FALSE(codeRecord(kind, code).found);
 
             if (c.uniqueCode) {
                 dialogs->clear();
-                trigger(w, "DataSetInsert1");
-                type(w, "dbeKode", QString::fromLatin1(c.existing));
-                type(w, c.textEdit, QStringLiteral("Tvilling"));
+                Trigger(w, "DataSetInsert1");
+                Type(w, "dbeKode", QString::fromLatin1(c.existing));
+                Type(w, c.textEdit, QStringLiteral("Tvilling"));
                 act(w, "DataSetPost1")->trigger();
                 EXPECT_EQ(dialogs->texts().size(), 1);
                 EXPECT_TRUE(dialogs->texts().value(0).startsWith(QStringLiteral("Koden som du vil bruke finnes allerede")))
                     << dialogs->texts().join(QLatin1Char('|')).toStdString();
                 EXPECT_TRUE(act(w, "DataSetCancel1")->isEnabled()) << "the new record stays for a new code";
-                trigger(w, "DataSetCancel1");
+                Trigger(w, "DataSetCancel1");
                 EXPECT_NE(codeRecord(kind, QString::fromLatin1(c.existing)).text("TEKST").trimmed(), QStringLiteral("Tvilling"));
             }
         });
@@ -156,10 +198,10 @@ TEST_F(CodeTables, APostcodeIsSavedOnlyWithFourDigitsAndANewNumber)
 {
     openFromTables("acAdr", "Postnr1", "frmEdtPostnr", QString(), [&](QWidget* w) {
         QAction* save = act(w, "DataSetPost1");
-        trigger(w, "DataSetInsert1");
-        type(w, "dbePostnr", QStringLiteral("352"));
-        type(w, "dbePoststed", QStringLiteral("jevnaker"));
-        type(w, "edKommune", QStringLiteral("3305"), true);
+        Trigger(w, "DataSetInsert1");
+        Type(w, "dbePostnr", QStringLiteral("352"));
+        Type(w, "dbePoststed", QStringLiteral("jevnaker"));
+        Type(w, "edKommune", QStringLiteral("3305"), true);
         EXPECT_FALSE(save->isEnabled()) << "three digits";
         // Closing now is refused.
         dialogs->clear();
@@ -167,19 +209,19 @@ TEST_F(CodeTables, APostcodeIsSavedOnlyWithFourDigitsAndANewNumber)
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Kan ikke avslutte, du må lagre først.")});
 
-        type(w, "dbePostnr", QStringLiteral("35A0"));
+        Type(w, "dbePostnr", QStringLiteral("35A0"));
         ASSERT_TRUE(save->isEnabled());
         dialogs->clear();
         save->trigger();
         EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("En av de feltene er ugyldig.")});
 
-        type(w, "dbePostnr", QStringLiteral("3510"));
+        Type(w, "dbePostnr", QStringLiteral("3510"));
         dialogs->clear();
         save->trigger();
         EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Postnummeret som du vil bruke finnes allerede.")});
         EXPECT_EQ(storedText("NMK52", "POSTNR", QStringLiteral("3510"), "POSTSTED").trimmed(), QStringLiteral("HØNEFOSS"));
 
-        type(w, "dbePostnr", QStringLiteral("3520"), true);
+        Type(w, "dbePostnr", QStringLiteral("3520"), true);
         save->trigger();
         EXPECT_EQ(storedText("NMK52", "POSTNR", QStringLiteral("3520"), "POSTSTED").trimmed(), QStringLiteral("JEVNAKER"));
         EXPECT_EQ(storedText("NMK52", "POSTNR", QStringLiteral("3520"), "KOMMUNENR"), QStringLiteral("3305"));
@@ -193,7 +235,7 @@ TEST_F(CodeTables, ARenamedMunicipalityRenamesEveryPostcodeOfIt)
 {
     int rows = 0;
     {
-        const auto post = stored("NMK52", "KOMMUNENR", QStringLiteral("3305"));
+        const auto post = TableRow(demo->path(), "NMK52", "KOMMUNENR", QStringLiteral("3305"));
         for (post.table->first(); !post.table->eof(); post.table->next())
             rows += post.table->field(QStringLiteral("KOMMUNENR")).asString() == QLatin1String("3305");
     }
@@ -203,28 +245,28 @@ TEST_F(CodeTables, ARenamedMunicipalityRenamesEveryPostcodeOfIt)
         ASSERT_EQ(nr->text(), QStringLiteral("3305"));
         QAction* save = act(w, "DataSetPost1");
         dialogs->clear();
-        type(w, "dbeKommune", QStringLiteral("Ringerike by"), true);
+        Type(w, "dbeKommune", QStringLiteral("Ringerike by"), true);
         save->trigger();
         EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Oppdaterer alle kommune-poster"),
                                                  QString::number(rows) + QStringLiteral(" poster har blitt oppdatert.")}));
 
-        trigger(w, "DataSetInsert1");
-        type(w, "dbeKommunenr", QStringLiteral("33A5"));
-        type(w, "dbeKommune", QStringLiteral("Feil"));
+        Trigger(w, "DataSetInsert1");
+        Type(w, "dbeKommunenr", QStringLiteral("33A5"));
+        Type(w, "dbeKommune", QStringLiteral("Feil"));
         EXPECT_FALSE(save->isEnabled()) << "a letter in the number";
-        type(w, "dbeKommunenr", QStringLiteral("3301"));
+        Type(w, "dbeKommunenr", QStringLiteral("3301"));
         ASSERT_TRUE(save->isEnabled());
         dialogs->clear();
         save->trigger();
         EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("KommuneNr. som du vil bruke finnes allerede.")});
-        trigger(w, "DataSetCancel1");
+        Trigger(w, "DataSetCancel1");
 
         dialogs->clear();
         dialogs->answer(DialogButton::Yes);
-        trigger(w, "DataSetDelete1");
+        Trigger(w, "DataSetDelete1");
         EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Slette denne posten?"), QStringLiteral("Kommuner kan ikke slettes !")}));
     });
-    const auto post = stored("NMK52", "KOMMUNENR", QStringLiteral("3305"));
+    const auto post = TableRow(demo->path(), "NMK52", "KOMMUNENR", QStringLiteral("3305"));
     int renamed = 0;
     for (post.table->first(); !post.table->eof(); post.table->next())
         if (post.table->field(QStringLiteral("KOMMUNENR")).asString() == QLatin1String("3305")) {

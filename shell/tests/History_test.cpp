@@ -2,7 +2,7 @@
 // addressee list and the record window's "Historikk" tab, on a copy of the
 // demo folder. The rows cover the areas the user may read and no other;
 // "Åpne" on a row opens the record it stands for.
-#include "DemoMainWindow.h"
+#include "DemoProgram.h"
 #include "WhenShown.h"
 
 #include "framework/uGridManager.h"
@@ -17,15 +17,16 @@
 
 namespace {
 
-class History : public zv::test::DemoMainWindow {
+class History : public zv::test::DemoProgram {
 protected:
     // The IDs of the history rows the list's "Historikk" shows for `rekv`;
     // `inWindow` runs in the history window before it is closed.
     QStringList historyFromList(const char* rekv, const std::function<void(TfrHistor*)>& inWindow = {})
     {
-        auto* list = openList<TfrmBrowseAdrMain>("acAdr");
+        click("acAdr");
+    auto* list = shownList<TfrmBrowseAdrMain>();
         if (!list) return {};
-        goToRow(*list, "REKV", QString::fromLatin1(rekv));
+        goTo(list, "REKV", QString::fromLatin1(rekv));
         QStringList ids;
         QString title;
         WhenShown window(QStringLiteral("frmHistorNew"), [&](QWidget* w) {
@@ -108,15 +109,15 @@ TEST_F(History, OpenOnARowOpensTheInspectionItStandsFor)
 TEST_F(History, TheRecordWindowsHistoryTabRunsForItsAddressee)
 {
     logIn();
-    auto* list = openList<TfrmBrowseAdrMain>("acAdr");
+    click("acAdr");
+    auto* list = shownList<TfrmBrowseAdrMain>();
     ASSERT_NE(list, nullptr);
-    goToRow(*list, "REKV", QStringLiteral("100105"));
-    list->OpenRow();
-    auto* form = recordWindow<TfrmAdrEditMain>(*list);
+    goTo(list, "REKV", QStringLiteral("100105"));
+    auto* form = openRecordWindow<TfrmAdrEditMain>(list, false);
     ASSERT_NE(form, nullptr);
     auto* pages = form->findChild<QTabWidget*>(QStringLiteral("pcMain"));
     ASSERT_NE(pages, nullptr);
-    clickTab(pages, QStringLiteral("Historikk"));
+    zv::test::ClickTab(pages, QStringLiteral("Historikk"));
     auto* frame = form->findChild<TfrHistor*>();
     ASSERT_NE(frame, nullptr);
     const QStringList ids = Ids(*frame);
