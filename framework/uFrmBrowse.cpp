@@ -14,6 +14,7 @@
 #include "uHelp.h"
 #include "uLabelDlg.h"
 #include "uListFilter.h"
+#include "zvHistor.h"
 
 #include "core/uGlobals.h"
 #include "core/uTraceList.h"
@@ -499,6 +500,7 @@ void TfrmBrowse::UpdateActions()
     acMarkAll->setEnabled(ds && ds->active() && GridManager && GridManager->ActiveForm());
     const bool labels = ds && HasLabelFields(*ds);
     for (QAction* a : {acLabelprint, acLabelDlg}) a->setVisible(labels);
+    acHistorikk->setVisible(ds && HasHistoryKey(*ds));
 }
 
 bool TfrmBrowse::HostRecordIsBeingEdited() const
@@ -1008,7 +1010,10 @@ void TfrmBrowse::ShowTreeNodes(const QVector<TTreeNode>& nodes)
 
 void TfrmBrowse::UpdateInfoWin() {}
 
-void TfrmBrowse::ShowRowHistory() {}
+void TfrmBrowse::ShowRowHistory()
+{
+    ShowHistory(dsoBrowse);
+}
 
 void TfrmBrowse::LabelAction(int tag)
 {

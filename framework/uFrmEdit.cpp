@@ -2,8 +2,11 @@
 
 #include "VxDbLookUp.h"
 #include "uFrmBrowse.h"
+#include "FormClassRegistry.h"
+#include "uGridManager.h"
 #include "uHelp.h"
 #include "uLabelDlg.h"
+#include "zvHistor.h"
 #include "PrintLibraries.h"
 
 #include "core/NmkAudit.h"
@@ -126,7 +129,7 @@ void TfrmEdit::BuildActions()
     acLabelDlg = make("acLabelDlg", QStringLiteral("Etiketter: Oppsett"));
     acLabelDlg->setData(2);
     acMakro = make("acMakro", QStringLiteral("Makrotekst"), QStringLiteral("Ctrl+Alt+M"));
-    for (QAction* a : {acHistorikk, acLabelprint, acLabelDlg, acMakro}) a->setVisible(false);
+    for (QAction* a : {acHistorikk, acLabelprint, acLabelDlg}) a->setVisible(false);
     connect(acHistorikk, &QAction::triggered, this, [this] { ShowRecordHistory(); });
     connect(acMakro, &QAction::triggered, this, [this] { InsertMacroText(); });
     for (QAction* a : {acLabelprint, acLabelDlg})
@@ -407,6 +410,7 @@ void TfrmEdit::UpdateActions()
         a->setEnabled(active && !ds->isEmpty());
     const bool labels = ds && HasLabelKey(*ds);
     for (QAction* a : {acLabelprint, acLabelDlg}) a->setVisible(labels);
+    acHistorikk->setVisible(ds && HasHistoryKey(*ds) && acHistorikk->isEnabled());
 }
 
 void TfrmEdit::Navigate(const std::function<void(DataSet&)>& move)
@@ -744,7 +748,10 @@ void TfrmEdit::PrintRecord()
     PrintReport(DataPath, QStringLiteral("NMK50"), letter, false, 2, caption);
 }
 
-void TfrmEdit::ShowRecordHistory() {}
+void TfrmEdit::ShowRecordHistory()
+{
+    ShowHistory(dsoEdit);
+}
 
 void TfrmEdit::LabelAction(int tag)
 {
@@ -752,7 +759,29 @@ void TfrmEdit::LabelAction(int tag)
     else Labelprint(dsoEdit);
 }
 
-void TfrmEdit::InsertMacroText() {}
+void TfrmEdit::InsertMacroText()
+{
+    auto* memo = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
+    if (memo && isAncestorOf(memo) && memo->findChild<zv::db::PlainTextBinder*>()) {
+        MacroTarget = memo;
+    } else {
+        MacroTarget = nullptr;
+        Dialogs::current().message(QStringLiteral("Du må stå i et fritekstfelt for å sette inn tekst!"));
+    }
+    const TFormClass macros = FormClassOf(QStringLiteral("TfrmBrwMakro"));
+    if (!macros) {
+        ShowNotYetAvailable();
+        return;
+    }
+    if (GridManager) GridManager->ShowForm(this, macros, true, nullptr, QStringLiteral("frmBrwMakro"));
+}
+
+void TfrmEdit::InsertIntoMacroTarget(const QString& text)
+{
+    if (!MacroTarget) return;
+    MacroTarget->setFocus();
+    MacroTarget->textCursor().insertText(text);
+}
 
 bool TfrmEdit::Validate()
 {

@@ -135,6 +135,13 @@ public:
     virtual void ShowRecordHistory();
     virtual void LabelAction(int tag);
     virtual void InsertMacroText();
+    // The memo a chosen macro text goes into ("Makrotekst" sets it to the
+    // focused text field); null when there is none.
+    QPointer<class QPlainTextEdit> MacroTarget;
+    // The macro list's "Sett inn tekst": the text replaces the memo's
+    // selection (goes in at the cursor without one); the record is then
+    // being edited.
+    void InsertIntoMacroTarget(const QString& text);
 
     // TRelationHost
     zv::db::DataSet* RelationDataSet() const override;

@@ -1,15 +1,18 @@
 #include "Registers.h"
 
+#include "AdrCategoryUpdate.h"
 #include "AdrExtensions.h"
-#include "zvChangeRekv.h"
-#include "zvWizRekv.h"
-
 #include "frmBrowseStatus.h"
 #include "frmBrwAdrLookup.h"
 #include "frmBrwAvtaler.h"
 #include "frmBrwKontakter.h"
 #include "frmBrwKontaktpers.h"
 #include "frmBrwKopitil.h"
+#include "uBrsund.h"
+#include "zvChangeRekv.h"
+#include "zvDlgNACE.h"
+#include "zvWizRekv.h"
+
 #include "frmBrwMhvMain.h"
 #include "frmBrwMhvMhd.h"
 #include "frmBrwMhvMhr.h"
@@ -23,6 +26,7 @@
 #include "frmEdtKopitil.h"
 #include "frmEdtUnderenhet.h"
 #include "zvBrowseAdrMain.h"
+#include "zvEdtCodeTables.h"
 #include "zvEditAdrMain.h"
 
 #include "framework/FormClassRegistry.h"
@@ -59,4 +63,8 @@ void InstallRegisterWindows()
     AdrExtensions().CodeWizard = [](QWidget* owner) { return TfrmWizzREKV::Run(owner); };
     // "Endre Rekv. kode" of the addressee list.
     AdrExtensions().ChangeCode = [](QWidget* owner, const QString& oldCode) { return TfrmChangeRekv::Run(owner, oldCode); };
+    InstallCodeTableWindows();
+    AdrExtensions().UpdateCategories = UpdateAddresseeCategories;
+    AdrExtensions().BusinessRegister = RunBusinessRegister;
+    AdrExtensions().NaceDialog = ChooseNaceCode;
 }

@@ -13,6 +13,7 @@
 #include "framework/VlxEdit.h"
 #include "framework/VxDbLookUp.h"
 #include "framework/VxWWW.h"
+#include "framework/zvHistor.h"
 #include "framework/zvPrintWin.h"
 
 #include "core/FieldText.h"
@@ -471,17 +472,13 @@ QWidget* TfrmAdrEditMain::CreateInspectionPage()
     return page;
 }
 
-// The history of the addressee comes with a later part of the program.
+// The history of the addressee, run each time its page is shown.
 QWidget* TfrmAdrEditMain::CreateHistoryPage()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("tsHistorikk"));
     auto* layout = new QVBoxLayout(page);
-    auto* label = new QLabel(NotYetAvailableText(), page);
-    label->setObjectName(QStringLiteral("lblNotYetAvailable"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setEnabled(false);
-    layout->addWidget(label);
+    layout->addWidget(new TfrHistor(page));
     return page;
 }
 
@@ -698,7 +695,11 @@ void TfrmAdrEditMain::OpenBusinessRegister()
 {
     TableDataSet* t = EditTable();
     if (!AdrExtensions().BusinessRegister) ShowNotYetAvailable();
-    else if (t) AdrExtensions().BusinessRegister(this, *t);
+    else if (t) {
+        AdrExtensions().BusinessRegister(this, *t);
+        // A postcode taken from the register brings its municipality.
+        PostnrExit();
+    }
 }
 
 void TfrmAdrEditMain::OpenNaceDialog()
@@ -775,6 +776,16 @@ void TfrmAdrEditMain::DivDataEdited()
     if (updated != divdata.asString()) dsoEdit->write(divdata, updated);
 }
 
+void TfrmAdrEditMain::RunHistory()
+{
+    auto* history = tsHistorikk->findChild<TfrHistor*>();
+    const TableDataSet* t = EditTable();
+    if (!history || !t) return;
+    history->HistoryKey = ShownText(*t, "REKV");
+    history->HistoryTitle = windowTitle();
+    history->Run();
+}
+
 void TfrmAdrEditMain::PageShown(int index)
 {
     QWidget* page = pcMain->widget(index);
@@ -784,6 +795,7 @@ void TfrmAdrEditMain::PageShown(int index)
             tabs_->Arm();
         }
         if (page == tsTilsyn) ShowInspectionData();
+        if (page == tsHistorikk) RunHistory();
     } catch (const std::exception& e) {
         TraceFailure(QStringLiteral("Side i ") + windowTitle(), e);
     }

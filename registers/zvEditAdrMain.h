@@ -89,6 +89,7 @@ private:
     QWidget* CreateRegistrationsPage();
     QWidget* CreateInspectionPage();
     QWidget* CreateHistoryPage();
+    void RunHistory();
     QWidget* CreateLaboratoryPage();
     void CreateStatusBar();
     void ConnectBehaviour();

@@ -23,6 +23,7 @@
 #include "DemoArchive.h"
 #include "DemoArchiveDocuments.h"
 #include "DemoContacts.h"
+#include "DemoCodeTables.h"
 #include "DemoMhv.h"
 #include "DemoLaboratory.h"
 #include "DemoLabImport.h"
@@ -327,6 +328,7 @@ int main(int argc, char** argv)
             demo::AddLabOrderDemo(folder, NextTabId(folder));
             demo::AddSeriesDemo(folder, NextTabId(folder));
             demo::AddArchiveDocumentDemo(folder, NextTabId(folder));
+            demo::AddCodeTableDemo(folder, NextTabId(folder));
             AddOfficeSettings(folder);
             demo::AddLabImportDemo(folder, NextTabId(folder));
             Say(QStringLiteral("Demodata laget i ") + folder);

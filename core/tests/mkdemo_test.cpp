@@ -858,3 +858,42 @@ TEST(mkdemo, TiesTheOutsideLaboratoryAndLeavesAnExchangeFileWaiting)
     for (const QString& name : names)
         EXPECT_FALSE(name.endsWith(QStringLiteral(".cdx"), Qt::CaseInsensitive)) << name.toStdString();
 }
+
+// The small code tables: every code record is unique by kind and code and
+// has its own record id; the geographic places carry a zone of the list;
+// the text macros are numbered M0, M1, ... without a gap; every postcode's
+// municipality has one name; the countries are marked J or N.
+TEST(mkdemo, FillsTheSmallCodeTablesConsistently)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    zv::testing::bindUpThroughRegistration();
+    std::set<std::string> keys, ids;
+    std::map<std::string, int> perKind;
+    std::vector<std::string> macros;
+    for (const auto& r : Rows(demo.path(), "NMK50", {"T", "KODE", "TABID", "PLSU"})) {
+        if (r[0] == "*" || r[0] == "h") continue;
+        EXPECT_TRUE(keys.insert(r[0] + r[1]).second) << r[0] << r[1];
+        ASSERT_EQ(r[2].size(), 7u) << r[0] << r[1];
+        EXPECT_TRUE(ids.insert(r[2]).second) << r[2];
+        ++perKind[r[0]];
+        if (r[0] == "F") {
+            const std::string zone = QString::fromStdString(r[3]).trimmed().toStdString();
+            EXPECT_TRUE(zone.empty() || (zone.size() == 1 && zone[0] >= '1' && zone[0] <= '8')) << r[1];
+        }
+        if (r[0] == "N" && r[1][0] == 'M') macros.push_back(QString::fromStdString(r[1]).trimmed().toStdString());
+    }
+    for (const char* kind : {"F", "w", "N", "A", "L", "W", "H"}) EXPECT_GE(perKind[kind], 2) << kind;
+    ASSERT_GE(macros.size(), 3u);
+    for (size_t i = 0; i < macros.size(); ++i) EXPECT_EQ(macros[i], "M" + std::to_string(i));
+    std::map<std::string, std::string> municipality;
+    for (const auto& r : Rows(demo.path(), "NMK52", {"KOMMUNENR", "KOMMUNE"})) {
+        const auto [at, added] = municipality.emplace(r[0], r[1]);
+        EXPECT_EQ(at->second, r[1]) << r[0];
+    }
+    const auto countries = Rows(demo.path(), "NMKLAND", {"KODE", "EOS"});
+    EXPECT_GE(countries.size(), 10u);
+    for (const auto& c : countries) EXPECT_TRUE(c[1] == "J" || c[1] == "N") << c[0];
+}

@@ -395,21 +395,22 @@ TEST_F(ListWindow, HistoryLabelAndMacroActionsAreHiddenHooksThatReachTheSubclass
         const char* action;
         const char* caption;
         const char* call;
+        bool visible;   // history and labels only where the rows name an addressee
     } cases[] = {
-        {&list, "acHistorikk", "Historikk", "historikk"},
-        {&list, "acLabelprint", "Etiketter: Skriv ut", "etiketter 1"},
-        {&list, "acLabelDlg", "Etiketter: Oppsett", "etiketter 2"},
-        {&edit, "acHistorikk", "Historikk", "historikk"},
-        {&edit, "acLabelprint", "Etiketter: Skriv ut", "etiketter 1"},
-        {&edit, "acLabelDlg", "Etiketter: Oppsett", "etiketter 2"},
-        {&edit, "acMakro", "Makrotekst", "makro"},
+        {&list, "acHistorikk", "Historikk", "historikk", false},
+        {&list, "acLabelprint", "Etiketter: Skriv ut", "etiketter 1", false},
+        {&list, "acLabelDlg", "Etiketter: Oppsett", "etiketter 2", false},
+        {&edit, "acHistorikk", "Historikk", "historikk", false},
+        {&edit, "acLabelprint", "Etiketter: Skriv ut", "etiketter 1", false},
+        {&edit, "acLabelDlg", "Etiketter: Oppsett", "etiketter 2", false},
+        {&edit, "acMakro", "Makrotekst", "makro", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
         auto* a = c.window->findChild<QAction*>(c.action);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text(), QString::fromUtf8(c.caption));
-        EXPECT_FALSE(a->isVisible()) << "hidden until the service exists";
+        EXPECT_EQ(a->isVisible(), c.visible);
         list.calls.clear();
         edit.calls.clear();
         a->trigger();

@@ -1,0 +1,324 @@
+#include "zvdmCodeTables.h"
+
+#include "CodeTableRules.h"
+
+#include "core/FieldText.h"
+#include "core/uGlobals.h"
+#include "core/uTraceList.h"
+
+#include "db/Errors.h"
+#include "db/TableDataSet.h"
+#include "sys/Dialogs.h"
+
+using zv::db::DataSet;
+using zv::db::DataSetEvent;
+using zv::db::DataSetState;
+using zv::db::TableDataSet;
+using zv::sys::Dialogs;
+
+namespace {
+
+// Holds the semaphore record for the length of a scope; false from Taken()
+// when the user gave it up.
+class TSemaphoreHold {
+public:
+    explicit TSemaphoreHold(TdmSemaphor& module) : module_(module), taken_(module.LockSemaphore(true)) {}
+    ~TSemaphoreHold()
+    {
+        if (taken_) module_.LockSemaphore(false);
+    }
+    bool Taken() const { return taken_; }
+
+private:
+    TdmSemaphor& module_;
+    bool taken_;
+};
+
+QString PaddedCode(const DataSet& ds)
+{
+    return Text(ds, "KODE").leftJustified(6, QLatin1Char(' '), true);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- one kind of NMK50
+
+TdmEdtCodeKind::TdmEdtCodeKind(QObject* owner, const TRules& rules) : TdmSemaphor(owner), rules_(rules), kind_(rules.Kind)
+{
+    tNmk50 = AddTable(QStringLiteral("tNmk50"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+    tNmk50->setHandler(DataSetEvent::BeforePost, [this](DataSet& ds) { BeforePost(ds); });
+    if (rules_.UniqueCode)
+        CheckTable = AddTable(QStringLiteral("CheckTable"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+}
+
+void TdmEdtCodeKind::DataModuleCreate()
+{
+    TdmSemaphor::DataModuleCreate();
+    Scope();
+}
+
+void TdmEdtCodeKind::SetKind(const QString& kind)
+{
+    kind_ = kind;
+    Scope();
+}
+
+// The window shows the records of its own kind only, never the users or the
+// office's settings that share the table.
+void TdmEdtCodeKind::Scope()
+{
+    if (!kind_.isEmpty() && tNmk50->active()) tNmk50->setScope(kind_, kind_);
+}
+
+bool TdmEdtCodeKind::CodeExists()
+{
+    if (!CheckTable || tNmk50->state() != DataSetState::Insert) return false;
+    CheckTable->refresh();
+    return CheckTable->findKey(kind_ + PaddedCode(*tNmk50), true);
+}
+
+void TdmEdtCodeKind::BeforePost(DataSet& code)
+{
+    const bool inserting = code.state() == DataSetState::Insert;
+    if (!inserting && !rules_.LockEveryPost) {
+        code.field(QStringLiteral("T")).setValue(kind_);
+        return;
+    }
+    const TSemaphoreHold hold(*this);
+    if (!hold.Taken()) throw zv::db::Abort();
+    if (inserting && rules_.UniqueCode && CodeExists()) {
+        Dialogs::current().warning(rules_.DuplicateText, rules_.DuplicateCaption);
+        throw zv::db::Abort();
+    }
+    code.field(QStringLiteral("T")).setValue(kind_);
+    if (inserting && rules_.TabId) AssignTabId(code);
+}
+
+namespace {
+
+TdmEdtCodeKind::TRules Unique(const char* kind)
+{
+    TdmEdtCodeKind::TRules r;
+    r.Kind = QString::fromLatin1(kind);
+    r.UniqueCode = true;
+    return r;
+}
+
+} // namespace
+
+TdmEdtGeo::TdmEdtGeo(QObject* owner) : TdmEdtCodeKind(owner, Unique("F"))
+{
+    setObjectName(QStringLiteral("dmEdtGeo"));
+}
+
+TdmEdtKjede::TdmEdtKjede(QObject* owner) : TdmEdtCodeKind(owner, Unique("w"))
+{
+    setObjectName(QStringLiteral("dmEdtKjede"));
+}
+
+TdmEdtDivTekster::TdmEdtDivTekster(QObject* owner) : TdmEdtCodeKind(owner, Unique("N"))
+{
+    setObjectName(QStringLiteral("dmEdtDivTekster"));
+}
+
+TdmEdtOneTwo::TdmEdtOneTwo(QObject* owner)
+    : TdmEdtCodeKind(owner, [] {
+          TRules r = Unique("A");
+          r.DuplicateText = QStringLiteral("Koden som du vil bruke finnes allerede i databasen.");
+          r.DuplicateCaption = QStringLiteral("Kode finnes...");
+          return r;
+      }())
+{
+    setObjectName(QStringLiteral("dmEdtOneTwo"));
+}
+
+TdmEdtProsjekt::TdmEdtProsjekt(QObject* owner)
+    : TdmEdtCodeKind(owner, [] {
+          TRules r;
+          r.Kind = QStringLiteral("L");
+          r.LockEveryPost = true;
+          return r;
+      }())
+{
+    setObjectName(QStringLiteral("dmEdtProsjekt"));
+}
+
+TdmEdtMhvTabMhd::TdmEdtMhvTabMhd(QObject* owner)
+    : TdmEdtCodeKind(owner, [] {
+          TRules r;
+          r.Kind = QStringLiteral("H");
+          r.TabId = false;
+          return r;
+      }())
+{
+    setObjectName(QStringLiteral("dmEdtMhvTabMhd"));
+}
+
+TdmEdtKoder::TdmEdtKoder(QObject* owner) : TdmEdtCodeKind(owner, TRules{})
+{
+    setObjectName(QStringLiteral("dmEdtKoder"));
+    // The kind of a new or changed code is that of the record the table
+    // stands on; a window opened on an empty kind has it from its scope.
+    const auto takeKind = [this](DataSet& ds) {
+        if (ds.active() && !ds.isEmpty() && !Text(ds, "T").trimmed().isEmpty()) SetKind(Text(ds, "T"));
+    };
+    tNmk50->setHandler(DataSetEvent::BeforeInsert, takeKind);
+    tNmk50->setHandler(DataSetEvent::BeforeEdit, takeKind);
+}
+
+TdmEdtAnalyse::TdmEdtAnalyse(QObject* owner)
+    : TdmEdtCodeKind(owner, [] {
+          TRules r;
+          r.Kind = QStringLiteral("E");
+          return r;
+      }())
+{
+    setObjectName(QStringLiteral("dmEdtAnalyse"));
+}
+
+// ---------------------------------------------------------------- text macros
+
+TdmEdtMakro::TdmEdtMakro(QObject* owner)
+    : TdmEdtCodeKind(owner, [] {
+          TRules r;
+          r.Kind = QStringLiteral("N");
+          r.LockEveryPost = true;
+          return r;
+      }())
+{
+    setObjectName(QStringLiteral("dmEdtMakro"));
+    CheckTable = AddTable(QStringLiteral("CheckTable"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+}
+
+void TdmEdtMakro::DataModuleCreate()
+{
+    TdmEdtCodeKind::DataModuleCreate();
+    tNmk50->setScope(QStringLiteral("NM"), QStringLiteral("NM"));
+}
+
+QString TdmEdtMakro::LastMacroCode()
+{
+    CheckTable->refresh();
+    CheckTable->setScope(QStringLiteral("NM"), QStringLiteral("NM"));
+    if (CheckTable->isEmpty()) return {};
+    CheckTable->last();
+    return Text(*CheckTable, "KODE").trimmed();
+}
+
+void TdmEdtMakro::BeforePost(DataSet& macro)
+{
+    const TSemaphoreHold hold(*this);
+    if (!hold.Taken()) throw zv::db::Abort();
+    macro.field(QStringLiteral("KODE")).setValue(NextMacroCode(LastMacroCode()));
+    macro.field(QStringLiteral("T")).setValue(QStringLiteral("N"));
+    if (macro.state() == DataSetState::Insert) AssignTabId(macro);
+}
+
+// ---------------------------------------------------------------- countries
+
+TdmEdtLand::TdmEdtLand(QObject* owner) : TdmSemaphor(owner)
+{
+    setObjectName(QStringLiteral("dmEdtLand"));
+    tNmkLand = AddTable(QStringLiteral("tNmkLand"), QStringLiteral("NMKLAND.DBF"), QStringLiteral("NMKLAND"));
+    tNmkLand->setHandler(DataSetEvent::BeforePost, [this](DataSet& ds) { BeforePost(ds); });
+}
+
+void TdmEdtLand::BeforePost(DataSet& land)
+{
+    // Held until the new country is written.
+    if (land.state() == DataSetState::Insert) HoldSemaphoreForPost(land);
+}
+
+// ---------------------------------------------------------------- postcodes
+
+TdmEdtPostnr::TdmEdtPostnr(QObject* owner) : TdmSemaphor(owner)
+{
+    setObjectName(QStringLiteral("dmEdtPostnr"));
+    tNmk52 = AddTable(QStringLiteral("tNmk52"), QStringLiteral("NMK52.DBF"), QStringLiteral("NMK52"));
+    CheckTable = AddTable(QStringLiteral("CheckTable"), QStringLiteral("NMK52.DBF"), QStringLiteral("NMK52"));
+    tNmk52->setHandler(DataSetEvent::BeforePost, [this](DataSet& ds) { BeforePost(ds); });
+}
+
+bool TdmEdtPostnr::FieldsValid()
+{
+    return IsFourDigits(Text(*tNmk52, "POSTNR").leftJustified(4)) && IsFourDigits(Text(*tNmk52, "KOMMUNENR").leftJustified(4));
+}
+
+bool TdmEdtPostnr::PostnrExists()
+{
+    if (tNmk52->state() != DataSetState::Insert) return false;
+    CheckTable->refresh();
+    return CheckTable->findKey(Text(*tNmk52, "POSTNR").leftJustified(4), true);
+}
+
+void TdmEdtPostnr::BeforePost(DataSet&)
+{
+    if (PostnrExists()) {
+        Dialogs::current().warning(QStringLiteral("Postnummeret som du vil bruke finnes allerede."), QStringLiteral("Postnr..."));
+        throw zv::db::Abort();
+    }
+    if (!FieldsValid()) {
+        Dialogs::current().warning(QStringLiteral("En av de feltene er ugyldig."), QStringLiteral("Postnr..."));
+        throw zv::db::Abort();
+    }
+}
+
+// ---------------------------------------------------------------- municipalities
+
+TdmEdtKommune::TdmEdtKommune(QObject* owner) : TdmStandard(owner)
+{
+    setObjectName(QStringLiteral("dmEdtKommune"));
+    tNmk52 = AddTable(QStringLiteral("tNmk52"), QStringLiteral("NMK52.DBF"), QStringLiteral("NMK53"));
+    SyncTable = AddTable(QStringLiteral("SyncTable"), QStringLiteral("NMK52.DBF"), QStringLiteral("NMK52"));
+    tNmk52->setHandler(DataSetEvent::BeforePost, [this](DataSet& ds) { BeforePost(ds); });
+    tNmk52->setHandler(DataSetEvent::AfterPost, [this](DataSet&) { AfterPost(); });
+    tNmk52->setHandler(DataSetEvent::BeforeDelete, [this](DataSet&) { BeforeDelete(); });
+}
+
+void TdmEdtKommune::BeforePost(DataSet& kommune)
+{
+    saving_ = Text(kommune, "KOMMUNENR");
+    if (kommune.state() != DataSetState::Insert) return;
+    SyncTable->setIndexName(QStringLiteral("NMK53"));
+    SyncTable->refresh();
+    if (SyncTable->findKey(saving_.leftJustified(4), true)) {
+        Dialogs::current().warning(QStringLiteral("KommuneNr. som du vil bruke finnes allerede."), QStringLiteral("KommuneNr..."));
+        kommune.field(QStringLiteral("KOMMUNENR")).setValue(QString());
+        throw zv::db::Abort();
+    }
+}
+
+// Every postcode of the municipality gets the saved name. The count is that
+// of the postcode rows that now carry it, the saved row among them.
+void TdmEdtKommune::AfterPost()
+{
+    Dialogs::current().information(QStringLiteral("Oppdaterer alle kommune-poster"), QStringLiteral("Oppdaterer..."));
+    const QString nr = Text(*tNmk52, "KOMMUNENR");
+    const QString name = Text(*tNmk52, "KOMMUNE");
+    const uint32_t saved = tNmk52->recNo();
+    int count = 0;
+    try {
+        SyncTable->setIndexName(QStringLiteral("NMK52"));
+        SyncTable->refresh();
+        for (SyncTable->first(); !SyncTable->eof(); SyncTable->next()) {
+            if (Text(*SyncTable, "KOMMUNENR") != nr) continue;
+            ++count;
+            if (SyncTable->recNo() == saved || Text(*SyncTable, "KOMMUNE") == name) continue;
+            SyncTable->edit();
+            SyncTable->field(QStringLiteral("KOMMUNE")).setValue(name);
+            SyncTable->post();
+        }
+    } catch (const std::exception& e) {
+        if (SyncTable->editing()) SyncTable->cancel();
+        TraceFailure(QStringLiteral("Oppdatering av kommuneposter"), e);
+        Dialogs::current().error(QStringLiteral("Feil i oppdatering av kommuneposter"), QStringLiteral("Feil"));
+        return;
+    }
+    Dialogs::current().information(QString::number(count) + QStringLiteral(" poster har blitt oppdatert."), QStringLiteral("Oppdatert"));
+}
+
+void TdmEdtKommune::BeforeDelete()
+{
+    Dialogs::current().warning(QStringLiteral("Kommuner kan ikke slettes !"), QStringLiteral("Kan ikke slette..."));
+    throw zv::db::Abort();
+}

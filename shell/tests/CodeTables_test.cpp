@@ -1,0 +1,280 @@
+// The small code tables as a user reaches them from the main window, on a
+// copy of the demo folder: a list's "Tabeller" menu opens the code search,
+// its "Rediger" the register's window, where a code is created, changed and
+// deleted with the window's actions and read back from the table file; a
+// code on file is refused for a new record; postcodes and municipalities
+// keep their numbers four digits, and a renamed municipality renames every
+// postcode row of it.
+#include "DemoProgram.h"
+#include "WhenShown.h"
+
+#include "framework/VxLookDlg.h"
+#include "framework/uGridManager.h"
+#include "registers/frmBrwMhvMain.h"
+#include "registers/zvBrowseAdrMain.h"
+
+#include "core/zvDmLookup.h"
+#include "db/TableDataSet.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using zv::sys::DialogButton;
+
+namespace {
+
+// One record of a table file as stored now, found by a field's value (or by
+// a key of the table's order).
+struct TTableRow {
+    std::unique_ptr<zv::db::TableDataSet> table;
+    bool found = false;
+    QString text(const char* field) const { return table->field(QString::fromLatin1(field)).asString(); }
+};
+
+TTableRow TableRow(const QString& folder, const char* table, const char* field, const QString& value)
+{
+    TTableRow r;
+    r.table = std::make_unique<zv::db::TableDataSet>();
+    r.table->setDatabaseName(folder);
+    r.table->setTableName(QString::fromLatin1(table) + QStringLiteral(".DBF"));
+    r.table->open();
+    r.found = r.table->locate({QString::fromLatin1(field)}, {value});
+    return r;
+}
+
+// An action of a window, triggered as its menu item or shortcut does.
+void Trigger(QWidget* window, const char* action)
+{
+    auto* a = window->findChild<QAction*>(QString::fromLatin1(action));
+    ASSERT_NE(a, nullptr) << action;
+    ASSERT_TRUE(a->isEnabled()) << action;
+    a->trigger();
+}
+
+// Types into the named edit over what it holds (an empty text empties it)
+// and leaves it by Tab, or by Return.
+void Type(QWidget* window, const char* name, const QString& text, bool byReturn = false)
+{
+    auto* edit = window->findChild<QLineEdit*>(QString::fromLatin1(name));
+    ASSERT_NE(edit, nullptr) << name;
+    edit->setFocus();
+    edit->selectAll();
+    if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Delete);
+    else QTest::keyClicks(edit, text);
+    QTest::keyClick(QApplication::focusWidget(), byReturn ? Qt::Key_Return : Qt::Key_Tab);
+}
+
+class CodeTables : public zv::test::DemoProgram {
+protected:
+    // Opens the register window through the list's "Tabeller" item, with the
+    // search standing on the row `locate` finds, and runs `drive` in it.
+    void openFromTables(const char* listAction, const char* item, const char* window, const QString& search,
+                        const std::function<void(QWidget*)>& drive)
+    {
+        logIn();
+        zv::test::ClickOutlookItem(*main, listAction);
+        auto* list = qobject_cast<TfrmBrowse*>(GridManager->ActiveForm());
+        ASSERT_NE(list, nullptr) << listAction;
+        WhenShown edit(QString::fromLatin1(window), [&](QWidget* w) {
+            EXPECT_TRUE(zv::test::Activate(w));
+            drive(w);
+            w->close();
+        });
+        WhenShown finder(QStringLiteral("frmLookDlg"), [&](QWidget* w) {
+            auto* dlg = static_cast<TfrmLookDlg*>(w);
+            if (!search.isEmpty()) dlg->Search(search);
+            QTest::mouseClick(dlg->btnExtra, Qt::LeftButton);
+            dlg->reject();
+        });
+        auto* action = list->findChild<QAction*>(QString::fromLatin1(item));
+        ASSERT_NE(action, nullptr) << item;
+        action->trigger();
+        EXPECT_EQ(edit.shown(), 1) << window;
+    }
+
+    static QAction* act(QWidget* w, const char* name) { return w->findChild<QAction*>(QString::fromLatin1(name)); }
+
+    QString storedText(const char* table, const char* field, const QString& value, const char* wanted) const
+    {
+        const auto r = TableRow(demo->path(), table, field, value);
+        return r.found ? r.text(wanted) : QStringLiteral("<mangler>");
+    }
+    TTableRow codeRecord(const QString& kind, const QString& code) const
+    {
+        TTableRow r;
+        r.table = std::make_unique<zv::db::TableDataSet>();
+        r.table->setDatabaseName(demo->path());
+        r.table->setTableName(QStringLiteral("NMK50.DBF"));
+        r.table->setIndexName(QStringLiteral("NMK50"));
+        r.table->open();
+        r.found = r.table->findKey(kind + code.leftJustified(6), true);
+        return r;
+    }
+};
+
+struct TCodeRegister {
+    const char* list;
+    const char* item;
+    const char* window;
+    const char* kind;
+    const char* typed;      // the code as typed
+    const char* code;       // as stored
+    const char* textEdit;
+    bool tabId;             // a new record gets a record id
+    bool uniqueCode;        // a code on file is refused for a new record
+    const char* existing;   // a code of the kind on file
+};
+
+const TCodeRegister kRegisters[] = {
+    {"acAdr", "Geografiskesteder1", "frmEdtGeo", "F", "HOLE", "HOLE", "dbeTekst", true, true, "TYRI"},
+    {"acAdr", "N2frstesiffer1", "frmEdtOneTwo", "A", "KI", "KI", "dbeTekst", true, true, "SE"},
+    {"acBefaring", "Prosjekter1", "frmEdtProsjekt", "L", "tyri", "TYRI", "dbeTekst", true, false, "BAD"},
+    {"acBefaring", "Undersokelser1", "frmEdtMhvTabMhd", "H", "lukt", "LUKT", "dbeTekst", false, false, ""},
+};
+
+TEST_F(CodeTables, EachCodeRegisterCreatesChangesAndDeletesACodeFromItsListsTables)
+{
+    for (const TCodeRegister& c : kRegisters) {
+        SCOPED_TRACE(c.window);
+        const QString kind = QString::fromLatin1(c.kind);
+        const QString code = QString::fromLatin1(c.code);
+        QString tabId;
+        openFromTables(c.list, c.item, c.window, QString(), [&](QWidget* w) {
+            Trigger(w, "DataSetInsert1");
+            Type(w, "dbeKode", QString::fromLatin1(c.typed));
+            Type(w, c.textEdit, QStringLiteral("Første tekst"), true);
+            Trigger(w, "DataSetPost1");
+            const TTableRow made = codeRecord(kind, code);
+            ASSERT_TRUE(made.found);
+            EXPECT_EQ(made.text("TEKST").trimmed(), QStringLiteral("Første tekst"));
+            tabId = made.text("TABID");
+            if (c.tabId) {
+                EXPECT_EQ(tabId.size(), 7);
+                EXPECT_EQ(tabId.front(), QLatin1Char(' '));
+                EXPECT_FALSE(tabId.trimmed().isEmpty());
+            } else {
+                EXPECT_TRUE(tabId.trimmed().isEmpty()) << tabId.toStdString();
+            }
+
+            // A changed text; the code and the id stay.
+            Type(w, c.textEdit, QStringLiteral("Endret tekst"));
+            Trigger(w, "DataSetPost1");
+            const TTableRow changed = codeRecord(kind, code);
+            EXPECT_EQ(changed.text("TEKST").trimmed(), QStringLiteral("Endret tekst"));
+            EXPECT_EQ(changed.text("TABID"), tabId);
+
+            // Deleted after the question.
+            dialogs->answer(DialogButton::Yes);
+            Trigger(w, "DataSetDelete1");
+            EXPECT_FALSE(codeRecord(kind, code).found);
+
+            if (c.uniqueCode) {
+                dialogs->clear();
+                Trigger(w, "DataSetInsert1");
+                Type(w, "dbeKode", QString::fromLatin1(c.existing));
+                Type(w, c.textEdit, QStringLiteral("Tvilling"));
+                act(w, "DataSetPost1")->trigger();
+                EXPECT_EQ(dialogs->texts().size(), 1);
+                EXPECT_TRUE(dialogs->texts().value(0).startsWith(QStringLiteral("Koden som du vil bruke finnes allerede")))
+                    << dialogs->texts().join(QLatin1Char('|')).toStdString();
+                EXPECT_TRUE(act(w, "DataSetCancel1")->isEnabled()) << "the new record stays for a new code";
+                Trigger(w, "DataSetCancel1");
+                EXPECT_NE(codeRecord(kind, QString::fromLatin1(c.existing)).text("TEKST").trimmed(), QStringLiteral("Tvilling"));
+            }
+        });
+        EXPECT_FALSE(codeRecord(kind, code).found);
+        main.reset();
+    }
+}
+
+// Postcodes: "Lagre" waits for a four-character postcode and municipality
+// number and a place; a letter in the postcode is refused on saving, a
+// postcode on file too; the window is not left with a record half made.
+TEST_F(CodeTables, APostcodeIsSavedOnlyWithFourDigitsAndANewNumber)
+{
+    openFromTables("acAdr", "Postnr1", "frmEdtPostnr", QString(), [&](QWidget* w) {
+        QAction* save = act(w, "DataSetPost1");
+        Trigger(w, "DataSetInsert1");
+        Type(w, "dbePostnr", QStringLiteral("352"));
+        Type(w, "dbePoststed", QStringLiteral("jevnaker"));
+        Type(w, "edKommune", QStringLiteral("3305"), true);
+        EXPECT_FALSE(save->isEnabled()) << "three digits";
+        // Closing now is refused.
+        dialogs->clear();
+        w->close();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Kan ikke avslutte, du må lagre først.")});
+
+        Type(w, "dbePostnr", QStringLiteral("35A0"));
+        ASSERT_TRUE(save->isEnabled());
+        dialogs->clear();
+        save->trigger();
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("En av de feltene er ugyldig.")});
+
+        Type(w, "dbePostnr", QStringLiteral("3510"));
+        dialogs->clear();
+        save->trigger();
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Postnummeret som du vil bruke finnes allerede.")});
+        EXPECT_EQ(storedText("NMK52", "POSTNR", QStringLiteral("3510"), "POSTSTED").trimmed(), QStringLiteral("HØNEFOSS"));
+
+        Type(w, "dbePostnr", QStringLiteral("3520"), true);
+        save->trigger();
+        EXPECT_EQ(storedText("NMK52", "POSTNR", QStringLiteral("3520"), "POSTSTED").trimmed(), QStringLiteral("JEVNAKER"));
+        EXPECT_EQ(storedText("NMK52", "POSTNR", QStringLiteral("3520"), "KOMMUNENR"), QStringLiteral("3305"));
+    });
+}
+
+// Municipalities: a new name goes into every postcode row of the
+// municipality; a number on file is refused for a new one; a number with a
+// letter keeps "Lagre" disabled; a municipality is never deleted.
+TEST_F(CodeTables, ARenamedMunicipalityRenamesEveryPostcodeOfIt)
+{
+    int rows = 0;
+    {
+        const auto post = TableRow(demo->path(), "NMK52", "KOMMUNENR", QStringLiteral("3305"));
+        for (post.table->first(); !post.table->eof(); post.table->next())
+            rows += post.table->field(QStringLiteral("KOMMUNENR")).asString() == QLatin1String("3305");
+    }
+    ASSERT_GE(rows, 3);
+    openFromTables("acAdr", "Kommune1", "frmEdtKommune", QStringLiteral("3305"), [&](QWidget* w) {
+        auto* nr = w->findChild<QLineEdit*>(QStringLiteral("dbeKommunenr"));
+        ASSERT_EQ(nr->text(), QStringLiteral("3305"));
+        QAction* save = act(w, "DataSetPost1");
+        dialogs->clear();
+        Type(w, "dbeKommune", QStringLiteral("Ringerike by"), true);
+        save->trigger();
+        EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Oppdaterer alle kommune-poster"),
+                                                 QString::number(rows) + QStringLiteral(" poster har blitt oppdatert.")}));
+
+        Trigger(w, "DataSetInsert1");
+        Type(w, "dbeKommunenr", QStringLiteral("33A5"));
+        Type(w, "dbeKommune", QStringLiteral("Feil"));
+        EXPECT_FALSE(save->isEnabled()) << "a letter in the number";
+        Type(w, "dbeKommunenr", QStringLiteral("3301"));
+        ASSERT_TRUE(save->isEnabled());
+        dialogs->clear();
+        save->trigger();
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("KommuneNr. som du vil bruke finnes allerede.")});
+        Trigger(w, "DataSetCancel1");
+
+        dialogs->clear();
+        dialogs->answer(DialogButton::Yes);
+        Trigger(w, "DataSetDelete1");
+        EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Slette denne posten?"), QStringLiteral("Kommuner kan ikke slettes !")}));
+    });
+    const auto post = TableRow(demo->path(), "NMK52", "KOMMUNENR", QStringLiteral("3305"));
+    int renamed = 0;
+    for (post.table->first(); !post.table->eof(); post.table->next())
+        if (post.table->field(QStringLiteral("KOMMUNENR")).asString() == QLatin1String("3305")) {
+            EXPECT_EQ(post.table->field(QStringLiteral("KOMMUNE")).asString().trimmed(), QStringLiteral("RINGERIKE BY"));
+            ++renamed;
+        }
+    EXPECT_EQ(renamed, rows);
+    EXPECT_EQ(storedText("NMK52", "KOMMUNENR", QStringLiteral("3301"), "KOMMUNE").trimmed(), QStringLiteral("Drammen"));
+}
+
+} // namespace
