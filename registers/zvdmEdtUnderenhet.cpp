@@ -1,7 +1,7 @@
 #include "zvdmEdtUnderenhet.h"
 
 #include "AdrStatusHistory.h"
-#include "MhvKeys.h"
+#include "core/NewRecordKey.h"
 
 #include "core/FieldText.h"
 #include "core/uSecClass.h"
