@@ -566,7 +566,8 @@ void TdmStandard::NextKeyIn(TableDataSet& dataSet, const QString& fieldNameIn, Q
         };
         // A key that rows elsewhere or the change log still name belongs to a
         // deleted record: a new record would take over its rows and history.
-        if (dataSet.editing()) {
+        if (dataSet.state() == zv::db::DataSetState::Insert
+            && (!EntriesReading(dataSet, fieldName).isEmpty() || !AuditKeyReading(dataSet, fieldName).first.isEmpty())) {
             zv::db::Field& target = dataSet.field(fieldName);
             const QVariant before = target.value();
             for (int passed = 0;; ++passed) {
@@ -711,45 +712,61 @@ TdmStandard::TReferenceCheck TdmStandard::CheckReference(TableDataSet& dataSet, 
     }
 }
 
-bool TdmStandard::KeyStillNamed(TableDataSet& dataSet, const QString& fieldName)
+QStringList TdmStandard::EntriesReading(const TableDataSet& dataSet, const QString& fieldName) const
 {
     const QString field = fieldName.toUpper();
-    const QString relatedBefore = RelatedTable;
-    bool named = false;
+    QStringList reading;
     for (const QString& entry : Relations + KeyReferences) {
         const std::optional<TRelationEntry> r = ParseRelation(entry);
-        if (!r)
-            continue;
         try {
-            if (!dataSet.expressionFields(r->expression).contains(field))
-                continue;
+            if (r && dataSet.expressionFields(r->expression).contains(field))
+                reading << entry;
         } catch (const std::exception&) {
-            continue;   // an expression of another table of the module
+            // an expression on another table of the module
         }
+    }
+    return reading;
+}
+
+std::pair<QString, QString> TdmStandard::AuditKeyReading(const TableDataSet& dataSet, const QString& fieldName) const
+{
+    if (!AuditKeyOf)
+        return {};
+    try {
+        const auto audited = AuditKeyOf(dataSet);
+        if (!audited.first.trimmed().isEmpty() && !audited.second.trimmed().isEmpty()
+            && dataSet.expressionFields(audited.second).contains(fieldName.toUpper()))
+            return audited;
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+bool TdmStandard::KeyStillNamed(TableDataSet& dataSet, const QString& fieldName)
+{
+    const QString relatedBefore = RelatedTable;
+    bool named = false;
+    for (const QString& entry : EntriesReading(dataSet, fieldName)) {
         QString detail;
         const TReferenceCheck check = CheckReference(dataSet, entry, true, detail);
         if (check == TReferenceCheck::NotOpened || check == TReferenceCheck::Failed)
-            Trace(QStringLiteral("Kunne ikke sjekke ") + r->table + QStringLiteral(" for ny nøkkel: ") + detail);
+            Trace(QStringLiteral("Kunne ikke sjekke ") + entry.section(QLatin1Char(';'), 0, 0).trimmed()
+                  + QStringLiteral(" for ny nøkkel: ") + detail);
         if (check == TReferenceCheck::Found) {
             named = true;
             break;
         }
     }
     RelatedTable = relatedBefore;
-    return named || AuditNamesEditedKey(dataSet);
-}
-
-bool TdmStandard::AuditNamesEditedKey(const TableDataSet& dataSet)
-{
-    if (!AuditKeyOf)
+    if (named)
+        return true;
+    const auto [module, expression] = AuditKeyReading(dataSet, fieldName);
+    if (module.isEmpty())
         return false;
     try {
-        const auto [module, key] = AuditKeyOf(dataSet);
-        if (module.trimmed().isEmpty() || key.trimmed().isEmpty())
-            return false;
         if (!tNmkAudit->active())
             tNmkAudit->open();
-        return AuditNames(*tNmkAudit, module, key);
+        return AuditNames(*tNmkAudit, module, dataSet.evaluateEdited(expression).toString());
     } catch (const std::exception& e) {
         Trace(QStringLiteral("Kunne ikke sjekke endringsloggen for ny nøkkel: ") + ErrorText(e));
         return false;

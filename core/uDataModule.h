@@ -62,9 +62,9 @@ public:
     // Entries of the same form for tables whose rows name a record without
     // keeping it from being deleted: their keys are not given to new records.
     QStringList KeyReferences;
-    // The change log's module and key value of the record `table` is
-    // posting, for the table whose changes a window logs (set by that
-    // window); an empty module for any other table.
+    // The change log's module and the key expression its records of `table`
+    // are logged under, for the table whose changes a window logs (set by
+    // that window); an empty module for any other table.
     std::function<std::pair<QString, QString>(const zv::db::TableDataSet& table)> AuditKeyOf;
     // "TABLE.DBF" of the table in which the last reference was found.
     QString RelatedTable;
@@ -87,8 +87,8 @@ public:
     // The next free key of FieldName in the order IndexName: "1" for an empty
     // order, else the last key plus one (RightAlign: right-aligned to the
     // field's width). A last key with a capital letter is returned as it is.
-    // When the dataset is being edited, keys that related tables, the tables
-    // of KeyReferences or the change log still name are passed over.
+    // For a record being inserted, keys that related tables, the tables of
+    // KeyReferences or the change log still name are passed over.
     // A negative last key, a damaged index and a key that already exists end
     // the process after a message; other failures throw TZvError
     // "Kunne ikke tildele unik nøkkel: ...".
@@ -156,7 +156,11 @@ private:
     // Whether a relation, a key reference or the change log names the key
     // `dataSet`'s edited record holds in fieldName.
     bool KeyStillNamed(zv::db::TableDataSet& dataSet, const QString& fieldName);
-    bool AuditNamesEditedKey(const zv::db::TableDataSet& dataSet);
+    // The relations and key references whose expression reads fieldName.
+    QStringList EntriesReading(const zv::db::TableDataSet& dataSet, const QString& fieldName) const;
+    // The change log's module and key expression when that expression reads
+    // fieldName; an empty module otherwise.
+    std::pair<QString, QString> AuditKeyReading(const zv::db::TableDataSet& dataSet, const QString& fieldName) const;
     QString ModuleName() const;
 
     std::unique_ptr<zv::db::TableDataSet> privateSemaphoreTable_;

@@ -107,7 +107,8 @@ TfrmBrowse::TfrmBrowse(QWidget* parent) : QWidget(parent)
     BuildActions();
     BuildMenus();
     BuildToolBar();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { GiveKeysToInnerList(now); });
+    focusConnection_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { GiveKeysToInnerList(now); });
 
     dbgBrowse = new QTableView(this);
     dbgBrowse->setObjectName(QStringLiteral("dbgBrowse"));
@@ -143,6 +144,8 @@ TfrmBrowse::TfrmBrowse(QWidget* parent) : QWidget(parent)
 
 TfrmBrowse::~TfrmBrowse()
 {
+    // Focus moves while the widgets of the list are taken down.
+    disconnect(focusConnection_);
     // Freed without a close (its host or the main window went): the record
     // windows it owns still hold their changes; the user decides on them now.
     for (TfrmEdit* form : findChildren<TfrmEdit*>(Qt::FindDirectChildrenOnly)) form->SaveBeforeGoing();

@@ -313,6 +313,7 @@ private:
     int SelectedRowCount() const;
     void GiveKeysToInnerList(QWidget* focus);
 
+    QMetaObject::Connection focusConnection_;
     bool isChildGrid_ = false;
     bool speedEditing_ = false;
     bool cancellingInsert_ = false;

@@ -188,9 +188,7 @@ QObject* TfrmEdit::CreateDataModule(const std::function<QObject*(QObject*)>& mod
         // A new record's key must not be one the change log already names.
         dm->AuditKeyOf = [this](const TableDataSet& table) -> std::pair<QString, QString> {
             if (&table != EditTable()) return {};
-            const QString expression = GetKeyExpression();
-            if (expression.isEmpty()) return {};
-            return {ModuleName(), table.evaluateEdited(expression).toString()};
+            return {ModuleName(), GetKeyExpression()};
         };
     }
     return DataModule;

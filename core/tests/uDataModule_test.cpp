@@ -623,6 +623,90 @@ TEST_F(SemaphoreKeys, AuditIdsAreCounted)
     EXPECT_FALSE(module.Semaphore().Locked());
 }
 
+// ---------------------------------------------------------------- keys that live on
+
+// A new record never gets the key of a deleted record still in the file, nor
+// one that related rows, key references or the change log still name.
+struct ReuseCase {
+    const char* name;
+    const char* relation;        // "" none
+    const char* keyReference;    // "" none
+    std::vector<Row> refs;       // rows of REFS (REF, TYP)
+    bool lastDeleted;            // the last of KODE 1, 2, 3 is deleted
+    const char* auditedKey;      // the change log names this KODE for the module ("" none)
+    const char* key;
+};
+
+Row RT(const char* ref, const char* typ)
+{
+    return {{"REF", ref}, {"TYP", typ}};
+}
+
+const ReuseCase kReuseCases[] = {
+    {"Free", "REFS;REFKEY;KODE", "", {RT("      9", "3")}, false, "", "      4"},
+    {"DeletedLastKeyStaysItsOwn", "", "", {}, true, "", "      4"},
+    {"NamedByARelation", "REFS;REFKEY;KODE", "", {RT("      4", "3"), RT("      5", "3")}, false, "", "      6"},
+    {"NamedByAKeyReference", "", "REFS;REFKEY;KODE", {RT("      4", "1")}, false, "", "      5"},
+    {"OnlyRowsThatMeetTheCondition", "REFS;REFKEY;KODE;TYP=\"3\"", "", {RT("      4", "4")}, false, "", "      4"},
+    {"RowsThatMeetTheCondition", "REFS;REFKEY;KODE;TYP=\"3\"", "", {RT("      4", "4"), RT("      4", "3")}, false, "",
+     "      5"},
+    {"NamedByTheChangeLog", "", "", {}, false, "      4", "      5"},
+};
+
+void PrintTo(const ReuseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DataModuleKeyReuse : public zv::testing::DataModuleTest, public ::testing::WithParamInterface<ReuseCase> {};
+
+TEST_P(DataModuleKeyReuse, NewRecordsTakeNoKeyThatLivesOn)
+{
+    const ReuseCase& c = GetParam();
+    createDictionaryTable("NMK50.DBF");
+    createDictionaryTable("NMKAUDIT.DBF");
+    const std::string keys = dataFile("KEYS.DBF");
+    createTable(keys, "KODE,C,7,0", {{"KODE", "KODE"}});
+    appendRows(keys, {{{"KODE", "      1"}}, {{"KODE", "      2"}}, {{"KODE", "      3"}}});
+    if (c.lastDeleted)
+        xb::Cursor::open(keys)->setDeleted(3, true);
+    createTable(dataFile("REFS.DBF"), "REF,C,7,0,TYP,C,1,0", {{"REFKEY", "REF"}});
+    appendRows(dataFile("REFS.DBF"), c.refs);
+
+    zv::sys::TestDialogs dialogs;
+    TestModule module;
+    TableDataSet* table = module.AddTable(QStringLiteral("tKeys"), QStringLiteral("KEYS"), QStringLiteral("KODE"));
+    if (*c.relation) module.Relations << QString::fromUtf8(c.relation);
+    if (*c.keyReference) module.KeyReferences << QString::fromUtf8(c.keyReference);
+    module.AuditKeyOf = [table](const TableDataSet& t) -> std::pair<QString, QString> {
+        return &t == table ? std::pair{QStringLiteral("TfrmEdtKeys"), QStringLiteral("KODE")} : std::pair<QString, QString>{};
+    };
+    module.DoCreate();
+    if (*c.auditedKey)
+        AppendAuditRecord(module, {QStringLiteral("D"), QStringLiteral("TfrmEdtKeys"), QString::fromUtf8(c.auditedKey),
+                                   QStringLiteral("ABC"), QStringLiteral("KODE: 4")});
+    table->append();
+    table->field(QStringLiteral("KODE")).setValue(QStringLiteral("before"));
+    QString key;
+    module.NextKey(*table, QStringLiteral("KODE"), key, true, QStringLiteral("KODE"));
+    EXPECT_EQ(key, QString::fromUtf8(c.key));
+    EXPECT_EQ(table->field(QStringLiteral("KODE")).asString(), QStringLiteral("before"));
+    EXPECT_TRUE(module.RelatedTable.isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    table->cancel();
+
+    // A record already stored keeps what names it: taking a key for it
+    // passes nothing over.
+    table->first();
+    table->edit();
+    module.NextKey(*table, QStringLiteral("KODE"), key, true, QStringLiteral("KODE"));
+    EXPECT_EQ(key, QStringLiteral("      4"));
+    table->cancel();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataModuleKeyReuse, ::testing::ValuesIn(kReuseCases),
+                         [](const ::testing::TestParamInfo<ReuseCase>& i) { return std::string(i.param.name); });
+
 // ---------------------------------------------------------------- the delete check
 
 struct DeleteCase {

@@ -2,7 +2,7 @@
 // through the main window and the registers' windows, with the keys typed,
 // the fields left with Tab or Return, saved through the window's action, and
 // every record read back from its table file.
-#include "DemoMainWindow.h"
+#include "DemoProgram.h"
 
 #include "framework/ListTabs.h"
 #include "framework/VlxEdit.h"
@@ -29,8 +29,71 @@ using zv::sys::DialogButton;
 
 namespace {
 
-class StoredAsTyped : public zv::test::DemoMainWindow {
+class StoredAsTyped : public zv::test::DemoProgram {
 protected:
+    // The list an outlook item opens in the main window's list panel.
+    template <class List>
+    List* openList(const char* action)
+    {
+        click(action);
+        return shownList<List>();
+    }
+
+    // The row becomes the current one, with its sub-lists on it (as they are
+    // once the user pauses there).
+    static void goToRow(TfrmBrowse& list, const char* field, const QString& value)
+    {
+        goTo(&list, field, value);
+        list.FollowCurrentRow();
+    }
+
+    // An action of a window, triggered as its menu item or shortcut does.
+    static void trigger(QWidget* window, const char* action)
+    {
+        auto* a = window->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(a, nullptr) << action;
+        ASSERT_TRUE(a->isEnabled()) << action;
+        a->trigger();
+    }
+
+    // The record window a list opened, with the keyboard.
+    template <class Form>
+    static Form* recordWindow(TfrmBrowse& list)
+    {
+        auto* form = qobject_cast<Form*>(list.EditForm.data());
+        EXPECT_NE(form, nullptr);
+        if (form) {
+            EXPECT_TRUE(zv::test::Activate(form));
+        }
+        return form;
+    }
+
+    // Types over what the named edit holds (Delete for nothing) and leaves
+    // it with Tab, or Return, from wherever the focus is then.
+    static void type(QWidget* window, const char* name, const QString& text, bool byReturn = false)
+    {
+        auto* edit = window->findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(edit, nullptr) << name;
+        ASSERT_TRUE(edit->isEnabled()) << name;
+        edit->setFocus();
+        edit->selectAll();
+        if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Delete);
+        else QTest::keyClicks(edit, text);
+        QTest::keyClick(QApplication::focusWidget(), byReturn ? Qt::Key_Return : Qt::Key_Tab);
+    }
+
+    static void clickTab(QTabWidget* pages, const QString& caption) { zv::test::ClickTab(pages, caption); }
+
+    // A field of the one record whose field holds `value`, as the file
+    // stores it but for the blanks that pad it (leading blanks count).
+    QString storedText(const char* table, const char* field, const QString& value, const char* wanted) const
+    {
+        QString text =
+            storedWhere(QString::fromLatin1(table), QString::fromLatin1(field), value).value(QString::fromLatin1(wanted));
+        while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+        return text;
+    }
+
     static QStringList keys(TfrmBrowse& list, const char* field)
     {
         QStringList out;
@@ -48,8 +111,6 @@ protected:
         combo->setCurrentIndex(index);
         emit combo->activated(index);
     }
-
-    static void save(QWidget* form) { QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier); }
 
     // An inspection of the demo folder, opened from "Befaring" as a double click opens it.
     TfrmEdtMhvMain* openInspection(const QString& tsnid)
@@ -98,7 +159,7 @@ TEST_F(StoredAsTyped, AnInspectionOfATypedOrPickedAddresseeShowsOnThatAddressees
         save(form);
         ASSERT_FALSE(form->EditTable()->editing()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
         const QString tsnid = form->EditTable()->field(QStringLiteral("TSNID")).asString();
-        EXPECT_EQ(stored("NMKMHT", "TSNID", tsnid).text("VIRID"), QString::fromLatin1(c.virid));
+        EXPECT_EQ(storedText("NMKMHT", "TSNID", tsnid, "VIRID"), QString::fromLatin1(c.virid));
 
         auto* addressees = openList<TfrmBrowseAdrMain>("acAdr");
         ASSERT_NE(addressees, nullptr);
@@ -144,9 +205,9 @@ TEST_F(StoredAsTyped, AnInspectionOpenedOnItsAddresseesTabKeepsItsAddressee)
     }
     save(form);
     EXPECT_FALSE(form->EditTable()->editing()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-    const StoredRecord inspection = stored("NMKMHT", "TSNID", QStringLiteral("      2"));
-    EXPECT_EQ(inspection.text("VIRID"), QStringLiteral(" 100112"));
-    EXPECT_EQ(inspection.text("OMRADE"), QStringLiteral("Kjøkken"));
+    const zv::test::StoredRecord inspection = storedWhere(QStringLiteral("NMKMHT"), QStringLiteral("TSNID"), QStringLiteral("      2"));
+    EXPECT_EQ(inspection.value(QStringLiteral("VIRID")), QStringLiteral(" 100112"));
+    EXPECT_EQ(inspection.value(QStringLiteral("OMRADE")).trimmed(), QStringLiteral("Kjøkken"));
     EXPECT_EQ(keys(*tab, "TSNID"), (QStringList{QStringLiteral("      2"), QStringLiteral("      8")}));
 }
 
@@ -173,7 +234,7 @@ TEST_F(StoredAsTyped, ADateTypedAgainAfterUgyldigDatoIsSavedHoweverTheFieldIsLef
             << "\"Lagre\" on a saved record";
         save(order);
         EXPECT_FALSE(order->EditTable()->editing());
-        EXPECT_EQ(stored("NMKMHP", "PLGID", QStringLiteral("      1")).text("FRIST"), QStringLiteral("2027-01-15"));
+        EXPECT_EQ(storedText("NMKMHP", "PLGID", QStringLiteral("      1"), "FRIST"), QStringLiteral("20270115"));
         EXPECT_EQ(dialogs->texts().size(), 1) << dialogs->texts().join(QLatin1Char('|')).toStdString();
         order->close();
         form->close();
@@ -226,10 +287,10 @@ TEST_F(StoredAsTyped, AnswersKeepTheirDigitsAndAreMarkedByTheirValue)
         save(form);
         ASSERT_FALSE(form->EditTable()->editing()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
         const QString usid = form->EditTable()->field(QStringLiteral("USID")).asString();
-        const StoredRecord row = stored("NMK241", "USID", usid);
-        EXPECT_EQ(row.text("SVAR"), QString::fromUtf8(c.svar));
-        EXPECT_EQ(row.text("RESULTAT"), QString::fromUtf8(c.resultat));
-        EXPECT_EQ(row.text("PRVID"), QStringLiteral("      4"));
+        const zv::test::StoredRecord row = storedWhere(QStringLiteral("NMK241"), QStringLiteral("USID"), usid);
+        EXPECT_EQ(row.value(QStringLiteral("SVAR")).trimmed(), QString::fromUtf8(c.svar));
+        EXPECT_EQ(row.value(QStringLiteral("RESULTAT")).trimmed(), QString::fromUtf8(c.resultat));
+        EXPECT_EQ(row.value(QStringLiteral("PRVID")), QStringLiteral("      4"));
         form->close();
         if (c.mark) {
             TableDataSet& list = *analyses->ListTable();
@@ -276,7 +337,7 @@ TEST_F(StoredAsTyped, InSpeedEditAnAnswerKeepsItsDigits)
         else QTest::keyClick(cell, Qt::Key_Delete);
         QTest::keyClick(cell, Qt::Key_Return);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(stored("NMK241", "USID", QString::fromLatin1(c.usid)).text("SVAR"), QString::fromLatin1(c.svar));
+        EXPECT_EQ(storedText("NMK241", "USID", QString::fromLatin1(c.usid), "SVAR"), QString::fromLatin1(c.svar));
     }
     EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
 }
@@ -290,15 +351,15 @@ TEST_F(StoredAsTyped, AnEmptiedDiscountIsStoredEmpty)
     addressees->OpenRow();
     auto* form = recordWindow<TfrmAdrEditMain>(*addressees);
     ASSERT_NE(form, nullptr);
-    const QString before = stored("NMKADR", "REKV", QStringLiteral("100104")).text("DIVDATA");
+    const QString before = storedText("NMKADR", "REKV", QStringLiteral("100104"), "DIVDATA").leftJustified(50);
     for (const char* typed : {"5", ""}) {
         SCOPED_TRACE(std::string("Rabatt ") + typed);
         type(form, "edRabatt", QString::fromLatin1(typed));
         save(form);
         ASSERT_FALSE(form->EditTable()->editing()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-        const QString divdata = stored("NMKADR", "REKV", QStringLiteral("100104")).text("DIVDATA");
+        const QString divdata = storedText("NMKADR", "REKV", QStringLiteral("100104"), "DIVDATA").leftJustified(50);
         EXPECT_EQ(divdata.mid(40, 2), QString::fromLatin1(typed).leftJustified(2)) << divdata.toStdString();
-        EXPECT_EQ(divdata.left(40), before.left(40).leftJustified(40)) << "the other parts keep their positions";
+        EXPECT_EQ(divdata.left(40), before.left(40)) << "the other parts keep their positions";
     }
 }
 
@@ -367,7 +428,7 @@ TEST_F(StoredAsTyped, AnotherStationsChangeIsNotOverwrittenUnasked)
     ASSERT_EQ(dialogs->texts().size(), 1);
     EXPECT_TRUE(dialogs->texts().first().contains(QStringLiteral("endret av en annen bruker")));
     EXPECT_TRUE(form->EditTable()->editing());
-    EXPECT_EQ(stored("NMKMHT", "TSNID", QStringLiteral("      3")).text("OMRADE"), QStringLiteral("Endret på stasjon B"));
+    EXPECT_EQ(storedText("NMKMHT", "TSNID", QStringLiteral("      3"), "OMRADE"), QStringLiteral("Endret på stasjon B"));
     form->EditTable()->cancel();
 }
 
@@ -394,7 +455,7 @@ TEST_F(StoredAsTyped, LeavingTheProgramAsksFirstAndAvbrytKeepsEverythingOpen)
     dialogs->answer(DialogButton::Yes);
     trigger(main.get(), "acAvslutt");
     EXPECT_FALSE(main->isVisible());
-    EXPECT_EQ(stored("NMKMHT", "TSNID", QStringLiteral("      3")).text("OMRADE"), QStringLiteral("Vannbehandling"));
+    EXPECT_EQ(storedText("NMKMHT", "TSNID", QStringLiteral("      3"), "OMRADE"), QStringLiteral("Vannbehandling"));
 }
 
 } // namespace
