@@ -517,7 +517,7 @@ TEST_F(MainAreas, AListingAndARecordPrintoutAreSavedAsPdfWithoutAPrinter)
     } cases[] = {
         {"listing", [&] { return main->acPrint; }, true, "Registrerte adressater.pdf",
          {"Registrerte adressater", "Utlisting", "HO0101", "VV0701", "Hole kommune"}},
-        {"record", openRecord, false, "Adressat_ Sundvollen Hotell AS.pdf",
+        {"record", openRecord, false, "Adressat - Sundvollen Hotell AS.pdf",
          {"Adressatopplysninger:", "Sundvollen Hotell AS", "HO0101"}},
     };
     for (const auto& c : cases) {
