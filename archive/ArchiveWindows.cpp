@@ -2,6 +2,7 @@
 
 #include "zvBrowseArkiv.h"
 #include "zvBrwArkivMain.h"
+#include "zvBrwPostListe.h"
 #include "zvBrwSak.h"
 #include "zvEdtArkiv.h"
 #include "zvEdtSak.h"
@@ -16,4 +17,5 @@ void InstallArchiveWindows()
     RegisterFormClass(QStringLiteral("TfrmBrwArkivMain"), FormClass<TfrmBrwArkivMain>());
     RegisterFormClass(QStringLiteral("TfrmBrwArkiv"), FormClass<TfrmBrwArkiv>());
     RegisterFormClass(QStringLiteral("TfrmBrwSak"), FormClass<TfrmBrwSak>());
+    InstallPostList();
 }

@@ -147,8 +147,8 @@ QString TMailMerge::WriteDataFile(bool keepTemplate)
     if (columns_.size() > 99)
         throw EMailMergeError(
             QStringLiteral("A maximum of 100 fields is permitted. Fields specified= %1").arg(columns_.size()));
-    // A name of this process's own: several stations and runs share the
-    // temporary folder.
+    // A name of this process's own: several runs share the folder. The rows
+    // are the office's addressees: readable by this user only.
     const QString name = keepTemplate
                              ? QStringLiteral("%1-%2.htm").arg(::getpid()).arg(QRandomGenerator::global()->bounded(99999999))
                              : QStringLiteral("VorlixTemp-%1.htm").arg(::getpid());
@@ -156,7 +156,7 @@ QString TMailMerge::WriteDataFile(bool keepTemplate)
     QFile::remove(path);
     SetStatus(QStringLiteral("Lager HTMLtabell"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw EMailMergeError(QStringLiteral("Unable to create file %1").arg(path));
     const QStringList lines = HtmlLines();
     for (int i = 0; i < lines.size(); ++i) {
@@ -179,8 +179,8 @@ void TMailMerge::ReplaceOutput(const QString& outputFile)
 
 void TMailMerge::RunMerge(bool keepTemplate, const QString& outputFile)
 {
-    tempPath_ = zv::sys::Folders::tempFolder();
-    if (!QFileInfo(tempPath_).isDir())
+    tempPath_ = zv::sys::Folders::privateTempFolder();
+    if (tempPath_.isEmpty() || !QFileInfo(tempPath_).isDir())
         throw EMailMergeError(QStringLiteral("Kan ikke flette uten en TEMP-fil..."));
     if (!tempPath_.endsWith(QLatin1Char('/')))
         tempPath_ += QLatin1Char('/');

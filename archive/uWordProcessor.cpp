@@ -275,8 +275,15 @@ void TMergeClass::AddDataRow(TMergeItems& items)
 
 bool TMergeClass::CreateDataDoc()
 {
-    // A name of this process's own: stations share the temporary folder.
-    DataFileName = QDir(zv::sys::Folders::tempFolder())
+    // A name of this process's own, in the user's own temporary folder: the
+    // rows are the office's addressees.
+    const QString folder = zv::sys::Folders::privateTempFolder();
+    if (folder.isEmpty()) {
+        Dialogs::current().message(QStringLiteral("Kunne ikke lage en midlertidig mappe for flettedataene i ")
+                                   + zv::sys::Folders::tempFolder());
+        return false;
+    }
+    DataFileName = QDir(folder)
                        .filePath(QStringLiteral("Merg%1-%2.DOC").arg(::getpid()).arg(QRandomGenerator::global()->bounded(1000)));
     RowIndex = 2;
     header_.clear();
@@ -291,6 +298,7 @@ bool TMergeClass::WriteDataDoc()
 {
     try {
         zv::office::writeMergeTableDocument({header_, rows_}, DataFileName);
+        zv::sys::Folders::makePrivate(DataFileName);
     } catch (const OfficeError& e) {
         DataDocReady = false;
         Dialogs::current().message(e.message() + QStringLiteral("\rKunne ikke lage ") + DataFileName

@@ -1,5 +1,6 @@
 #include "zvBrowseArkiv.h"
 
+#include "zvBrwPostListe.h"
 #include "ArchiveDocuments.h"
 #include "ArchiveListParts.h"
 #include "ArchiveModules.h"
@@ -66,7 +67,7 @@ void TfrmBrwArkiv::CreateMenus()
     vis->menuAction()->setProperty("GroupIndex", 3);
     MainMenu1->insertMenu(mnuVindu->menuAction(), vis);
     QAction* postliste = vis->addAction(QStringLiteral("Postliste"));
-    connect(postliste, &QAction::triggered, this, [] { ShowNotYetAvailable(); });
+    connect(postliste, &QAction::triggered, this, [this] { RunPostList(this); });
     QMenu* data = new QMenu(QStringLiteral("Data"), MainMenu1);
     data->menuAction()->setProperty("GroupIndex", 3);
     MainMenu1->insertMenu(mnuVindu->menuAction(), data);

@@ -1,5 +1,6 @@
 #include "zvBrwArkivMain.h"
 
+#include "zvBrwPostListe.h"
 #include "ArchiveDocuments.h"
 #include "frmMalMaker.h"
 #include "ArchiveListParts.h"
@@ -98,7 +99,7 @@ void TfrmBrwArkivMain::CreateMenus()
     acPostliste = data->addAction(QStringLiteral("Postliste"));
     acPostliste->setObjectName(QStringLiteral("acPostliste"));
     acPostliste->setVisible(FormHasRight(akSystem, rtSystem));
-    connect(acPostliste, &QAction::triggered, this, [] { ShowNotYetAvailable(); });
+    connect(acPostliste, &QAction::triggered, this, [this] { RunPostList(this); });
     acMalmaker = data->addAction(QStringLiteral("&Malmaker"));
     acMalmaker->setObjectName(QStringLiteral("acMalmaker"));
     connect(acMalmaker, &QAction::triggered, this, [this] { RunTemplateEditor(window()); });

@@ -1,5 +1,6 @@
 #include "zvBrwSak.h"
 
+#include "zvBrwPostListe.h"
 #include "ArchiveDocking.h"
 #include "ArchiveListParts.h"
 #include "ArchiveLookups.h"
@@ -183,7 +184,7 @@ void TfrmBrwSak::CreateMenus()
                 dmLookup->LookupCode(lookupName, chosen);
         });
     }
-    connect(data->addAction(QStringLiteral("Postliste")), &QAction::triggered, this, [] { ShowNotYetAvailable(); });
+    connect(data->addAction(QStringLiteral("Postliste")), &QAction::triggered, this, [this] { RunPostList(this); });
 }
 
 void TfrmBrwSak::UpdateInfoWin()

@@ -11,7 +11,10 @@ using zv::db::FieldType;
 
 namespace {
 
-// The list's fields in order: name, label ("" = the name), width, shown.
+// The list's fields in order: name, title ("" for a hidden one), width,
+// shown. The titles are words the user reads, not the fields' names; those
+// of the looked-up columns begin as the search by column expects
+// ("Saksbeh", "Arkiv", "Rekv", "Bedr.").
 struct TListField {
     const char* name;
     const char* label;
@@ -20,14 +23,14 @@ struct TListField {
 };
 
 constexpr TListField kFields[] = {
-    {"INNUT", "", 0, true},          {"JRNLNR", "", 0, true},      {"AAR", "", 0, true},
-    {"Sak", "SAK", 14, true},        {"REKV", "", 0, true},        {"REGDATO", "", 0, true},
-    {"ARKSTED", "Bedr.Arkiv", 0, true}, {"SAKSBEH", "", 0, true},  {"OVERSKRIFT", "", 66, true},
-    {"STATUS", "", 0, true},         {"VIRID", "", 0, false},      {"ARKSAK", "ARKIV", 0, true},
-    {"EDITOR", "", 0, false},        {"ARKANG", "MATERIALE", 0, true}, {"KFELLES", "KK_FELLES", 0, true},
-    {"KFAG", "KK_FAG", 0, true},     {"KTILLEGG", "KK_TILLEGG", 0, true}, {"FRIST", "", 0, true},
-    {"SENEST", "", 0, false},        {"SAKAAR", "", 0, true},      {"SAKNR", "", 0, false},
-    {"PLASS", "", 0, true},          {"DOKDATO", "", 0, false},    {"DOK", "", 0, false},
+    {"INNUT", "Inn/ut", 0, true},    {"JRNLNR", "Jrnlnr", 0, true}, {"AAR", "År", 0, true},
+    {"Sak", "Sak", 14, true},        {"REKV", "Rekv", 0, true},     {"REGDATO", "Reg.dato", 0, true},
+    {"ARKSTED", "Bedr.Arkiv", 0, true}, {"SAKSBEH", "Saksbeh", 0, true}, {"OVERSKRIFT", "Overskrift", 66, true},
+    {"STATUS", "Status", 0, true},   {"VIRID", "", 0, false},       {"ARKSAK", "Arkiv", 0, true},
+    {"EDITOR", "", 0, false},        {"ARKANG", "Materiale", 0, true}, {"KFELLES", "K-kode felles", 0, true},
+    {"KFAG", "K-kode fag", 0, true}, {"KTILLEGG", "K-kode tillegg", 0, true}, {"FRIST", "Frist", 0, true},
+    {"SENEST", "", 0, false},        {"SAKAAR", "Saksår", 0, true}, {"SAKNR", "", 0, false},
+    {"PLASS", "Plass", 0, true},     {"DOKDATO", "", 0, false},     {"DOK", "", 0, false},
 };
 
 const QString kSak = QStringLiteral("Sak");
@@ -49,7 +52,7 @@ void TdmBrwArkiv::DeclareFields()
         zv::db::Field& field = name == kSak ? tNMk01->addCalculatedField(name, FieldType::String, 14)
                                             : tNMk01->addField(name, FieldType::String);
         if (*f.label)
-            field.setDisplayLabel(QString::fromLatin1(f.label));
+            field.setDisplayLabel(QString::fromUtf8(f.label));
         if (f.width > 0)
             field.setDisplayWidth(f.width);
         field.setVisible(f.shown);

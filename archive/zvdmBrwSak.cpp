@@ -21,20 +21,21 @@ TdmBrwSak::TdmBrwSak(QObject* owner) : TdmStandard(owner)
         const char* label;
         int width;
         bool shown;
-    } fields[] = {{"SAKAAR", "", 0, true},     {"SAKNR", "", 0, true},       {"REGDATO", "", 0, true},
-                  {"SAKSBEH", "", 0, true},    {"TITTEL", "", 50, true},     {"STATUSDATO", "SLUTTDATO", 0, true},
-                  {"VIRID", "", 0, false},     {"ARKANG", "", 0, false},     {"KFELLES", "", 0, false},
-                  {"KFAG", "", 0, false},      {"KTILLEGG", "", 0, false}};
+    } fields[] = {{"SAKAAR", "År", 0, true},     {"SAKNR", "Saksnr", 0, true},   {"REGDATO", "Reg.dato", 0, true},
+                  {"SAKSBEH", "Saksbeh", 0, true}, {"TITTEL", "Tittel", 50, true}, {"STATUSDATO", "Avsluttet", 0, true},
+                  {"VIRID", "", 0, false},       {"ARKANG", "", 0, false},       {"KFELLES", "", 0, false},
+                  {"KFAG", "", 0, false},        {"KTILLEGG", "", 0, false}};
     for (const auto& f : fields) {
         zv::db::Field& field = tNMksak->addField(QString::fromLatin1(f.name), FieldType::String);
         if (*f.label)
-            field.setDisplayLabel(QString::fromLatin1(f.label));
+            field.setDisplayLabel(QString::fromUtf8(f.label));
         if (f.width > 0)
             field.setDisplayWidth(f.width);
         field.setVisible(f.shown);
     }
     zv::db::Field& firm = tNMksak->addCalculatedField(QStringLiteral("VIRKSOMHET"), FieldType::String, 50);
     firm.setDisplayWidth(50);
+    firm.setDisplayLabel(QStringLiteral("Virksomhet"));
     tNMksak->setHandler(DataSetEvent::OnCalcFields, [](DataSet& sak) {
         QString name;
         const QString virid = sak.field(QStringLiteral("VIRID")).asString().trimmed();

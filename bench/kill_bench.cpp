@@ -10,6 +10,7 @@
 
 #include "xbase/Cursor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -118,11 +119,17 @@ public:
         constexpr int kSteps = 2000;
         const std::vector<std::string> args = work(mode, kSteps, group);
         const auto ops = kill::workOps(records_, kSteps, 33);
+        // Moments within the time the whole work takes.
+        restore();
+        const auto t0 = std::chrono::steady_clock::now();
+        kill::runProgram("zvkilldriver", args);
+        const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
         std::mt19937 rng(7);
         Outcomes out;
         for (int i = 0; i < kills; ++i) {
             restore();
-            judge(kill::runForAWhile(std::chrono::microseconds(1000 + rng() % 400000), "zvkilldriver", args), ops, out);
+            const auto at = std::chrono::microseconds(500 + rng() % uint64_t(std::max<int64_t>(1000, whole.count() * 9 / 10)));
+            judge(kill::runForAWhile(at, "zvkilldriver", args), ops, out);
         }
         out.print((std::string(mode) + ", at random moments").c_str());
     }

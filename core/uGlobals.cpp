@@ -28,6 +28,7 @@ QString LocalPath;
 QString DocPath;
 QString SmtpServer;
 QString MyAddr;
+const QString kExampleMyAddr = QStringLiteral("navn@eksempel.no");
 QString CountyNo;
 QString HostMunicipality;
 bool DevMode = false;

@@ -41,6 +41,9 @@ extern QString LocalPath;           // local work folder of this workstation
 extern QString DocPath;             // document root folder
 extern QString SmtpServer;          // mail server
 extern QString MyAddr;              // the user's e-mail address
+// The address the e-mail setting holds until the user gives his own; the
+// main window asks for the settings while it is still this one.
+extern const QString kExampleMyAddr;
 extern QString CountyNo;            // county number
 extern QString HostMunicipality;    // municipality number of the office
 extern bool DevMode;                // developer mode

@@ -10,6 +10,7 @@
 #include "sys/Shell.h"
 
 #include <QCursor>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QDir>
 #include <QHash>
@@ -170,7 +171,8 @@ void EditLookupTable(TableDataSet* table, const QString& name)
     const QString className = LookupWindowClass(name);
     std::unique_ptr<TLookupRecordWindow> window = className.isEmpty() ? nullptr : OpenRecordWindow(className);
     if (!window) {
-        Dialogs::current().message(QStringLiteral("Finner ikke en form for: ") + name);
+        // A register whose window is not in the program yet.
+        Dialogs::current().message(QStringLiteral("Ikke tilgjengelig ennå"));
         return;
     }
     if (!table) {
@@ -733,6 +735,11 @@ bool TdmLookup::WriteCodeField(const QString& t, const QString& kode,
         for (const auto& [field, value] : values)
             tNmk50->field(field).setValue(value);
     };
+    // A table this user may not write is no other user's doing, and asking
+    // again would not help: the refusal says so.
+    if (tNmk50->readOnly() || !QFileInfo(tNmk50->filePath()).isWritable())
+        throw zv::db::DataError(zv::db::DataError::Kind::Io,
+                                QStringLiteral("du har ikke skrivetilgang til ") + tNmk50->filePath(), tNmk50->filePath());
     TOrderGuard order(*tNmk50, QStringLiteral("NMK50"));
     for (;;) {
         tNmk50->refresh();

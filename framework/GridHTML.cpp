@@ -6,10 +6,12 @@
 
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
-
+#include "sys/SystemText.h"
 
 #include <QApplication>
 #include <QFile>
+
+#include <cerrno>
 
 namespace {
 
@@ -57,17 +59,21 @@ bool GridToHTML(const QString& Title, const QString& Heading, const QString& Sub
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ShowWait(QStringLiteral("Lager HTML..."));
     const QString path = TemporaryExportFile(QStringLiteral("tvR"), QStringLiteral(".HTML"));
+    // No file to write into: the system's reason the folder refused it.
+    const int made = errno;
     bool written = false;
     QString why;
-    {
+    if (path.isEmpty()) {
+        why = made ? zv::sys::systemReason(made) : QStringLiteral("mappen kan ikke brukes");
+    } else {
         QFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             const QByteArray page = GridHtmlPage(Title, Heading, SubHeading, g).toUtf8();
             written = f.write(page) == page.size() && f.flush();
-            if (!written) why = f.errorString();
+            if (!written) why = zv::sys::norwegianReason(f.errorString());
             f.close();
         } else {
-            why = f.errorString();
+            why = zv::sys::norwegianReason(f.errorString());
         }
     }
     HideWait();

@@ -2,6 +2,7 @@
 
 #include "sys/Shell.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
 
@@ -13,12 +14,20 @@ TVxWWW::TVxWWW(QWidget* parent) : QLabel(parent)
     f.setUnderline(false);
     f.setStrikeOut(false);
     setFont(f);
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    setPalette(p);
+    // The link colour for a link that can be clicked, on a window's
+    // background or a panel's white one; a disabled link keeps the greyed
+    // text of any disabled label.
+    setPalette(LinkPalette(palette(), QColor(0, 0, 128)));
     setCursor(Qt::PointingHandCursor);
     setText(QStringLiteral("www.vorlix.no"));
     setAdress(QStringLiteral("www.vorlix.no"));
+}
+
+QPalette TVxWWW::LinkPalette(QPalette palette, const QColor& colour)
+{
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) palette.setColor(group, role, colour);
+    return palette;
 }
 
 void TVxWWW::setAdress(const QString& adress)
@@ -56,18 +65,22 @@ void TVxWWW::click()
     if (url.isValid() && !url.isEmpty()) zv::sys::Shell::current().open(url);
 }
 
+void TVxWWW::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange) setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QLabel::changeEvent(event);
+}
+
 void TVxWWW::enterEvent(QEnterEvent* event)
 {
-    if (!hovering_) {
+    if (!hovering_ && isEnabled()) {
         hovering_ = true;
         savedFont_ = font();
         savedPalette_ = palette();
         QFont f = font();
         f.setUnderline(true);
         setFont(f);
-        QPalette p = palette();
-        p.setColor(QPalette::WindowText, focusColor_);
-        setPalette(p);
+        setPalette(LinkPalette(palette(), focusColor_));
     }
     QLabel::enterEvent(event);
     emit OnMouseEnter();

@@ -1,7 +1,8 @@
 // TVxWWW: a label that behaves like a web link. A click opens its address on
 // the desktop: an e-mail address through "mailto:", a web address in the
 // browser, a document with its program. While the mouse is over it the text
-// takes the focus colour and is underlined.
+// takes the focus colour and is underlined. A disabled link is drawn grey,
+// as disabled text is, with the ordinary mouse pointer.
 #pragma once
 
 #include <QColor>
@@ -38,11 +39,15 @@ signals:
     void OnMouseLeave();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // `palette` with the text in `colour` while the link is enabled.
+    static QPalette LinkPalette(QPalette palette, const QColor& colour);
+
     QString adress_;
     QColor focusColor_ = Qt::blue;
     QFont savedFont_;

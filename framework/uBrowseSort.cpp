@@ -206,7 +206,13 @@ void TBrowseSort::ShowCurrentKey()
     if (!cbSok_ || table_.indexName().isEmpty()) return;
     const QSignalBlocker block(cbSok_);
     try {
-        const QString key = table_.evaluate(table_.keyExpression(table_.indexName())).toString().trimmed();
+        // The sort column's value as the grid shows it: a key folded for the
+        // index (GJESTEG]RD) means nothing to the user, and typed again it
+        // seeks the same place.
+        const int row = model_.currentRow();
+        const QString key = SortColumn >= 0 && row >= 0
+                                ? model_.data(model_.index(row, SortColumn), Qt::DisplayRole).toString().trimmed()
+                                : table_.evaluate(table_.keyExpression(table_.indexName())).toString().trimmed();
         cbSok_->setEditText(key);
         if (cbSok_->lineEdit()) cbSok_->lineEdit()->selectAll();
     } catch (const std::exception&) {
@@ -243,14 +249,66 @@ void TBrowseSort::cbSokDropDown(zv::db::TableDataSet& listTable)
     cbSok_->setEditText(text);
 }
 
+namespace {
+
+// Where `name` first stands in `key` as a name of its own (not part of a
+// longer name); -1 when it does not.
+qsizetype NamePosition(const QString& key, const QString& name)
+{
+    if (name.isEmpty()) return -1;
+    const auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    for (qsizetype at = key.indexOf(name); at >= 0; at = key.indexOf(name, at + 1)) {
+        const qsizetype end = at + name.size();
+        if ((at == 0 || !isNameChar(key[at - 1])) && (end >= key.size() || !isNameChar(key[end]))) return at;
+    }
+    return -1;
+}
+
+} // namespace
+
+// The key field of a column: the field itself, or a lookup column's keys.
+QString TBrowseSort::ColumnKeyField(int column) const
+{
+    zv::db::Field* field = model_.columnField(column);
+    if (!field) return {};
+    if (field->kind() == zv::db::FieldKind::Lookup) return field->lookup().keyFields.join(QLatin1Char('+')).toUpper();
+    return field->isData() ? field->name().toUpper() : QString();
+}
+
 void TBrowseSort::MarkSortColumn(int selectedColumn)
 {
     if (SortColumn >= 0 || table_.indexName().isEmpty()) return;
-    zv::db::Field* field = model_.columnField(selectedColumn);
-    if (!field) return;
     const QString key = table_.keyExpression(table_.indexName()).toUpper();
-    if (!key.startsWith(field->name().toUpper())) return;
-    const bool wasDescending = table_.descending();
-    TitleClick(selectedColumn);
-    if (table_.descending() != wasDescending) table_.setDescending(wasDescending);
+    // The selected column when the order begins with it, else the column
+    // whose field comes first in the order's key (UP(NAVN): the name).
+    int column = -1;
+    if (zv::db::Field* field = model_.columnField(selectedColumn); field && key.startsWith(field->name().toUpper()))
+        column = selectedColumn;
+    qsizetype best = -1;
+    for (int c = 0; column < 0 && c < model_.columnCount(); ++c) {
+        const qsizetype at = NamePosition(key, ColumnKeyField(c).section(QLatin1Char('+'), 0, 0));
+        if (at >= 0 && (best < 0 || at < best)) {
+            best = at;
+            column = c;
+        }
+    }
+    if (column < 0) return;
+    const int entry = Sorter.FindEntry(ColumnKeyField(column));
+    const bool ownOrder = entry >= 0 && Sorter.IndexTags().at(entry).left(10).compare(table_.indexName().left(10),
+                                                                                       Qt::CaseInsensitive) == 0;
+    zv::db::Field* field = model_.columnField(column);
+    if (ownOrder && field->isData()) {
+        // A click on the title would reverse the order: it is put back.
+        const bool wasDescending = table_.descending();
+        TitleClick(column);
+        if (table_.descending() != wasDescending) table_.setDescending(wasDescending);
+        return;
+    }
+    // The order is the column's without being the one its title sorts by
+    // (a key of several fields): the column is marked, the order kept.
+    SortColumn = column;
+    SortField = ColumnKeyField(column);
+    PaintTitles(column, QColor(Qt::blue));
+    if (lblSok_) lblSok_->setText(model_.headerData(column, Qt::Horizontal).toString() + QLatin1Char(':'));
+    ShowCurrentKey();
 }

@@ -71,8 +71,10 @@ public:
     // Fills the search combo's list from `listTable` (a second cursor on the
     // list's table, in the same order) from the list's current record on.
     void cbSokDropDown(zv::db::TableDataSet& listTable);
-    // At construction: when the order in force is a column's key, that column
-    // is marked as the sort column without changing the order.
+    // When the list is first shown: the column the order in force is over
+    // (the selected one when the key begins with it, else the one whose
+    // field comes first in the key) is marked as the sort column, its title
+    // on the search label, without changing the order.
     void MarkSortColumn(int selectedColumn);
     void timerColumbusTimer();
     // The lookup edit's text changed: the seek runs at once with it.
@@ -82,8 +84,12 @@ public:
     // The date edit's date changed: seeks the first record at or after it.
     void vxKalChange();
 
-private:
+    // The search box shows the current row's value of the sort column (as
+    // the grid shows it), all of it selected, so typing replaces it.
     void ShowCurrentKey();
+
+private:
+    QString ColumnKeyField(int column) const;
     void PaintTitles(int column, const QColor& colour);
     void ShowEdit(QWidget* edit);
     void ReplaceCombo(QWidget* edit);

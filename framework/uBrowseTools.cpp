@@ -275,6 +275,13 @@ bool TBrowseTools::SortKey(int key, Qt::KeyboardModifiers mods)
     if (mods != Qt::ControlModifier || !list_.ListTable() || list_.ListTable()->editing()) return false;
     const int columns = list_.gridModel->columnCount();
     const int at = Sort->SortColumn;
+    if (at < 0 && (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
+        // A list in its table's own order has no sort column yet: the keys
+        // sort by the column the cursor is in.
+        const QModelIndex current = list_.dbgBrowse->currentIndex();
+        Sort->TitleClick(current.isValid() ? current.column() : 0);
+        return true;
+    }
     switch (key) {
     case Qt::Key_Left:
         if (at > 0) Sort->TitleClick(at - 1);

@@ -1,5 +1,6 @@
 #include "uFrmBrowse.h"
 
+#include "EditCommands.h"
 #include "SpeedEditDelegate.h"
 
 #include <QPointer>
@@ -131,6 +132,9 @@ TfrmBrowse::TfrmBrowse(QWidget* parent) : QWidget(parent)
     timerBrowse->setInterval(500);
     timerBrowse->setSingleShot(true);
     connect(timerBrowse, &QTimer::timeout, this, [this] { UpdateRelations(); });
+    // Running from the start: the sub-lists a list made while it was being
+    // built follow its first row without waiting for the user to move.
+    timerBrowse->start();
     tmChildUpdate = new QTimer(this);
     tmChildUpdate->setObjectName(QStringLiteral("tmChildUpdate"));
     tmChildUpdate->setInterval(500);
@@ -174,7 +178,7 @@ void TfrmBrowse::BuildActions()
     DataSetInsert1 = make("DataSetInsert1", QStringLiteral("&Opprett"), QKeySequence(QStringLiteral("Ctrl+N")));
     DataSetDelete1 = make("DataSetDelete1", QStringLiteral("Slett"));
     acPrint = make("acPrint", QStringLiteral("&Skriv ut.."), QKeySequence(QStringLiteral("Ctrl+P")));
-    acExcel = make("acExcel", QStringLiteral("acExcel"));
+    acExcel = make("acExcel", QStringLiteral("Kopier til &Excel"));
     acExcel->setToolTip(QStringLiteral("Kopier til Excel"));
     acMarkAll = make("acMarkAll", QStringLiteral("&Merk alt"), QKeySequence(QStringLiteral("Ctrl+A")));
     acSpeedEdit = make("acSpeedEdit", QStringLiteral("Hurtigredigering"), QKeySequence(Qt::Key_F5));
@@ -220,9 +224,11 @@ void TfrmBrowse::BuildActions()
     connect(acMarkAll, &QAction::triggered, this, [this] { MarkAll(); });
     connect(acSpeedEdit, &QAction::toggled, this, [this](bool on) { SetSpeedEdit(on); });
     connect(pne1, &QAction::triggered, this, [this] { OpenRow(); });
-    connect(EditCopy1, &QAction::triggered, this, [this] { ClipboardAction([](QLineEdit& e) { e.copy(); }); });
-    connect(EditCut1, &QAction::triggered, this, [this] { ClipboardAction([](QLineEdit& e) { e.cut(); }); });
-    connect(EditPaste1, &QAction::triggered, this, [this] { ClipboardAction([](QLineEdit& e) { e.paste(); }); });
+    // The clipboard items act on the control the user is in: the search
+    // combo, a search row, or the grid's current cell.
+    connect(EditCopy1, &QAction::triggered, this, [] { EditFocused(TEditCommand::Copy); });
+    connect(EditCut1, &QAction::triggered, this, [] { EditFocused(TEditCommand::Cut); });
+    connect(EditPaste1, &QAction::triggered, this, [] { EditFocused(TEditCommand::Paste); });
     connect(bClose, &QAction::triggered, this, [this] { close(); });
     connect(HelpContents1, &QAction::triggered, this, [this] { ShowHelp(HelpContext); });
     UpdateHelpKey();
@@ -266,7 +272,12 @@ void TfrmBrowse::BuildMenus()
     edit->addActions({acMarkAll, DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1});
     edit->addSeparator();
     edit->addActions({DataSetInsert1, DataSetDelete1, acFind, acSpeedEdit});
-    connect(edit, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
+    connect(edit, &QMenu::aboutToShow, this, [this] {
+        UpdateActions();
+        EditCopy1->setEnabled(CanEditFocused(TEditCommand::Copy));
+        EditCut1->setEnabled(CanEditFocused(TEditCommand::Cut));
+        EditPaste1->setEnabled(CanEditFocused(TEditCommand::Paste));
+    });
 
     QMenu* action = Data1 = MainMenu1->addMenu(QStringLiteral("&Handling"));
     action->setObjectName(QStringLiteral("Data1"));
@@ -301,15 +312,6 @@ QWidget* TfrmBrowse::OutlookPanel() const
     return host ? host->OutlookPanel() : nullptr;
 }
 
-void TfrmBrowse::ClipboardAction(const std::function<void(QLineEdit&)>& edit)
-{
-    // The clipboard items act on the text the user is in (the search combo,
-    // a search row); the grid copies its current cell by itself.
-    QWidget* focus = QApplication::focusWidget();
-    if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->lineEdit()) focus = combo->lineEdit();
-    if (auto* line = qobject_cast<QLineEdit*>(focus)) edit(*line);
-}
-
 void TfrmBrowse::BuildToolBar()
 {
     tbBrowse = new QToolBar(this);
@@ -342,6 +344,14 @@ void TfrmBrowse::BuildToolBar()
 
 // ---------------------------------------------------------------- building
 
+QString TfrmBrowse::ShownName() const
+{
+    // The caption the user knows the list by; its component name is the
+    // program's own business.
+    return windowTitle().trimmed().isEmpty() ? QStringLiteral("listen") : QStringLiteral("«") + windowTitle() +
+                                                                              QStringLiteral("»");
+}
+
 QObject* TfrmBrowse::CreateDataModule(const TDataModuleClass& moduleClass, const QString& name)
 {
     try {
@@ -350,7 +360,8 @@ QObject* TfrmBrowse::CreateDataModule(const TDataModuleClass& moduleClass, const
     } catch (const std::exception& e) {
         DataModule = nullptr;
         TraceFailure(QStringLiteral("Datamodul til ") + objectName(), e);
-        Dialogs::current().message(QStringLiteral("Kunne ikke lage datamodul til ") + objectName());
+        Dialogs::current().message(QStringLiteral("Kunne ikke åpne tabellene til ") + ShownName() + QStringLiteral(":\r") +
+                                   QString::fromUtf8(e.what()));
     }
     return DataModule;
 }
@@ -362,10 +373,12 @@ void TfrmBrowse::SetListDataSet(TableDataSet* table)
         // Every scroll restarts the delay before the sub-lists follow, in
         // speed edit too: a sub-list always shows the current row's records
         // and gives its new records that row's key. The table may outlive
-        // the list (a data module shared with other windows).
+        // the list (a data module shared with other windows), and while the
+        // list is being destroyed its timer may be gone already.
         QPointer<TfrmBrowse> self(this);
-        table->setHandler(DataSetEvent::AfterScroll, [self](DataSet&) {
-            if (self) self->timerBrowse->start();
+        QPointer<QTimer> timer(timerBrowse);
+        table->setHandler(DataSetEvent::AfterScroll, [self, timer](DataSet&) {
+            if (self && timer) timer->start();
         });
     }
     UpdateActions();
@@ -395,7 +408,8 @@ TfrmEdit* TfrmBrowse::CreateEditForm(const TEditFormClass& editFormClass, const 
         return form;
     } catch (const std::exception& e) {
         TraceFailure(QStringLiteral("Editform til ") + objectName(), e);
-        Dialogs::current().message(QStringLiteral("Kunne ikke lage editform til ") + objectName());
+        Dialogs::current().message(QStringLiteral("Kunne ikke åpne posten fra ") + ShownName() + QStringLiteral(":\r") +
+                                   QString::fromUtf8(e.what()));
         return nullptr;
     }
 }
@@ -415,7 +429,8 @@ QWidget* TfrmBrowse::CreateInfoWin(const TInfoWinClass& infoWinClass)
         return w;
     } catch (const std::exception& e) {
         TraceFailure(QStringLiteral("Infovindu til ") + objectName(), e);
-        Dialogs::current().message(QStringLiteral("Kunne ikke lage infovindu til ") + objectName());
+        Dialogs::current().message(QStringLiteral("Kunne ikke vise detaljene i ") + ShownName() + QStringLiteral(":\r") +
+                                   QString::fromUtf8(e.what()));
         return nullptr;
     }
 }
@@ -434,7 +449,8 @@ QString TfrmBrowse::GetPrimaryKeyExpr()
     for (const QString& tag : t->tagNames()) {
         if (!PrimaryKey.isEmpty() && tag.toUpper() == PrimaryKey.toUpper().left(10)) return t->keyExpression(tag);
     }
-    Dialogs::current().message(QStringLiteral("PrimaryKey mangler i ") + objectName());
+    Dialogs::current().message(QStringLiteral("Nøkkelen til ") + ShownName() + QStringLiteral(" mangler (") + PrimaryKey +
+                               QStringLiteral(")."));
     return {};
 }
 
@@ -464,6 +480,8 @@ void TfrmBrowse::RefreshAt(uint32_t recno)
             TraceFailure(QStringLiteral("Post nr. ") + QString::number(recno) + QStringLiteral(" i ") + objectName(), e);
         }
     }
+    // The details under the list show the record as it was just written.
+    if (InfoWin) UpdateInfoWin();
 }
 
 // ---------------------------------------------------------------- actions
@@ -562,7 +580,8 @@ void TfrmBrowse::OpenRow()
         FormTrace(QStringLiteral("Laget Editform: ") + form->windowTitle());
     } catch (const std::exception& e) {
         TraceFailure(QStringLiteral("Visning av ") + form->windowTitle(), e);
-        Dialogs::current().message(QStringLiteral("Feil ved visning av editform ") + form->windowTitle());
+        Dialogs::current().message(QStringLiteral("Feil ved visning av ") + form->windowTitle() + QStringLiteral(":\r") +
+                                   QString::fromUtf8(e.what()));
     }
 }
 
@@ -835,6 +854,35 @@ void TfrmBrowse::HideListOnlyTools()
     }
 }
 
+void TfrmBrowse::ListShownAgain()
+{
+    if (const TableDataSet* t = ListTable(); t && t->active()) RefreshAt(t->isEmpty() ? 0 : t->recNo());
+}
+
+void TfrmBrowse::LendToolsToMain()
+{
+    // The main window's "Ny", "|<" ... "Skriv ut" carry these out; the tool
+    // bar keeps room for the quick search.
+    for (TListTool tool : {TListTool::New, TListTool::First, TListTool::Prev, TListTool::Next, TListTool::Last,
+                           TListTool::Delete, TListTool::Find, TListTool::Print})
+        if (QAction* a = ListToolAction(tool)) tbBrowse->removeAction(a);
+}
+
+QAction* TfrmBrowse::ListToolAction(TListTool tool) const
+{
+    switch (tool) {
+    case TListTool::New: return DataSetInsert1;
+    case TListTool::First: return DataSetFirst1;
+    case TListTool::Prev: return DataSetPrior1;
+    case TListTool::Next: return DataSetNext1;
+    case TListTool::Last: return DataSetLast1;
+    case TListTool::Delete: return DataSetDelete1;
+    case TListTool::Find: return acFind;
+    case TListTool::Print: return acPrint;
+    }
+    return nullptr;
+}
+
 int TfrmBrowse::AddWindowMenuItem(QAction* item)
 {
     if (!mnuVindu) return 0;
@@ -907,7 +955,11 @@ void TfrmBrowse::ResetSearch()
 bool TfrmBrowse::ApplyFilter(const QString& expression)
 {
     TBrowseTools* tools = TBrowseTools::Of(this);
-    return tools && tools->Search->DoApplyFilter(expression);
+    if (!tools) return false;
+    const bool ok = tools->Search->DoApplyFilter(expression);
+    // The search box follows the row the filter leaves current.
+    if (tools->Sort->SortColumn >= 0) tools->Sort->ShowCurrentKey();
+    return ok;
 }
 
 void TfrmBrowse::SetTreeFields(const QString& keyField, const QString& textField, const QString& indexName)

@@ -189,6 +189,9 @@ public:
     QMenuBar* ListMenu() const override { return MainMenu1; }
     QToolBar* ListToolBar() const override { return tbBrowse; }
     QAction* ListPrintAction() const override { return acPrint; }
+    QAction* ListToolAction(TListTool tool) const override;
+    void ListShownAgain() override;
+    void LendToolsToMain() override;
     bool IsChildGrid() const override { return isChildGrid_; }
     void HideListOnlyTools() override;
 
@@ -303,13 +306,14 @@ private:
     void BuildToolBar();
     void UpdateHelpKey();
     QWidget* OutlookPanel() const;
-    void ClipboardAction(const std::function<void(QLineEdit&)>& edit);
     void OnStateChange();
     void OnDataChange();
     void OnChildUpdateTimer();
     void OnGridKey(int key, Qt::KeyboardModifiers mods, bool& handled);
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool HostRecordIsBeingEdited() const;
+    // The list as messages name it: its caption.
+    QString ShownName() const;
     int SelectedRowCount() const;
     void GiveKeysToInnerList(QWidget* focus);
 

@@ -429,6 +429,24 @@ void TfrmEdit::InsertRecord()
     } catch (const zv::db::Abort&) {
         // The silent stop: the handler that refused the new record has told the user why.
     }
+    // The new record as the window set it up, defaults and links included:
+    // what differs from it later is the user's.
+    newRecordImage_ = ds->state() == DataSetState::Insert ? RecordImage(*ds) : QStringList();
+}
+
+QStringList TfrmEdit::RecordImage(const DataSet& ds)
+{
+    QStringList image;
+    for (zv::db::Field* f : ds.dataFields()) image << f->asString();
+    return image;
+}
+
+bool TfrmEdit::NewRecordUntouched() const
+{
+    DataSet* ds = dsoEdit->dataSet();
+    if (!ds || ds->state() != DataSetState::Insert) return false;
+    if (newRecordImage_.isEmpty()) return !ds->modified();
+    return RecordImage(*ds) == newRecordImage_;
 }
 
 void TfrmEdit::PostRecord()
@@ -640,6 +658,12 @@ void TfrmEdit::CheckSave()
     CanClose = true;
     DataSet* ds = dsoEdit->dataSet();
     if (!ds || !ds->editing()) return;
+    // A new record the user has not filled in has nothing to save: it goes
+    // without a question.
+    if (NewRecordUntouched()) {
+        ds->cancel();
+        return;
+    }
     try {
         if (FormHasRight(Kind, rtChange)) {
             const DialogButton answer = Dialogs::current().yesNoCancel(
@@ -817,6 +841,7 @@ void TfrmEdit::OnStateChange()
     const int state = ds ? int(ds->state()) : 0;
     const bool enteredInsert = state == int(DataSetState::Insert) && previousState_ != state;
     previousState_ = state;
+    if (state != int(DataSetState::Insert)) newRecordImage_.clear();
     if (enteredInsert) {
         InitNewRecord();
         linkWritten_ = WriteRelationValues();

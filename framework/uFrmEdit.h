@@ -191,8 +191,13 @@ private:
     bool WriteRelationValues();
     void SetChildrenState();
     void LockRelationLookUp();
+    // Every data field's value of the current record, in field order.
+    static QStringList RecordImage(const zv::db::DataSet& ds);
+    // A new record whose fields are as the window set them up.
+    bool NewRecordUntouched() const;
 
     int previousState_ = 0;
+    QStringList newRecordImage_;
     bool linkWritten_ = true;
     QPointer<QAction> windowMenuItem_;
     // The lookup edit of RelationField while it is disabled for an edit.

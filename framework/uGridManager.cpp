@@ -136,6 +136,8 @@ QWidget* TGridManager::ShowForm(QObject* sender, const TFormClass& formClass, bo
             form = Create(sender, formClass, windowName);
             if (!form)
                 return nullptr;
+        } else if (TListWindow* list = ListWindow(form)) {
+            list->ListShownAgain();
         }
         if (floating)
             MakeFloating(form);
@@ -196,7 +198,8 @@ QWidget* TGridManager::Create(QObject* sender, const TFormClass& formClass, cons
         form = CreateNamedForm(sender, formClass, name);
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        zv::sys::Dialogs::current().message(QStringLiteral("Kunne ikke lage ") + name + QLatin1Char(' ') + errorText(e));
+        // The window's name is the program's own; the user gets the reason.
+        zv::sys::Dialogs::current().message(QStringLiteral("Kunne ikke åpne vinduet:\r") + errorText(e));
         QApplication::setOverrideCursor(Qt::WaitCursor);
         Trace(QStringLiteral("GridManager kunne ikke lage ") + name);
         return nullptr;
@@ -324,9 +327,9 @@ void TGridManager::DockIntoMain(QWidget* form)
     if (mainMenu && list) {
         if (QMenuBar* listMenu = list->ListMenu())
             MergeMenus(mainMenu, listMenu);
+        QAction* printItem = host_->ListPrintItem();
         const QList<QAction*> menus = mainMenu->actions();
-        QAction* printItem = nullptr;
-        if (!menus.isEmpty() && menus.first()->menu() && !menus.first()->menu()->actions().isEmpty())
+        if (!printItem && !menus.isEmpty() && menus.first()->menu() && !menus.first()->menu()->actions().isEmpty())
             printItem = menus.first()->menu()->actions().first();
         if (printItem)
             if (QAction* print = list->ListPrintAction())
@@ -342,6 +345,7 @@ void TGridManager::DockIntoMain(QWidget* form)
     if (!bar || !tools)
         return;
     if (bar->parentWidget() != tools) {
+        if (list) list->LendToolsToMain();
         bar->setParent(tools);
         if (tools->layout())
             tools->layout()->addWidget(bar);

@@ -30,6 +30,9 @@ class QAction;
 class QMenuBar;
 class QToolBar;
 
+// The main window's tool buttons that act on the active list.
+enum class TListTool { New, First, Prev, Next, Last, Delete, Find, Print };
+
 // What the window manager asks of a list window.
 class TListWindow {
 public:
@@ -49,6 +52,15 @@ public:
     // The main window's print and export commands on the list.
     virtual void PrintList() = 0;
     virtual void ExportList() = 0;
+    // The list's action behind one of the main window's tool buttons
+    // (nullptr: the list has none, the button stays disabled).
+    virtual QAction* ListToolAction(TListTool tool) const = 0;
+    // The list is shown again by the window manager: it reads its table
+    // again, so records other windows wrote while it lay behind show.
+    virtual void ListShownAgain() {}
+    // Docked in the main window, whose tool buttons act on the list: the
+    // list's tool bar leaves out the buttons that would repeat them.
+    virtual void LendToolsToMain() {}
 
 protected:
     ~TListWindow() = default;
@@ -68,6 +80,9 @@ public:
     // The outlook panel a docked list's "&Vis outlookfeltet" shows and hides
     // (none: the item does nothing).
     virtual QWidget* OutlookPanel() const { return nullptr; }
+    // The main menu's print item, which carries out the area list's print
+    // while the list is docked (none: the first item of the first menu).
+    virtual QAction* ListPrintItem() const { return nullptr; }
 
 protected:
     ~TListPanelHost() = default;

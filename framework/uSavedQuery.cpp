@@ -1,6 +1,7 @@
 #include "uSavedQuery.h"
 
 #include "db/TableText.h"
+#include "sys/SystemText.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -21,7 +22,7 @@ bool WriteSavedQuery(const QString& path, const QString& expression, QString* er
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())
         || file.write("\r\n", 2) != 2 || !file.commit()) {
-        if (error) *error = file.errorString();
+        if (error) *error = zv::sys::norwegianReason(file.errorString());
         return false;
     }
     return true;

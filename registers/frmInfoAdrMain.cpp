@@ -46,8 +46,10 @@ void TfrmInfoAdrMain::ShowInfo(const TAdrInfo& info)
     lblStatus->setText(info.Status);
     lblPer->setText(info.Per);
     lblGodkjTil->setText(info.GodkjTil);
+    // The labels lie on the panel's white (Base) background and draw their
+    // text in its Text colour: the date takes its colour there.
     QPalette p = lblGodkjTil->palette();
-    p.setColor(QPalette::WindowText, info.GodkjTilColor);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) p.setColor(role, info.GodkjTilColor);
     lblGodkjTil->setPalette(p);
     lblId->setText(info.IdText);
     wwwEpost->setAdress(info.Epost);

@@ -378,6 +378,9 @@ std::optional<QString> TfrmBrowseAdrMain::PickTrade()
 {
     vxBransje->clear();
     vxBransje->OpenDialog();
+    // The edit is never shown, and neither is the name it found: the header
+    // of the main window names the trade.
+    if (QLabel* label = vxBransje->FindLabel()) label->hide();
     if (vxBransje->DialogResult != QDialog::Accepted) return std::nullopt;
     const QString trade = vxBransje->text().trimmed();
     if (trade.isEmpty()) return std::nullopt;

@@ -311,6 +311,18 @@ QWidget* TfrmAdrEditMain::CreateAddresseePage()
     }
     lblFaktAdr->setObjectName(QStringLiteral("lblFaktAdr"));
     lblTilknyttet->setObjectName(QStringLiteral("lblTilknyttet"));
+    // The names these two look-ups show take a line for each part (name,
+    // second name, postcode and place): their rows are made that high, so
+    // the name never runs over the row below.
+    const auto reserveLines = [&](QLabel* caption, int lines) {
+        int at = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(grid->indexOf(caption), &at, &column, &rowSpan, &columnSpan);
+        grid->setRowMinimumHeight(at, lines * fontMetrics().lineSpacing() + 8);
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (QLayoutItem* item = grid->itemAtPosition(at, c)) item->setAlignment(Qt::AlignTop);
+    };
+    reserveLines(lblFaktAdr, 2);
+    reserveLines(lblTilknyttet, 3);
     line(QStringLiteral("Bransje:"), vxBransje);
 
     dbeTelefon = AddEdit("dbeTelefon", QStringLiteral("TELEFON"));

@@ -9,17 +9,16 @@ using zv::db::TableDataSet;
 
 namespace {
 
-// The list's columns: field, label ("" keeps the field's name), display width
-// (0 the field's own).
+// The list's columns: field, title, display width (0 the field's own).
 struct TColumn {
     const char* field;
     const char* label;
     int width;
 };
 constexpr TColumn kColumns[] = {
-    {"REKV", "Kode", 8},       {"NAVN", "Navn", 0},        {"NAVN2", "", 25},
+    {"REKV", "Kode", 8},       {"NAVN", "Navn", 0},        {"NAVN2", "Navn 2", 25},
     {"ADR2", "Besøksadresse", 0}, {"POSTNR", "Postnr", 0}, {"BRANSJE", "Bransje", 0},
-    {"KOMMUNENR", "Kommune", 8}, {"SAKSBEH", "", 8},      {"NACE", "", 7},
+    {"KOMMUNENR", "Kommune", 8}, {"SAKSBEH", "Saksbeh", 8}, {"NACE", "NACE", 7},
 };
 
 // Fields the list reads but does not show.

@@ -240,7 +240,8 @@ void TAreaActions::CreateMenuEntries()
     reports->setObjectName(QStringLiteral("Rapporter1"));
     reports->addAction(actions_.value(QStringLiteral("acRapport")));
     reports->addAction(actions_.value(QStringLiteral("acEkovRapp")));
-    main_.Fil1->insertMenu(main_.Fil1->actions().value(0), reports);
+    // After "&Skriv ut", which the docked list's print takes over.
+    main_.Fil1->insertMenu(main_.Skriveroppsett1, reports);
     connect(main_.Fil1, &QMenu::aboutToShow, this, [this] { UpdateVisibility(); });
     connect(main_.Verkty1, &QMenu::aboutToShow, this, [this] { UpdateVisibility(); });
 }
@@ -322,7 +323,7 @@ void TAreaActions::OpenAddresseeList(QObject* sender, int tag)
     if (!main_.Grids()->ShowForm<TfrmBrowseAdrMain>(sender, false, main_.pnlBrowseMain,
                                                     QStringLiteral("frmAdrBrowseMain")))
         return;
-    if (tag != 0) OpenAdrBrowse(tag);
+    OpenAdrBrowse(tag);
 }
 
 void TAreaActions::OpenStatusList()
@@ -390,11 +391,27 @@ void TAreaActions::StartReportProgram()
 
 // ---------------------------------------------------------------- the addressee filters
 
+// The filter an area action put on the addressee list; the list window
+// carries it, so "Adressater" knows there is one to take away.
+static const char* const kAreaFilter = "zvAreaFilter";
+
 void TAreaActions::OpenAdrBrowse(int tag)
 {
     TGridManager* grids = main_.Grids();
     if (!grids) return;
     QString filter = AdrBrowseFilter(tag);
+    if (filter.isEmpty()) {
+        // "Adressater": every addressee again, whatever an earlier action
+        // left on the list.
+        auto* list = qobject_cast<TfrmBrowseAdrMain*>(grids->ActiveForm());
+        if (list && !list->property(kAreaFilter).toString().isEmpty()) {
+            list->TradeFilter.clear();
+            list->setProperty(kAreaFilter, QString());
+            list->ApplyFilter(QString());
+        }
+        main_.pnlHeaderMain->setText(QString());
+        return;
+    }
     if (tag == kAdrTradeFilterTag) {
         auto* list = qobject_cast<TfrmBrowseAdrMain*>(grids->ActiveForm());
         if (!list) {
@@ -414,7 +431,20 @@ void TAreaActions::OpenAdrBrowse(int tag)
         list->TradeFilter = *trade;
         const QString text = dmLookup ? dmLookup->CodeText(QStringLiteral("B"), *trade) : QString();
         main_.pnlHeaderMain->setText(QStringLiteral("Bransje ") + trade->trimmed() + QLatin1Char(' ') + text.trimmed());
+    } else if (const QAction* action = ActionOfTag(tag)) {
+        // The header says which addressees the list shows.
+        main_.pnlHeaderMain->setText(action->text());
     }
-    if (filter.trimmed().isEmpty()) return;
-    if (auto* list = qobject_cast<TfrmBrowse*>(grids->ActiveForm())) list->ApplyFilter(filter);
+    if (auto* list = qobject_cast<TfrmBrowse*>(grids->ActiveForm())) {
+        list->setProperty(kAreaFilter, filter);
+        list->ApplyFilter(filter);
+    }
+}
+
+QAction* TAreaActions::ActionOfTag(int tag) const
+{
+    for (const TAreaActionDef& def : kActions)
+        if (def.tag == tag && QString::fromLatin1(def.page) == QLatin1String("vsgMain"))
+            return actions_.value(QString::fromLatin1(def.name));
+    return nullptr;
 }

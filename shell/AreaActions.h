@@ -70,7 +70,8 @@ public:
     void UpdateVisibility();
 
     // The addressee list (the window manager's active list) gets the filter
-    // of the Tag; Tag 10 lets the user pick a trade first.
+    // of the Tag, named in the main window's header; Tag 10 lets the user
+    // pick a trade first; Tag 0 takes away a filter an action put there.
     void OpenAdrBrowse(int tag);
 
 private:
@@ -86,6 +87,8 @@ private:
     void OpenReports();
     void PrintInspectionPlan();
     void StartReportProgram();
+    // The addressee action of the page "Adressater" with that Tag.
+    QAction* ActionOfTag(int tag) const;
 
     TfrmMain1& main_;
     QHash<QString, QAction*> actions_;

@@ -7,6 +7,7 @@
 #include "archive/ArchiveWindows.h"
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
+#include "core/uSecClass.h"
 #include "core/uTraceList.h"
 #include "db/EngineSettings.h"
 #include "framework/RecordWindowRegistry.h"
@@ -82,6 +83,14 @@ void InstallCrashReporter()
     zv::sys::CrashReport::setTraceSource([] {
         return TfrmMain::Instance() ? TfrmMain::Instance()->TraceLines() : QStringList();
     });
+    // The program's user, not the desktop account, and the version the
+    // about box shows.
+    zv::sys::CrashReport::setUserSource([] {
+        return SecClass && SecClass->LoggedIn() ? SecClass->UserCode + QStringLiteral(" (") + SecClass->UserName
+                                                      + QLatin1Char(')')
+                                                : QString();
+    });
+    zv::sys::CrashReport::setVersionSource([] { return GetExeVersion(); });
     zv::sys::CrashReport::setSender([](const zv::sys::CrashMail& mail, QString& error) {
         zv::net::MailMessage m;
         m.server = mail.server;

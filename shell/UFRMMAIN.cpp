@@ -7,6 +7,7 @@
 #include "core/uSecClass.h"
 
 #include "db/DataSet.h"
+#include "framework/EditCommands.h"
 #include "framework/uActionLink.h"
 #include "framework/uFrmEdit.h"
 #include "framework/uGauge.h"
@@ -53,6 +54,28 @@ QString registryKey()
 const QString kPosSection = QStringLiteral("MainForm");
 
 } // namespace
+
+TListHeaderPanel::TListHeaderPanel(QWidget* parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::StyledPanel);
+    setMinimumHeight(26);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 1, 2, 1);
+    layout->setSpacing(8);
+    text_ = new QLabel(this);
+    text_->setObjectName(QStringLiteral("lblHeaderText"));
+    layout->addWidget(text_, 1);
+}
+
+QString TListHeaderPanel::text() const
+{
+    return text_->text();
+}
+
+void TListHeaderPanel::setText(const QString& text)
+{
+    text_->setText(text);
+}
 
 TfrmMain* TfrmMain::Instance()
 {
@@ -126,6 +149,9 @@ void TfrmMain::BuildActions()
     for (QAction* a : {EditCopy1, EditCut1, EditPaste1})
         a->setShortcutContext(Qt::WidgetShortcut);
 
+    connect(EditCopy1, &QAction::triggered, this, [] { EditFocused(TEditCommand::Copy); });
+    connect(EditCut1, &QAction::triggered, this, [] { EditFocused(TEditCommand::Cut); });
+    connect(EditPaste1, &QAction::triggered, this, [] { EditFocused(TEditCommand::Paste); });
     connect(acAvslutt, &QAction::triggered, this, &QWidget::close);
     connect(acPrint, &QAction::triggered, this, &TfrmMain::acPrintExecute);
     acPrint->setEnabled(false);
@@ -157,12 +183,9 @@ void TfrmMain::BuildWindow()
     browseLayout->setContentsMargins(0, 0, 0, 0);
     browseLayout->setSpacing(0);
 
-    pnlHeaderMain = new QLabel(panelBrowse);
+    pnlHeaderMain = new TListHeaderPanel(panelBrowse);
     pnlHeaderMain->setObjectName(QStringLiteral("pnlHeaderMain"));
-    pnlHeaderMain->setFrameShape(QFrame::StyledPanel);
-    pnlHeaderMain->setMinimumHeight(26);
-    auto* headerLayout = new QHBoxLayout(pnlHeaderMain);
-    headerLayout->setContentsMargins(2, 1, 2, 1);
+    auto* headerLayout = static_cast<QHBoxLayout*>(pnlHeaderMain->layout());
     sbHeader = new QToolButton(pnlHeaderMain);
     sbHeader->setObjectName(QStringLiteral("sbHeader"));
     sbHeader->setText(QStringLiteral("...."));
@@ -170,8 +193,7 @@ void TfrmMain::BuildWindow()
     QFont headerFont = sbHeader->font();
     headerFont.setBold(true);
     sbHeader->setFont(headerFont);
-    headerLayout->addWidget(sbHeader);
-    headerLayout->addStretch();
+    headerLayout->insertWidget(0, sbHeader);
     browseLayout->addWidget(pnlHeaderMain);
 
     pnlBrowseMain = new QWidget(panelBrowse);
@@ -244,6 +266,7 @@ void TfrmMain::BuildMenu()
     item(Omprogrammet1, Hjelp1, "Omprogrammet1", QStringLiteral("&Om programmet"));
 
     connect(Fil1, &QMenu::aboutToShow, this, &TfrmMain::Fil1Click);
+    connect(Rediger1, &QMenu::aboutToShow, this, &TfrmMain::UpdateEditItems);
     connect(Verkty1, &QMenu::aboutToShow, this, &TfrmMain::Verkty1Click);
     connect(Filfornyer1, &QAction::triggered, this, &TfrmMain::Filfornyer1Click);
     connect(VisOutlookfeltet1, &QAction::triggered, this, &TfrmMain::VisOutlookfeltet1Click);
@@ -276,8 +299,6 @@ void TfrmMain::BuildToolBar()
         b->setObjectName(QLatin1String(name));
         b->setText(text);
         b->setToolTip(hint);
-        b->setProperty("designText", text);
-        b->setProperty("designHint", hint);
         b->setEnabled(false);
         b->setAutoRaise(true);
         tbMain->addWidget(b);
@@ -294,7 +315,6 @@ void TfrmMain::BuildToolBar()
     button(bHelp, "bHelp", acHelpContens->text(), acHelpContens->text());
     bClose->setDefaultAction(acAvslutt);
     bHelp->setDefaultAction(acHelpContens);
-    connect(bPrint, &QToolButton::clicked, this, &TfrmMain::acPrintExecute);
 }
 
 // ---------------------------------------------------------------------------
@@ -313,6 +333,7 @@ void TfrmMain::FormCreate()
     for (QAction* action : {acClose, acPrint})
         connect(gridManager_, &TGridManager::activeFormChanged, action,
                 [this, action] { action->setEnabled(gridManager_->ActiveForm() != nullptr); });
+    connect(gridManager_, &TGridManager::activeFormChanged, this, &TfrmMain::BindListTools);
     GridManager = gridManager_;
     qApp->installEventFilter(this);
     LoadWindowPos();
@@ -539,17 +560,25 @@ void TfrmMain::acCloseExecute()
         return;
     sbHeader->setText(QStringLiteral("..."));
     pnlHeaderMain->setText(QString());
-    for (QToolButton* b : {bFind, bPrint, bNext, bPrev, bFirst, bLast, bDelete, bNew})
-        ResetToolButton(b);
+    BindListTools();
 }
 
-void TfrmMain::ResetToolButton(QToolButton* button)
+void TfrmMain::BindListTools()
 {
-    for (QAction* a : button->actions())
-        button->removeAction(a);
-    button->setText(button->property("designText").toString());
-    button->setToolTip(button->property("designHint").toString());
-    button->setEnabled(false);
+    const TListWindow* list = gridManager_ ? gridManager_->ActiveList() : nullptr;
+    const std::pair<QToolButton*, TListTool> tools[] = {
+        {bNew, TListTool::New},       {bFirst, TListTool::First}, {bPrev, TListTool::Prev},
+        {bNext, TListTool::Next},     {bLast, TListTool::Last},   {bDelete, TListTool::Delete},
+        {bFind, TListTool::Find},     {bPrint, TListTool::Print}};
+    for (const auto& [button, tool] : tools)
+        BindButtonAction(button, list ? list->ListToolAction(tool) : nullptr);
+}
+
+void TfrmMain::UpdateEditItems()
+{
+    EditCopy1->setEnabled(CanEditFocused(TEditCommand::Copy));
+    EditCut1->setEnabled(CanEditFocused(TEditCommand::Cut));
+    EditPaste1->setEnabled(CanEditFocused(TEditCommand::Paste));
 }
 
 void TfrmMain::acPrintExecute()

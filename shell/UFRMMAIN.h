@@ -14,6 +14,7 @@
 #include "framework/uGridManager.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -37,6 +38,22 @@ class TSecClass;
 namespace zv::sys {
 class SingleInstance;
 }
+
+// The header above the docked list: the button with the list's caption,
+// then the header's own text (a filter the list shows, "Bransje SE01 ..."),
+// each in its own place.
+class TListHeaderPanel : public QFrame {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+public:
+    explicit TListHeaderPanel(QWidget* parent = nullptr);
+    QString text() const;
+    void setText(const QString& text);
+    QLabel* TextLabel() const { return text_; }
+
+private:
+    QLabel* text_ = nullptr;
+};
 
 class TfrmMain : public QMainWindow, public TTraceSink, public TListPanelHost {
     Q_OBJECT
@@ -66,6 +83,7 @@ public:
     QAbstractButton* ListHeaderButton() const override;
     QWidget* ListToolPanel() const override;
     QWidget* OutlookPanel() const override { return panleOutlook; }
+    QAction* ListPrintItem() const override { return Skrivut1; }
     // The lines of this run; empty before the first one.
     QStringList TraceLines() const;
     // The file the trace list is written to when the window goes.
@@ -125,7 +143,7 @@ public:
     QSplitter* Splitter1 = nullptr;
     QWidget* panelBrowse = nullptr;
     QWidget* pnlBrowseMain = nullptr;
-    QLabel* pnlHeaderMain = nullptr;
+    TListHeaderPanel* pnlHeaderMain = nullptr;
     QToolButton* sbHeader = nullptr;
     QStatusBar* sbMain = nullptr;
     QToolBar* CoolBar1 = nullptr;
@@ -176,7 +194,10 @@ private:
     void FormDestroy();
     void CheckSingleInstance();
     void FormActivate();
-    void ResetToolButton(QToolButton* button);
+    // The tool buttons "Ny" to "Skriv ut" carry out the active list's
+    // actions; without an active list they are disabled.
+    void BindListTools();
+    void UpdateEditItems();
     void StopCountdown();
     void StartIdleTimer();
     QDialog* CreateDialog(const TDialogClass& formClass, const QString& name, const QString& failure);

@@ -7,11 +7,13 @@
 #include "core/zvDmLookup.h"
 
 #include "framework/uHelp.h"
+#include "net/SmtpProbe.h"
 #include "sys/CrashReport.h"
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
 #include "sys/Registry.h"
 #include "sys/SecretStore.h"
+#include "sys/SystemText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,14 +27,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTcpSocket>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using zv::sys::Dialogs;
 using zv::sys::Registry;
-
-const QString kExampleMyAddr = QStringLiteral("navn@eksempel.no");
 
 const TCodePair kGjelderPairs[2] = {{"R", "Rutine/tilsynsprøve"}, {"E", "Eksternt/Ekstraprøve"}};
 const TCodePair kProsedyrePairs[5] = {{"E", "Enkel stikkprøve"},
@@ -151,8 +149,22 @@ TSharedSettings ReadSharedSettings(TdmLookup& l)
     return s;
 }
 
-bool WriteSharedSettings(TdmLookup& l, const TSharedSettings& s, QString* failed)
+bool WriteSharedSettings(TdmLookup& l, const TSharedSettings& s, QString* failed, QString* reason)
 {
+    // One setting written; a refusal names the setting, and the reason when
+    // it is something else than another station holding the record.
+    const auto write = [&](const QString& t, const QString& code, const QString& value) {
+        try {
+            if (l.WriteCodeText(t, code, value))
+                return true;
+        } catch (const std::exception& e) {
+            if (reason)
+                *reason = zv::sys::norwegianReason(QString::fromUtf8(e.what()));
+        }
+        if (failed)
+            *failed = code;
+        return false;
+    };
     std::vector<std::pair<QString, QString>> texts = {
         {"BARCOD", Flag(s.BarCode)}, {"USELAB", Flag(s.UseLab)}, {"USEMHV", Flag(s.UseMhv)},
         {"GRENSE", Flag(s.Limits)},  {"KKODER", Flag(s.KKoder)}, {"SMTPAD", s.Smtp},
@@ -168,23 +180,13 @@ bool WriteSharedSettings(TdmLookup& l, const TSharedSettings& s, QString* failed
             break;
         texts.emplace_back(QString::fromLatin1(code), value);
     }
-    for (const auto& [code, value] : texts) {
-        if (!l.WriteCodeText(kStar, code, value)) {
-            if (failed)
-                *failed = code;
+    for (const auto& [code, value] : texts)
+        if (!write(kStar, code, value))
             return false;
-        }
-    }
-    if (!l.WriteCodeText(QStringLiteral("h"), QStringLiteral("TILSYN"), Flag(s.Prosjekt))) {
-        if (failed)
-            *failed = QStringLiteral("TILSYN");
+    if (!write(QStringLiteral("h"), QStringLiteral("TILSYN"), Flag(s.Prosjekt)))
         return false;
-    }
-    if (!l.WriteCodeText(kStar, QStringLiteral("TKFREQ"), FrequencyText(s.Frequencies))) {
-        if (failed)
-            *failed = QStringLiteral("TKFREQ");
+    if (!write(kStar, QStringLiteral("TKFREQ"), FrequencyText(s.Frequencies)))
         return false;
-    }
     // The backup record is skipped quietly while another station holds it.
     l.WriteCodeDiverse(kStar, QStringLiteral("INIT"), s.BackupMachine);
     return true;
@@ -743,47 +745,29 @@ void TfrmSetup1::PageShown(int index)
 
 bool TfrmSetup1::EmailTestRunning() const
 {
-    return emailTest_ != nullptr;
+    return emailTest_ && emailTest_->running();
 }
 
+// The server must answer as a mail server (its greeting and EHLO), not only
+// take the connection, before the test says it works.
 void TfrmSetup1::bTestEmailClick()
 {
-    if (emailTest_)
+    if (EmailTestRunning())
         return;
     const QString server = eSmtp->text().trimmed();
-    QString host = server;
-    quint16 port = 25;
-    if (const qsizetype colon = server.lastIndexOf(QLatin1Char(':')); colon > 0) {
-        bool ok = false;
-        const uint p = server.mid(colon + 1).toUInt(&ok);
-        if (ok && p > 0 && p < 65536) {
-            host = server.left(colon);
-            port = quint16(p);
-        }
-    }
     lTesting->show();
     bTestEmail->setEnabled(false);
-    emailTest_ = new QTcpSocket(this);
-    auto* timeout = new QTimer(emailTest_);
-    timeout->setSingleShot(true);
-    connect(emailTest_, &QTcpSocket::connected, this, [this, server] { EmailTestDone(true, server, {}); });
-    connect(emailTest_, &QTcpSocket::errorOccurred, this,
-            [this, server] { EmailTestDone(false, server, emailTest_->errorString()); });
-    connect(timeout, &QTimer::timeout, this, [this, server] {
-        EmailTestDone(false, server, QStringLiteral("Serveren svarte ikke innen 30 sekunder."));
-    });
-    timeout->start(30000);
-    emailTest_->connectToHost(host, port);
+    if (!emailTest_) {
+        emailTest_ = new zv::net::SmtpProbe(this);
+        connect(emailTest_, &zv::net::SmtpProbe::finished, this,
+                [this](bool ok, const QString& reason) { EmailTestDone(ok, emailServer_, reason); });
+    }
+    emailServer_ = server;
+    emailTest_->start(server, EmailTestTimeoutMs);
 }
 
 void TfrmSetup1::EmailTestDone(bool connected, const QString& server, const QString& reason)
 {
-    if (!emailTest_)
-        return;
-    QTcpSocket* socket = std::exchange(emailTest_, nullptr);
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
     lTesting->hide();
     bTestEmail->setEnabled(true);
     if (!connected) {
@@ -917,9 +901,13 @@ bool TfrmSetup1::SaveSettings()
 {
     GetStation(edLocal->text().trimmed());
     QString failed;
-    if (MaySaveShared() && !WriteSharedSettings(*dmLookup, SharedFromFields(), &failed)) {
-        Dialogs::current().warning(QStringLiteral("Innstillingen ") + failed
-                                       + QStringLiteral(" ble ikke lagret fordi en annen bruker holder den.\r")
+    QString reason;
+    if (MaySaveShared() && !WriteSharedSettings(*dmLookup, SharedFromFields(), &failed, &reason)) {
+        // Another station holding the record is only one reason: a table
+        // this user may not write is another, and it is named as it is.
+        const QString why = reason.isEmpty() ? QStringLiteral(" ble ikke lagret fordi en annen bruker holder den.\r")
+                                             : QStringLiteral(" ble ikke lagret: ") + reason + QStringLiteral(".\r");
+        Dialogs::current().warning(QStringLiteral("Innstillingen ") + failed + why
                                        + QStringLiteral("Innstillingene etter den er heller ikke lagret. "
                                                         "Trykk OK for å prøve igjen, eller Avbryt."),
                                    QStringLiteral("Innstillinger"));

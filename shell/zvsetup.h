@@ -24,13 +24,11 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
-class QTcpSocket;
+namespace zv::net {
+class SmtpProbe;
+}
 class TdmLookup;
 class TSecClass;
-
-// The address the e-mail setting holds until the user gives his own; the
-// main window asks for the settings while it is still this one.
-extern const QString kExampleMyAddr;
 
 // The office-wide settings as stored in the code table.
 struct TSharedSettings {
@@ -75,9 +73,11 @@ extern const TCodePair kProsedyrePairs[5];
 TSharedSettings ReadSharedSettings(TdmLookup& lookup);
 // Writes the shared settings in order and stops at the first one that could
 // not be written (its record held by another workstation and the user gave
-// up): nothing after it is written. False then, with the failed setting's
-// name in `failed`.
-bool WriteSharedSettings(TdmLookup& lookup, const TSharedSettings& s, QString* failed = nullptr);
+// up, or a write the table refused): nothing after it is written. False
+// then, with the failed setting's name in `failed` and, for a refusal that
+// is not another station's hold, its reason in `reason`.
+bool WriteSharedSettings(TdmLookup& lookup, const TSharedSettings& s, QString* failed = nullptr,
+                         QString* reason = nullptr);
 TLocalSettings ReadLocalSettings();
 // Registry failures are ignored here, as the dialog does.
 void WriteLocalSettings(const TLocalSettings& s);
@@ -128,6 +128,8 @@ public:
     // meanwhile, and the answer comes as a message.
     void bTestEmailClick();
     bool EmailTestRunning() const;
+    // How long "Test..." waits for the mail server's answers.
+    int EmailTestTimeoutMs = 30000;
     // The help context of the page shown: 10200 + the page's number.
     static int PageHelpContext(int tag) { return 10200 + tag; }
 
@@ -201,5 +203,6 @@ private:
 
     QString caption_;
     bool passwordTyped_ = false;
-    QTcpSocket* emailTest_ = nullptr;
+    zv::net::SmtpProbe* emailTest_ = nullptr;
+    QString emailServer_;
 };

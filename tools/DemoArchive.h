@@ -175,8 +175,29 @@ inline void AddCasesAndCards(const QString& folder)
         }
         if (QByteArray(c.innut) == "I" && QByteArray(c.status) == "S")
             row.push_back({"SENEST", DemoDate(4 * (count - i) - 21)});
+        // A neighbour's complaint names a private person: exempt from public access.
+        if (i == 3) {
+            row.push_back({"UNNTATT", "O13"});
+            row.push_back({"UNNTREF", "F13"});
+        }
         cards.add(row);
     }
+    // A card registered by mistake and cancelled: it keeps its number, and
+    // no list of the journal shows it.
+    int number = 1;
+    while (taken.count(number))
+        ++number;
+    cards.add({{"AAR", year()},
+               {"JRNLNR", QString::number(number).rightJustified(5, QLatin1Char('0'))},
+               {"INNUT", "I"},
+               {"REKV", "100105"},
+               {"VIRID", AdrVirid("100105")},
+               {"REGDATO", DemoDate(3)},
+               {"OVERSKRIFT", QStringLiteral("****** Makulert %1 av Ole L. Solberg ******")
+                                  .arg(QDate::fromString(DemoDate(2), Qt::ISODate).toString(QStringLiteral("dd.MM.yyyy")))},
+               {"SAKSBEH", "OLS"},
+               {"STATUS", "O"},
+               {"PRIMARK", "A"}});
 }
 
 inline void AddArchiveDemo(const QString& folder, int firstTabId)

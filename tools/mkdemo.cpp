@@ -11,11 +11,13 @@
 // to the program points at the folder.
 // Both passwords are printed once, here, and nowhere else.
 //
-//   mkdemo <folder> [--ini <ekovdata.ini>]
+//   mkdemo <folder> [--ini <ekovdata.ini>] [--workstation]
 //   mkdemo --help
 //
 // A folder that already holds NMK50.DBF is never touched: only ekovdata.ini is
-// pointed at it.
+// pointed at it. With --workstation the user who runs the tool gets what a
+// first start would otherwise ask for, where it is still missing: a local
+// work folder beside the demo folder and the demo user's e-mail address.
 #include "DemoAddressees.h"
 #include "DemoArchive.h"
 #include "DemoMhv.h"
@@ -31,6 +33,7 @@
 
 #include "sys/Folders.h"
 #include "sys/IniFile.h"
+#include "sys/Registry.h"
 
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
@@ -226,16 +229,48 @@ void AddOfficeSettings(const QString& folder)
     AddCodeRecord(folder, QStringLiteral("*"), QStringLiteral("FYLKEN"), QStringLiteral("33"), QString(), id + 1);
 }
 
+// The demo user's e-mail address on the demo workstation.
+const char* const kDemoAddress = "demobruker@miljotilsyn.example";
+
+// This user's workstation settings for the demo folder, where they are
+// missing: the local work folder (made beside the demo folder) and the
+// e-mail address. Settings the user has made are kept.
+bool SetUpWorkstation(const QString& folder)
+{
+    zv::sys::Registry reg = zv::sys::Registry::application();
+    const QString data = QStringLiteral("Settings\\Data");
+    const QString local = reg.readString(data, QStringLiteral("Local")).trimmed();
+    if (local.isEmpty() || !QFileInfo(zv::sys::Folders::fromWindowsPath(local)).isDir()) {
+        const QString own = folder + QStringLiteral("-lokal");
+        if (!QDir().mkpath(own) || !reg.writeString(data, QStringLiteral("Local"), own)) {
+            Fail(QStringLiteral("kunne ikke sette opp lokal mappe ") + own);
+            return false;
+        }
+        Say(QStringLiteral("Lokal mappe for denne arbeidsstasjonen: ") + own);
+    }
+    const QString address = reg.readString(QStringLiteral("Intranet"), QStringLiteral("MyAddr")).trimmed();
+    if (address.isEmpty() || address == kExampleMyAddr) {
+        if (!reg.writeString(QStringLiteral("Intranet"), QStringLiteral("MyAddr"), QString::fromLatin1(kDemoAddress))) {
+            Fail(QStringLiteral("kunne ikke lagre e-postadressen"));
+            return false;
+        }
+        Say(QStringLiteral("E-postadresse for demobrukeren: ") + QString::fromLatin1(kDemoAddress));
+    }
+    return true;
+}
+
 const char* const kUsage =
-    "bruk: mkdemo <mappe> [--ini <ekovdata.ini>]\n"
+    "bruk: mkdemo <mappe> [--ini <ekovdata.ini>] [--workstation]\n"
     "\n"
     "Lager et nytt dataområde med demodata i <mappe> for en første oppstart av Zorvo:\n"
     "alle tabellene, databasen ZOR.DBC, brukeren ADM med alle rettigheter og et\n"
     "hovedpassord for dataområdet. Passordene skrives ut én gang, her.\n"
     "Et dataområde som finnes fra før, røres ikke.\n"
     "\n"
-    "  --ini <fil>  ekovdata.ini som skal peke på mappen (standard: den ved siden av programmet)\n"
-    "  --help       viser denne teksten\n";
+    "  --ini <fil>      ekovdata.ini som skal peke på mappen (standard: den ved siden av programmet)\n"
+    "  --workstation    setter også opp denne brukerens arbeidsstasjon for demoen, der det mangler:\n"
+    "                   en lokal mappe (<mappe>-lokal) og demobrukerens e-postadresse\n"
+    "  --help           viser denne teksten\n";
 
 } // namespace
 
@@ -254,6 +289,7 @@ int main(int argc, char** argv)
         ini = args.at(iniAt + 1);
         args.remove(iniAt, 2);
     }
+    const bool workstation = args.removeAll(QStringLiteral("--workstation")) > 0;
     // A word that looks like an option is never taken for a folder name.
     if (args.size() != 1 || args.first().startsWith(QLatin1Char('-'))) {
         std::fputs(kUsage, stderr);
@@ -305,5 +341,7 @@ int main(int argc, char** argv)
     // This workstation gets a station letter, so the first start asks for none.
     if (settings.readString(QStringLiteral("STASJON"), ComputerName()).trimmed().isEmpty())
         settings.writeString(QStringLiteral("STASJON"), ComputerName(), QStringLiteral("A"));
+    if (workstation && !SetUpWorkstation(folder))
+        return 1;
     return 0;
 }

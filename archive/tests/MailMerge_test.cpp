@@ -7,6 +7,7 @@
 #include "office/TextDocument.h"
 #include "office/Windows1252.h"
 #include "office/testing/RecordingWordProcessor.h"
+#include "sys/Folders.h"
 #include "sys/testing/PrivateEnvironment.h"
 
 #include <QDir>
@@ -114,7 +115,15 @@ TEST_F(MailMerge, ARunSavesTheMergedLettersAndShowsThem)
     QFile(output).open(QIODevice::WriteOnly);   // an earlier test letter is replaced
     TMailMerge merge;
     QStringList statuses;
-    QObject::connect(&merge, &TMailMerge::StatusMessage, [&] { statuses << merge.Status(); });
+    // While the merge reads it, the data table (the office's addressees) is
+    // the user's alone, in a folder of the user's own.
+    QStringList dataFiles;
+    QObject::connect(&merge, &TMailMerge::StatusMessage, [&] {
+        statuses << merge.Status();
+        if (merge.Status() == q("Konverterer data til WORD dokument"))
+            for (const QFileInfo& f : QDir(merge.TempPath()).entryInfoList({q("*.htm")}, QDir::Files))
+                dataFiles << f.absolutePath() + q(" ") + QString::number(int(f.permissions()), 16);
+    });
     merge.SetColumns(q("Navn;Adresse"));
     for (const char* name : {"Bjørn Ås", "Kafé <Øst> & Co"}) {
         merge.NewRecord();
@@ -130,7 +139,9 @@ TEST_F(MailMerge, ARunSavesTheMergedLettersAndShowsThem)
                                      q("Konverterer data til WORD dokument"), q("Lukker HTMLtabellen"), q("Åpner mal"),
                                      q("Åpner tabellen"), q("Fletter"), q("Viser Word"), q("Ferdig!")}));
     // The data file is gone; the template is as it was.
+    EXPECT_EQ(dataFiles, QStringList{zv::sys::Folders::privateTempFolder() + q(" 6600")});
     EXPECT_EQ(QDir(temp).entryList({q("*.htm")}, QDir::Files), QStringList());
+    EXPECT_EQ(QDir(merge.TempPath()).entryList({q("*.htm")}, QDir::Files), QStringList());
     EXPECT_EQ(TextDocument::open(main).fieldNames(), (QStringList{q("Navn"), q("Adresse")}));
 }
 

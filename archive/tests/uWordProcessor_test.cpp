@@ -8,6 +8,7 @@
 #include "db/MemDataSet.h"
 #include "office/TextDocument.h"
 #include "office/testing/RecordingWordProcessor.h"
+#include "sys/Folders.h"
 #include "sys/testing/PrivateEnvironment.h"
 #include "sys/testing/TestDialogs.h"
 #include "testsupport/QtPrint.h"
@@ -76,7 +77,14 @@ TEST_F(MergeClass, RowsFromTheOwnerGiveOneCopyEachInANewFolder)
             throw std::runtime_error("feil i feltet");
     };
     QStringList progress;
-    merge.OnProgress = [&](int percent, const QString& text) { progress << QString::number(percent) + text; };
+    // While the merge reads it, the data document (the office's addressees)
+    // is the user's alone, in a folder of the user's own.
+    QFileDevice::Permissions dataMode;
+    merge.OnProgress = [&](int percent, const QString& text) {
+        progress << QString::number(percent) + text;
+        if (text == q("Fletter...") && dataMode == QFileDevice::Permissions())
+            dataMode = QFile::permissions(merge.DataFileName);
+    };
     merge.NewDoc = docs + q("/2026/05/A2600012.DOC");
     merge.OpenDocument(docs + q("/brev1.DOT"), 0);   // found in any letter case
     ASSERT_TRUE(merge.Connected());
@@ -91,7 +99,10 @@ TEST_F(MergeClass, RowsFromTheOwnerGiveOneCopyEachInANewFolder)
                               "Til Bedrift 3 <&>, Bjørnstjerne Bjørnsons gate 3\nRef. "));
     // The data document lived only during the merge.
     EXPECT_FALSE(QFileInfo::exists(merge.DataFileName));
+    EXPECT_EQ(QFileInfo(merge.DataFileName).absolutePath(), zv::sys::Folders::privateTempFolder());
+    EXPECT_EQ(dataMode, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     EXPECT_EQ(QDir(temp).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(zv::sys::Folders::privateTempFolder()).entryList(QDir::Files), QStringList());
     EXPECT_TRUE(dialogs.texts().isEmpty());
 
     // A second merge starts a data document of its own at row 2.

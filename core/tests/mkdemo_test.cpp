@@ -3,6 +3,8 @@
 
 #include "office/TextDocument.h"
 #include "sys/IniFile.h"
+#include "sys/Registry.h"
+#include "sys/testing/PrivateEnvironment.h"
 #include "testsupport/DemoFolder.h"
 #include "textfold/testing/BindUp.h"
 #include "xbase/Cursor.h"
@@ -509,6 +511,49 @@ TEST(mkdemo, LeavesAnExistingFolderAlone)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     EXPECT_EQ(zv::sys::IniFile(ini).readString(QStringLiteral("Data"), QStringLiteral("DataPath")), data);
+}
+
+// What scripts/run asks for: the user who runs the demo gets a local work
+// folder and the demo user's e-mail address, so the first start asks for
+// neither; settings the user made are kept, the example address is not.
+class MkdemoWorkstation : public zv::sys::test::PrivateEnvironment {};
+
+TEST_F(MkdemoWorkstation, SetsUpThisUsersWorkstationWhereItIsMissing)
+{
+    const QString data = path(QStringLiteral("demo"));
+    const QString ini = path(QStringLiteral("ekovdata.ini"));
+    const QString demoAddress = QStringLiteral("demobruker@miljotilsyn.example");
+    const QString own = makeFolder(QStringLiteral("mine"));
+    const struct {
+        const char* what;
+        QString local;     // before; "" none
+        QString address;   // before; "" none
+        QString localAfter;
+        QString addressAfter;
+    } cases[] = {
+        {"nothing set", {}, {}, data + QStringLiteral("-lokal"), demoAddress},
+        {"the example address, a folder that is gone", path(QStringLiteral("borte")), kExampleMyAddr,
+         data + QStringLiteral("-lokal"), demoAddress},
+        {"the user's own", own, QStringLiteral("ola@kommune.no"), own, QStringLiteral("ola@kommune.no")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zv::sys::Registry reg(QStringLiteral("Software\\Vorlix\\Zorvo"));
+        reg.deleteKey();
+        if (!c.local.isEmpty())
+            reg.writeString(QStringLiteral("Settings\\Data"), QStringLiteral("Local"), c.local);
+        if (!c.address.isEmpty())
+            reg.writeString(QStringLiteral("Intranet"), QStringLiteral("MyAddr"), c.address);
+        const DemoRun run = RunMkdemo({data, QStringLiteral("--ini"), ini, QStringLiteral("--workstation")});
+        ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
+        EXPECT_EQ(reg.readString(QStringLiteral("Settings\\Data"), QStringLiteral("Local")), c.localAfter);
+        EXPECT_TRUE(QFileInfo(c.localAfter).isDir());
+        EXPECT_EQ(reg.readString(QStringLiteral("Intranet"), QStringLiteral("MyAddr")), c.addressAfter);
+    }
+    // Without the switch the tool touches no user's settings.
+    zv::sys::Registry(QStringLiteral("Software\\Vorlix\\Zorvo")).deleteKey();
+    ASSERT_EQ(RunMkdemo({data, QStringLiteral("--ini"), ini}).exitCode, 0);
+    EXPECT_FALSE(zv::sys::Registry(QStringLiteral("Software\\Vorlix\\Zorvo")).keyExists());
 }
 
 TEST(mkdemo, AnswersHelpAndRefusesWrongArgumentsWithoutMakingAFolder)

@@ -81,6 +81,7 @@ public:
     }
     void PrintList() override { ++listPrinted; }
     void ExportList() override { ++listExported; }
+    QAction* ListToolAction(TListTool tool) const override { return tool == TListTool::Print ? acPrint : nullptr; }
 
     // Whether the tool bar part of that name is shown in its tool bar.
     bool partShown(const char* name) const

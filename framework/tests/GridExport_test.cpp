@@ -198,6 +198,8 @@ TEST_F(GridExport, AnHtmlPageThatCannotBeWrittenIsReported)
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Kunne ikke lage HTML-filen i ") + path(QStringLiteral("ikke-mappe"))))
         << dialogs.texts()[0].toStdString();
+    // The system's reason in Norwegian, as the user reads it.
+    EXPECT_TRUE(dialogs.texts()[0].endsWith(QStringLiteral(":\rer ikke en mappe"))) << dialogs.texts()[0].toStdString();
 }
 
 TEST_F(GridExport, GridToHtmlShowsOnlyMarkedRowsAndRemovesItsFile)

@@ -444,7 +444,7 @@ TEST_F(ListWindow, TheMenusOfAnAreaListTakeThePlacesOfTheMainWindowsAndHoldTheir
                   QStringList({"&Kopier", "K&lipp ut", "Lim &inn", "&Merk alt", "&Første", "&Tilbake", "&Neste",
                                "&Siste", "&Opprett", "Slett", "Sø&k", "Hurtigredigering"}));
         EXPECT_EQ(items(openMenu(zv::test::part<QMenu>(list, "Data1"))),
-                  addTable ? QStringList({"&Tabeller", "&Skriv ut..", "acExcel"}) : QStringList({"&Skriv ut..", "acExcel"}));
+                  addTable ? QStringList({"&Tabeller", "&Skriv ut..", "Kopier til &Excel"}) : QStringList({"&Skriv ut..", "Kopier til &Excel"}));
         // "&Vis outlookfeltet" hides and shows the main window's outlook panel.
         QAction* outlook = zv::test::part<QAction>(list, "Mappeliste1");
         EXPECT_TRUE(outlook->isChecked());

@@ -264,7 +264,7 @@ TEST_F(GridManagerTest, AWindowThatCannotBeBuiltIsReportedAndChangesNothing)
     const TFormClass failing = [](QWidget*) -> QWidget* { throw std::runtime_error("tabellen mangler"); };
     QWidget* none = manager->ShowForm(main.get(), failing, false, main->pnlBrowseMain, QStringLiteral("frmBrwX"));
     EXPECT_EQ(none, nullptr);
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Kunne ikke lage frmMain1frmBrwX tabellen mangler")});
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Kunne ikke åpne vinduet:\rtabellen mangler")});
     EXPECT_EQ(manager->FormNames(), QStringList{QStringLiteral("frmMain1frmBrwSak")});
     EXPECT_EQ(manager->ActiveForm(), list);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

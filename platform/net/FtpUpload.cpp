@@ -1,5 +1,7 @@
 #include "FtpUpload.h"
 
+#include "CurlText.h"
+
 #include <QFile>
 #include <QUrl>
 
@@ -88,7 +90,7 @@ FtpResult uploadFile(const QString& localPath, const FtpTarget& target)
         result.ok = true;
         return result;
     }
-    QString detail = QString::fromUtf8(curlError[0] ? curlError : curl_easy_strerror(rc));
+    QString detail = curlReason(rc, curlError);
     if (!target.password.isEmpty()) detail.replace(target.password, QStringLiteral("***"));
     result.error = QStringLiteral("Opplasting feilet: %1").arg(detail);
     return result;

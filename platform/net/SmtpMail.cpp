@@ -1,5 +1,7 @@
 #include "SmtpMail.h"
 
+#include "CurlText.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QStringList>
@@ -112,7 +114,7 @@ MailResult sendMail(const MailMessage& m)
         result.ok = true;
         return result;
     }
-    result.error = QStringLiteral("Sending feilet: %1").arg(QString::fromUtf8(curlError[0] ? curlError : curl_easy_strerror(rc)));
+    result.error = QStringLiteral("Sending feilet: %1").arg(curlReason(rc, curlError));
     return result;
 }
 

@@ -2,6 +2,8 @@
 
 #include "ZipPackage.h"
 
+#include "sys/SystemText.h"
+
 #include <QRegularExpression>
 
 #include <xlsxwriter.h>
@@ -16,7 +18,7 @@ lxw_color_t rgb(const QColor& c) { return lxw_color_t(c.rgb() & 0xFFFFFF); }
 
 [[noreturn]] void fail(const QString& what, lxw_error e)
 {
-    throw OfficeError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(e))));
+    throw OfficeError(QStringLiteral("%1: %2").arg(what, zv::sys::norwegianReason(QString::fromUtf8(lxw_strerror(e)))));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "OfficeError.h"
 
+#include "sys/SystemText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,7 +30,7 @@ QString zipError(int code)
 {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    const QString text = zv::sys::norwegianReason(QString::fromUtf8(zip_error_strerror(&error)));
     zip_error_fini(&error);
     return text;
 }
@@ -141,7 +143,7 @@ void ZipPackage::write(const QString& path) const
     if (!zip)
         throw OfficeError(QStringLiteral("Kan ikke lagre %1 (%2).").arg(path, zipError(code)));
     auto failed = [&](const QString& what) {
-        const QString text = QString::fromUtf8(zip_strerror(zip.get()));
+        const QString text = zv::sys::norwegianReason(QString::fromUtf8(zip_strerror(zip.get())));
         zip.reset();
         QFile::remove(temporary);
         return OfficeError(QStringLiteral("Kan ikke lagre %1: %2 (%3).").arg(path, what, text));
@@ -166,14 +168,14 @@ void ZipPackage::write(const QString& path) const
     }
     zip_t* raw = zip.release();
     if (zip_close(raw) != 0) {
-        const QString text = QString::fromUtf8(zip_strerror(raw));
+        const QString text = zv::sys::norwegianReason(QString::fromUtf8(zip_strerror(raw)));
         zip_discard(raw);
         QFile::remove(temporary);
         throw OfficeError(QStringLiteral("Kan ikke lagre %1 (%2).").arg(path, text));
     }
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(temporary);
-        throw OfficeError(QStringLiteral("Kan ikke lagre %1 (%2).").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        throw OfficeError(QStringLiteral("Kan ikke lagre %1 (%2).").arg(path, zv::sys::systemReason(errno)));
     }
 }
 

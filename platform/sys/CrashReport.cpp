@@ -27,6 +27,8 @@ struct State {
     QString address;
     QString server;
     std::function<QStringList()> trace;
+    std::function<QString()> user;
+    std::function<QString()> version;
     CrashReport::Sender sender;
 };
 
@@ -67,16 +69,20 @@ void CrashReport::setSmtpServer(const QString& server) { state().server = server
 QString CrashReport::smtpServer() { return state().server; }
 void CrashReport::setTraceSource(std::function<QStringList()> source) { state().trace = std::move(source); }
 void CrashReport::setSender(Sender sender) { state().sender = std::move(sender); }
+void CrashReport::setUserSource(std::function<QString()> source) { state().user = std::move(source); }
+void CrashReport::setVersionSource(std::function<QString()> source) { state().version = std::move(source); }
 
 QString CrashReport::text(const QString& what, const QString& where)
 {
     const Machine& machine = Machine::current();
+    const State& s = state();
+    const QString user = s.user ? s.user().trimmed() : QString();
     QStringList lines;
     lines << applicationTitle() + QStringLiteral(" feilrapport")
-          << QStringLiteral("Versjon: ") + QCoreApplication::applicationVersion()
+          << QStringLiteral("Versjon: ") + (s.version ? s.version() : QCoreApplication::applicationVersion())
           << QStringLiteral("Tid: ") + Clock::current().now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
           << QStringLiteral("Maskin: ") + machine.computerName()
-          << QStringLiteral("Bruker: ") + machine.userName()
+          << QStringLiteral("Bruker: ") + (user.isEmpty() ? QStringLiteral("(ingen pålogget)") : user)
           << QStringLiteral("Feil: ") + what
           << QStringLiteral("Sted: ") + where
           << QString()

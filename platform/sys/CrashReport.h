@@ -42,6 +42,11 @@ public:
 
     // The trace lines of the run, written into every report.
     static void setTraceSource(std::function<QStringList()> source);
+    // The program's user (code and name; empty before the login) and the
+    // program's version as the about box shows it, written into every
+    // report. Without them: no user, and the application's version.
+    static void setUserSource(std::function<QString()> source);
+    static void setVersionSource(std::function<QString()> source);
     // Mails a report; false with a Norwegian reason when it could not be sent.
     using Sender = std::function<bool(const CrashMail& mail, QString& error)>;
     static void setSender(Sender sender);

@@ -1,13 +1,14 @@
-// Qt's own texts (the buttons of standard dialogs, the file and folder
-// pickers) in Norwegian, from the translations Qt installs with the system.
-// Qt has no Bokmål catalogue of its own, so Bokmål is taken where one is
-// installed and Nynorsk otherwise.
+// Qt's own texts (the buttons of message boxes and dialogs, the file, print
+// and page dialogs, the edit menus of text fields) in Bokmål. The program
+// carries its own Bokmål catalogue of those texts; Qt's installed Nynorsk
+// catalogue, when present, only answers for texts the program's catalogue
+// does not hold.
 #pragma once
 
 namespace zv::sys {
 
-// Installs the catalogue on the application; false when none is installed.
-// Repeated calls install nothing more.
+// Installs the catalogues on the application; false when even the program's
+// own could not be read. Repeated calls install nothing more.
 bool installQtTranslations();
 
 } // namespace zv::sys

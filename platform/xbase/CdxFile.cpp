@@ -61,6 +61,7 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool exclusive, 
                     systemText(errno));
     std::unique_ptr<CdxFile> f(new CdxFile(path, fd, exclusive, readOnly, std::move(resolver)));
     f->journaled_ = true;
+    f->journalPath_ = CdxJournal::pathFor(path);
     f->openJournal();
     if (exclusive) {
         // Nobody else uses the file: what a dead writer left is put right

@@ -310,6 +310,7 @@ private:
     // An index opened from the folder has a journal; one made new (create(),
     // a file nobody else sees yet) or in memory has none.
     bool journaled_ = false;
+    std::string journalPath_;
     std::vector<Step> readPath_;                      // the steps of the last seek (kept for its buffer)
     // Pages looked at lately, by page number modulo its size; an entry holds
     // while generation_ is what it was (every change of the cache raises it).
@@ -335,6 +336,7 @@ private:
         std::string bytes;
     };
     std::vector<Overlay> overlay_;
+    int64_t journalLookedAt_ = INT64_MIN / 2;         // when a reader last looked for a journal (ms)
 };
 
 } // namespace xb

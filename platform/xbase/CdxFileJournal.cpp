@@ -3,6 +3,7 @@
 // left behind; the intents of writers, handed to the owner's mender; and a
 // reader's view of the file with the old pages laid over it.
 #include "CdxFileInternal.h"
+#include "SharedTrust.h"
 #include "SystemText.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ Pages decodePages(const std::string& payload)
 void CdxFile::openJournal()
 {
     if (!journaled_ || readOnly_ || journal_.isOpen()) return;
-    journal_.openExistingForWriting(path_);
+    journal_.openExistingForWriting(journalPath_);
 }
 
 // A reader that may not write looks at the journal only for a moment: it
@@ -68,7 +69,7 @@ void CdxFile::openJournal()
 std::vector<CdxJournal::Block> CdxFile::peekJournal() const
 {
     CdxJournal journal;
-    if (!journaled_ || !journal.openForReading(path_)) return {};
+    if (!journaled_ || !journal.openForReading(journalPath_)) return {};
     return journal.read();
 }
 
@@ -78,7 +79,7 @@ void CdxFile::makeJournal()
     struct stat st {};
     const uint32_t mode = ::fstat(fd_, &st) == 0 ? uint32_t(st.st_mode & 07777) : 0666;
     try {
-        journal_.openForWriting(path_, mode);
+        journal_.openForWriting(journalPath_, mode);
         journal_.read();
     } catch (const Error&) {
         // A folder where no file may be made: the index is used without a
@@ -96,7 +97,17 @@ void CdxFile::journalIntent(char kind, std::string_view payload)
 
 bool CdxFile::recover()
 {
-    if (readOnly_ || memory_) return true;
+    if (readOnly_ || !journaled_) return true;
+    openJournal();
+    if (!journal_.isOpen()) return true;
+    if (!exclusive_) {
+        // A look under the read lock first: there is seldom anything, and an
+        // open should not wait for the write lock for nothing.
+        lockRead();
+        const bool empty = journal_.read().empty();
+        unlockRead();
+        if (empty) return true;
+    }
     lockWrite();
     unlockWrite();
     return pending_.empty();
@@ -203,7 +214,13 @@ void CdxFile::checkJournalUnderRead()
 {
     if (memory_) return;
     if (readOnly_) {
-        loadOverlay(peekJournal());
+        // A reader looks at most once within the time it trusts what it has
+        // read (SharedTrust.h): a journal is rare, the look is not free.
+        const int64_t now = shared::nowMs();
+        if (!overlay_.empty() || now - journalLookedAt_ >= shared::kTrustMs) {
+            journalLookedAt_ = now;
+            loadOverlay(peekJournal());
+        }
         return;
     }
     openJournal();
@@ -224,6 +241,7 @@ void CdxFile::checkJournalUnderRead()
 
 void CdxFile::loadOverlay(const std::vector<CdxJournal::Block>& blocks)
 {
+    if (blocks.empty() && overlay_.empty()) return;
     std::vector<Overlay> overlay;
     struct stat st {};
     const bool known = ::fstat(fd_, &st) == 0;

@@ -122,14 +122,13 @@ uint64_t CdxJournal::take(const std::string& in, size_t& at, int bytes)
 
 std::string CdxJournal::pathFor(const std::string& indexPath) { return siblingPath(indexPath, ".ZIX"); }
 
-void CdxJournal::openForWriting(const std::string& indexPath, uint32_t mode)
+void CdxJournal::openForWriting(const std::string& path, uint32_t mode)
 {
-    openAt(pathFor(indexPath), true, true, mode);
+    openAt(path, true, true, mode);
 }
 
-bool CdxJournal::openExistingForWriting(const std::string& indexPath)
+bool CdxJournal::openExistingForWriting(const std::string& path)
 {
-    const std::string path = pathFor(indexPath);
     if (::access(path.c_str(), F_OK) != 0) return false;
     try {
         openAt(path, true, false, 0);
@@ -140,9 +139,8 @@ bool CdxJournal::openExistingForWriting(const std::string& indexPath)
     return true;
 }
 
-bool CdxJournal::openForReading(const std::string& indexPath)
+bool CdxJournal::openForReading(const std::string& path)
 {
-    const std::string path = pathFor(indexPath);
     if (::access(path.c_str(), F_OK) != 0) return false;
     try {
         openAt(path, false, false, 0);

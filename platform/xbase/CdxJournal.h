@@ -52,16 +52,17 @@ public:
     CdxJournal(const CdxJournal&) = delete;
     CdxJournal& operator=(const CdxJournal&) = delete;
 
-    // The journal's file name for an index file.
+    // The journal's file name for an index file (found without regard to
+    // case; the index's own spelling with .ZIX when there is none yet).
     static std::string pathFor(const std::string& indexPath);
 
-    // A writer opens the journal of `indexPath`, making it (with `mode`)
-    // when missing. Throws Error(Io) when it cannot.
-    void openForWriting(const std::string& indexPath, uint32_t mode);
+    // A writer opens the journal at `path` (pathFor()), making it (with
+    // `mode`) when missing. Throws Error(Io) when it cannot.
+    void openForWriting(const std::string& path, uint32_t mode);
     // A writer opens the journal when it is there; false when it is not.
-    bool openExistingForWriting(const std::string& indexPath);
+    bool openExistingForWriting(const std::string& path);
     // A reader opens it when it is there; false when it is not.
-    bool openForReading(const std::string& indexPath);
+    bool openForReading(const std::string& path);
     bool isOpen() const { return fd_ >= 0; }
     bool writable() const { return writable_; }
     // Closes it; removes the file when nothing is left in it and no other

@@ -168,6 +168,7 @@ struct Cursor::Impl : IndexHook {
     void beforeAppends(uint32_t first, uint32_t last) override;
     void writeAbandoned() override;
     void holdForWrite(OpenIndex& ix);
+    std::vector<OpenIndex*> inLockOrder() const;
     void releaseHeld(bool ok);
     void releaseHeldFile(OpenIndex& ix);
     std::vector<OpenIndex*> heldFiles;

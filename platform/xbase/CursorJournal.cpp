@@ -70,11 +70,23 @@ void Cursor::Impl::holdForWrite(OpenIndex& ix)
     heldFiles.push_back(&ix);
 }
 
+// The index files in the order every process takes their write locks in
+// when it holds several at once (by path): two writers never wait for each
+// other's.
+std::vector<OpenIndex*> Cursor::Impl::inLockOrder() const
+{
+    std::vector<OpenIndex*> files;
+    for (const auto& ix : indexes) files.push_back(ix.get());
+    std::sort(files.begin(), files.end(),
+              [](const OpenIndex* a, const OpenIndex* b) { return a->file->path() < b->file->path(); });
+    return files;
+}
+
 void Cursor::Impl::beforeChange(uint32_t recno, const std::string& before, const std::string& after)
 {
     const Record old = recordOf(recno, before);
     const Record now = recordOf(recno, after);
-    for (const auto& ix : indexes) {
+    for (OpenIndex* ix : inLockOrder()) {
         // The keys the index may hold for the record until its change is in.
         std::string payload;
         bool changes = false;
@@ -103,7 +115,7 @@ void Cursor::Impl::beforeAppends(uint32_t first, uint32_t last)
     std::string intent;
     CdxJournal::put(intent, first, 4);
     CdxJournal::put(intent, last, 4);
-    for (const auto& ix : indexes) {
+    for (OpenIndex* ix : inLockOrder()) {
         holdForWrite(*ix);
         ix->file->journalIntent(kAppends, intent);
     }

@@ -721,7 +721,7 @@ uint32_t Table::append(Record& rec)
     const LockRange headerLock = d_->lockScheme().header();
     // The new record's own lock is held until its keys are in: another
     // workstation that changed it in between would find its keys added
-    // after its own change.
+    // after its own change. (Without indexes there are no keys to wait for.)
     LockRange recordLock{0, 0};
     auto release = [&] {
         if (recordLock.length) d_->dbf.unlock(recordLock.offset, recordLock.length);
@@ -736,9 +736,10 @@ uint32_t Table::append(Record& rec)
         // held here, so the count stays right.)
         if (shared && !d_->fileLocked && !d_->lockedRecords.count(recno)) {
             const LockRange r = d_->lockScheme().record(recno);
-            if (!d_->dbf.lockExclusive(r.offset, r.length))
-                throw Error(Error::Kind::Locked, d_->path, "legge til post", "tabellen er låst av en annen bruker");
-            recordLock = r;
+            const bool free = d_->hooks.empty() ? !d_->dbf.lockedByOther(r.offset, r.length)
+                                                : d_->dbf.lockExclusive(r.offset, r.length);
+            if (!free) throw Error(Error::Kind::Locked, d_->path, "legge til post", "tabellen er låst av en annen bruker");
+            if (!d_->hooks.empty()) recordLock = r;
         }
         const uint64_t end = d_->recordOffset(recno) + d_->header.recordLength;
         if (end + 1 > 0x7FFFFFFFull) throw Error(Error::Kind::Invalid, d_->path, "legge til post", "tabellen er full (2 GB)");

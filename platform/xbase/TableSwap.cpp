@@ -284,7 +284,7 @@ void rebuildIndexesLater(const std::string& folder, const std::vector<Intent::Mo
     for (const auto& m : moves) {
         if (!isIndex(m.target)) continue;
         CdxJournal journal;
-        journal.openForWriting(folder + m.target, mode);
+        journal.openForWriting(CdxJournal::pathFor(folder + m.target), mode);
         journal.read();
         journal.append('R', {});
         journal.close();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shell/zvmain.h"
+#include "core/uSecClass.h"
 
 #include "core/uSecClass.h"
 

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -41,8 +42,9 @@ QApplication& App()
     return *qobject_cast<QApplication*>(QCoreApplication::instance());
 }
 
-// A start-up world over a new demo data folder: the folder is made by the
-// program's own demo tool, the rest of the start-up is scripted.
+// A start-up world over a new demo data folder: the folder and this user's
+// workstation settings for it are made by the program's own demo tool, as
+// scripts/run makes them; the rest of the start-up is scripted.
 class ProgramBlockTest : public zv::sys::test::PrivateEnvironment {
 protected:
     void SetUp() override
@@ -51,7 +53,8 @@ protected:
         setVariable("ZORVO_TEMP_DIR", makeFolder(QStringLiteral("tmp")).toLocal8Bit());
         QProcess mkdemo;
         mkdemo.start(QStringLiteral(ZV_BIN_DIR "/mkdemo"),
-                     {path(QStringLiteral("world/data")), QStringLiteral("--ini"), path(QStringLiteral("demo.ini"))});
+                     {path(QStringLiteral("world/data")), QStringLiteral("--ini"), path(QStringLiteral("demo.ini")),
+                      QStringLiteral("--workstation")});
         ASSERT_TRUE(mkdemo.waitForFinished(120000));
         const QString out = QString::fromUtf8(mkdemo.readAllStandardOutput());
         ASSERT_EQ(mkdemo.exitCode(), 0) << out.toStdString();
@@ -62,16 +65,11 @@ protected:
         zv::testing::bindUpThroughRegistration();
         platform = std::make_unique<FakePlatform>(path(QStringLiteral("world")));
         platform->registry[QStringLiteral("Intranet/MyAddr")] = QStringLiteral("ola@kommune.no");
-        // This workstation's settings are in place, so the main window asks
-        // for none before the login.
         setVariable("ZORVO_PROGRAM_DIR", makeFolder(QStringLiteral("prog")).toLocal8Bit());
         makeFolder(QStringLiteral("prog/help"));
         QFile help(path(QStringLiteral("prog/help/index.html")));
         ASSERT_TRUE(help.open(QIODevice::WriteOnly));
         WriteStation(QStringLiteral("A"));
-        zv::sys::Registry reg(QStringLiteral("Software\\Vorlix\\Zorvo"));
-        reg.writeString(QStringLiteral("Settings\\Data"), QStringLiteral("Local"), makeFolder(QStringLiteral("lokal")));
-        reg.writeString(QStringLiteral("Intranet"), QStringLiteral("MyAddr"), QStringLiteral("ola@kommune.no"));
     }
 
     QString password;
@@ -96,11 +94,14 @@ const LoginAttempt kAttempts[] = {
     {"right password typed in small letters", "adm", "*", true, true, "Demobruker"},
 };
 
+// The demo's workstation settings are in place, so "Pålogging" is the first
+// window after the start-up notice: no message and no settings dialog before it.
 TEST_F(ProgramBlockTest, TheLoginRefusesAWrongPasswordAndTheRightOneOpensTheMainWindow)
 {
     zv::sys::TestDialogs dialogs;
     dialogs.answer(DialogButton::Yes);   // "Avslutte programmet?"
     QStringList seen;
+    WhenShown settings(QStringLiteral("frmSetup"), [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
 
     WhenShown login(QStringLiteral("frmLogin"), [&](QWidget* w) {
         auto* dlg = qobject_cast<TfrmLogin1*>(w);
@@ -158,6 +159,7 @@ TEST_F(ProgramBlockTest, TheLoginRefusesAWrongPasswordAndTheRightOneOpensTheMain
 
     EXPECT_EQ(seen, (QStringList{QStringLiteral("login"), QStringLiteral("main window")}));
     EXPECT_EQ(login.shown(), 1);
+    EXPECT_EQ(settings.shown(), 0);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Avslutte programmet?")});
     EXPECT_EQ(platform->crashAddress, QStringLiteral("ola@kommune.no"));
     EXPECT_TRUE(platform->log.isEmpty()) << platform->log.join(QLatin1Char('\n')).toStdString();
@@ -292,20 +294,87 @@ TEST(TfrmStartup, Notice)
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRadioButton>
 
 namespace {
 
-// Qt's own dialogs (the data folder's browse dialog, standard buttons) speak
-// Norwegian once the program has started.
-TEST(QtTranslations, StandardDialogsSpeakNorwegian)
+// What a dialog shows in words: its title, its labels, buttons, group
+// titles and actions.
+QStringList ShownTexts(QWidget& w)
+{
+    QStringList texts{w.windowTitle()};
+    for (QLabel* l : w.findChildren<QLabel*>()) texts << l->text();
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) texts << b->text();
+    for (QGroupBox* g : w.findChildren<QGroupBox*>()) texts << g->title();
+    for (QAction* a : w.findChildren<QAction*>()) texts << a->text();
+    texts.removeAll(QString());
+    return texts;
+}
+
+// Qt's own dialogs speak Bokmål once the program has started: neither
+// English nor Nynorsk reaches the user.
+TEST(QtTranslations, QtsOwnDialogsSpeakBokmaal)
 {
     InitialiseApplication(App());
-    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Avbryt"));
-    QFileDialog browse;
-    browse.setOption(QFileDialog::DontUseNativeDialog);
-    EXPECT_EQ(browse.labelText(QFileDialog::Reject), QStringLiteral("Avbryt"));
-    EXPECT_NE(browse.labelText(QFileDialog::LookIn), QStringLiteral("Look in:"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<QWidget>()> make;
+        QStringList shown;
+    } dialogs[] = {
+        {"message box",
+         [] {
+             auto box = std::make_unique<QMessageBox>();
+             box->setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel | QMessageBox::Yes
+                                     | QMessageBox::No | QMessageBox::Retry | QMessageBox::Close);
+             return box;
+         },
+         {QStringLiteral("Lagre"), QStringLiteral("Forkast"), QStringLiteral("Avbryt"), QStringLiteral("&Ja"),
+          QStringLiteral("&Nei"), QStringLiteral("Prøv på nytt"), QStringLiteral("Lukk")}},
+        {"file dialog",
+         [] {
+             auto d = std::make_unique<QFileDialog>();
+             d->setOption(QFileDialog::DontUseNativeDialog);
+             return d;
+         },
+         {QStringLiteral("Se i:"), QStringLiteral("Fil&navn:"), QStringLiteral("Filer av typen:"),
+          QStringLiteral("&Åpne"), QStringLiteral("Avbryt")}},
+        {"page set-up", [&] { return std::make_unique<QPageSetupDialog>(&printer); },
+         {QStringLiteral("Papir"), QStringLiteral("Sidestørrelse:"), QStringLiteral("Retning"),
+          QStringLiteral("Stående"), QStringLiteral("Liggende"), QStringLiteral("Marger")}},
+        {"print preview", [&] { return std::make_unique<QPrintPreviewDialog>(&printer); },
+         {QStringLiteral("Forhåndsvisning"), QStringLiteral("Neste side"), QStringLiteral("Forrige side"),
+          QStringLiteral("Sideoppsett"), QStringLiteral("Skriv ut")}},
+    };
+    // Words of Nynorsk and English that a Bokmål dialog never shows.
+    const QStringList foreign{QStringLiteral("Lagra"), QStringLiteral("Opna"), QStringLiteral("Leit i"),
+                              QStringLiteral("Liggjande"), QStringLiteral("Ståande"), QStringLiteral("Margar"),
+                              QStringLiteral("Førehandsvising"), QStringLiteral("Sidestorleik"),
+                              QStringLiteral("Look in"), QStringLiteral("Cancel"), QStringLiteral("Save"),
+                              QStringLiteral("Portrait"), QStringLiteral("Print Preview")};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.what);
+        const std::unique_ptr<QWidget> dialog = d.make();
+        const QStringList texts = ShownTexts(*dialog);
+        for (const QString& expected : d.shown)
+            EXPECT_TRUE(texts.contains(expected)) << expected.toStdString() << " in " << texts.join(QLatin1Char('|')).toStdString();
+        for (const QString& text : texts)
+            for (const QString& word : foreign)
+                EXPECT_FALSE(text.contains(word)) << text.toStdString();
+    }
+    // The edit menu of every text field.
+    QLineEdit field(QStringLiteral("tekst"));
+    const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+    QStringList items;
+    for (QAction* a : menu->actions()) items << a->text().section(QLatin1Char('\t'), 0, 0);
+    for (const char* item : {"&Angre", "&Gjør om", "Klipp &ut", "&Kopier", "&Lim inn", "Slett", "Merk alt"})
+        EXPECT_TRUE(items.contains(QString::fromUtf8(item))) << item << " in " << items.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

@@ -276,8 +276,6 @@ TEST_F(MainWindowTest, ClosingTheActiveListNeedsTheFocusInAList)
     auto* list =
         main.Grids()->ShowForm(&main, makeList, false, main.pnlBrowseMain, QStringLiteral("frmBrwSak"));
     ASSERT_NE(list, nullptr);
-    main.bFind->setEnabled(true);
-    main.bFind->setText(QStringLiteral("Finn sak"));
 
     zv::sys::TestDialogs dialogs;
     main.sbHeader->setFocus();

@@ -29,6 +29,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include "net/tests/TinySmtpServer.h"
+
 #include <QTcpServer>
 #include <QTest>
 #include <QToolBox>
@@ -288,6 +290,31 @@ TEST_F(MainStart, ASettingHeldByAnotherWorkstationKeepsTheDialogOpen)
     EXPECT_EQ(CountyNo, QStringLiteral("19"));
 }
 
+// A station whose user may only read the shared tables: the refusal says
+// why, and blames no other user.
+TEST_F(MainStart, ASettingTheTableRefusesNamesItsReasonAndNoOtherUser)
+{
+    TestDialogs dialogs;
+    TfrmMain1 main;
+    LogIn(main);
+    zv::db::TableDataSet& codes = *dmLookup->tNmk50;
+    codes.close();
+    codes.setReadOnly(true);
+    codes.open();
+    OpenSettings(main, [&](TfrmSetup1* d) {
+        d->eSmtp->setText(QStringLiteral("post.kommune.no"));
+        d->BitBtn1->click();
+        EXPECT_TRUE(d->isVisible()) << "nothing is reported saved";
+        ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Innstillingen BARCOD ble ikke lagret: du har ikke "
+                                                                 "skrivetilgang til ") + DataPath))
+            << dialogs.texts()[0].toStdString();
+        EXPECT_FALSE(dialogs.texts()[0].contains(QStringLiteral("en annen bruker"))) << dialogs.texts()[0].toStdString();
+        d->BitBtn2->click();
+    });
+    EXPECT_EQ(dmLookup->CodeText(QStringLiteral("*"), QStringLiteral("SMTPAD")), QStringLiteral("smtp.kommune.no"));
+}
+
 TEST_F(MainStart, EachSettingsPageOpensItsOwnHelp)
 {
     TestDialogs dialogs;
@@ -313,11 +340,15 @@ TEST_F(MainStart, EachSettingsPageOpensItsOwnHelp)
     EXPECT_EQ(opened.join(QLatin1Char(' ')), QStringLiteral("10203.html 10200.html"));
 }
 
-TEST_F(MainStart, TheSmtpTestLeavesTheDialogUsableWhileItWaits)
+// "Test..." says the server works only when it answers as a mail server:
+// a listener that takes the connection and says nothing is no SMTP server.
+TEST_F(MainStart, TheSmtpTestNeedsAMailServersAnswerAndLeavesTheDialogUsableWhileItWaits)
 {
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    const QString address = QStringLiteral("127.0.0.1:%1").arg(server.serverPort());
+    TinySmtpServer mail;
+    const QString mailServer = QStringLiteral("127.0.0.1:%1").arg(mail.port());
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QString listener = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const QString nobody = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
@@ -327,11 +358,25 @@ TEST_F(MainStart, TheSmtpTestLeavesTheDialogUsableWhileItWaits)
     TfrmMain1 main;
     LogIn(main);
     OpenSettings(main, [&](TfrmSetup1* d) {
-        for (const QString& smtp : {address, nobody}) {
+        d->EmailTestTimeoutMs = 500;
+        const struct {
+            QString server;
+            QString said;
+        } cases[] = {
+            {mailServer, QStringLiteral("Vellykket oppkobling til ") + mailServer},
+            {listener, QStringLiteral("Kunne ikke koble opp til SMTP-server. \r\nÅrsak: "
+                                      "Serveren svarte ikke som en e-postserver innen 1 sekund.\r\n"
+                                      "Klikk hjelp for mere informasjon!")},
+            {nobody, QStringLiteral("Kunne ikke koble opp til SMTP-server. \r\nÅrsak: "
+                                    "Serveren avviste tilkoblingen (ingen e-postserver på den porten).\r\n"
+                                    "Klikk hjelp for mere informasjon!")},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.server.toStdString());
             dialogs.clear();
             d->PageControl1->setCurrentWidget(d->TabSheetEmail);
-            d->eSmtp->setText(smtp);
-            d->bTestEmail->click();
+            d->eSmtp->setText(c.server);
+            QTest::mouseClick(d->bTestEmail, Qt::LeftButton);
             EXPECT_TRUE(d->EmailTestRunning());
             EXPECT_TRUE(d->lTesting->isVisible());
             EXPECT_EQ(d->lTesting->text(), QStringLiteral("Vent litt, tester...."));
@@ -343,15 +388,13 @@ TEST_F(MainStart, TheSmtpTestLeavesTheDialogUsableWhileItWaits)
             EXPECT_TRUE(d->bTestEmail->isEnabled());
             ASSERT_EQ(dialogs.shown().size(), 1u);
             EXPECT_EQ(dialogs.shown()[0].message.helpContext, 10203);
-            if (smtp == address) {
-                EXPECT_EQ(dialogs.texts()[0], QStringLiteral("Vellykket oppkobling til ") + address);
-            } else {
-                EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Kunne ikke koble opp til SMTP-server. \r\nÅrsak: ")))
-                    << dialogs.texts()[0].toStdString();
-            }
+            EXPECT_EQ(dialogs.texts()[0], c.said);
         }
         d->BitBtn2->click();
     });
+    mail.wait();
+    EXPECT_EQ(mail.commands.front().substr(0, 5), "EHLO ");
+    EXPECT_EQ(mail.commands.back(), "QUIT");
 }
 
 TEST_F(MainStart, UnreadableRegistryKeysAreReported)
@@ -384,11 +427,15 @@ TEST_F(MainStart, AnExceptionInTheRunningProgramWritesACrashReportWithTheTraceLi
     TStandardStartupPlatform().reportCrashesTo(QStringLiteral("feil@kommune.no"));
     TestDialogs dialogs;
     dialogs.answer(DialogButton::No);   // "Vil du sende feilrapporten til ...?"
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     {
         TfrmMain1 main;
+        LogIn(main);
         FaultyWindow window;
         QTest::keyClick(&window, Qt::Key_X);
     }
+    QCoreApplication::setApplicationVersion(version);
     zv::sys::CrashReport::setEnabled(false);
     const QDir reportFolder(zv::sys::Folders::privateTempFolder());
     const QStringList reports = reportFolder.entryList({QStringLiteral("Feilrapport-*.txt")});
@@ -398,6 +445,9 @@ TEST_F(MainStart, AnExceptionInTheRunningProgramWritesACrashReportWithTheTraceLi
     const QString text = QString::fromUtf8(report.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("Feil: 'x' er ikke et gyldig tall\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Vellykket åpning av oppslagstabeller"))) << text.toStdString();
+    // The program's user and version, as the main window and the about box name them.
+    EXPECT_TRUE(text.contains(QStringLiteral("\nBruker: ABC (Anne B. Carlsen)\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nVersjon: 1.000\n"))) << text.toStdString();
     ASSERT_EQ(dialogs.texts().size(), 2);
     // The settings hand the reporter the user's own address once they load.
     EXPECT_EQ(dialogs.texts()[1], QStringLiteral("Vil du sende feilrapporten til anne@kommune.no?"));

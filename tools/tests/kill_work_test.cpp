@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -141,9 +143,15 @@ TEST_P(KilledWork, AtMomentsNoWriteDecidesLeavesATableTheNextOpenMendsWhole)
     std::vector<std::string> longer = args;
     longer[3] = "400";
     ops = kill::workOps(kRecords, 400, kSeed);
+    // Moments within the time the whole work takes here.
+    restore();
+    const auto t0 = std::chrono::steady_clock::now();
+    kill::runProgram("zvkilldriver", longer);
+    const int64_t whole =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
     std::mt19937 rng(kSeed);
     for (int round = 0; round < 8; ++round) {
-        const auto after = std::chrono::microseconds(2000 + rng() % 60000);
+        const auto after = std::chrono::microseconds(500 + rng() % uint64_t(std::max<int64_t>(1000, whole * 9 / 10)));
         SCOPED_TRACE("killed after " + std::to_string(after.count()) + " µs");
         restore();
         const kill::Run run = kill::runForAWhile(after, "zvkilldriver", longer);

@@ -241,7 +241,7 @@ TEST_F(Tables, AnIndexChangeADeadProgramCutOffIsMendedOrTheTableIsReadOnlyWithAW
         t->setValue(r, 1, xb::Value::chars("0150"));
         EXPECT_EQ(t->append(r), 4u);
         xb::CdxJournal journal;
-        journal.openForWriting(path("KUNDE.CDX"), 0644);
+        journal.openForWriting(xb::CdxJournal::pathFor(path("KUNDE.CDX")), 0644);
         journal.read();
         const char appendOfRecord4[] = {4, 0, 0, 0, 4, 0, 0, 0};
         journal.append('A', std::string_view(appendOfRecord4, sizeof appendOfRecord4));

@@ -1,0 +1,64 @@
+// TfrmBrwPostListe ("Postliste"): the journal of archive cards for a period
+// or a range of journal numbers, one panel per card, as the main window's
+// "Postliste" opens it after its settings dialog. In the office's own
+// journal ("Dagens journal") every card shows its addressee; in the public
+// list an exempted card shows its legal grounds instead. "Skriv ut" makes
+// the journal an HTML page, "Offentlig postliste" the public post list;
+// "Rediger", Enter or a double click opens the card.
+#pragma once
+
+#include "PostListRules.h"
+
+#include "framework/uFrmBrowse.h"
+
+class QAction;
+class QLabel;
+class QWidget;
+class TdmBrwPostListe;
+
+class TfrmBrwPostListe : public TfrmBrowse {
+    Q_OBJECT
+public:
+    explicit TfrmBrwPostListe(QWidget* parent = nullptr);
+
+    TdmBrwPostListe* Module() const;
+
+    // Handed over by the main window on each run.
+    bool PublicList = false;
+    // 1: remarks are printed with each card.
+    int SummaryFlag = 0;
+    QString PublicListOptions = QStringLiteral("0000");
+    void SetTitle(const QString& title);
+    QString Title() const;
+
+    // "Skriv ut": the journal as an HTML page; "Offentlig postliste": the
+    // public post list. Both ask first above 500 cards.
+    void PrintList() override;
+    void PrintPublicList();
+    // The height of one card's panel.
+    int RowHeight = 70;
+
+    // "Postliste" of the main window: the settings dialog, then the list
+    // docked in the main window's list panel with the dialog's filter.
+    static void Open(QWidget* mainWindow);
+
+protected:
+    void BeforeFilter(const QString& expression) override;
+
+private:
+    // Every card of the list in its order, the current card kept.
+    QVector<PostList::TCard> Cards();
+    bool AskForLongList(int count);
+    void ShowPage(const QString& html);
+    void PaintPanel(class QPainter& painter, const QRect& rect, int row, bool selected) const;
+    friend class TPostPanelDelegate;
+
+    QLabel* lblTitle = nullptr;
+    QAction* acEditer = nullptr;
+    QAction* acOffentlig = nullptr;
+};
+
+// The main window's "Postliste" through the registry of area actions, and
+// the "Postliste" entries of the archive's lists.
+void InstallPostList();
+void RunPostList(QWidget* from);

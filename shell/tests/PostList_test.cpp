@@ -1,0 +1,241 @@
+// The post list as a user opens it from the main window's archive page
+// ("Postliste"): the settings dialog chooses the cards, the list shows them
+// one panel each, "Skriv ut" and "Offentlig postliste" make the HTML pages,
+// Enter opens the card. Checked against the demo folder's journal file.
+#include "DemoProgram.h"
+#include "WhenShown.h"
+
+#include "archive/PostListRules.h"
+#include "archive/zvBrwPostListe.h"
+#include "archive/zvEdtArkiv.h"
+
+#include "db/GridModel.h"
+#include "db/TableDataSet.h"
+#include "framework/uHTML.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+using zv::test::StoredRecord;
+
+const QString kYear = QDate::currentDate().toString(QStringLiteral("yy"));
+
+class PostListInMainWindow : public zv::test::DemoProgram {
+protected:
+    void TearDown() override
+    {
+        SetShowHTMLRunner({});
+        DemoProgram::TearDown();
+    }
+
+    // "Postliste" on the archive page; `choose` sets the dialog up as a user
+    // would, then "&OK".
+    TfrmBrwPostListe* openPostList(const std::function<void(QWidget*)>& choose)
+    {
+        WhenShown driver(QStringLiteral("frmPostDialog"), [&choose](QWidget* dialog) {
+            choose(dialog);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+        });
+        click("acPostliste");
+        EXPECT_EQ(driver.shown(), 1);
+        return qobject_cast<TfrmBrwPostListe*>(GridManager->ActiveForm());
+    }
+
+    static void pick(QWidget* dialog, const char* radio)
+    {
+        auto* b = dialog->findChild<QRadioButton*>(QString::fromLatin1(radio));
+        ASSERT_NE(b, nullptr) << radio;
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+    }
+
+    static void numbers(QWidget* dialog, const QString& from, const QString& to)
+    {
+        pick(dialog, "rgMain1");
+        typeInto(dialog, "eFraJnr", from);
+        typeInto(dialog, "eTilJnr", to);
+    }
+
+    // The journal numbers of this year the list shows.
+    static QSet<int> listed(TfrmBrwPostListe* list)
+    {
+        QSet<int> out;
+        zv::db::GridModel* model = list->Model();
+        const int column = model->columns().indexOf(QStringLiteral("FullJrnlnr"));
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString jnr = model->data(model->index(row, column)).toString(); // "    3/26"
+            if (jnr.section(QLatin1Char('/'), 1).trimmed() == kYear)
+                out.insert(jnr.section(QLatin1Char('/'), 0, 0).trimmed().toInt());
+        }
+        return out;
+    }
+
+    // The journal numbers of this year's cards in the file that `keep` accepts.
+    QSet<int> inFile(const std::function<bool(const StoredRecord&)>& keep) const
+    {
+        QSet<int> out;
+        for (const StoredRecord& r : stored(QStringLiteral("NMK01"), [&](const StoredRecord& r) {
+                 return r.value(QStringLiteral("AAR")) == kYear &&
+                        !r.value(QStringLiteral("OVERSKRIFT")).startsWith(QStringLiteral("****** Makulert")) && keep(r);
+             }))
+            out.insert(r.value(QStringLiteral("JRNLNR")).toInt());
+        return out;
+    }
+
+    static bool between(const StoredRecord& r, const char* field, const QDate& from, const QDate& to)
+    {
+        const QDate d = QDate::fromString(r.value(QString::fromLatin1(field)), QStringLiteral("yyyyMMdd"));
+        return d.isValid() && d >= from && d <= to;
+    }
+
+    QString printed(QAction* action)
+    {
+        QString page;
+        SetShowHTMLRunner([&page](TfrmHTML& frm) {
+            QFile file(frm.FileName);
+            if (file.open(QIODevice::ReadOnly)) page = QString::fromUtf8(file.readAll());
+            return 0;
+        });
+        action->trigger();
+        SetShowHTMLRunner({});
+        return page;
+    }
+
+    // The panel text `column` of the card with journal number `jnr`.
+    static QString shown(TfrmBrwPostListe* list, int jnr, const char* field)
+    {
+        zv::db::GridModel* model = list->Model();
+        const int number = model->columns().indexOf(QStringLiteral("FullJrnlnr"));
+        const int column = model->columns().indexOf(QString::fromLatin1(field));
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->data(model->index(row, number)).toString().section(QLatin1Char('/'), 0, 0).trimmed().toInt() == jnr)
+                return model->data(model->index(row, column)).toString().trimmed();
+        return QStringLiteral("(not listed)");
+    }
+};
+
+TEST_F(PostListInMainWindow, TheSettingsChooseTheCardsListed)
+{
+    logIn();
+    const QDate today = QDate::currentDate();
+    // The demo journal holds a cancelled card of this week; no list shows it.
+    ASSERT_EQ(stored(QStringLiteral("NMK01"), [](const StoredRecord& r) {
+                  return r.value(QStringLiteral("OVERSKRIFT")).startsWith(QStringLiteral("****** Makulert"));
+              }).size(), 1);
+    const QString y = QString::number(today.year());
+    struct Case {
+        const char* what;
+        std::function<void(QWidget*)> choose;
+        std::function<bool(const StoredRecord&)> expected;
+        const char* caption;
+    };
+    const QDate fourWeeks = PostList::PeriodStart(today, 2);
+    const Case cases[] = {
+        {"the last four weeks by registration date",
+         [](QWidget* d) { pick(d, "rgMain0"); pick(d, "rgTid2"); },
+         [&](const StoredRecord& r) { return between(r, "REGDATO", fourWeeks, today); }, "Offentlig postliste"},
+        {"journal numbers 3 to 10 of this year, the office's journal",
+         [&y](QWidget* d) { numbers(d, y + QStringLiteral("00003"), y + QStringLiteral("00010")); pick(d, "rgOffentlig1"); },
+         [](const StoredRecord& r) { const int n = r.value(QStringLiteral("JRNLNR")).toInt(); return n >= 3 && n <= 10; },
+         "Dagens journal"},
+        {"the public page's incoming post of the last four weeks",
+         [](QWidget* d) {
+             d->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+             pick(d, "rgVisWhat1");
+             pick(d, "rgTid22");
+         },
+         [&](const StoredRecord& r) {
+             return between(r, "REGDATO", fourWeeks, today) &&
+                    QStringLiteral("GIPRT").contains(r.value(QStringLiteral("INNUT")).left(1));
+         },
+         "Offentlig postliste"},
+    };
+    for (const Case& c : cases) {
+        TfrmBrwPostListe* list = openPostList(c.choose);
+        ASSERT_NE(list, nullptr) << c.what << ": " << shownTexts().toStdString();
+        const QSet<int> expected = inFile(c.expected);
+        EXPECT_FALSE(expected.isEmpty()) << c.what;
+        EXPECT_EQ(listed(list), expected) << c.what << ": " << list->Title().toStdString();
+        EXPECT_EQ(list->windowTitle(), QString::fromLatin1(c.caption)) << c.what;
+    }
+}
+
+TEST_F(PostListInMainWindow, AnExemptCardShowsItsAddresseeOnlyInTheOfficesJournal)
+{
+    logIn();
+    const StoredRecord exempt = storedWhere(QStringLiteral("NMK01"), QStringLiteral("UNNTATT"), QStringLiteral("O13"));
+    const int jnr = exempt.value(QStringLiteral("JRNLNR")).toInt();
+    const QString name = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), exempt.value(QStringLiteral("REKV")))
+                             .value(QStringLiteral("NAVN"))
+                             .trimmed();
+    ASSERT_FALSE(name.isEmpty());
+    const QString y = QString::number(QDate::currentDate().year());
+    auto everything = [&y](const char* mode) {
+        return [&y, mode](QWidget* d) {
+            numbers(d, QStringLiteral("000000000"), y + QStringLiteral("99999"));
+            pick(d, mode);
+        };
+    };
+
+    TfrmBrwPostListe* list = openPostList(everything("rgOffentlig1"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(shown(list, jnr, "ADRESSAT"), name);
+    EXPECT_TRUE(shown(list, jnr, "OFFENTLIG").startsWith(QStringLiteral("*** Unntatt offentlighet.Ref. §13")));
+    const QString journal = printed(list->findChild<QAction*>(QStringLiteral("acPrint")));
+    EXPECT_TRUE(journal.contains(QStringLiteral("Antall:&nbsp;%1").arg(list->Model()->rowCount())));
+    EXPECT_TRUE(journal.contains(name.toHtmlEscaped()));
+    EXPECT_FALSE(journal.contains(QStringLiteral("Makulert")));
+
+    list = openPostList(everything("rgOffentlig0"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(shown(list, jnr, "ADRESSAT").startsWith(QStringLiteral("*** Unntatt offentlighet.Ref. §13")));
+    const QString publicPage = printed(list->findChild<QAction*>(QStringLiteral("acOffentlig")));
+    EXPECT_TRUE(publicPage.contains(QStringLiteral("#FFFFCC")));
+    EXPECT_TRUE(publicPage.contains(QStringLiteral("%1/%2 - ").arg(exempt.value(QStringLiteral("JRNLNR")), kYear)));
+    EXPECT_TRUE(publicPage.contains(QStringLiteral("Unntatt offentlighet")));
+}
+
+TEST_F(PostListInMainWindow, NumbersAreComparedApartFromTheYearsSoAnEmptyListPrintsNothing)
+{
+    logIn();
+    TfrmBrwPostListe* list = openPostList([](QWidget* d) { numbers(d, QStringLiteral("200400500"), QStringLiteral("200500100")); });
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Model()->rowCount(), 0);
+    EXPECT_TRUE(printed(list->findChild<QAction*>(QStringLiteral("acPrint"))).isEmpty());
+    EXPECT_TRUE(dialogs->texts().contains(QStringLiteral("Det finnes ikke noe data som kan skrives ut!"))) << shownTexts().toStdString();
+}
+
+TEST_F(PostListInMainWindow, EnterOpensTheCardAndSavedSettingsComeBack)
+{
+    logIn();
+    const QString y = QString::number(QDate::currentDate().year());
+    TfrmBrwPostListe* list = openPostList([&y](QWidget* d) {
+        numbers(d, y + QStringLiteral("00005"), y + QStringLiteral("00005"));
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Button3")), Qt::LeftButton);
+    });
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Model()->rowCount(), 1);
+    auto* grid = list->findChild<QTableView*>(QStringLiteral("dbgCBrowse"));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    auto* card = qobject_cast<TfrmEdtArkiv*>(list->EditForm.data());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->EditTable()->field(QStringLiteral("JRNLNR")).asString().toInt(), 5);
+    card->close();
+
+    // The saved choices are the dialog's next time.
+    QString from;
+    bool byNumber = false;
+    openPostList([&](QWidget* d) {
+        byNumber = d->findChild<QRadioButton*>(QStringLiteral("rgMain1"))->isChecked();
+        from = d->findChild<QLineEdit*>(QStringLiteral("eFraJnr"))->text();
+    });
+    EXPECT_TRUE(byNumber);
+    EXPECT_EQ(from, y + QStringLiteral("-00005"));
+}
+
+} // namespace
