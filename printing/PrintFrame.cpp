@@ -129,21 +129,44 @@ QByteArray produce(report::Report& rep, const Output& output)
     return {};
 }
 
+namespace {
+
+// What the host heard last, so that a query still reading rows says it again
+// (and hears a cancel) without changing what the progress window shows.
+int gLastPercent = -1;
+QString gLastText;
+
+} // namespace
+
 report::Progress hostProgress()
 {
     if (!gProgress)
         return {};
     ZvProgressHandler handler = gProgress;
     void* context = gProgressContext;
+    gLastPercent = -1;
+    gLastText.clear();
     return [handler, context](int percent, const QString& text) {
+        gLastPercent = percent;
+        gLastText = text;
         return handler(percent, text.toUtf8().constData(), context) != 0;
     };
+}
+
+bool stillWanted()
+{
+    if (!gProgress)
+        return true;
+    const QString text = gLastText.isEmpty() ? QStringLiteral("Leser data") : gLastText;
+    return gProgress(gLastPercent, text.toUtf8().constData(), gProgressContext) != 0;
 }
 
 void setProgressHandler(ZvProgressHandler handler, void* context)
 {
     gProgress = handler;
     gProgressContext = context;
+    gLastPercent = -1;
+    gLastText.clear();
 }
 
 void bindUpperFunction()

@@ -64,6 +64,9 @@ QByteArray produce(report::Report& report, const Output& output);
 // The host's progress handler as the report engine takes it; empty when the
 // host set none.
 report::Progress hostProgress();
+// Says again to the host what it heard last (a query busy between pages);
+// false when the user stopped the print.
+bool stillWanted();
 void setProgressHandler(ZvProgressHandler handler, void* context);
 
 // Binds UP, which the index keys of the tables use, from the program's

@@ -39,8 +39,7 @@ TtDmBaseReport::TtDmBaseReport(const QString& title, const QString& dataPath, co
                 .arg(QDir::toNativeSeparators(container))
                 .toStdString(),
             options));
-        if (const zv::report::Progress progress = zv::printing::hostProgress())
-            conn_->setWatch([progress](std::chrono::milliseconds) { return progress(-1, QStringLiteral("Leser data")); });
+        conn_->setWatch([](std::chrono::milliseconds) { return zv::printing::stillWanted(); });
     } catch (const zv::sql::Error& e) {
         throw ReportError(QStringLiteral("Kunne ikke åpne databasen %1: %2").arg(container, QString::fromUtf8(e.what())));
     }

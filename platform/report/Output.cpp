@@ -443,6 +443,9 @@ QString defaultPrinterName()
 QString suggestedPdfPath(const QString& title)
 {
     QString base = title.simplified();
+    // "Adressat: Navn" reads as "Adressat - Navn"; the other characters a
+    // Windows file name cannot hold become "_".
+    base.replace(QRegularExpression(QStringLiteral(" ?: ")), QStringLiteral(" - "));
     base.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
     while (base.startsWith(QLatin1Char('.')))
         base.remove(0, 1);

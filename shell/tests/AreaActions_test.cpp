@@ -19,6 +19,7 @@
 #include "framework/PrintLibraries.h"
 #include "framework/SystemPrinters.h"
 #include "framework/uPrintDlg.h"
+#include "framework/uHTML.h"
 #include "framework/tests/fakeprint/FakePrintLibrary.h"
 #include "testsupport/DemoFolder.h"
 #include "framework/RecordWindowRegistry.h"
@@ -34,6 +35,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <QHeaderView>
@@ -45,6 +48,8 @@
 #include <QTest>
 #include <QToolBox>
 #include <QToolButton>
+
+#include <functional>
 
 using zv::db::TableDataSet;
 using zv::sys::DialogButton;
@@ -481,6 +486,76 @@ TEST_F(MainAreas, TheInspectionPlanIsSavedAsAPdfFromThePrintDialogAndFromThePrev
     SetPrintDialogRunner({});
     FreeReportDll();
     DataPath = saved;
+}
+
+// On a machine without a printer the listing of the addressee list and the
+// printout of an addressee still reach paper as a PDF file: from the
+// preview's "Skriv ut til fil (PDF)", and from its "Skriv ut" once the user
+// says yes to a PDF instead.
+TEST_F(MainAreas, AListingAndARecordPrintoutAreSavedAsPdfWithoutAPrinter)
+{
+    TFixedPrinters none{{}, {}};
+    ScopedSystemPrinters noPrinter(none);
+    logIn();
+    click("acAdr");
+    TfrmBrowseAdrMain* list = activeAddressees();
+    ASSERT_NE(list, nullptr);
+    // The record window of the first addressee, opened from the list by Enter.
+    QPointer<TfrmAdrEditMain> form;
+    const auto openRecord = [&]() -> QAction* {
+        auto* grid = list->findChild<QTableView*>(QStringLiteral("dbgBrowse"));
+        EXPECT_TRUE(list->ListTable()->locate({QStringLiteral("REKV")}, {QStringLiteral("HO0101")}));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+        form = qobject_cast<TfrmAdrEditMain*>(list->EditForm.data());
+        return form ? form->findChild<QAction*>(QStringLiteral("acPrint")) : nullptr;
+    };
+
+    const struct {
+        const char* what;
+        std::function<QAction*()> print;
+        bool byPrintButton;     // "Skriv ut" and yes to the question, or the PDF button
+        const char* suggested;  // the file name offered, from the window's title
+        std::vector<const char*> texts;
+    } cases[] = {
+        {"listing", [&] { return main->acPrint; }, true, "Registrerte adressater.pdf",
+         {"Registrerte adressater", "Utlisting", "HO0101", "VV0701", "Hole kommune"}},
+        {"record", openRecord, false, "Adressat - Sundvollen Hotell AS.pdf",
+         {"Adressatopplysninger:", "Sundvollen Hotell AS", "HO0101"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QStringLiteral("%1.pdf").arg(QLatin1String(c.what)));
+        QString suggested;
+        zv::report::SetPdfFileChooser([&](const QString& name) {
+            suggested = name;
+            return file;
+        });
+        SetShowHTMLRunner([&](TfrmHTML& preview) {
+            if (c.byPrintButton) {
+                dialogs->answer(DialogButton::Yes);
+                preview.btnPrint->trigger();
+            } else {
+                preview.btnPdf->trigger();
+            }
+            return 0;
+        });
+        QAction* print = c.print();
+        ASSERT_NE(print, nullptr);
+        dialogs->clear();
+        print->trigger();
+        SetShowHTMLRunner({});
+        zv::report::SetPdfFileChooser({});
+        EXPECT_EQ(QFileInfo(suggested).fileName(), QString::fromUtf8(c.suggested));
+        if (c.byPrintButton) {
+            EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Det er ingen skriver på denne maskinen.\r"
+                                                                   "Vil du skrive ut til fil (PDF) i stedet?")});
+        }
+        const QString text = PdfText(file);
+        for (const char* t : c.texts)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+    }
+    if (form) form->close();
 }
 
 TEST_F(MainAreas, TheUserRegisterNeedsTheSystemRight)

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -650,13 +651,31 @@ TEST(ReportOutput, ThePreviewSavesThePagesAsAPdf)
     EXPECT_EQ(preview.currentPage(), 3);
     preview.pdfAction()->trigger();
     SetPdfFileChooser({});
-    EXPECT_TRUE(offered.endsWith(QStringLiteral("/Tilsynsplan_ høst.pdf"))) << offered.toStdString();
+    EXPECT_TRUE(offered.endsWith(QStringLiteral("/Tilsynsplan - høst.pdf"))) << offered.toStdString();
     QFile saved(dir.filePath(QStringLiteral("plan.pdf")));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QString text = poppler(QStringLiteral("pdftotext"), saved.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("Virksomhet 1\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Virksomhet 40")));
     preview.close();
+}
+
+// The name a PDF is offered under is its window's title, as a file name that
+// Windows programs on the shared folder can open too.
+TEST(ReportOutput, APdfIsOfferedUnderItsTitle)
+{
+    const struct {
+        const char* title;
+        const char* file;
+    } cases[] = {
+        {"Tilsynsplan", "Tilsynsplan.pdf"},
+        {"Adressat: Berg & Sønn", "Adressat - Berg & Sønn.pdf"},
+        {"Utlisting : mandag, kl 05:14", "Utlisting - mandag, kl 05_14.pdf"},
+        {"Svarbrev 26/101 <utkast>?", "Svarbrev 26_101 _utkast__.pdf"},
+        {"  ..  ", "Rapport.pdf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo(suggestedPdfPath(QString::fromUtf8(c.title))).fileName(), QString::fromUtf8(c.file)) << c.title;
 }
 
 TEST(ReportOutput, AuthorUpdateLeavesUnreadablePdfsAlone)
