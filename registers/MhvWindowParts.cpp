@@ -3,6 +3,7 @@
 #include "MhvPanelCaption.h"
 
 #include "framework/VxDbLookUp.h"
+#include "framework/zvPrintWin.h"
 
 #include "core/zvDmLookup.h"
 
@@ -51,4 +52,12 @@ void ShowMhvPanelCaptions(const TListTabs& tabs, const QString& virid)
     AdrName(virid, true, name);
     SetPanelCaption(tabs.Page(QStringLiteral("Undersøkelser")), QStringLiteral("Undersøkelser: ") + name);
     SetPanelCaption(tabs.Page(QStringLiteral("Pålegg/vedtak")), QStringLiteral("Pålegg/Vedtak: ") + name);
+}
+
+void PrintRemarks(const QString& heading, const QString& remarks, bool always)
+{
+    if (!always && remarks.trimmed().isEmpty()) return;
+    PrintWinLine(QStringLiteral("=="), heading);
+    for (const QString& line : remarks.split(QLatin1Char('\n')))
+        PrintWinLine(QString(), QString(line).remove(QLatin1Char('\r')));
 }

@@ -28,3 +28,7 @@ TListTab WithOwnerTag(TListTab tab, int tag);
 // The panels of the findings and the orders carry the name of addressee
 // `virid`; a list printed there is titled with it.
 void ShowMhvPanelCaptions(const TListTabs& tabs, const QString& virid);
+
+// A record printout's remarks: the heading, then every line of the text
+// (nothing when the text is blank and `always` is false).
+void PrintRemarks(const QString& heading, const QString& remarks, bool always = false);

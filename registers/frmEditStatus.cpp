@@ -7,6 +7,7 @@
 
 #include "framework/VlxEdit.h"
 #include "framework/VxDbLookUp.h"
+#include "framework/zvPrintWin.h"
 
 #include "core/FieldText.h"
 #include "core/zvDmLookup.h"
@@ -64,6 +65,21 @@ void TfrmEditStatus::CreateControls()
     form->addRow(QStringLiteral("Ny status:"), NarrowRow(cboStatus, 200));
 
     vxSaksbeh = CodeLookUp(dsoEdit, "vxSaksbeh", QStringLiteral("SAKSBEH"), QStringLiteral("I"));
+    vxSaksbeh->ExtraBtnShow = true;
+    vxSaksbeh->OnExtraBtnClick = [] {
+        if (dmLookup) EditLookupTable(dmLookup->tSaksbeh, QStringLiteral("Saksbeh"));
+    };
+    // The officer's name mails the officer; the business's name opens it.
+    vxSaksbeh->LabelLink = true;
+    vxSaksbeh->OnLabelClick = [this] {
+        if (zv::db::TableDataSet* t = EditTable()) MailToSaksbeh(ShownText(*t, "SAKSBEH").trimmed());
+    };
+    vxRekv->LabelLink = true;
+    vxRekv->OnLabelClick = [this] {
+        zv::db::TableDataSet* t = EditTable();
+        const QString rekv = t ? ShownText(*t, "REKV").trimmed() : QString();
+        if (!rekv.isEmpty()) ShowRecord(QStringLiteral("Adressat"), rekv, QStringLiteral("NMKADR"));
+    };
     form->addRow(QStringLiteral("Saksbehandler:"), NarrowRow(vxSaksbeh, 90));
 
     mmMerknad = new QPlainTextEdit;
@@ -104,4 +120,27 @@ bool TfrmEditStatus::Validate()
     if (ErrorText.isEmpty()) return true;
     ErrorText = QStringLiteral("Du må minst fylle ut:\rBedrift\rFra dato\rNy status\rSaksbehander");
     return false;
+}
+
+void TfrmEditStatus::PrintRecord()
+{
+    TfrmEdit::PrintRecord();
+    zv::db::TableDataSet* t = EditTable();
+    if (!t || !t->active() || t->isEmpty()) return;
+    const auto date = [t](const char* field) {
+        const QDate d = t->field(QString::fromLatin1(field)).asDate();
+        return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    };
+    const QString rekv = ShownText(*t, "REKV");
+    QString name, officer;
+    AdrName(rekv, false, name);
+    if (dmLookup) dmLookup->GetSaksbehNavn(ShownText(*t, "SAKSBEH"), officer);
+    PrintWinLine(QStringLiteral("%"), windowTitle());
+    PrintWinLine(QStringLiteral("Bedrift:"), rekv.trimmed() + QLatin1Char(' ') + name);
+    PrintWinLine(QStringLiteral("Fra dato:"), date("DATO"));
+    PrintWinLine(QStringLiteral("Ny status:"), DecodePair(ShownText(*t, "STATUS").trimmed(), AdrStatusPairs()));
+    PrintWinLine(QStringLiteral("Saksbehandler:"), officer);
+    PrintWinLine(QStringLiteral("Godkjent til:"), date("GODKJTIL"));
+    PrintRemarks(QStringLiteral("Merknader:"), ShownText(*t, "MERKNAD"));
+    PrintWinLine(QStringLiteral("#"), QStringLiteral("open"));
 }

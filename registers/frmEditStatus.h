@@ -21,6 +21,7 @@ public:
 
     TdmEditStatus* Module() const { return module_; }
     bool Validate() override;
+    void PrintRecord() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -8,6 +8,7 @@
 #include "framework/VlxEdit.h"
 #include "framework/VxDbLookUp.h"
 #include "framework/uFormServices.h"
+#include "framework/zvPrintWin.h"
 
 #include "core/FieldText.h"
 #include "core/zvDmLookup.h"
@@ -122,4 +123,25 @@ void TfrmEdtKontakter::PopupClicked(QCheckBox* box, bool on)
         return;
     }
     t->field(QStringLiteral("POPUP")).setValue(TogglePopupLetter(Text(*t, "POPUP"), box->text().at(0).toUpper(), on));
+}
+
+void TfrmEdtKontakter::PrintRecord()
+{
+    TfrmEdit::PrintRecord();
+    zv::db::TableDataSet* t = EditTable();
+    if (!t || !t->active() || t->isEmpty()) return;
+    const QDate day = t->field(QStringLiteral("DATO")).asDate();
+    QString name, officer;
+    AdrName(ShownText(*t, "REKV"), false, name);
+    if (dmLookup) dmLookup->GetSaksbehNavn(ShownText(*t, "SAKSBEH"), officer);
+    PrintWinLine(QStringLiteral("%"), windowTitle());
+    PrintWinLine(QStringLiteral("=="), name);
+    PrintWinLine(QStringLiteral("Gjelder:"), DecodePair(ShownText(*t, "TYPE").trimmed(), ContactTypePairs()));
+    PrintWinLine(QStringLiteral("Kontakt:"), ShownText(*t, "KONTAKT").trimmed());
+    PrintWinLine(QStringLiteral("Dato:"), (day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QString()) +
+                                              QLatin1Char(' ') + ShownText(*t, "KLOKKEN").trimmed());
+    PrintWinLine(QStringLiteral("Saksbeh:"), officer);
+    PrintWinLine(QStringLiteral("Status:"), DecodePair(ShownText(*t, "STATUS").trimmed(), ContactStatusPairs()));
+    PrintRemarks(QStringLiteral("Melding"), ShownText(*t, "MERKNAD"), true);
+    PrintWinLine(QStringLiteral("#"), QStringLiteral("open"));
 }

@@ -24,6 +24,7 @@ public:
     static constexpr int kHelpContext = 2080;
 
     TdmEdtKontakter* Module() const { return module_; }
+    void PrintRecord() override;
 
 private:
     void CreateModule();

@@ -369,11 +369,6 @@ void TfrmEdtMhvMain::PrintRecord()
     PrintWinLine(QStringLiteral("Representant for virksomheten:"), ShownText(*t, "REPRESENT").trimmed());
     PrintWinLine(QStringLiteral("Saksbehandler:"), ShownText(*t, "SAKSBEH").trimmed() + QLatin1Char(' ') + officer);
     PrintWinLine(QStringLiteral(" "), QStringLiteral(" "));
-    const QString remarks = ShownText(*t, "MERKNAD");
-    if (!remarks.trimmed().isEmpty()) {
-        PrintWinLine(QStringLiteral("=="), QStringLiteral("Merknader:"));
-        for (const QString& line : remarks.split(QLatin1Char('\n')))
-            PrintWinLine(QString(), QString(line).remove(QLatin1Char('\r')));
-    }
+    PrintRemarks(QStringLiteral("Merknader:"), ShownText(*t, "MERKNAD"));
     PrintWinLine(QStringLiteral("#"), QStringLiteral("open"));
 }

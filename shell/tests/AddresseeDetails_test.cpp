@@ -25,11 +25,18 @@
 #include "core/zvDmLookup.h"
 #include "framework/ListTabs.h"
 #include "framework/VlxEdit.h"
+#include "framework/VxDbLookUp.h"
+#include "framework/uHTML.h"
 
 #include "db/TableDataSet.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextBrowser>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -275,6 +282,96 @@ TEST_F(AddresseeDetails, TheContactLogNumbersEachEntryOnceAndKeepsItsReminderLet
     EXPECT_EQ(r.value("NR"), numbers[0]);
     EXPECT_EQ(r.value("POPUP").trimmed(), QString());
     EXPECT_EQ(log->ListTable()->recordCount(), existing + 2);
+}
+
+// A status record typed on its tab and an entry of the contact log each
+// print their rows from the record window's print action into the preview.
+TEST_F(AddresseeDetails, AStatusRecordAndAContactEntryPrintTheirRows)
+{
+    logIn();
+    const auto printed = [](TfrmEdit* form) {
+        QString page;
+        SetShowHTMLRunner([&page](TfrmHTML& preview) {
+            page = preview.WebBrowser->toPlainText();
+            return 0;
+        });
+        auto* print = form->findChild<QAction*>(QStringLiteral("acPrint"));
+        EXPECT_NE(print, nullptr);
+        if (print) print->trigger();
+        SetShowHTMLRunner({});
+        return page;
+    };
+    const auto expectTexts = [](const QString& page, std::initializer_list<const char*> texts) {
+        for (const char* text : texts)
+            EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text << "\n" << page.toStdString();
+    };
+
+    auto* statuses = tab<TfrmBrowseStatus>(QStringLiteral("BU1201"), QStringLiteral("Status"));
+    ASSERT_NE(statuses, nullptr);
+    auto* status = openRecordWindow<TfrmEditStatus>(statuses, true);
+    ASSERT_NE(status, nullptr);
+    typeInto(status, "dbkDato", QStringLiteral("10.01.2026"));
+    typeInto(status, "dbkGodkjTil", QStringLiteral("31.12.2027"), Qt::Key_Return);
+    choose(status, "cboStatus", QStringLiteral("Godkjent"));
+    typeInto(status, "vxSaksbeh", QStringLiteral("kbh"));
+    auto* remarks = status->findChild<QPlainTextEdit*>(QStringLiteral("mmMerknad"));
+    ASSERT_NE(remarks, nullptr);
+    remarks->setFocus();
+    QTest::keyClicks(remarks, QStringLiteral("Første linje <b>"));
+    QTest::keyClick(remarks, Qt::Key_Return);
+    QTest::keyClicks(remarks, QStringLiteral("Andre linje"));
+    ASSERT_TRUE(save(status)) << shownTexts().toStdString();
+    expectTexts(printed(status), {"Rediger status", "Bedrift:", "BU1201 Sylling Kiosk og Bensin", "Fra dato:", "10.01.2026",
+                                  "Ny status:", "Godkjent", "Saksbehandler:", "Kari Bakken Holm", "Godkjent til:",
+                                  "31.12.2027", "Merknader:", "Første linje <b>", "Andre linje"});
+    status->close();
+
+    // The bakery's one entry of the log.
+    auto* log = tab<TfrmBrwKontakter>(QStringLiteral("BA0501"), QStringLiteral("Kontakter"));
+    ASSERT_NE(log, nullptr);
+    ASSERT_EQ(log->ListTable()->recordCount(), 1);
+    auto* entry = openRecordWindow<TfrmEdtKontakter>(log, false);
+    ASSERT_NE(entry, nullptr);
+    const QString day = entry->EditTable()->field(QStringLiteral("DATO")).asDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString page = printed(entry);
+    expectTexts(page, {"Kontakter", "Bakeriet i Søndre", "Gjelder:", "Møte", "Kontakt:", "Innehaver", "Dato:", "Saksbeh:",
+                       "Kari Bakken Holm", "Status:", "Ferdigbehandlet", "Melding", "Prøvetaking av produkter avtalt"});
+    EXPECT_TRUE(page.contains(day + QStringLiteral(" 08:20"))) << page.toStdString();
+    entry->close();
+}
+
+// In a status record the business's name opens the business, and the
+// officer's name writes to the officer (who has no address on the demo, so
+// the user is asked to add one).
+TEST_F(AddresseeDetails, TheStatusRecordsNamesOpenTheBusinessAndMailTheOfficer)
+{
+    logIn();
+    auto* statuses = tab<TfrmBrowseStatus>(QStringLiteral("SE0501"), QStringLiteral("Status"));
+    ASSERT_NE(statuses, nullptr);
+    ASSERT_GT(statuses->ListTable()->recordCount(), 0);
+    auto* form = openRecordWindow<TfrmEditStatus>(statuses, false);
+    ASSERT_NE(form, nullptr);
+    auto* business = form->findChild<TVxDbLookUp*>(QStringLiteral("vxRekv"));
+    auto* officer = form->findChild<TVxDbLookUp*>(QStringLiteral("vxSaksbeh"));
+    ASSERT_NE(business, nullptr);
+    ASSERT_NE(officer, nullptr);
+
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* adr = qobject_cast<TfrmAdrEditMain*>(w); adr && adr->isVisible()) {
+                opened = adr->EditTable()->field(QStringLiteral("REKV")).asString().trimmed();
+                adr->close();
+            }
+    });
+    QTest::mouseClick(business->FindLabel(), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringLiteral("SE0501"));
+
+    dialogs->clear();
+    dialogs->answer(DialogButton::No);
+    QTest::mouseClick(officer->FindLabel(), Qt::LeftButton);
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("Finner ikke e-mailadressen"))) << shownTexts().toStdString();
+    form->close();
 }
 
 // A contact person and a copy-to addressee made on their tabs belong to the
