@@ -244,6 +244,8 @@ TCodeChangeOutcome TAdrCodeChange::Run(const QString& oldCodeTyped, const QStrin
         for (auto& [name, entry] : tables) {
             TableDataSet& t = *entry.t;
             t.setIndexName(QString());
+            int written = 0;
+            const int toWrite = int(entry.writes.size());
             for (const auto& [recno, writes] : entry.writes) {
                 t.gotoRecNo(recno);
                 t.edit();
@@ -252,6 +254,7 @@ TCodeChangeOutcome TAdrCodeChange::Run(const QString& oldCodeTyped, const QStrin
                     t.field(w.field).setValue(w.value);
                 }
                 t.post();
+                if (RecordProgress) RecordProgress(++written, toWrite);
             }
             if (Progress) Progress(++done, total);
         }

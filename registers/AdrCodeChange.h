@@ -36,6 +36,9 @@ public:
 
     // Called after each table is done: (tables done, tables in all).
     std::function<void(int done, int total)> Progress;
+    // Called after each record written in the current table: (records
+    // done, records to write in that table).
+    std::function<void(int done, int total)> RecordProgress;
 
     // `oldCode` and `newCode` as typed (six characters; upper case is the
     // caller's). A merge needs both addressees; a change needs `newCode`

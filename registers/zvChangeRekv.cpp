@@ -54,6 +54,11 @@ TfrmChangeRekv::TfrmChangeRekv(QWidget* parent) : QDialog(parent)
     lblNy->hide();
     form->addRow(lblNy);
 
+    // The records of the table at hand, and the tables done.
+    pbRecords = new QProgressBar(this);
+    pbRecords->setObjectName(QStringLiteral("pbRecords"));
+    pbRecords->setValue(0);
+    layout->addWidget(pbRecords);
     pbTables = new QProgressBar(this);
     pbTables->setObjectName(QStringLiteral("pbTables"));
     pbTables->setValue(0);
@@ -167,6 +172,11 @@ void TfrmChangeRekv::Continue()
     change.Progress = [this](int done, int total) {
         pbTables->setMaximum(total);
         pbTables->setValue(done);
+        pbRecords->setValue(0);
+    };
+    change.RecordProgress = [this](int done, int total) {
+        pbRecords->setMaximum(total);
+        pbRecords->setValue(done);
     };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const TCodeChangeOutcome outcome = change.Run(OldCode(), NewCode(), merge_);
@@ -175,6 +185,7 @@ void TfrmChangeRekv::Continue()
         auto* item = new QTreeWidgetItem(lvResult, {row.file, row.field, QString::number(row.count)});
         item->setCheckState(0, Qt::Checked);
     }
+    pbRecords->setValue(0);
     pbTables->setValue(0);
     merge_ = false;
     bAvslutt->setEnabled(true);

@@ -43,6 +43,7 @@ private:
     QLabel* lblNy = nullptr;
     QPushButton* bFortsett = nullptr;
     QPushButton* bAvslutt = nullptr;
+    QProgressBar* pbRecords = nullptr;
     QProgressBar* pbTables = nullptr;
     QTreeWidget* lvResult = nullptr;
     bool merge_ = false;

@@ -36,6 +36,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTextBrowser>
 #include <QRadioButton>
 #include <QTimer>
@@ -488,9 +489,16 @@ TEST_F(AddresseeDetails, TheListChangesAnAddresseesCodeEverywhereAndMergesIntoAn
         if (run.merge) dialogs->answer(DialogButton::Yes).answer(DialogButton::Yes);
         goTo(list, "REKV", QString::fromLatin1(run.from));
         QStringList results;
+        // The record bar: every (value, maximum) it showed, and where it ended.
+        QList<QPair<int, int>> recordSteps;
+        int recordsAtEnd = -1, tablesAtEnd = -1;
         QTimer::singleShot(0, list, [&] {
             auto* dialog = qobject_cast<TfrmChangeRekv*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
+            auto* records = dialog->findChild<QProgressBar*>(QStringLiteral("pbRecords"));
+            ASSERT_NE(records, nullptr);
+            QObject::connect(records, &QProgressBar::valueChanged, records,
+                    [&recordSteps, records](int value) { recordSteps.append({value, records->maximum()}); });
             EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("eKode"))->text(), QString::fromLatin1(run.from));
             auto* newCode = dialog->findChild<QLineEdit*>(QStringLiteral("eNyKode"));
             newCode->setFocus();
@@ -504,9 +512,16 @@ TEST_F(AddresseeDetails, TheListChangesAnAddresseesCodeEverywhereAndMergesIntoAn
             for (int i = 0; i < result->topLevelItemCount(); ++i)
                 results << result->topLevelItem(i)->text(0) + QLatin1Char('.') + result->topLevelItem(i)->text(1)
                                + QLatin1Char('=') + result->topLevelItem(i)->text(2);
+            recordsAtEnd = records->value();
+            tablesAtEnd = dialog->findChild<QProgressBar*>(QStringLiteral("pbTables"))->value();
             QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("bAvslutt")), Qt::LeftButton);
         });
         list->findChild<QAction*>(QStringLiteral("acEndreKode"))->trigger();
+        // The contact log's entries were counted off one by one; both bars end empty.
+        for (int i = 1; i <= entries; ++i)
+            EXPECT_TRUE(recordSteps.contains(QPair<int, int>(i, int(entries)))) << i;
+        EXPECT_EQ(recordsAtEnd, 0);
+        EXPECT_EQ(tablesAtEnd, 0);
         EXPECT_TRUE(dialogs->texts().contains(QStringLiteral("Ferdig konvertert!"))) << shownTexts().toStdString();
         EXPECT_TRUE(results.contains(QStringLiteral("NMK10.DBF.REKV=") + QString::number(entries))) << results.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(count("NMK10", "REKV", QString::fromLatin1(run.from)), qsizetype(0));
