@@ -3,6 +3,8 @@
 #include "frmEditStatus.h"
 #include "zvdmBrowseStatus.h"
 
+#include "ListCellColours.h"
+
 #include "framework/ListReadRight.h"
 #include "framework/LookUpSettings.h"
 
@@ -13,6 +15,8 @@
 
 #include <QFormLayout>
 #include <QLabel>
+
+#include <QTableView>
 
 TfrmBrowseStatus::TfrmBrowseStatus(QWidget* parent) : TfrmBrowsePanel(parent)
 {
@@ -26,6 +30,9 @@ TfrmBrowseStatus::TfrmBrowseStatus(QWidget* parent) : TfrmBrowsePanel(parent)
     SetListDataSet(dm->tNmk12);
     EditFormClass = [](TfrmBrowse* owner) -> TfrmEdit* { return new TfrmEditStatus(owner); };
     PrimaryKey = QStringLiteral("NMK12");
+    if (auto* grid = findChild<QTableView*>(QStringLiteral("dbgBrowse")))
+        grid->setItemDelegate(new TCellColourDelegate(
+            this, [](const QString& f, const TCellColourDelegate::Value& v) { return StatusCellColour(f, v); }));
 
     auto* form = new QFormLayout(panelUnder);
     lblVirksomhet = new QLabel(panelUnder);

@@ -2,7 +2,11 @@
 
 #include "zvdmBrwAvtaler.h"
 
+#include "ListCellColours.h"
+
 #include "framework/ListReadRight.h"
+
+#include <QTableView>
 
 TfrmBrwAvtaler::TfrmBrwAvtaler(QWidget* parent) : TfrmBrowse(parent)
 {
@@ -15,4 +19,7 @@ TfrmBrwAvtaler::TfrmBrwAvtaler(QWidget* parent) : TfrmBrowse(parent)
     dm->DoCreate();
     SetListDataSet(dm->tNmkAvt);
     PrimaryKey = QStringLiteral("NMKAVT4");
+    if (auto* grid = findChild<QTableView*>(QStringLiteral("dbgBrowse")))
+        grid->setItemDelegate(new TCellColourDelegate(
+            this, [](const QString& f, const TCellColourDelegate::Value& v) { return AppointmentCellColour(f, v); }));
 }

@@ -2,6 +2,7 @@
 // addressee, and the texts the small registers' lists show.
 #include "registers/AdrContactRules.h"
 #include "registers/AdrStatusHistory.h"
+#include "registers/ListCellColours.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,49 @@ TEST(AdrStatusHistory, TheAddresseeMirrorsTheNewestRecordOfTheBusinessItself)
     for (const auto& c : cases) {
         const auto m = MirroredStatus(c.records);
         EXPECT_EQ(m ? m->status : QString(), QString::fromLatin1(c.status));
+    }
+}
+
+// The colours the status and appointment lists give single cells, from
+// other columns of the row, at their edges.
+TEST(AdrContactRules, ListCellsTakeTheirColoursFromTheirRow)
+{
+    const QDate today(2026, 3, 10);
+    const struct {
+        const char* list;
+        const char* field;
+        QDate date;          // DATO
+        QDate until;         // GODKJTIL
+        const char* from;
+        const char* to;
+        const char* colour;  // "" the view's own
+    } cases[] = {
+        {"status", "DATO", QDate(2025, 1, 1), QDate(2026, 3, 11), "", "", "blue"},
+        {"status", "DATO", QDate(2025, 1, 1), today, "", "", ""},
+        {"status", "DATO", QDate(2025, 1, 1), QDate(), "", "", ""},
+        {"status", "REKV", QDate(2025, 1, 1), QDate(2027, 1, 1), "", "", ""},
+        {"appointment", "DATO", QDate(2026, 3, 9), QDate(), "09:00", "10:00", "blue"},
+        {"appointment", "DATO", today, QDate(), "09:00", "10:00", ""},
+        {"appointment", "FRAKL", today, QDate(), "10:00", "10:00", "red"},
+        {"appointment", "TILKL", today, QDate(), "11:00", "09:30", "red"},
+        {"appointment", "TILKL", today, QDate(), "09:00", "09:30", ""},
+        {"appointment", "GJELDER", today, QDate(), "11:00", "09:30", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + c.field + " " + c.from);
+        const TCellColourDelegate::Value value = [&](const QString& field) -> QVariant {
+            if (field == QLatin1String("DATO")) return c.date;
+            if (field == QLatin1String("GODKJTIL")) return c.until;
+            if (field == QLatin1String("FRAKL")) return QString::fromLatin1(c.from);
+            if (field == QLatin1String("TILKL")) return QString::fromLatin1(c.to);
+            return {};
+        };
+        const QString field = QString::fromLatin1(c.field);
+        const QColor colour = QByteArray(c.list) == "status" ? StatusCellColour(field, value, today)
+                                                             : AppointmentCellColour(field, value, today);
+        const QString name = !colour.isValid() ? QString() : colour == QColor(Qt::blue) ? QStringLiteral("blue")
+                                                                                         : QStringLiteral("red");
+        EXPECT_EQ(name, QString::fromLatin1(c.colour));
     }
 }
 

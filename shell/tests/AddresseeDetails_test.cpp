@@ -7,6 +7,7 @@
 #include "DemoProgram.h"
 
 #include "registers/frmBrowseStatus.h"
+#include "registers/frmBrwAvtaler.h"
 #include "registers/frmBrwKontakter.h"
 #include "registers/frmBrwKontaktpers.h"
 #include "registers/frmBrwKopitil.h"
@@ -28,15 +29,18 @@
 #include "framework/VxDbLookUp.h"
 #include "framework/uHTML.h"
 
+#include "db/GridModel.h"
 #include "db/TableDataSet.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QRadioButton>
 #include <QTimer>
@@ -90,6 +94,26 @@ protected:
     }
 
     static QDate day(const char* typed) { return QDate::fromString(QString::fromLatin1(typed), QStringLiteral("dd.MM.yyyy")); }
+
+    // The colour the text of a cell is drawn in, as the grid paints it:
+    // "blue", "red" or "" (the view's own).
+    static QString cellColour(TfrmBrowse* list, int row, const char* field)
+    {
+        auto* grid = list->findChild<QTableView*>(QStringLiteral("dbgBrowse"));
+        if (!grid || !list->Model()) return QStringLiteral("?");
+        const int column = int(list->Model()->columns().indexOf(QString::fromLatin1(field)));
+        if (column < 0) return QStringLiteral("?");
+        const QModelIndex index = grid->model()->index(row, column);
+        grid->scrollTo(index);
+        const QImage image = grid->viewport()->grab(grid->visualRect(index)).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.blue() > 150 && c.red() < 90 && c.green() < 90) return QStringLiteral("blue");
+                if (c.red() > 150 && c.blue() < 90 && c.green() < 90) return QStringLiteral("red");
+            }
+        return QString();
+    }
 
     TfrmBrowseAdrMain* addressees = nullptr;
 };
@@ -373,6 +397,58 @@ TEST_F(AddresseeDetails, TheStatusRecordsNamesOpenTheBusinessAndMailTheOfficer)
     QTest::mouseClick(officer->FindLabel(), Qt::LeftButton);
     EXPECT_TRUE(shownTexts().contains(QStringLiteral("Finner ikke e-mailadressen"))) << shownTexts().toStdString();
     form->close();
+}
+
+// The status list draws a date blue while its approval runs; the
+// appointment list draws a past date blue and leaves times in order as they
+// are.
+TEST_F(AddresseeDetails, TheStatusAndAppointmentListsColourTheirDates)
+{
+    logIn();
+    auto* statuses = tab<TfrmBrowseStatus>(QStringLiteral("BU1201"), QStringLiteral("Status"));
+    ASSERT_NE(statuses, nullptr);
+    const struct {
+        const char* dato;
+        const char* until;   // "" none
+        const char* colour;
+    } rows[] = {{"10.01.2026", "31.12.2099", "blue"}, {"01.02.2025", "01.01.2025", ""}, {"01.03.2024", "", ""}};
+    for (const auto& r : rows) {
+        auto* form = openRecordWindow<TfrmEditStatus>(statuses, true);
+        ASSERT_NE(form, nullptr);
+        typeInto(form, "dbkDato", QString::fromLatin1(r.dato));
+        if (*r.until) typeInto(form, "dbkGodkjTil", QString::fromLatin1(r.until), Qt::Key_Return);
+        choose(form, "cboStatus", QStringLiteral("Godkjent"));
+        typeInto(form, "vxSaksbeh", QStringLiteral("kbh"));
+        ASSERT_TRUE(save(form)) << shownTexts().toStdString();
+        form->close();
+    }
+    zv::test::ClickTab(addressees->findChild<QTabWidget*>(QStringLiteral("PageControl1")), QStringLiteral("Status"));
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.dato);
+        int row = -1;
+        for (int i = 0; i < statuses->Model()->rowCount(); ++i)
+            if (statuses->Model()->index(i, int(statuses->Model()->columns().indexOf(QStringLiteral("DATO"))))
+                    .data(zv::db::GridModel::ValueRole).toDate() == day(r.dato))
+                row = i;
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(cellColour(statuses, row, "DATO"), QString::fromLatin1(r.colour));
+        EXPECT_EQ(cellColour(statuses, row, "REKV"), QString());
+    }
+
+    const struct {
+        const char* rekv;
+        const char* dateColour;
+    } plans[] = {{"BA0501", "blue"}, {"SE0501", ""}};
+    for (const auto& p : plans) {
+        SCOPED_TRACE(p.rekv);
+        auto* appointments = tab<TfrmBrwAvtaler>(QString::fromLatin1(p.rekv), QStringLiteral("Avtaler"));
+        ASSERT_NE(appointments, nullptr);
+        addressees->FollowCurrentRow();   // as the list does a moment after a move
+        ASSERT_EQ(appointments->Model()->rowCount(), 1);
+        EXPECT_EQ(cellColour(appointments, 0, "DATO"), QString::fromLatin1(p.dateColour));
+        EXPECT_EQ(cellColour(appointments, 0, "FRAKL"), QString());
+        EXPECT_EQ(cellColour(appointments, 0, "TILKL"), QString());
+    }
 }
 
 // A contact person and a copy-to addressee made on their tabs belong to the
