@@ -106,24 +106,24 @@ private:
         QRectF box;
     };
 
-    int fontIndex(const FontSpec& spec)
+    int fontIndex(const FontSpec& style)
     {
         for (size_t i = 0; i < fonts_.size(); ++i)
-            if (fonts_[i].first == spec)
+            if (fonts_[i].first == style)
                 return int(i);
         static QHash<QString, QRawFont> made;   // by family, style and pixel size
-        const double pixels = spec.size * f_ * 25.4 / 72.0;
-        const QString key = QStringLiteral("%1|%2|%3|%4").arg(spec.family).arg(spec.bold).arg(spec.italic).arg(pixels);
+        const double pixels = style.size * f_ * 25.4 / 72.0;
+        const QString key = QStringLiteral("%1|%2|%3|%4").arg(style.family).arg(style.bold).arg(style.italic).arg(pixels);
         auto it = made.find(key);
         if (it == made.end()) {
             // Each zoom step of the preview asks for new sizes: keep a few.
             if (made.size() > 64)
                 made.clear();
-            QRawFont raw = QRawFont::fromFont(toQFont(spec));
+            QRawFont raw = QRawFont::fromFont(toQFont(style));
             raw.setPixelSize(pixels);
             it = made.insert(key, raw);
         }
-        fonts_.emplace_back(spec, it.value());
+        fonts_.emplace_back(style, it.value());
         return int(fonts_.size()) - 1;
     }
 
