@@ -24,6 +24,7 @@
 #include "DemoArchiveDocuments.h"
 #include "DemoContacts.h"
 #include "DemoCodeTables.h"
+#include "DemoLabRegisters.h"
 #include "DemoMhv.h"
 #include "DemoLaboratory.h"
 #include "DemoLabImport.h"
@@ -331,6 +332,7 @@ int main(int argc, char** argv)
             demo::AddCodeTableDemo(folder, NextTabId(folder));
             AddOfficeSettings(folder);
             demo::AddLabImportDemo(folder, NextTabId(folder));
+            demo::AddLabRegisterDemo(folder, NextTabId(folder));
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);
             Say(QStringLiteral("Hovedpassord for dataområdet (sammen med en gyldig brukerkode): ") + master);
