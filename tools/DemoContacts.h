@@ -57,7 +57,7 @@ inline void AddContactDemo(const QString& folder)
     Rows appointments(folder, QStringLiteral("NMKAVT.DBF"));
     const char* plans[][7] = {
         // rekv, kind, days, from, to, officer, confirmed
-        {"SE0501", "I", "+9", "09:00", "11:00", "OLS", "J"},
+        {"SE0501", "I", "+9", "09:00", "11:00", "ADM", "J"},
         {"HO0501", "R", "+16", "10:00", "13:00", "OLS", "N"},
         {"SV0501", "P", "+3", "08:00", "09:00", "KBH", "J"},
         {"BA0501", "V", "-4", "13:00", "14:00", "OLS", "J"},
