@@ -4,6 +4,31 @@
 
 #include "db/GridModel.h"
 
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+// The yes and no pictures of a cell: a green tick and a grey circle with a bar.
+QPixmap CellPicture(TCellPicture picture)
+{
+    QPixmap pm(14, 14);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (picture == TCellPicture::Yes) {
+        p.setPen(QPen(QColor(0x1b, 0x8a, 0x2e), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(2, 7.5), QPointF(5.5, 11), QPointF(12, 3)}));
+    } else {
+        p.setPen(QPen(QColor(0x70, 0x70, 0x70), 1.8));
+        p.drawEllipse(QRectF(1.5, 1.5, 11, 11));
+        p.drawLine(QPointF(4, 7), QPointF(10, 7));
+    }
+    return pm;
+}
+
+} // namespace
+
 TCellColourDelegate::TCellColourDelegate(TfrmBrowse* list, Colour colour)
     : TSpeedEditDelegate(list), list_(list), colour_(std::move(colour))
 {
@@ -22,6 +47,16 @@ void TCellColourDelegate::initStyleOption(QStyleOptionViewItem* option, const QM
     };
     const TCellLook look = colour_(columns.value(index.column()), value);
     if (look.bold) option->font.setBold(true);
+    if (look.picture != TCellPicture::None) {
+        static const QPixmap yes = CellPicture(TCellPicture::Yes), no = CellPicture(TCellPicture::No);
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->features &= ~QStyleOptionViewItem::HasDisplay;
+        option->icon = QIcon(look.picture == TCellPicture::Yes ? yes : no);
+        option->decorationSize = yes.size();
+        option->decorationAlignment = Qt::AlignCenter;
+        option->displayAlignment = Qt::AlignCenter;
+        option->text.clear();
+    }
     if (!look.colour.isValid()) return;
     // The current row keeps the colour too.
     option->palette.setColor(QPalette::Text, look.colour);
@@ -41,6 +76,13 @@ TCellLook AppointmentCellLook(const QString& field, const TCellColourDelegate::V
 {
     // A past date blue; both times red when the start is not before the end;
     // the officer's name bold maroon on the user's own appointments.
+    if (field == QLatin1String("AUTOAVTALE")) {
+        const QString kind = value(field).toString().trimmed();
+        return {QColor(), false,
+                kind == QLatin1String("J")   ? TCellPicture::Yes
+                : kind == QLatin1String("N") ? TCellPicture::No
+                                             : TCellPicture::None};
+    }
     const QDate date = value(QStringLiteral("DATO")).toDate();
     if (field == QLatin1String("DATO") && date.isValid() && date < today) return {QColor(Qt::blue)};
     if ((field == QLatin1String("FRAKL") || field == QLatin1String("TILKL"))

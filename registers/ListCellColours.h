@@ -2,7 +2,8 @@
 // other columns of the same row: a status date in blue while its approval
 // runs, an appointment's date in blue once it is past and its times in red
 // when the start is not before the end, and the officer of the user's own
-// appointments in bold maroon.
+// appointments in bold maroon; the "AU" column of appointments shows a
+// picture for automatic ("J") and manual ("N") appointments instead of the letter.
 #pragma once
 
 #include "framework/SpeedEditDelegate.h"
@@ -13,10 +14,13 @@
 
 #include <functional>
 
-// How one cell is drawn: an invalid colour keeps the view's own.
+// How one cell is drawn: an invalid colour keeps the view's own; a picture
+// stands in the cell instead of its text.
+enum class TCellPicture { None, Yes, No };
 struct TCellLook {
     QColor colour;
     bool bold = false;
+    TCellPicture picture = TCellPicture::None;
 };
 
 // The list's cell painter (speed edit kept): `colour` gives the look of a

@@ -114,6 +114,20 @@ TEST(AdrContactRules, ListCellsTakeTheirColoursFromTheirRow)
         if (look.bold) name.prepend(QStringLiteral("bold "));
         EXPECT_EQ(name, QString::fromLatin1(c.look));
     }
+
+    // The "AU" column shows a picture for "J" and another for "N", none otherwise.
+    const struct {
+        const char* stored;
+        TCellPicture picture;
+    } kinds[] = {{"J", TCellPicture::Yes}, {"N", TCellPicture::No}, {" ", TCellPicture::None}, {"X", TCellPicture::None}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.stored);
+        const TCellColourDelegate::Value value = [&](const QString& field) -> QVariant {
+            return field == QLatin1String("AUTOAVTALE") ? QVariant(QString::fromLatin1(k.stored)) : QVariant();
+        };
+        EXPECT_EQ(AppointmentCellLook(QStringLiteral("AUTOAVTALE"), value, QStringLiteral("KBH"), today).picture,
+                  k.picture);
+    }
 }
 
 } // namespace
