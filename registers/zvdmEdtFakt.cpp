@@ -143,15 +143,50 @@ void TdmEdtFakt::FaktAfterCancel()
 
 // ---------------------------------------------------------------- totals
 
-TInvoiceTotals TdmEdtFakt::LineTotals(const QString& fid) const
+namespace {
+
+TInvoiceTotals TotalsOf(const TableDataSet& lineTable, const QString& fid)
 {
     TInvoiceTotals totals;
     if (fid.trimmed().isEmpty()) return totals;
-    FreshRead lines(*tNmkVarer, QStringLiteral("FID"));
+    FreshRead lines(lineTable, QStringLiteral("FID"));
     lines->setScope(fid, fid);
     for (lines->first(); !lines->eof(); lines->next())
         totals.Add(Text(*lines, "SUM"), Text(*lines, "MVA"), Text(*lines, "ENDSUM"));
     return totals;
+}
+
+void StoreTotals(TableDataSet& invoice, const TInvoiceTotals& totals)
+{
+    StoreAmount(invoice.field(QStringLiteral("SUM")), totals.Net);
+    StoreAmount(invoice.field(QStringLiteral("MVA")), totals.Tax);
+    StoreAmount(invoice.field(QStringLiteral("ENDSUM")), totals.Gross);
+}
+
+} // namespace
+
+TInvoiceTotals TdmEdtFakt::LineTotals(const QString& fid) const { return TotalsOf(*tNmkVarer, fid); }
+
+void RecountStoredInvoice(const QString& dataPath, const QString& fid)
+{
+    TableDataSet lines;
+    lines.setDatabaseName(dataPath);
+    lines.setTableName(QStringLiteral("NMKVARER.DBF"));
+    TableDataSet invoice;
+    invoice.setDatabaseName(dataPath);
+    invoice.setTableName(QStringLiteral("NMKFAKT.DBF"));
+    invoice.setIndexName(QStringLiteral("FID"));
+    invoice.open();
+    if (!invoice.findKey(fid, true)) return;
+    const TInvoiceTotals totals = TotalsOf(lines, fid);
+    invoice.edit();
+    try {
+        StoreTotals(invoice, totals);
+        invoice.post();
+    } catch (...) {
+        invoice.cancel();
+        throw;
+    }
 }
 
 void TdmEdtFakt::Recount()
@@ -161,9 +196,7 @@ void TdmEdtFakt::Recount()
     const bool userEdits = tNmkFakt->editing();
     if (!userEdits) tNmkFakt->edit();
     try {
-        StoreAmount(tNmkFakt->field(QStringLiteral("SUM")), totals.Net);
-        StoreAmount(tNmkFakt->field(QStringLiteral("MVA")), totals.Tax);
-        StoreAmount(tNmkFakt->field(QStringLiteral("ENDSUM")), totals.Gross);
+        StoreTotals(*tNmkFakt, totals);
     } catch (...) {
         if (!userEdits) tNmkFakt->cancel();
         throw;

@@ -72,6 +72,10 @@ private:
     bool recountAfterCancel_ = false;
 };
 
+// The totals of the stored invoice `fid` of the folder `dataPath` written
+// from its lines (no window shows it). Throws what the write throws.
+void RecountStoredInvoice(const QString& dataPath, const QString& fid);
+
 // Writes `amount` into a text field of two-decimal amounts; throws
 // zv::db::DataError when its text is wider than the field.
 void StoreAmount(zv::db::Field& field, const zv::Money& amount);
