@@ -23,6 +23,7 @@
 #include "DemoArchive.h"
 #include "DemoArchiveDocuments.h"
 #include "DemoContacts.h"
+#include "DemoInvoices.h"
 #include "DemoCodeTables.h"
 #include "DemoMhv.h"
 #include "DemoLaboratory.h"
@@ -329,6 +330,7 @@ int main(int argc, char** argv)
             demo::AddSeriesDemo(folder, NextTabId(folder));
             demo::AddArchiveDocumentDemo(folder, NextTabId(folder));
             demo::AddCodeTableDemo(folder, NextTabId(folder));
+            demo::AddInvoiceDemo(folder);
             AddOfficeSettings(folder);
             demo::AddLabImportDemo(folder, NextTabId(folder));
             Say(QStringLiteral("Demodata laget i ") + folder);
