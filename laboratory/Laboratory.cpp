@@ -15,6 +15,8 @@
 #include "zvEdtTsnLabAnalyser.h"
 #include "zvEdtTsnLabTilordne.h"
 #include "LabDataImport.h"
+#include "zvBrwArbList.h"
+#include "zvEdtArbList.h"
 
 #include "framework/FormClassRegistry.h"
 #include "framework/RecordWindowRegistry.h"
@@ -55,6 +57,9 @@ void InstallLaboratoryWindows()
     RegisterFormClass(QStringLiteral("TfrmBrwTsnLabTilordneTab"), FormClass<TfrmBrwTsnLabTilordneTab>());
     RegisterEditForm<TfrmEdtTsnLabTilordne>(QStringLiteral("TfrmEdtTsnLabTilordne"));
     RegisterEditForm<TfrmEdtTsnLabTilordneTab>(QStringLiteral("TfrmEdtTsnLabTilordneTab"));
+    // Work lists: the main window's "Arbeidslister" and their record window.
+    RegisterFormClass(QStringLiteral("TfrmBrwArbList"), FormClass<TfrmBrwArbList>());
+    RegisterEditForm<TfrmEdtArbList>(QStringLiteral("TfrmEdtArbList"));
 }
 
 void SetLabSettingsOpener(TLabSettingsOpener opener)
