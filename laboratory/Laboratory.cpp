@@ -20,6 +20,8 @@
 #include "zvOnline.h"
 #include "zvSvarTekster.h"
 #include "zvUttakssted.h"
+#include "zvBrwArbList.h"
+#include "zvEdtArbList.h"
 
 #include "framework/FormClassRegistry.h"
 #include "framework/RecordWindowRegistry.h"
@@ -74,6 +76,9 @@ void InstallLaboratoryWindows()
     RegisterEditForm<TfrmEdtUttakssted>(QStringLiteral("TfrmEdtUttakssted"));
     // The main window's "Overføring av besvarte".
     RegisterFormClass(QStringLiteral("TfrmDlgOverforing"), FormClass<TfrmDlgOverforing>());
+    // Work lists: the main window's "Arbeidslister" and their record window.
+    RegisterFormClass(QStringLiteral("TfrmBrwArbList"), FormClass<TfrmBrwArbList>());
+    RegisterEditForm<TfrmEdtArbList>(QStringLiteral("TfrmEdtArbList"));
 }
 
 void SetLabSettingsOpener(TLabSettingsOpener opener)

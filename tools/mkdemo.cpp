@@ -23,6 +23,7 @@
 #include "DemoArchive.h"
 #include "DemoArchiveDocuments.h"
 #include "DemoContacts.h"
+#include "DemoInvoices.h"
 #include "DemoCodeTables.h"
 #include "DemoLabRegisters.h"
 #include "DemoMhv.h"
@@ -330,6 +331,7 @@ int main(int argc, char** argv)
             demo::AddSeriesDemo(folder, NextTabId(folder));
             demo::AddArchiveDocumentDemo(folder, NextTabId(folder));
             demo::AddCodeTableDemo(folder, NextTabId(folder));
+            demo::AddInvoiceDemo(folder);
             AddOfficeSettings(folder);
             demo::AddLabImportDemo(folder, NextTabId(folder));
             demo::AddLabRegisterDemo(folder, NextTabId(folder));
