@@ -8,6 +8,7 @@
 #include "frmBrwKontakter.h"
 #include "frmBrwKontaktpers.h"
 #include "frmBrwKopitil.h"
+#include "UserWindows.h"
 #include "uBrsund.h"
 #include "zvChangeRekv.h"
 #include "zvDlgNACE.h"
@@ -67,4 +68,5 @@ void InstallRegisterWindows()
     AdrExtensions().UpdateCategories = UpdateAddresseeCategories;
     AdrExtensions().BusinessRegister = RunBusinessRegister;
     AdrExtensions().NaceDialog = ChooseNaceCode;
+    InstallUserWindows();
 }

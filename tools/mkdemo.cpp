@@ -30,6 +30,7 @@
 #include "DemoLabOrders.h"
 #include "DemoLetterTemplates.h"
 #include "DemoSeries.h"
+#include "DemoUsers.h"
 #include "DemoReports.h"
 
 #include "core/dmSysDatasettings.h"
@@ -329,6 +330,7 @@ int main(int argc, char** argv)
             demo::AddSeriesDemo(folder, NextTabId(folder));
             demo::AddArchiveDocumentDemo(folder, NextTabId(folder));
             demo::AddCodeTableDemo(folder, NextTabId(folder));
+            demo::AddUserDemo(folder, NextTabId(folder));
             AddOfficeSettings(folder);
             demo::AddLabImportDemo(folder, NextTabId(folder));
             Say(QStringLiteral("Demodata laget i ") + folder);
