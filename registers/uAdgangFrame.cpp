@@ -12,6 +12,8 @@ namespace {
 // Delphi colour value 12694525 ($00C1B3FD): the pink of "Ingen".
 const QColor kNoneColour(0xFD, 0xB3, 0xC1);
 const QColor kLevelColour(0x00, 0x80, 0x00);
+// Wide enough for " Forbruk/Inventar" in the desktop's font.
+constexpr int kCaptionWidth = 124;
 
 } // namespace
 
@@ -31,11 +33,11 @@ TfrmAdgang::TfrmAdgang(QWidget* parent) : QWidget(parent)
     sgAdgang->horizontalHeader()->setSectionsClickable(true);
     sgAdgang->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     sgAdgang->verticalHeader()->setDefaultSectionSize(20);
-    sgAdgang->verticalHeader()->setFixedWidth(100);
+    sgAdgang->verticalHeader()->setFixedWidth(kCaptionWidth);
     sgAdgang->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     sgAdgang->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sgAdgang->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sgAdgang->setFixedSize(100 + 78 * zv::users::kLevelColumns + 2 * sgAdgang->frameWidth(),
+    sgAdgang->setFixedSize(kCaptionWidth + 78 * zv::users::kLevelColumns + 2 * sgAdgang->frameWidth(),
                            33 + 20 * zv::users::kGridRows + 2 * sgAdgang->frameWidth());
     layout->addWidget(sgAdgang);
     layout->addStretch();

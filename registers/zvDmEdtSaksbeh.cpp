@@ -127,8 +127,10 @@ QString TdmEdtSaksbeh::Rights()
 
 void TdmEdtSaksbeh::BeforePost(DataSet& user)
 {
-    TdmEdtCodeKind::BeforePost(user);
+    // The login seeks the initials in capitals: they are stored so, and
+    // checked so against the other users'.
     user.field(QStringLiteral("KODE")).setValue(Text(user, "KODE").trimmed().toUpper());
+    TdmEdtCodeKind::BeforePost(user);
     // Every area gets an explicit digit; the password stays as it is.
     const QString diverse = Text(user, "DIVERSE");
     const QString grid = zv::users::DecodeRights(diverse, LabActive, MhvActive);

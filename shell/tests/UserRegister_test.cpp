@@ -20,6 +20,7 @@
 #include "framework/VxLookDlg.h"
 #include "framework/VxLookUp.h"
 #include "sys/FixedClock.h"
+#include "sys/testing/RecordingShell.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -185,6 +186,25 @@ TEST_F(UserRegister, ANewUserGetsRightsAndLogsInToExactlyThoseAreas)
     next.reset();
 }
 
+// Initials name one user: a new user cannot take initials another has, and
+// nothing is written for him.
+TEST_F(UserRegister, ANewUserCannotTakeAnotherUsersInitials)
+{
+    logIn();
+    const int users = int(stored(QStringLiteral("NMK50"), [](const zv::test::StoredRecord& r) { return r.value(QStringLiteral("T")) == QLatin1String("I"); }).size());
+    TfrmBrwSaksbeh* list = openRegister();
+    auto* form = openRecordWindow<TfrmEdtSaksbeh>(list, true);
+    ASSERT_NE(form, nullptr);
+    typeInto(form, "dbeKode", QStringLiteral("kbh"));
+    typeInto(form, "dbeNavn", QStringLiteral("Karl Bjørn Hagen"));
+    EXPECT_FALSE(save(form));
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Det finnes allerede en bruker med disse initialene.")});
+    EXPECT_EQ(stored(QStringLiteral("NMK50"), [](const zv::test::StoredRecord& r) { return r.value(QStringLiteral("T")) == QLatin1String("I"); }).size(), users);
+    EXPECT_TRUE(stored(QStringLiteral("NMK54"), [](const zv::test::StoredRecord& r) { return r.value(QStringLiteral("NAVN")).startsWith(QLatin1String("Karl")); }).isEmpty());
+    form->EditTable()->cancel();
+    form->close();
+}
+
 // An existing user's window shows a placeholder for the password; a save
 // that did not change it leaves it as stored, and writes the rights the grid
 // showed. A changed password is written in upper case.
@@ -206,8 +226,13 @@ TEST_F(UserRegister, ThePasswordIsNeverShownAndWrittenOnlyWhenChanged)
     for (int row = 0; row < 10; ++row) EXPECT_EQ(rights->MarkedColumn(row), shown[row]) << row;
 
     typeInto(form, "dbeStilling", QStringLiteral("Seniorkonsulent"));
+    typeInto(form, "edTelefon", QStringLiteral("913 45 678"), Qt::Key_Return);
     ASSERT_TRUE(save(form)) << shownTexts().toStdString();
     EXPECT_EQ(storedDiverse("TRH"), before);
+    const zv::test::StoredRecord contact = storedWhere(QStringLiteral("NMK54"), QStringLiteral("INITIAL"), QStringLiteral("TRH"));
+    EXPECT_EQ(contact.value(QStringLiteral("TELEFON")).trimmed(), QStringLiteral("913 45 678"));
+    EXPECT_EQ(contact.value(QStringLiteral("STILLING")).trimmed(), QStringLiteral("Seniorkonsulent"));
+    EXPECT_EQ(contact.value(QStringLiteral("EPOST")).trimmed(), QStringLiteral("trine.haugen@miljotilsyn.example"));
 
     changePassword(form, QStringLiteral("ny2"));
     ASSERT_TRUE(save(form)) << shownTexts().toStdString();
@@ -272,6 +297,35 @@ TEST_F(UserRegister, TheGridsButtonsAndTheActiveMarkAreSavedAsShown)
         EXPECT_EQ(active->isChecked(), QString::fromUtf8(name).endsWith(QLatin1Char('#')) ? false : true);
     }
     form->close();
+}
+
+// "Send E-Post" of the list's menu writes to the row's user, and is offered
+// only where the user has an address.
+TEST_F(UserRegister, TheListsMenuWritesToAUserWithAnAddress)
+{
+    logIn();
+    TfrmBrwSaksbeh* list = openRegister();
+    ASSERT_NE(list, nullptr);
+    auto* menu = list->findChild<QMenu*>(QStringLiteral("popGrid"));
+    auto* send = list->findChild<QAction*>(QStringLiteral("SendEPost1"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(send, nullptr);
+    EXPECT_TRUE(menu->actions().contains(send));
+    struct Case {
+        const char* kode;
+        const char* mailto;   // "" the item is not offered
+    };
+    const Case cases[] = {{"TRH", "mailto:trine.haugen@miljotilsyn.example"}, {"SIL", ""}, {"EMO", ""}};
+    for (const Case& c : cases) {
+        zv::sys::RecordingShell shell;
+        goTo(list, "KODE", QLatin1String(c.kode));
+        menu->aboutToShow();
+        EXPECT_EQ(send->isEnabled(), *c.mailto != 0) << c.kode;
+        if (!send->isEnabled()) continue;
+        send->trigger();
+        ASSERT_EQ(shell.opened.size(), 1u) << c.kode;
+        EXPECT_EQ(shell.opened.front().toString(), QLatin1String(c.mailto));
+    }
 }
 
 // A user who may give rights sees the page "Adgang" and sets anyone's
