@@ -2,6 +2,7 @@
 
 #include "AdrCategoryUpdate.h"
 #include "AdrExtensions.h"
+#include "InvoiceWindows.h"
 #include "frmBrowseStatus.h"
 #include "frmBrwAdrLookup.h"
 #include "frmBrwAvtaler.h"
@@ -69,4 +70,5 @@ void InstallRegisterWindows()
     AdrExtensions().BusinessRegister = RunBusinessRegister;
     AdrExtensions().NaceDialog = ChooseNaceCode;
     InstallUserWindows();
+    InstallInvoiceWindows();
 }
