@@ -9,6 +9,7 @@
 #include "frmBrwKontakter.h"
 #include "frmBrwKontaktpers.h"
 #include "frmBrwKopitil.h"
+#include "UserWindows.h"
 #include "uBrsund.h"
 #include "zvChangeRekv.h"
 #include "zvDlgNACE.h"
@@ -68,5 +69,6 @@ void InstallRegisterWindows()
     AdrExtensions().UpdateCategories = UpdateAddresseeCategories;
     AdrExtensions().BusinessRegister = RunBusinessRegister;
     AdrExtensions().NaceDialog = ChooseNaceCode;
+    InstallUserWindows();
     InstallInvoiceWindows();
 }

@@ -32,6 +32,7 @@
 #include "DemoLabOrders.h"
 #include "DemoLetterTemplates.h"
 #include "DemoSeries.h"
+#include "DemoUsers.h"
 #include "DemoReports.h"
 
 #include "core/dmSysDatasettings.h"
@@ -331,6 +332,7 @@ int main(int argc, char** argv)
             demo::AddSeriesDemo(folder, NextTabId(folder));
             demo::AddArchiveDocumentDemo(folder, NextTabId(folder));
             demo::AddCodeTableDemo(folder, NextTabId(folder));
+            demo::AddUserDemo(folder, NextTabId(folder));
             demo::AddInvoiceDemo(folder);
             AddOfficeSettings(folder);
             demo::AddLabImportDemo(folder, NextTabId(folder));

@@ -899,6 +899,41 @@ TEST(mkdemo, FillsTheSmallCodeTablesConsistently)
     for (const auto& c : countries) EXPECT_TRUE(c[1] == "J" || c[1] == "N") << c[0];
 }
 
+// The demo users can log in and are contact persons of the office: unique
+// initials, twelve explicit rights digits after the password, and one
+// contact-person record each under the office's own addressee.
+TEST(mkdemo, FillsTheUserRegisterConsistently)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    zv::testing::bindUpThroughRegistration();
+    std::string office;
+    std::set<std::string> users;
+    int inactive = 0;
+    for (const auto& r : Rows(demo.path(), "NMK50", {"T", "KODE", "TEKST", "DIVERSE"})) {
+        if (r[0] == "*" && QString::fromStdString(r[1]).trimmed() == QLatin1String("KONTOR"))
+            office = QString::fromStdString(r[2]).trimmed().toStdString();
+        if (r[0] != "I") continue;
+        const std::string code = QString::fromStdString(r[1]).trimmed().toStdString();
+        EXPECT_TRUE(users.insert(code).second) << code;
+        EXPECT_LE(code.size(), 3u) << code;
+        const QString diverse = QString::fromStdString(r[3]);
+        EXPECT_FALSE(diverse.left(6).trimmed().isEmpty()) << code;
+        for (int i = 6; i < 18; ++i) EXPECT_TRUE(diverse.at(i).isDigit()) << code << " " << i;
+        inactive += r[2].find('#') != std::string::npos;
+    }
+    EXPECT_GE(users.size(), 6u);
+    EXPECT_EQ(inactive, 1);
+    ASSERT_FALSE(office.empty());
+    std::set<std::string> contacts;
+    for (const auto& r : Rows(demo.path(), "NMK54", {"REKV", "INITIAL"}))
+        if (QString::fromStdString(r[0]).trimmed().toStdString() == office)
+            contacts.insert(QString::fromStdString(r[1]).trimmed().toStdString());
+    EXPECT_EQ(contacts, users);
+}
+
 TEST(mkdemo, FillsTheInvoicesWithLinesThatAddUp)
 {
     QTemporaryDir dir;
