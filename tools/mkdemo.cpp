@@ -30,6 +30,7 @@
 #include "DemoLabOrders.h"
 #include "DemoLetterTemplates.h"
 #include "DemoSeries.h"
+#include "DemoStart.h"
 #include "DemoReports.h"
 
 #include "core/dmSysDatasettings.h"
@@ -331,6 +332,8 @@ int main(int argc, char** argv)
             demo::AddCodeTableDemo(folder, NextTabId(folder));
             AddOfficeSettings(folder);
             demo::AddLabImportDemo(folder, NextTabId(folder));
+            QCoreApplication::setApplicationVersion(QStringLiteral(ZV_PROGRAM_VERSION));
+            demo::AddStartDemo(folder, NextTabId(folder), GetExeVersion());
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);
             Say(QStringLiteral("Hovedpassord for dataområdet (sammen med en gyldig brukerkode): ") + master);
