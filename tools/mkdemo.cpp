@@ -33,6 +33,7 @@
 #include "DemoLetterTemplates.h"
 #include "DemoSeries.h"
 #include "DemoUsers.h"
+#include "DemoStart.h"
 #include "DemoReports.h"
 
 #include "core/dmSysDatasettings.h"
@@ -337,6 +338,8 @@ int main(int argc, char** argv)
             AddOfficeSettings(folder);
             demo::AddLabImportDemo(folder, NextTabId(folder));
             demo::AddLabRegisterDemo(folder, NextTabId(folder));
+            QCoreApplication::setApplicationVersion(QStringLiteral(ZV_PROGRAM_VERSION));
+            demo::AddStartDemo(folder, NextTabId(folder), GetExeVersion());
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);
             Say(QStringLiteral("Hovedpassord for dataområdet (sammen med en gyldig brukerkode): ") + master);

@@ -128,9 +128,18 @@ TEST(mkdemo, MakesAFolderForAFirstStart)
     // what a new laboratory series is (routine, a simple sample) and who
     // takes its samples, and the document folder and the folder of the
     // laboratory's exchange files, inside the data folder.
+    // (The start of work's records, the version, backup, news and log-in
+    // records, are no settings: GivesTheStartOfWorkItsSharedRecords.)
+    const auto startRecord = [](const std::string& kode) {
+        const QString k = QString::fromStdString(kode).trimmed();
+        bool number = false;
+        k.toInt(&number);
+        return number || k == QLatin1String("ZORVO") || k == QLatin1String("INIT") || k == QLatin1String("NEWS");
+    };
     std::vector<std::string> settings;
     for (bool ok = nmk50->first(); ok; ok = nmk50->next())
-        if (nmk50->record().fieldValue(s.find("T")).str == "*")
+        if (nmk50->record().fieldValue(s.find("T")).str == "*"
+            && !startRecord(nmk50->record().fieldValue(s.find("KODE")).str))
             settings.push_back(nmk50->record().fieldValue(s.find("KODE")).str + "="
                                + nmk50->record().fieldValue(s.find("TEKST")).str.substr(0, 4));
     EXPECT_EQ(settings, (std::vector<std::string>{"FYLKEN=33  ", "GJELDE=R   ", "GRENSE=J   ", "IDENT =3305",
@@ -992,4 +1001,42 @@ TEST(mkdemo, FillsTheLaboratoryRegistersConsistently)
     ASSERT_TRUE(dir.isValid());
     zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
     ASSERT_TRUE(demo.ok());
+}
+
+// The start of work: the program's version record, a backup record that
+// leaves the backup off until the office chooses a workstation, the news
+// record, and log-in records whose keys no real adapter address can give,
+// each marked in or out as the program marks them.
+TEST(mkdemo, GivesTheStartOfWorkItsSharedRecords)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    zv::testing::bindUpThroughRegistration();
+    std::map<std::string, std::vector<std::string>> star;
+    int logins = 0;
+    const QRegularExpression in(QStringLiteral("^INN\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"));
+    const QRegularExpression out(QStringLiteral("^UT\\d\\d\\.\\d\\d\\.\\d{4}\\d\\d:\\d\\d:\\d\\d$"));
+    for (const auto& r : Rows(demo.path(), "NMK50", {"T", "KODE", "TEKST", "PLSU", "DIVERSE", "TABID"})) {
+        if (r[0] != "*")
+            continue;
+        EXPECT_TRUE(star.emplace(r[1], r).second) << "one record *" << r[1];
+        EXPECT_FALSE(QString::fromStdString(r[5]).trimmed().isEmpty()) << r[1];
+        bool number = false;
+        const int key = QString::fromStdString(r[1]).trimmed().toInt(&number);
+        if (!number)
+            continue;
+        ++logins;
+        EXPECT_GT(key, 6 * 255) << "no adapter address sums to " << key;
+        const QString mark = QString::fromStdString(r[3]).trimmed();
+        EXPECT_TRUE(in.match(mark).hasMatch() || out.match(mark).hasMatch()) << mark.toStdString();
+    }
+    EXPECT_EQ(logins, 3);
+    ASSERT_TRUE(star.count("ZORVO "));
+    EXPECT_EQ(QString::fromStdString(star["ZORVO "][2]).trimmed(), QStringLiteral("1.000"));
+    ASSERT_TRUE(star.count("INIT  "));
+    EXPECT_EQ(QString::fromStdString(star["INIT  "][4]).trimmed(), QString()) << "no backup workstation yet";
+    EXPECT_TRUE(QDate::fromString(QString::fromStdString(star["INIT  "][3]).left(10), QStringLiteral("dd.MM.yyyy")).isValid());
+    ASSERT_TRUE(star.count("NEWS  "));
 }
