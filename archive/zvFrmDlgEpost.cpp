@@ -219,7 +219,7 @@ void TfrmDlgEpost::FillPopup()
     if (!row || !row->Readable || !row->HasAttachment)
         return;
     try {
-        const zv::mail::MailMessage m = zv::mail::ReadMessageFile(row->Path);
+        const zv::mail::MailMessage m = zv::mail::ReadMessageFile(row->Path, zv::mail::AttachmentContent::NamesOnly);
         for (int i = 0; i < m.attachments.size(); ++i) {
             const QString name = m.attachments[i].fileName;
             QAction* item = popup->addAction(name);
