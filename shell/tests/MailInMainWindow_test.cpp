@@ -464,4 +464,41 @@ TEST_F(MailInMainWindow, ReceivedAndSentMessagesAreFiledAsNewCardsWhoseMailOpens
     }
 }
 
+// A filing whose archive entry cannot be written leaves the message in its
+// folder and says so; the card made before the failure stays for the user.
+TEST_F(MailInMainWindow, AMessageStaysInItsFolderWhenItsArchiveEntryCannotBeWritten)
+{
+    installMailServer();
+    start();
+    TestDocuments docs;
+    // The document folder lies below a file: nothing can be written there.
+    QFile blocker(path(QStringLiteral("ikke-en-mappe")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    DocPath = path(QStringLiteral("ikke-en-mappe/Dokumenter"));
+    const QString received = demo->filePath(QStringLiteral("mail/in/20260504-081500-klage.eml"));
+    bool driven = false;
+    WhenShown epost(QStringLiteral("frmDlgEpost"), [&](QWidget* w) {
+        auto* dialog = qobject_cast<TfrmDlgEpost*>(w);
+        ASSERT_NE(dialog, nullptr);
+        driven = true;
+        auto* lv = dialog->findChild<QTreeWidget*>(QStringLiteral("lv"));
+        ASSERT_NE(lv, nullptr);
+        select(lv, rowOf(lv, 3, q("Klage på lukt fra ventilasjonsanlegget i Storgata 12")));
+        dialog->RunAddresseeSearch = [](TfrmLookDlg& dlg) {
+            dlg.Search(QStringLiteral("Pizzeria Roma"));
+            return int(QDialog::Accepted);
+        };
+        dialogs->clear();
+        trigger(dialog, "ToolButton1");
+        ASSERT_FALSE(dialogs->texts().isEmpty());
+        EXPECT_TRUE(dialogs->texts().last().startsWith(q("Eposten ble ikke arkivert:"))) << dialogs->texts().last().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(received));
+        EXPECT_EQ(lv->topLevelItemCount(), 4);
+        trigger(dialog, "ToolButton3");
+    });
+    click("acMelding");
+    EXPECT_TRUE(driven);
+}
+
 } // namespace
