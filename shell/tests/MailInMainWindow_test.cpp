@@ -408,8 +408,14 @@ TEST_F(MailInMainWindow, ReceivedAndSentMessagesAreFiledAsNewCardsWhoseMailOpens
         trigger(dialog, "ToolButton1");
         EXPECT_EQ(dialogs->texts().last(), q("Du må velge en epost først!"));
 
-        // A search cancelled files nothing, also after an earlier pick.
+        // Filing makes a card: a user without the archive's create right is told.
         select(lv, rowOf(lv, 3, q("Søknad om skjenkebevilling")));
+        main->Sec()->Rights[size_t(akArkiv)] = rtRead | rtChange;
+        trigger(dialog, "ToolButton1");
+        EXPECT_EQ(dialogs->texts().last(), q("Du har ikke rettigheter til å opprette arkivkort."));
+        main->Sec()->Rights[size_t(akArkiv)] = 0xFF;
+
+        // A search cancelled files nothing, also after an earlier pick.
         dialog->RunAddresseeSearch = [](TfrmLookDlg&) { return int(QDialog::Rejected); };
         trigger(dialog, "ToolButton1");
         EXPECT_TRUE(QFileInfo::exists(received));
