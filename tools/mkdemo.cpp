@@ -29,6 +29,7 @@
 #include "DemoMhv.h"
 #include "DemoLaboratory.h"
 #include "DemoLabImport.h"
+#include "DemoMail.h"
 #include "DemoLabOrders.h"
 #include "DemoLetterTemplates.h"
 #include "DemoSeries.h"
@@ -340,6 +341,7 @@ int main(int argc, char** argv)
             demo::AddLabRegisterDemo(folder, NextTabId(folder));
             QCoreApplication::setApplicationVersion(QStringLiteral(ZV_PROGRAM_VERSION));
             demo::AddStartDemo(folder, NextTabId(folder), GetExeVersion());
+            demo::AddMailDemo(folder);
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);
             Say(QStringLiteral("Hovedpassord for dataområdet (sammen med en gyldig brukerkode): ") + master);

@@ -1040,3 +1040,32 @@ TEST(mkdemo, GivesTheStartOfWorkItsSharedRecords)
     EXPECT_TRUE(QDate::fromString(QString::fromStdString(star["INIT  "][3]).left(10), QStringLiteral("dd.MM.yyyy")).isValid());
     ASSERT_TRUE(star.count("NEWS  "));
 }
+
+// The mail folders: received messages in "mail/in", a sent answer in
+// "mail/out", each a message file with its sender, subject and date, and
+// the header ended by an empty line.
+TEST(mkdemo, FillsTheMailFoldersWithMessageFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    const struct {
+        const char* folder;
+        int count;
+    } folders[] = {{"mail/in", 3}, {"mail/out", 1}};
+    for (const auto& f : folders) {
+        const QDir mail(demo.filePath(QString::fromLatin1(f.folder)));
+        const QStringList files = mail.entryList({QStringLiteral("*.eml")}, QDir::Files);
+        EXPECT_EQ(files.size(), f.count) << f.folder;
+        for (const QString& name : files) {
+            QFile file(mail.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray text = file.readAll();
+            const QByteArray head = text.left(text.indexOf("\r\n\r\n"));
+            EXPECT_GT(head.size(), 0) << name.toStdString();
+            for (const char* header : {"\r\nFrom: ", "\r\nSubject: ", "\r\nDate: "})
+                EXPECT_TRUE(("\r\n" + head).contains(header)) << name.toStdString() << header;
+        }
+    }
+}
