@@ -22,6 +22,7 @@
 #include "DemoAddressees.h"
 #include "DemoArchive.h"
 #include "DemoArchiveDocuments.h"
+#include "DemoCardPdf.h"
 #include "DemoContacts.h"
 #include "DemoCodeTables.h"
 #include "DemoMhv.h"
@@ -328,6 +329,7 @@ int main(int argc, char** argv)
             demo::AddLabOrderDemo(folder, NextTabId(folder));
             demo::AddSeriesDemo(folder, NextTabId(folder));
             demo::AddArchiveDocumentDemo(folder, NextTabId(folder));
+            demo::AddCardPdfDemo(folder, NextTabId(folder));
             demo::AddCodeTableDemo(folder, NextTabId(folder));
             AddOfficeSettings(folder);
             demo::AddLabImportDemo(folder, NextTabId(folder));
