@@ -505,6 +505,8 @@ void TfrmEdtArkiv::BuildDocumentMenu()
     connect(open, &QAction::triggered, this, [this] {
         if (HasMainDocument())
             OpenDocument();
+        else if (ArchiveFiles::Exists(PdfPath()))
+            OpenPdf();   // a scanned or received main document
         else
             MergeDocument();
     });

@@ -98,7 +98,7 @@ inline void AddCardPdfDemo(const QString& folder, int firstTabId)
     archive.addFile(page, scanned);
     archive.commit();
     Rows(folder, QStringLiteral("NMKVEDL.DBF"))
-        .add({{"DATO", card->value(QStringLiteral("REGDATO"))},
+        .add({{"DATO", regdato.toString(Qt::ISODate)},
               {"AAR", aar},
               {"JRNLNR", jrnlnr},
               {"FILNAVN", scanned},

@@ -269,7 +269,8 @@ TEST(mkdemo, GivesTheJournalItsDocumentsAttachmentsCopiesAndCirculars)
     EXPECT_GE(pdfs, 1);
     int scanned = 0;
     int attachments = 0;
-    for (const auto& r : Rows(demo.path(), "NMKVEDL", {"AAR", "JRNLNR", "FILNAVN"})) {
+    for (const auto& r : Rows(demo.path(), "NMKVEDL", {"AAR", "JRNLNR", "FILNAVN", "DATO"})) {
+        EXPECT_NE(QString::fromStdString(r[3]).trimmed(), QString()) << r[2];
         ASSERT_TRUE(cardFiles.count(r[0] + r[1])) << r[0] << r[1];
         const zv::office::ZipArchive zip = zv::office::ZipArchive::open(cardFiles[r[0] + r[1]] + QStringLiteral(".ZIP"));
         EXPECT_GE(zip.find(QString::fromStdString(r[2]).trimmed()), 0) << r[2];

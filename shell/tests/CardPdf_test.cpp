@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using zv::db::TableDataSet;
 using zv::sys::DialogButton;
@@ -310,6 +311,9 @@ TEST_F(CardPdf, AMainDocumentIsTakenFromAFileUnderTheCardsNameAndNeverReplacesOn
         EXPECT_EQ(copy.readAll(), QByteArray("innhold"));
         EXPECT_TRUE(QFileInfo(target).isWritable());
         EXPECT_EQ(offered(*card), q(c.offeredAfter));
+        // "Dokument" opens it, as it opens a letter.
+        QTest::mouseClick(card->findChild<QToolButton*>(q("bDokument")), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(word.edited.value(word.edited.size() - 1), target);
         if (c.asksHandledOnClose) dialogs->answer(DialogButton::No);
         closeCard(card);
         QFile::remove(target);
