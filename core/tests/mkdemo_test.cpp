@@ -269,8 +269,7 @@ TEST(mkdemo, GivesTheJournalItsDocumentsAttachmentsCopiesAndCirculars)
     EXPECT_GE(pdfs, 1);
     int scanned = 0;
     int attachments = 0;
-    for (const auto& r : Rows(demo.path(), "NMKVEDL", {"AAR", "JRNLNR", "FILNAVN", "DATO"})) {
-        EXPECT_NE(QString::fromStdString(r[3]).trimmed(), QString()) << r[2];
+    for (const auto& r : Rows(demo.path(), "NMKVEDL", {"AAR", "JRNLNR", "FILNAVN"})) {
         ASSERT_TRUE(cardFiles.count(r[0] + r[1])) << r[0] << r[1];
         const zv::office::ZipArchive zip = zv::office::ZipArchive::open(cardFiles[r[0] + r[1]] + QStringLiteral(".ZIP"));
         EXPECT_GE(zip.find(QString::fromStdString(r[2]).trimmed()), 0) << r[2];
@@ -280,6 +279,13 @@ TEST(mkdemo, GivesTheJournalItsDocumentsAttachmentsCopiesAndCirculars)
     }
     EXPECT_GE(attachments, 3);
     EXPECT_GE(scanned, 1);
+    {
+        // Every attachment is dated.
+        auto rows = xb::Cursor::open(demo.filePath(QStringLiteral("NMKVEDL.DBF")).toStdString());
+        const int dato = rows->table().schema().find("DATO");
+        for (bool ok = rows->first(); ok; ok = rows->next())
+            EXPECT_GT(rows->record().fieldValue(dato).julian, 0);
+    }
     const auto linked = [&](const char* table, size_t atLeast) {
         const auto rows = Rows(demo.path(), table, {"AAR", "JRNLNR", "VIRID"});
         EXPECT_GE(rows.size(), atLeast) << table;
