@@ -22,6 +22,7 @@
 #include "DemoAddressees.h"
 #include "DemoArchive.h"
 #include "DemoArchiveDocuments.h"
+#include "DemoCardPdf.h"
 #include "DemoContacts.h"
 #include "DemoInvoices.h"
 #include "DemoCodeTables.h"
@@ -333,6 +334,7 @@ int main(int argc, char** argv)
             demo::AddLabOrderDemo(folder, NextTabId(folder));
             demo::AddSeriesDemo(folder, NextTabId(folder));
             demo::AddArchiveDocumentDemo(folder, NextTabId(folder));
+            demo::AddCardPdfDemo(folder, NextTabId(folder));
             demo::AddCodeTableDemo(folder, NextTabId(folder));
             demo::AddUserDemo(folder, NextTabId(folder));
             demo::AddInvoiceDemo(folder);

@@ -266,14 +266,36 @@ TEST(mkdemo, GivesTheJournalItsDocumentsAttachmentsCopiesAndCirculars)
             ++letters;
         }
     EXPECT_GE(letters, 6);
+    // A main document taken in as a PDF: one the reader reads.
+    int pdfs = 0;
+    for (const auto& [key, base] : cardFiles)
+        if (QFile::exists(base + QStringLiteral(".PDF"))) {
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {base + QStringLiteral(".PDF"), QStringLiteral("-")});
+            text.waitForFinished(30000);
+            EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("boblebad"))) << key;
+            ++pdfs;
+        }
+    EXPECT_GE(pdfs, 1);
+    int scanned = 0;
     int attachments = 0;
     for (const auto& r : Rows(demo.path(), "NMKVEDL", {"AAR", "JRNLNR", "FILNAVN"})) {
         ASSERT_TRUE(cardFiles.count(r[0] + r[1])) << r[0] << r[1];
         const zv::office::ZipArchive zip = zv::office::ZipArchive::open(cardFiles[r[0] + r[1]] + QStringLiteral(".ZIP"));
         EXPECT_GE(zip.find(QString::fromStdString(r[2]).trimmed()), 0) << r[2];
         ++attachments;
+        // Named by the time of the scan, as scanning names it.
+        scanned += QRegularExpression(QStringLiteral("^\\d{12}\\.PDF$")).match(QString::fromStdString(r[2]).trimmed()).hasMatch();
     }
     EXPECT_GE(attachments, 3);
+    EXPECT_GE(scanned, 1);
+    {
+        // Every attachment is dated.
+        auto rows = xb::Cursor::open(demo.filePath(QStringLiteral("NMKVEDL.DBF")).toStdString());
+        const int dato = rows->table().schema().find("DATO");
+        for (bool ok = rows->first(); ok; ok = rows->next())
+            EXPECT_GT(rows->record().fieldValue(dato).julian, 0);
+    }
     const auto linked = [&](const char* table, size_t atLeast) {
         const auto rows = Rows(demo.path(), table, {"AAR", "JRNLNR", "VIRID"});
         EXPECT_GE(rows.size(), atLeast) << table;
