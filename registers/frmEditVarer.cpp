@@ -52,7 +52,7 @@ TfrmEditVarer::TfrmEditVarer(QWidget* owner) : TfrmEdit(owner)
     PrimaryKey = QStringLiteral("VNR");
     CreateModule();
     CreateControls();
-    resize(520, 420);
+    resize(700, 440);
 }
 
 TfrmEditVarer::~TfrmEditVarer() { dsoEdit->disconnect(this); }
@@ -105,7 +105,7 @@ void TfrmEditVarer::CreateControls()
     cbKonto->setObjectName(QStringLiteral("cbKonto"));
     FillAccounts();
     new zv::db::ComboBoxBinder(cbKonto, dsoEdit, QStringLiteral("KONTO"));
-    form->addRow(QStringLiteral("Konto:"), NarrowRow(cbKonto, 140));
+    form->addRow(QStringLiteral("Konto:"), NarrowRow(cbKonto, 300));
 
     connect(dsoEdit, &zv::db::DataSource::dataChange, this, [this](zv::db::Field* f) {
         if (!f) return;
