@@ -25,6 +25,7 @@
 #include "DemoContacts.h"
 #include "DemoInvoices.h"
 #include "DemoCodeTables.h"
+#include "DemoLabRegisters.h"
 #include "DemoMhv.h"
 #include "DemoLaboratory.h"
 #include "DemoLabImport.h"
@@ -333,6 +334,7 @@ int main(int argc, char** argv)
             demo::AddInvoiceDemo(folder);
             AddOfficeSettings(folder);
             demo::AddLabImportDemo(folder, NextTabId(folder));
+            demo::AddLabRegisterDemo(folder, NextTabId(folder));
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);
             Say(QStringLiteral("Hovedpassord for dataområdet (sammen med en gyldig brukerkode): ") + master);

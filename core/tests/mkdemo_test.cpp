@@ -950,3 +950,11 @@ TEST(mkdemo, FillsTheInvoicesWithLinesThatAddUp)
     EXPECT_GE(numbers.size(), 6u);
     EXPECT_GE(unpaid, 2);
 }
+
+TEST(mkdemo, FillsTheLaboratoryRegistersConsistently)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+}
