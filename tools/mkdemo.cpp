@@ -31,6 +31,8 @@
 #include "DemoLetterTemplates.h"
 #include "DemoSeries.h"
 #include "DemoReports.h"
+#include "DemoStoredReports.h"
+#include "DemoAccountOverview.h"
 
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
@@ -329,6 +331,8 @@ int main(int argc, char** argv)
             demo::AddSeriesDemo(folder, NextTabId(folder));
             demo::AddArchiveDocumentDemo(folder, NextTabId(folder));
             demo::AddCodeTableDemo(folder, NextTabId(folder));
+            demo::AddStoredReportDemo(folder);
+            demo::AddAccountOverviewDemo(folder);
             AddOfficeSettings(folder);
             demo::AddLabImportDemo(folder, NextTabId(folder));
             Say(QStringLiteral("Demodata laget i ") + folder);
