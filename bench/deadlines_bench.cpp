@@ -15,6 +15,7 @@
 #include "registers/zvdmRapporter.h"
 
 #include "db/SqlDataSet.h"
+#include "sys/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -34,6 +35,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A message a module would show is printed instead, and the run goes on.
+    zv::sys::ScriptedDialogs dialogs([](const QString& what) { std::fprintf(stderr, "%s\n", qPrintable(what)); });
+    zv::sys::ScopedDialogs useDialogs(dialogs);
     const uint32_t n = argc > 1 ? uint32_t(std::stoul(argv[1])) : 1000000u;
     QTemporaryDir dir;
     DataPath = dir.path();
@@ -49,6 +53,13 @@ int main(int argc, char** argv)
         return std::map<std::string, std::string>{{"REKV", std::to_string(100000 + r)}, {"VIRID", Id(r)},
                                                   {"NAVN", "Adressat " + std::to_string(r)}, {"BRANSJE", std::to_string(10 + r % 40)}};
     });
+    {
+        // The name order the account overview's addressee list uses (built on
+        // UP in the office's tables; the bench has no user functions bound).
+        auto adr = xb::Cursor::open(QDir(dir.path()).filePath(QStringLiteral("NMKADR.DBF")).toStdString(),
+                                    xb::OpenMode::Exclusive);
+        adr->createTag({"NMKADR2", "UPPER(NAVN)", "", false, false});
+    }
     MakeTable(dir.path(), "NMKMHT", inspections, [](uint32_t r) {
         return std::map<std::string, std::string>{{"TSNID", Id(r)}, {"VIRID", Id(1 + r % addressees)}, {"SAKSBEH", "KBH"}};
     });
@@ -67,7 +78,7 @@ int main(int argc, char** argv)
         return std::map<std::string, std::string>{{"KNR", Id(r)}, {"KONTO", accounts[r - 1]}, {"BESKR", "Konto"}};
     });
     MakeTable(dir.path(), "NMKKONOVER", n, [&](uint32_t r) {
-        return std::map<std::string, std::string>{{"KONR", Id(r)}, {"KONTO", accounts[r % 8]},
+        return std::map<std::string, std::string>{{"KONR", Id(r)}, {"KONTO", accounts[(r / 10) % 8]},
                                                   {"AAR", Right(15 + r % 10, 2)}, {"INN", r % 3 ? "1234,56" : ""},
                                                   {"UT", r % 3 ? "" : "99,95"}, {"BESKR", "Post " + std::to_string(r)}};
     });
@@ -94,8 +105,14 @@ int main(int argc, char** argv)
         TReportConditions year;
         year.Year(2024);
         t = Clock::now();
-        reports.Run(year.Statement(QStringLiteral("SELECT NMK01.AAR, NMK01.JRNLNR, NMK01.OVERSKRIFT FROM NMK01")));
-        std::printf("%-52s %8.0f ms  %d rows\n", "stored report over the cards, year bound", ms(t), reports.AQ->recordCount());
+        // Half the cards: more than a result may hold, stopped with a message.
+        try {
+            reports.Run(year.Statement(QStringLiteral("SELECT NMK01.AAR, NMK01.JRNLNR, NMK01.OVERSKRIFT FROM NMK01")));
+            std::printf("%-52s %8.0f ms  %d rows\n", "stored report over the cards, year bound", ms(t),
+                        reports.AQ->recordCount());
+        } catch (const std::exception& e) {
+            std::printf("%-52s %8.0f ms  stopped: %s\n", "stored report over the cards, year bound", ms(t), e.what());
+        }
     }
     {
         TdmKontoOver konto;
@@ -106,6 +123,7 @@ int main(int argc, char** argv)
             const double filtered = ms(t);
             t = Clock::now();
             const TKontoTotals totals = konto.Totals();
+            for (const QString& text : dialogs.texts()) std::fprintf(stderr, "melding: %s\n", qPrintable(text));
             std::printf("account overview 2024 %-8s filter %6.0f ms  totals %6.0f ms  in %s out %s\n", account, filtered,
                         ms(t), totals.In.Text().c_str(), totals.Out.Text().c_str());
         }

@@ -444,6 +444,9 @@ void TfrmRapporter::AfterRun()
         const QString name = f->name().toLower();
         if (name == QLatin1String("virid") || name == QLatin1String("tsnid")) f->setVisible(false);
         if (name == QLatin1String("overskrift")) f->setDisplayWidth(50);
+        // A date shows whole, digits being wider than the average letter.
+        if (f->type() == zv::db::FieldType::Date) f->setDisplayWidth(12);
+        else if (f->type() == zv::db::FieldType::String && f->size() > 0 && f->size() < 8) f->setDisplayWidth(f->size() + 2);
         if (f->visible()) columns << f->name();
     }
     model_->setColumns(columns);

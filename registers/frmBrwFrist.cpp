@@ -85,7 +85,7 @@ TfrmBrwFrist::TfrmBrwFrist(QWidget* parent) : QDialog(parent)
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { OpenRow(); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { TitleClick(c); });
     connect(edSok, &QLineEdit::textEdited, this, [this](const QString& text) { edSokChange(text); });
-    resize(980, 560);
+    resize(1180, 580);
     FormCreate();
 }
 

@@ -368,7 +368,7 @@ void TfrmKontoOver::FormCreate()
     const struct {
         const char* field;
         int width;
-    } widths[] = {{"DATO", 10}, {"INN", 12}, {"UT", 12}, {"BESKR", 60}, {"ADRESSAT", 36}, {"AAR", 2}, {"KONTO", 8}};
+    } widths[] = {{"DATO", 12}, {"INN", 12}, {"UT", 12}, {"BESKR", 60}, {"ADRESSAT", 36}, {"AAR", 2}, {"KONTO", 8}};
     if (dm_->tKonOver->active())
         for (const auto& w : widths)
             if (zv::db::Field* f = dm_->tKonOver->findField(QString::fromLatin1(w.field))) f->setDisplayWidth(w.width);

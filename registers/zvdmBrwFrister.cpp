@@ -68,9 +68,9 @@ void TdmBrwFrister::Open(const TSecClass& user)
         const char* label;
         int width;
         bool visible;
-    } columns[] = {{"type", "Modul", 6, true},      {"dato", "Reg.dato", 10, true}, {"saksbeh", "Saksbeh", 3, true},
-                   {"rekv", "Rekv", 6, true},       {"navn", "Navn", 30, true},     {"gjelder", "Overskrift/gjelder", 80, true},
-                   {"frister", "Frist", 10, true},  {"resdato", "resdato", 10, false}, {"key", "key", 9, false}};
+    } columns[] = {{"type", "Modul", 6, true},      {"dato", "Reg.dato", 12, true}, {"saksbeh", "Saksbeh", 7, true},
+                   {"rekv", "Rekv", 8, true},       {"navn", "Navn", 30, true},     {"gjelder", "Overskrift/gjelder", 80, true},
+                   {"frister", "Frist", 12, true},  {"resdato", "resdato", 10, false}, {"key", "key", 9, false}};
     for (const auto& c : columns) {
         zv::db::Field* f = ClientDataSet1->findField(QString::fromLatin1(c.field));
         if (!f) continue;
