@@ -37,6 +37,8 @@
 #include "DemoUsers.h"
 #include "DemoStart.h"
 #include "DemoReports.h"
+#include "DemoStoredReports.h"
+#include "DemoAccountOverview.h"
 
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
@@ -338,6 +340,8 @@ int main(int argc, char** argv)
             demo::AddCodeTableDemo(folder, NextTabId(folder));
             demo::AddUserDemo(folder, NextTabId(folder));
             demo::AddInvoiceDemo(folder);
+            demo::AddStoredReportDemo(folder);
+            demo::AddAccountOverviewDemo(folder);
             AddOfficeSettings(folder);
             demo::AddLabImportDemo(folder, NextTabId(folder));
             demo::AddLabRegisterDemo(folder, NextTabId(folder));

@@ -10,6 +10,8 @@
 #include "testsupport/DemoFolder.h"
 #include "textfold/testing/BindUp.h"
 #include "core/Money.h"
+#include "sql/Connection.h"
+#include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
 #include "xbase/Date.h"
 #include "xbase/Table.h"
@@ -1090,4 +1092,68 @@ TEST(mkdemo, FillsTheMailFoldersWithMessageFiles)
                 EXPECT_TRUE(("\r\n" + head).contains(header)) << name.toStdString() << header;
         }
     }
+}
+
+// The stored reports of the demo each run as they are stored (without a
+// search condition) and find rows; their SQLIDs are distinct right-aligned
+// numbers and FIELDS names panels as "+n+".
+TEST(mkdemo, GivesTheStoredReportsSelectsThatRunOnTheDemo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("demo"));
+    ASSERT_EQ(RunMkdemo({data, QStringLiteral("--ini"), dir.filePath(QStringLiteral("ekovdata.ini"))}).exitCode, 0);
+    zv::testing::bindUpThroughRegistration();
+    auto connection = zv::sql::Connection::openFolder(data.toStdString());
+    std::set<std::string> ids;
+    int runs = 0;
+    for (const auto& r : Rows(data, "NMKSQL", {"SQLID", "NAVN", "FIELDS"})) {
+        SCOPED_TRACE(r[1]);
+        EXPECT_TRUE(ids.insert(r[0]).second);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^ *[1-9][0-9]*$")).match(QString::fromStdString(r[0])).hasMatch());
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^(\\+[0-9]+)+\\+ *$")).match(QString::fromStdString(r[2])).hasMatch());
+    }
+    auto cursor = xb::Cursor::open(QDir(data).filePath(QStringLiteral("NMKSQL.DBF")).toStdString());
+    const xb::Schema& s = cursor->table().schema();
+    for (bool ok = cursor->first(); ok; ok = cursor->next()) {
+        const std::string sql = cursor->table().memo(cursor->record(), s.find("SSQL"));
+        if (sql.empty()) continue;   // the history of an addressee
+        SCOPED_TRACE(sql);
+        zv::sql::Query q = connection.prepare(xb::toUtf8(sql, s.codePage));
+        EXPECT_TRUE(q.next());
+        ++runs;
+    }
+    EXPECT_GE(runs, 4);
+}
+
+// The account overview's entries name accounts of the chart, have distinct
+// right-aligned keys, a year that is their date's, and amounts as the table
+// keeps them (two decimals, a decimal comma); none is under "<ALLE>".
+TEST(mkdemo, FillsTheAccountOverviewConsistently)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("demo"));
+    ASSERT_EQ(RunMkdemo({data, QStringLiteral("--ini"), dir.filePath(QStringLiteral("ekovdata.ini"))}).exitCode, 0);
+    std::set<std::string> accounts, keys;
+    for (const auto& r : Rows(data, "NMKKONTO", {"KONTO"})) accounts.insert(r[0]);
+    EXPECT_GE(accounts.size(), 4u);
+    const QRegularExpression amount(QStringLiteral("^(-?[0-9]+,[0-9]{2})? *$"));
+    auto cursor = xb::Cursor::open(QDir(data).filePath(QStringLiteral("NMKKONOVER.DBF")).toStdString());
+    const xb::Schema& s = cursor->table().schema();
+    int entries = 0;
+    for (bool ok = cursor->first(); ok; ok = cursor->next(), ++entries) {
+        const xb::Record& rec = cursor->record();
+        const std::string konto = rec.fieldValue(s.find("KONTO")).str;
+        const std::string konr = rec.fieldValue(s.find("KONR")).str;
+        SCOPED_TRACE(konr);
+        EXPECT_TRUE(accounts.count(konto)) << konto;
+        EXPECT_TRUE(keys.insert(konr).second);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^ *[1-9][0-9]*$")).match(QString::fromStdString(konr)).hasMatch());
+        const QDate dato = QDate::fromJulianDay(rec.fieldValue(s.find("DATO")).julian);
+        EXPECT_EQ(QString::fromStdString(rec.fieldValue(s.find("AAR")).str), dato.toString(QStringLiteral("yy")));
+        for (const char* f : {"INN", "UT"})
+            EXPECT_TRUE(amount.match(QString::fromStdString(rec.fieldValue(s.find(f)).str)).hasMatch()) << f;
+    }
+    EXPECT_GE(entries, 20);
 }
