@@ -32,7 +32,8 @@ inline int AddUserDemo(const QString& folder, int firstTabId)
     const char* contacts[][5] = {
         {"ADM", "Demobruker", "Systemansvarlig", "32 11 70 00", "demobruker@miljotilsyn.example"},
         {"KBH", "Kari Bakken Holm", "Avd.ingeniør", "32 11 70 12", "kari.holm@miljotilsyn.example"},
-        {"OLS", "Ola Lie Sundby", "Overingeniør", "32 11 70 14", "ola.sundby@miljotilsyn.example"},
+        // Ola has no address yet: mail to him offers to add one.
+        {"OLS", "Ola Lie Sundby", "Overingeniør", "32 11 70 14", ""},
         {"ASL", "Anne Solberg Lunde", "Lab.leder", "32 11 70 30", "anne.lunde@miljotilsyn.example"},
         {"TRH", "Trine Haugen", "Konsulent", "32 11 70 16", "trine.haugen@miljotilsyn.example"},
         {"SIL", "Silje Nygård", "Kontormedarb.", "32 11 70 01", ""},
