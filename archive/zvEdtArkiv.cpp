@@ -498,7 +498,7 @@ void TfrmEdtArkiv::BuildDocumentMenu()
         laterActions_ << a;
         return a;
     };
-    later("&Åpne epost", "Åpne epost");
+    BuildMailActions();
     QAction* open = mnuDokument->addAction(QStringLiteral("Å&pne"));
     open->setObjectName(QStringLiteral("miOpen"));
     connect(open, &QAction::triggered, this, [this] {
@@ -651,6 +651,7 @@ void TfrmEdtArkiv::UpdateDocumentMenu()
     acPrintDoc->setEnabled(exists);
     acDeleteDoc->setEnabled(exists && Text("STATUS") == QLatin1String("U"));
     acMerge->setEnabled(browsing && !companions);
+    UpdateMailActions();
     UpdateCircularActions();
     UpdateMhvButton();
 }
@@ -1177,6 +1178,8 @@ bool TfrmEdtArkiv::eventFilter(QObject* watched, QEvent* event)
 {
     if (!PageControl1 || !dbcStatus)   // the base's parts report before the window's exist
         return QMainWindow::eventFilter(watched, event);
+    if (watched == tsVedlegg && HandleDropEvent(event))
+        return true;
     TableDataSet* t = EditTable();
     const bool inserting = t && t->state() == DataSetState::Insert;
     if (watched == PageControl1->tabBar() && event->type() == QEvent::MouseButtonPress && inserting) {

@@ -100,6 +100,14 @@ public:
     // replaces that entry after the user's answer, and no row is added.
     // True when the archive took the file. `form` owns the questions.
     bool AddAttachmentFile(QWidget* form, const QString& fileName);
+    // A drop on the attachment page: the mails it holds go into the card's
+    // attachment archive, each under a name no entry has and with an
+    // attachment row; a drop of plain files adds them as attachments
+    // (AddAttachmentFile). Message files that cannot be read are skipped
+    // and named to the user; the rest of the drop goes on.
+    void DropOnCard(const class QMimeData& data);
+    // "&Åpne epost": the message of a card filed from the mail folders.
+    void OpenMail();
     // Hands the card to the reference card of the lookup module.
     void FillRefCard();
     // "Til MHV".
@@ -168,6 +176,18 @@ private:
     void UpdateCircularActions();
     void RefreshAttachments();
     void DropEmptyArchive();
+    bool TakesAttachments();
+    // Appends the card's attachment row for an archive entry; throws when
+    // the row cannot be stored.
+    void AppendAttachmentRow(const QString& entry, const QString& title);
+
+    // zvEdtArkivMail.cpp
+    void BuildMailActions();
+    void UpdateMailActions();
+    bool IsMailCard();
+    bool HandleDropEvent(QEvent* event);
+    int AttachmentRowCount();
+    void StoreDroppedMail(const struct TDroppedMail& mail);
 
     TdmEdtArkiv* dm_ = nullptr;
     QTabWidget* PageControl1 = nullptr;
@@ -216,6 +236,7 @@ private:
     QAction* acTilMhv = nullptr;
     QAction* acRundskriv = nullptr;
     QAction* acRundskrivMail = nullptr;
+    QAction* acOpenMail = nullptr;
     QWidget* tsVedlegg = nullptr;
     QWidget* tsKopier = nullptr;
     QWidget* tsRundskriv = nullptr;

@@ -9,7 +9,6 @@
 // two in the stored text, takes a half away from zero.
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,7 +52,13 @@ public:
     // times the percentage: the order the invoice lines have always used.
     Money Percent(std::int64_t percent) const;
 
-    constexpr auto operator<=>(const Money&) const = default;
+    // (No <=>: Qt's moc cannot read <compare> in headers it parses.)
+    constexpr bool operator==(const Money& o) const { return units_ == o.units_; }
+    constexpr bool operator!=(const Money& o) const { return units_ != o.units_; }
+    constexpr bool operator<(const Money& o) const { return units_ < o.units_; }
+    constexpr bool operator<=(const Money& o) const { return units_ <= o.units_; }
+    constexpr bool operator>(const Money& o) const { return units_ > o.units_; }
+    constexpr bool operator>=(const Money& o) const { return units_ >= o.units_; }
 
 private:
     constexpr explicit Money(std::int64_t units) : units_(units) {}

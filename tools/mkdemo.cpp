@@ -23,7 +23,9 @@
 #include "DemoArchive.h"
 #include "DemoArchiveDocuments.h"
 #include "DemoContacts.h"
+#include "DemoInvoices.h"
 #include "DemoCodeTables.h"
+#include "DemoLabRegisters.h"
 #include "DemoMhv.h"
 #include "DemoLaboratory.h"
 #include "DemoLabImport.h"
@@ -331,10 +333,12 @@ int main(int argc, char** argv)
             demo::AddSeriesDemo(folder, NextTabId(folder));
             demo::AddArchiveDocumentDemo(folder, NextTabId(folder));
             demo::AddCodeTableDemo(folder, NextTabId(folder));
+            demo::AddInvoiceDemo(folder);
             demo::AddStoredReportDemo(folder);
             demo::AddAccountOverviewDemo(folder);
             AddOfficeSettings(folder);
             demo::AddLabImportDemo(folder, NextTabId(folder));
+            demo::AddLabRegisterDemo(folder, NextTabId(folder));
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);
             Say(QStringLiteral("Hovedpassord for dataområdet (sammen med en gyldig brukerkode): ") + master);
