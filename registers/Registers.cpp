@@ -12,6 +12,7 @@
 #include "frmBrwKontakter.h"
 #include "frmBrwKontaktpers.h"
 #include "frmBrwKopitil.h"
+#include "UserWindows.h"
 #include "uBrsund.h"
 #include "zvChangeRekv.h"
 #include "zvDlgNACE.h"
@@ -77,5 +78,6 @@ void InstallRegisterWindows()
     AdrExtensions().UpdateCategories = UpdateAddresseeCategories;
     AdrExtensions().BusinessRegister = RunBusinessRegister;
     AdrExtensions().NaceDialog = ChooseNaceCode;
+    InstallUserWindows();
     InstallInvoiceWindows();
 }

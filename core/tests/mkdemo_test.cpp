@@ -9,9 +9,9 @@
 #include "sys/testing/PrivateEnvironment.h"
 #include "testsupport/DemoFolder.h"
 #include "textfold/testing/BindUp.h"
+#include "core/Money.h"
 #include "sql/Connection.h"
 #include "xbase/CodePage.h"
-#include "core/Money.h"
 #include "xbase/Cursor.h"
 #include "xbase/Date.h"
 #include "xbase/Table.h"
@@ -130,9 +130,18 @@ TEST(mkdemo, MakesAFolderForAFirstStart)
     // what a new laboratory series is (routine, a simple sample) and who
     // takes its samples, and the document folder and the folder of the
     // laboratory's exchange files, inside the data folder.
+    // (The start of work's records, the version, backup, news and log-in
+    // records, are no settings: GivesTheStartOfWorkItsSharedRecords.)
+    const auto startRecord = [](const std::string& kode) {
+        const QString k = QString::fromStdString(kode).trimmed();
+        bool number = false;
+        k.toInt(&number);
+        return number || k == QLatin1String("ZORVO") || k == QLatin1String("INIT") || k == QLatin1String("NEWS");
+    };
     std::vector<std::string> settings;
     for (bool ok = nmk50->first(); ok; ok = nmk50->next())
-        if (nmk50->record().fieldValue(s.find("T")).str == "*")
+        if (nmk50->record().fieldValue(s.find("T")).str == "*"
+            && !startRecord(nmk50->record().fieldValue(s.find("KODE")).str))
             settings.push_back(nmk50->record().fieldValue(s.find("KODE")).str + "="
                                + nmk50->record().fieldValue(s.find("TEKST")).str.substr(0, 4));
     EXPECT_EQ(settings, (std::vector<std::string>{"FYLKEN=33  ", "GJELDE=R   ", "GRENSE=J   ", "IDENT =3305",
@@ -259,14 +268,36 @@ TEST(mkdemo, GivesTheJournalItsDocumentsAttachmentsCopiesAndCirculars)
             ++letters;
         }
     EXPECT_GE(letters, 6);
+    // A main document taken in as a PDF: one the reader reads.
+    int pdfs = 0;
+    for (const auto& [key, base] : cardFiles)
+        if (QFile::exists(base + QStringLiteral(".PDF"))) {
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {base + QStringLiteral(".PDF"), QStringLiteral("-")});
+            text.waitForFinished(30000);
+            EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("boblebad"))) << key;
+            ++pdfs;
+        }
+    EXPECT_GE(pdfs, 1);
+    int scanned = 0;
     int attachments = 0;
     for (const auto& r : Rows(demo.path(), "NMKVEDL", {"AAR", "JRNLNR", "FILNAVN"})) {
         ASSERT_TRUE(cardFiles.count(r[0] + r[1])) << r[0] << r[1];
         const zv::office::ZipArchive zip = zv::office::ZipArchive::open(cardFiles[r[0] + r[1]] + QStringLiteral(".ZIP"));
         EXPECT_GE(zip.find(QString::fromStdString(r[2]).trimmed()), 0) << r[2];
         ++attachments;
+        // Named by the time of the scan, as scanning names it.
+        scanned += QRegularExpression(QStringLiteral("^\\d{12}\\.PDF$")).match(QString::fromStdString(r[2]).trimmed()).hasMatch();
     }
     EXPECT_GE(attachments, 3);
+    EXPECT_GE(scanned, 1);
+    {
+        // Every attachment is dated.
+        auto rows = xb::Cursor::open(demo.filePath(QStringLiteral("NMKVEDL.DBF")).toStdString());
+        const int dato = rows->table().schema().find("DATO");
+        for (bool ok = rows->first(); ok; ok = rows->next())
+            EXPECT_GT(rows->record().fieldValue(dato).julian, 0);
+    }
     const auto linked = [&](const char* table, size_t atLeast) {
         const auto rows = Rows(demo.path(), table, {"AAR", "JRNLNR", "VIRID"});
         EXPECT_GE(rows.size(), atLeast) << table;
@@ -901,6 +932,168 @@ TEST(mkdemo, FillsTheSmallCodeTablesConsistently)
     for (const auto& c : countries) EXPECT_TRUE(c[1] == "J" || c[1] == "N") << c[0];
 }
 
+// The demo users can log in and are contact persons of the office: unique
+// initials, twelve explicit rights digits after the password, and one
+// contact-person record each under the office's own addressee.
+TEST(mkdemo, FillsTheUserRegisterConsistently)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    zv::testing::bindUpThroughRegistration();
+    std::string office;
+    std::set<std::string> users;
+    int inactive = 0;
+    for (const auto& r : Rows(demo.path(), "NMK50", {"T", "KODE", "TEKST", "DIVERSE"})) {
+        if (r[0] == "*" && QString::fromStdString(r[1]).trimmed() == QLatin1String("KONTOR"))
+            office = QString::fromStdString(r[2]).trimmed().toStdString();
+        if (r[0] != "I") continue;
+        const std::string code = QString::fromStdString(r[1]).trimmed().toStdString();
+        EXPECT_TRUE(users.insert(code).second) << code;
+        EXPECT_LE(code.size(), 3u) << code;
+        const QString diverse = QString::fromStdString(r[3]);
+        EXPECT_FALSE(diverse.left(6).trimmed().isEmpty()) << code;
+        for (int i = 6; i < 18; ++i) EXPECT_TRUE(diverse.at(i).isDigit()) << code << " " << i;
+        inactive += r[2].find('#') != std::string::npos;
+    }
+    EXPECT_GE(users.size(), 6u);
+    EXPECT_EQ(inactive, 1);
+    ASSERT_FALSE(office.empty());
+    std::set<std::string> contacts;
+    for (const auto& r : Rows(demo.path(), "NMK54", {"REKV", "INITIAL"}))
+        if (QString::fromStdString(r[0]).trimmed().toStdString() == office)
+            contacts.insert(QString::fromStdString(r[1]).trimmed().toStdString());
+    EXPECT_EQ(contacts, users);
+}
+
+TEST(mkdemo, FillsTheInvoicesWithLinesThatAddUp)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    const auto amount = [](const std::string& text) {
+        const auto m = zv::Money::Parse(text);
+        EXPECT_TRUE(m.has_value()) << text;
+        return m.value_or(zv::Money());
+    };
+    std::set<std::string> accounts;
+    for (const auto& r : Rows(demo.path(), "NMKKONTO", {"KONTO"})) EXPECT_TRUE(accounts.insert(r[0]).second) << r[0];
+    for (const auto& r : Rows(demo.path(), "NMKVARL", {"KONTO", "PRIS"})) {
+        EXPECT_EQ(accounts.count(r[0]), 1u) << r[0];
+        amount(r[1]);
+    }
+    struct Totals {
+        zv::Money net, tax, gross;
+    };
+    std::map<std::string, Totals> lines;
+    std::set<std::string> vnr;
+    for (const auto& r : Rows(demo.path(), "NMKVARER", {"VNR", "FID", "KONTO", "SUM", "MVA", "ENDSUM"})) {
+        EXPECT_TRUE(vnr.insert(r[0]).second) << r[0];
+        ASSERT_EQ(r[1].size(), 7u);
+        EXPECT_EQ(accounts.count(r[2]), 1u) << r[2];
+        EXPECT_EQ(amount(r[3]) + amount(r[4]), amount(r[5])) << r[0];
+        Totals& t = lines[r[1]];
+        t.net += amount(r[3]);
+        t.tax += amount(r[4]);
+        t.gross += amount(r[5]);
+    }
+    std::set<std::string> numbers;
+    int unpaid = 0;
+    for (const auto& r : Rows(demo.path(), "NMKFAKT", {"FID", "AAR", "FNR", "SUM", "MVA", "ENDSUM", "VIRID"})) {
+        ASSERT_EQ(lines.count(r[0]), 1u) << "an invoice without lines: " << r[0];
+        EXPECT_TRUE(numbers.insert(r[1] + r[2]).second) << r[1] << "/" << r[2];
+        EXPECT_EQ(r[2].size(), 5u);
+        EXPECT_EQ(amount(r[3]), lines[r[0]].net) << r[0];
+        EXPECT_EQ(amount(r[4]), lines[r[0]].tax) << r[0];
+        EXPECT_EQ(amount(r[5]), lines[r[0]].gross) << r[0];
+        EXPECT_EQ(r[6].size(), 7u);
+        lines.erase(r[0]);
+    }
+    auto invoices = xb::Cursor::open(QDir(demo.path()).filePath(QStringLiteral("NMKFAKT.DBF")).toStdString());
+    for (bool ok = invoices->first(); ok; ok = invoices->next())
+        unpaid += invoices->record().fieldValue(invoices->table().schema().find("BETALT")).julian == xb::kEmptyDate;
+    EXPECT_TRUE(lines.empty()) << "lines of no invoice";
+    EXPECT_GE(numbers.size(), 6u);
+    EXPECT_GE(unpaid, 2);
+}
+
+TEST(mkdemo, FillsTheLaboratoryRegistersConsistently)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+}
+
+// The start of work: the program's version record, a backup record that
+// leaves the backup off until the office chooses a workstation, the news
+// record, and log-in records whose keys no real adapter address can give,
+// each marked in or out as the program marks them.
+TEST(mkdemo, GivesTheStartOfWorkItsSharedRecords)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    zv::testing::bindUpThroughRegistration();
+    std::map<std::string, std::vector<std::string>> star;
+    int logins = 0;
+    const QRegularExpression in(QStringLiteral("^INN\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"));
+    const QRegularExpression out(QStringLiteral("^UT\\d\\d\\.\\d\\d\\.\\d{4}\\d\\d:\\d\\d:\\d\\d$"));
+    for (const auto& r : Rows(demo.path(), "NMK50", {"T", "KODE", "TEKST", "PLSU", "DIVERSE", "TABID"})) {
+        if (r[0] != "*")
+            continue;
+        EXPECT_TRUE(star.emplace(r[1], r).second) << "one record *" << r[1];
+        EXPECT_FALSE(QString::fromStdString(r[5]).trimmed().isEmpty()) << r[1];
+        bool number = false;
+        const int key = QString::fromStdString(r[1]).trimmed().toInt(&number);
+        if (!number)
+            continue;
+        ++logins;
+        EXPECT_GT(key, 6 * 255) << "no adapter address sums to " << key;
+        const QString mark = QString::fromStdString(r[3]).trimmed();
+        EXPECT_TRUE(in.match(mark).hasMatch() || out.match(mark).hasMatch()) << mark.toStdString();
+    }
+    EXPECT_EQ(logins, 3);
+    ASSERT_TRUE(star.count("ZORVO "));
+    EXPECT_EQ(QString::fromStdString(star["ZORVO "][2]).trimmed(), QStringLiteral("1.000"));
+    ASSERT_TRUE(star.count("INIT  "));
+    EXPECT_EQ(QString::fromStdString(star["INIT  "][4]).trimmed(), QString()) << "no backup workstation yet";
+    EXPECT_TRUE(QDate::fromString(QString::fromStdString(star["INIT  "][3]).left(10), QStringLiteral("dd.MM.yyyy")).isValid());
+    ASSERT_TRUE(star.count("NEWS  "));
+}
+
+// The mail folders: received messages in "mail/in", a sent answer in
+// "mail/out", each a message file with its sender, subject and date, and
+// the header ended by an empty line.
+TEST(mkdemo, FillsTheMailFoldersWithMessageFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    const struct {
+        const char* folder;
+        int count;
+    } folders[] = {{"mail/in", 3}, {"mail/out", 1}};
+    for (const auto& f : folders) {
+        const QDir mail(demo.filePath(QString::fromLatin1(f.folder)));
+        const QStringList files = mail.entryList({QStringLiteral("*.eml")}, QDir::Files);
+        EXPECT_EQ(files.size(), f.count) << f.folder;
+        for (const QString& name : files) {
+            QFile file(mail.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray text = file.readAll();
+            const QByteArray head = text.left(text.indexOf("\r\n\r\n"));
+            EXPECT_GT(head.size(), 0) << name.toStdString();
+            for (const char* header : {"\r\nFrom: ", "\r\nSubject: ", "\r\nDate: "})
+                EXPECT_TRUE(("\r\n" + head).contains(header)) << name.toStdString() << header;
+        }
+    }
+}
+
 // The stored reports of the demo each run as they are stored (without a
 // search condition) and find rows; their SQLIDs are distinct right-aligned
 // numbers and FIELDS names panels as "+n+".
@@ -963,64 +1156,4 @@ TEST(mkdemo, FillsTheAccountOverviewConsistently)
             EXPECT_TRUE(amount.match(QString::fromStdString(rec.fieldValue(s.find(f)).str)).hasMatch()) << f;
     }
     EXPECT_GE(entries, 20);
-}
-
-TEST(mkdemo, FillsTheInvoicesWithLinesThatAddUp)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
-    ASSERT_TRUE(demo.ok());
-    const auto amount = [](const std::string& text) {
-        const auto m = zv::Money::Parse(text);
-        EXPECT_TRUE(m.has_value()) << text;
-        return m.value_or(zv::Money());
-    };
-    std::set<std::string> accounts;
-    for (const auto& r : Rows(demo.path(), "NMKKONTO", {"KONTO"})) EXPECT_TRUE(accounts.insert(r[0]).second) << r[0];
-    for (const auto& r : Rows(demo.path(), "NMKVARL", {"KONTO", "PRIS"})) {
-        EXPECT_EQ(accounts.count(r[0]), 1u) << r[0];
-        amount(r[1]);
-    }
-    struct Totals {
-        zv::Money net, tax, gross;
-    };
-    std::map<std::string, Totals> lines;
-    std::set<std::string> vnr;
-    for (const auto& r : Rows(demo.path(), "NMKVARER", {"VNR", "FID", "KONTO", "SUM", "MVA", "ENDSUM"})) {
-        EXPECT_TRUE(vnr.insert(r[0]).second) << r[0];
-        ASSERT_EQ(r[1].size(), 7u);
-        EXPECT_EQ(accounts.count(r[2]), 1u) << r[2];
-        EXPECT_EQ(amount(r[3]) + amount(r[4]), amount(r[5])) << r[0];
-        Totals& t = lines[r[1]];
-        t.net += amount(r[3]);
-        t.tax += amount(r[4]);
-        t.gross += amount(r[5]);
-    }
-    std::set<std::string> numbers;
-    int unpaid = 0;
-    for (const auto& r : Rows(demo.path(), "NMKFAKT", {"FID", "AAR", "FNR", "SUM", "MVA", "ENDSUM", "VIRID"})) {
-        ASSERT_EQ(lines.count(r[0]), 1u) << "an invoice without lines: " << r[0];
-        EXPECT_TRUE(numbers.insert(r[1] + r[2]).second) << r[1] << "/" << r[2];
-        EXPECT_EQ(r[2].size(), 5u);
-        EXPECT_EQ(amount(r[3]), lines[r[0]].net) << r[0];
-        EXPECT_EQ(amount(r[4]), lines[r[0]].tax) << r[0];
-        EXPECT_EQ(amount(r[5]), lines[r[0]].gross) << r[0];
-        EXPECT_EQ(r[6].size(), 7u);
-        lines.erase(r[0]);
-    }
-    auto invoices = xb::Cursor::open(QDir(demo.path()).filePath(QStringLiteral("NMKFAKT.DBF")).toStdString());
-    for (bool ok = invoices->first(); ok; ok = invoices->next())
-        unpaid += invoices->record().fieldValue(invoices->table().schema().find("BETALT")).julian == xb::kEmptyDate;
-    EXPECT_TRUE(lines.empty()) << "lines of no invoice";
-    EXPECT_GE(numbers.size(), 6u);
-    EXPECT_GE(unpaid, 2);
-}
-
-TEST(mkdemo, FillsTheLaboratoryRegistersConsistently)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
-    ASSERT_TRUE(demo.ok());
 }
