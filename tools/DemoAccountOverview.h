@@ -16,8 +16,8 @@ struct DemoAccount {
 };
 
 inline const DemoAccount kDemoAccounts[] = {
-    {"3000", "Gebyrer for tilsyn"},
-    {"3100", "Analyser, laboratoriet"},
+    {"3000", "Tilsynsgebyr næringsmiddel"},
+    {"3010", "Analyser laboratorium"},
     {"6500", "Utstyr og rekvisita"},
     {"7100", "Reise og kjøring"},
 };
@@ -38,10 +38,10 @@ inline const DemoEntry kDemoEntries[] = {
     {"3000", 90, false, "3600,00", "", "Godkjenning av badeanlegg", "Hønefoss svømmehall"},
     {"3000", 40, false, "980,25", "", "Tilsynsgebyr, bakeri", "Bakeriet på Torget"},
     {"3000", 12, false, "", "450,00", "Kreditnota, feil gebyrsats", "Kafé Elvebredden"},
-    {"3100", 140, false, "1870,00", "", "Vannprøver, Hønefoss vannverk", "Hønefoss vannverk"},
-    {"3100", 95, false, "645,40", "", "Badevannsprøver", "Hønefoss svømmehall"},
-    {"3100", 30, false, "2310,00", "", "Nettprøver etter ledningsbrudd", "Vik vannverk"},
-    {"3100", 8, false, "415,75", "", "Matprøve, røkt laks", "Nordlaks eksport"},
+    {"3010", 140, false, "1870,00", "", "Vannprøver, Hønefoss vannverk", "Hønefoss vannverk"},
+    {"3010", 95, false, "645,40", "", "Badevannsprøver", "Hønefoss svømmehall"},
+    {"3010", 30, false, "2310,00", "", "Nettprøver etter ledningsbrudd", "Vik vannverk"},
+    {"3010", 8, false, "415,75", "", "Matprøve, røkt laks", "Nordlaks eksport"},
     {"6500", 110, false, "", "3290,00", "Termometre og prøveflasker", ""},
     {"6500", 60, false, "", "1149,90", "Kjølebag for prøvetaking", ""},
     {"6500", 20, false, "", "289,00", "Batterier til loggere", ""},
@@ -50,7 +50,7 @@ inline const DemoEntry kDemoEntries[] = {
     {"7100", 25, false, "", "1045,00", "Ferje og bompenger, eksporttilsyn", ""},
     {"3000", 200, true, "2200,00", "", "Tilsynsgebyr, serveringssted", "Kafé Elvebredden"},
     {"3000", 100, true, "1100,00", "", "Gebyr for skjenkekontroll", "Hotell Fossen"},
-    {"3100", 180, true, "1650,00", "", "Vannprøver, Hønefoss vannverk", "Hønefoss vannverk"},
+    {"3010", 180, true, "1650,00", "", "Vannprøver, Hønefoss vannverk", "Hønefoss vannverk"},
     {"6500", 150, true, "", "2100,00", "Prøveflasker", ""},
     {"7100", 60, true, "", "530,20", "Kjøring til Vik, tilsyn", ""},
 };

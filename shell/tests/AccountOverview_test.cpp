@@ -110,7 +110,7 @@ TEST_F(AccountOverview, ANewEntryTypedInTheGridIsStoredAsTheTableKeepsAmounts)
     logIn();
     TfrmKontoOver* w = openOverview();
     ASSERT_NE(w, nullptr);
-    chooseAccount(w, QStringLiteral("3100"));
+    chooseAccount(w, QStringLiteral("3010"));
     const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
     struct Case {
         const char* inn;
@@ -130,7 +130,7 @@ TEST_F(AccountOverview, ANewEntryTypedInTheGridIsStoredAsTheTableKeepsAmounts)
     for (const Case& c : cases) {
         const QString beskr = QStringLiteral("Gebyr nr. %1").arg(++n);
         SCOPED_TRACE(beskr.toStdString());
-        const auto before = storedTotals(yy, QStringLiteral("3100"));
+        const auto before = storedTotals(yy, QStringLiteral("3010"));
         w->findChild<QAction*>(QStringLiteral("DataSetInsert1"))->trigger();
         ASSERT_TRUE(w->Module()->tKonOver->editing());
         if (*c.inn) typeCell(w, "INN", QString::fromLatin1(c.inn), c.leaveBy);
@@ -142,13 +142,13 @@ TEST_F(AccountOverview, ANewEntryTypedInTheGridIsStoredAsTheTableKeepsAmounts)
         const StoredRecord r = storedWhere(QStringLiteral("NMKKONOVER"), QStringLiteral("BESKR"), beskr);
         EXPECT_EQ(r.value("INN").trimmed(), QString::fromLatin1(c.storedInn));
         EXPECT_EQ(r.value("UT").trimmed(), QString::fromLatin1(c.storedUt));
-        EXPECT_EQ(r.value("KONTO"), QStringLiteral("3100    "));
+        EXPECT_EQ(r.value("KONTO"), QStringLiteral("3010    "));
         EXPECT_EQ(r.value("AAR"), yy);
         EXPECT_EQ(r.value("DATO"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
         EXPECT_EQ(r.value("ADRESSAT").trimmed(), QStringLiteral("Hønefoss vannverk"));
         EXPECT_EQ(r.value("KONR"), QString::number(++lastKey).rightJustified(7));
         // The totals follow at once.
-        const auto after = storedTotals(yy, QStringLiteral("3100"));
+        const auto after = storedTotals(yy, QStringLiteral("3010"));
         EXPECT_EQ(w->TotalIn(), Text(after.first));
         EXPECT_EQ(w->TotalOut(), Text(after.second));
         EXPECT_NE(before, after);
