@@ -489,16 +489,6 @@ void TfrmEdtArkiv::BuildDocumentMenu()
     mnuDokument = new QMenu(QStringLiteral("&Dokument"), this);
     mnuDokument->setObjectName(QStringLiteral("mnuDokument"));
     BuildPdfActions();
-    auto later = [this](const char* text, const char* function) {
-        QAction* a = mnuDokument->addAction(QString::fromUtf8(text));
-        const QString name = QString::fromUtf8(function);
-        connect(a, &QAction::triggered, this, [this, name] {
-            if (DocumentAreaReady())
-                TArchiveDocuments::current().CardFunction(name, ArchiveDocumentPath(DocPath, *EditTable()));
-        });
-        laterActions_ << a;
-        return a;
-    };
     BuildMailActions();
     QAction* open = mnuDokument->addAction(QStringLiteral("Å&pne"));
     open->setObjectName(QStringLiteral("miOpen"));

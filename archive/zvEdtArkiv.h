@@ -270,7 +270,6 @@ private:
     QTreeWidget* lvRundskrivMail = nullptr;
     QPointer<TfrmBrowse> attachments_;
     QPointer<TfrmBrowse> copies_;
-    QList<QAction*> laterActions_;
     int previousState_ = 0;
     bool editable_ = true;
     bool statusDateFree_ = false;
