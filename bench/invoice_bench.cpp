@@ -61,10 +61,11 @@ int main(int argc, char** argv)
     });
     MakeTable(dir.path(), "NMKAUDIT", 0, {});
     MakeTable(dir.path(), "NMKFAKT", n, [&](uint32_t r) {
-        return std::map<std::string, std::string>{
+        std::map<std::string, std::string> row{
             {"FID", Right(r, 7)}, {"FNR", QString::number((r - 1) % perYear + 1).rightJustified(5, QLatin1Char('0')).toStdString()},
             {"AAR", aar(yearOf(r))}, {"VIRID", Right(100000 + r % 20000, 7)}, {"SUM", "1500,00"}, {"MVA", "375,00"},
-            {"ENDSUM", "1875,00"}, {"BETALT", r + 100 > n ? "" : "20240305"}};
+            {"ENDSUM", "1875,00"}};
+        return row;
     });
     MakeTable(dir.path(), "NMKVARER", 2 * n, [&](uint32_t r) {
         return std::map<std::string, std::string>{{"VNR", Right(r, 7)}, {"FID", Right((r + 1) / 2, 7)}, {"KONTO", "3000"},
