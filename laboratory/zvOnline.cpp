@@ -58,9 +58,9 @@ TfrmBrwOnline::TfrmBrwOnline(QWidget* parent) : TfrmBrowsePanel(parent)
     acValidMail->setObjectName(QStringLiteral("acValidMail"));
     addAction(acValidMail);
     if (QToolBar* bar = ListToolBar()) bar->addAction(acValidMail);
-    if (QMenuBar* menu = ListMenu()) menu->addAction(acValidMail);
+    if (QMenu* handling = Data1) handling->addAction(acValidMail);
     connect(acValidMail, &QAction::triggered, this, [this] { ValidateMail(); });
-    resize(640, 420);
+    resize(820, 440);
 }
 
 void TfrmBrwOnline::ValidateMail()
@@ -98,7 +98,7 @@ TfrmEdtOnline::TfrmEdtOnline(QWidget* owner) : TfrmEdit(owner)
     auto* rekvRow = new QWidget;
     TVxDbLookUp* edRekv = AddresseeCodeLookUp(rekvRow, dsoEdit, "edRekv", QStringLiteral("REKV"));
     edRekv->setEnabled(false);
-    rekvRow->setMinimumHeight(edRekv->height() + 4);
+    rekvRow->setMinimumHeight(52);
     form->addRow(QStringLiteral("Labkunde:"), rekvRow);
     auto* dato = new TDBVlxKalDLG;
     dato->setObjectName(QStringLiteral("dbeDato"));
@@ -167,7 +167,7 @@ TfrmDlgOnlineAddr::TfrmDlgOnlineAddr(const TOnlineAddressCheck& check, QWidget* 
     row->addWidget(copy);
     row->addStretch();
     layout->addLayout(row);
-    resize(760, 420);
+    resize(940, 420);
 }
 
 QString TfrmDlgOnlineAddr::ClipboardText() const

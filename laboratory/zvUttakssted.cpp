@@ -65,7 +65,7 @@ TfrmEdtUttakssted::TfrmEdtUttakssted(QWidget* owner) : TfrmEdit(owner)
     layout->addLayout(form);
     auto* rekvRow = new QWidget;
     AddresseeCodeLookUp(rekvRow, dsoEdit, "edRekv", QStringLiteral("REKV"));
-    rekvRow->setMinimumHeight(28);
+    rekvRow->setMinimumHeight(52);
     form->addRow(QStringLiteral("Adressat:"), rekvRow);
     QLineEdit* sted = BoundEdit(dsoEdit, "dbeSted", QStringLiteral("STED"));
     sted->setMaxLength(2);

@@ -81,7 +81,7 @@ void TdmLabInvoiceLines::WriteSeriesLine(const TSeriesInvoiceLine& line)
         if (tNmk85->editing()) tNmk85->cancel();
         throw;
     }
-    if (!FindSeriesLine(faktnr, line.Paar) || FieldText(*tNmk85, "TEKST") != text
+    if (!FindSeriesLine(faktnr, line.Paar) || FieldText(*tNmk85, "TEKST") != text.trimmed()
         || FieldText(*tNmk85, "REKV") != line.Recipient.trimmed())
         throw TZvError(QStringLiteral("Fakturalinjen ") + faktnr + QStringLiteral(" ble ikke lagret riktig i NMK85"));
 }

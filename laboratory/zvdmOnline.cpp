@@ -14,11 +14,11 @@ using zv::db::FieldType;
 namespace {
 
 constexpr TLabListField kColumns[] = {
-    {"REKV", "REKV"},
+    {"REKV", "REKV", FieldType::String, 0, 8},
     {"Navn", "NAVN", FieldType::String, 40},
     {"TYPE", "TYPE"},
     {"ADRESSE", "ADRESSE"},
-    {"DATO", "SIST SENDT", FieldType::Date},
+    {"DATO", "SIST SENDT", FieldType::Date, 0, 11},
 };
 
 } // namespace

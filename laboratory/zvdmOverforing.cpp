@@ -11,7 +11,6 @@
 #include "core/zvDmLookup.h"
 
 #include "db/Errors.h"
-#include "db/SqlDataSet.h"
 #include "db/TableDataSet.h"
 #include "sys/Clock.h"
 #include "sys/Folders.h"
@@ -27,14 +26,6 @@ using zv::db::DataSetState;
 
 namespace {
 
-const char* const kSeriesInWork =
-    "select distinct nmkjr.pk_serie,nmkjr.paar,nmkjr.jrnlnr,nmkjr.besvart,nmkjr.svardato,"
-    "  nmkjr.svarbrev,nmkjr.antsvar,nmkjr.faktura,nmkjr.rekv,nmkjr.kunde,nmkjr.faktaddr,nmkadr.faktaddr as adrfakt"
-    " from nmkjr"
-    "  inner join nmk21 on (nmk21.paar=nmkjr.paar) and (nmkjr.jrnlnr=nmk21.jrnlnr)"
-    "  left join nmkadr on (nmkadr.rekv=nmkjr.rekv)"
-    " order by nmkjr.paar,nmkjr.jrnlnr";
-
 QString SeriesKey(const TTransferSeries& s)
 {
     return s.Paar.leftJustified(2, QLatin1Char(' '), true) + s.Jrnlnr.leftJustified(4, QLatin1Char(' '), true);
@@ -46,6 +37,8 @@ TdmOverforing::TdmOverforing(QObject* owner) : TdmSemaphor(owner)
 {
     setObjectName(QStringLiteral("dmOverforing"));
     tNmkjr = AddTable(QStringLiteral("tNmkjr"), QStringLiteral("NMKJR.DBF"), QStringLiteral("PK_SERIE"));
+    tNmkjrNr = AddTable(QStringLiteral("tNmkjrNr"), QStringLiteral("NMKJR.DBF"), QStringLiteral("NMKJR1"));
+    tNmkadr = AddTable(QStringLiteral("tNmkadr"), QStringLiteral("NMKADR.DBF"), QStringLiteral("NMKADR"));
     tNmk21 = AddTable(QStringLiteral("tNmk21"), QStringLiteral("NMK21.DBF"), QStringLiteral("PRVNR"));
     tNmk01 = AddTable(QStringLiteral("tNmk01"), QStringLiteral("NMK01.DBF"), QStringLiteral("NMK011"));
     // The year's table is named per series.
@@ -60,30 +53,43 @@ void TdmOverforing::DataModuleCreate()
     InvoiceLines->DoCreate();
 }
 
+// The series that have samples in work, in the order of their year and
+// number: read from the samples in work upward, so the count stays quick
+// however many series the years hold.
 std::vector<TTransferSeries> TdmOverforing::SeriesInWork()
 {
-    QString connection;
-    GetConnectionString(connection);
-    zv::db::SqlDataSet query;
-    query.setConnection(zv::db::SqlDataSet::connect(connection));
-    query.setSql(QString::fromLatin1(kSeriesInWork));
-    query.open();
     std::vector<TTransferSeries> out;
-    for (query.first(); !query.eof(); query.next()) {
-        TTransferSeries s;
-        s.PkSerie = query.field(QStringLiteral("pk_serie")).asString();
-        s.Paar = FieldText(query, "paar");
-        s.Jrnlnr = FieldText(query, "jrnlnr");
-        s.Besvart = FieldText(query, "besvart");
-        s.SvarDato = query.field(QStringLiteral("svardato")).asDate();
-        s.Svarbrev = FieldText(query, "svarbrev");
-        s.AntSvar = query.field(QStringLiteral("antsvar")).asString().toInt();
-        s.Faktura = FieldText(query, "faktura");
-        s.Rekv = FieldText(query, "rekv");
-        s.Kunde = FieldText(query, "kunde");
-        s.FaktAddr = FieldText(query, "faktaddr");
-        s.AdrFakt = FieldText(query, "adrfakt");
-        out.push_back(s);
+    tNmk21->refresh();
+    tNmk21->clearScope();
+    tNmkjrNr->refresh();
+    tNmkadr->refresh();
+    QString last;
+    for (tNmk21->first(); !tNmk21->eof(); tNmk21->next()) {
+        const QString paar = PadRight(FieldText(*tNmk21, "PAAR"), 2);
+        const QString jrnlnr = PadRight(FieldText(*tNmk21, "JRNLNR"), 4);
+        if (paar + jrnlnr == last) continue;
+        last = paar + jrnlnr;
+        const QString key = (paar > QLatin1String("70") ? QStringLiteral("19") : QStringLiteral("20")) + paar + jrnlnr;
+        if (!tNmkjrNr->findKey(key, true)) continue;
+        for (; !tNmkjrNr->eof(); tNmkjrNr->next()) {
+            if (PadRight(FieldText(*tNmkjrNr, "PAAR"), 2) != paar || PadRight(FieldText(*tNmkjrNr, "JRNLNR"), 4) != jrnlnr)
+                break;
+            TTransferSeries s;
+            s.PkSerie = tNmkjrNr->field(QStringLiteral("PK_SERIE")).asString();
+            s.Paar = FieldText(*tNmkjrNr, "PAAR");
+            s.Jrnlnr = FieldText(*tNmkjrNr, "JRNLNR");
+            s.Besvart = FieldText(*tNmkjrNr, "BESVART");
+            s.SvarDato = tNmkjrNr->field(QStringLiteral("SVARDATO")).asDate();
+            s.Svarbrev = FieldText(*tNmkjrNr, "SVARBREV");
+            s.AntSvar = tNmkjrNr->field(QStringLiteral("ANTSVAR")).asString().toInt();
+            s.Faktura = FieldText(*tNmkjrNr, "FAKTURA");
+            s.Rekv = FieldText(*tNmkjrNr, "REKV");
+            s.Kunde = FieldText(*tNmkjrNr, "KUNDE");
+            s.FaktAddr = FieldText(*tNmkjrNr, "FAKTADDR");
+            if (!s.Rekv.trimmed().isEmpty() && tNmkadr->findKey(PadRight(s.Rekv, 6), true))
+                s.AdrFakt = FieldText(*tNmkadr, "FAKTADDR");
+            out.push_back(s);
+        }
     }
     return out;
 }

@@ -39,14 +39,16 @@ class TdmOverforing : public TdmSemaphor {
 public:
     explicit TdmOverforing(QObject* owner = nullptr);
 
-    zv::db::TableDataSet* tNmkjr = nullptr;
+    zv::db::TableDataSet* tNmkjr = nullptr;     // by PK_SERIE
+    zv::db::TableDataSet* tNmkjrNr = nullptr;   // by year and number
+    zv::db::TableDataSet* tNmkadr = nullptr;
     zv::db::TableDataSet* tNmk21 = nullptr;
     zv::db::TableDataSet* tNmk01 = nullptr;
     zv::db::TableDataSet* tAarsfil = nullptr;
     TdmLabInvoiceLines* InvoiceLines = nullptr;
 
-    // The series that have samples in NMK21, by year and number (read-only,
-    // through the database container).
+    // The series that have samples in NMK21, by year and number, with the
+    // invoice addressee of each series' addressee.
     std::vector<TTransferSeries> SeriesInWork();
     // Every analysis of the series' samples in NMK21 has its answer.
     bool SeriesAnswered(const TTransferSeries& series);

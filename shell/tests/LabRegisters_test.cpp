@@ -282,4 +282,41 @@ TEST_F(LabRegisters, TheMailCheckListsEveryAddressLineAndCopiesTheTickedGoodOnes
     EXPECT_FALSE(copiedAfterUntick.contains(QStringLiteral("Hole vannverk <lab@holevannverk.example.no>")));
 }
 
+// Pictures of the registers' windows, for a look by eye. Run on a display
+// with ZV_SCREENSHOT_DIR set; skipped otherwise.
+TEST_F(LabRegisters, ScreensOfTheLaboratoryRegisters)
+{
+    const QString out = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    const auto save = [&](QWidget* w, const QString& name) {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        w->grab().save(QDir(out).filePath(name + QStringLiteral(".png")));
+    };
+    TfrmBrwLab* lab = labList();
+    ASSERT_NE(lab, nullptr);
+    for (const auto& [item, window] : {std::pair{"acTekster", "frmBrwSvarTekster"}, {"acLangElems", "frmBrwLangElements"},
+                                       {"acEvents", "frmBrwHendelser"}, {"acOnline", "frmBrwOnline"}}) {
+        TfrmBrowse* list = fromTables(lab, item, window);
+        ASSERT_NE(list, nullptr);
+        save(list, QString::fromLatin1(window));
+        auto* form = openRecordWindow<TfrmEdit>(list, false);
+        ASSERT_NE(form, nullptr);
+        save(form, QString::fromLatin1(window) + QStringLiteral("-record"));
+    }
+    WhenShown dialog(QStringLiteral("frmDlgOnlineAddr"), [&](QWidget* w) {
+        save(w, QStringLiteral("online-addresses"));
+        static_cast<QDialog*>(w)->accept();
+    });
+    fromTables(lab, "acOnline", "frmBrwOnline")->findChild<QAction*>(QStringLiteral("acValidMail"))->trigger();
+    main.reset();
+    auto* places = tab<TfrmBrwUttakssted>(QStringLiteral("VV1001"), QStringLiteral("Uttakssteder"));
+    ASSERT_NE(places, nullptr);
+    main->resize(1400, 860);
+    save(main.get(), QStringLiteral("places-tab"));
+    auto* place = openRecordWindow<TfrmEdtUttakssted>(places, false);
+    ASSERT_NE(place, nullptr);
+    save(place, QStringLiteral("place-record"));
+}
+
 } // namespace

@@ -288,4 +288,30 @@ TEST_F(LabTransfer, NoSeriesInWorkLeavesStartDisabled)
     EXPECT_FALSE(startEnabled);
 }
 
+// The dialog before and after a run, for a look by eye. Run on a display
+// with ZV_SCREENSHOT_DIR set; skipped otherwise.
+TEST_F(LabTransfer, ScreensOfTheTransferDialog)
+{
+    const QString out = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    start();
+    WhenShown dialog(QStringLiteral("frmDlgOverforing"), [&](QWidget* w) {
+        w->grab().save(QDir(out).filePath(QStringLiteral("transfer-before.png")));
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        w->grab().save(QDir(out).filePath(QStringLiteral("transfer-after.png")));
+        static_cast<QDialog*>(w)->reject();
+    });
+    click("acSvarbrev");
+    ASSERT_EQ(dialog.shown(), 1);
+    QFile log(shell.opened.at(0).toLocalFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QFile copy(QDir(out).filePath(QStringLiteral("overf.txt")));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(log.readAll());
+    const QList<StoredRecord> cards = letterCards(" 108");
+    ASSERT_EQ(cards.size(), 1);
+    QFile::copy(pdfOf(cards[0]), QDir(out).filePath(QStringLiteral("letter-108.pdf")));
+}
+
 } // namespace
