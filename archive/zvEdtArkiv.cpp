@@ -489,7 +489,7 @@ void TfrmEdtArkiv::BuildDocumentMenu()
     mnuDokument = new QMenu(QStringLiteral("&Dokument"), this);
     mnuDokument->setObjectName(QStringLiteral("mnuDokument"));
     BuildPdfActions();
-    auto later = [this](const char* text, const char* function) {
+    [[maybe_unused]] auto later = [this](const char* text, const char* function) {
         QAction* a = mnuDokument->addAction(QString::fromUtf8(text));
         const QString name = QString::fromUtf8(function);
         connect(a, &QAction::triggered, this, [this, name] {

@@ -366,13 +366,16 @@ TEST_F(Invoices, AccountsAndArticlesOpenFromTheListsDataMenu)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Faktura: Kontoer, Varer og Faste opplysninger"));
     // A new account: its number after the highest, under the semaphore.
+    int highest = 0;
+    for (const StoredRecord& r : stored(QStringLiteral("NMKKONTO"))) highest = std::max(highest, r.value(QStringLiteral("KNR")).trimmed().toInt());
     window->findChild<QAction*>(QStringLiteral("acKontoInsert"))->trigger();
     typeInto(window, "dbeKonto", QStringLiteral("3300"));
     typeInto(window, "dbeKontoBeskr", QStringLiteral("Gebyr for skjenkebevilling"), Qt::Key_Return);
     window->findChild<QAction*>(QStringLiteral("acKontoPost"))->trigger();
     EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
     const StoredRecord account = storedWhere(QStringLiteral("NMKKONTO"), QStringLiteral("KONTO"), QStringLiteral("3300"));
-    EXPECT_EQ(account.value(QStringLiteral("KNR")).trimmed(), QStringLiteral("6"));
+    EXPECT_EQ(account.value(QStringLiteral("KNR")).trimmed(), QString::number(highest + 1));
+    EXPECT_GE(highest, 5);
     EXPECT_EQ(account.value(QStringLiteral("BESKR")).trimmed(), QStringLiteral("Gebyr for skjenkebevilling"));
     window->close();
 }
