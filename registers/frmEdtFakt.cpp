@@ -226,6 +226,8 @@ void TfrmEdtFakt::showEvent(QShowEvent* event)
     // The lines show with the invoice.
     tabs_->Arm();
     tabs_->ShowTab(kVarer);
+    linkedFid_ = Fid();
+    UpdateRelations();
 }
 
 // ---------------------------------------------------------------- behaviour
@@ -237,6 +239,13 @@ void TfrmEdtFakt::ShowNumber()
     const QString number = shown ? InvoiceNumberText(Text(*t, "AAR"), Text(*t, "FNR")) : QString();
     lblFakturaNr->setText(number);
     setWindowTitle(QStringLiteral("Faktura: ") + number);
+    // The lines follow the invoice on screen, also when the window moved to
+    // its record after the lines' tab was made.
+    const QString fid = Fid();
+    if (shownOnce_ && fid != linkedFid_ && t && !t->editing()) {
+        linkedFid_ = fid;
+        UpdateRelations();
+    }
 }
 
 void TfrmEdtFakt::Count()

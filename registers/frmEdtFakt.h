@@ -81,6 +81,7 @@ private:
     QAction* acCount = nullptr;
     QAction* acOversikt = nullptr;
     bool shownOnce_ = false;
+    QString linkedFid_;
 };
 
 // Every open invoice window showing invoice `fid` totals its lines again;

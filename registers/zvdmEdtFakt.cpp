@@ -222,8 +222,14 @@ std::vector<TdmEdtFakt::LineRow> TdmEdtFakt::LinesOf(const QString& fid) const
 
 bool TdmEdtFakt::AlreadyTransferred(const QString& fid) const
 {
-    FreshRead entries(*TKONOVER, QStringLiteral("KONR"));
-    return entries->locate({QStringLiteral("FID")}, {fid});
+    // No tag holds FID: the engine's filter reads the entries in one pass.
+    // The key is digits and blanks only, quoted as a literal.
+    static const QRegularExpression kKey(QStringLiteral("^[0-9 ]+$"));
+    if (!kKey.match(fid).hasMatch()) return false;
+    FreshRead entries(*TKONOVER, QString());
+    entries->setFilterExpression(QStringLiteral("FID = \"%1\"").arg(fid));
+    entries->first();
+    return !entries->isEmpty();
 }
 
 void TdmEdtFakt::KonoverBeforePost()

@@ -7,6 +7,7 @@
 // "Faktura" shows the addressee's invoices.
 #include "DemoProgram.h"
 
+#include "core/Money.h"
 #include "registers/InvoiceRules.h"
 #include "registers/frmBrwFakt.h"
 #include "registers/frmBrwVarer.h"
@@ -119,6 +120,15 @@ TEST_F(Invoices, TheMainWindowsListShowsTheInvoicesAndMarksTheUnpaid)
     const int last = model->rowCount() - 1;
     EXPECT_EQ(model->data(model->index(last, 0), Qt::BackgroundRole).value<QColor>(), QColor(251, 179, 170));
     EXPECT_FALSE(model->data(model->index(0, 0), Qt::BackgroundRole).value<QColor>().isValid()) << "paid";
+    // Under the grid, the lines of the invoice on the row.
+    zv::test::ClickTab(list->findChild<QTabWidget*>(QStringLiteral("PageControl1")), QStringLiteral("Varer"));
+    TfrmBrowse* lines = list->Tabs()->List(QStringLiteral("Varer"));
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->ListTable()->recordCount(), 1);
+    EXPECT_EQ(lines->ListTable()->field(QStringLiteral("BESKR")).asString().trimmed(), QStringLiteral("Reinspeksjon"));
+    goTo(list, "FID", QStringLiteral("      5"));
+    list->FollowCurrentRow();
+    EXPECT_EQ(lines->ListTable()->recordCount(), 3);
 }
 
 TEST_F(Invoices, ANewInvoiceGetsTheNextNumberOfTheYearAndALineTotalsIt)
@@ -166,6 +176,52 @@ TEST_F(Invoices, ANewInvoiceGetsTheNextNumberOfTheYearAndALineTotalsIt)
     EXPECT_EQ(stored.value(QStringLiteral("MVA")).trimmed(), QStringLiteral("641,25"));
     EXPECT_EQ(stored.value(QStringLiteral("ENDSUM")).trimmed(), QStringLiteral("3206,25"));
     EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+}
+
+TEST_F(Invoices, ALineSavedWhileTheInvoiceIsEditedNeverSavesTheInvoicesUnsavedChanges)
+{
+    logIn();
+    TfrmBrwFaktMain* list = openInvoices();
+    ASSERT_NE(list, nullptr);
+    goTo(list, "FID", QStringLiteral("      8"));
+    TfrmEdtFakt* invoice = openRecordWindow<TfrmEdtFakt>(list, false);
+    ASSERT_NE(invoice, nullptr);
+    auto* lines = qobject_cast<TfrmBrwVarer*>(invoice->Tabs()->List(QStringLiteral("Varer")));
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->ListTable()->recordCount(), 3);
+    lines->Model()->setCurrentRow(0);   // the user clicks the first row
+    ASSERT_EQ(lines->ListTable()->field(QStringLiteral("FID")).asString(), QStringLiteral("      8"));
+    TfrmEditVarer* line = openRecordWindow<TfrmEditVarer>(lines, false);
+    ASSERT_NE(line, nullptr);
+    const StoredRecord before = storedWhere(QStringLiteral("NMKFAKT"), QStringLiteral("FID"), QStringLiteral("      8"));
+
+    // The user begins to change the invoice's extra text, then saves a line.
+    ASSERT_TRUE(zv::test::Activate(invoice));
+    typeInto(invoice, "dbeEkstra", QStringLiteral("Ikke lagret"));
+    ASSERT_TRUE(invoice->EditTable()->editing());
+    ASSERT_TRUE(zv::test::Activate(line));
+    const QString oldLine = shown(line, "dbeEndsum");
+    typeInto(line, "edAntall", QStringLiteral("4"), Qt::Key_Return);
+    EXPECT_TRUE(save(line)) << shownTexts().toStdString();
+    const QString newLine = shown(line, "dbeEndsum");
+    const zv::Money difference = *zv::Money::Parse(newLine.toStdString()) - *zv::Money::Parse(oldLine.toStdString());
+    const QString newTotal = QString::fromStdString(
+        (*zv::Money::Parse(before.value(QStringLiteral("ENDSUM")).toStdString()) + difference).Text());
+
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+    // The window shows the new total in its edit; the file holds neither.
+    EXPECT_TRUE(invoice->EditTable()->editing());
+    EXPECT_EQ(shown(invoice, "dbeEndsum"), newTotal);
+    StoredRecord now = storedWhere(QStringLiteral("NMKFAKT"), QStringLiteral("FID"), QStringLiteral("      8"));
+    EXPECT_EQ(now.value(QStringLiteral("EKSTRA")), before.value(QStringLiteral("EKSTRA")));
+    EXPECT_EQ(now.value(QStringLiteral("ENDSUM")), before.value(QStringLiteral("ENDSUM")));
+
+    // "Angre": the text is dropped, the totals follow the lines.
+    invoice->findChild<QAction*>(QStringLiteral("DataSetCancel1"))->trigger();
+    now = storedWhere(QStringLiteral("NMKFAKT"), QStringLiteral("FID"), QStringLiteral("      8"));
+    EXPECT_EQ(now.value(QStringLiteral("EKSTRA")), before.value(QStringLiteral("EKSTRA")));
+    EXPECT_EQ(now.value(QStringLiteral("ENDSUM")).trimmed(), newTotal);
+    EXPECT_EQ(shown(invoice, "dbeEndsum"), newTotal);
 }
 
 TEST_F(Invoices, AMissingTaxRateIsSaidAndTheLineIsNotSaved)
@@ -310,13 +366,16 @@ TEST_F(Invoices, AccountsAndArticlesOpenFromTheListsDataMenu)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Faktura: Kontoer, Varer og Faste opplysninger"));
     // A new account: its number after the highest, under the semaphore.
+    int highest = 0;
+    for (const StoredRecord& r : stored(QStringLiteral("NMKKONTO"))) highest = std::max(highest, r.value(QStringLiteral("KNR")).trimmed().toInt());
     window->findChild<QAction*>(QStringLiteral("acKontoInsert"))->trigger();
     typeInto(window, "dbeKonto", QStringLiteral("3300"));
     typeInto(window, "dbeKontoBeskr", QStringLiteral("Gebyr for skjenkebevilling"), Qt::Key_Return);
     window->findChild<QAction*>(QStringLiteral("acKontoPost"))->trigger();
     EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
     const StoredRecord account = storedWhere(QStringLiteral("NMKKONTO"), QStringLiteral("KONTO"), QStringLiteral("3300"));
-    EXPECT_EQ(account.value(QStringLiteral("KNR")).trimmed(), QStringLiteral("6"));
+    EXPECT_EQ(account.value(QStringLiteral("KNR")).trimmed(), QString::number(highest + 1));
+    EXPECT_GE(highest, 5);
     EXPECT_EQ(account.value(QStringLiteral("BESKR")).trimmed(), QStringLiteral("Gebyr for skjenkebevilling"));
     window->close();
 }
