@@ -1,15 +1,20 @@
 #include "ArchiveDocuments.h"
 
 #include "core/ArchiveDocumentPath.h"
+#include "core/uGlobals.h"
 
+#include "ScanDialog.h"
 #include "frmMailMerge.h"
 
 #include "framework/FormClassRegistry.h"
 #include "office/DocumentLock.h"
+#include "office/OfficeError.h"
 #include "office/WordProcessor.h"
+#include "sys/Clock.h"
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -69,10 +74,38 @@ bool TArchiveDocuments::CardFunction(const QString&, const QString&)
     return NotAvailable();
 }
 
-QStringList TArchiveDocuments::ScanAttachments(QWidget*)
+bool TArchiveDocuments::CanMakePdf() const
 {
-    NotAvailable();
-    return {};
+    return !zv::office::LibreOffice::program().isEmpty();
+}
+
+bool TArchiveDocuments::MakePdf(const QString& document, const QString& pdf)
+{
+    try {
+        zv::office::WordProcessor::current().convertToPdf(document, pdf);
+    } catch (const zv::office::OfficeError& e) {
+        zv::sys::Dialogs::current().message(QStringLiteral("PDF-dokumentet ble ikke laget.\r") + e.message());
+        return false;
+    }
+    return true;
+}
+
+bool TArchiveDocuments::ScanToPdf(QWidget* owner, const QString& caption, const QString& pdfPath)
+{
+    return ScanIntoPdf(owner, caption, pdfPath);
+}
+
+QStringList TArchiveDocuments::ScanAttachments(QWidget* owner)
+{
+    // Named by the time of the scan, as the attachment is known in the
+    // card's archive.
+    const QString base = LocalPath.trimmed().isEmpty() ? zv::sys::Folders::tempFolder() : LocalPath;
+    const QString file = QDir(base).filePath(
+        zv::sys::Clock::current().now().toString(QStringLiteral("ddMMyyhhmmss")) + ArchiveExt::Pdf);
+    QFile::remove(file);
+    if (!ScanToPdf(owner, QStringLiteral("Skann dokument"), file))
+        return {};
+    return {file};
 }
 
 namespace {

@@ -7,9 +7,10 @@
 // processor and prints it through LibreOffice (office/WordProcessor.h); a
 // failure is told to the user and answered with false. Making the main
 // document starts with the template chooser; the merge of the card with the
-// chosen template is the document merge's (SetArchiveCardMerge). Functions
-// of later parts (mail, PDF, scanning, circulars) say they are not
-// available yet and change nothing.
+// chosen template is the document merge's (SetArchiveCardMerge). A PDF of a
+// document is made by LibreOffice; scanned pages become one PDF (SANE, the
+// scan dialog). Functions of later parts (mail) say they are not available
+// yet and change nothing.
 //
 // What needs no office program stays in the archive itself: whether a
 // document exists, its read-only mark, deleting it.
@@ -46,11 +47,19 @@ public:
     // A new mail to `recipient` with the document attached, shown to the user.
     virtual bool SendAsAttachment(const QString& path, const QString& recipient, const QString& subject,
                                   const QString& body);
-    // The card's PDF, scanning and mail functions.
+    // The card's mail functions.
     virtual bool CardFunction(const QString& name, const QString& path);
+    // Whether a PDF can be made of a document (LibreOffice is there).
+    virtual bool CanMakePdf() const;
+    // Makes the PDF `pdf` of `document`; false, and the user told that no
+    // PDF was made and why, when it failed.
+    virtual bool MakePdf(const QString& document, const QString& pdf);
+    // Pages the user scans, written as one PDF at `pdfPath`; false when
+    // nothing was written (no scanner, nothing scanned, a failure told).
+    virtual bool ScanToPdf(QWidget* owner, const QString& caption, const QString& pdfPath);
     // Pages scanned for the attachments of a card, as files in the local
-    // work folder that the card takes into its attachment archive; empty
-    // when nothing was scanned.
+    // work folder that the card takes into its attachment archive (and then
+    // removes); empty when nothing was scanned.
     virtual QStringList ScanAttachments(QWidget* owner);
 
 protected:

@@ -46,7 +46,7 @@ TMailFolderRow ReadRow(const QString& path, bool incoming)
     row.Incoming = incoming;
     row.Path = path;
     try {
-        const zv::mail::MailMessage m = zv::mail::ReadMessageFile(path);
+        const zv::mail::MailMessage m = zv::mail::ReadMessageFile(path, zv::mail::AttachmentContent::NamesOnly);
         row.From = m.from;
         row.Subject = m.subject;
         row.Date = m.date;

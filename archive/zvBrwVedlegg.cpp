@@ -19,6 +19,8 @@
 #include "sys/Dialogs.h"
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -59,6 +61,31 @@ TfrmBrwVedlegg::TfrmBrwVedlegg(QWidget* parent) : TfrmBrowse(parent)
     connect(popGrid, &QMenu::aboutToShow, this, [this] { UpdateRowActions(); });
     connect(dsoBrowse, &zv::db::DataSource::dataChange, this, [this] { UpdateRowActions(); });
     UpdateRowActions();
+}
+
+bool TfrmBrwVedlegg::IsScanKey(const QKeyEvent* event) const
+{
+    return acScan->isEnabled() && event->keyCombination() == acScan->shortcut()[0];
+}
+
+bool TfrmBrwVedlegg::event(QEvent* event)
+{
+    // Claimed before any shortcut sees it, the key comes back as a key press.
+    if (event->type() == QEvent::ShortcutOverride && IsScanKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return TfrmBrowse::event(event);
+}
+
+void TfrmBrwVedlegg::keyPressEvent(QKeyEvent* event)
+{
+    if (IsScanKey(event)) {
+        event->accept();
+        acScan->trigger();
+        return;
+    }
+    TfrmBrowse::keyPressEvent(event);
 }
 
 TdmBrwVedlegg* TfrmBrwVedlegg::Module() const
@@ -152,6 +179,13 @@ void TfrmBrwVedlegg::ScanDocument()
     auto* card = qobject_cast<TfrmEdtArkiv*>(ParentForm.data());
     if (!card)
         return;
-    for (const QString& file : TArchiveDocuments::current().ScanAttachments(this))
-        card->AddAttachmentFile(this, file);
+    // A scan the card's archive took lives on there only: a copy of a
+    // letter left in the work folder would outlive the card's rights. One
+    // the archive did not take stays, and the user learns where.
+    for (const QString& file : TArchiveDocuments::current().ScanAttachments(this)) {
+        if (card->AddAttachmentFile(this, file))
+            QFile::remove(file);
+        else if (QFile::exists(file))
+            Dialogs::current().message(QStringLiteral("Det skannede dokumentet er lagret som ") + file);
+    }
 }

@@ -31,7 +31,14 @@ public:
     // "Skann dokument".
     void ScanDocument();
 
+protected:
+    // Ctrl+Alt+S scans here, though the list and the card it is docked in
+    // go to their last row with the same key elsewhere.
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    bool IsScanKey(const QKeyEvent* event) const;
     void UpdateRowActions();
     QString ZipPath() const;
 

@@ -488,6 +488,7 @@ void TfrmEdtArkiv::BuildDocumentMenu()
 {
     mnuDokument = new QMenu(QStringLiteral("&Dokument"), this);
     mnuDokument->setObjectName(QStringLiteral("mnuDokument"));
+    BuildPdfActions();
     auto later = [this](const char* text, const char* function) {
         QAction* a = mnuDokument->addAction(QString::fromUtf8(text));
         const QString name = QString::fromUtf8(function);
@@ -504,11 +505,13 @@ void TfrmEdtArkiv::BuildDocumentMenu()
     connect(open, &QAction::triggered, this, [this] {
         if (HasMainDocument())
             OpenDocument();
+        else if (ArchiveFiles::Exists(PdfPath()))
+            OpenPdf();   // a scanned or received main document
         else
             MergeDocument();
     });
     mnuDokument->setDefaultAction(open);
-    later("Åpne &PDF-okument", "Åpne PDF");
+    mnuDokument->addAction(acOpenPdf);
     acPrintDoc = mnuDokument->addAction(QStringLiteral("&Skriv ut"));
     acPrintDoc->setObjectName(QStringLiteral("miPrintDoc"));
     connect(acPrintDoc, &QAction::triggered, this, [this] {
@@ -516,11 +519,11 @@ void TfrmEdtArkiv::BuildDocumentMenu()
         if (ArchiveFiles::Exists(path))
             TArchiveDocuments::current().Print(path);
     });
-    later("Lag &PDF", "Lag PDF");
-    later("Skann hoveddokument", "Skann");
-    later("Legg til hoveddokument", "Legg til hoveddokument");
+    mnuDokument->addAction(acMakePdf);
+    mnuDokument->addAction(acScan);
+    mnuDokument->addAction(acOpenMain);
     mnuDokument->addAction(acDeleteDoc);
-    later("Slett PDF-dokumentet", "Slett PDF");
+    mnuDokument->addAction(acDelPdf);
     acRundskriv = mnuDokument->addAction(QStringLiteral("&Rundskriv"));
     acRundskriv->setObjectName(QStringLiteral("acRundskriv"));
     acRundskriv->setShortcut(QKeySequence(QStringLiteral("Ctrl+F10")));
@@ -652,6 +655,7 @@ void TfrmEdtArkiv::UpdateDocumentMenu()
     acDeleteDoc->setEnabled(exists && Text("STATUS") == QLatin1String("U"));
     acMerge->setEnabled(browsing && !companions);
     UpdateMailActions();
+    UpdatePdfActions();
     UpdateCircularActions();
     UpdateMhvButton();
 }

@@ -89,6 +89,19 @@ public:
     // The status box's choice (the box calls it after the user chose).
     void StatusChanged();
 
+    // ---- the card's PDF and scanned main document (zvEdtArkivPdf.cpp)
+    // "Lag &PDF": the PDF of the main document, made by LibreOffice.
+    void MakePdf();
+    // "Åpne &PDF-okument".
+    void OpenPdf();
+    // "Slett PDF-dokumentet", after the question.
+    void DeletePdf();
+    // "Skann hoveddokument": the scanned pages become the card's PDF.
+    void ScanMainDocument();
+    // "Legg til hoveddokument": a PDF or Word document chosen by the user
+    // becomes the main document.
+    void AddMainDocument();
+
     // ---- attachments, copies, circulars and the hand-over to inspections
     // Puts the file into the card's attachment archive under its file name
     // (the document folder made first); `freshen` only replaces an entry of
@@ -166,6 +179,11 @@ private:
     void CloseAsHandled();
     QString Text(const char* field) const;
 
+    // zvEdtArkivPdf.cpp
+    void BuildPdfActions();
+    void UpdatePdfActions();
+    QString PdfPath() const;
+
     // zvEdtArkivLinks.cpp
     void BuildLinkPages();
     void OnPageChanged(int index);
@@ -237,6 +255,11 @@ private:
     QAction* acRundskriv = nullptr;
     QAction* acRundskrivMail = nullptr;
     QAction* acOpenMail = nullptr;
+    QAction* acMakePdf = nullptr;
+    QAction* acOpenPdf = nullptr;
+    QAction* acDelPdf = nullptr;
+    QAction* acScan = nullptr;
+    QAction* acOpenMain = nullptr;
     QWidget* tsVedlegg = nullptr;
     QWidget* tsKopier = nullptr;
     QWidget* tsRundskriv = nullptr;

@@ -12,6 +12,7 @@
 
 #include "db/TableDataSet.h"
 #include "framework/VxLookUp.h"
+#include "framework/uFormServices.h"
 #include "mail/MailMessage.h"
 #include "office/OfficeError.h"
 #include "sys/Clock.h"
@@ -219,7 +220,7 @@ void TfrmDlgEpost::FillPopup()
     if (!row || !row->Readable || !row->HasAttachment)
         return;
     try {
-        const zv::mail::MailMessage m = zv::mail::ReadMessageFile(row->Path);
+        const zv::mail::MailMessage m = zv::mail::ReadMessageFile(row->Path, zv::mail::AttachmentContent::NamesOnly);
         for (int i = 0; i < m.attachments.size(); ++i) {
             const QString name = m.attachments[i].fileName;
             QAction* item = popup->addAction(name);
@@ -276,6 +277,10 @@ void TfrmDlgEpost::FileMessage()
     const TMailFolderRow row = *selected;
     if (!row.Readable) {
         Dialogs::current().error(QStringLiteral("Meldingen kan ikke leses og kan ikke arkiveres."), QStringLiteral("Feil"));
+        return;
+    }
+    if (!FormHasRight(akArkiv, rtCreate)) {
+        Dialogs::current().error(QStringLiteral("Du har ikke rettigheter til å opprette arkivkort."), QStringLiteral("Feil"));
         return;
     }
     // Each search starts afresh: an addressee picked for an earlier message

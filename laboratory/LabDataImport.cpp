@@ -136,7 +136,14 @@ void ImportLabData(QWidget* owner)
                                  + QStringLiteral(" ikke kunne opprettes!"));
         return;
     }
-    const QString missing = Backup() ? Backup()() : QString();
+    // Without the copies the import could not be undone: it waits.
+    QString missing;
+    try {
+        missing = Backup() ? Backup()() : QString();
+    } catch (const std::exception& e) {
+        Dialogs::current().error(QString::fromUtf8(e.what()));
+        return;
+    }
     QStringList failed;
     for (const QString& file : WaitingLabDataFiles(folder))
         if (!ImportLabFile(file, owner, true).Done)

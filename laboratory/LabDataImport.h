@@ -51,7 +51,9 @@ bool OpenLabDataFile(QWidget* owner);
 
 // The backup the main window's import takes of the laboratory tables before
 // it imports: returns the names of the tables it could not find (" NMK24"
-// ...), empty when all were there. None is taken until one is installed.
+// ...), empty when all were there; it throws std::exception with the
+// user's message when the copies cannot be taken, and nothing is imported.
+// None is taken until one is installed.
 using TLabTablesBackup = std::function<QString()>;
 void SetLabTablesBackup(TLabTablesBackup backup);
 

@@ -313,7 +313,6 @@ void TfrmEdtArbList::LoadGrid()
         bool& flag;
         ~Done() { flag = false; }
     } done{loading_};
-    valid_.clear();
     sg1->clearContents();
     sg1->setRowCount(0);
     rows_.clear();
@@ -343,6 +342,10 @@ void TfrmEdtArbList::LoadGrid()
         }
     }
     sg1->setVerticalHeaderLabels(rowTitles);
+    sg1->resizeColumnsToContents();
+    // A validation stays with its cells until the record changes.
+    for (auto it = valid_.cbegin(); it != valid_.cend(); ++it)
+        PaintCell(it.key().first, it.key().second);
     acPrint->setEnabled(!rows_.empty());
     if (!rows_.empty()) {
         lastColumn_ = 1;

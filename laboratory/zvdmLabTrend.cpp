@@ -8,6 +8,7 @@
 #include "core/uGlobals.h"
 
 #include "db/TableDataSet.h"
+#include "db/TableText.h"
 #include "sys/Folders.h"
 
 #include <set>
@@ -36,6 +37,19 @@ QString Stored(const TableDataSet& t, const QString& field)
 QString Stored(const TableDataSet& t, const char* field)
 {
     return Stored(t, QString::fromLatin1(field));
+}
+
+// The rows of a history: the place, the material and one of the analysis
+// slots holding the code, compared at the fields' full width (the values
+// padded as stored, so "=" is exact).
+QString HistoryFilter(const QString& sted, const QString& materiale, const QString& code)
+{
+    QStringList parts;
+    for (int slot = 0; slot < kAnalysisSlots; ++slot)
+        parts << AnalysisFieldName(slot) + QStringLiteral(" = ") + zv::db::quoteLiteral(PadRight(code, 4));
+    return QStringLiteral("STED = ") + zv::db::quoteLiteral(PadRight(sted, 2)) + QStringLiteral(" .AND. MATERIALE = ")
+           + zv::db::quoteLiteral(PadRight(materiale, 6)) + QStringLiteral(" .AND. (") + parts.join(QStringLiteral(" .OR. "))
+           + QLatin1Char(')');
 }
 
 } // namespace
@@ -125,43 +139,57 @@ void TdmLabTrend::BuildHistory(const QString& paar, const QString& jrnlnr, const
         if (t->active())
             tables.push_back(t);
 
-    const QString sample = PadRight(paar, 2) + PadRight(jrnlnr, 4) + PadRight(prvnr, 3);
+    const QString series = PadRight(paar, 2) + PadRight(jrnlnr, 4);
+    const QString sample = series + PadRight(prvnr, 3);
     QString code = analysisCode;
     while (code.endsWith(QLatin1Char(' ')))
         code.chop(1);
+    // Only the rows of the place and material that hold the analysis are
+    // read: the engine tests them before a row is decoded.
+    const QString filter = HistoryFilter(sted, materiale, code);
+    for (TableDataSet* t : tables)
+        t->setFilterExpression(filter);
+    struct ClearFilters {
+        std::vector<TableDataSet*>& tables;
+        TableDataSet& series;
+        ~ClearFilters()
+        {
+            for (TableDataSet* t : tables) {
+                t->clearScope();
+                t->setFilterExpression(QString());
+            }
+            series.clearScope();
+        }
+    } clear{tables, *tNmkJrRekv};
+
     // Identical rows are one row, as in a union of the slots' selects.
     std::set<std::tuple<QString, QString, QString, QString, QString>> seen;
     tNmkJrRekv->refresh();
     const QString owner = PadRight(rekv, 6);
     tNmkJrRekv->setScope(owner, owner);
-    struct ClearScope {
-        TableDataSet& t;
-        ~ClearScope() { t.clearScope(); }
-    } clear{*tNmkJrRekv};
     for (tNmkJrRekv->first(); !tNmkJrRekv->eof(); tNmkJrRekv->next()) {
-        const QString series = PadRight(FieldText(*tNmkJrRekv, "PAAR"), 2) + PadRight(FieldText(*tNmkJrRekv, "JRNLNR"), 4);
+        const QString current = PadRight(FieldText(*tNmkJrRekv, "PAAR"), 2) + PadRight(FieldText(*tNmkJrRekv, "JRNLNR"), 4);
+        const bool own = current == series;
         for (TableDataSet* t : tables) {
-            t->setScope(series, series);
+            t->setScope(current, current);
             for (t->first(); !t->eof(); t->next()) {
                 const QString rowPaar = PadRight(FieldText(*t, "PAAR"), 2);
                 const QString rowJrnlnr = PadRight(FieldText(*t, "JRNLNR"), 4);
                 const QString rowPrvnr = PadRight(FieldText(*t, "PRVNR"), 3);
-                if (rowPaar + rowJrnlnr + rowPrvnr == sample) {
-                    t->clearScope();
-                    return;
-                }
-                if (Stored(*t, "STED") != sted || Stored(*t, "MATERIALE") != materiale)
-                    continue;
+                // The sample itself and what follows it in its series are not its history.
+                if (own && rowPaar + rowJrnlnr + rowPrvnr >= sample)
+                    break;
                 for (int slot = 0; slot < kAnalysisSlots; ++slot) {
                     if (Stored(*t, AnalysisFieldName(slot)) != code)
                         continue;
-                    THistoryRow row{rowPaar, rowJrnlnr, rowPrvnr, FieldText(*t, "PARNR"), FieldText(*t, "STED"),
+                    THistoryRow row{rowPaar, rowJrnlnr, rowPrvnr, FieldText(*t, "PARNR"), Stored(*t, "STED"),
                                     rekv, code, t->field(AnswerFieldName(slot)).asString()};
                     if (seen.insert({row.Paar + row.JrnlNr + row.PrvNr, row.ParNr, row.Sted, row.Analyse, row.Svar}).second)
                         History.push_back(row);
                 }
             }
-            t->clearScope();
         }
+        if (own)
+            return;
     }
 }

@@ -6,9 +6,13 @@
 #include "frmBrowseStatus.h"
 #include "frmBrwAdrLookup.h"
 #include "frmBrwAvtaler.h"
+#include "frmBrwFrist.h"
+#include "frmKontoOver.h"
+#include "eKovRapport.h"
 #include "frmBrwKontakter.h"
 #include "frmBrwKontaktpers.h"
 #include "frmBrwKopitil.h"
+#include "UserWindows.h"
 #include "uBrsund.h"
 #include "zvChangeRekv.h"
 #include "zvDlgNACE.h"
@@ -60,6 +64,12 @@ void InstallRegisterWindows()
     RegisterFormClass(QStringLiteral("TbrwKopitil"), FormClass<TbrwKopitil>());
     RegisterEditForm<TfrmEdtBransjer>(QStringLiteral("TfrmEdtBransjer"));
     RegisterFormClass(QStringLiteral("TbrwAdrLookup"), FormClass<TbrwAdrLookup>());
+    // The deadlines not met yet, across inspections and the archive.
+    RegisterFormClass(QStringLiteral("TfrmBrwFrist"), FormClass<TfrmBrwFrist>());
+    // The reports stored in NMKSQL, docked in the main window's list panel.
+    RegisterFormClass(QStringLiteral("TfrmRapporter"), FormClass<TfrmRapporter>());
+    // The account overview: a new window each time.
+    RegisterFormClass(QStringLiteral("TfrmKontoOver"), FormClass<TfrmKontoOver>());
     // The code wizard beside the code of a new addressee.
     AdrExtensions().CodeWizard = [](QWidget* owner) { return TfrmWizzREKV::Run(owner); };
     // "Endre Rekv. kode" of the addressee list.
@@ -68,5 +78,6 @@ void InstallRegisterWindows()
     AdrExtensions().UpdateCategories = UpdateAddresseeCategories;
     AdrExtensions().BusinessRegister = RunBusinessRegister;
     AdrExtensions().NaceDialog = ChooseNaceCode;
+    InstallUserWindows();
     InstallInvoiceWindows();
 }

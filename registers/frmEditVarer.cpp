@@ -52,7 +52,7 @@ TfrmEditVarer::TfrmEditVarer(QWidget* owner) : TfrmEdit(owner)
     PrimaryKey = QStringLiteral("VNR");
     CreateModule();
     CreateControls();
-    resize(520, 420);
+    resize(700, 440);
 }
 
 TfrmEditVarer::~TfrmEditVarer() { dsoEdit->disconnect(this); }
@@ -105,7 +105,7 @@ void TfrmEditVarer::CreateControls()
     cbKonto->setObjectName(QStringLiteral("cbKonto"));
     FillAccounts();
     new zv::db::ComboBoxBinder(cbKonto, dsoEdit, QStringLiteral("KONTO"));
-    form->addRow(QStringLiteral("Konto:"), NarrowRow(cbKonto, 140));
+    form->addRow(QStringLiteral("Konto:"), NarrowRow(cbKonto, 300));
 
     connect(dsoEdit, &zv::db::DataSource::dataChange, this, [this](zv::db::Field* f) {
         if (!f) return;
@@ -157,11 +157,12 @@ void TfrmEditVarer::ArticleChosen(int row)
     TableDataSet* t = EditTable();
     const auto* model = qobject_cast<const QStandardItemModel*>(cbVare->model());
     if (!t || !model || row < 0 || row >= model->rowCount() || !dsoEdit->edit()) return;
-    t->field(QStringLiteral("BESKR")).setValue(model->item(row, colVare)->text());
-    t->field(QStringLiteral("BELOP")).setValue(model->item(row, colPris)->text());
-    t->field(QStringLiteral("KONTO")).setValue(model->item(row, colKonto)->text());
+    // The tax flag first: the price computes the line at once.
     t->field(QStringLiteral("BMVA")).setValue(model->item(row, colMva)->text() == QLatin1String("J") ? QStringLiteral("J")
                                                                                                     : QStringLiteral("N"));
+    t->field(QStringLiteral("BESKR")).setValue(model->item(row, colVare)->text());
+    t->field(QStringLiteral("KONTO")).setValue(model->item(row, colKonto)->text());
+    t->field(QStringLiteral("BELOP")).setValue(model->item(row, colPris)->text());
 }
 
 void TfrmEditVarer::ComputeLine()
@@ -176,6 +177,11 @@ void TfrmEditVarer::ComputeLine()
         vatRateTold_ = true;
         zv::sys::Dialogs::current().warning(MissingVatRateText(TInvoiceSettings::StoredVatRate()),
                                             QStringLiteral("MVA-sats mangler"));
+    }
+    if (r.Error == TLineError::NoVatRate) {
+        // No amounts rather than amounts that look computed at 0 %.
+        for (const char* field : {"SUM", "MVA", "ENDSUM"})
+            if (!Text(*t, field).trimmed().isEmpty()) t->field(QString::fromLatin1(field)).setValue(QString());
     }
     if (r.Error != TLineError::None) return;
     const std::pair<const char*, zv::Money> amounts[] = {

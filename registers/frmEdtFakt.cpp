@@ -292,7 +292,7 @@ void TfrmEdtFakt::WriteDocuments()
     QString name, place, address, code;
     if (dmLookup && dmLookup->FindAdr(t->field(QStringLiteral("VIRID")).asString(), true)) {
         const DataSet& adr = dmLookup->AdrTable(true);
-        name = Text(adr, "NAVN").trimmed() + QLatin1Char(' ') + Text(adr, "NAVN2").trimmed();
+        name = (Text(adr, "NAVN").trimmed() + QLatin1Char(' ') + Text(adr, "NAVN2").trimmed()).trimmed();
         QString poststed;
         dmLookup->GetPoststed(Text(adr, "POSTNR"), poststed);
         place = Text(adr, "POSTNR").trimmed() + QLatin1Char(' ') + poststed.trimmed();

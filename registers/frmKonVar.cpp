@@ -177,8 +177,8 @@ QWidget* TfrmKonVar::CreateAccountFields()
     accounts_.source = new zv::db::DataSource(module_->TKonto, this);
     auto* fields = new QWidget;
     auto* form = new QFormLayout(fields);
-    form->addRow(QStringLiteral("Konto:"), Edit(accounts_.source, "edKonto", "KONTO"));
-    form->addRow(QStringLiteral("Beskrivelse:"), Edit(accounts_.source, "edKontoBeskr", "BESKR"));
+    form->addRow(QStringLiteral("Konto:"), Edit(accounts_.source, "dbeKonto", "KONTO"));
+    form->addRow(QStringLiteral("Beskrivelse:"), Edit(accounts_.source, "dbeKontoBeskr", "BESKR"));
     return fields;
 }
 
@@ -187,8 +187,8 @@ QWidget* TfrmKonVar::CreateArticleFields()
     articles_.source = new zv::db::DataSource(module_->TVarl, this);
     auto* fields = new QWidget;
     auto* form = new QFormLayout(fields);
-    form->addRow(QStringLiteral("Vare:"), Edit(articles_.source, "edVare", "VARE"));
-    form->addRow(QStringLiteral("Pris:"), Edit(articles_.source, "edPris", "PRIS"));
+    form->addRow(QStringLiteral("Vare:"), Edit(articles_.source, "dbeVare", "VARE"));
+    form->addRow(QStringLiteral("Pris:"), Edit(articles_.source, "dbePris", "PRIS"));
     auto* mva = new QCheckBox;
     mva->setObjectName(QStringLiteral("cbVareMva"));
     new zv::db::CheckBoxBinder(mva, articles_.source, QStringLiteral("BMVA"));

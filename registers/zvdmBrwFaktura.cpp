@@ -11,7 +11,7 @@ using zv::db::DataSetEvent;
 namespace {
 
 constexpr TListField kFields[] = {
-    {"AAR", "AAR"},       {"FNR", "FNR"},     {"DATO", "DATO", 11}, {"FRIST", "FRIST", 11},
+    {"AAR", "AAR", 3},    {"FNR", "FNR", 7},     {"DATO", "DATO", 11}, {"FRIST", "FRIST", 11},
     {"BETALT", "BETALT", 11}, {"SUM", "NETTO"}, {"MVA", "MVA"},     {"ENDSUM", "BRUTO"},
     {"Virksomhet", "Virksomhet", 0, 40},
     {"FID", ""},          {"VIRID", ""},      {"RABATT", ""},       {"EKSTRA", ""},

@@ -68,6 +68,7 @@ const TAreaActionDef kActions[] = {
     {"abArbList", "Arbeidslister", "vsLab", 0, "", {akLab, rtRead}},
     {"Brukerbehandling1", "&Brukerbehandling", "", 0, "", {akSystem, rtSystem}},
     {"acLabImport", "&Les inn labdata", "", 0, "", {akMhv, rtStatus, TAreaVisibility::LabData}},
+    {"acUsers", "&Brukere innlogget nå", "", 0, "", {akSystem, rtSystem}},
 };
 
 // The list windows of later parts that an action opens docked: the class,
@@ -99,6 +100,7 @@ const TAreaDialog kDialogs[] = {
     {"acFrister", "TfrmBrwFrist"},
     {"acMelding", "TfrmDlgEpost"},
     {"acSvarbrev", "TfrmDlgOverforing"},
+    {"acUsers", "TfrmUsers"},
 };
 
 const char* const kReportProgram = "EkovRapp";
@@ -250,6 +252,7 @@ void TAreaActions::CreateMenuEntries()
     main_.Fil1->insertMenu(main_.Skriveroppsett1, reports);
     const QList<QAction*> tools = main_.Verkty1->actions();
     main_.Verkty1->insertAction(tools.value(tools.indexOf(main_.Brukerbehandling1) + 1), Action(QStringLiteral("acLabImport")));
+    main_.Verkty1->insertAction(tools.value(tools.indexOf(main_.Brukerbehandling1) + 1), Action(QStringLiteral("acUsers")));
     connect(main_.Fil1, &QMenu::aboutToShow, this, [this] { UpdateVisibility(); });
     connect(main_.Verkty1, &QMenu::aboutToShow, this, [this] { UpdateVisibility(); });
 }

@@ -12,10 +12,16 @@
 
 #include "UFRMMAIN.h"
 
+#include <QPalette>
+
 #include <memory>
 
 class QAction;
+class QListWidget;
+class QListWidgetItem;
+class QTimer;
 class QWidget;
+class TfrmTraceList;
 class TAreaActions;
 class TCodeTableUsers;
 class TdmLookup;
@@ -55,6 +61,54 @@ public:
     static const char* const kExtendedMenuSetting;
     static const char* const kExtendedMenuDefault;
 
+    // The version records: TEKST of "*" + name ("1" when missing), and the
+    // running program's version written to "*ZORVO ".
+    QString ReadVersion(const QString& name);
+    void WriteVersion(const QString& name = {}, const QString& version = {});
+    // This workstation's log-in record at the first showing, its log-out
+    // mark when the window goes.
+    void RegisterLogin();
+    void RegisterLogout();
+    // True once a day among all workstations: the news page is then shown.
+    bool CheckNews();
+    // The address of the news pages: the shared setting NYHETS (the page is
+    // "/mhv/nyheter.htm" under it); no news without it.
+    static const char* const kNewsSetting;
+    QString NewsAddress() const;
+
+    // The notice of waiting laboratory data at the start of work.
+    void tmrLabImportTimer();
+    // "&Angre innlesing av labdata": the laboratory tables as they were
+    // before the last import, for the system manager.
+    void AngreLabClick();
+    void UndoLabImport();
+    // The backup of the laboratory tables before an import; the missing
+    // tables (" NMK24" ...).
+    QString BackupLabTables();
+
+    // The Hjelp menu's items by the user's rights; "TraceList" toggles the
+    // trace window.
+    void Hjelp1Click();
+    void TraceList1Click();
+    void Nyheter1Click();
+    TfrmTraceList* TraceWindow() const;
+    void TraceChanged() override;
+
+    // The shortcut list: one item for every visible item of every visible
+    // outlook page; a click runs its action.
+    void FillShortcutList();
+    QListWidget* lwMain = nullptr;
+
+    // The control that has the keyboard is yellow while it has it.
+    void ActiveFormChange(QWidget* now);
+
+    QAction* AngreLab1 = nullptr;
+    QAction* Nyheter1 = nullptr;
+    QAction* ControlID1 = nullptr;
+    QAction* TraceList1 = nullptr;
+    QAction* TestError1 = nullptr;
+    QTimer* tmrLabImport = nullptr;
+
     // The outlook pages; their items are the area actions.
     QWidget* vsgMain = nullptr;     // "Adressater"
     QWidget* vsgTilsyn = nullptr;   // "MHV"
@@ -65,6 +119,8 @@ protected:
     // The version records and the renewal of tables after an update; the
     // creation runs them right after the lookup module opens.
     virtual void CheckVersions();
+    void showEvent(QShowEvent* event) override;
+    void BeforeIdleClose() override;
     // The daily backup; a failure is reported and the start goes on.
     virtual void RunDailyBackup();
 
@@ -80,6 +136,17 @@ private:
     void DailyBackup();
     void ShowSetupBeforeLogin(QWidget* page);
     void SetPageVisible(QWidget* page, bool visible);
+    void BuildStartOfWorkItems();
+    void RenewTable(const QString& fileName);
+    void lwMainClick(QListWidgetItem* item);
+
+    bool shownBefore_ = false;
+    bool loggedOut_ = false;
+    TfrmTraceList* traceWindow_ = nullptr;
+    QWidget* colouredControl_ = nullptr;
+    QPalette colouredPalette_;
+    QMetaObject::Connection focusHook_;
+    bool colouredAutoFill_ = false;
 
     TfrmSplash* splash_ = nullptr;
     TAreaActions* areas_ = nullptr;

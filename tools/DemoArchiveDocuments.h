@@ -198,7 +198,8 @@ inline void AddArchiveDocumentDemo(const QString& folder, int firstTabId)
         zv::office::ZipArchive archive = zv::office::ZipArchive::open(cardPath(*card, ".ZIP"), true);
         archive.addFile(file, QString::fromLatin1(a.file));
         archive.commit();
-        attachments.add({{"DATO", card->value(QStringLiteral("REGDATO"))},
+        const QDate attached = QDate::fromString(card->value(QStringLiteral("REGDATO")), QStringLiteral("yyyyMMdd"));
+        attachments.add({{"DATO", attached.toString(Qt::ISODate)},
                          {"AAR", card->value(QStringLiteral("AAR"))},
                          {"JRNLNR", card->value(QStringLiteral("JRNLNR"))},
                          {"FILNAVN", QString::fromLatin1(a.file)},

@@ -22,6 +22,7 @@
 #include "DemoAddressees.h"
 #include "DemoArchive.h"
 #include "DemoArchiveDocuments.h"
+#include "DemoCardPdf.h"
 #include "DemoContacts.h"
 #include "DemoInvoices.h"
 #include "DemoCodeTables.h"
@@ -29,10 +30,15 @@
 #include "DemoMhv.h"
 #include "DemoLaboratory.h"
 #include "DemoLabImport.h"
+#include "DemoMail.h"
 #include "DemoLabOrders.h"
 #include "DemoLetterTemplates.h"
 #include "DemoSeries.h"
+#include "DemoUsers.h"
+#include "DemoStart.h"
 #include "DemoReports.h"
+#include "DemoStoredReports.h"
+#include "DemoAccountOverview.h"
 
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
@@ -330,11 +336,18 @@ int main(int argc, char** argv)
             demo::AddLabOrderDemo(folder, NextTabId(folder));
             demo::AddSeriesDemo(folder, NextTabId(folder));
             demo::AddArchiveDocumentDemo(folder, NextTabId(folder));
+            demo::AddCardPdfDemo(folder, NextTabId(folder));
             demo::AddCodeTableDemo(folder, NextTabId(folder));
+            demo::AddUserDemo(folder, NextTabId(folder));
             demo::AddInvoiceDemo(folder);
+            demo::AddStoredReportDemo(folder);
+            demo::AddAccountOverviewDemo(folder);
             AddOfficeSettings(folder);
             demo::AddLabImportDemo(folder, NextTabId(folder));
             demo::AddLabRegisterDemo(folder, NextTabId(folder));
+            QCoreApplication::setApplicationVersion(QStringLiteral(ZV_PROGRAM_VERSION));
+            demo::AddStartDemo(folder, NextTabId(folder), GetExeVersion());
+            demo::AddMailDemo(folder);
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);
             Say(QStringLiteral("Hovedpassord for dataområdet (sammen med en gyldig brukerkode): ") + master);

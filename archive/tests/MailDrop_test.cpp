@@ -6,6 +6,7 @@
 #include "archive/zvMailDrop.h"
 
 #include "mail/MailMessage.h"
+#include "mail/testing/MailFixtures.h"
 
 #include "testsupport/QtPrint.h"
 
@@ -17,22 +18,14 @@
 
 #include <gtest/gtest.h>
 
+using zv::mail::testing::MailFixture;
+using zv::mail::testing::ReadFile;
+
 namespace {
 
 QString q(const char* s)
 {
     return QString::fromUtf8(s);
-}
-
-QString Fixture(const char* name)
-{
-    return QStringLiteral(ZV_SOURCE_DIR "/platform/mail/tests/fixtures/") + QString::fromLatin1(name);
-}
-
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 TEST(MailDrop, AMessageBecomesItsSenderLineAndDecodedText)
@@ -61,12 +54,12 @@ TEST(MailDrop, AMessageBecomesItsSenderLineAndDecodedText)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const TDroppedMail mail = ParseMailLines(Read(Fixture(c.file)));
+        const TDroppedMail mail = ParseMailLines(ReadFile(MailFixture(c.file)));
         EXPECT_EQ(mail.Sender, q(c.sender));
         EXPECT_EQ(mail.Text, q(c.text));
         EXPECT_EQ(mail.MailKind, TDroppedMail::Kind::Text);
     }
-    EXPECT_THROW(ParseMailLines(Read(Fixture("skadet.eml"))), zv::mail::MailError);
+    EXPECT_THROW(ParseMailLines(ReadFile(MailFixture("skadet.eml"))), zv::mail::MailError);
 }
 
 TEST(MailDrop, HtmlRoutinesKeepTheTextLines)
@@ -112,9 +105,9 @@ TEST(MailDrop, ADropIsSortedIntoMailsFilesAndUnreadableMessages)
     const QString plain = dir.filePath(QStringLiteral("Kart.pdf"));
     QFile(plain).open(QIODevice::WriteOnly);
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(Fixture("klage-qp-latin1.eml")), QUrl::fromLocalFile(plain),
-                  QUrl::fromLocalFile(Fixture("skadet.eml")), QUrl(QStringLiteral("https://example.no/x.eml"))});
-    data.setData(QString::fromLatin1(kMailMimeType), Read(Fixture("svar-alternativ.eml")));
+    data.setUrls({QUrl::fromLocalFile(MailFixture("klage-qp-latin1.eml")), QUrl::fromLocalFile(plain),
+                  QUrl::fromLocalFile(MailFixture("skadet.eml")), QUrl(QStringLiteral("https://example.no/x.eml"))});
+    data.setData(QString::fromLatin1(kMailMimeType), ReadFile(MailFixture("svar-alternativ.eml")));
     ASSERT_TRUE(MailDropAccepts(data));
     const TMailDrop drop = MailDropRead(data);
     ASSERT_EQ(drop.Mails.size(), 2);
@@ -150,13 +143,13 @@ protected:
 
 TEST_F(MailFolderFiles, OnlyRegularMessageFilesAreListedAndUnreadableOnesAreMarked)
 {
-    write(QStringLiteral("Mail/IN/b.EML"), Read(Fixture("klage-qp-latin1.eml")));
-    write(QStringLiteral("Mail/IN/a.eml"), Read(Fixture("provesvar-base64-utf8.eml")));
-    write(QStringLiteral("Mail/IN/c.eml"), Read(Fixture("skadet.eml")));
+    write(QStringLiteral("Mail/IN/b.EML"), ReadFile(MailFixture("klage-qp-latin1.eml")));
+    write(QStringLiteral("Mail/IN/a.eml"), ReadFile(MailFixture("provesvar-base64-utf8.eml")));
+    write(QStringLiteral("Mail/IN/c.eml"), ReadFile(MailFixture("skadet.eml")));
     write(QStringLiteral("Mail/IN/notat.txt"), "ikke epost");
     QDir().mkpath(data.filePath(QStringLiteral("Mail/IN/mappe.eml")));
-    QFile::link(Fixture("svar-alternativ.eml"), data.filePath(QStringLiteral("Mail/IN/lenke.eml")));
-    write(QStringLiteral("Mail/out/sendt.eml"), Read(Fixture("svar-alternativ.eml")));
+    QFile::link(MailFixture("svar-alternativ.eml"), data.filePath(QStringLiteral("Mail/IN/lenke.eml")));
+    write(QStringLiteral("Mail/out/sendt.eml"), ReadFile(MailFixture("svar-alternativ.eml")));
 
     const QList<TMailFolderRow> rows = MailFolders::ReadFolders(data.path());
     QStringList names;
@@ -205,7 +198,7 @@ TEST(MailFolderRows, SortBySenderSubjectOrTheMomentReceived)
 TEST(MailAttachments, AreSavedUnderTheirSafeNameNeverExecutableAndProgramsAreKnown)
 {
     QTemporaryDir folder;
-    const zv::mail::MailMessage m = zv::mail::ReadMessageFile(Fixture("provesvar-base64-utf8.eml"));
+    const zv::mail::MailMessage m = zv::mail::ReadMessageFile(MailFixture("provesvar-base64-utf8.eml"));
     const struct {
         const char* saved;
         bool program;
@@ -214,7 +207,7 @@ TEST(MailAttachments, AreSavedUnderTheirSafeNameNeverExecutableAndProgramsAreKno
     for (int i = 0; i < 4; ++i) {
         const QString path = MailFolders::SaveAttachment(m.attachments[i], folder.path());
         EXPECT_EQ(path, folder.filePath(q(cases[i].saved)));
-        EXPECT_EQ(Read(path), m.attachments[i].data);
+        EXPECT_EQ(ReadFile(path), m.attachments[i].data);
         EXPECT_EQ(QFile(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         EXPECT_EQ(MailFolders::IsProgramFile(path), cases[i].program) << cases[i].saved;

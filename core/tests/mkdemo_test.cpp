@@ -10,6 +10,8 @@
 #include "testsupport/DemoFolder.h"
 #include "textfold/testing/BindUp.h"
 #include "core/Money.h"
+#include "sql/Connection.h"
+#include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
 #include "xbase/Date.h"
 #include "xbase/Table.h"
@@ -128,9 +130,18 @@ TEST(mkdemo, MakesAFolderForAFirstStart)
     // what a new laboratory series is (routine, a simple sample) and who
     // takes its samples, and the document folder and the folder of the
     // laboratory's exchange files, inside the data folder.
+    // (The start of work's records, the version, backup, news and log-in
+    // records, are no settings: GivesTheStartOfWorkItsSharedRecords.)
+    const auto startRecord = [](const std::string& kode) {
+        const QString k = QString::fromStdString(kode).trimmed();
+        bool number = false;
+        k.toInt(&number);
+        return number || k == QLatin1String("ZORVO") || k == QLatin1String("INIT") || k == QLatin1String("NEWS");
+    };
     std::vector<std::string> settings;
     for (bool ok = nmk50->first(); ok; ok = nmk50->next())
-        if (nmk50->record().fieldValue(s.find("T")).str == "*")
+        if (nmk50->record().fieldValue(s.find("T")).str == "*"
+            && !startRecord(nmk50->record().fieldValue(s.find("KODE")).str))
             settings.push_back(nmk50->record().fieldValue(s.find("KODE")).str + "="
                                + nmk50->record().fieldValue(s.find("TEKST")).str.substr(0, 4));
     EXPECT_EQ(settings, (std::vector<std::string>{"FYLKEN=33  ", "GJELDE=R   ", "GRENSE=J   ", "IDENT =3305",
@@ -257,14 +268,36 @@ TEST(mkdemo, GivesTheJournalItsDocumentsAttachmentsCopiesAndCirculars)
             ++letters;
         }
     EXPECT_GE(letters, 6);
+    // A main document taken in as a PDF: one the reader reads.
+    int pdfs = 0;
+    for (const auto& [key, base] : cardFiles)
+        if (QFile::exists(base + QStringLiteral(".PDF"))) {
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {base + QStringLiteral(".PDF"), QStringLiteral("-")});
+            text.waitForFinished(30000);
+            EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("boblebad"))) << key;
+            ++pdfs;
+        }
+    EXPECT_GE(pdfs, 1);
+    int scanned = 0;
     int attachments = 0;
     for (const auto& r : Rows(demo.path(), "NMKVEDL", {"AAR", "JRNLNR", "FILNAVN"})) {
         ASSERT_TRUE(cardFiles.count(r[0] + r[1])) << r[0] << r[1];
         const zv::office::ZipArchive zip = zv::office::ZipArchive::open(cardFiles[r[0] + r[1]] + QStringLiteral(".ZIP"));
         EXPECT_GE(zip.find(QString::fromStdString(r[2]).trimmed()), 0) << r[2];
         ++attachments;
+        // Named by the time of the scan, as scanning names it.
+        scanned += QRegularExpression(QStringLiteral("^\\d{12}\\.PDF$")).match(QString::fromStdString(r[2]).trimmed()).hasMatch();
     }
     EXPECT_GE(attachments, 3);
+    EXPECT_GE(scanned, 1);
+    {
+        // Every attachment is dated.
+        auto rows = xb::Cursor::open(demo.filePath(QStringLiteral("NMKVEDL.DBF")).toStdString());
+        const int dato = rows->table().schema().find("DATO");
+        for (bool ok = rows->first(); ok; ok = rows->next())
+            EXPECT_GT(rows->record().fieldValue(dato).julian, 0);
+    }
     const auto linked = [&](const char* table, size_t atLeast) {
         const auto rows = Rows(demo.path(), table, {"AAR", "JRNLNR", "VIRID"});
         EXPECT_GE(rows.size(), atLeast) << table;
@@ -899,6 +932,41 @@ TEST(mkdemo, FillsTheSmallCodeTablesConsistently)
     for (const auto& c : countries) EXPECT_TRUE(c[1] == "J" || c[1] == "N") << c[0];
 }
 
+// The demo users can log in and are contact persons of the office: unique
+// initials, twelve explicit rights digits after the password, and one
+// contact-person record each under the office's own addressee.
+TEST(mkdemo, FillsTheUserRegisterConsistently)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    zv::testing::bindUpThroughRegistration();
+    std::string office;
+    std::set<std::string> users;
+    int inactive = 0;
+    for (const auto& r : Rows(demo.path(), "NMK50", {"T", "KODE", "TEKST", "DIVERSE"})) {
+        if (r[0] == "*" && QString::fromStdString(r[1]).trimmed() == QLatin1String("KONTOR"))
+            office = QString::fromStdString(r[2]).trimmed().toStdString();
+        if (r[0] != "I") continue;
+        const std::string code = QString::fromStdString(r[1]).trimmed().toStdString();
+        EXPECT_TRUE(users.insert(code).second) << code;
+        EXPECT_LE(code.size(), 3u) << code;
+        const QString diverse = QString::fromStdString(r[3]);
+        EXPECT_FALSE(diverse.left(6).trimmed().isEmpty()) << code;
+        for (int i = 6; i < 18; ++i) EXPECT_TRUE(diverse.at(i).isDigit()) << code << " " << i;
+        inactive += r[2].find('#') != std::string::npos;
+    }
+    EXPECT_GE(users.size(), 6u);
+    EXPECT_EQ(inactive, 1);
+    ASSERT_FALSE(office.empty());
+    std::set<std::string> contacts;
+    for (const auto& r : Rows(demo.path(), "NMK54", {"REKV", "INITIAL"}))
+        if (QString::fromStdString(r[0]).trimmed().toStdString() == office)
+            contacts.insert(QString::fromStdString(r[1]).trimmed().toStdString());
+    EXPECT_EQ(contacts, users);
+}
+
 TEST(mkdemo, FillsTheInvoicesWithLinesThatAddUp)
 {
     QTemporaryDir dir;
@@ -957,4 +1025,135 @@ TEST(mkdemo, FillsTheLaboratoryRegistersConsistently)
     ASSERT_TRUE(dir.isValid());
     zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
     ASSERT_TRUE(demo.ok());
+}
+
+// The start of work: the program's version record, a backup record that
+// leaves the backup off until the office chooses a workstation, the news
+// record, and log-in records whose keys no real adapter address can give,
+// each marked in or out as the program marks them.
+TEST(mkdemo, GivesTheStartOfWorkItsSharedRecords)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    zv::testing::bindUpThroughRegistration();
+    std::map<std::string, std::vector<std::string>> star;
+    int logins = 0;
+    const QRegularExpression in(QStringLiteral("^INN\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"));
+    const QRegularExpression out(QStringLiteral("^UT\\d\\d\\.\\d\\d\\.\\d{4}\\d\\d:\\d\\d:\\d\\d$"));
+    for (const auto& r : Rows(demo.path(), "NMK50", {"T", "KODE", "TEKST", "PLSU", "DIVERSE", "TABID"})) {
+        if (r[0] != "*")
+            continue;
+        EXPECT_TRUE(star.emplace(r[1], r).second) << "one record *" << r[1];
+        EXPECT_FALSE(QString::fromStdString(r[5]).trimmed().isEmpty()) << r[1];
+        bool number = false;
+        const int key = QString::fromStdString(r[1]).trimmed().toInt(&number);
+        if (!number)
+            continue;
+        ++logins;
+        EXPECT_GT(key, 6 * 255) << "no adapter address sums to " << key;
+        const QString mark = QString::fromStdString(r[3]).trimmed();
+        EXPECT_TRUE(in.match(mark).hasMatch() || out.match(mark).hasMatch()) << mark.toStdString();
+    }
+    EXPECT_EQ(logins, 3);
+    ASSERT_TRUE(star.count("ZORVO "));
+    EXPECT_EQ(QString::fromStdString(star["ZORVO "][2]).trimmed(), QStringLiteral("1.000"));
+    ASSERT_TRUE(star.count("INIT  "));
+    EXPECT_EQ(QString::fromStdString(star["INIT  "][4]).trimmed(), QString()) << "no backup workstation yet";
+    EXPECT_TRUE(QDate::fromString(QString::fromStdString(star["INIT  "][3]).left(10), QStringLiteral("dd.MM.yyyy")).isValid());
+    ASSERT_TRUE(star.count("NEWS  "));
+}
+
+// The mail folders: received messages in "mail/in", a sent answer in
+// "mail/out", each a message file with its sender, subject and date, and
+// the header ended by an empty line.
+TEST(mkdemo, FillsTheMailFoldersWithMessageFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    const struct {
+        const char* folder;
+        int count;
+    } folders[] = {{"mail/in", 3}, {"mail/out", 1}};
+    for (const auto& f : folders) {
+        const QDir mail(demo.filePath(QString::fromLatin1(f.folder)));
+        const QStringList files = mail.entryList({QStringLiteral("*.eml")}, QDir::Files);
+        EXPECT_EQ(files.size(), f.count) << f.folder;
+        for (const QString& name : files) {
+            QFile file(mail.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray text = file.readAll();
+            const QByteArray head = text.left(text.indexOf("\r\n\r\n"));
+            EXPECT_GT(head.size(), 0) << name.toStdString();
+            for (const char* header : {"\r\nFrom: ", "\r\nSubject: ", "\r\nDate: "})
+                EXPECT_TRUE(("\r\n" + head).contains(header)) << name.toStdString() << header;
+        }
+    }
+}
+
+// The stored reports of the demo each run as they are stored (without a
+// search condition) and find rows; their SQLIDs are distinct right-aligned
+// numbers and FIELDS names panels as "+n+".
+TEST(mkdemo, GivesTheStoredReportsSelectsThatRunOnTheDemo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("demo"));
+    ASSERT_EQ(RunMkdemo({data, QStringLiteral("--ini"), dir.filePath(QStringLiteral("ekovdata.ini"))}).exitCode, 0);
+    zv::testing::bindUpThroughRegistration();
+    auto connection = zv::sql::Connection::openFolder(data.toStdString());
+    std::set<std::string> ids;
+    int runs = 0;
+    for (const auto& r : Rows(data, "NMKSQL", {"SQLID", "NAVN", "FIELDS"})) {
+        SCOPED_TRACE(r[1]);
+        EXPECT_TRUE(ids.insert(r[0]).second);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^ *[1-9][0-9]*$")).match(QString::fromStdString(r[0])).hasMatch());
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^(\\+[0-9]+)+\\+ *$")).match(QString::fromStdString(r[2])).hasMatch());
+    }
+    auto cursor = xb::Cursor::open(QDir(data).filePath(QStringLiteral("NMKSQL.DBF")).toStdString());
+    const xb::Schema& s = cursor->table().schema();
+    for (bool ok = cursor->first(); ok; ok = cursor->next()) {
+        const std::string sql = cursor->table().memo(cursor->record(), s.find("SSQL"));
+        if (sql.empty()) continue;   // the history of an addressee
+        SCOPED_TRACE(sql);
+        zv::sql::Query q = connection.prepare(xb::toUtf8(sql, s.codePage));
+        EXPECT_TRUE(q.next());
+        ++runs;
+    }
+    EXPECT_GE(runs, 4);
+}
+
+// The account overview's entries name accounts of the chart, have distinct
+// right-aligned keys, a year that is their date's, and amounts as the table
+// keeps them (two decimals, a decimal comma); none is under "<ALLE>".
+TEST(mkdemo, FillsTheAccountOverviewConsistently)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.filePath(QStringLiteral("demo"));
+    ASSERT_EQ(RunMkdemo({data, QStringLiteral("--ini"), dir.filePath(QStringLiteral("ekovdata.ini"))}).exitCode, 0);
+    std::set<std::string> accounts, keys;
+    for (const auto& r : Rows(data, "NMKKONTO", {"KONTO"})) accounts.insert(r[0]);
+    EXPECT_GE(accounts.size(), 4u);
+    const QRegularExpression amount(QStringLiteral("^(-?[0-9]+,[0-9]{2})? *$"));
+    auto cursor = xb::Cursor::open(QDir(data).filePath(QStringLiteral("NMKKONOVER.DBF")).toStdString());
+    const xb::Schema& s = cursor->table().schema();
+    int entries = 0;
+    for (bool ok = cursor->first(); ok; ok = cursor->next(), ++entries) {
+        const xb::Record& rec = cursor->record();
+        const std::string konto = rec.fieldValue(s.find("KONTO")).str;
+        const std::string konr = rec.fieldValue(s.find("KONR")).str;
+        SCOPED_TRACE(konr);
+        EXPECT_TRUE(accounts.count(konto)) << konto;
+        EXPECT_TRUE(keys.insert(konr).second);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^ *[1-9][0-9]*$")).match(QString::fromStdString(konr)).hasMatch());
+        const QDate dato = QDate::fromJulianDay(rec.fieldValue(s.find("DATO")).julian);
+        EXPECT_EQ(QString::fromStdString(rec.fieldValue(s.find("AAR")).str), dato.toString(QStringLiteral("yy")));
+        for (const char* f : {"INN", "UT"})
+            EXPECT_TRUE(amount.match(QString::fromStdString(rec.fieldValue(s.find(f)).str)).hasMatch()) << f;
+    }
+    EXPECT_GE(entries, 20);
 }

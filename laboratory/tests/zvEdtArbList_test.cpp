@@ -434,6 +434,9 @@ TEST_F(WorkLists, ValidationColoursEachResultByItsDeviationFromThePlacesHistory)
     buildAndPrint(w);
     EXPECT_FALSE(w->LegendShown());
     trigger(w, "ToolButton6");
+    // The validation stays while the user looks at the definition and back.
+    child<QTabWidget>(w, "PageControl1")->setCurrentIndex(0);
+    child<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
     EXPECT_TRUE(w->LegendShown());
     n = 0;
     for (const auto& c : cases) {

@@ -68,6 +68,7 @@ QByteArray MessageBytes(GMimeObject* object)
 
 struct Walk {
     MailMessage* message = nullptr;
+    bool content = true;
     GMimePart* plain = nullptr;
     GMimePart* html = nullptr;
 };
@@ -83,7 +84,8 @@ void VisitPart(GMimeObject*, GMimeObject* object, gpointer data)
             fileName = (inner && g_mime_message_get_subject(inner) ? FromUtf8(g_mime_message_get_subject(inner))
                                                                    : QStringLiteral("melding"))
                        + QStringLiteral(".eml");
-        if (inner) walk.message->attachments.append({fileName, MessageBytes(GMIME_OBJECT(inner))});
+        if (inner)
+            walk.message->attachments.append({fileName, walk.content ? MessageBytes(GMIME_OBJECT(inner)) : QByteArray()});
         return;
     }
     if (!GMIME_IS_PART(object)) return;
@@ -92,7 +94,7 @@ void VisitPart(GMimeObject*, GMimeObject* object, gpointer data)
     GMimeContentType* type = g_mime_object_get_content_type(object);
     const bool text = g_mime_content_type_is_type(type, "text", "*");
     if (g_mime_part_is_attachment(part) || (fileName && *fileName) || !text) {
-        walk.message->attachments.append({FromUtf8(fileName), DecodedContent(part)});
+        walk.message->attachments.append({FromUtf8(fileName), walk.content ? DecodedContent(part) : QByteArray()});
         return;
     }
     if (g_mime_content_type_is_type(type, "text", "html")) {
@@ -110,7 +112,7 @@ QString BodyText(GMimePart* part)
 
 } // namespace
 
-MailMessage ReadInternetMessage(const QByteArray& raw)
+MailMessage ReadInternetMessage(const QByteArray& raw, AttachmentContent content)
 {
     InitGMime();
     GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size())));
@@ -138,6 +140,7 @@ MailMessage ReadInternetMessage(const QByteArray& raw)
 
     Walk walk;
     walk.message = &out;
+    walk.content = content == AttachmentContent::Read;
     g_mime_message_foreach(message.p, VisitPart, &walk);
     if (GMimePart* body = walk.plain ? walk.plain : walk.html) {
         out.body = BodyText(body);

@@ -23,7 +23,7 @@ bool IsCompoundFile(const QByteArray& head)
     return head.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
 }
 
-MailMessage ReadMessageFile(const QString& path)
+MailMessage ReadMessageFile(const QString& path, AttachmentContent content)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -31,9 +31,9 @@ MailMessage ReadMessageFile(const QString& path)
                         + file.errorString());
     if (IsCompoundFile(file.peek(8))) {
         file.close();
-        return ReadOutlookMessage(path);
+        return ReadOutlookMessage(path, content);
     }
-    return ReadInternetMessage(file.readAll());
+    return ReadInternetMessage(file.readAll(), content);
 }
 
 QString SafeAttachmentName(const QString& name)

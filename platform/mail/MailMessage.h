@@ -47,15 +47,19 @@ private:
     QString message_;
 };
 
+// How much of the attachments is read: their content, or their names only
+// (for a list of messages, which need not decode every attachment).
+enum class AttachmentContent { Read, NamesOnly };
+
 // An Internet message from its bytes (as a ".eml" file or "message/rfc822"
 // data holds it). Throws MailError when the bytes carry no message header.
-MailMessage ReadInternetMessage(const QByteArray& raw);
+MailMessage ReadInternetMessage(const QByteArray& raw, AttachmentContent content = AttachmentContent::Read);
 // An Outlook message file. Throws MailError when the file cannot be read or
 // is no Outlook message.
-MailMessage ReadOutlookMessage(const QString& path);
+MailMessage ReadOutlookMessage(const QString& path, AttachmentContent content = AttachmentContent::Read);
 // Either kind of message file, told apart by its content (an Outlook message
 // is a compound file, whatever its name). Throws MailError.
-MailMessage ReadMessageFile(const QString& path);
+MailMessage ReadMessageFile(const QString& path, AttachmentContent content = AttachmentContent::Read);
 // Whether the bytes begin like a compound file (the Outlook message format).
 bool IsCompoundFile(const QByteArray& head);
 

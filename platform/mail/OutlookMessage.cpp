@@ -110,7 +110,7 @@ QString HeaderValue(const QString& headers, const QString& name)
     return {};
 }
 
-void ReadAttachments(GsfInfile* root, MailMessage& out)
+void ReadAttachments(GsfInfile* root, MailMessage& out, bool content)
 {
     const int count = gsf_infile_num_children(root);
     for (int i = 0; i < count; ++i) {
@@ -123,7 +123,7 @@ void ReadAttachments(GsfInfile* root, MailMessage& out)
             QString fileName = TextProperty(storage, kAttachLongName);
             if (fileName.isEmpty()) fileName = TextProperty(storage, kAttachName);
             if (fileName.isEmpty()) fileName = TextProperty(storage, kAttachDisplayName);
-            const QByteArray data = ReadStream(storage, StreamName(kAttachData, kTypeBinary));
+            const QByteArray data = content ? ReadStream(storage, StreamName(kAttachData, kTypeBinary)) : QByteArray();
             // An attached Outlook item (a message in a storage) has no data
             // stream; it is listed by its name.
             out.attachments.append({fileName, data});
@@ -134,7 +134,7 @@ void ReadAttachments(GsfInfile* root, MailMessage& out)
 
 } // namespace
 
-MailMessage ReadOutlookMessage(const QString& path)
+MailMessage ReadOutlookMessage(const QString& path, AttachmentContent content)
 {
     InitGsf();
     const QString shown = QFileInfo(path).fileName();
@@ -171,7 +171,7 @@ MailMessage ReadOutlookMessage(const QString& path)
             out.bodyIsHtml = true;
         }
     }
-    ReadAttachments(root, out);
+    ReadAttachments(root, out, content == AttachmentContent::Read);
     g_object_unref(root);
     if (out.subject.isEmpty() && out.from.isEmpty() && out.body.isEmpty() && out.attachments.isEmpty())
         throw MailError(shown + QStringLiteral(" er ikke en Outlook-melding."));

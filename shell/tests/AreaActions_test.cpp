@@ -186,7 +186,10 @@ TEST_F(MainAreas, AUserWithoutTheMhvRightSeesNeitherItsPageNorItsItems)
     EXPECT_FALSE(item("acAdr")->isHidden());
     EXPECT_FALSE(item("acAdrBransje")->isHidden());
 
-    // With the right the page is back, but "Rapporter" waits for its table.
+    // With the right the page is back, but "Rapporter" waits for its table
+    // (which the start makes when it is missing: here it is gone again).
+    for (const char* file : {"NMKSQL.DBF", "NMKSQL.CDX", "NMKSQL.FPT"})
+        QFile::remove(QString::fromStdString(dataFile(file)));
     main->Sec()->Rights[size_t(akMhv)] = rtRead;
     main->ApplyRights();
     EXPECT_EQ(main->vsOutlookMain->itemText(1), QStringLiteral("MHV"));

@@ -198,7 +198,7 @@ TEST_F(LabImportInMainWindow, LesInnLabdataImportsEveryWaitingFileOnceAndLeavesA
     action->trigger();
     const QStringList texts = dialogs->texts();
     EXPECT_EQ(texts.value(0), QStringLiteral("Vil du importere labprøver nå?"));
-    EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QStringLiteral("Kunne ikke pakke ut importfiler")));
+    EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QStringLiteral("Kunne ikke pakke ut importfiler"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Importen er ikke fullført."))) << texts.last().toStdString();
     EXPECT_TRUE(texts.last().contains(QStringLiteral("ZOR_DATA.003")));
     // The demo's series quote the customers' own references where an order

@@ -6,15 +6,18 @@
 #include "core/uSecClass.h"
 #include "MainWindowUser.h"
 
+#include "shell/AreaActions.h"
 #include "shell/zvmain.h"
 
 #include "laboratory/DBMaskEdit.h"
 #include "laboratory/Laboratory.h"
 #include "laboratory/frAnalyse.h"
+#include "laboratory/zvBrwArbList.h"
 #include "laboratory/zvBrwLab.h"
 #include "laboratory/zvBrwProver.h"
 #include "laboratory/zvDlgBesvart.h"
 #include "laboratory/zvDmLabOppslag.h"
+#include "laboratory/zvEdtArbList.h"
 #include "laboratory/zvEdtLabSerie.h"
 #include "laboratory/zvEdtProver.h"
 #include "laboratory/zvdmEdtProver.h"
@@ -30,11 +33,15 @@
 #include "sys/Registry.h"
 #include "sys/testing/TestDialogs.h"
 #include "testsupport/DemoFolder.h"
+#include "testsupport/StoredRecords.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBox>
 
@@ -252,6 +259,57 @@ TEST_F(LabSeries, AnAddresseesSeriesShowOnItsTabWithTheirSamples)
     t.last();
     series->UpdateRelations();   // as the list does after a move
     EXPECT_EQ(series->SampleList()->ListTable()->recordCount(), 2) << "the samples of its last series, 108";
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(LabSeries, ArbeidslisterOpensTheWorkListsWhereAResultTypedGoesToTheListAndTheSample)
+{
+    logIn();
+    extendedMenu("torgh");
+    dialogs->clear();
+    EXPECT_EQ(main->AreaActions()->Action(QStringLiteral("abArbList"))->shortcut(), QKeySequence(Qt::Key_F4));
+    zv::test::ClickOutlookItem(*main, "abArbList");
+    auto* list = qobject_cast<TfrmBrwArbList*>(GridManager->ActiveForm());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->objectName(), QStringLiteral("frmMain1frmBrwArbList"));
+    ASSERT_TRUE(list->ListTable()->locate({QStringLiteral("KODE")}, {QStringLiteral("KO")}));
+    list->OpenRow();
+    auto* w = qobject_cast<TfrmEdtArbList*>(list->EditForm.data());
+    ASSERT_NE(w, nullptr);
+    showActive(w);
+    QTabBar* tabs = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+
+    // The demo's list: "Kjøkken, kran ved oppvask" has the three analyses, unanswered.
+    int kitchen = 0;
+    for (int r = 1; r <= w->ResultRows(); ++r)
+        if (w->RowTitle(r).startsWith(QStringLiteral(" 105-  2 ")))
+            kitchen = r;
+    ASSERT_GT(kitchen, 0);
+    w->SetCurrentCell(2, kitchen);
+    auto* grid = w->findChild<QTableWidget*>(QStringLiteral("sg1"));
+    grid->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), '0');
+    QTest::keyClick(QApplication::focusWidget(), ',');
+    QTest::keyClick(QApplication::focusWidget(), '5');
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    bool listed = false;
+    for (const auto& row : zv::test::StoredRecords(dataDir, "NMKARBKO", "PRVNR", QStringLiteral("  2"))) {
+        if (row.at("JRNLNR") != QLatin1String(" 105"))
+            continue;
+        listed = true;
+        EXPECT_EQ(row.at("SRV12"), QStringLiteral("0.5  "));
+    }
+    EXPECT_TRUE(listed);
+    bool answered = false;
+    for (const auto& row : zv::test::StoredRecords(dataDir, "NMK21", "PRVNR", QStringLiteral("  2"))) {
+        if (row.at("JRNLNR") != QLatin1String(" 105"))
+            continue;
+        answered = true;
+        EXPECT_EQ(row.at("AN12"), QStringLiteral("1102"));
+        EXPECT_EQ(row.at("SV12"), QStringLiteral("0.5  "));
+    }
+    EXPECT_TRUE(answered);
     EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
 }
 

@@ -160,7 +160,9 @@ TEST_F(ProgramBlockTest, TheLoginRefusesAWrongPasswordAndTheRightOneOpensTheMain
     EXPECT_EQ(seen, (QStringList{QStringLiteral("login"), QStringLiteral("main window")}));
     EXPECT_EQ(login.shown(), 1);
     EXPECT_EQ(settings.shown(), 0);
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Avslutte programmet?")});
+    // The demo's laboratory has left an exchange file: the user is told at the start of work.
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Det er kommet nye labdata!\rDu kan importere fra Verktøy-menyen!"),
+                                            QStringLiteral("Avslutte programmet?")}));
     EXPECT_EQ(platform->crashAddress, QStringLiteral("ola@kommune.no"));
     EXPECT_TRUE(platform->log.isEmpty()) << platform->log.join(QLatin1Char('\n')).toStdString();
     // The block owned the main window and the start-up module and freed them

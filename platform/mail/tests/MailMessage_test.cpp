@@ -3,6 +3,7 @@
 // encoded headers, attachments with hostile names; a small Outlook message
 // written with libgsf; and files that are no message at all.
 #include "mail/MailMessage.h"
+#include "mail/testing/MailFixtures.h"
 #include "mail/testing/OutlookMessageWriter.h"
 
 #include "testsupport/QtPrint.h"
@@ -16,12 +17,10 @@
 using zv::mail::MailError;
 using zv::mail::MailMessage;
 
-namespace {
+using zv::mail::testing::MailFixture;
+using zv::mail::testing::ReadFile;
 
-QString Fixture(const char* name)
-{
-    return QStringLiteral(ZV_SOURCE_DIR "/platform/mail/tests/fixtures/") + QString::fromLatin1(name);
-}
+namespace {
 
 QStringList AttachmentNames(const MailMessage& m)
 {
@@ -61,7 +60,7 @@ TEST(InternetMessage, DecodesHeadersBodiesAndAttachmentNames)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const MailMessage m = zv::mail::ReadMessageFile(Fixture(c.file));
+        const MailMessage m = zv::mail::ReadMessageFile(MailFixture(c.file));
         EXPECT_EQ(m.from, q(c.from));
         EXPECT_EQ(m.subject, q(c.subject));
         EXPECT_EQ(m.body, q(c.body));
@@ -74,7 +73,7 @@ TEST(InternetMessage, DecodesHeadersBodiesAndAttachmentNames)
 
 TEST(InternetMessage, KeepsTheDateAndTheDecodedAttachmentContent)
 {
-    const MailMessage m = zv::mail::ReadMessageFile(Fixture("provesvar-base64-utf8.eml"));
+    const MailMessage m = zv::mail::ReadMessageFile(MailFixture("provesvar-base64-utf8.eml"));
     EXPECT_EQ(m.dateText, q("Tue, 5 May 2026 13:40:12 +0200"));
     EXPECT_EQ(m.date.toUTC(), QDateTime(QDate(2026, 5, 5), QTime(11, 40, 12), Qt::UTC));
     ASSERT_EQ(m.attachments.size(), 4);
@@ -84,7 +83,7 @@ TEST(InternetMessage, KeepsTheDateAndTheDecodedAttachmentContent)
 
 TEST(InternetMessage, AnHtmlBodyIsGivenAsHtml)
 {
-    const MailMessage m = zv::mail::ReadMessageFile(Fixture("nyhetsbrev-html.eml"));
+    const MailMessage m = zv::mail::ReadMessageFile(MailFixture("nyhetsbrev-html.eml"));
     EXPECT_TRUE(m.bodyIsHtml);
     EXPECT_TRUE(m.body.contains(q("<p>Første avsnitt om råmelk</p>"))) << m.body.toStdString();
 }
@@ -94,7 +93,7 @@ TEST(InternetMessage, DataThatIsNoMessageIsRefused)
     QTemporaryDir dir;
     const QString empty = dir.filePath(QStringLiteral("tom.eml"));
     QFile(empty).open(QIODevice::WriteOnly);
-    for (const QString& file : {Fixture("skadet.eml"), empty, dir.filePath(QStringLiteral("finnes-ikke.eml"))}) {
+    for (const QString& file : {MailFixture("skadet.eml"), empty, dir.filePath(QStringLiteral("finnes-ikke.eml"))}) {
         SCOPED_TRACE(file.toStdString());
         EXPECT_THROW(zv::mail::ReadMessageFile(file), MailError);
     }

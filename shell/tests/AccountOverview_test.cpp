@@ -1,0 +1,225 @@
+// "Kontooversikt" from the main window on a copy of the demo folder: the
+// entries of a year and an account with their totals; new entries typed in
+// the grid, left by Tab and Return, saved with "Lagre" and read back from
+// NMKKONOVER; amounts kept as exact decimals; nothing stored under "<ALLE>".
+#include "DemoProgram.h"
+
+#include "registers/frmKontoOver.h"
+#include "registers/zvdmKontoOver.h"
+
+#include "core/Money.h"
+
+#include <QComboBox>
+#include <QTableView>
+
+namespace {
+
+using zv::test::StoredRecord;
+
+class AccountOverview : public zv::test::DemoProgram {
+protected:
+    TfrmKontoOver* openOverview()
+    {
+        click("acKontover");
+        TfrmKontoOver* found = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* k = qobject_cast<TfrmKontoOver*>(w); k && k->isVisible()) found = k;
+        EXPECT_NE(found, nullptr);
+        if (found) { EXPECT_TRUE(zv::test::Activate(found)); }
+        return found;
+    }
+
+    static void chooseAccount(TfrmKontoOver* w, const QString& konto)
+    {
+        QComboBox* box = w->AccountBox();
+        const int index = box->findText(konto);
+        ASSERT_GE(index, 0) << konto.toStdString();
+        box->setFocus();
+        while (box->currentIndex() < index) QTest::keyClick(box, Qt::Key_Down);
+        while (box->currentIndex() > index) QTest::keyClick(box, Qt::Key_Up);
+    }
+
+    // Types into the cell of `field` in the grid's current row, leaving it
+    // by `leaveBy`.
+    static void typeCell(TfrmKontoOver* w, const char* field, const QString& text, Qt::Key leaveBy = Qt::Key_Tab)
+    {
+        QTableView* grid = w->Grid();
+        const int column = w->Column(QString::fromLatin1(field));
+        ASSERT_GE(column, 0) << field;
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(grid->currentIndex().row(), column));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, grid) << field;
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, leaveBy);
+    }
+
+    static void save(TfrmKontoOver* w) { QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier); }
+
+    // The sums of the stored entries of a year and account ("" for every one).
+    std::pair<zv::Money, zv::Money> storedTotals(const QString& yy, const QString& konto) const
+    {
+        zv::Money in, out;
+        for (const StoredRecord& r : stored(QStringLiteral("NMKKONOVER"))) {
+            if (r.value("AAR") != yy || (!konto.isEmpty() && r.value("KONTO").trimmed() != konto)) continue;
+            if (!r.value("INN").trimmed().isEmpty()) in += *zv::Money::Parse(r.value("INN").toStdString());
+            if (!r.value("UT").trimmed().isEmpty()) out += *zv::Money::Parse(r.value("UT").toStdString());
+        }
+        return {in, out};
+    }
+
+    static QString Text(const zv::Money& m) { return QString::fromStdString(m.Text()); }
+};
+
+TEST_F(AccountOverview, ShowsTheEntriesOfTheYearAndAccountWithTheirTotals)
+{
+    logIn();
+    TfrmKontoOver* w = openOverview();
+    ASSERT_NE(w, nullptr);
+    const QDate today = QDate::currentDate();
+    QStringList years;
+    for (int i = 0; i < w->YearBox()->count(); ++i) years << w->YearBox()->itemText(i);
+    EXPECT_EQ(years.size(), 6);
+    EXPECT_EQ(years.first(), QString::number(today.year() - 3));
+    EXPECT_EQ(years.last(), QString::number(today.year() + 2));
+    EXPECT_EQ(w->YearBox()->currentText(), QString::number(today.year()));
+    EXPECT_EQ(w->AccountBox()->itemText(w->AccountBox()->count() - 1), QStringLiteral("<ALLE>"));
+    const QString yy = today.toString(QStringLiteral("yy"));
+    for (const QString& konto : {QStringLiteral("3000"), QStringLiteral("6500"), QStringLiteral("<ALLE>")}) {
+        SCOPED_TRACE(konto.toStdString());
+        chooseAccount(w, konto);
+        const auto [in, out] = storedTotals(yy, konto == QLatin1String("<ALLE>") ? QString() : konto);
+        EXPECT_EQ(w->TotalIn(), Text(in));
+        EXPECT_EQ(w->TotalOut(), Text(out));
+        EXPECT_EQ(w->Difference(), Text(in - out));
+        EXPECT_FALSE(in.IsZero() && out.IsZero());
+        // Every row shown is of the year, and of the account chosen.
+        QAbstractItemModel* m = w->Grid()->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            EXPECT_EQ(m->index(r, w->Column("AAR")).data().toString(), yy);
+            if (konto != QLatin1String("<ALLE>")) { EXPECT_EQ(m->index(r, w->Column("KONTO")).data().toString().trimmed(), konto); }
+        }
+    }
+    w->close();
+}
+
+TEST_F(AccountOverview, ANewEntryTypedInTheGridIsStoredAsTheTableKeepsAmounts)
+{
+    logIn();
+    TfrmKontoOver* w = openOverview();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(w, QStringLiteral("3100"));
+    const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
+    struct Case {
+        const char* inn;
+        const char* ut;
+        Qt::Key leaveBy;
+        const char* storedInn;
+        const char* storedUt;
+    } cases[] = {
+        {"1500", "", Qt::Key_Tab, "1500,00", ""},
+        {"12,5", "", Qt::Key_Return, "12,50", ""},
+        {"", "7.25", Qt::Key_Tab, "", "7,25"},
+        {"0,1", "0,2", Qt::Key_Return, "0,10", "0,20"},
+    };
+    int n = 0;
+    int lastKey = 0;
+    for (const StoredRecord& r : stored(QStringLiteral("NMKKONOVER"))) lastKey = std::max(lastKey, r.value("KONR").trimmed().toInt());
+    for (const Case& c : cases) {
+        const QString beskr = QStringLiteral("Gebyr nr. %1").arg(++n);
+        SCOPED_TRACE(beskr.toStdString());
+        const auto before = storedTotals(yy, QStringLiteral("3100"));
+        w->findChild<QAction*>(QStringLiteral("DataSetInsert1"))->trigger();
+        ASSERT_TRUE(w->Module()->tKonOver->editing());
+        if (*c.inn) typeCell(w, "INN", QString::fromLatin1(c.inn), c.leaveBy);
+        if (*c.ut) typeCell(w, "UT", QString::fromLatin1(c.ut), c.leaveBy);
+        typeCell(w, "BESKR", beskr, c.leaveBy);
+        typeCell(w, "ADRESSAT", QStringLiteral("Hønefoss vannverk"), c.leaveBy);
+        save(w);
+        EXPECT_FALSE(w->Module()->tKonOver->editing()) << shownTexts().toStdString();
+        const StoredRecord r = storedWhere(QStringLiteral("NMKKONOVER"), QStringLiteral("BESKR"), beskr);
+        EXPECT_EQ(r.value("INN").trimmed(), QString::fromLatin1(c.storedInn));
+        EXPECT_EQ(r.value("UT").trimmed(), QString::fromLatin1(c.storedUt));
+        EXPECT_EQ(r.value("KONTO"), QStringLiteral("3100    "));
+        EXPECT_EQ(r.value("AAR"), yy);
+        EXPECT_EQ(r.value("DATO"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+        EXPECT_EQ(r.value("ADRESSAT").trimmed(), QStringLiteral("Hønefoss vannverk"));
+        EXPECT_EQ(r.value("KONR"), QString::number(++lastKey).rightJustified(7));
+        // The totals follow at once.
+        const auto after = storedTotals(yy, QStringLiteral("3100"));
+        EXPECT_EQ(w->TotalIn(), Text(after.first));
+        EXPECT_EQ(w->TotalOut(), Text(after.second));
+        EXPECT_NE(before, after);
+    }
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+    w->close();
+}
+
+TEST_F(AccountOverview, AnAmountThatIsNoNumberIsNotSavedAndNothingIsStoredUnderEveryAccount)
+{
+    logIn();
+    TfrmKontoOver* w = openOverview();
+    ASSERT_NE(w, nullptr);
+    const int entries = int(stored(QStringLiteral("NMKKONOVER")).size());
+    chooseAccount(w, QStringLiteral("3000"));
+    w->findChild<QAction*>(QStringLiteral("DataSetInsert1"))->trigger();
+    typeCell(w, "INN", QStringLiteral("12a"));
+    typeCell(w, "BESKR", QStringLiteral("Feil beløp"));
+    save(w);
+    EXPECT_TRUE(w->Module()->tKonOver->editing());
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("'12a' er ikke et gyldig beløp.")});
+    w->findChild<QAction*>(QStringLiteral("DataSetCancel1"))->trigger();
+    EXPECT_FALSE(w->Module()->tKonOver->editing());
+
+    dialogs->clear();
+    chooseAccount(w, QStringLiteral("<ALLE>"));
+    w->findChild<QAction*>(QStringLiteral("DataSetInsert1"))->trigger();
+    EXPECT_FALSE(w->Module()->tKonOver->editing());
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Velg en konto før du fører en ny post.")});
+    EXPECT_EQ(int(stored(QStringLiteral("NMKKONOVER")).size()), entries);
+    EXPECT_TRUE(stored(QStringLiteral("NMKKONOVER"), [](const StoredRecord& r) { return r.value("KONTO").contains('<'); }).isEmpty());
+    w->close();
+}
+
+TEST_F(AccountOverview, AnEntryTypedUnderAPastYearGetsThisYearAndLeavesTheView)
+{
+    logIn();
+    TfrmKontoOver* w = openOverview();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(w, QStringLiteral("7100"));
+    w->YearBox()->setFocus();
+    QTest::keyClick(w->YearBox(), Qt::Key_Up);
+    ASSERT_EQ(w->YearBox()->currentText(), QString::number(QDate::currentDate().year() - 1));
+    const int rows = w->Grid()->model()->rowCount();
+    ASSERT_GT(rows, 0);
+    const QString outBefore = w->TotalOut();
+    w->findChild<QAction*>(QStringLiteral("DataSetInsert1"))->trigger();
+    typeCell(w, "UT", QStringLiteral("250"));
+    typeCell(w, "BESKR", QStringLiteral("Bompenger"), Qt::Key_Return);
+    save(w);
+    const StoredRecord r = storedWhere(QStringLiteral("NMKKONOVER"), QStringLiteral("BESKR"), QStringLiteral("Bompenger"));
+    EXPECT_EQ(r.value("AAR"), QDate::currentDate().toString(QStringLiteral("yy")));
+    EXPECT_EQ(r.value("UT").trimmed(), QStringLiteral("250,00"));
+    EXPECT_EQ(w->Grid()->model()->rowCount(), rows);
+    EXPECT_EQ(w->TotalOut(), outBefore);
+    w->close();
+}
+
+TEST_F(AccountOverview, AnEmptyViewHasNothingToExport)
+{
+    logIn();
+    TfrmKontoOver* w = openOverview();
+    ASSERT_NE(w, nullptr);
+    w->YearBox()->setFocus();
+    QTest::keyClick(w->YearBox(), Qt::Key_End);
+    ASSERT_EQ(w->Grid()->model()->rowCount(), 0);
+    EXPECT_EQ(w->TotalIn(), QStringLiteral("0,00"));
+    dialogs->clear();
+    w->findChild<QAction*>(QStringLiteral("acExcel"))->trigger();
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Ingen poster!")});
+    w->close();
+}
+
+} // namespace

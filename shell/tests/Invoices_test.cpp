@@ -1,0 +1,324 @@
+// Invoices as a user of the office reaches them from the main window, on a
+// copy of the demo folder: "Faktura" lists them, "Ny" makes one with its
+// number of the year, a line typed on its tab "Varer" is computed and
+// totals the invoice, a missing tax rate is said and saves nothing, a paid
+// invoice goes to the account overview, "Til Word" writes the invoice
+// documents from the office's template, and the addressee list's tab
+// "Faktura" shows the addressee's invoices.
+#include "DemoProgram.h"
+
+#include "registers/InvoiceRules.h"
+#include "registers/frmBrwFakt.h"
+#include "registers/frmBrwVarer.h"
+#include "registers/frmEdtFakt.h"
+#include "registers/frmEditVarer.h"
+#include "registers/frmKonVar.h"
+#include "registers/zvBrowseAdrMain.h"
+#include "tools/InvoiceTemplate.h"
+
+#include "framework/ListTabs.h"
+#include "framework/VlxEdit.h"
+#include "framework/VxDbLookUp.h"
+#include "db/GridModel.h"
+#include "db/TableDataSet.h"
+#include "office/TextDocument.h"
+#include "office/testing/RecordingWordProcessor.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+
+using zv::db::TableDataSet;
+using zv::test::StoredRecord;
+
+namespace {
+
+const QString kThisYear = InvoiceYear(QDate::currentDate());
+
+class Invoices : public zv::test::DemoProgram {
+protected:
+    TfrmBrwFaktMain* openInvoices()
+    {
+        click("acFakt");
+        return shownList<TfrmBrwFaktMain>();
+    }
+
+    // "Ny" in the invoice list: the new invoice's window.
+    TfrmEdtFakt* newInvoice(TfrmBrwFaktMain& list) { return openRecordWindow<TfrmEdtFakt>(&list, true); }
+
+    // The lines' list on the invoice window's tab, and "Ny" there.
+    TfrmEditVarer* newLine(TfrmEdtFakt& invoice)
+    {
+        auto* lines = qobject_cast<TfrmBrwVarer*>(invoice.Tabs()->List(QStringLiteral("Varer")));
+        EXPECT_NE(lines, nullptr);
+        return openRecordWindow<TfrmEditVarer>(lines, true);
+    }
+
+    static void chooseArticle(TfrmEditVarer& line, const QString& article)
+    {
+        auto* box = line.findChild<QComboBox*>(QStringLiteral("cbVare"));
+        ASSERT_NE(box, nullptr);
+        const int row = box->findText(article);
+        ASSERT_GE(row, 0) << article.toStdString();
+        box->setCurrentIndex(row);
+        emit box->activated(row);
+    }
+
+    static void typeLeaving(QWidget* window, const char* name, const QString& text, Qt::Key leaveBy)
+    {
+        typeInto(window, name, text, leaveBy);
+    }
+
+    static QString shown(QWidget* window, const char* name)
+    {
+        auto* edit = window->findChild<QLineEdit*>(QString::fromLatin1(name));
+        return edit ? edit->text().trimmed() : QStringLiteral("<none>");
+    }
+
+    void writeIni(const QByteArray& text)
+    {
+        QFile ini(path(QStringLiteral("program/Faktura.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(text);
+    }
+
+    // A fresh invoice for the addressee typed by code, saved.
+    TfrmEdtFakt* invoiceFor(TfrmBrwFaktMain& list, const QString& rekv)
+    {
+        TfrmEdtFakt* invoice = newInvoice(list);
+        if (!invoice) return nullptr;
+        auto* adressat = invoice->findChild<TVxDbLookUp*>(QStringLiteral("edVirid"));
+        EXPECT_NE(adressat, nullptr);
+        if (!adressat) return nullptr;
+        adressat->Inplace()->setFocus();
+        QTest::keyClicks(adressat->Inplace(), rekv);
+        QTest::keyClick(adressat->Inplace(), Qt::Key_Tab);
+        EXPECT_TRUE(save(invoice)) << shownTexts().toStdString();
+        return invoice;
+    }
+};
+
+TEST_F(Invoices, TheMainWindowsListShowsTheInvoicesAndMarksTheUnpaid)
+{
+    logIn();
+    TfrmBrwFaktMain* list = openInvoices();
+    ASSERT_NE(list, nullptr);
+    TableDataSet& t = *list->ListTable();
+    EXPECT_EQ(t.recordCount(), 9);
+    QStringList columns;
+    for (int i = 0; i < t.fieldCount(); ++i)
+        if (t.fieldAt(i)->visible()) columns << t.fieldAt(i)->displayLabel();
+    EXPECT_EQ(columns.join(QLatin1Char('|')), QStringLiteral("AAR|FNR|DATO|FRIST|BETALT|NETTO|MVA|BRUTO|Virksomhet"));
+    // On the newest invoice, open, for the camping site.
+    EXPECT_EQ(t.field(QStringLiteral("FID")).asString(), QStringLiteral("      9"));
+    EXPECT_EQ(t.field(QStringLiteral("Virksomhet")).asString(), QStringLiteral("Krøderen Camping"));
+    zv::db::GridModel* model = list->Model();
+    const int last = model->rowCount() - 1;
+    EXPECT_EQ(model->data(model->index(last, 0), Qt::BackgroundRole).value<QColor>(), QColor(251, 179, 170));
+    EXPECT_FALSE(model->data(model->index(0, 0), Qt::BackgroundRole).value<QColor>().isValid()) << "paid";
+}
+
+TEST_F(Invoices, ANewInvoiceGetsTheNextNumberOfTheYearAndALineTotalsIt)
+{
+    logIn();
+    TfrmBrwFaktMain* list = openInvoices();
+    ASSERT_NE(list, nullptr);
+    TfrmEdtFakt* invoice = invoiceFor(*list, QStringLiteral("100102"));
+    ASSERT_NE(invoice, nullptr);
+    EXPECT_EQ(invoice->windowTitle(), QStringLiteral("Faktura: ") + kThisYear + QStringLiteral(" / 00006"));
+    StoredRecord stored = storedWhere(QStringLiteral("NMKFAKT"), QStringLiteral("FID"), QStringLiteral("     10"));
+    EXPECT_EQ(stored.value(QStringLiteral("VIRID")), QStringLiteral(" 100102"));
+    EXPECT_EQ(stored.value(QStringLiteral("AAR")), kThisYear);
+    EXPECT_EQ(stored.value(QStringLiteral("FNR")), QStringLiteral("00006"));
+    EXPECT_EQ(stored.value(QStringLiteral("DATO")), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    EXPECT_EQ(stored.value(QStringLiteral("FRIST")), QDate::currentDate().addDays(14).toString(QStringLiteral("yyyyMMdd")));
+
+    // A line: the article, three of them, ten per cent off; left by Tab, then by Return.
+    TfrmEditVarer* line = newLine(*invoice);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(shown(line, "edAntall"), QStringLiteral("1"));
+    EXPECT_EQ(shown(line, "dbeEndsum"), QStringLiteral("0,00"));
+    chooseArticle(*line, QStringLiteral("Tilsynsgebyr, time"));
+    EXPECT_EQ(shown(line, "edBelop"), QStringLiteral("950,00"));
+    EXPECT_TRUE(line->findChild<QCheckBox*>(QStringLiteral("cbMva"))->isChecked());
+    typeLeaving(line, "edAntall", QStringLiteral("3"), Qt::Key_Tab);
+    typeLeaving(line, "edRabatt", QStringLiteral("10"), Qt::Key_Return);
+    EXPECT_EQ(shown(line, "dbeSum"), QStringLiteral("2565,00"));
+    EXPECT_EQ(shown(line, "dbeMva"), QStringLiteral("641,25"));
+    EXPECT_EQ(shown(line, "dbeEndsum"), QStringLiteral("3206,25"));
+    EXPECT_TRUE(save(line)) << shownTexts().toStdString();
+    const StoredRecord l = storedWhere(QStringLiteral("NMKVARER"), QStringLiteral("FID"), QStringLiteral("     10"));
+    EXPECT_EQ(l.value(QStringLiteral("VNR")), QStringLiteral("     19"));
+    EXPECT_EQ(l.value(QStringLiteral("BESKR")).trimmed(), QStringLiteral("Tilsynsgebyr, time"));
+    EXPECT_EQ(l.value(QStringLiteral("KONTO")).trimmed(), QStringLiteral("3000"));
+    EXPECT_EQ(l.value(QStringLiteral("ANTALL")).trimmed(), QStringLiteral("3"));
+    EXPECT_EQ(l.value(QStringLiteral("RABATT")).trimmed(), QStringLiteral("10"));
+    EXPECT_EQ(l.value(QStringLiteral("BMVA")), QStringLiteral("J"));
+    EXPECT_EQ(l.value(QStringLiteral("ENDSUM")).trimmed(), QStringLiteral("3206,25"));
+
+    // The invoice window shows and has stored the new totals.
+    EXPECT_EQ(shown(invoice, "dbeEndsum"), QStringLiteral("3206,25"));
+    stored = storedWhere(QStringLiteral("NMKFAKT"), QStringLiteral("FID"), QStringLiteral("     10"));
+    EXPECT_EQ(stored.value(QStringLiteral("SUM")).trimmed(), QStringLiteral("2565,00"));
+    EXPECT_EQ(stored.value(QStringLiteral("MVA")).trimmed(), QStringLiteral("641,25"));
+    EXPECT_EQ(stored.value(QStringLiteral("ENDSUM")).trimmed(), QStringLiteral("3206,25"));
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+}
+
+TEST_F(Invoices, AMissingTaxRateIsSaidAndTheLineIsNotSaved)
+{
+    writeIni("[Faktura]\r\nMVA=25,5\r\n");
+    logIn();
+    TfrmBrwFaktMain* list = openInvoices();
+    ASSERT_NE(list, nullptr);
+    TfrmEdtFakt* invoice = invoiceFor(*list, QStringLiteral("100105"));
+    ASSERT_NE(invoice, nullptr);
+    TfrmEditVarer* line = newLine(*invoice);
+    ASSERT_NE(line, nullptr);
+    chooseArticle(*line, QStringLiteral("Analyse, E. coli"));
+    typeLeaving(line, "edAntall", QStringLiteral("2"), Qt::Key_Tab);
+    ASSERT_FALSE(dialogs->texts().isEmpty());
+    EXPECT_TRUE(dialogs->texts().first().startsWith(QStringLiteral("MVA-satsen i Faktura.ini (\"25,5\")")))
+        << shownTexts().toStdString();
+    EXPECT_EQ(shown(line, "dbeMva"), QString()) << "never computed with 0 %";
+    EXPECT_EQ(shown(line, "dbeEndsum"), QString());
+    EXPECT_FALSE(save(line));
+    EXPECT_TRUE(stored(QStringLiteral("NMKVARER"), [](const StoredRecord& r) {
+                    return r.value(QStringLiteral("FID")) == QStringLiteral("     10");
+                }).isEmpty());
+    // Without tax the line needs no rate.
+    line->findChild<QCheckBox*>(QStringLiteral("cbMva"))->click();
+    EXPECT_EQ(shown(line, "dbeEndsum"), QStringLiteral("640,00"));
+    EXPECT_TRUE(save(line)) << shownTexts().toStdString();
+}
+
+TEST_F(Invoices, APaidInvoiceGoesToTheAccountOverviewOnce)
+{
+    logIn();
+    TfrmBrwFaktMain* list = openInvoices();
+    ASSERT_NE(list, nullptr);
+    goTo(list, "FID", QStringLiteral("      5"));
+    TfrmEdtFakt* invoice = openRecordWindow<TfrmEdtFakt>(list, false);
+    ASSERT_NE(invoice, nullptr);
+    QAction* transfer = invoice->findChild<QAction*>(QStringLiteral("acOversikt"));
+    ASSERT_NE(transfer, nullptr);
+    transfer->trigger();
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("3 varer ble overført til konto-oversikt.")});
+    const QList<StoredRecord> entries = stored(QStringLiteral("NMKKONOVER"), [](const StoredRecord& r) {
+        return r.value(QStringLiteral("FID")) == QStringLiteral("      5");
+    });
+    ASSERT_EQ(entries.size(), 3);
+    const StoredRecord paid = storedWhere(QStringLiteral("NMKFAKT"), QStringLiteral("FID"), QStringLiteral("      5"));
+    for (const StoredRecord& e : entries) {
+        EXPECT_EQ(e.value(QStringLiteral("DATO")), paid.value(QStringLiteral("BETALT")));
+        EXPECT_EQ(e.value(QStringLiteral("AAR")), paid.value(QStringLiteral("BETALT")).mid(2, 2));
+        EXPECT_EQ(e.value(QStringLiteral("ADRESSAT")).trimmed(), QStringLiteral("100101"));
+        EXPECT_EQ(e.value(QStringLiteral("KONR")).size(), 7);
+    }
+    EXPECT_EQ(entries[0].value(QStringLiteral("BESKR")).trimmed(), QStringLiteral("6 Prøvetaking, vann"));
+    EXPECT_EQ(entries[0].value(QStringLiteral("INN")).trimmed(), QStringLiteral("2700,00"));
+
+    dialogs->clear();
+    transfer->trigger();
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Varelinjene til faktura er allerede tatt opp i kontoversikten.")});
+}
+
+TEST_F(Invoices, TilWordWritesTheInvoiceAndItsCopyFromTheTemplate)
+{
+    zv::office::RecordingWordProcessor word;
+    logIn();
+    TfrmBrwFaktMain* list = openInvoices();
+    ASSERT_NE(list, nullptr);
+    goTo(list, "FID", QStringLiteral("      1"));
+    TfrmEdtFakt* invoice = openRecordWindow<TfrmEdtFakt>(list, false);
+    ASSERT_NE(invoice, nullptr);
+    auto* word1 = invoice->findChild<QPushButton*>(QStringLiteral("btnWord"));
+    ASSERT_NE(word1, nullptr);
+    // No template yet.
+    word1->click();
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Kan ikke flette, malen \"Faktura1.doc finnes ikke!")});
+
+    demo::WriteInvoiceTemplate(path(QStringLiteral("program/Faktura1.doc")));
+    dialogs->clear();
+    word1->click();
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Kan ikke flette før alle faste opplysninger er fyllt ut!")});
+    // The fixed data typed on their tab and stored with "Lagre".
+    const std::pair<const char*, const char*> fixed[] = {{"edNavn", "Miljøretta helsevern Ringerike"},
+                                                          {"edAdresse", "Postboks 123"},
+                                                          {"edPostnr", "3502 HØNEFOSS"},
+                                                          {"edTelefon", "32 11 74 00 / 964 950 000"},
+                                                          {"edKonto", "2280.12.34567"},
+                                                          {"edMva", "25"}};
+    for (const auto& [edit, text] : fixed) typeInto(invoice, edit, QString::fromUtf8(text));
+    invoice->findChild<QPushButton*>(QStringLiteral("btnLagre"))->click();
+    QFile ini(path(QStringLiteral("program/Faktura.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(ini.readAll()).contains(QStringLiteral("Konto=2280.12.34567")));
+
+    invoice->findChild<QCheckBox*>(QStringLiteral("cbFaktura"))->setChecked(false);
+    invoice->findChild<QCheckBox*>(QStringLiteral("cbKopi"))->setChecked(true);
+    dialogs->clear();
+    word1->click();
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+    const StoredRecord stored = storedWhere(QStringLiteral("NMKFAKT"), QStringLiteral("FID"), QStringLiteral("      1"));
+    const QString number = stored.value(QStringLiteral("AAR")) + QStringLiteral("_") + stored.value(QStringLiteral("FNR"));
+    const QString fak = path(QStringLiteral("local/Fak") + number + QStringLiteral(".doc"));
+    const QString kop = path(QStringLiteral("local/Kop") + number + QStringLiteral(".doc"));
+    EXPECT_EQ(word.edited, QStringList{kop}) << "the invoice saved and closed, the copy open";
+    const QString text = zv::office::TextDocument::open(fak).text();
+    const QString gross = stored.value(QStringLiteral("ENDSUM")).trimmed();
+    for (const QString& expected :
+         {QStringLiteral("Miljøretta helsevern Ringerike"), QStringLiteral("Sundvollen Hotell AS"),
+          stored.value(QStringLiteral("AAR")) + QStringLiteral(" / ") + stored.value(QStringLiteral("FNR")),
+          QStringLiteral("Tilsynsgebyr, time"), QStringLiteral("Å betale: ") + gross,
+          QStringLiteral("kr ") + gross, QStringLiteral("Til konto 2280.12.34567")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(zv::office::TextDocument::open(kop).text().contains(QStringLiteral("FAKTURA (Kopi)")));
+}
+
+TEST_F(Invoices, TheAddresseeListsTabShowsTheAddresseesInvoices)
+{
+    logIn();
+    click("acAdr");
+    auto* addressees = shownList<TfrmBrowseAdrMain>();
+    ASSERT_NE(addressees, nullptr);
+    goTo(addressees, "REKV", QStringLiteral("100103"));
+    addressees->FollowCurrentRow();
+    zv::test::ClickTab(addressees->findChild<QTabWidget*>(QStringLiteral("PageControl1")), QStringLiteral("Faktura"));
+    auto* tab = qobject_cast<TfrmBrwFakt*>(addressees->Tabs()->List(QStringLiteral("Faktura")));
+    ASSERT_NE(tab, nullptr);
+    QStringList fids;
+    for (tab->ListTable()->first(); !tab->ListTable()->eof(); tab->ListTable()->next())
+        fids << tab->ListTable()->field(QStringLiteral("FID")).asString();
+    EXPECT_EQ(fids, (QStringList{QStringLiteral("      1"), QStringLiteral("      6")}));
+}
+
+TEST_F(Invoices, AccountsAndArticlesOpenFromTheListsDataMenu)
+{
+    logIn();
+    TfrmBrwFaktMain* list = openInvoices();
+    ASSERT_NE(list, nullptr);
+    QAction* open = list->findChild<QAction*>(QStringLiteral("acKonVar"));
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    auto* window = qApp->findChild<TfrmKonVar*>();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* k = qobject_cast<TfrmKonVar*>(w)) window = k;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Faktura: Kontoer, Varer og Faste opplysninger"));
+    // A new account: its number after the highest, under the semaphore.
+    window->findChild<QAction*>(QStringLiteral("acKontoInsert"))->trigger();
+    typeInto(window, "dbeKonto", QStringLiteral("3300"));
+    typeInto(window, "dbeKontoBeskr", QStringLiteral("Gebyr for skjenkebevilling"), Qt::Key_Return);
+    window->findChild<QAction*>(QStringLiteral("acKontoPost"))->trigger();
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+    const StoredRecord account = storedWhere(QStringLiteral("NMKKONTO"), QStringLiteral("KONTO"), QStringLiteral("3300"));
+    EXPECT_EQ(account.value(QStringLiteral("KNR")).trimmed(), QStringLiteral("6"));
+    EXPECT_EQ(account.value(QStringLiteral("BESKR")).trimmed(), QStringLiteral("Gebyr for skjenkebevilling"));
+    window->close();
+}
+
+} // namespace
