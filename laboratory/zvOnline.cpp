@@ -96,7 +96,7 @@ TfrmEdtOnline::TfrmEdtOnline(QWidget* owner) : TfrmEdit(owner)
     layout->addLayout(form);
     // The client is reached through its addressee, whose code it keeps.
     auto* rekvRow = new QWidget;
-    TVxDbLookUp* edRekv = AddresseeCodeLookUp(rekvRow, dsoEdit, "edRekv", QStringLiteral("REKV"));
+    edRekv = AddresseeCodeLookUp(rekvRow, dsoEdit, "edRekv", QStringLiteral("REKV"));
     edRekv->setEnabled(false);
     rekvRow->setMinimumHeight(52);
     form->addRow(QStringLiteral("Labkunde:"), rekvRow);
@@ -120,6 +120,19 @@ TfrmEdtOnline::TfrmEdtOnline(QWidget* owner) : TfrmEdit(owner)
     QPlainTextEdit* memo = nullptr;
     layout->addWidget(MemoGroup(dsoEdit, QStringLiteral(" Epostadresser/Merknader "), QStringLiteral("MERKNAD"), memo), 1);
     resize(560, 440);
+}
+
+// The client's addressee is the one it was made under, in every state.
+void TfrmEdtOnline::UpdateKeyControls()
+{
+    TfrmEdit::UpdateKeyControls();
+    if (edRekv) edRekv->setEnabled(false);
+}
+
+bool TfrmEdtOnline::Validate()
+{
+    ErrorText = QStringLiteral("Oppdragsgiver online opprettes fra adressatens fane \"Oppdragsgivere Online\".");
+    return !RecordText(EditTable(), "REKV").trimmed().isEmpty();
 }
 
 // ---------------------------------------------------------------- the address dialog

@@ -14,6 +14,7 @@
 
 class QPlainTextEdit;
 class QTreeWidget;
+class TVxDbLookUp;
 
 class TfrmBrwOnline : public TfrmBrowsePanel {
     Q_OBJECT
@@ -31,6 +32,13 @@ class TfrmEdtOnline : public TfrmEdit {
     Q_OBJECT
 public:
     explicit TfrmEdtOnline(QWidget* owner = nullptr);
+    // A client is kept under its addressee: one made where no addressee
+    // gives it one is not stored.
+    bool Validate() override;
+    void UpdateKeyControls() override;
+
+private:
+    TVxDbLookUp* edRekv = nullptr;
 };
 
 // "Validerte epostadresser".

@@ -26,7 +26,7 @@ TdmEdtUttakssted::TdmEdtUttakssted(QObject* owner) : TdmSemaphor(owner)
     Relations << QStringLiteral("NMKADR;NMKADR;REKV");
     tNmk60->setHandler(DataSetEvent::BeforePost, [this](DataSet& place) {
         if (place.state() == DataSetState::Insert)
-            AssignNewKey(*this, *tNmk60, QStringLiteral("PK_PUNKT"), QStringLiteral("NMK603"), TKeyRefusal::AskAgain);
+            AssignNewKey(*this, *tNmk60, QStringLiteral("PK_PUNKT"), QStringLiteral("NMK603"), TKeyRefusal::Abandon);
     });
 }
 

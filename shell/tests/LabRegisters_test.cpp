@@ -14,6 +14,7 @@
 
 #include "framework/ListTabs.h"
 #include "framework/VlxEdit.h"
+#include "core/SemaphoreRecord.h"
 
 #include <QClipboard>
 #include <QPlainTextEdit>
@@ -245,6 +246,22 @@ TEST_F(LabRegisters, AnAddresseeGetsItsOnlineClientRecordOnItsTab)
                 }).isEmpty());
 }
 
+TEST_F(LabRegisters, AnOnlineClientIsNotMadeWithoutItsAddressee)
+{
+    TfrmBrwLab* lab = labList();
+    ASSERT_NE(lab, nullptr);
+    TfrmBrowse* list = fromTables(lab, "acOnline", "frmBrwOnline");
+    ASSERT_NE(list, nullptr);
+    const int before = int(stored(QStringLiteral("NMK57")).size());
+    auto* form = openRecordWindow<TfrmEdtOnline>(list, true);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->findChild<QWidget*>(QStringLiteral("edRekv"))->isEnabled());
+    typeInto(form, "dbeAdresse", QStringLiteral("ftp.example.no"), Qt::Key_Return);
+    EXPECT_FALSE(save(form));
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("fra adressatens fane"))) << shownTexts().toStdString();
+    EXPECT_EQ(int(stored(QStringLiteral("NMK57")).size()), before);
+}
+
 TEST_F(LabRegisters, TheMailCheckListsEveryAddressLineAndCopiesTheTickedGoodOnes)
 {
     TfrmBrwLab* lab = labList();
@@ -280,6 +297,61 @@ TEST_F(LabRegisters, TheMailCheckListsEveryAddressLineAndCopiesTheTickedGoodOnes
     EXPECT_EQ(copied.size(), 4);
     EXPECT_EQ(copiedAfterUntick.size(), 3);
     EXPECT_FALSE(copiedAfterUntick.contains(QStringLiteral("Hole vannverk <lab@holevannverk.example.no>")));
+}
+
+// Another workstation holds the semaphore record while a new reply text and
+// a new sampling place are saved: the save waits for the user's answer and
+// stores nothing without its id; once the semaphore is free it stores the row.
+TEST_F(LabRegisters, ANewReplyTextOrPlaceGetsItsIdOnlyUnderTheSemaphore)
+{
+    struct Case {
+        const char* name;
+        std::function<TfrmBrowse*()> list;
+        std::vector<std::pair<const char*, QString>> typed;
+        QString table, field, value, idField;
+    };
+    const Case cases[] = {
+        {"reply text",
+         [this]() -> TfrmBrowse* {
+             TfrmBrwLab* lab = labList();
+             return lab ? fromTables(lab, "acTekster", "frmBrwSvarTekster") : nullptr;
+         },
+         {{"dbeKode", QStringLiteral("6210")}, {"dbeTekst", QStringLiteral("Prøven ble levert for sent")}},
+         QStringLiteral("NMK50"), QStringLiteral("KODE"), QStringLiteral("6210"), QStringLiteral("TABID")},
+        {"sampling place",
+         [this]() -> TfrmBrowse* { return tab<TfrmBrwUttakssted>(QStringLiteral("VV1001"), QStringLiteral("Uttakssteder")); },
+         {{"dbeSted", QStringLiteral("05")}, {"dbeTekst", QStringLiteral("Nettprøve Sundvollen")}},
+         QStringLiteral("NMK60"), QStringLiteral("TEKST"), QStringLiteral("Nettprøve Sundvollen"), QStringLiteral("PK_PUNKT")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmBrowse* list = c.list();
+        ASSERT_NE(list, nullptr);
+        auto* form = openRecordWindow<TfrmEdit>(list, true);
+        ASSERT_NE(form, nullptr);
+        for (const auto& [edit, text] : c.typed) typeInto(form, edit, text);
+        const auto mine = [&](const StoredRecord& r) { return r.value(c.field).trimmed() == c.value; };
+        {
+            zv::db::TableDataSet codes;
+            codes.setDatabaseName(demo->path());
+            codes.setTableName(QStringLiteral("NMK50.DBF"));
+            codes.setIndexName(QStringLiteral("NMK50"));
+            TSemaphoreRecord otherStation(codes);
+            ASSERT_TRUE(otherStation.TryLock());
+            dialogs->answer(zv::sys::DialogButton::No);
+            EXPECT_FALSE(save(form));
+            EXPECT_EQ(dialogs->texts().size(), 1) << shownTexts().toStdString();
+            EXPECT_TRUE(stored(c.table, mine).isEmpty());
+            otherStation.Release();
+        }
+        ASSERT_TRUE(save(form)) << shownTexts().toStdString();
+        const QList<StoredRecord> rows = stored(c.table, mine);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].value(c.idField).size(), 7);
+        EXPECT_FALSE(rows[0].value(c.idField).trimmed().isEmpty());
+        main.reset();
+        dialogs->clear();
+    }
 }
 
 // Pictures of the registers' windows, for a look by eye. Run on a display
