@@ -9,6 +9,7 @@
 #include "zvBrwVedlegg.h"
 #include "zvEdtArkiv.h"
 #include "zvEdtSak.h"
+#include "zvFrmDlgEpost.h"
 
 #include "framework/FormClassRegistry.h"
 #include "framework/RecordWindowRegistry.h"
@@ -25,4 +26,6 @@ void InstallArchiveWindows()
     RegisterFormClass(QStringLiteral("TfrmBrwVedlegg"), FormClass<TfrmBrwVedlegg>());
     RegisterFormClass(QStringLiteral("TfrmBrwKopier"), FormClass<TfrmBrwKopier>());
     InstallDocumentMerge();
+    // The main window's "Epost".
+    RegisterFormClass(QStringLiteral("TfrmDlgEpost"), FormClass<TfrmDlgEpost>());
 }

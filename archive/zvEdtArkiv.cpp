@@ -489,17 +489,7 @@ void TfrmEdtArkiv::BuildDocumentMenu()
     mnuDokument = new QMenu(QStringLiteral("&Dokument"), this);
     mnuDokument->setObjectName(QStringLiteral("mnuDokument"));
     BuildPdfActions();
-    auto later = [this](const char* text, const char* function) {
-        QAction* a = mnuDokument->addAction(QString::fromUtf8(text));
-        const QString name = QString::fromUtf8(function);
-        connect(a, &QAction::triggered, this, [this, name] {
-            if (DocumentAreaReady())
-                TArchiveDocuments::current().CardFunction(name, ArchiveDocumentPath(DocPath, *EditTable()));
-        });
-        laterActions_ << a;
-        return a;
-    };
-    later("&Åpne epost", "Åpne epost");
+    BuildMailActions();
     QAction* open = mnuDokument->addAction(QStringLiteral("Å&pne"));
     open->setObjectName(QStringLiteral("miOpen"));
     connect(open, &QAction::triggered, this, [this] {
@@ -654,6 +644,7 @@ void TfrmEdtArkiv::UpdateDocumentMenu()
     acPrintDoc->setEnabled(exists);
     acDeleteDoc->setEnabled(exists && Text("STATUS") == QLatin1String("U"));
     acMerge->setEnabled(browsing && !companions);
+    UpdateMailActions();
     UpdatePdfActions();
     UpdateCircularActions();
     UpdateMhvButton();
@@ -1181,6 +1172,8 @@ bool TfrmEdtArkiv::eventFilter(QObject* watched, QEvent* event)
 {
     if (!PageControl1 || !dbcStatus)   // the base's parts report before the window's exist
         return QMainWindow::eventFilter(watched, event);
+    if (watched == tsVedlegg && HandleDropEvent(event))
+        return true;
     TableDataSet* t = EditTable();
     const bool inserting = t && t->state() == DataSetState::Insert;
     if (watched == PageControl1->tabBar() && event->type() == QEvent::MouseButtonPress && inserting) {

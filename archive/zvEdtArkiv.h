@@ -113,6 +113,14 @@ public:
     // replaces that entry after the user's answer, and no row is added.
     // True when the archive took the file. `form` owns the questions.
     bool AddAttachmentFile(QWidget* form, const QString& fileName);
+    // A drop on the attachment page: the mails it holds go into the card's
+    // attachment archive, each under a name no entry has and with an
+    // attachment row; a drop of plain files adds them as attachments
+    // (AddAttachmentFile). Message files that cannot be read are skipped
+    // and named to the user; the rest of the drop goes on.
+    void DropOnCard(const class QMimeData& data);
+    // "&Åpne epost": the message of a card filed from the mail folders.
+    void OpenMail();
     // Hands the card to the reference card of the lookup module.
     void FillRefCard();
     // "Til MHV".
@@ -186,6 +194,18 @@ private:
     void UpdateCircularActions();
     void RefreshAttachments();
     void DropEmptyArchive();
+    bool TakesAttachments();
+    // Appends the card's attachment row for an archive entry; throws when
+    // the row cannot be stored.
+    void AppendAttachmentRow(const QString& entry, const QString& title);
+
+    // zvEdtArkivMail.cpp
+    void BuildMailActions();
+    void UpdateMailActions();
+    bool IsMailCard();
+    bool HandleDropEvent(QEvent* event);
+    int AttachmentRowCount();
+    void StoreDroppedMail(const struct TDroppedMail& mail);
 
     TdmEdtArkiv* dm_ = nullptr;
     QTabWidget* PageControl1 = nullptr;
@@ -234,6 +254,7 @@ private:
     QAction* acTilMhv = nullptr;
     QAction* acRundskriv = nullptr;
     QAction* acRundskrivMail = nullptr;
+    QAction* acOpenMail = nullptr;
     QAction* acMakePdf = nullptr;
     QAction* acOpenPdf = nullptr;
     QAction* acDelPdf = nullptr;
@@ -249,7 +270,6 @@ private:
     QTreeWidget* lvRundskrivMail = nullptr;
     QPointer<TfrmBrowse> attachments_;
     QPointer<TfrmBrowse> copies_;
-    QList<QAction*> laterActions_;
     int previousState_ = 0;
     bool editable_ = true;
     bool statusDateFree_ = false;

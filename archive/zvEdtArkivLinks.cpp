@@ -95,6 +95,9 @@ void TfrmEdtArkiv::BuildLinkPages()
     tsVedlegg = new QWidget(PageControl1);
     tsVedlegg->setObjectName(QStringLiteral("tsVedlegg"));
     pnlDok = ListPanel(tsVedlegg, "pnlDok", QStringLiteral("Dobbeltklikk for å aktivere"));
+    // Files and mails dropped on the page become the card's attachments.
+    tsVedlegg->setAcceptDrops(true);
+    tsVedlegg->installEventFilter(this);
     PageControl1->addTab(tsVedlegg, kVedlegg);
     tsKopier = new QWidget(PageControl1);
     tsKopier->setObjectName(QStringLiteral("tsKopier"));
@@ -240,9 +243,9 @@ void TfrmEdtArkiv::AddToZip(const QString& fileName, bool freshen)
     archive.commit();
 }
 
-bool TfrmEdtArkiv::AddAttachmentFile(QWidget* form, const QString& fileName)
+// Whether the card shown can take attachments now; the user is told why not.
+bool TfrmEdtArkiv::TakesAttachments()
 {
-    Q_UNUSED(form);
     TableDataSet* card = EditTable();
     if (!card || !card->active() || card->isEmpty() || card->state() != DataSetState::Browse) {
         Dialogs::current().message(QStringLiteral("Lagre arkivkortet først!"));
@@ -252,6 +255,32 @@ bool TfrmEdtArkiv::AddAttachmentFile(QWidget* form, const QString& fileName)
         Dialogs::current().message(QStringLiteral("Du har ikke rettigheter til å endre arkivkortet."));
         return false;
     }
+    return true;
+}
+
+void TfrmEdtArkiv::AppendAttachmentRow(const QString& entry, const QString& title)
+{
+    TableDataSet& rows = *dm_->tNmkVedl;
+    try {
+        rows.append();
+        rows.field(QStringLiteral("DATO")).setValue(zv::sys::Clock::current().today());
+        rows.field(QStringLiteral("FILNAVN")).setValue(entry);
+        rows.field(QStringLiteral("MERKNAD")).setValue(title);
+        rows.field(QStringLiteral("AAR")).setValue(Text("AAR"));
+        rows.field(QStringLiteral("JRNLNR")).setValue(Text("JRNLNR"));
+        rows.post();
+    } catch (...) {
+        if (rows.editing())
+            rows.cancel();
+        throw;
+    }
+}
+
+bool TfrmEdtArkiv::AddAttachmentFile(QWidget* form, const QString& fileName)
+{
+    Q_UNUSED(form);
+    if (!TakesAttachments())
+        return false;
     const QString entry = CardAttachments::EntryName(fileName);
     try {
         const QString zip = CardAttachments::ZipPath(DocumentPath());
@@ -268,18 +297,9 @@ bool TfrmEdtArkiv::AddAttachmentFile(QWidget* form, const QString& fileName)
     QString title = QFileInfo(fileName).fileName();
     if (!Dialogs::current().inputQuery(kVedlegg, QStringLiteral("Skriv inn en enkel overskrift/tittel for vedlegget:"), title))
         title = QFileInfo(fileName).fileName();
-    TableDataSet& rows = *dm_->tNmkVedl;
     try {
-        rows.append();
-        rows.field(QStringLiteral("DATO")).setValue(zv::sys::Clock::current().today());
-        rows.field(QStringLiteral("FILNAVN")).setValue(entry);
-        rows.field(QStringLiteral("MERKNAD")).setValue(title);
-        rows.field(QStringLiteral("AAR")).setValue(Text("AAR"));
-        rows.field(QStringLiteral("JRNLNR")).setValue(Text("JRNLNR"));
-        rows.post();
+        AppendAttachmentRow(entry, title);
     } catch (const std::exception& e) {
-        if (rows.editing())
-            rows.cancel();
         Dialogs::current().warning(QStringLiteral("Filen er lagt i arkivet, men vedlegget ble ikke registrert:\r")
                                    + QString::fromUtf8(e.what()));
     }

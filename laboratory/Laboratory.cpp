@@ -15,6 +15,13 @@
 #include "zvEdtTsnLabAnalyser.h"
 #include "zvEdtTsnLabTilordne.h"
 #include "LabDataImport.h"
+#include "zvDlgOverforing.h"
+#include "zvLangElements.h"
+#include "zvOnline.h"
+#include "zvSvarTekster.h"
+#include "zvUttakssted.h"
+#include "zvBrwArbList.h"
+#include "zvEdtArbList.h"
 
 #include "framework/FormClassRegistry.h"
 #include "framework/RecordWindowRegistry.h"
@@ -55,6 +62,23 @@ void InstallLaboratoryWindows()
     RegisterFormClass(QStringLiteral("TfrmBrwTsnLabTilordneTab"), FormClass<TfrmBrwTsnLabTilordneTab>());
     RegisterEditForm<TfrmEdtTsnLabTilordne>(QStringLiteral("TfrmEdtTsnLabTilordne"));
     RegisterEditForm<TfrmEdtTsnLabTilordneTab>(QStringLiteral("TfrmEdtTsnLabTilordneTab"));
+    // The small registers: online clients, reply texts, language elements,
+    // events and sampling places.
+    RegisterFormClass(QStringLiteral("TfrmBrwOnline"), FormClass<TfrmBrwOnline>());
+    RegisterEditForm<TfrmEdtOnline>(QStringLiteral("TfrmEdtOnline"));
+    RegisterFormClass(QStringLiteral("TfrmBrwSvarTekster"), FormClass<TfrmBrwSvarTekster>());
+    RegisterEditForm<TfrmEdtSvarTekster>(QStringLiteral("TfrmEdtSvarTekster"));
+    RegisterFormClass(QStringLiteral("TfrmBrwLangElements"), FormClass<TfrmBrwLangElements>());
+    RegisterEditForm<TfrmEdtLangElement>(QStringLiteral("TfrmEdtLangElement"));
+    RegisterFormClass(QStringLiteral("TfrmBrwHendelser"), FormClass<TfrmBrwHendelser>());
+    RegisterEditForm<TfrmEdtHendelser>(QStringLiteral("TfrmEdtHendelser"));
+    RegisterFormClass(QStringLiteral("TfrmBrwUttakssted"), FormClass<TfrmBrwUttakssted>());
+    RegisterEditForm<TfrmEdtUttakssted>(QStringLiteral("TfrmEdtUttakssted"));
+    // The main window's "Overføring av besvarte".
+    RegisterFormClass(QStringLiteral("TfrmDlgOverforing"), FormClass<TfrmDlgOverforing>());
+    // Work lists: the main window's "Arbeidslister" and their record window.
+    RegisterFormClass(QStringLiteral("TfrmBrwArbList"), FormClass<TfrmBrwArbList>());
+    RegisterEditForm<TfrmEdtArbList>(QStringLiteral("TfrmEdtArbList"));
 }
 
 void SetLabSettingsOpener(TLabSettingsOpener opener)

@@ -2,6 +2,7 @@
 
 #include "AdrCategoryUpdate.h"
 #include "AdrExtensions.h"
+#include "InvoiceWindows.h"
 #include "frmBrowseStatus.h"
 #include "frmBrwAdrLookup.h"
 #include "frmBrwAvtaler.h"
@@ -67,4 +68,5 @@ void InstallRegisterWindows()
     AdrExtensions().UpdateCategories = UpdateAddresseeCategories;
     AdrExtensions().BusinessRegister = RunBusinessRegister;
     AdrExtensions().NaceDialog = ChooseNaceCode;
+    InstallInvoiceWindows();
 }

@@ -32,7 +32,7 @@ TfrmBrowseStatus::TfrmBrowseStatus(QWidget* parent) : TfrmBrowsePanel(parent)
     PrimaryKey = QStringLiteral("NMK12");
     if (auto* grid = findChild<QTableView*>(QStringLiteral("dbgBrowse")))
         grid->setItemDelegate(new TCellColourDelegate(
-            this, [](const QString& f, const TCellColourDelegate::Value& v) { return StatusCellColour(f, v); }));
+            this, [](const QString& f, const TCellColourDelegate::Value& v) { return TCellLook{StatusCellColour(f, v)}; }));
 
     auto* form = new QFormLayout(panelUnder);
     lblVirksomhet = new QLabel(panelUnder);

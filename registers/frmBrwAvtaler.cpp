@@ -4,7 +4,11 @@
 
 #include "ListCellColours.h"
 
+#include "core/uGlobals.h"
+#include "core/uSecClass.h"
 #include "framework/ListReadRight.h"
+
+#include "db/GridModel.h"
 
 #include <QTableView>
 
@@ -19,7 +23,10 @@ TfrmBrwAvtaler::TfrmBrwAvtaler(QWidget* parent) : TfrmBrowse(parent)
     dm->DoCreate();
     SetListDataSet(dm->tNmkAvt);
     PrimaryKey = QStringLiteral("NMKAVT4");
+    // The officer code behind the shown name marks the user's own appointments.
+    if (Model()) Model()->setExtraFields({QStringLiteral("SAKSBEH")});
     if (auto* grid = findChild<QTableView*>(QStringLiteral("dbgBrowse")))
-        grid->setItemDelegate(new TCellColourDelegate(
-            this, [](const QString& f, const TCellColourDelegate::Value& v) { return AppointmentCellColour(f, v); }));
+        grid->setItemDelegate(new TCellColourDelegate(this, [](const QString& f, const TCellColourDelegate::Value& v) {
+            return AppointmentCellLook(f, v, SecClass ? SecClass->UserCode : QString());
+        }));
 }

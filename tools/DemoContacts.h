@@ -55,18 +55,18 @@ inline void AddContactDemo(const QString& folder)
     copies.add({{"REKV", "SK0503"}, {"KOPITIL", "SK0502"}, {"LABDEL", "J"}, {"INSPDEL", "N"}});
 
     Rows appointments(folder, QStringLiteral("NMKAVT.DBF"));
-    const char* plans[][7] = {
-        // rekv, kind, days, from, to, officer, confirmed
-        {"SE0501", "I", "+9", "09:00", "11:00", "OLS", "J"},
-        {"HO0501", "R", "+16", "10:00", "13:00", "OLS", "N"},
-        {"SV0501", "P", "+3", "08:00", "09:00", "KBH", "J"},
-        {"BA0501", "V", "-4", "13:00", "14:00", "OLS", "J"},
+    const char* plans[][8] = {
+        // rekv, kind, days, from, to, officer, confirmed, made automatically
+        {"SE0501", "I", "+9", "09:00", "11:00", "ADM", "J", "N"},
+        {"HO0501", "R", "+16", "10:00", "13:00", "OLS", "N", "J"},
+        {"SV0501", "P", "+3", "08:00", "09:00", "KBH", "J", "N"},
+        {"BA0501", "V", "-4", "13:00", "14:00", "OLS", "J", "N"},
     };
     int avtid = 1;
     for (const auto& p : plans)
         appointments.add({{"AVTID", QString::number(avtid++).rightJustified(7)}, {"VIRID", AdrViridOf(folder, p[0])},
                           {"GJELDER", p[1]}, {"DATO", p[2]}, {"TOMDATO", p[2]}, {"FRAKL", p[3]}, {"TILKL", p[4]},
-                          {"SAKSBEH", p[5]}, {"BEKREFTET", p[6]}, {"AUTOAVTALE", "N"}});
+                          {"SAKSBEH", p[5]}, {"BEKREFTET", p[6]}, {"AUTOAVTALE", p[7]}});
 }
 
 } // namespace demo

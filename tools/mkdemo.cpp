@@ -24,7 +24,9 @@
 #include "DemoArchiveDocuments.h"
 #include "DemoCardPdf.h"
 #include "DemoContacts.h"
+#include "DemoInvoices.h"
 #include "DemoCodeTables.h"
+#include "DemoLabRegisters.h"
 #include "DemoMhv.h"
 #include "DemoLaboratory.h"
 #include "DemoLabImport.h"
@@ -331,8 +333,10 @@ int main(int argc, char** argv)
             demo::AddArchiveDocumentDemo(folder, NextTabId(folder));
             demo::AddCardPdfDemo(folder, NextTabId(folder));
             demo::AddCodeTableDemo(folder, NextTabId(folder));
+            demo::AddInvoiceDemo(folder);
             AddOfficeSettings(folder);
             demo::AddLabImportDemo(folder, NextTabId(folder));
+            demo::AddLabRegisterDemo(folder, NextTabId(folder));
             Say(QStringLiteral("Demodata laget i ") + folder);
             Say(QStringLiteral("Bruker: ADM   Passord: ") + password);
             Say(QStringLiteral("Hovedpassord for dataområdet (sammen med en gyldig brukerkode): ") + master);

@@ -9,6 +9,7 @@
 #include "sys/testing/PrivateEnvironment.h"
 #include "testsupport/DemoFolder.h"
 #include "textfold/testing/BindUp.h"
+#include "core/Money.h"
 #include "xbase/Cursor.h"
 #include "xbase/Date.h"
 #include "xbase/Table.h"
@@ -918,4 +919,64 @@ TEST(mkdemo, FillsTheSmallCodeTablesConsistently)
     const auto countries = Rows(demo.path(), "NMKLAND", {"KODE", "EOS"});
     EXPECT_GE(countries.size(), 10u);
     for (const auto& c : countries) EXPECT_TRUE(c[1] == "J" || c[1] == "N") << c[0];
+}
+
+TEST(mkdemo, FillsTheInvoicesWithLinesThatAddUp)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
+    const auto amount = [](const std::string& text) {
+        const auto m = zv::Money::Parse(text);
+        EXPECT_TRUE(m.has_value()) << text;
+        return m.value_or(zv::Money());
+    };
+    std::set<std::string> accounts;
+    for (const auto& r : Rows(demo.path(), "NMKKONTO", {"KONTO"})) EXPECT_TRUE(accounts.insert(r[0]).second) << r[0];
+    for (const auto& r : Rows(demo.path(), "NMKVARL", {"KONTO", "PRIS"})) {
+        EXPECT_EQ(accounts.count(r[0]), 1u) << r[0];
+        amount(r[1]);
+    }
+    struct Totals {
+        zv::Money net, tax, gross;
+    };
+    std::map<std::string, Totals> lines;
+    std::set<std::string> vnr;
+    for (const auto& r : Rows(demo.path(), "NMKVARER", {"VNR", "FID", "KONTO", "SUM", "MVA", "ENDSUM"})) {
+        EXPECT_TRUE(vnr.insert(r[0]).second) << r[0];
+        ASSERT_EQ(r[1].size(), 7u);
+        EXPECT_EQ(accounts.count(r[2]), 1u) << r[2];
+        EXPECT_EQ(amount(r[3]) + amount(r[4]), amount(r[5])) << r[0];
+        Totals& t = lines[r[1]];
+        t.net += amount(r[3]);
+        t.tax += amount(r[4]);
+        t.gross += amount(r[5]);
+    }
+    std::set<std::string> numbers;
+    int unpaid = 0;
+    for (const auto& r : Rows(demo.path(), "NMKFAKT", {"FID", "AAR", "FNR", "SUM", "MVA", "ENDSUM", "VIRID"})) {
+        ASSERT_EQ(lines.count(r[0]), 1u) << "an invoice without lines: " << r[0];
+        EXPECT_TRUE(numbers.insert(r[1] + r[2]).second) << r[1] << "/" << r[2];
+        EXPECT_EQ(r[2].size(), 5u);
+        EXPECT_EQ(amount(r[3]), lines[r[0]].net) << r[0];
+        EXPECT_EQ(amount(r[4]), lines[r[0]].tax) << r[0];
+        EXPECT_EQ(amount(r[5]), lines[r[0]].gross) << r[0];
+        EXPECT_EQ(r[6].size(), 7u);
+        lines.erase(r[0]);
+    }
+    auto invoices = xb::Cursor::open(QDir(demo.path()).filePath(QStringLiteral("NMKFAKT.DBF")).toStdString());
+    for (bool ok = invoices->first(); ok; ok = invoices->next())
+        unpaid += invoices->record().fieldValue(invoices->table().schema().find("BETALT")).julian == xb::kEmptyDate;
+    EXPECT_TRUE(lines.empty()) << "lines of no invoice";
+    EXPECT_GE(numbers.size(), 6u);
+    EXPECT_GE(unpaid, 2);
+}
+
+TEST(mkdemo, FillsTheLaboratoryRegistersConsistently)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(demo.ok());
 }

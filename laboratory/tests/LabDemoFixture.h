@@ -69,15 +69,7 @@ protected:
     // given (stored in the table's code page).
     void append(const char* table, const std::map<std::string, QString>& fields)
     {
-        auto cursor = xb::Cursor::open(dataFile(std::string(table) + ".DBF"));
-        xb::Table& t = cursor->table();
-        xb::Record rec = t.blank();
-        for (const auto& [name, value] : fields) {
-            const int field = t.schema().find(name);
-            ASSERT_GE(field, 0) << table << "." << name;
-            t.setValue(rec, field, xb::Value::chars(xb::fromUtf8(value.toStdString(), t.schema().codePage)));
-        }
-        cursor->append(rec);
+        ASSERT_TRUE(zv::test::AppendStored(dataDir, table, fields)) << table;
     }
 
     QString tabIdOf(const char* t, const char* kode) const { return zv::test::StoredTabId(dataDir, t, kode); }

@@ -23,6 +23,7 @@
 #include "xbase/CodePage.h"
 #include "xbase/Date.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QTest>
@@ -124,6 +125,24 @@ protected:
         QApplication::setActiveWindow(w);
         for (int i = 0; i < 50 && QApplication::activeWindow() != w; ++i)
             QTest::qWait(10);
+    }
+
+    // Triggers a window's action, which must be enabled.
+    static void trigger(QWidget* w, const char* action)
+    {
+        QAction* a = w->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(a, nullptr) << action;
+        ASSERT_TRUE(a->isEnabled()) << action;
+        a->trigger();
+    }
+
+    // A named child control of a window.
+    template <class T>
+    static T* child(QWidget* w, const char* name)
+    {
+        T* c = w->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
     }
 
     // Types text into a control that has the focus, then leaves it with Tab

@@ -59,22 +59,6 @@ protected:
         SeriesTest::TearDown();
     }
 
-    static void trigger(QWidget* w, const char* action)
-    {
-        QAction* a = w->findChild<QAction*>(QString::fromLatin1(action));
-        ASSERT_NE(a, nullptr) << action;
-        ASSERT_TRUE(a->isEnabled()) << action;
-        a->trigger();
-    }
-
-    template <class T>
-    static T* child(QWidget* w, const char* name)
-    {
-        T* c = w->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
-
     // The series window of series `jrnlnr` of this year, opened from its row.
     TfrmEdtLabSerie* openSeries(const char* jrnlnr)
     {

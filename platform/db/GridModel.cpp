@@ -77,6 +77,21 @@ void GridModel::setRowStyleHook(RowStyleHook hook)
     if (!snapshot_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+void GridModel::setExtraFields(const QStringList& names)
+{
+    extraNames_ = names;
+    cache_.clear();
+    if (!snapshot_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+QVariant GridModel::extraValue(int row, const QString& name) const
+{
+    const qsizetype i = extraNames_.indexOf(name);
+    if (i < 0) return {};
+    const CachedRow* c = rowData(row);
+    return c ? c->extra.value(i) : QVariant();
+}
+
 void GridModel::rebuild()
 {
     beginResetModel();
@@ -179,12 +194,17 @@ const GridModel::CachedRow* GridModel::rowData(int row) const
                 c->value << f->value();
                 c->text << f->displayText();
             }
+            for (const QString& name : extraNames_) {
+                const Field* f = dataSet_->findField(name);
+                c->extra << (f ? f->value() : QVariant());
+            }
             if (styleHook_) styleHook_(*dataSet_, c->style);
         });
     } catch (const std::exception&) {
         // A record that cannot be read (gone, damaged) shows as an empty row.
         c->text.fill(QString(), fields_.size());
         c->value.fill(QVariant(), fields_.size());
+        c->extra.fill(QVariant(), extraNames_.size());
     }
     cache_.insert(b, c);
     return c;

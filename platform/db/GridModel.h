@@ -56,6 +56,10 @@ public:
     QStringList columns() const;
     Field* columnField(int column) const;
     void setRowStyleHook(RowStyleHook hook);
+    // Fields not shown whose values a cell painter needs (an officer code
+    // behind a shown name); read with each row and given by extraValue().
+    void setExtraFields(const QStringList& fieldNames);
+    QVariant extraValue(int row, const QString& fieldName) const;
     // Column titles: a colour (invalid: the view's own) and a text that
     // stands instead of the field's label (empty: the label). Both are kept
     // per column position until changed or cleared.
@@ -102,6 +106,7 @@ private:
     struct CachedRow {
         QVector<QString> text;
         QVector<QVariant> value;
+        QVector<QVariant> extra;
         RowStyle style;
     };
     const CachedRow* rowData(int row) const;
@@ -116,6 +121,7 @@ private:
     QPointer<DataSource> source_;
     QPointer<DataSet> dataSet_;
     QStringList columnNames_;
+    QStringList extraNames_;
     QVector<Field*> fields_;
     std::vector<Bookmark> snapshot_;
     mutable QCache<Bookmark, CachedRow> cache_;

@@ -445,6 +445,16 @@ void TableDataSet::doRefresh()
     if (cursor_->recno() != 0) cursor_->refreshRecord();
 }
 
+void TableDataSet::zap()
+{
+    requireOpen();
+    checkBrowseMode();
+    if (!exclusive_)
+        throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke i eksklusiv bruk").arg(displayName()));
+    cursor_->table().zap();
+    reposition(true);
+}
+
 // ---------------------------------------------------------------- orders, scopes, filters
 
 void TableDataSet::reposition(bool toFirst)

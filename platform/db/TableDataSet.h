@@ -149,6 +149,11 @@ public:
     bool storedBlank(const QString& fieldName) const;
 
     // ---- locks and changes by others
+    // Removes every record (the engine's zap). Needs the table in exclusive
+    // use (setExclusive before open) and browse state; throws otherwise.
+    // Ends on the empty table.
+    void zap();
+
     bool lockRecord(uint32_t recno);
     void unlockRecord(uint32_t recno);
     bool isRecordLocked(uint32_t recno) const;

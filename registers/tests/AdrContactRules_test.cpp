@@ -63,7 +63,7 @@ TEST(AdrStatusHistory, TheAddresseeMirrorsTheNewestRecordOfTheBusinessItself)
 }
 
 // The colours the status and appointment lists give single cells, from
-// other columns of the row, at their edges.
+// other columns of the row, at their edges; the logged-in user is "KBH".
 TEST(AdrContactRules, ListCellsTakeTheirColoursFromTheirRow)
 {
     const QDate today(2026, 3, 10);
@@ -74,34 +74,59 @@ TEST(AdrContactRules, ListCellsTakeTheirColoursFromTheirRow)
         QDate until;         // GODKJTIL
         const char* from;
         const char* to;
-        const char* colour;  // "" the view's own
+        const char* officer; // SAKSBEH, as stored
+        const char* look;    // "" the view's own
     } cases[] = {
-        {"status", "DATO", QDate(2025, 1, 1), QDate(2026, 3, 11), "", "", "blue"},
-        {"status", "DATO", QDate(2025, 1, 1), today, "", "", ""},
-        {"status", "DATO", QDate(2025, 1, 1), QDate(), "", "", ""},
-        {"status", "REKV", QDate(2025, 1, 1), QDate(2027, 1, 1), "", "", ""},
-        {"appointment", "DATO", QDate(2026, 3, 9), QDate(), "09:00", "10:00", "blue"},
-        {"appointment", "DATO", today, QDate(), "09:00", "10:00", ""},
-        {"appointment", "FRAKL", today, QDate(), "10:00", "10:00", "red"},
-        {"appointment", "TILKL", today, QDate(), "11:00", "09:30", "red"},
-        {"appointment", "TILKL", today, QDate(), "09:00", "09:30", ""},
-        {"appointment", "GJELDER", today, QDate(), "11:00", "09:30", ""},
+        {"status", "DATO", QDate(2025, 1, 1), QDate(2026, 3, 11), "", "", "", "blue"},
+        {"status", "DATO", QDate(2025, 1, 1), today, "", "", "", ""},
+        {"status", "DATO", QDate(2025, 1, 1), QDate(), "", "", "", ""},
+        {"status", "REKV", QDate(2025, 1, 1), QDate(2027, 1, 1), "", "", "", ""},
+        {"appointment", "DATO", QDate(2026, 3, 9), QDate(), "09:00", "10:00", "", "blue"},
+        {"appointment", "DATO", today, QDate(), "09:00", "10:00", "", ""},
+        {"appointment", "FRAKL", today, QDate(), "10:00", "10:00", "", "red"},
+        {"appointment", "TILKL", today, QDate(), "11:00", "09:30", "", "red"},
+        {"appointment", "TILKL", today, QDate(), "09:00", "09:30", "", ""},
+        {"appointment", "GJELDER", today, QDate(), "11:00", "09:30", "", ""},
+        {"appointment", "SaksbehNavn", today, QDate(), "09:00", "10:00", "KBH", "bold maroon"},
+        {"appointment", "SaksbehNavn", today, QDate(), "09:00", "10:00", "OL ", ""},
+        {"appointment", "SaksbehNavn", today, QDate(), "09:00", "10:00", "   ", ""},
+        {"appointment", "DATO", today, QDate(), "09:00", "10:00", "KBH", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.list) + " " + c.field + " " + c.from);
+        SCOPED_TRACE(std::string(c.list) + " " + c.field + " " + c.from + " " + c.officer);
         const TCellColourDelegate::Value value = [&](const QString& field) -> QVariant {
             if (field == QLatin1String("DATO")) return c.date;
             if (field == QLatin1String("GODKJTIL")) return c.until;
             if (field == QLatin1String("FRAKL")) return QString::fromLatin1(c.from);
             if (field == QLatin1String("TILKL")) return QString::fromLatin1(c.to);
+            if (field == QLatin1String("SAKSBEH")) return QString::fromLatin1(c.officer);
             return {};
         };
         const QString field = QString::fromLatin1(c.field);
-        const QColor colour = QByteArray(c.list) == "status" ? StatusCellColour(field, value, today)
-                                                             : AppointmentCellColour(field, value, today);
-        const QString name = !colour.isValid() ? QString() : colour == QColor(Qt::blue) ? QStringLiteral("blue")
-                                                                                         : QStringLiteral("red");
-        EXPECT_EQ(name, QString::fromLatin1(c.colour));
+        const TCellLook look = QByteArray(c.list) == "status"
+                                   ? TCellLook{StatusCellColour(field, value, today)}
+                                   : AppointmentCellLook(field, value, QStringLiteral("KBH"), today);
+        QString name = !look.colour.isValid()          ? QString()
+                       : look.colour == QColor(Qt::blue) ? QStringLiteral("blue")
+                       : look.colour == QColor(Qt::red)  ? QStringLiteral("red")
+                       : look.colour == QColor(0x80, 0, 0) ? QStringLiteral("maroon")
+                                                           : look.colour.name();
+        if (look.bold) name.prepend(QStringLiteral("bold "));
+        EXPECT_EQ(name, QString::fromLatin1(c.look));
+    }
+
+    // The "AU" column shows a picture for "J" and another for "N", none otherwise.
+    const struct {
+        const char* stored;
+        TCellPicture picture;
+    } kinds[] = {{"J", TCellPicture::Yes}, {"N", TCellPicture::No}, {" ", TCellPicture::None}, {"X", TCellPicture::None}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.stored);
+        const TCellColourDelegate::Value value = [&](const QString& field) -> QVariant {
+            return field == QLatin1String("AUTOAVTALE") ? QVariant(QString::fromLatin1(k.stored)) : QVariant();
+        };
+        EXPECT_EQ(AppointmentCellLook(QStringLiteral("AUTOAVTALE"), value, QStringLiteral("KBH"), today).picture,
+                  k.picture);
     }
 }
 

@@ -148,20 +148,20 @@ TEST_F(AdrList, ATabChangesOnlyOnceTheMouseHasBeenOverTheTabs)
 {
     openList();
     QTabBar* bar = pages()->tabBar();
-    const int faktura = pages()->indexOf(list->Tabs()->Page(QStringLiteral("Faktura")));
+    const int cases = pages()->indexOf(list->Tabs()->Page(QStringLiteral("Saker")));
     EXPECT_EQ(pages()->currentWidget(), list->Tabs()->Page(QStringLiteral("Detaljer")));
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(faktura).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(cases).center());
     EXPECT_EQ(pages()->currentWidget(), list->Tabs()->Page(QStringLiteral("Detaljer")));
-    EXPECT_EQ(list->Tabs()->List(QStringLiteral("Faktura")), nullptr);
+    EXPECT_EQ(list->Tabs()->List(QStringLiteral("Saker")), nullptr);
 
     // The mouse comes over the tabs (the offscreen platform moves no cursor).
-    const QPoint at = bar->tabRect(faktura).center();
+    const QPoint at = bar->tabRect(cases).center();
     QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(bar, &move);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(faktura).center());
-    EXPECT_EQ(pages()->currentIndex(), faktura);
-    // No invoice list is part of the program yet: the tab says so.
-    QLabel* placeholder = list->Tabs()->Page(QStringLiteral("Faktura"))->findChild<QLabel*>(QStringLiteral("lblNotYetAvailable"));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(cases).center());
+    EXPECT_EQ(pages()->currentIndex(), cases);
+    // The case archive is no part of this test program: the tab says so.
+    QLabel* placeholder = list->Tabs()->Page(QStringLiteral("Saker"))->findChild<QLabel*>(QStringLiteral("lblNotYetAvailable"));
     ASSERT_NE(placeholder, nullptr);
     EXPECT_EQ(placeholder->text(), QStringLiteral("Ikke tilgjengelig ennå"));
 }

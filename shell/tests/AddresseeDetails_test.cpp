@@ -111,6 +111,7 @@ protected:
                 const QColor c = image.pixelColor(x, y);
                 if (c.blue() > 150 && c.red() < 90 && c.green() < 90) return QStringLiteral("blue");
                 if (c.red() > 150 && c.blue() < 90 && c.green() < 90) return QStringLiteral("red");
+                if (c.red() > 90 && c.blue() < 50 && c.green() < 50) return QStringLiteral("maroon");
             }
         return QString();
     }
@@ -400,8 +401,8 @@ TEST_F(AddresseeDetails, TheStatusRecordsNamesOpenTheBusinessAndMailTheOfficer)
 }
 
 // The status list draws a date blue while its approval runs; the
-// appointment list draws a past date blue and leaves times in order as they
-// are.
+// appointment list draws a past date blue, leaves times in order as they
+// are and names the officer of the user's own appointments in maroon.
 TEST_F(AddresseeDetails, TheStatusAndAppointmentListsColourTheirDates)
 {
     logIn();
@@ -435,10 +436,12 @@ TEST_F(AddresseeDetails, TheStatusAndAppointmentListsColourTheirDates)
         EXPECT_EQ(cellColour(statuses, row, "REKV"), QString());
     }
 
+    // The demo user's own appointment (SE0501) names its officer in maroon.
     const struct {
         const char* rekv;
         const char* dateColour;
-    } plans[] = {{"BA0501", "blue"}, {"SE0501", ""}};
+        const char* officerColour;
+    } plans[] = {{"BA0501", "blue", ""}, {"SE0501", "", "maroon"}};
     for (const auto& p : plans) {
         SCOPED_TRACE(p.rekv);
         auto* appointments = tab<TfrmBrwAvtaler>(QString::fromLatin1(p.rekv), QStringLiteral("Avtaler"));
@@ -448,6 +451,7 @@ TEST_F(AddresseeDetails, TheStatusAndAppointmentListsColourTheirDates)
         EXPECT_EQ(cellColour(appointments, 0, "DATO"), QString::fromLatin1(p.dateColour));
         EXPECT_EQ(cellColour(appointments, 0, "FRAKL"), QString());
         EXPECT_EQ(cellColour(appointments, 0, "TILKL"), QString());
+        EXPECT_EQ(cellColour(appointments, 0, "SaksbehNavn"), QString::fromLatin1(p.officerColour));
     }
 }
 

@@ -1,0 +1,457 @@
+// Work lists and the result history driven as the laboratory uses them, on a
+// copy of the demo folder: the list of definitions opened, a definition typed
+// and saved, its list built from the samples in work and printed to PDF (read
+// back with pdftotext), results typed into the grid and read back from the
+// list table and the samples in work, and the validation that colours each
+// result by its deviation from the history of the same analysis at the same
+// place. Histories are added as the tables store them: series of an
+// addressee, their samples answered in the year's table or in work.
+#include "SeriesFixture.h"
+
+#include "laboratory/frmLabTrend.h"
+#include "laboratory/zvBrwArbList.h"
+#include "laboratory/zvEdtArbList.h"
+
+#include "framework/FormClassRegistry.h"
+#include "framework/PrintLibraries.h"
+#include "framework/VxDbLookUp.h"
+#include "framework/uPrintDlg.h"
+
+#include "db/TableDataSet.h"
+#include "report/PdfFile.h"
+#include "sys/Folders.h"
+#include "xbase/Cursor.h"
+#include "testsupport/StoredRecords.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTableWidget>
+
+using zv::sys::DialogButton;
+using zv::test::StoredRecord;
+
+namespace {
+
+// One sample row of a history: its number, material, place, and the answer
+// of analysis 1101 ("" for none).
+struct HistorySample {
+    const char* prvnr;
+    const char* materiale;
+    const char* sted;
+    const char* answer;
+};
+
+class WorkLists : public seriestest::SeriesTest {
+protected:
+    void SetUp() override
+    {
+        SeriesTest::SetUp();
+        host = std::make_unique<QWidget>();
+        host->resize(1200, 800);
+        list = qobject_cast<TfrmBrwArbList*>(
+            ShowListClass(host.get(), QStringLiteral("TfrmBrwArbList"), host.get(), QStringLiteral("frmBrwArbList")));
+        ASSERT_NE(list, nullptr);
+        ShowActive(host.get());
+    }
+
+    void TearDown() override
+    {
+        SetPrintDialogRunner({});
+        zv::report::SetPdfFileChooser({});
+        host.reset();
+        SeriesTest::TearDown();
+    }
+
+    // A series of `rekv` numbered `jrnlnr` (right-aligned, four characters)
+    // with its samples in `table` ("NMK21" in work, else the year's table).
+    void addSeries(int jrnlnr, const char* rekv, bool inWork, const std::vector<HistorySample>& samples)
+    {
+        const QString number = QString::number(jrnlnr).rightJustified(4);
+        ASSERT_TRUE(zv::test::AppendStored(dataDir, "NMKJR",
+                                           {{"PAAR", yy}, {"JRNLNR", number}, {"REKV", QString::fromLatin1(rekv)},
+                                            {"BESVART", inWork ? "U" : "F"},
+                                            {"PK_SERIE", QString::number(8000 + jrnlnr).rightJustified(7)}}));
+        const QByteArray table = inWork ? QByteArray("NMK21") : ("NMK20" + yy.toLatin1());
+        for (const HistorySample& s : samples) {
+            std::map<std::string, QString> row = {
+                {"PAAR", yy}, {"JRNLNR", number}, {"PRVNR", QString::fromLatin1(s.prvnr)}, {"PARNR", "0"},
+                {"MATERIALE", QString::fromLatin1(s.materiale)}, {"STED", QString::fromLatin1(s.sted)},
+                {"REKV", QString::fromLatin1(rekv)}, {"REFERANSE", QStringLiteral("Prøve ") + QString::fromLatin1(s.prvnr).trimmed()},
+                {"PK_PROVE", QString::number(80000 + jrnlnr * 10 + QString::fromLatin1(s.prvnr).toInt()).rightJustified(7)}};
+            if (*s.answer) {
+                row["AN11"] = QStringLiteral("1101");
+                row["SV11"] = QString::fromLatin1(s.answer);
+            }
+            ASSERT_TRUE(zv::test::AppendStored(dataDir, table.constData(), row));
+        }
+    }
+
+    QString key(int jrnlnr, const char* prvnr) const
+    {
+        return yy + QString::number(jrnlnr).rightJustified(4) + QString::fromLatin1(prvnr);
+    }
+
+    // The record window of definition `kode`, opened from its row, on its
+    // page "Resultatbehandling".
+    TfrmEdtArbList* openDefinition(const char* kode)
+    {
+        EXPECT_TRUE(list->ListTable()->locate({QStringLiteral("KODE")}, {QString::fromLatin1(kode)})) << kode;
+        list->OpenRow();
+        auto* w = qobject_cast<TfrmEdtArbList*>(list->EditForm.data());
+        EXPECT_NE(w, nullptr);
+        if (w) {
+            ShowActive(w);
+            child<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+        }
+        return w;
+    }
+
+    // "&Lag ny liste", answered Yes, its print saved as PDF; the PDF's text.
+    QString buildAndPrint(TfrmEdtArbList* w)
+    {
+        SetPrintDialogRunner([](TfrmPrintDlg& dlg) {
+            dlg.SetItemIndex(0);   // "F&il"
+            return int(QDialog::Accepted);
+        });
+        const QString file = path(QStringLiteral("arbeidsliste.pdf"));
+        QFile::remove(file);
+        zv::report::SetPdfFileChooser([&](const QString&) { return file; });
+        dialogs->answer(DialogButton::Yes);
+        trigger(w, "ToolButton1");
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // Types into the grid's current cell as the user does: the first key
+    // opens the cell's editor, the rest go to it; then `leave`.
+    void typeIntoCell(TfrmEdtArbList* w, int column, int row, const QString& text, Qt::Key leave = Qt::Key_Return)
+    {
+        auto* grid = child<QTableWidget>(w, "sg1");
+        w->SetCurrentCell(column, row);
+        grid->setFocus();
+        for (const QChar ch : text)
+            QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+        QTest::keyClick(QApplication::focusWidget(), leave);
+    }
+
+    std::vector<StoredRecord> stored(const char* table) const { return zv::test::StoredRecords(dataDir, table); }
+
+    std::unique_ptr<QWidget> host;
+    TfrmBrwArbList* list = nullptr;
+};
+
+TEST_F(WorkLists, TheDeviationFromEachPlacesHistory)
+{
+    // Each place has its own history at the same addressee and material;
+    // the history's series come before the series of the new result.
+    const struct {
+        const char* sted;
+        std::vector<const char*> history;
+        const char* answer;
+        double average;
+        double deviation;
+    } cases[] = {
+        {"H1", {"10", "12", "14"}, "15", 12, 25},
+        {"H2", {"-", "F", "+"}, "2", 1, 100},
+        {"H3", {">20", "<5", "0"}, "10", 20, 50},
+        {"H4", {"2+1", "4+1"}, "30", 30, 0},
+        {"H5", {}, "5", -1, -1},
+    };
+    int series = 300;
+    for (const auto& c : cases) {
+        for (const char* answer : c.history)
+            addSeries(++series, "100101", false, {{"  1", "DV", c.sted, answer}});
+        addSeries(++series, "100101", true, {{"  1", "DV", c.sted, c.answer}});
+        double average = 0;
+        const double deviation =
+            TfrmLabTrend::ResultDeviation(key(series, "  1"), QStringLiteral("1101"), average, QString::fromLatin1(c.answer));
+        EXPECT_DOUBLE_EQ(average, c.average) << c.sted;
+        EXPECT_DOUBLE_EQ(deviation, c.deviation) << c.sted;
+    }
+}
+
+TEST_F(WorkLists, TheHistoryIsWhatComesBeforeTheSampleAtItsAddresseePlaceAndMaterial)
+{
+    addSeries(401, "100101", false, {{"  1", "DV", "P1", "10"}, {"  2", "RV", "P1", "1000"}, {"  3", "DV", "P2", "1000"}});
+    addSeries(402, "100102", false, {{"  1", "DV", "P1", "1000"}});   // another addressee
+    addSeries(403, "100101", true, {{"  1", "DV", "P1", "30"}, {"  2", "DV", "P1", "20"}, {"  3", "DV", "P1", "1000"}});
+    addSeries(404, "100101", true, {{"  1", "DV", "P1", "1000"}});    // a later series
+    const struct {
+        int series;
+        const char* prvnr;
+        const char* answer;
+        double average;
+        double deviation;
+    } cases[] = {
+        {403, "  2", "20", 20, 0},   // 401/1 and 403/1 before it; the rest is elsewhere or later
+        {401, "  1", "10", -1, -1},  // the first at its place: its own and later results do not count
+        {403, "  1", "30", 10, 200},
+        {404, "  1", "265", 265, 0},  // every result of 401 and 403 at its place: (10 + 30 + 20 + 1000) / 4
+    };
+    for (const auto& c : cases) {
+        double average = 0;
+        const double deviation = TfrmLabTrend::ResultDeviation(key(c.series, c.prvnr), QStringLiteral("1101"), average,
+                                                               QString::fromLatin1(c.answer));
+        EXPECT_DOUBLE_EQ(average, c.average) << c.series << "/" << c.prvnr;
+        EXPECT_DOUBLE_EQ(deviation, c.deviation) << c.series << "/" << c.prvnr;
+    }
+    // An unknown sample or a blank code has no history.
+    double average = 0;
+    EXPECT_EQ(TfrmLabTrend::ResultDeviation(key(499, "  1"), QStringLiteral("1101"), average, QStringLiteral("5")), -1);
+    EXPECT_EQ(average, -1);
+    EXPECT_EQ(TfrmLabTrend::ResultDeviation(key(403, "  2"), QStringLiteral("    "), average, QStringLiteral("5")), -1);
+}
+
+TEST_F(WorkLists, ANewListTakesTheSamplesInWorkWithTheListsAnalysesAndIsPrinted)
+{
+    TfrmEdtArbList* w = openDefinition("KO");
+    ASSERT_NE(w, nullptr);
+    const QString text = buildAndPrint(w);
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Er du sikker?")});
+    // Read back from the list table: a row per sample in work with one of
+    // 1101, 1102, 1104; a blocked cell where the sample lacks one.
+    const std::vector<StoredRecord> rows = stored("NMKARBKO");
+    auto row = [&](const char* jrnlnr, const char* prvnr) -> StoredRecord {
+        for (const StoredRecord& r : rows)
+            if (r.at("JRNLNR") == QLatin1String(jrnlnr) && r.at("PRVNR") == QLatin1String(prvnr))
+                return r;
+        return {};
+    };
+    const StoredRecord ice = row(" 105", "  1");
+    ASSERT_FALSE(ice.empty());
+    EXPECT_EQ(ice.at("ARB11"), QStringLiteral("1101"));
+    EXPECT_EQ(ice.at("ARB12"), QStringLiteral("1102"));
+    EXPECT_EQ(ice.at("ARB13"), QStringLiteral("    "));
+    EXPECT_EQ(ice.at("SRV13"), QStringLiteral("/////"));
+    EXPECT_EQ(ice.at("MATERIALE"), QStringLiteral("IS    "));
+    // The series' addressee and the sample's reference, in the field's 25 characters.
+    EXPECT_EQ(ice.at("REFERANSE"), QStringLiteral("Sundvollen Hotell AS Isma"));
+    const StoredRecord answered = row(" 103", "  1");
+    ASSERT_FALSE(answered.empty());
+    EXPECT_EQ(answered.at("SRV12"), QStringLiteral("<1   ")) << "the sample's answer so far";
+    EXPECT_EQ(answered.at("SRV11"), QStringLiteral("/////"));
+    EXPECT_TRUE(row(" 114", "  1").empty()) << "a sample with none of the list's analyses";
+    EXPECT_TRUE(row(" 101", "  1").empty()) << "an answered series' sample has left the samples in work";
+    // The grid shows the list; a blocked cell cannot be edited.
+    ASSERT_EQ(w->ResultRows(), int(rows.size()));
+    EXPECT_TRUE(w->ColumnTitle(1).startsWith(QStringLiteral("1101 "))) << w->ColumnTitle(1).toStdString();
+    int iceRow = 0;
+    for (int r = 1; r <= w->ResultRows(); ++r)
+        if (w->RowTitle(r).startsWith(QStringLiteral(" 105-  1 ")))
+            iceRow = r;
+    ASSERT_GT(iceRow, 0);
+    EXPECT_EQ(w->CellText(3, iceRow), QStringLiteral("/////"));
+    EXPECT_FALSE(w->CellEditable(3, iceRow));
+    EXPECT_TRUE(w->CellEditable(1, iceRow));
+    // The printout read back.
+    EXPECT_TRUE(text.contains(QStringLiteral("Arbeidsliste"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Koliforme og E. coli")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Liste KO")));
+    EXPECT_TRUE(text.contains(QStringLiteral("/////")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Antall prøver:")));
+}
+
+TEST_F(WorkLists, ATypedDefinitionIsSavedAndItsMaterialChoosesTheSamples)
+{
+    trigger(list, "DataSetInsert1");
+    auto* w = qobject_cast<TfrmEdtArbList*>(list->EditForm.data());
+    ASSERT_NE(w, nullptr);
+    ShowActive(w);
+    TypeAndLeave(child<QLineEdit>(w, "dbeKode"), QStringLiteral("dv"));
+    TypeAndLeave(child<QLineEdit>(w, "dbeTekst"), QStringLiteral("Drikkevann, bakterier"), Qt::Key_Return);
+    TypeAndLeave(child<TVxDbLookUp>(w, "edMateriale"), QStringLiteral("DV"));
+    TypeAndLeave(child<TVxDbLookUp>(w, "edAnalyse1"), QStringLiteral("1101"), Qt::Key_Return);
+    TypeAndLeave(child<TVxDbLookUp>(w, "edAnalyse2"), QStringLiteral("1104"));
+    trigger(w, "DataSetPost1");
+    const std::vector<StoredRecord> definitions = zv::test::StoredRecords(dataDir, "NMKADEF", "KODE", QStringLiteral("dv"));
+    ASSERT_EQ(definitions.size(), 1u) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(definitions[0].at("TEKST").trimmed(), QStringLiteral("Drikkevann, bakterier"));
+    EXPECT_EQ(definitions[0].at("MATERIALE"), QStringLiteral("DV    "));
+    EXPECT_EQ(definitions[0].at("ARB11"), QStringLiteral("1101"));
+    EXPECT_EQ(definitions[0].at("ARB12"), QStringLiteral("1104"));
+    EXPECT_FALSE(child<QLineEdit>(w, "dbeKode")->isEnabled()) << "the code is typed only for a new definition";
+
+    // Its list is made in the data folder and takes the drinking water only.
+    child<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+    ASSERT_FALSE(w->EditTable()->editing());
+    buildAndPrint(w);
+    ASSERT_FALSE(w->EditTable()->editing());
+    EXPECT_FALSE(zv::sys::Folders::findFile(dataDir, QStringLiteral("NMKARBDV.DBF")).isEmpty());
+    const std::vector<StoredRecord> rows = stored("NMKARBDV");
+    ASSERT_FALSE(rows.empty());
+    for (const StoredRecord& r : rows)
+        EXPECT_TRUE(r.at("MATERIALE").startsWith(QStringLiteral("DV"))) << r.at("JRNLNR").toStdString();
+
+    // A second definition with the same code would share the list: refused.
+    trigger(list, "DataSetInsert1");
+    auto* second = qobject_cast<TfrmEdtArbList*>(list->EditForm.data());
+    ASSERT_NE(second, nullptr);
+    ShowActive(second);
+    dialogs->clear();
+    TypeAndLeave(child<QLineEdit>(second, "dbeKode"), QStringLiteral("DV"));
+    trigger(second, "DataSetPost1");
+    EXPECT_EQ(dialogs->texts().value(0), QStringLiteral("Det finnes allerede en arbeidsliste med koden DV."));
+    EXPECT_EQ(zv::test::StoredRecords(dataDir, "NMKADEF", "KODE", QStringLiteral("DV")).size(), 0u);
+    trigger(second, "DataSetCancel1");
+}
+
+TEST_F(WorkLists, ACodeThatCannotNameATableOfTheDataFolderIsNeverUsedAsOne)
+{
+    // Typed: refused at the save.
+    for (const char* code : {"./", "..", "/", "a*"}) {
+        trigger(list, "DataSetInsert1");
+        auto* w = qobject_cast<TfrmEdtArbList*>(list->EditForm.data());
+        ASSERT_NE(w, nullptr);
+        ShowActive(w);
+        dialogs->clear();
+        TypeAndLeave(child<QLineEdit>(w, "dbeKode"), QString::fromLatin1(code));
+        trigger(w, "DataSetPost1");
+        EXPECT_TRUE(dialogs->texts().value(0).startsWith(QStringLiteral("Koden må fylles ut med bokstaver eller sifre")))
+            << code << ": " << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        trigger(w, "DataSetCancel1");
+        w->close();
+    }
+    EXPECT_EQ(stored("NMKADEF").size(), 1u);
+
+    // Written by another program: the list is neither made nor printed.
+    ASSERT_TRUE(zv::test::AppendStored(dataDir, "NMKADEF", {{"KODE", "./"}, {"TEKST", "Feil kode"}, {"ARB11", "1101"}}));
+    list->ListTable()->refresh();
+    const QStringList before = QDir(dataDir + QStringLiteral("/..")).entryList(QDir::Files) + QDir(dataDir).entryList(QDir::Files);
+    TfrmEdtArbList* w = openDefinition("./");
+    ASSERT_NE(w, nullptr);
+    dialogs->clear();
+    dialogs->answer(DialogButton::Yes);
+    trigger(w, "ToolButton1");
+    EXPECT_EQ(dialogs->texts().value(1),
+              QStringLiteral("Koden «./» kan ikke gi navn til en arbeidsliste i dataområdet. Bruk bare bokstaver og sifre."));
+    EXPECT_EQ(QDir(dataDir + QStringLiteral("/..")).entryList(QDir::Files) + QDir(dataDir).entryList(QDir::Files), before);
+    EXPECT_EQ(w->ResultRows(), 0);
+    EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("acPrint"))->isEnabled());
+}
+
+TEST_F(WorkLists, AListInUseAtAnotherWorkstationIsNotRebuilt)
+{
+    TfrmEdtArbList* w = openDefinition("KO");
+    ASSERT_NE(w, nullptr);
+    const size_t rows = stored("NMKARBKO").size();
+    zv::db::TableDataSet other;
+    other.setTableName(dataDir + QStringLiteral("/NMKARBKO.DBF"));
+    other.open();
+    dialogs->answer(DialogButton::Yes);
+    trigger(w, "ToolButton1");
+    EXPECT_EQ(dialogs->texts().value(1), QStringLiteral("Arbeidslisten er i bruk av noen andre!"));
+    other.close();
+    EXPECT_EQ(stored("NMKARBKO").size(), rows) << "the list is left as it was";
+    EXPECT_EQ(w->ResultRows(), int(rows));
+}
+
+TEST_F(WorkLists, TypedResultsGoIntoTheListAndTheSampleInWork)
+{
+    TfrmEdtArbList* w = openDefinition("KO");
+    ASSERT_NE(w, nullptr);
+    buildAndPrint(w);
+    int water = 0;
+    for (int r = 1; r <= w->ResultRows(); ++r)
+        if (w->RowTitle(r).startsWith(QStringLiteral(" 104-  1 ")))
+            water = r;
+    ASSERT_GT(water, 0);
+    // A decimal comma, left with Return: stored with a point, the cursor
+    // goes down the column.
+    typeIntoCell(w, 1, water, QStringLiteral("7,5"));
+    auto sample = [&] {
+        for (const StoredRecord& r : stored("NMK21"))
+            if (r.at("JRNLNR") == QLatin1String(" 104") && r.at("PRVNR") == QLatin1String("  1"))
+                return r;
+        return StoredRecord{};
+    };
+    auto listRow = [&] {
+        for (const StoredRecord& r : stored("NMKARBKO"))
+            if (r.at("JRNLNR") == QLatin1String(" 104") && r.at("PRVNR") == QLatin1String("  1"))
+                return r;
+        return StoredRecord{};
+    };
+    EXPECT_EQ(listRow().at("SRV11"), QStringLiteral("7.5  "));
+    EXPECT_EQ(sample().at("AN11"), QStringLiteral("1101"));
+    EXPECT_EQ(sample().at("SV11"), QStringLiteral("7.5  "));
+    EXPECT_EQ(w->CellText(1, water), QStringLiteral("7.5"));
+    EXPECT_EQ(w->CurrentCell().first, 1);
+    EXPECT_GT(w->CurrentCell().second, water);
+    // A count left with Tab, in the third column (1104, the sample's third slot).
+    typeIntoCell(w, 3, water, QStringLiteral("12+1"), Qt::Key_Tab);
+    EXPECT_EQ(listRow().at("SRV13"), QStringLiteral("12+1 "));
+    EXPECT_EQ(sample().at("SV13"), QStringLiteral("12+1 "));
+
+    // A sample that has left the samples in work meanwhile: refused.
+    {
+        auto cursor = xb::Cursor::open(dataFile("NMK21.DBF"));
+        xb::Table& t = cursor->table();
+        for (bool ok = cursor->first(); ok; ok = cursor->next())
+            if (t.fieldValue(cursor->record(), t.schema().find("JRNLNR")).str == " 104")
+                t.setDeleted(cursor->recno(), true);
+    }
+    dialogs->clear();
+    typeIntoCell(w, 1, water, QStringLiteral("9"));
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Fant ikke denne posten i NMK21")});
+    EXPECT_EQ(w->CellText(1, water), QStringLiteral("7.5")) << "the cell shows what is stored";
+    EXPECT_EQ(listRow().at("SRV11"), QStringLiteral("7.5  "));
+}
+
+TEST_F(WorkLists, ValidationColoursEachResultByItsDeviationFromThePlacesHistory)
+{
+    // Four places with a history of 10 each, then one series in work with
+    // a result at each place, and one at a place without history.
+    const struct {
+        const char* sted;
+        const char* answer;
+        TDeviationColour colour;
+        const char* hint;
+    } cases[] = {
+        {"V1", "10.5", TDeviationColour::Green, "Beregnet snitt: 10.000"},    // 5 %
+        {"V2", "12", TDeviationColour::Yellow, "Beregnet snitt: 10.000"},     // 20 %
+        {"V3", "16", TDeviationColour::Red, "Beregnet snitt: 10.000"},        // 60 %
+        {"V4", "15", TDeviationColour::None, "Beregnet snitt: 10.000"},       // exactly 50 %
+        {"V9", "7", TDeviationColour::None, ""},                              // no history
+    };
+    int series = 600;
+    std::vector<HistorySample> samples;
+    const char* numbers[] = {"  1", "  2", "  3", "  4", "  5"};
+    int n = 0;
+    for (const auto& c : cases) {
+        if (QByteArray(c.sted) != "V9")
+            addSeries(++series, "100101", false, {{"  1", "DV", c.sted, "10"}});
+        samples.push_back({numbers[n++], "DV", c.sted, c.answer});
+    }
+    addSeries(610, "100101", true, samples);
+
+    TfrmEdtArbList* w = openDefinition("KO");
+    ASSERT_NE(w, nullptr);
+    buildAndPrint(w);
+    EXPECT_FALSE(w->LegendShown());
+    trigger(w, "ToolButton6");
+    EXPECT_TRUE(w->LegendShown());
+    n = 0;
+    for (const auto& c : cases) {
+        int row = 0;
+        for (int r = 1; r <= w->ResultRows(); ++r)
+            if (w->RowTitle(r).startsWith(QStringLiteral(" 610-") + QString::fromLatin1(numbers[n]) + QLatin1Char(' ')))
+                row = r;
+        ++n;
+        ASSERT_GT(row, 0) << c.sted;
+        EXPECT_EQ(w->CellText(1, row), QString::fromLatin1(c.answer)) << c.sted;
+        EXPECT_EQ(w->CellColour(1, row), c.colour) << c.sted;
+        EXPECT_EQ(w->CellHint(1, row), QString::fromLatin1(c.hint)) << c.sted;
+    }
+    // A new list drops the colours with the results they judged.
+    buildAndPrint(w);
+    EXPECT_FALSE(w->LegendShown());
+    for (int r = 1; r <= w->ResultRows(); ++r)
+        EXPECT_EQ(w->CellColour(1, r), TDeviationColour::None);
+}
+
+} // namespace

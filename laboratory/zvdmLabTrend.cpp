@@ -1,0 +1,167 @@
+#include "zvdmLabTrend.h"
+
+#include "LabListFields.h"
+#include "LabTrendRules.h"
+#include "SeriesCompleteness.h"
+#include "SeriesNumbering.h"
+
+#include "core/uGlobals.h"
+
+#include "db/TableDataSet.h"
+#include "sys/Folders.h"
+
+#include <set>
+#include <tuple>
+
+using zv::db::TableDataSet;
+
+namespace {
+
+const QString kSampleOrder = QStringLiteral("PRVNR");
+
+QString YearTable(const QString& paar)
+{
+    return QStringLiteral("NMK20") + paar + QStringLiteral(".DBF");
+}
+
+// Texts compare as the tables' character fields do: without trailing blanks.
+QString Stored(const TableDataSet& t, const QString& field)
+{
+    QString text = t.field(field).asString();
+    while (!text.isEmpty() && text.back() == QLatin1Char(' '))
+        text.chop(1);
+    return text;
+}
+
+QString Stored(const TableDataSet& t, const char* field)
+{
+    return Stored(t, QString::fromLatin1(field));
+}
+
+} // namespace
+
+TdmLabTrend::TdmLabTrend(QObject* owner) : TdmStandard(owner)
+{
+    setObjectName(QStringLiteral("dmLabTrend"));
+    tNmkJr = AddTable(QStringLiteral("tNmkJr"), QStringLiteral("NMKJR.DBF"), QStringLiteral("NMKJR1"));
+    tNmkJrRekv = AddTable(QStringLiteral("tNmkJrRekv"), QStringLiteral("NMKJR.DBF"), QStringLiteral("NMKJR2"));
+    tYearBefore = AddTable(QStringLiteral("tYearBefore"), QString(), kSampleOrder, kTagNotOpened);
+    tYear = AddTable(QStringLiteral("tYear"), QString(), kSampleOrder, kTagNotOpened);
+    tWork = AddTable(QStringLiteral("tWork"), QStringLiteral("NMK21.DBF"), kSampleOrder, kTagNotOpened);
+    for (TableDataSet* t : {tYearBefore, tYear, tWork})
+        t->setOemTranslate(true);
+}
+
+bool TdmLabTrend::NewestSeriesYear(QString& paar)
+{
+    tNmkJr->refresh();
+    for (tNmkJr->last(); !tNmkJr->bof() && !tNmkJr->isEmpty(); tNmkJr->prior()) {
+        const QString year = FieldText(*tNmkJr, "PAAR");
+        if (!year.trimmed().isEmpty()) {
+            paar = year;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TdmLabTrend::OpenSampleTable(TableDataSet& table, const QString& file)
+{
+    if (zv::sys::Folders::findFile(GetDataPath(), file).isEmpty()) {
+        table.close();
+        return false;
+    }
+    if (table.active() && table.tableName().compare(file, Qt::CaseInsensitive) == 0) {
+        table.clearScope();
+        table.refresh();
+        return true;
+    }
+    table.close();
+    table.setTableName(file);
+    table.setIndexName(kSampleOrder);
+    table.open();
+    return true;
+}
+
+bool TdmLabTrend::FindSample(const QString& paar, const QString& jrnlnr, const QString& prvnr, QString& sted,
+                             QString& materiale, QString& rekv)
+{
+    tNmkJr->refresh();
+    if (!tNmkJr->findKey(SeriesOrderKey(paar, jrnlnr), true))
+        return false;
+    rekv = FieldText(*tNmkJr, "REKV");
+    const QString key = PadRight(paar, 2) + PadRight(jrnlnr, 4) + PadRight(prvnr, 3);
+    for (TableDataSet* t : {tYear, tWork}) {
+        if (!t->active() || !t->findKey(key, false))
+            continue;
+        sted = Stored(*t, "STED");
+        materiale = Stored(*t, "MATERIALE");
+        return true;
+    }
+    return false;
+}
+
+void TdmLabTrend::BuildHistory(const QString& paar, const QString& jrnlnr, const QString& analysisCode,
+                               const QString& prvnr)
+{
+    History.clear();
+    if (paar.trimmed().isEmpty() || jrnlnr.trimmed().isEmpty() || prvnr.trimmed().isEmpty()
+        || analysisCode.trimmed().isEmpty())
+        return;
+    OpenSampleTable(*tYear, YearTable(paar));
+    OpenSampleTable(*tWork, QStringLiteral("NMK21.DBF"));
+    QString sted, materiale, rekv;
+    if (!FindSample(paar, jrnlnr, prvnr, sted, materiale, rekv))
+        return;
+
+    std::vector<TableDataSet*> tables;
+    QString newest;
+    if (NewestSeriesYear(newest) && SearchesYearBefore(SeriesFullYear(paar), SeriesFullYear(newest))) {
+        const QString before = QString::number(SeriesFullYear(paar) - 1).right(2);
+        if (OpenSampleTable(*tYearBefore, YearTable(before)))
+            tables.push_back(tYearBefore);
+    }
+    for (TableDataSet* t : {tYear, tWork})
+        if (t->active())
+            tables.push_back(t);
+
+    const QString sample = PadRight(paar, 2) + PadRight(jrnlnr, 4) + PadRight(prvnr, 3);
+    QString code = analysisCode;
+    while (code.endsWith(QLatin1Char(' ')))
+        code.chop(1);
+    // Identical rows are one row, as in a union of the slots' selects.
+    std::set<std::tuple<QString, QString, QString, QString, QString>> seen;
+    tNmkJrRekv->refresh();
+    const QString owner = PadRight(rekv, 6);
+    tNmkJrRekv->setScope(owner, owner);
+    struct ClearScope {
+        TableDataSet& t;
+        ~ClearScope() { t.clearScope(); }
+    } clear{*tNmkJrRekv};
+    for (tNmkJrRekv->first(); !tNmkJrRekv->eof(); tNmkJrRekv->next()) {
+        const QString series = PadRight(FieldText(*tNmkJrRekv, "PAAR"), 2) + PadRight(FieldText(*tNmkJrRekv, "JRNLNR"), 4);
+        for (TableDataSet* t : tables) {
+            t->setScope(series, series);
+            for (t->first(); !t->eof(); t->next()) {
+                const QString rowPaar = PadRight(FieldText(*t, "PAAR"), 2);
+                const QString rowJrnlnr = PadRight(FieldText(*t, "JRNLNR"), 4);
+                const QString rowPrvnr = PadRight(FieldText(*t, "PRVNR"), 3);
+                if (rowPaar + rowJrnlnr + rowPrvnr == sample) {
+                    t->clearScope();
+                    return;
+                }
+                if (Stored(*t, "STED") != sted || Stored(*t, "MATERIALE") != materiale)
+                    continue;
+                for (int slot = 0; slot < kAnalysisSlots; ++slot) {
+                    if (Stored(*t, AnalysisFieldName(slot)) != code)
+                        continue;
+                    THistoryRow row{rowPaar, rowJrnlnr, rowPrvnr, FieldText(*t, "PARNR"), FieldText(*t, "STED"),
+                                    rekv, code, t->field(AnswerFieldName(slot)).asString()};
+                    if (seen.insert({row.Paar + row.JrnlNr + row.PrvNr, row.ParNr, row.Sted, row.Analyse, row.Svar}).second)
+                        History.push_back(row);
+                }
+            }
+            t->clearScope();
+        }
+    }
+}

@@ -1,0 +1,45 @@
+#include "zvdmBrwFaktura.h"
+
+#include "MhvListFields.h"
+
+#include "core/FieldText.h"
+#include "core/zvDmLookup.h"
+
+using zv::db::DataSet;
+using zv::db::DataSetEvent;
+
+namespace {
+
+constexpr TListField kFields[] = {
+    {"AAR", "AAR"},       {"FNR", "FNR"},     {"DATO", "DATO", 11}, {"FRIST", "FRIST", 11},
+    {"BETALT", "BETALT", 11}, {"SUM", "NETTO"}, {"MVA", "MVA"},     {"ENDSUM", "BRUTO"},
+    {"Virksomhet", "Virksomhet", 0, 40},
+    {"FID", ""},          {"VIRID", ""},      {"RABATT", ""},       {"EKSTRA", ""},
+    {"MERKNAD", ""},
+};
+
+} // namespace
+
+TdmBrwFaktura::TdmBrwFaktura(QObject* owner) : TdmStandard(owner)
+{
+    setObjectName(QStringLiteral("dmBrwFaktura"));
+    tNMkFakt = AddTable(QStringLiteral("tNMkFakt"), QStringLiteral("NMKFAKT.DBF"), QStringLiteral("FID"));
+    DeclareListFields(*tNMkFakt, kFields);
+    tNMkFakt->setHandler(DataSetEvent::OnCalcFields, [](DataSet& f) {
+        QString name;
+        const QString virid = f.field(QStringLiteral("VIRID")).asString();
+        if (dmLookup && !virid.trimmed().isEmpty() && dmLookup->FindAdr(virid, true)) {
+            const DataSet& adr = dmLookup->AdrTable(true);
+            name = (Text(adr, "NAVN").trimmed() + QLatin1Char(' ') + Text(adr, "NAVN2").trimmed()).trimmed();
+        }
+        f.field(QStringLiteral("Virksomhet")).setValue(name);
+    });
+}
+
+void TdmBrwFaktura::DataModuleCreate()
+{
+    TdmStandard::DataModuleCreate();
+    // An invoice is not deleted while it has lines.
+    Relations << QStringLiteral("NMKVARER;FID;FID");
+    if (tNMkFakt->active()) tNMkFakt->last();
+}

@@ -1,0 +1,20 @@
+#include "zvdmBrwVarer.h"
+
+#include "MhvListFields.h"
+
+namespace {
+
+constexpr TListField kFields[] = {
+    {"KONTO", "KONTO"}, {"BESKR", "BESKR", 30}, {"ANTALL", "ANTALL"}, {"MVA", "MVA"},
+    {"SUM", "NETTO"},   {"ENDSUM", "BRUTO"},    {"VNR", ""},          {"FID", ""},
+    {"BELOP", ""},      {"RABATT", ""},         {"BMVA", ""},
+};
+
+} // namespace
+
+TdmbrwVarer::TdmbrwVarer(QObject* owner) : TdmEdtVarer(owner)
+{
+    setObjectName(QStringLiteral("dmBrwVarer"));
+    DeclareListFields(*tNmkVarer, kFields);
+    tNmkVarer->field(QStringLiteral("FakNr")).setVisible(false);
+}
