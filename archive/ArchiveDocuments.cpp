@@ -69,11 +69,6 @@ bool TArchiveDocuments::SendAsAttachment(const QString&, const QString&, const Q
     return NotAvailable();
 }
 
-bool TArchiveDocuments::CardFunction(const QString&, const QString&)
-{
-    return NotAvailable();
-}
-
 bool TArchiveDocuments::CanMakePdf() const
 {
     return !zv::office::LibreOffice::program().isEmpty();

@@ -9,8 +9,8 @@
 // document starts with the template chooser; the merge of the card with the
 // chosen template is the document merge's (SetArchiveCardMerge). A PDF of a
 // document is made by LibreOffice; scanned pages become one PDF (SANE, the
-// scan dialog). Functions of later parts (mail) say they are not available
-// yet and change nothing.
+// scan dialog). Functions of later parts say they are not available yet and
+// change nothing.
 //
 // What needs no office program stays in the archive itself: whether a
 // document exists, its read-only mark, deleting it.
@@ -47,8 +47,6 @@ public:
     // A new mail to `recipient` with the document attached, shown to the user.
     virtual bool SendAsAttachment(const QString& path, const QString& recipient, const QString& subject,
                                   const QString& body);
-    // The card's mail functions.
-    virtual bool CardFunction(const QString& name, const QString& path);
     // Whether a PDF can be made of a document (LibreOffice is there).
     virtual bool CanMakePdf() const;
     // Makes the PDF `pdf` of `document`; false, and the user told that no
