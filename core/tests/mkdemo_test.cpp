@@ -1025,6 +1025,28 @@ TEST(mkdemo, FillsTheLaboratoryRegistersConsistently)
     ASSERT_TRUE(dir.isValid());
     zv::test::DemoFolder demo(dir.filePath(QStringLiteral("data")));
     ASSERT_TRUE(demo.ok());
+    zv::testing::bindUpThroughRegistration();
+    std::set<std::string> addressees;
+    for (const auto& r : Rows(demo.path(), "NMKADR", {"REKV"})) addressees.insert(r[0]);
+    std::set<std::string> clients;
+    for (const auto& r : Rows(demo.path(), "NMK57", {"REKV", "TYPE", "KOPIER", "EKSTERN"})) {
+        EXPECT_TRUE(addressees.count(r[0])) << "online client of no addressee: " << r[0];
+        EXPECT_TRUE(clients.insert(r[0]).second) << "two online records for " << r[0];
+        EXPECT_NE(std::string("DENF").find(r[1]), std::string::npos) << r[0] << " " << r[1];
+        for (const std::string& yesNo : {r[2], r[3]}) EXPECT_TRUE(yesNo == "J" || yesNo == "N") << r[0];
+    }
+    EXPECT_GE(clients.size(), 4u);
+    std::map<std::string, int> perKind;
+    for (const auto& r : Rows(demo.path(), "NMK50", {"T", "KODE"})) {
+        if (r[0] == "k") {
+            const std::string kode = QString::fromStdString(r[1]).trimmed().toStdString();
+            EXPECT_EQ(kode.size(), 4u) << kode;
+            EXPECT_EQ(kode.find_first_not_of("0123456789"), std::string::npos) << "position of " << kode;
+        }
+        ++perKind[r[0]];
+    }
+    EXPECT_GE(perKind["k"], 4);
+    EXPECT_GE(perKind["r"], 4);
 }
 
 // The start of work: the program's version record, a backup record that
