@@ -64,11 +64,14 @@ inline void AddAccountOverviewDemo(const QString& folder)
         for (bool ok = cursor->first(); ok; ok = cursor->next())
             accounts.insert(QString::fromStdString(cursor->record().fieldValue(konto).str).trimmed());
     }
+    // Account numbers are stored without blanks, as the invoice register keeps them.
     int knr = LastKey(folder, "NMKKONTO.DBF", "KNR") + 1;
     Rows chart(folder, QStringLiteral("NMKKONTO.DBF"));
     for (const DemoAccount& a : kDemoAccounts)
         if (!accounts.count(QString::fromLatin1(a.konto)))
-            chart.add({{"KNR", Key(knr++)}, {"KONTO", QString::fromLatin1(a.konto)}, {"BESKR", QString::fromUtf8(a.beskr)}});
+            chart.add({{"KNR", QString::number(knr++)},
+                       {"KONTO", QString::fromLatin1(a.konto)},
+                       {"BESKR", QString::fromUtf8(a.beskr)}});
 
     const QDate today = QDate::currentDate();
     int konr = LastKey(folder, "NMKKONOVER.DBF", "KONR") + 1;
