@@ -6,8 +6,10 @@
 #include "db/TableDataSet.h"
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
+#include "xbase/Date.h"
 #include "xbase/Table.h"
 
+#include <QDate>
 #include <QDir>
 #include <QString>
 
@@ -28,7 +30,7 @@ inline double ms(Clock::time_point since)
 }
 
 // A dictionary table with its tags that need no user function; `rows` gives
-// each record's values by field name.
+// each record's values by field name (a date as yyyyMMdd).
 inline void MakeTable(const QString& folder, const char* name, uint32_t count,
                       const std::function<std::map<std::string, std::string>(uint32_t)>& rows)
 {
@@ -39,8 +41,16 @@ inline void MakeTable(const QString& folder, const char* name, uint32_t count,
     xb::Table& t = cursor->table();
     for (uint32_t r = 1; r <= count; ++r) {
         xb::Record rec = t.blank();
-        for (const auto& [field, value] : rows(r))
-            t.setValue(rec, t.schema().find(field), xb::Value::chars(xb::fromUtf8(value, xb::CodePage::Cp850)));
+        for (const auto& [field, value] : rows(r)) {
+            const int i = t.schema().find(field);
+            // A date field takes its value as yyyyMMdd.
+            if (t.schema().fields[size_t(i)].type == 'D') {
+                const QDate d = QDate::fromString(QString::fromStdString(value), QStringLiteral("yyyyMMdd"));
+                t.setValue(rec, i, xb::Value::date(d.isValid() ? int32_t(d.toJulianDay()) : xb::kEmptyDate));
+            } else {
+                t.setValue(rec, i, xb::Value::chars(xb::fromUtf8(value, xb::CodePage::Cp850)));
+            }
+        }
         cursor->append(rec);
     }
     for (const TagDef& tag : def->tags)
