@@ -3,7 +3,7 @@
 // year's journal ("Skriv ut") stands as a PDF, made the way the preview
 // prints it. The addressee names come from the lookup module, which the
 // bench leaves out, so the per-card name look-up is not in the figures.
-// Usage: postlist_bench [entries]
+// Usage: postlist_bench [entries] [--no-pdf]
 #include "DictionaryTables.h"
 
 #include "archive/PostListRules.h"
@@ -91,6 +91,8 @@ int main(int argc, char** argv)
             shown += model.data(model.index(row, column)).toString();
     std::printf("%-44s %9.0f ms  %d rows in the list\n", "first page of the year's list", ms(t), model.rowCount());
 
+    if (argc > 2 && std::string(argv[2]) == "--no-pdf")
+        return 0;
     // The journal page: every card's texts, the HTML, and the PDF.
     t = Clock::now();
     QVector<PostList::TCard> list;
