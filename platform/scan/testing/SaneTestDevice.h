@@ -69,12 +69,26 @@ public:
     bool available() const { return available_; }
     QString reason() const { return reason_; }
 
-    // One more line of the test scanner's settings ("read-status-code ...").
+    // One more line of the test scanner's settings.
     void configure(const char* line) const
     {
         QFile f(QDir(configFolder()).filePath(QStringLiteral("test.conf")));
         if (f.open(QIODevice::Append))
             f.write(QByteArray(line) + '\n');
+    }
+
+    // Makes a scanner of a test backend built with the tests reachable too:
+    // `backend` names the library libsane-<backend>.so.1 in `folder`. Call it
+    // before the first `Sane` of the test.
+    static void addBackend(const char* backend, const char* folder)
+    {
+        QFile f(QDir(configFolder()).filePath(QStringLiteral("dll.conf")));
+        if (f.open(QIODevice::Append))
+            f.write(QByteArray(backend) + '\n');
+        QByteArray path(folder);
+        if (const char* old = std::getenv("LD_LIBRARY_PATH"); old && *old)
+            path += ':' + QByteArray(old);
+        ::setenv("LD_LIBRARY_PATH", path.constData(), 1);
     }
 
 private:

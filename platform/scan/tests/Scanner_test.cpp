@@ -1,8 +1,8 @@
 // Scanning from SANE's own test scanner into one PDF, as the program does it:
 // a page from the flatbed, then another, into a two-page PDF; every sheet of
-// the document feeder in one scan; a cancelled scan; a scanner that reports
-// a paper jam. Skipped, with the reason, where the test scanner is not
-// installed.
+// the document feeder in one scan; a cancelled scan; and a scanner of the
+// tests' own backend that reports a paper jam. Skipped, with the reason,
+// where the test scanner is not installed.
 #include "scan/ScanPdf.h"
 #include "scan/Scanner.h"
 #include "scan/testing/SaneTestDevice.h"
@@ -107,10 +107,12 @@ TEST_F(TestScanner, ACancelledScanKeepsThePagesReadBeforeAndFreesTheScanner)
 
 TEST_F(TestScanner, AScannerErrorIsToldInNorwegianAndNoPdfIsLeft)
 {
-    // The test scanner reports a paper jam on every read.
-    device->configure("read-status-code \"SANE_STATUS_JAMMED\"");
+    // A scanner whose paper jams on every read. (SANE's test scanner can say
+    // so too, but its reader thread is then cancelled while it starts, which
+    // may leave the process hanging.)
+    SaneTestDevice::addBackend("zvjam", ZV_SANE_TEST_BACKENDS);
     Sane sane;
-    ScanDevice scanner(sane, SaneTestDevice::name());
+    ScanDevice scanner(sane, QStringLiteral("zvjam:jam"));
     try {
         scanner.scan();
         ADD_FAILURE() << "a jammed scanner scanned";
