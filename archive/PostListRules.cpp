@@ -135,15 +135,18 @@ QDate PeriodStart(const QDate& today, int item)
     }
 }
 
+// The blanks are the non-breaking space itself rather than "&nbsp;": a
+// year's journal pads every card with dozens, and the page is a sixth of
+// the size this way, which a journal of 100,000 cards needs.
 QString HtmlSpaces(int count)
 {
-    return QStringLiteral("&nbsp;").repeated(qMax(0, count));
+    return QString(qMax(0, count), QChar(0x00A0));
 }
 
 QString HtmlPad(const QString& text, int width)
 {
     const QString t = text.trimmed();
-    return Esc(t) + QStringLiteral("&nbsp;&nbsp;").repeated(qMax(0, width - int(t.size())));
+    return Esc(t) + QString(2 * qMax(0, width - int(t.size())), QChar(0x00A0));
 }
 
 QString FullSak(const QString& sakaar, const QString& saknr, const QString& dok)
@@ -207,47 +210,46 @@ QString JournalHtml(const QVector<TCard>& cards, const QString& caption, const Q
                     const QString& office)
 {
     QStringList l;
-    l << QStringLiteral("<html><head><meta charset=\"utf-8\"><title>eKov: Postliste</title>")
-      << QStringLiteral("<body bgcolor=\"#C0C0C0\" style=\"font-family: Arial; font-size: 8pt\"><div align=\"left\">"
-                        "<table border=\"0\" width=\"100%\" bgcolor=\"#808080\">")
+    l.reserve(cards.size() + 8);
+    l << QStringLiteral("<html><head><meta charset=\"utf-8\"><title>eKov: Postliste</title></head>")
+      << QStringLiteral("<body bgcolor=\"#C0C0C0\" style=\"font-family: Arial; font-size: 8pt\">")
       << QStringLiteral("<div align=\"left\"><table border=\"0\" width=\"100%\" bgcolor=\"#C0C0C0\">")
       << QStringLiteral("<tr><td width=\"100%\"><font color=\"#000080\" size=\"3\" face=\"Arial\"><b>&nbsp;"
                         "Postliste, Utlistdato: ") +
-             today.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("</b></td></tr>")
-      << QStringLiteral("<tr><td width=\"60%\"><p style=\"background-color: #C0C0C0\"><font color=\"#000080\" "
-                        "size=\"2\" face=\"Arial\"><b>&nbsp;&nbsp;")
-      << QStringLiteral("<font face=\"Arial\">") + Esc(caption) + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;Antall:&nbsp;") +
-             QString::number(cards.size()) + QStringLiteral("</font></td></tr>")
-      << QStringLiteral("</table></div><p>") << QStringLiteral("<br><hr noshade size=\"1\"></font><br>");
+             today.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("</b></font></td></tr>")
+      << QStringLiteral("<tr><td width=\"60%\"><font color=\"#000080\" size=\"2\" face=\"Arial\"><b>&nbsp;&nbsp;") +
+             Esc(caption) + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;Antall:&nbsp;") + QString::number(cards.size()) +
+             QStringLiteral("</b></font></td></tr>")
+      << QStringLiteral("</table></div><br><hr noshade size=\"1\">");
+    // Every card closes what it opens: a year's journal holds tens of
+    // thousands of cards, and a tag left open would nest all that follow
+    // inside it, which makes the page slow to lay out and print.
+    const QString navy = QStringLiteral("<font color=\"#000080\">");
+    const QString maroon = QStringLiteral("<font color=\"#800000\">");
+    const QString end = QStringLiteral("</font>");
     for (const TCard& c : cards) {
-        l << QStringLiteral("&nbsp;<b><font face=\"Arial\" font-size: 8pt>Sak: ") + HtmlPad(c.fullSak, 15) +
-                 QStringLiteral("  Jnr: ") + Esc(c.jrnlnr) + QLatin1Char('/') + Esc(c.aar) + QStringLiteral("</b>") +
-                 HtmlSpaces(10) + Esc(c.regdato) + HtmlSpaces(1) + Esc(c.saksbeh) + HtmlSpaces(2) + Esc(c.statusT) +
-                 HtmlSpaces(1);
-        l << QStringLiteral("<br><b><b><font face=\"Arial\" font-size: 8pt>") + HtmlPad(c.koder, 8) +
-                 QStringLiteral("</b>") + HtmlSpaces(14) + QStringLiteral("<font color=\"#000080\">") +
-                 HtmlPad(c.rekv2, 6) + QStringLiteral("</font>") + HtmlSpaces(2) +
-                 QStringLiteral("<b><font color=\"#800000\">") + HtmlPad(c.innut, 1) + QStringLiteral("</font>") +
-                 HtmlSpaces(4) + QStringLiteral("<font color=\"#000080\">") + Esc(c.adressat) +
-                 QStringLiteral("</font></b>");
-        l << QStringLiteral("<br><font face=\"Arial\" font-size: 8pt>") + HtmlSpaces(12) + HtmlPad(c.arksted, 8) +
-                 HtmlSpaces(2) + QStringLiteral("<font color=\"#000080\">") + HtmlPad(c.bransje, 8) +
-                 QStringLiteral("</font>") + HtmlSpaces(2) + HtmlPad(c.frist, 11) + HtmlSpaces(2);
+        QString card = QStringLiteral("<p style=\"margin-top: 10px; margin-bottom: 10px\">&nbsp;<b>Sak: ") +
+                       HtmlPad(c.fullSak, 15) + QStringLiteral("  Jnr: ") + Esc(c.jrnlnr) + QLatin1Char('/') +
+                       Esc(c.aar) + QStringLiteral("</b>") + HtmlSpaces(10) + Esc(c.regdato) + HtmlSpaces(1) +
+                       Esc(c.saksbeh) + HtmlSpaces(2) + Esc(c.statusT) + HtmlSpaces(1);
+        card += QStringLiteral("<br><b>") + HtmlPad(c.koder, 8) + HtmlSpaces(14) + navy + HtmlPad(c.rekv2, 6) + end +
+                HtmlSpaces(2) + maroon + HtmlPad(c.innut, 1) + end + HtmlSpaces(4) + navy + Esc(c.adressat) + end +
+                QStringLiteral("</b>");
+        card += QStringLiteral("<br>") + HtmlSpaces(12) + HtmlPad(c.arksted, 8) + HtmlSpaces(2) + navy +
+                HtmlPad(c.bransje, 8) + end + HtmlSpaces(2) + HtmlPad(c.frist, 11) + HtmlSpaces(2);
         if (!c.unntatt.trimmed().isEmpty())
-            l << QStringLiteral("<font color=\"#800000\">") + Esc(c.offentlig) + QStringLiteral("</font>");
+            card += maroon + Esc(c.offentlig) + end;
         if (!c.overskrift.trimmed().isEmpty())
-            l << QStringLiteral("<br><b><font face=\"Arial\" font-size: 8pt<font color=\"#800000\">") +
-                     HtmlSpaces(12) + Esc(c.overskrift) + QStringLiteral("</font></b>");
+            card += QStringLiteral("<br><b>") + maroon + HtmlSpaces(12) + Esc(c.overskrift) + end + QStringLiteral("</b>");
         if (c.kopie.trimmed().size() > 5)
-            l << QStringLiteral("<br>Kopi til:") + HtmlSpaces(2) + Esc(c.kopie);
+            card += QStringLiteral("<br>Kopi til:") + HtmlSpaces(2) + Esc(c.kopie);
         if (withRemarks && !c.merknad.trimmed().isEmpty())
-            l << QStringLiteral("<br><font face=\"Arial\" font-size: 8pt>Merknad:") + HtmlSpaces(2) +
-                     Esc(c.merknad);
-        l << QStringLiteral("<br><hr noshade size=\"1\"></font><br>");
+            card += QStringLiteral("<br>Merknad:") + HtmlSpaces(2) + Esc(c.merknad);
+        card += QStringLiteral("</p><hr noshade size=\"1\">");
+        l << card;
     }
-    l << QStringLiteral("</font></table></div>")
-      << QStringLiteral("<div><h5><font color=\"#000080\" size=\"2\"><b>") + HtmlSpaces(20) + Esc(office) +
-             QStringLiteral("</b>");
+    l << QStringLiteral("<h5><font color=\"#000080\" size=\"2\"><b>") + HtmlSpaces(20) + Esc(office) +
+             QStringLiteral("</b></font></h5></body></html>");
     return l.join(QLatin1Char('\n'));
 }
 

@@ -55,6 +55,7 @@ bool AsksForBlankStatusDate(const TOptions& options);
 // the period always ends today.
 QDate PeriodStart(const QDate& today, int item);
 
+// `count` non-breaking blanks.
 QString HtmlSpaces(int count);
 // `text` trimmed and padded with two non-breaking blanks per missing character.
 QString HtmlPad(const QString& text, int width);

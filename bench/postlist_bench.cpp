@@ -1,13 +1,16 @@
 // The post journal list of a year of 100,000 journal entries (by default):
 // the time until the list's first page of rows shows, and until the whole
-// year's journal ("Skriv ut") stands as a PDF, made the way the preview
-// prints it. The addressee names come from the lookup module, which the
+// year's journal ("Skriv ut") stands as a PDF, loaded in the preview and
+// printed by its "Skriv ut til fil (PDF)". The addressee names come from the lookup module, which the
 // bench leaves out, so the per-card name look-up is not in the figures.
-// Usage: postlist_bench [entries] [--no-pdf]
+// Usage: postlist_bench [entries] [--no-pdf | --public]; --public prints the
+// public list ("Offentlig postliste") instead; ZV_BENCH_PDF=file keeps the PDF.
 #include "DictionaryTables.h"
 
 #include "archive/PostListRules.h"
 #include "archive/zvdmBrwPostListe.h"
+#include "framework/uHTML.h"
+#include "report/PdfFile.h"
 
 #include "core/uGlobals.h"
 
@@ -18,9 +21,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextDocument>
 
 #include <sys/resource.h>
 
@@ -100,20 +103,43 @@ int main(int argc, char** argv)
     for (cards.first(); !cards.eof(); cards.next())
         list << dm.Card();
     const double read = ms(t);
-    const QString html = PostList::JournalHtml(list, filter.title, QDate(2026, 12, 31), false, QStringLiteral("Kontoret"));
+    const bool publicList = argc > 2 && std::string(argv[2]) == "--public";
+    const QString html = publicList
+        ? PostList::PublicHtml(list, filter.title, QStringLiteral("Kontoret"), QStringLiteral("Offentlig postliste"))
+        : PostList::JournalHtml(list, filter.title, QDate(2026, 12, 31), false, QStringLiteral("Kontoret"));
     const double made = ms(t);
-    QTextDocument document;
-    document.setHtml(html);
-    const QString pdf = dir.filePath(QStringLiteral("postliste.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    document.setPageSize(printer.pageRect(QPrinter::Point).size());
-    document.print(&printer);
+    // As "Skriv ut" does it: the page is written to a file, the preview
+    // loads it, and its "Skriv ut til fil (PDF)" prints it.
+    const QString page = dir.filePath(QStringLiteral("TempX.HTML"));
+    {
+        QFile out(page);
+        if (!out.open(QIODevice::WriteOnly) || out.write(html.toUtf8()) < 0)
+            return 1;
+    }
+    TfrmHTML preview;
+    preview.FileName = page;
+    if (!preview.Navigate())
+        return 1;
+    const double loaded = ms(t);
+    // ZV_BENCH_PDF names a file to keep the PDF in, to look at.
+    const QString keep = qEnvironmentVariable("ZV_BENCH_PDF");
+    const QString pdf = keep.isEmpty() ? dir.filePath(QStringLiteral("postliste.pdf")) : keep;
+    zv::report::SetPdfFileChooser([&pdf](const QString&) { return pdf; });
+    preview.btnPdf->trigger();
     const double printed = ms(t);
+    int pages = 0;
+    {
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        info.waitForFinished(60000);
+        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(text);
+        pages = m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
     std::printf("%-44s %9.0f ms\n", "cards read with their texts", read);
     std::printf("%-44s %9.0f ms  %.1f MB of HTML\n", "journal page made", made - read, html.size() * 2 / 1e6);
-    std::printf("%-44s %9.0f ms  %d pages, %.1f MB\n", "journal printed to PDF", printed - made, document.pageCount(),
+    std::printf("%-44s %9.0f ms\n", "journal page loaded in the preview", loaded - made);
+    std::printf("%-44s %9.0f ms  %d pages, %.1f MB\n", "journal printed to PDF", printed - loaded, pages,
                 QFileInfo(pdf).size() / 1e6);
     std::printf("%-44s %9.0f ms\n", "from the list to the PDF", printed);
     rusage usage{};

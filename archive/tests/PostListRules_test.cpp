@@ -190,7 +190,9 @@ TEST(PostListRules, ThePublicListAlternatesItsRowsAndSaysFromOrTo)
 
 TEST(PostListRules, PaddingCountsTheTrimmedText)
 {
-    EXPECT_EQ(HtmlPad(QStringLiteral(" ab "), 4), QStringLiteral("ab&nbsp;&nbsp;&nbsp;&nbsp;"));
+    const QString blank(QChar(0x00A0));
+    EXPECT_EQ(HtmlPad(QStringLiteral(" ab "), 4), QStringLiteral("ab") + blank.repeated(4));
+    EXPECT_EQ(HtmlPad(QStringLiteral("a<b"), 4), QStringLiteral("a&lt;b") + blank.repeated(2));
     EXPECT_EQ(HtmlPad(QStringLiteral("abcdef"), 4), QStringLiteral("abcdef"));
-    EXPECT_EQ(HtmlSpaces(2), QStringLiteral("&nbsp;&nbsp;"));
+    EXPECT_EQ(HtmlSpaces(2), blank.repeated(2));
 }

@@ -160,6 +160,36 @@ TEST_F(HtmlPreview, WithoutAnyPrinterThePageGoesToAPdfFile)
     zv::report::SetPdfFileChooser({});
 }
 
+TEST_F(HtmlPreview, APageOfThousandsOfPaperPagesKeepsThemAllInThePdf)
+{
+    // 3,000 paper pages, each with its number as text: laid out at a
+    // printer's 1200 dpi, that is past what the text layout can place.
+    constexpr int kPages = 3000;
+    QByteArray html("<html><body>");
+    for (int i = 1; i <= kPages; ++i)
+        html += (i < kPages ? "<p style=\"page-break-after: always\">Ark " : "<p>Ark ") + QByteArray::number(i) + "</p>";
+    html += "</body></html>";
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(html);
+    f.close();
+    const QString target = path(QStringLiteral("lang.pdf"));
+    zv::report::SetPdfFileChooser([&target](const QString&) { return target; });
+    TfrmHTML frm;
+    frm.FileName = page;
+    ASSERT_TRUE(frm.Navigate());
+    frm.btnPdf->trigger();
+    zv::report::SetPdfFileChooser({});
+
+    const QString text = PdfText(target);
+    EXPECT_TRUE(text.contains(QStringLiteral("Ark 1\n"))) << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Ark %1\n").arg(kPages)));
+    // One paragraph a page, and each page numbered at its foot.
+    EXPECT_EQ(text.count(QStringLiteral("Ark ")), kPages);
+    EXPECT_EQ(text.count(QLatin1Char('\f')), kPages);
+    EXPECT_TRUE(text.contains(QStringLiteral("\n%1\n").arg(kPages)));
+}
+
 TEST_F(HtmlPreview, SettingsKeepThePasswordOutOfTheIniFile)
 {
     {

@@ -12,12 +12,17 @@
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
 #include "framework/uHTML.h"
+#include "report/PdfFile.h"
+#include "testsupport/PdfPrinters.h"
 
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -197,6 +202,59 @@ TEST_F(PostListInMainWindow, AnExemptCardShowsItsAddresseeOnlyInTheOfficesJourna
     EXPECT_TRUE(publicPage.contains(QStringLiteral("#FFFFCC")));
     EXPECT_TRUE(publicPage.contains(QStringLiteral("%1/%2 - ").arg(exempt.value(QStringLiteral("JRNLNR")), kYear)));
     EXPECT_TRUE(publicPage.contains(QStringLiteral("Unntatt offentlighet")));
+}
+
+TEST_F(PostListInMainWindow, TheJournalPrintsEveryCardToAPdfEachInTheSameLook)
+{
+    logIn();
+    const QString y = QString::number(QDate::currentDate().year());
+    TfrmBrwPostListe* list = openPostList([&y](QWidget* d) {
+        numbers(d, QStringLiteral("000000000"), y + QStringLiteral("99999"));
+        pick(d, "rgOffentlig1");
+    });
+    ASSERT_NE(list, nullptr);
+    const int cards = list->Model()->rowCount();
+    ASSERT_GT(cards, 20);
+    const QString pdf = path(QStringLiteral("postliste.pdf"));
+    zv::report::SetPdfFileChooser([&pdf](const QString&) { return pdf; });
+    QStringList dates;
+    QList<bool> bold;
+    // "Skriv ut" opens the preview; its "Skriv ut til fil (PDF)" makes the file.
+    SetShowHTMLRunner([&](TfrmHTML& frm) {
+        // Each card's registration date is in plain weight, the last card's
+        // as the first's: no card leaves bold type to those after it.
+        QTextDocument* page = frm.WebBrowser->document();
+        for (QTextCursor at = page->find(QStringLiteral("Jnr: ")); !at.isNull(); at = page->find(QStringLiteral("Jnr: "), at)) {
+            const QTextCursor date = page->find(QRegularExpression(QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4}")), at);
+            if (date.isNull())
+                break;
+            dates << date.selectedText();
+            QTextCursor inside(page);
+            inside.setPosition(date.selectionEnd());
+            bold << (inside.charFormat().fontWeight() >= QFont::Bold);
+        }
+        frm.btnPdf->trigger();
+        return 0;
+    });
+    list->findChild<QAction*>(QStringLiteral("acPrint"))->trigger();
+    SetShowHTMLRunner({});
+    zv::report::SetPdfFileChooser({});
+    EXPECT_EQ(dates.size(), cards);
+    EXPECT_EQ(bold.count(true), 0) << "bold dates: " << bold.count(true) << " of " << bold.size();
+
+    // The PDF holds every card listed, each with its journal number.
+    const QString text = zv::test::pdfText(pdf);
+    ASSERT_FALSE(text.isEmpty()) << "no PDF made";
+    zv::db::GridModel* model = list->Model();
+    const int number = model->columns().indexOf(QStringLiteral("FullJrnlnr"));
+    for (int row = 0; row < cards; ++row) {
+        const QString jnr = model->data(model->index(row, number)).toString(); // "    3/26"
+        const QString printedJnr = QStringLiteral("Jnr: %1/%2")
+                                       .arg(jnr.section(QLatin1Char('/'), 0, 0).trimmed().rightJustified(5, QLatin1Char('0')),
+                                            jnr.section(QLatin1Char('/'), 1).trimmed());
+        EXPECT_TRUE(text.contains(printedJnr)) << printedJnr.toStdString();
+    }
+    EXPECT_EQ(text.count(QStringLiteral("Jnr: ")), cards);
 }
 
 TEST_F(PostListInMainWindow, NumbersAreComparedApartFromTheYearsSoAnEmptyListPrintsNothing)
