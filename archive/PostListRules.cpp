@@ -136,8 +136,8 @@ QDate PeriodStart(const QDate& today, int item)
 }
 
 // The blanks are the non-breaking space itself rather than "&nbsp;": a
-// year's journal pads every card with dozens, and the page is a sixth of
-// the size this way, which a journal of 100,000 cards needs.
+// year's journal pads every card with dozens of them, and its page is less
+// than half the size this way.
 QString HtmlSpaces(int count)
 {
     return QString(qMax(0, count), QChar(0x00A0));
