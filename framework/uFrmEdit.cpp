@@ -94,10 +94,36 @@ TfrmEdit::TfrmEdit(QWidget* owner) : QMainWindow(owner, Qt::Window)
     connect(timerEdit, &QTimer::timeout, this, [this] { OnTimer(); });
     connect(dsoEdit, &zv::db::DataSource::stateChange, this, [this] { OnStateChange(); });
     connect(dsoEdit, &zv::db::DataSource::dataChange, this, [this] { OnDataChange(); });
+    focusConnection_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { GiveKeysToDockedList(now); });
     UpdateActions();
 }
 
-TfrmEdit::~TfrmEdit() = default;
+TfrmEdit::~TfrmEdit()
+{
+    // The widgets going with this window move the focus while it is half gone.
+    disconnect(focusConnection_);
+}
+
+void TfrmEdit::GiveKeysToDockedList(QWidget* focus)
+{
+    static const char* const kStepsBack = "zvStepsBack";
+    QList<QKeySequence> listKeys;
+    if (focus && isAncestorOf(focus))
+        for (QWidget* w = focus; w && w != this; w = w->parentWidget())
+            if (auto* list = qobject_cast<TfrmBrowse*>(w))
+                for (const QAction* a : list->actions())
+                    if (!a->shortcut().isEmpty()) listKeys << a->shortcut();
+    for (QAction* a : actions()) {
+        if (a->shortcut().isEmpty()) continue;
+        const bool stepsBack = a->property(kStepsBack).toBool();
+        if (!stepsBack && a->shortcutContext() != Qt::WindowShortcut) continue;
+        const bool theLists = listKeys.contains(a->shortcut());
+        if (theLists == stepsBack) continue;
+        a->setShortcutContext(theLists ? Qt::WidgetShortcut : Qt::WindowShortcut);
+        a->setProperty(kStepsBack, theLists);
+    }
+}
 
 void TfrmEdit::BuildActions()
 {

@@ -187,6 +187,11 @@ protected:
 
 private:
     void BuildActions();
+    // The lists on this window's tabs know keys of their own (Ctrl+N, F5,
+    // ...): while the focus is in one of them, a key it knows is its own,
+    // and this window's action with that key steps back.
+    void GiveKeysToDockedList(QWidget* focus);
+    QMetaObject::Connection focusConnection_;
     void OnStateChange();
     void OnDataChange();
     void OnTimer();

@@ -656,4 +656,41 @@ TEST_F(AddresseeDetails, ANewTradeNeedsAFreeCodeAndGetsItsOwnRecordId)
     EXPECT_EQ(stored(QStringLiteral("NMK50"), [&](const StoredRecord& r) { return r.value("TABID") == tabid; }).size(), 1);
 }
 
+// The record window and the lists on its tabs know the same keys (Ctrl+N,
+// Ctrl+Alt+S, ...): in a list, the key is the list's; in the record's own
+// fields, the record's.
+TEST_F(AddresseeDetails, CtrlNInAListOnTheRecordWindowsTabIsTheListsAndInTheFieldsTheRecords)
+{
+    logIn();
+    click("acAdr");
+    auto* addressees = shownList<TfrmBrowseAdrMain>();
+    ASSERT_NE(addressees, nullptr);
+    goTo(addressees, "REKV", QStringLiteral("SE0501"));
+    auto* form = openRecordWindow<TfrmAdrEditMain>(addressees, false);
+    ASSERT_NE(form, nullptr);
+    zv::test::ClickTab(form->findChild<QTabWidget*>(QStringLiteral("pcMain")), QStringLiteral("Registreringer"));
+    zv::test::ClickTab(form->findChild<QTabWidget*>(QStringLiteral("pcRegistreringer")), QStringLiteral("Kontaktpersoner"));
+    auto* people = qobject_cast<TfrmBrwKontaktpers*>(form->Tabs()->List(QStringLiteral("Kontaktpersoner")));
+    ASSERT_NE(people, nullptr);
+    auto* grid = people->findChild<QTableView*>(QStringLiteral("dbgBrowse"));
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_N, Qt::ControlModifier);
+    auto* person = qobject_cast<TfrmEdtKontaktpers*>(people->EditForm.data());
+    ASSERT_NE(person, nullptr) << "Ctrl+N in the list made no contact person";
+    EXPECT_TRUE(person->EditTable()->editing());
+    EXPECT_FALSE(form->EditTable()->editing());
+    person->findChild<QAction*>(QStringLiteral("DataSetCancel1"))->trigger();
+    person->close();
+
+    ASSERT_TRUE(zv::test::Activate(form));
+    zv::test::ClickTab(form->findChild<QTabWidget*>(QStringLiteral("pcMain")), QStringLiteral("Adressatopplysninger"));
+    auto* name = form->findChild<QLineEdit*>(QStringLiteral("dbeNavn"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(form->EditTable()->state(), zv::db::DataSetState::Insert);
+    form->findChild<QAction*>(QStringLiteral("DataSetCancel1"))->trigger();
+}
+
 } // namespace
