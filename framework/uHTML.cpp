@@ -57,6 +57,7 @@ QPrinter& sharedPrinter()
 // column widths they have always had on paper.
 void PrintPages(const QTextDocument& page, QPrinter& printer)
 {
+    TBusyCursor busy;
     std::unique_ptr<QTextDocument> doc(page.clone());
     QImage screen(1, 1, QImage::Format_RGB32);
     constexpr double kDpi = 96;
@@ -260,7 +261,13 @@ bool ShowHTML(const QString& Caption, const QString& FileName, bool FullScreen, 
         frm.PrintOnly = true;
         frm.resize(200, 50);
     }
-    if (!frm.Navigate()) {
+    bool loaded = false;
+    {
+        // A long page (a year's post journal) takes seconds to lay out.
+        TBusyCursor busy;
+        loaded = frm.Navigate();
+    }
+    if (!loaded) {
         // A page to be printed is never put on the screen instead: the user
         // is told it was not printed.
         if (PrintOnly) {
