@@ -5,7 +5,7 @@
 // addressees merged, mailed and logged, the letter of a card and the
 // document of an inspection merged through the merge window, the hand-over
 // of a card to an inspection, and the deleting of inspection documents.
-#include "DemoProgram.h"
+#include "JournalCards.h"
 #include "WhenShown.h"
 
 #include "archive/ArchiveDocuments.h"
@@ -67,7 +67,7 @@ private:
     TScopedArchiveDocuments scope_{*this};
 };
 
-class ArchiveDocs : public zv::test::DemoProgram {
+class ArchiveDocs : public zv::test::JournalCards {
 protected:
     void SetUp() override
     {
@@ -147,19 +147,6 @@ protected:
         r.table->open();
         r.found = r.table->locate({QString::fromLatin1(field)}, {value});
         return r;
-    }
-
-    // The card window on the journal's card with this title.
-    TfrmEdtArkiv* openCard(const char* title)
-    {
-        auto* journal = openList<TfrmBrwArkivMain>("acArkiv");
-        if (!journal) return nullptr;
-        zv::db::LocateOptions partly;
-        partly.partialKey = true;
-        EXPECT_TRUE(journal->ListTable()->locate({QStringLiteral("OVERSKRIFT")}, {q(title)}, partly)) << title;
-        journal->FollowCurrentRow();
-        journal->OpenRow();
-        return recordWindow<TfrmEdtArkiv>(*journal);
     }
 
     // A record of a table file as stored now, by the values of some fields.

@@ -5,7 +5,7 @@
 // and into its attachment archive (from SANE's own test scanner, skipped
 // where that is not installed); a main document taken from a file; the
 // commands offered by what the card holds.
-#include "DemoProgram.h"
+#include "JournalCards.h"
 #include "WhenShown.h"
 
 #include "archive/zvBrwArkivMain.h"
@@ -36,32 +36,12 @@ QString q(const char* s)
     return QString::fromUtf8(s);
 }
 
-class CardPdf : public zv::test::DemoProgram {
+class CardPdf : public zv::test::JournalCards {
 protected:
     void start()
     {
         logIn();
         DocPath = demo->filePath(q("Dokumenter"));
-    }
-
-    // The card window on the journal's card with this title, opened from the
-    // journal list of the main window.
-    TfrmEdtArkiv* openCard(const char* title)
-    {
-        click("acArkiv");
-        auto* journal = shownList<TfrmBrwArkivMain>();
-        if (!journal) return nullptr;
-        zv::db::LocateOptions partly;
-        partly.partialKey = true;
-        EXPECT_TRUE(journal->ListTable()->locate({q("OVERSKRIFT")}, {q(title)}, partly)) << title;
-        journal->FollowCurrentRow();
-        journal->OpenRow();
-        auto* card = qobject_cast<TfrmEdtArkiv*>(journal->EditForm.data());
-        EXPECT_NE(card, nullptr);
-        if (card) {
-            EXPECT_TRUE(zv::test::Activate(card));
-        }
-        return card;
     }
 
     // A command of the card window itself (the attachment list docked in it

@@ -7,7 +7,7 @@
 // hostile name opened from the private folder (a launcher never opened), a
 // message removed, and received and sent messages filed as new cards whose
 // mail opens from the card.
-#include "DemoProgram.h"
+#include "JournalCards.h"
 #include "WhenShown.h"
 
 #include "archive/ArchiveDocuments.h"
@@ -59,7 +59,7 @@ private:
     TScopedArchiveDocuments scope_{*this};
 };
 
-class MailInMainWindow : public zv::test::DemoProgram {
+class MailInMainWindow : public zv::test::JournalCards {
 protected:
     TfrmMain1& start()
     {
@@ -67,25 +67,6 @@ protected:
         DocPath = demo->filePath(QStringLiteral("Dokumenter"));
         LocalPath = path(QStringLiteral("local"));
         return m;
-    }
-
-    // The card window on the journal's card with this title.
-    TfrmEdtArkiv* openCard(const char* title)
-    {
-        click("acArkiv");
-        auto* journal = shownList<TfrmBrwArkivMain>();
-        if (!journal) return nullptr;
-        zv::db::LocateOptions partly;
-        partly.partialKey = true;
-        EXPECT_TRUE(journal->ListTable()->locate({QStringLiteral("OVERSKRIFT")}, {q(title)}, partly)) << title;
-        journal->FollowCurrentRow();
-        journal->OpenRow();
-        auto* card = qobject_cast<TfrmEdtArkiv*>(journal->EditForm.data());
-        EXPECT_NE(card, nullptr);
-        if (card) {
-            EXPECT_TRUE(zv::test::Activate(card));
-        }
-        return card;
     }
 
     // The mime data dragged onto a widget and dropped there.
