@@ -62,26 +62,7 @@ protected:
     template <class List>
     List* tab(const QString& rekv, const QString& caption)
     {
-        click("acAdr");
-        addressees = shownList<TfrmBrowseAdrMain>();
-        if (!addressees) return nullptr;
-        goTo(addressees, "REKV", rekv);
-        addressees->UpdateInfoWin();
-        auto* pages = addressees->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
-        zv::test::ClickTab(pages, caption);
-        auto* list = qobject_cast<List*>(addressees->Tabs()->List(caption));
-        EXPECT_NE(list, nullptr) << caption.toStdString();
-        return list;
-    }
-
-    static void choose(QWidget* window, const char* combo, const QString& text)
-    {
-        auto* c = window->findChild<TDBVlxComboBox*>(QString::fromLatin1(combo));
-        ASSERT_NE(c, nullptr) << combo;
-        const int index = c->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        c->setCurrentIndex(index);
-        emit c->activated(index);
+        return addresseeTab<List>(rekv, caption, &addressees);
     }
 
     // A box or a choice ticked with the space bar, as from the keyboard.

@@ -19,8 +19,11 @@
 #include "laboratory/Laboratory.h"
 #include "laboratory/zvDmLabOppslag.h"
 #include "registers/Registers.h"
+#include "registers/zvBrowseAdrMain.h"
 
+#include "framework/ListTabs.h"
 #include "framework/RecordWindowRegistry.h"
+#include "framework/VlxEdit.h"
 #include "framework/uFrmBrowse.h"
 #include "framework/uFrmEdit.h"
 #include "framework/uGridManager.h"
@@ -39,6 +42,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -124,6 +128,35 @@ protected:
     {
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(list->ListTable()->locate({QString::fromLatin1(field)}, {value})) << field << " " << value.toStdString();
+    }
+
+    // The addressee list of the main window on `rekv`, with the tab
+    // `caption` clicked: the list on that tab. `addressees` gets the
+    // addressee list.
+    template <class List>
+    List* addresseeTab(const QString& rekv, const QString& caption, TfrmBrowseAdrMain** addressees = nullptr)
+    {
+        click("acAdr");
+        auto* list = shownList<TfrmBrowseAdrMain>();
+        if (addressees) *addressees = list;
+        if (!list) return nullptr;
+        goTo(list, "REKV", rekv);
+        list->UpdateInfoWin();
+        ClickTab(list->findChild<QTabWidget*>(QStringLiteral("PageControl1")), caption);
+        auto* tab = qobject_cast<List*>(list->Tabs()->List(caption));
+        EXPECT_NE(tab, nullptr) << caption.toStdString();
+        return tab;
+    }
+
+    // The entry `text` of a combo box chosen as from its list.
+    static void choose(QWidget* window, const char* combo, const QString& text)
+    {
+        auto* c = window->findChild<TDBVlxComboBox*>(QString::fromLatin1(combo));
+        ASSERT_NE(c, nullptr) << combo;
+        const int index = c->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        c->setCurrentIndex(index);
+        emit c->activated(index);
     }
 
     // "&Opprett" or "Å&pne" in a list: its record window, active.

@@ -58,24 +58,7 @@ protected:
     List* tab(const QString& rekv, const QString& caption)
     {
         logIn();
-        click("acAdr");
-        auto* addressees = shownList<TfrmBrowseAdrMain>();
-        if (!addressees) return nullptr;
-        goTo(addressees, "REKV", rekv);
-        zv::test::ClickTab(addressees->findChild<QTabWidget*>(QStringLiteral("PageControl1")), caption);
-        auto* list = qobject_cast<List*>(addressees->Tabs()->List(caption));
-        EXPECT_NE(list, nullptr) << caption.toStdString();
-        return list;
-    }
-
-    static void choose(QWidget* window, const char* combo, const QString& text)
-    {
-        auto* c = window->findChild<TDBVlxComboBox*>(QString::fromLatin1(combo));
-        ASSERT_NE(c, nullptr) << combo;
-        const int index = c->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        c->setCurrentIndex(index);
-        emit c->activated(index);
+        return addresseeTab<List>(rekv, caption);
     }
 
     static void typeMemo(QWidget* window, const char* name, const QString& text)
