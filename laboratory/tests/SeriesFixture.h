@@ -15,7 +15,10 @@
 #include "core/dmSysDatasettings.h"
 #include "core/uSecClass.h"
 #include "core/zvDmLookup.h"
+#include "framework/FormClassRegistry.h"
 #include "framework/RecordWindowRegistry.h"
+#include "framework/PrintLibraries.h"
+#include "report/PdfFile.h"
 
 #include "sys/FixedClock.h"
 #include "sys/testing/TestDialogs.h"
@@ -68,6 +71,9 @@ protected:
 
     void TearDown() override
     {
+        host.reset();
+        SetPrintDialogRunner({});
+        zv::report::SetPdfFileChooser({});
         labLookups.reset();
         dmLookup = nullptr;
         lookup.reset();
@@ -116,6 +122,20 @@ protected:
         return std::nullopt;
     }
 
+    // The list window of class `listClass` as the main window's list panel
+    // shows it, in `host`, active.
+    template <class List>
+    List* showList(const char* listClass, const char* name)
+    {
+        host = std::make_unique<QWidget>();
+        host->resize(1200, 800);
+        auto* list = qobject_cast<List*>(
+            ShowListClass(host.get(), QString::fromLatin1(listClass), host.get(), QString::fromLatin1(name)));
+        EXPECT_NE(list, nullptr) << listClass;
+        ShowActive(host.get());
+        return list;
+    }
+
     // A window shown and made the one the keyboard goes to.
     static void ShowActive(QWidget* w)
     {
@@ -161,6 +181,7 @@ protected:
     std::unique_ptr<zv::sys::TestDialogs> dialogs;
     std::unique_ptr<TdmLookup> lookup;
     std::unique_ptr<TdmLabOppslag> labLookups;
+    std::unique_ptr<QWidget> host;   // the window a shown list stands in
 };
 
 } // namespace seriestest

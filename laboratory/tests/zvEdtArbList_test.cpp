@@ -50,20 +50,8 @@ protected:
     void SetUp() override
     {
         SeriesTest::SetUp();
-        host = std::make_unique<QWidget>();
-        host->resize(1200, 800);
-        list = qobject_cast<TfrmBrwArbList*>(
-            ShowListClass(host.get(), QStringLiteral("TfrmBrwArbList"), host.get(), QStringLiteral("frmBrwArbList")));
+        list = showList<TfrmBrwArbList>("TfrmBrwArbList", "frmBrwArbList");
         ASSERT_NE(list, nullptr);
-        ShowActive(host.get());
-    }
-
-    void TearDown() override
-    {
-        SetPrintDialogRunner({});
-        zv::report::SetPdfFileChooser({});
-        host.reset();
-        SeriesTest::TearDown();
     }
 
     // A series of `rekv` numbered `jrnlnr` (right-aligned, four characters)
@@ -142,7 +130,6 @@ protected:
 
     std::vector<StoredRecord> stored(const char* table) const { return zv::test::StoredRecords(dataDir, table); }
 
-    std::unique_ptr<QWidget> host;
     TfrmBrwArbList* list = nullptr;
 };
 

@@ -43,20 +43,8 @@ protected:
     void SetUp() override
     {
         SeriesTest::SetUp();
-        host = std::make_unique<QWidget>();
-        host->resize(1200, 800);
-        list = qobject_cast<TfrmBrwLab*>(
-            ShowListClass(host.get(), QStringLiteral("TfrmBrwLab"), host.get(), QStringLiteral("frmBrwLab")));
+        list = showList<TfrmBrwLab>("TfrmBrwLab", "frmBrwLab");
         ASSERT_NE(list, nullptr);
-        ShowActive(host.get());
-    }
-
-    void TearDown() override
-    {
-        SetPrintDialogRunner({});
-        zv::report::SetPdfFileChooser({});
-        host.reset();
-        SeriesTest::TearDown();
     }
 
     // The series window of series `jrnlnr` of this year, opened from its row.
@@ -78,7 +66,6 @@ protected:
         return rowWhere(QStringLiteral("NMKJR"), "JRNLNR", QString::fromLatin1(jrnlnr)).value_or(std::map<std::string, QString>{});
     }
 
-    std::unique_ptr<QWidget> host;
     TfrmBrwLab* list = nullptr;
 };
 
