@@ -44,3 +44,22 @@ private:
     QString lastLoggedTable_;
     QString lastLoggedId_;
 };
+
+// Takes a module's semaphore record for the length of a scope (asking as
+// LockSemaphore(true) does) and lets it go at the end; Taken() is false
+// when the user gave up.
+class TSemaphoreHold {
+public:
+    explicit TSemaphoreHold(TdmSemaphor& module) : module_(module), taken_(module.LockSemaphore(true)) {}
+    ~TSemaphoreHold()
+    {
+        if (taken_) module_.LockSemaphore(false);
+    }
+    TSemaphoreHold(const TSemaphoreHold&) = delete;
+    TSemaphoreHold& operator=(const TSemaphoreHold&) = delete;
+    bool Taken() const { return taken_; }
+
+private:
+    TdmSemaphor& module_;
+    bool taken_;
+};

@@ -18,22 +18,6 @@ using zv::sys::Dialogs;
 
 namespace {
 
-// Holds the semaphore record for the length of a scope; false from Taken()
-// when the user gave it up.
-class TSemaphoreHold {
-public:
-    explicit TSemaphoreHold(TdmSemaphor& module) : module_(module), taken_(module.LockSemaphore(true)) {}
-    ~TSemaphoreHold()
-    {
-        if (taken_) module_.LockSemaphore(false);
-    }
-    bool Taken() const { return taken_; }
-
-private:
-    TdmSemaphor& module_;
-    bool taken_;
-};
-
 QString PaddedCode(const DataSet& ds)
 {
     return Text(ds, "KODE").leftJustified(6, QLatin1Char(' '), true);

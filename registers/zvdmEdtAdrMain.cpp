@@ -115,11 +115,8 @@ void TDmEdtAdrMain::AdrBeforePost()
 // insert cancelled (NextKey holds it for the post).
 void TDmEdtAdrMain::AssignVirid()
 {
-    if (!LockSemaphore(true)) throw zv::db::Abort();
-    struct Release {
-        TDmEdtAdrMain* m;
-        ~Release() { m->LockSemaphore(false); }
-    } release{this};
+    const TSemaphoreHold hold(*this);
+    if (!hold.Taken()) throw zv::db::Abort();
     try {
         QString key;
         NextKey(*tNMkadr, QStringLiteral("VIRID"), key, true, QStringLiteral("VIRID"));

@@ -104,11 +104,8 @@ QStringList TdmEdtFakt::NumbersOfTheYear(const QString& year) const
 void TdmEdtFakt::FaktBeforePost()
 {
     if (tNmkFakt->state() != DataSetState::Insert) return;
-    if (!LockSemaphore(true)) throw zv::db::Abort();
-    struct Release {
-        TdmEdtFakt& m;
-        ~Release() { m.LockSemaphore(false); }
-    } release{*this};
+    const TSemaphoreHold hold(*this);
+    if (!hold.Taken()) throw zv::db::Abort();
     // The number counts on from the highest one of this year's invoices, as
     // they are on disk now that no other workstation can add one.
     const QString year = InvoiceYear(Today());
