@@ -391,7 +391,8 @@ TEST(QtTranslations, TheXmlParsersReasonsSpeakBokmaal)
         const char* xml;
         const char* reason;
     } cases[] = {
-        {"<office:document>", "For tidlig slutt på dokumentet."},
+        {"<dokument>", "For tidlig slutt på dokumentet."},
+        {"<office:dokument/>", "Navneromsprefikset «office» er ikke deklarert"},
         {"<a></b>", "Start- og sluttagg stemmer ikke overens."},
         {"<a/><b/>", "Ekstra innhold på slutten av dokumentet."},
         {"<a>&ukjent;</a>", "Entiteten «ukjent» er ikke deklarert."},
