@@ -120,18 +120,34 @@ uint64_t CdxJournal::take(const std::string& in, size_t& at, int bytes)
     return v;
 }
 
+bool CdxJournal::namesAppends(const std::string& path, uint32_t first, uint32_t last)
+{
+    CdxJournal journal;
+    if (!journal.openForReading(path)) return false;
+    for (const Block& b : journal.read()) {
+        if (b.kind != 'A' && b.kind != 'a') continue;
+        size_t at = 0;
+        try {
+            const uint64_t from = take(b.payload, at, 4), to = take(b.payload, at, 4);
+            if (from <= last && to >= first) return true;
+        } catch (const std::exception&) {
+        }
+    }
+    return false;
+}
+
 std::string CdxJournal::pathFor(const std::string& indexPath) { return siblingPath(indexPath, ".ZIX"); }
 
-void CdxJournal::openForWriting(const std::string& path, uint32_t mode)
+void CdxJournal::openForWriting(const std::string& path, uint32_t mode, uint32_t group)
 {
-    openAt(path, true, true, mode);
+    openAt(path, true, true, mode, group);
 }
 
 bool CdxJournal::openExistingForWriting(const std::string& path)
 {
     if (::access(path.c_str(), F_OK) != 0) return false;
     try {
-        openAt(path, true, false, 0);
+        openAt(path, true, false, 0, kAnyGroup);
     } catch (const Error& e) {
         if (e.kind() == Error::Kind::NotFound) return false;
         throw;
@@ -143,7 +159,7 @@ bool CdxJournal::openForReading(const std::string& path)
 {
     if (::access(path.c_str(), F_OK) != 0) return false;
     try {
-        openAt(path, false, false, 0);
+        openAt(path, false, false, 0, kAnyGroup);
     } catch (const Error&) {
         return false;
     }
@@ -152,13 +168,27 @@ bool CdxJournal::openForReading(const std::string& path)
 
 // Opened by name and held by the shared byte; a handle that finds the name
 // gone meanwhile (its last user removed it) opens it again.
-void CdxJournal::openAt(const std::string& path, bool writable, bool create, uint32_t mode)
+void CdxJournal::openAt(const std::string& path, bool writable, bool create, uint32_t mode, uint32_t group)
 {
     close();
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const int flags = writable ? (O_RDWR | (create ? O_CREAT : 0)) : O_RDONLY;
-        const int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode_t(mode & 07777));
+        const int flags = writable ? O_RDWR : O_RDONLY;
+        int fd = create ? ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode & 07777)) : -1;
+        if (fd >= 0) {
+            // Made here: the index's bits and group, not the umask's and the
+            // user's own. A bit or group this user may not give stays as the
+            // system made it.
+            if (::fchmod(fd, mode_t(mode & 07777)) != 0) {
+            }
+            struct stat st {};
+            if (group != kAnyGroup && ::fstat(fd, &st) == 0 && st.st_gid != gid_t(group) &&
+                ::fchown(fd, uid_t(-1), gid_t(group)) != 0) {
+            }
+        } else if (!create || errno == EEXIST) {
+            fd = ::open(path.c_str(), flags | O_CLOEXEC);
+        }
         if (fd < 0) {
+            if (create && errno == ENOENT) continue;   // removed between the two opens
             if (!create && errno == ENOENT) throw Error(Error::Kind::NotFound, path, kOperation, systemText(errno));
             throw Error(Error::Kind::Io, path, kOperation, systemText(errno));
         }

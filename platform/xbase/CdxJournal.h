@@ -56,9 +56,18 @@ public:
     // case; the index's own spelling with .ZIX when there is none yet).
     static std::string pathFor(const std::string& indexPath);
 
-    // A writer opens the journal at `path` (pathFor()), making it (with
-    // `mode`) when missing. Throws Error(Io) when it cannot.
-    void openForWriting(const std::string& path, uint32_t mode);
+    // Whether the journal at `path` holds an intent of appends that names
+    // any of the records first..last (read without a lock: the caller holds
+    // what keeps writers of the index out meanwhile).
+    static bool namesAppends(const std::string& path, uint32_t first, uint32_t last);
+
+    // A writer opens the journal at `path` (pathFor()), making it when
+    // missing with the permission bits `mode` (whatever the umask says) and
+    // the group `group` (when it is not kAnyGroup and this user may give
+    // it): those of its index file, so that everyone who may write the index
+    // may write its journal. Throws Error(Io) when it cannot.
+    static constexpr uint32_t kAnyGroup = 0xFFFFFFFFu;
+    void openForWriting(const std::string& path, uint32_t mode, uint32_t group = kAnyGroup);
     // A writer opens the journal when it is there; false when it is not.
     bool openExistingForWriting(const std::string& path);
     // A reader opens it when it is there; false when it is not.
@@ -84,7 +93,7 @@ private:
     static constexpr uint64_t kHeadSize = 16;
     static constexpr uint64_t kPresenceByte = 0x7FFFFFF0;
 
-    void openAt(const std::string& path, bool writable, bool create, uint32_t mode);
+    void openAt(const std::string& path, bool writable, bool create, uint32_t mode, uint32_t group);
     void writeHead();
     void writeAt(uint64_t offset, std::string_view bytes);
     std::string block(char kind, std::string_view payload) const;
