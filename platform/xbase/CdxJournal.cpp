@@ -10,6 +10,7 @@
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace xb {
@@ -280,9 +281,28 @@ void CdxJournal::append(char kind, std::string_view payload)
     if (fd_ < 0 || !writable_) return;
     if (payload.size() > kMaxPayload)
         throw Error(Error::Kind::Invalid, path_, kOperation, "for mye å skrive i journalen på en gang");
-    const std::string bytes = block(kind, payload);
-    writeAt(end_, bytes);
-    end_ += bytes.size();
+    // The head and the payload in one write, without copying the payload
+    // (the saved pages of a write-back run to megabytes).
+    const std::string head = block(kind, {});
+    char* h = const_cast<char*>(head.data());
+    putLe32(h + 16, uint32_t(payload.size()));
+    putLe32(h + 20, checksum(kind, generation_, payload));
+    iovec parts[2] = {{h, head.size()}, {const_cast<char*>(payload.data()), payload.size()}};
+    const size_t total = head.size() + payload.size();
+    size_t done = 0;
+    while (done < total) {
+        ssize_t r;
+        if (done < head.size()) {
+            iovec rest[2] = {{h + done, head.size() - done}, parts[1]};
+            r = ::pwritev(fd_, rest, 2, off_t(end_ + done));
+        } else {
+            r = ::pwrite(fd_, payload.data() + (done - head.size()), total - done, off_t(end_ + done));
+        }
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
+        done += size_t(r);
+    }
+    end_ += total;
 }
 
 void CdxJournal::clear(const std::vector<Block>& keep)
