@@ -231,6 +231,15 @@ int checkFiles(const std::string& path)
         std::cout << "DAMAGED\t" << e.what() << "\n";
         return 1;
     }
+    {
+        // Only a user who may not write gets here with a dead writer's
+        // journal: the tags below are those the records give (what every
+        // reader finds meanwhile), the file itself waits for a writer.
+        CdxJournal journal;
+        if (journal.openForReading(CdxJournal::pathFor(siblingPath(path, ".CDX"))) && !journal.read().empty())
+            std::cout << "NOTICE\tindex\ten avbrutt endring av indeksen venter på den neste som åpner tabellen for å "
+                         "skrive; til da leser alle taggene slik postene gir dem\n";
+    }
     const std::vector<TagProblem> problems = c->checkIndexes();
     for (const TagInfo& t : c->tags()) {
         bool bad = false;
