@@ -828,9 +828,17 @@ uint32_t Table::cutOffUnreportedAppends(const std::function<bool(uint32_t first,
     Impl& d = *d_;
     if (d.readOnly || d.damaged || !d.dbf.writable()) return 0;
     flush();
-    const bool takeHeader = d.shared() && !d.headerLocked && !d.batch;
-    if (takeHeader && !d.takeHeaderLockWithWait()) return 0;
+    try {
+        if (d.shared()) d.rereadCount();
+        if (countRecordsPastCount(d.dbf, d.header, d.dbf.size()) == 0) return 0;   // as nearly always
+    } catch (const Error&) {
+        return 0;   // a table that cannot be read so far is for others to say
+    }
+    // Someone's append may be under way: looked at again under the header
+    // lock, taken once (an append holds it; the next writer comes later).
     const LockRange h = d.lockScheme().header();
+    const bool takeHeader = d.shared() && !d.headerLocked && !d.batch;
+    if (takeHeader && !d.dbf.lockExclusive(h.offset, h.length)) return 0;
     uint32_t cut = 0;
     try {
         if (d.shared()) d.rereadCount();

@@ -153,9 +153,9 @@ public:
     // end-of-file mark follows the last counted record. For the first writer
     // after such a cut, in shared use under the header lock (an append of
     // another workstation holds it from its records to its count, so what
-    // lies past the count then is no append under way). Records no append
-    // names stay for reindex. Returns how many were cut off (0 also when the
-    // table is read only or the header lock is not to be had).
+    // lies past the count then is no append under way; when another holds
+    // it, nothing is cut now). Records no append names stay for reindex.
+    // Returns how many were cut off (0 also when the table is read only).
     uint32_t cutOffUnreportedAppends(const std::function<bool(uint32_t first, uint32_t last)>& cutOff);
     // How many records cutOffUnreportedAppends() cut off on this handle.
     uint32_t recordsCutOff() const;
