@@ -479,8 +479,24 @@ bool TfrmEdit::NewRecordUntouched() const
     return RecordImage(*ds) == newRecordImage_;
 }
 
+bool TfrmEdit::CommitControls()
+{
+    // Whatever has the keyboard (this window, a closed dialog, no window at
+    // all), every control of the record hands over what it holds; the first
+    // one that refuses keeps the focus and stops the save.
+    for (zv::db::FieldBinder* binder : findChildren<zv::db::FieldBinder*>()) {
+        const DataSet* ds = binder->source() ? binder->source()->dataSet() : nullptr;
+        if (ds && ds->editing() && !binder->commit()) return false;
+    }
+    return true;
+}
+
 void TfrmEdit::PostRecord()
 {
+    if (!CommitControls()) {
+        CanClose = false;
+        return;
+    }
     // The focused control hands its pending entry to the field first; a date
     // it refused ("Ugyldig dato") stops the save, so nothing is saved without it.
     if (QWidget* w = focusWidget(); w && w->isVisible()) {

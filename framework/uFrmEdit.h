@@ -197,6 +197,9 @@ private:
     void OnTimer();
     void Navigate(const std::function<void(zv::db::DataSet&)>& move);
     bool LockForSave(zv::db::TableDataSet& table, uint32_t recno);
+    // Every bound control hands what it holds to its field; false when one
+    // refuses (the user is told, the control has the focus).
+    bool CommitControls();
     // Writes the host's key into the link fields of a new sub-record; false
     // (traced) when the record needs a link and did not get one, and Save
     // then refuses it.

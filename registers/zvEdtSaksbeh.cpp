@@ -204,7 +204,12 @@ void TfrmEdtSaksbeh::DataChanged()
         frmAdgang1->Rights = rights;
         frmAdgang1->ShowRights(!editing);
     }
-    if (!editing) ShowContact();
+    // The contact fields show the record on screen: a new user starts with
+    // none of the last user's; what is typed into them stays while editing.
+    const std::pair<uint32_t, bool> shown{t->state() == zv::db::DataSetState::Insert || t->isEmpty() ? 0 : t->recNo(),
+                                          t->state() == zv::db::DataSetState::Insert};
+    if (!editing || shown != contactRecord_) ShowContact();
+    contactRecord_ = shown;
     ePassord->setText(module_->HasPassword() ? QString::fromLatin1(kPasswordPlaceholder) : QString());
     const QSignalBlocker block(cbAktiv);
     cbAktiv->setChecked(zv::users::IsActiveName(ShownText(*t, "TEKST")));

@@ -14,6 +14,8 @@
 
 #include "framework/uFrmEdit.h"
 
+#include <utility>
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -77,4 +79,6 @@ private:
     QPushButton* bNil = nullptr;
     TVxLookUp* mlCopyPerson = nullptr;
     bool showing_ = false;
+    // The record whose contact fields are shown: number, and whether new.
+    std::pair<uint32_t, bool> contactRecord_{0, false};
 };

@@ -378,10 +378,11 @@ TEST_F(LookupFixture, DataAwareInplaceTextIsLookedUpWhenLeft)
     } cases[] = {
         {"I", "KODE", "ola", "OLA", "Ola Dahl"},     // kind I in front, the kind's order
         {"", "KODE", "300", "300", "Slakteri"},      // the order whose key begins with the field
-        {"", "KODE", "77", "", ""},                  // not found: nothing changes
-        {"B", "KODE", "ola", "", ""},                // the kind limits the search
+        {"", "KODE", "77", "", "Finnes ikke..."},    // not found: refused, nothing changes
+        {"B", "KODE", "ola", "", "Finnes ikke..."},  // the kind limits the search
     };
     for (const auto& c : cases) {
+        zv::sys::TestDialogs dialogs;
         zv::db::MemDataSet rec;
         rec.addField(QStringLiteral("BRANSJE"), zv::db::FieldType::String, 6);
         rec.open();
@@ -414,6 +415,9 @@ TEST_F(LookupFixture, DataAwareInplaceTextIsLookedUpWhenLeft)
         db.InplaceExit();
         EXPECT_EQ(rec.field(QStringLiteral("BRANSJE")).asString().trimmed(), QString::fromLatin1(c.field)) << c.typed;
         EXPECT_EQ(db.LabelText(), QString::fromUtf8(c.label)) << c.typed;
+        // A code that names no row is refused with a message.
+        EXPECT_EQ(dialogs.texts().size(), *c.field ? 0 : 1) << c.typed;
+        EXPECT_EQ(db.TypedPending(), !*c.field) << c.typed;
         EXPECT_EQ(table.indexName(), QStringLiteral("NMK50")) << "the order is given back";
     }
 }
@@ -631,3 +635,73 @@ TEST_F(LookupFixture, TypingInTheFindDialogsGridGoesToItsSearchText)
     EXPECT_EQ(edit->DialogResult, int(QDialog::Accepted));
     EXPECT_EQ(edit->text(), QStringLiteral("20"));
 }
+
+namespace {
+
+// One way for a typed code: taken on Return or on leaving (as its key, of
+// the control's kind), refused with a message while it names nothing, and
+// never cut short to fit a narrower field.
+TEST_F(LookupFixture, ATypedCodeIsTakenWhenLeftOrRefusedAndNeverCutShort)
+{
+    const struct {
+        const char* typed;
+        Qt::Key leave;
+        int width;            // of the bound field
+        const char* stored;   // the field afterwards
+        const char* message;  // "" none
+    } cases[] = {
+        {"11", Qt::Key_Tab, 6, "11", ""},
+        {"11", Qt::Key_Return, 6, "11", ""},
+        {"", Qt::Key_Tab, 6, "", ""},   // emptied
+        {"99", Qt::Key_Tab, 6, "20", "Finner ikke 99.\rSkriv en kode som finnes, eller velg en fra listen (Alt+Pil ned)."},
+        {"300", Qt::Key_Tab, 2, "20", "Koden 300 har 3 tegn, men feltet har bare plass til 2."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " width " + std::to_string(c.width));
+        zv::sys::TestDialogs dialogs;
+        zv::db::MemDataSet rec;
+        rec.addField(QStringLiteral("BRANSJE"), zv::db::FieldType::String, c.width);
+        rec.open();
+        rec.append();
+        rec.field(QStringLiteral("BRANSJE")).setValue(QStringLiteral("20"));
+        rec.post();
+        zv::db::DataSource source(&rec);
+        TVxDbLookUp db(&parent);
+        db.FindTable = &table;
+        db.FindResultKey = QStringLiteral("KODE");
+        db.FindEvalString = QStringLiteral("TEKST");
+        db.FindPrefix = QStringLiteral("B");
+        db.FindPrefixField = QStringLiteral("T");
+        db.Bind(&source, QStringLiteral("BRANSJE"));
+        QLineEdit next(&parent);
+        parent.show();
+        parent.activateWindow();
+        db.setFocus();
+        db.selectAll();
+        if (*c.typed)
+            QTest::keyClicks(&db, QString::fromLatin1(c.typed));
+        else
+            QTest::keyClick(&db, Qt::Key_Delete);
+        EXPECT_TRUE(rec.editing()) << "typing edits the record";
+        if (c.leave == Qt::Key_Tab)
+            next.setFocus(Qt::TabFocusReason);
+        else
+            QTest::keyClick(&db, c.leave);
+        // The binder's part of a save: what the control holds, taken or refused.
+        const bool taken = db.Binder()->commit();
+        EXPECT_EQ(taken, !*c.message);
+        EXPECT_EQ(rec.field(QStringLiteral("BRANSJE")).asString().trimmed(), QString::fromLatin1(c.stored));
+        if (*c.message) {
+            ASSERT_FALSE(dialogs.texts().isEmpty());
+            EXPECT_EQ(dialogs.texts().first(), QString::fromUtf8(c.message));
+            EXPECT_TRUE(db.TypedPending());
+        } else {
+            EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(db.text(), QString::fromLatin1(c.stored));
+        }
+        rec.cancel();
+        parent.hide();
+    }
+}
+
+} // namespace
