@@ -4,6 +4,8 @@
 #include "xbase/CodePage.h"
 #include "xbase/Expression.h"
 
+#include <QList>
+
 namespace zv::db {
 
 namespace {

@@ -10,7 +10,7 @@
 #include "laboratory/zvEdtLabSerie.h"
 #include "laboratory/zvSvarTekster.h"
 #include "registers/frmKonVar.h"
-#include "registers/zvBrwFaktMain.h"
+#include "registers/frmBrwFakt.h"
 
 #include "db/TableDataSet.h"
 
@@ -42,7 +42,9 @@ protected:
         rekv->setFocus();
         QTest::keyClicks(rekv, QStringLiteral("100101"));
         QTest::keyClick(rekv, Qt::Key_Tab);
-        if (andSave) EXPECT_TRUE(save(series)) << shownTexts().toStdString();
+        if (andSave) {
+            EXPECT_TRUE(save(series)) << shownTexts().toStdString();
+        }
         return series;
     }
 
@@ -56,7 +58,9 @@ protected:
         TfrmEdit* form = static_cast<TEditFormWindow*>(window.get())->Form();
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
-        if (field) EXPECT_TRUE(form->EditTable()->locate({QString::fromLatin1(field)}, {value})) << field;
+        if (field) {
+            EXPECT_TRUE(form->EditTable()->locate({QString::fromLatin1(field)}, {value})) << field;
+        }
         return window;
     }
 
