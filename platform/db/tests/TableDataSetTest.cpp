@@ -567,7 +567,7 @@ TEST_F(Tables, ATypedDashIsStoredAsItsNearest)
     t->post();
     auto c = xb::Cursor::open(path("KUNDE.DBF"));
     c->go(1);
-    EXPECT_EQ(c->record().fieldValue(0).str.substr(0, 9), std::string("B\x9B - S\x9Br"));
+    EXPECT_EQ(c->record().fieldValue(0).str.substr(0, 9), std::string("B\x9B - S\x9Br "));
 }
 
 TEST_F(Tables, MissingTableAndDeclaredFieldAreReported)
