@@ -859,20 +859,6 @@ void TfrmSetup1::SaveInspectionFrequencies()
         dmLookup->WriteCodeText(kStar, QStringLiteral("TKFREQ"), FrequencyText(months));
 }
 
-bool TfrmSetup1::FolderFits(QLineEdit* edit, const QString& what)
-{
-    const int width = dmLookup ? dmLookup->tNmk50->field(QStringLiteral("TEKST")).size() : 30;
-    const QString folder = WithTrailingSeparator(edit->text());
-    if (folder.size() <= width)
-        return true;
-    Dialogs::current().warning(QStringLiteral("Katalogen i \"") + what + QStringLiteral("\" er for lang (")
-                                   + QString::number(folder.size()) + QStringLiteral(" tegn). Den kan ha høyst ")
-                                   + QString::number(width) + QStringLiteral(" tegn. Velg en kortere katalog."),
-                               QStringLiteral("Opplysninger mangler..."));
-    edit->setFocus();
-    return false;
-}
-
 bool TfrmSetup1::CanSave()
 {
     if (MaySaveShared() && eOwnOffice->text().trimmed().isEmpty()) {
@@ -886,15 +872,9 @@ bool TfrmSetup1::CanSave()
         Dialogs::current().message(QStringLiteral("Du må sette inn en katalog i \"Lokale data\""));
         return false;
     }
-    if (!CheckFolderField(eLocalData))
-        return false;
-    if (MaySaveShared()) {
-        if (!FolderFits(eDocData, QStringLiteral("Dokumentområde")))
-            return false;
-        if (!FolderFits(edLabdataPath, QStringLiteral("Katalog der labdata legges for import")))
-            return false;
-    }
-    return true;
+    // Shared folders of any length are kept: a setting longer than its
+    // field is stored whole.
+    return CheckFolderField(eLocalData);
 }
 
 bool TfrmSetup1::SaveSettings()

@@ -194,7 +194,6 @@ private:
     void SetPageShown(QWidget* page, const QString& title, bool shown);
     void ApplyRights();
     bool MaySaveShared() const;
-    bool FolderFits(QLineEdit* edit, const QString& what);
     QString OfficeName() const;
 
     QList<QWidget*> sharedFields_;   // office-wide settings
