@@ -35,6 +35,12 @@ public:
 
     TdmEdtSaksbeh* Module() const { return module_; }
 
+    // "Brukerbehandling" for a user without the system right: his own user
+    // record alone, shown modally, where he changes his own password (saved
+    // at once when he may not otherwise change the record). The rights page
+    // is not shown. Tells the user when his record is not found.
+    static void ShowOwnRecord(const QString& userCode);
+
     // "Passord:" button: the password dialog, when the user may.
     void ePassordCustomDlg();
     // "Kopier adgang fra......": the rights of a user picked in the find dialog.
@@ -77,4 +83,5 @@ private:
     QPushButton* bNil = nullptr;
     TVxLookUp* mlCopyPerson = nullptr;
     bool showing_ = false;
+    bool ownOnly_ = false;
 };
