@@ -646,8 +646,8 @@ uint32_t TfrmEdit::Generate()
         // data module had saved it already.
         TraceFailure(QStringLiteral("Generere i ") + windowTitle(), e);
         DropGeneratedRecord(*t, savedAtOnce);
-        Dialogs::current().error(QStringLiteral("Kunne ikke generere ") + t->tableName() + QStringLiteral(" felt ") +
-                                 fieldName);
+        Dialogs::current().error(QStringLiteral("Kunne ikke generere ") + t->tableName() +
+                                 (fieldName.isEmpty() ? QString() : QStringLiteral(" felt ") + fieldName));
         return 0;
     }
     GeneratedCopy();
