@@ -48,6 +48,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QPushButton>
 #include <QTabWidget>
