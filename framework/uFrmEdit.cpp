@@ -695,22 +695,53 @@ uint32_t TfrmEdit::Generate()
         copied.append({f, text});
     }
     QString fieldName;
+    bool savedAtOnce = false;
     try {
         t->append();
+        // A data module that saves a new record at once (an invoice, so it has
+        // its number before its first line) has given the copy its own keys:
+        // the copy keeps what that save wrote and is edited from there.
+        if (!t->editing()) {
+            savedAtOnce = true;
+            t->edit();
+        }
         for (const auto& [f, text] : copied) {
             fieldName = f->name();
+            if (savedAtOnce && !f->asString().trimmed().isEmpty()) continue;
             if (f->isNumeric()) f->setValue(0);
             else if (f->type() != zv::db::FieldType::Date) f->setValue(text);
             if (!RelationField.isEmpty() && !RelationValue.isEmpty())
                 t->field(RelationField).setValue(RelationValue);
         }
-    } catch (const std::exception&) {
-        throw zv::db::DataError(zv::db::DataError::Kind::Invalid,
-                                QStringLiteral("Kunne ikke generere ") + t->tableName() + QStringLiteral(" felt ") +
-                                    fieldName);
+    } catch (const zv::db::Abort&) {
+        // The silent stop: the handler that refused has told the user why.
+        DropGeneratedRecord(*t, savedAtOnce);
+        return 0;
+    } catch (const std::exception& e) {
+        // No half copy stays behind: the new record is dropped, also when its
+        // data module had saved it already.
+        TraceFailure(QStringLiteral("Generere i ") + windowTitle(), e);
+        DropGeneratedRecord(*t, savedAtOnce);
+        Dialogs::current().error(QStringLiteral("Kunne ikke generere ") + t->tableName() +
+                                 (fieldName.isEmpty() ? QString() : QStringLiteral(" felt ") + fieldName));
+        return 0;
     }
+    GeneratedCopy();
     return t->recNo();
 }
+
+void TfrmEdit::DropGeneratedRecord(TableDataSet& t, bool saved)
+{
+    try {
+        if (t.editing()) t.cancel();
+        if (saved && !t.isEmpty()) t.deleteRecord();
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Generert post i ") + windowTitle(), e);
+    }
+    SyncBrowse();
+}
+
+void TfrmEdit::GeneratedCopy() {}
 
 void TfrmEdit::AddWindowMenuItem()
 {

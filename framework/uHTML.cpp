@@ -1,5 +1,6 @@
 #include "uHTML.h"
 
+#include "GridExport.h"
 #include "HtmlPrint.h"
 #include "PrintProgress.h"
 #include "SystemPrinters.h"
@@ -9,7 +10,6 @@
 #include "net/FtpUpload.h"
 #include "report/PdfFile.h"
 #include "sys/Dialogs.h"
-#include "sys/Shell.h"
 
 #include <QAction>
 #include <QFile>
@@ -217,7 +217,7 @@ bool ShowHTML(const QString& Caption, const QString& FileName, bool FullScreen, 
         }
         zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke laste innebygd webleser.\rMelding: Kan ikke lese ")
                                           + FileName + QStringLiteral("\rBenytter default webleser!"));
-        zv::sys::Shell::current().open(QUrl::fromLocalFile(FileName));
+        OpenExportedFile(FileName, Caption);
         return false;
     }
     frm.setWindowTitle(Caption);

@@ -32,6 +32,7 @@ std::vector<std::string> Describe(const TSharedSettings& s)
     std::vector<std::string> out = {
         "KKODER=" + f(s.KKoder), "USELAB=" + f(s.UseLab), "USEMHV=" + f(s.UseMhv), "BARCOD=" + f(s.BarCode),
         "GRENSE=" + f(s.Limits), "TILSYN=" + f(s.Prosjekt), "SMTPAD=" + s.Smtp.toStdString(),
+        "NYHETS=" + s.News.toStdString(),
         "KONTOR=" + s.Kontor.toStdString(), "KONNAV=" + s.Konnav.toStdString(), "MHVKUN=" + s.MhvKunde.toStdString(),
         "TEKSTR=" + s.DocFolder.toStdString(), "FYLKEN=" + s.County.toStdString(),
         "LABDAT=" + s.LabDataFolder.toStdString(), "IDENT=" + s.Ident.toStdString(),
@@ -67,6 +68,7 @@ protected:
         d.cbBarCode->setChecked(true);
         d.cbLimits->setChecked(true);
         d.eSmtp->setText(QStringLiteral("smtp.kommune.no"));
+        d.eNews->setText(QStringLiteral("https://nyheter.example.no/zorvo"));
         d.eOwnOffice->setText(QStringLiteral("100"));
         d.eOwnOfficeExit();
         d.eMhvCustomer->setText(QStringLiteral("MHV1"));
@@ -129,6 +131,7 @@ TEST_F(SetupTest, EverySettingTheDialogWritesIsReadBack)
     EXPECT_EQ(Describe(stored), Describe(d.SharedFromFields()));
     EXPECT_TRUE(stored.KKoder && stored.UseLab && stored.UseMhv && stored.BarCode && stored.Limits && stored.Prosjekt);
     EXPECT_EQ(stored.Kontor, QStringLiteral("100"));
+    EXPECT_EQ(stored.News, QStringLiteral("https://nyheter.example.no/zorvo"));
     EXPECT_EQ(stored.Konnav, QStringLiteral("Miljøkontoret"));
     EXPECT_EQ(stored.MhvKunde, QStringLiteral("MHV1"));
     EXPECT_EQ(stored.Gjelder, QStringLiteral("E"));
