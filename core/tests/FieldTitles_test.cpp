@@ -46,7 +46,8 @@ TEST(FieldTitles, EveryFieldOfEveryTableHasANorwegianTitle)
             EXPECT_FALSE(title.isEmpty()) << def.name << "." << name.toStdString();
             // No title is a field name as the files store them.
             EXPECT_EQ(raw.count(title), 0u) << def.name << "." << name.toStdString() << " = " << title.toStdString();
-            EXPECT_FALSE(IsRawFieldLabel(title, name)) << def.name << "." << name.toStdString();
+            // A title is written as a title: never in capitals only.
+            EXPECT_NE(title, title.toUpper()) << def.name << "." << name.toStdString();
         }
     }
     EXPECT_GT(fields, 800);
@@ -78,7 +79,7 @@ TEST(FieldTitles, ATablesOwnTitleWinsOverTheCommonOne)
         {"NMK12.DBF", "DATO", "Fra dato"},
         {"NMK50.DBF", "PLSU", "Tillegg"},
         {"NMK50.DBF", "vlf_fld", "Reservefelt"},
-        {"NMK2107.DBF", "STED", "Uttakssted"},
+        {"NMK2099.DBF", "STED", "Uttakssted"},
         {"NMKMHD.DBF", "GJELDER", "Gjelder"},
         {"NMK01.DBF", "AAR", "År"},
         // A table the dictionary does not hold still gets the common titles.

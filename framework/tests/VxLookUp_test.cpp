@@ -642,6 +642,22 @@ TEST_F(LookupFixture, FindDialogTitlesItsColumnsOrdersAndWindow)
         for (int c = 0; c < dlg.model->columnCount(); ++c) titles << dlg.model->headerData(c, Qt::Horizontal).toString();
         for (int i = 0; i < dlg.cbOrder->count(); ++i) orders << dlg.cbOrder->itemText(i);
         window = dlg.windowTitle();
+        return int(QDialog::Rejected);
+    };
+    edit->OpenDialog();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Type"), QStringLiteral("Kode"), QStringLiteral("Tekst")}));
+    // The kind's own order, T+KODE, is offered by its code.
+    EXPECT_EQ(orders, QStringList{QStringLiteral("Kode")});
+    // The trades: the code kind says what is sought.
+    EXPECT_EQ(window, QStringLiteral("Søk – Bransjer"));
+
+    // Without a kind the table says it, and every order is offered by its title.
+    edit->FindPrefix.clear();
+    edit->FindPrefixField.clear();
+    orders.clear();
+    edit->RunDialog = [&](TfrmLookDlg& dlg) {
+        window = dlg.windowTitle();
+        for (int i = 0; i < dlg.cbOrder->count(); ++i) orders << dlg.cbOrder->itemText(i);
         // A click on a title still orders by its column.
         dlg.TitleClick(2);
         EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("Tekst"));
@@ -649,20 +665,8 @@ TEST_F(LookupFixture, FindDialogTitlesItsColumnsOrdersAndWindow)
         return int(QDialog::Rejected);
     };
     edit->OpenDialog();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Type"), QStringLiteral("Kode"), QStringLiteral("Tekst")}));
-    EXPECT_EQ(orders, (QStringList{QStringLiteral("Kode"), QStringLiteral("Kode"), QStringLiteral("Tekst")}));
-    // The trades: the code kind says what is sought.
-    EXPECT_EQ(window, QStringLiteral("Søk – Bransjer"));
-
-    // Without a kind the table says it.
-    edit->FindPrefix.clear();
-    edit->FindPrefixField.clear();
-    edit->RunDialog = [&](TfrmLookDlg& dlg) {
-        window = dlg.windowTitle();
-        return int(QDialog::Rejected);
-    };
-    edit->OpenDialog();
     EXPECT_EQ(window, QStringLiteral("Søk – Koder"));
+    EXPECT_EQ(orders, (QStringList{QStringLiteral("Kode"), QStringLiteral("Tekst")}));
 }
 
 TEST(LookDlgOrders, AnOrderIsTitledByTheFieldsItsKeyNames)
