@@ -217,6 +217,12 @@ TableDataSet* TdmStandard::AddTable(const QString& name, const QString& tableNam
     table->setIndexName(indexName);
     table->setTag(tag);
     table->setDatabaseName(databaseName);
+    // Every open gives the fields the window has not titled the titles of
+    // the table's fields, so no list, tab or find dialog shows a raw name.
+    connect(table, &zv::db::DataSet::stateChanged, this, [table, titled = false]() mutable {
+        if (table->active() && !titled) ApplyFieldTitles(*table);
+        titled = table->active();
+    });
     return table;
 }
 

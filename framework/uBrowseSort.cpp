@@ -83,7 +83,7 @@ void TBrowseSort::TitleClick(int column)
         else if (!DefaultExpression || DefaultExpression(field->name()).isEmpty())
             model_.setHeaderText(column, QStringLiteral("Kan ikke sortere"));
         PaintTitles(column, QColor(128, 0, 0));
-        if (lblSok_) lblSok_->setText(field->name() + QLatin1Char(':'));
+        if (lblSok_) lblSok_->setText(field->displayLabel() + QLatin1Char(':'));
         if (cbSok_) {
             const QSignalBlocker block(cbSok_);
             cbSok_->setEditText(QString());
