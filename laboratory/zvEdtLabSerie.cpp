@@ -296,6 +296,7 @@ QWidget* TfrmEdtLabSerie::CreateStatusPanel()
     panel->setObjectName(QStringLiteral("pnlStatus"));
     auto* layout = new QVBoxLayout(panel);
     lblSerie = new QLabel;
+    lblSerie->setTextFormat(Qt::PlainText);
     lblSerie->setObjectName(QStringLiteral("lblSerie"));
     QFont big = lblSerie->font();
     big.setBold(true);

@@ -17,6 +17,7 @@
 #include "report/PdfFile.h"
 #include "testsupport/PdfPrinters.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QRadioButton>
@@ -205,6 +206,88 @@ TEST_F(PostListInMainWindow, AnExemptCardShowsItsAddresseeOnlyInTheOfficesJourna
     EXPECT_TRUE(publicPage.contains(QStringLiteral("#FFFFCC")));
     EXPECT_TRUE(publicPage.contains(QStringLiteral("%1/%2 - ").arg(exempt.value(QStringLiteral("JRNLNR")), kYear)));
     EXPECT_TRUE(publicPage.contains(QStringLiteral("Unntatt offentlighet")));
+}
+
+// The public list is what the office publishes: an exempted card's party
+// and title never reach its PDF, whichever mode the list was made in and
+// whatever the dialog's boxes say; the staff's journal still shows both.
+TEST_F(PostListInMainWindow, ThePublicListsPdfHoldsNeitherPartyNorTitleOfAnExemptCard)
+{
+    logIn();
+    const StoredRecord exempt = storedWhere(QStringLiteral("NMK01"), QStringLiteral("UNNTATT"), QStringLiteral("O13"));
+    const QString jnr = exempt.value(QStringLiteral("JRNLNR"));
+    const QString name = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), exempt.value(QStringLiteral("REKV")))
+                             .value(QStringLiteral("NAVN"))
+                             .trimmed();
+    const QString title = exempt.value(QStringLiteral("OVERSKRIFT")).trimmed();
+    ASSERT_FALSE(name.isEmpty());
+    ASSERT_GT(title.size(), 10);
+    const QString y = QString::number(QDate::currentDate().year());
+    const QString pdf = path(QStringLiteral("offentlig.pdf"));
+    zv::report::SetPdfFileChooser([&pdf](const QString&) { return pdf; });
+    // "Offentlig postliste", then "Skriv ut til fil (PDF)" in its preview.
+    auto publicPdf = [&](TfrmBrwPostListe* list) {
+        QFile::remove(pdf);
+        SetShowHTMLRunner([](TfrmHTML& frm) {
+            frm.btnPdf->trigger();
+            return 0;
+        });
+        list->findChild<QAction*>(QStringLiteral("acOffentlig"))->trigger();
+        SetShowHTMLRunner({});
+        // Lines joined: a long text may wrap in the PDF.
+        return zv::test::pdfText(pdf).simplified();
+    };
+    auto box = [](QWidget* d, const char* name, bool on) {
+        auto* b = d->findChild<QCheckBox*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        if (b->isChecked() != on)
+            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+    };
+    struct Case {
+        const char* what;
+        const char* mode;
+        bool adressat, dok, saksbeh;
+    };
+    const Case cases[] = {
+        {"the office's journal, boxes as they come", "rgOffentlig1", false, false, true},
+        {"the public mode, boxes as they come", "rgOffentlig0", false, false, true},
+        {"the office's journal, Adressat and Dok ticked, Saksbeh not", "rgOffentlig1", true, true, false},
+    };
+    for (const Case& c : cases) {
+        // The card alone: its party is the party of other cards too.
+        TfrmBrwPostListe* list = openPostList([&](QWidget* d) {
+            // The boxes on the page "Offentlig postliste", the cards chosen
+            // on the page "Standard".
+            auto* pages = d->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+            pages->setCurrentIndex(1);
+            box(d, "cbAdressat", c.adressat);
+            box(d, "cbDok", c.dok);
+            box(d, "cbSaksbeh", c.saksbeh);
+            pages->setCurrentIndex(0);
+            numbers(d, y + jnr, y + jnr);
+            pick(d, c.mode);
+        });
+        ASSERT_NE(list, nullptr) << c.what;
+        const QString text = publicPdf(list);
+        ASSERT_FALSE(text.isEmpty()) << c.what << ": no PDF made";
+        EXPECT_TRUE(text.contains(QStringLiteral("%1/%2").arg(jnr, kYear))) << c.what;
+        EXPECT_FALSE(text.contains(name)) << c.what;
+        EXPECT_FALSE(text.contains(title.left(20))) << c.what;
+        EXPECT_TRUE(text.contains(QStringLiteral("Unntatt offentlighet.Ref. §13"))) << c.what;
+        EXPECT_EQ(text.contains(QStringLiteral("Dok:")), c.dok) << c.what;
+        EXPECT_EQ(text.contains(exempt.value(QStringLiteral("SAKSBEH")).trimmed()), c.saksbeh) << c.what;
+    }
+    zv::report::SetPdfFileChooser({});
+
+    // The staff's journal of the same cards shows the party and the title.
+    TfrmBrwPostListe* list = openPostList([&y](QWidget* d) {
+        numbers(d, QStringLiteral("000000000"), y + QStringLiteral("99999"));
+        pick(d, "rgOffentlig1");
+    });
+    ASSERT_NE(list, nullptr);
+    const QString journal = printed(list->findChild<QAction*>(QStringLiteral("acPrint")));
+    EXPECT_TRUE(journal.contains(name.toHtmlEscaped()));
+    EXPECT_TRUE(journal.contains(title.toHtmlEscaped()));
 }
 
 TEST_F(PostListInMainWindow, TheJournalPrintsEveryCardToAPdfEachInTheSameLook)
