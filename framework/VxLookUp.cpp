@@ -140,7 +140,7 @@ QLabel* TVxLookUp::FindLabel()
         label_->setStyleSheet(QStringLiteral("color: blue; background: transparent;"));
         label_->setTextFormat(Qt::PlainText);
         label_->installEventFilter(this);
-        label_->show();
+        label_->setVisible(isVisibleTo(parentWidget()));
     }
     if (label_) {
         label_->setWordWrap(FindWrap);
@@ -148,6 +148,21 @@ QLabel* TVxLookUp::FindLabel()
         placeLabel();
     }
     return label_;
+}
+
+void TVxLookUp::showEvent(QShowEvent* e)
+{
+    TVlxComboDLG::showEvent(e);
+    if (label_)
+        label_->show();
+}
+
+void TVxLookUp::hideEvent(QHideEvent* e)
+{
+    TVlxComboDLG::hideEvent(e);
+    // Hidden with its window (not by itself) the edit keeps its label.
+    if (label_ && !isVisibleTo(parentWidget()))
+        label_->hide();
 }
 
 void TVxLookUp::placeLabel()
@@ -383,6 +398,7 @@ void TVxLookUp::RunFindDialog()
     const QVector<LookupTag> tags = UsableTags(t, SkipsTagPrefix());
     const QString oldIndex = t.indexName();
     TfrmLookDlg dlg(&t, tags, this);
+    dlg.SetSought(prefixed ? FindPrefix : QString());
     dlg.BaseQueries = DialogQueries();
     dlg.SearchPrefix = (prefixed ? FindPrefix : QString()) + InplaceSearchPrefix();
     dlg.ApplyQueries();

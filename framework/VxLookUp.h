@@ -113,6 +113,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
+    // The name label stands beside the edit only while the edit is shown: a
+    // lookup kept hidden draws nothing over its parent.
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     // Data-aware twin hooks.
     virtual QString NotFoundText() const { return QStringLiteral("Finnes ikke...."); }

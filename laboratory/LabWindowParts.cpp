@@ -178,6 +178,7 @@ QWidget* OriginalDataPage(QLabel*& text)
     auto* layout = new QVBoxLayout(page);
     text = new QLabel;
     text->setObjectName(QStringLiteral("lblOriginal"));
+    text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     layout->addWidget(text);
     return page;

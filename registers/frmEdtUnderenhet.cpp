@@ -87,6 +87,7 @@ void TfrmEdtUnderenhet::CreateControls()
     connect(vxBransje, &QLineEdit::editingFinished, this, [this] { BransjeExit(); });
     form->addRow(QStringLiteral("Bransje:"), NarrowRow(vxBransje, 90));
     lblHovedbransje = new QLabel;
+    lblHovedbransje->setTextFormat(Qt::PlainText);
     lblHovedbransje->setObjectName(QStringLiteral("lblHovedbransje"));
     form->addRow(QString(), lblHovedbransje);
 

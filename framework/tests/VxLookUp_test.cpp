@@ -167,7 +167,7 @@ TEST_F(LookupFixture, FindDialogListsScopedRowsAndReturnsTheChosenKey)
     edit->RunDialog = [&](TfrmLookDlg& dlg) {
         for (int r = 0; r < dlg.model->rowCount(); ++r)
             listed << dlg.model->data(dlg.model->index(r, 1)).toString().trimmed();
-        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("KODE"));
+        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("Kode"));
         EXPECT_EQ(dlg.edSok->text(), QStringLiteral("1"));
         EXPECT_EQ(VxLookUp::FieldText(table, QStringLiteral("KODE")), QStringLiteral("10"));
         dlg.Search(QStringLiteral("2"));
@@ -209,7 +209,7 @@ TEST_F(LookupFixture, TitleClickOrdersAndReversesAndActiveUsers)
 
         const int kode = 1, tekst = 2;
         dlg.TitleClick(tekst);
-        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("TEKST"));
+        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("Tekst"));
         EXPECT_EQ(dlg.TitleColor(tekst), QColor(Qt::blue));
         EXPECT_EQ(dlg.TitleColor(kode), QColor(Qt::black));
         EXPECT_EQ(dlg.model->data(dlg.model->index(0, tekst)).toString().trimmed(), QStringLiteral("Anne Berg"));
@@ -316,7 +316,7 @@ TEST_F(LookupFixture, InplaceEditShowsTheChosenRowsOtherField)
     // The dialog starts in the inplace field's order from the inplace text.
     QTest::keyClicks(edit, QStringLiteral("per"));
     edit->RunDialog = [&](TfrmLookDlg& dlg) {
-        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("TEKST"));
+        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("Tekst"));
         EXPECT_EQ(dlg.edSok->text(), QStringLiteral("Per Ås#"));
         table.first();
         return int(QDialog::Accepted);
@@ -362,7 +362,7 @@ TEST_F(LookupFixture, DialogStartsFromTheLabelWithAStartIndex)
             return int(QDialog::Rejected);
         };
         c.control->OpenDialog();
-        EXPECT_EQ(order, QStringLiteral("TEKST")) << c.search;
+        EXPECT_EQ(order, QStringLiteral("Tekst")) << c.search;
         EXPECT_EQ(search, QString::fromUtf8(c.search));
     }
 }
@@ -465,7 +465,7 @@ TEST_F(LookupFixture, DataAwareDialogSearchesWithTheInplacePrefix)
     QStringList listed;
     db.RunDialog = [&](TfrmLookDlg& dlg) {
         for (int r = 0; r < dlg.model->rowCount(); ++r) listed << dlg.model->data(dlg.model->index(r, 1)).toString().trimmed();
-        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("KODE"));
+        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("Kode"));
         QTest::keyClicks(dlg.edSok, QStringLiteral("pe"));
         return int(QDialog::Accepted);
     };
@@ -702,6 +702,63 @@ TEST_F(LookupFixture, ATypedCodeIsTakenWhenLeftOrRefusedAndNeverCutShort)
         rec.cancel();
         parent.hide();
     }
+}
+
+TEST_F(LookupFixture, FindDialogTitlesItsColumnsOrdersAndWindow)
+{
+    QStringList titles, orders;
+    QString window;
+    edit->RunDialog = [&](TfrmLookDlg& dlg) {
+        for (int c = 0; c < dlg.model->columnCount(); ++c) titles << dlg.model->headerData(c, Qt::Horizontal).toString();
+        for (int i = 0; i < dlg.cbOrder->count(); ++i) orders << dlg.cbOrder->itemText(i);
+        window = dlg.windowTitle();
+        return int(QDialog::Rejected);
+    };
+    edit->OpenDialog();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Type"), QStringLiteral("Kode"), QStringLiteral("Tekst")}));
+    // The kind's own order, T+KODE, is offered by its code.
+    EXPECT_EQ(orders, QStringList{QStringLiteral("Kode")});
+    // The trades: the code kind says what is sought.
+    EXPECT_EQ(window, QStringLiteral("Søk – Bransjer"));
+
+    // Without a kind the table says it, and every order is offered by its title.
+    edit->FindPrefix.clear();
+    edit->FindPrefixField.clear();
+    orders.clear();
+    edit->RunDialog = [&](TfrmLookDlg& dlg) {
+        window = dlg.windowTitle();
+        for (int i = 0; i < dlg.cbOrder->count(); ++i) orders << dlg.cbOrder->itemText(i);
+        // A click on a title still orders by its column.
+        dlg.TitleClick(2);
+        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("Tekst"));
+        EXPECT_EQ(table.indexName(), QStringLiteral("TEKST"));
+        return int(QDialog::Rejected);
+    };
+    edit->OpenDialog();
+    EXPECT_EQ(window, QStringLiteral("Søk – Koder"));
+    EXPECT_EQ(orders, (QStringList{QStringLiteral("Kode"), QStringLiteral("Tekst")}));
+}
+
+TEST(LookDlgOrders, AnOrderIsTitledByTheFieldsItsKeyNames)
+{
+    zv::db::MemDataSet t;
+    for (const char* f : {"PAAR", "JRNLNR", "NAVN", "NAVN2", "T"}) t.addField(QString::fromLatin1(f), zv::db::FieldType::String, 6);
+    t.field(QStringLiteral("PAAR")).setDisplayLabel(QStringLiteral("År"));
+    t.field(QStringLiteral("JRNLNR")).setDisplayLabel(QStringLiteral("Journalnr."));
+    t.field(QStringLiteral("NAVN")).setDisplayLabel(QStringLiteral("Navn"));
+    t.field(QStringLiteral("NAVN2")).setDisplayLabel(QStringLiteral("Navn 2"));
+    const struct {
+        const char* shown;
+        const char* title;
+    } cases[] = {
+        {"JRNLNR", "Journalnr."},
+        {"IIF(PAAR>\"70\",\"19\"+PAAR,\"20\"+PAAR)+JRNLNR", "År + Journalnr."},
+        {"UP(NAVN2)+NAVN", "Navn 2 + Navn"},
+        {"NAVN+NAVN2", "Navn + Navn 2"},
+        {"DTOS(DATO)", "DTOS(DATO)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TfrmLookDlg::OrderTitle(t, QString::fromLatin1(c.shown)), QString::fromUtf8(c.title)) << c.shown;
 }
 
 } // namespace

@@ -314,6 +314,9 @@ void DateEditBinder::setEditable(bool on) { edit_->setReadOnly(!on); }
 LabelBinder::LabelBinder(QLabel* label, DataSource* source, const QString& fieldName)
     : FieldBinder(label, source, fieldName), label_(label)
 {
+    // A stored value is shown as it stands: text that looks like markup is
+    // never read as markup.
+    label_->setTextFormat(Qt::PlainText);
     refresh();
 }
 
