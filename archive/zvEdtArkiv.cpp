@@ -589,8 +589,7 @@ void TfrmEdtArkiv::OnDataChange()
         }
     }
     lblGradert->setVisible(Text("GRADERT") == QLatin1String("J"));
-    lblSakNr->setText(Text("SAKAAR").trimmed().isEmpty() ? QString()
-                                                          : Text("SAKAAR") + QStringLiteral(" / ") + Text("SAKNR"));
+    ShowCaseNumber();
     lblDok->setText(Text("DOK").trimmed());
     QString caseTitle;
     if (dmLookup && !(Text("SAKAAR") + Text("SAKNR")).trimmed().isEmpty()
@@ -881,6 +880,13 @@ void TfrmEdtArkiv::LeaveStatusBox()
 
 // ---------------------------------------------------------------- case
 
+// The case the card is filed under, shown as soon as it is chosen.
+void TfrmEdtArkiv::ShowCaseNumber()
+{
+    lblSakNr->setText(Text("SAKAAR").trimmed().isEmpty() ? QString()
+                                                          : Text("SAKAAR") + QStringLiteral(" / ") + Text("SAKNR"));
+}
+
 void TfrmEdtArkiv::ChooseCase()
 {
     TableDataSet* t = EditTable();
@@ -899,6 +905,7 @@ void TfrmEdtArkiv::TakeOverCase(const TChosenCase& chosen)
     set("SAKNR", chosen.SakNr);
     set("SAKAAR", chosen.SakAar);
     lbSak->setText(chosen.Tittel);
+    ShowCaseNumber();
     set("KFELLES", chosen.KFelles);
     set("KFAG", chosen.KFag);
     set("KTILLEGG", chosen.KTillegg);

@@ -11,12 +11,15 @@
 
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
+#include "framework/PrintProgress.h"
+#include "framework/uGauge.h"
 #include "framework/uHTML.h"
 #include "report/PdfFile.h"
 #include "testsupport/PdfPrinters.h"
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QRadioButton>
 #include <QSet>
 #include <QTabWidget>
@@ -338,6 +341,44 @@ TEST_F(PostListInMainWindow, TheJournalPrintsEveryCardToAPdfEachInTheSameLook)
         EXPECT_TRUE(text.contains(printedJnr)) << printedJnr.toStdString();
     }
     EXPECT_EQ(text.count(QStringLiteral("Jnr: ")), cards);
+}
+
+// The journal's print to a PDF shows the progress window of every long print,
+// and its "Avbryt" stops it: no file is left, and nothing more is said.
+TEST_F(PostListInMainWindow, TheJournalsPdfShowsItsProgressAndStopsAtAvbryt)
+{
+    logIn();
+    const QString y = QString::number(QDate::currentDate().year());
+    TfrmBrwPostListe* list = openPostList([&y](QWidget* d) {
+        numbers(d, QStringLiteral("000000000"), y + QStringLiteral("99999"));
+        pick(d, "rgOffentlig1");
+    });
+    ASSERT_NE(list, nullptr);
+    const QString pdf = path(QStringLiteral("postliste.pdf"));
+    zv::report::SetPdfFileChooser([&pdf](const QString&) { return pdf; });
+    TPrintProgress::SetShowDelay(std::chrono::milliseconds(0));
+    QString title;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&title] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* gauge = qobject_cast<TfrmGauge*>(w); gauge && gauge->isVisible() && title.isEmpty()) {
+                title = gauge->windowTitle();
+                QTest::mouseClick(gauge->bCancel, Qt::LeftButton);
+            }
+    });
+    watch.start(1);
+    SetShowHTMLRunner([](TfrmHTML& frm) {
+        frm.btnPdf->trigger();
+        return 0;
+    });
+    dialogs->clear();
+    list->findChild<QAction*>(QStringLiteral("acPrint"))->trigger();
+    watch.stop();
+    TPrintProgress::SetShowDelay(std::chrono::milliseconds(500));
+    zv::report::SetPdfFileChooser({});
+    EXPECT_EQ(title, QStringLiteral("Utskrift"));
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
 }
 
 TEST_F(PostListInMainWindow, NumbersAreComparedApartFromTheYearsSoAnEmptyListPrintsNothing)
