@@ -69,6 +69,13 @@ bool IsFormClassRegistered(const QString& className)
     return Classes().contains(className);
 }
 
+QStringList RegisteredFormClasses()
+{
+    QStringList names = Classes().keys();
+    names.sort();
+    return names;
+}
+
 void RegisterAreaAction(const QString& actionName, TAreaActionHandler handler)
 {
     if (handler)

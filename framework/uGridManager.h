@@ -172,6 +172,17 @@ public:
     static void MergeMenus(QMenuBar* main, QMenuBar* child);
     static void UnmergeMenus(QMenuBar* main);
 
+    // Puts `form` into `panel` as one of its pages and makes it the page
+    // shown: the current page of a panel of stacked pages (the main window's
+    // list panel), so it is the one drawn, not only a visible widget behind
+    // another page. Used for list windows and any other docked window.
+    static void ShowOnPanel(QWidget* form, QWidget* panel);
+    // A docked window shown again: the current page of its panel.
+    static void BringForward(QWidget* form);
+    // A docked window that closes without being freed leaves its panel's
+    // pages, so the panel shows the page before it instead of an empty place.
+    static void TakeOffPanel(QWidget* form);
+
     // The list window a widget is; null for any other widget.
     static TListWindow* ListWindow(QObject* widget);
     static bool IsListWindow(QObject* widget) { return ListWindow(widget) != nullptr; }

@@ -110,8 +110,12 @@ void TdmEdtTsnLabAnalyser::tNmk241BeforePost(DataSet& row)
         row.field(QStringLiteral("BENEVN"))
             .setValue(TAnalysisCode(FieldText(*tAnalyser, "PLSU"), FieldText(*tAnalyser, "DIVERSE")).Unit());
     const QString svar = FieldText(row, "SVAR");
-    if (svar.trimmed().isEmpty())
+    // The result is the answer in its shown form: no answer, no result.
+    if (svar.trimmed().isEmpty()) {
+        if (!FieldText(row, "RESULTAT").trimmed().isEmpty())
+            row.field(QStringLiteral("RESULTAT")).setValue(QString());
         return;
+    }
     row.field(QStringLiteral("RESULTAT")).setValue(FormatLabResult(svar, false));
     row.field(QStringLiteral("ANDATO")).setValue(zv::sys::Clock::current().today());
     QString code;
@@ -192,9 +196,14 @@ void TdmEdtTsnLabAnalyser::LabAnalysisText(QString& Text)
 
 QString TdmEdtTsnLabAnalyser::CurrentAnswerMask()
 {
-    if (!tAnalyser->findKey(RightPos(FieldText(*tNmk241, "ANALYSE"), 7), true))
+    return AnswerMask(CurrentAnswerFormat());
+}
+
+QString TdmEdtTsnLabAnalyser::CurrentAnswerFormat()
+{
+    if (FieldText(*tNmk241, "ANALYSE").trimmed().isEmpty() || !tAnalyser->findKey(RightPos(FieldText(*tNmk241, "ANALYSE"), 7), true))
         return {};
-    return AnswerMask(TAnalysisCode(FieldText(*tAnalyser, "PLSU"), FieldText(*tAnalyser, "DIVERSE")).NumberFormat());
+    return TAnalysisCode(FieldText(*tAnalyser, "PLSU"), FieldText(*tAnalyser, "DIVERSE")).NumberFormat();
 }
 
 // ---------------------------------------------------------------- set-ups

@@ -146,7 +146,7 @@ TEST_F(SeriesWindows, ASampleGetsItsPlacesSetUpAndItsAnswersAsTyped)
     ASSERT_EQ(s->AnalysisRows().size(), 4);
     EXPECT_EQ(s->AnalysisRow(11)->AnalysisText(), QStringLiteral("Koliforme bakterier /100 ml"));
     // The answers, typed row by row; Return and Tab go on to the next row.
-    // pH takes two places before its point: "125" keeps "12".
+    // pH takes two places before its point: "125" typed goes on past it.
     const struct {
         const char* typed;
         Qt::Key leave;
@@ -168,7 +168,7 @@ TEST_F(SeriesWindows, ASampleGetsItsPlacesSetUpAndItsAnswersAsTyped)
     EXPECT_EQ(row.at("GJELDER"), QStringLiteral("01"));
     const std::pair<const char*, const char*> stored[] = {{"AN11", "1101"}, {"SV11", "0    "}, {"SV12", "0    "},
                                                           {"AN13", "1104"}, {"SV13", "12+3 "}, {"AN14", "1203"},
-                                                          {"SV14", "12   "}, {"AN15", "    "}};
+                                                          {"SV14", "12.5 "}, {"AN15", "    "}};
     for (const auto& [field, value] : stored)
         EXPECT_EQ(row.at(field), QString::fromLatin1(value)) << field;
     EXPECT_EQ(samples->ListTable()->recordCount(), 3);
