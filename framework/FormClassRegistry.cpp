@@ -142,6 +142,9 @@ bool RunDialogClass(const QString& className, QWidget* owner)
         window.release()->show();
         loop.exec();
     }
+    // What the dialog wrote shows at once in the lists behind it.
+    if (GridManager)
+        GridManager->RefreshLists();
     return true;
 }
 

@@ -173,7 +173,9 @@ QWidget* TGridManager::ShowForm(QObject* sender, const TFormClass& formClass, bo
     TBusyCursor busy;
     try {
         HideActiveToolBar(windowName);
-        QWidget* form = FindShown(windowName);
+        // Sub-lists of many hosts share their names: each host docks its own.
+        const bool subList = !floating && parentPanel && !IsMainPanel(parentPanel);
+        QWidget* form = FindShown(windowName, subList ? parentPanel : nullptr);
         if (!form) {
             form = Create(sender, formClass, windowName);
             if (!form)
@@ -209,7 +211,7 @@ void TGridManager::HideActiveToolBar(const QString& newName)
 
 // Step 3: every window of that name brought forward; the last list window
 // among them is the one shown again.
-QWidget* TGridManager::FindShown(const QString& name)
+QWidget* TGridManager::FindShown(const QString& name, const QWidget* subPanel)
 {
     if (!formNames_.contains(name, Qt::CaseInsensitive))
         return nullptr;
@@ -217,6 +219,8 @@ QWidget* TGridManager::FindShown(const QString& name)
     const QString wanted = name.toUpper();
     for (QWidget* w : QApplication::allWidgets()) {
         if (w->objectName().toUpper() != wanted || !(w->isWindow() || IsListWindow(w)))
+            continue;
+        if (subPanel && w->parentWidget() != subPanel)
             continue;
         Trace(QStringLiteral("GridManager viser ") + name);
         BringForward(w);
@@ -267,6 +271,23 @@ void TGridManager::Forget(QObject* form)
     }
     if (activeForm_ == form)
         SetActive(nullptr);
+}
+
+void TGridManager::RefreshLists()
+{
+    const QList<QObject*> forms = tracked_.keys();
+    for (QObject* form : forms) {
+        if (!tracked_.contains(form))
+            continue;
+        if (TListWindow* list = ListWindow(form)) {
+            try {
+                list->ListShownAgain();
+            } catch (const std::exception& e) {
+                Trace(QStringLiteral("GridManager kunne ikke lese ") + tracked_.value(form) + QStringLiteral(" på nytt: ")
+                      + errorText(e));
+            }
+        }
+    }
 }
 
 void TGridManager::FormClosed(QWidget* form)

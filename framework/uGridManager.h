@@ -129,6 +129,9 @@ public:
     // Names of the windows the manager created and that have not closed.
     const QStringList& FormNames() const { return formNames_; }
     QWidget* ActiveForm() const { return activeForm_; }
+    // Every list window the manager opened reads its table again (after a
+    // modal step that may have written the tables they show).
+    void RefreshLists();
     // List windows make themselves active when activated or when a row opens.
     void SetActiveForm(QWidget* form);
 
@@ -197,7 +200,9 @@ signals:
     void activeFormChanged();
 
 private:
-    QWidget* FindShown(const QString& name);
+    // The window of that name; with `subPanel`, only one docked in it (a
+    // sub-list of another host of the same name is that host's own).
+    QWidget* FindShown(const QString& name, const QWidget* subPanel = nullptr);
     QWidget* Create(QObject* sender, const TFormClass& formClass, const QString& name);
     void Track(QWidget* form, const QString& name);
     void Forget(QObject* form);

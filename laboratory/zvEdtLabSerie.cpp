@@ -542,10 +542,11 @@ void TfrmEdtLabSerie::RegisterLikeProject()
     SetField("PDATO", now.date());
     SetField("STARTDATO", now.date());
     SetField("STARTKL", now.time().toString(QStringLiteral("hh:mm")));
-    Dialogs::current().information(QStringLiteral("Registreres som serie ") + SeriesLabel(sourcePaar, sourceJrnlNr),
-                                   kNewSeriesCaption);
+    // The series gets its number when it is stored: the user is told that one.
     if (!Save())
         return;
+    Dialogs::current().information(QStringLiteral("Registreres som serie ") + SeriesLabel(Text("PAAR"), Text("JRNLNR")),
+                                   kNewSeriesCaption);
     TSampleCopy copy;
     copy.SourceTable = sourceTable;
     copy.SourcePaar = sourcePaar;

@@ -67,6 +67,9 @@ TdmEdtTsnLabAnalyser::TdmEdtTsnLabAnalyser(QObject* owner) : TdmSemaphor(owner)
     tNMkk50 = AddTable(QStringLiteral("tNMkk50"), QStringLiteral("NMKK50.DBF"), QStringLiteral("NMKK50"));
     DeclareAnalysisTexts();
     tNmk241->setHandler(DataSetEvent::BeforePost, [this](DataSet& row) { tNmk241BeforePost(row); });
+    // The answer as read, to know an answer emptied from one never given.
+    tNmk241->setHandler(DataSetEvent::BeforeEdit, [this](DataSet& row) { answerAsRead_ = FieldText(row, "SVAR"); });
+    tNmk241->setHandler(DataSetEvent::BeforeInsert, [this](DataSet&) { answerAsRead_.clear(); });
 }
 
 // The analysis code's unit and method, for the record window.
@@ -110,9 +113,10 @@ void TdmEdtTsnLabAnalyser::tNmk241BeforePost(DataSet& row)
         row.field(QStringLiteral("BENEVN"))
             .setValue(TAnalysisCode(FieldText(*tAnalyser, "PLSU"), FieldText(*tAnalyser, "DIVERSE")).Unit());
     const QString svar = FieldText(row, "SVAR");
-    // The result is the answer in its shown form: no answer, no result.
+    // The result is the answer in its shown form: an answer emptied takes
+    // its result with it (a result typed where no answer was stays).
     if (svar.trimmed().isEmpty()) {
-        if (!FieldText(row, "RESULTAT").trimmed().isEmpty())
+        if (row.state() == DataSetState::Edit && !answerAsRead_.trimmed().isEmpty())
             row.field(QStringLiteral("RESULTAT")).setValue(QString());
         return;
     }

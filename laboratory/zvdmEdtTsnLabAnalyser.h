@@ -75,4 +75,6 @@ private:
     void tNmk241BeforePost(zv::db::DataSet& row);
     void NumberNewRow(zv::db::DataSet& row);
     void DeclareAnalysisTexts();
+
+    QString answerAsRead_;
 };

@@ -68,6 +68,7 @@ const TAreaActionDef kActions[] = {
     {"acSeries", "Labserier", "vsLab", 0, "", {akLab, rtRead}},
     {"acSvarbrev", "Overføring av besvarte", "vsLab", 0, "Generer svarbrev", {akLab, rtSystem}},
     {"abArbList", "Arbeidslister", "vsLab", 0, "", {akLab, rtRead}},
+    {"acOnline", "Oppdrag online", "vsLab", 0, "", {akLab, rtRead}},
     {"Brukerbehandling1", "&Brukerbehandling", "", 0, "", {akSystem, 0, TAreaVisibility::Always}},
     {"acLabImport", "&Les inn labdata", "", 0, "", {akMhv, rtStatus, TAreaVisibility::LabData}},
     {"acUsers", "&Brukere innlogget nå", "", 0, "", {akSystem, rtSystem}},
@@ -90,6 +91,7 @@ const TAreaList kLists[] = {
     {"acSak", "TfrmBrwSak", "frmBrwSak", true},
     {"acSeries", "TfrmBrwLab", "frmBrwLab", false},
     {"abArbList", "TfrmBrwArbList", "frmBrwArbList", false},
+    {"acOnline", "TfrmBrwOnline", "frmBrwOnline", false},
     {"Brukerbehandling1", "TfrmBrwSaksbeh", "frmBrwSaksbeh", true},
 };
 

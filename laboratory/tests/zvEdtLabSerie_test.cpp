@@ -319,11 +319,12 @@ TEST_F(SeriesWindows, ASeriesOfAProjectIsRegisteredLikeItsLastOneWithItsSamplesU
     ASSERT_NE(w, nullptr);
     ShowActive(w);
     TypeAndLeave(child<TVxDbLookUp>(w, "edRekv"), QStringLiteral("VV1001"));
-    // The project's last series is " 114" (from outside, in food samples).
+    // The project's last series is " 114" (from outside, in food samples);
+    // the user is told the number the new series gets, not the source's.
     dialogs->answer(DialogButton::Yes);
     TypeAndLeave(child<TVxDbLookUp>(w, "edProsjekt"), QStringLiteral("DV") + yy);
     EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Vil du registrere som tidligere prosjekter?"),
-                                             QStringLiteral("Registreres som serie ") + yy + QStringLiteral("/114")}));
+                                             QStringLiteral("Registreres som serie ") + yy + QStringLiteral("/115")}));
     const auto row = series(" 115");
     ASSERT_FALSE(row.empty());
     EXPECT_EQ(row.at("REKV"), QStringLiteral("VV1001"));

@@ -336,16 +336,18 @@ TEST_F(ArchiveDocs, ANewCardShowsNoCircularTabOfTheCardItWasStartedFrom)
     ASSERT_EQ(card->EditTable()->state(), zv::db::DataSetState::Insert);
     EXPECT_FALSE(circularTab());
     card->EditTable()->cancel();
-    closeCard(card, false);
+    closeCard(card, true);
 }
 
 // The names of the entries of a card's attachment archive, and of its rows.
 static QStringList entryNames(const QString& zipPath)
 {
     QStringList names;
-    if (QFile::exists(zipPath))
-        for (const zv::office::ZipEntry& e : zv::office::ZipArchive::open(zipPath).entries())
+    if (QFile::exists(zipPath)) {
+        const zv::office::ZipArchive archive = zv::office::ZipArchive::open(zipPath);
+        for (const zv::office::ZipEntry& e : archive.entries())
             names << e.fileName;
+    }
     names.sort();
     return names;
 }
@@ -416,8 +418,8 @@ TEST_F(ArchiveDocs, AnUnreachableDocumentAreaChangesNothing)
     QDir().mkpath(mount);
     DocPath = QDir(mount).filePath(QStringLiteral("Dokumenter"));
 
+    // Refused before the title is asked for.
     docs.scans = {write(QStringLiteral("skann/Brev.txt"), "brev")};
-    dialogs->answerInput(q("Brev"));
     trigger(list, "acScan");
     EXPECT_TRUE(dialogs->texts().join(QLatin1Char('|')).contains(q("er ikke tilgjengelig"))) << shownTexts().toStdString();
     EXPECT_TRUE(QDir(mount).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
@@ -616,9 +618,10 @@ TEST_F(ArchiveDocs, ACardsDocumentIsMailedToItsAddresseeFromTheAddresseesArchive
     toRow(*cards, "OVERSKRIFT", q("Vedtak om skjenkebevilling"));
     const QString document = ArchiveDocumentPath(DocPath, *cards->ListTable());
     ASSERT_TRUE(QFile::exists(document)) << document.toStdString();
-    const QString address = record("NMKADR", "REKV", q("100112")).text("EPOST").trimmed();
+    // The window starts with the addressee's own address, the user may change it.
+    const QString storedAddress = record("NMKADR", "REKV", q("100112")).text("EPOST").trimmed();
+    const QString address = q("post@pizzeria-roma.example");
     const QString name = record("NMKADR", "REKV", q("100112")).text("NAVN").trimmed();
-    ASSERT_FALSE(address.isEmpty());
 
     // The row's menu offers the command for a card with a document.
     auto* menu = cards->findChild<QMenu*>(q("popGrid"));
@@ -635,7 +638,7 @@ TEST_F(ArchiveDocs, ACardsDocumentIsMailedToItsAddresseeFromTheAddresseesArchive
         auto* subject = w->findChild<QLineEdit*>(q("eEmne"));
         auto* text = w->findChild<QPlainTextEdit*>(q("mTekst"));
         ASSERT_TRUE(to && subject && text);
-        EXPECT_EQ(to->text(), address);
+        EXPECT_EQ(to->text(), storedAddress);
         EXPECT_EQ(subject->text(), q("Brev "));
         EXPECT_TRUE(text->toPlainText().startsWith(q("Til ") + name)) << text->toPlainText().toStdString();
         auto* sendButton = w->findChild<QPushButton*>(q("BitBtn1"));

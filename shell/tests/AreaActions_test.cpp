@@ -87,6 +87,8 @@ TEST(AreaVisibility, EachActionNeedsItsRightAndWhatItReadsBesides)
         {"acSvarbrev", akLab, rtRead | rtChange, all, false},
         {"acSvarbrev", akLab, rtSystem, none, true},
         {"abArbList", akLab, rtRead, none, true},
+        {"acOnline", akLab, rtRead, none, true},
+        {"acOnline", akLab, rtChange, all, false},
         {"Brukerbehandling1", akSystem, 0x1F, all, true},            // his own record, for his password
         {"Brukerbehandling1", akSystem, rtSystem, none, true},
         {"acLabImport", akMhv, rtRead | rtStatus, {false, false, false, true}, true},   // exchange files wait

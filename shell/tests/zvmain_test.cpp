@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include "net/tests/TinySmtpServer.h"
 
 #include <QTcpServer>
