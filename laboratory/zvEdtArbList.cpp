@@ -468,8 +468,8 @@ void TfrmEdtArbList::sg1SetEditText(int column, int row, const QString& value)
     if (gone)
         error += QStringLiteral("\rPrøve ") + listRow.Paar + QLatin1Char('/') + listRow.JrnlNr.trimmed()
                  + QLatin1Char('-') + listRow.PrvNr.trimmed()
-                 + QStringLiteral(" er slettet eller overført etter at arbeidslisten ble laget. Raden hoppes over; "
-                                  "lag en ny liste for å få den bort.");
+                 + QStringLiteral(" er slettet eller overført etter at arbeidslisten ble laget. Raden hoppes over "
+                                  "til listen lages på nytt.");
     if (!written)
         Dialogs::current().error(error);
 }

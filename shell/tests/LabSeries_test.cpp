@@ -388,14 +388,19 @@ TEST_F(LabSeries, AResultForASampleDeletedUnderTheWorkListIsToldByTheRealMessage
     ASSERT_FALSE(w.isNull()) << "the work list is still open";
     EXPECT_TRUE(w->RowVanished(kitchen));
     EXPECT_NE(w->CurrentCell().second, kitchen) << "the cursor went on past the row";
-    for (const auto& row : zv::test::StoredRecords(dataDir, "NMKARBKO", "JRNLNR", QStringLiteral(" 105")))
-        if (row.at("PRVNR") == QLatin1String("  2"))
+    for (const auto& row : zv::test::StoredRecords(dataDir, "NMKARBKO", "JRNLNR", QStringLiteral(" 105"))) {
+        if (row.at("PRVNR") == QLatin1String("  2")) {
             EXPECT_EQ(row.at("SRV12").trimmed(), QString()) << "nothing written for the missing sample";
+        }
+    }
 
     // The program goes on: the next result is taken.
     const auto [column, next] = w->CurrentCell();
     ASSERT_TRUE(w->CellEditable(column, next));
-    QTest::keyClick(QApplication::focusWidget(), '7');
+    showActive(w);
+    grid->setFocus();
+    QTest::keyClick(grid, '7');
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(w->CellText(column, next), QStringLiteral("7"));
