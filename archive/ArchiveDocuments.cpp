@@ -5,8 +5,10 @@
 
 #include "ScanDialog.h"
 #include "frmMailMerge.h"
+#include "zvDlgSendDokument.h"
 
 #include "framework/FormClassRegistry.h"
+#include "framework/WindowOwner.h"
 #include "office/DocumentLock.h"
 #include "office/OfficeError.h"
 #include "office/WordProcessor.h"
@@ -64,9 +66,12 @@ bool TArchiveDocuments::MergeArchiveCard(QWidget* owner, uint32_t cardRecNo, con
     return merge(owner, cardRecNo, chooser.TemplateFile, path);
 }
 
-bool TArchiveDocuments::SendAsAttachment(const QString&, const QString&, const QString&, const QString&)
+bool TArchiveDocuments::SendAsAttachment(const QString& path, const QString& recipient, const QString& subject,
+                                         const QString& body)
 {
-    return NotAvailable();
+    // The mail is shown before it goes, owned by the window the user works in.
+    TfrmDlgSendDokument dialog(WindowOwner(), path, recipient, subject, body);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool TArchiveDocuments::CanMakePdf() const

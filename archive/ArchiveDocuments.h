@@ -44,7 +44,8 @@ public:
     // by the user in the template chooser (template kind 'A'); false when
     // nothing was made ("Kun arkivkort" and "Avbryt" make nothing).
     virtual bool MergeArchiveCard(QWidget* owner, uint32_t cardRecNo, const QString& path);
-    // A new mail to `recipient` with the document attached, shown to the user.
+    // A new mail to `recipient` with the document attached, shown to the user
+    // to change and send; true when it was sent.
     virtual bool SendAsAttachment(const QString& path, const QString& recipient, const QString& subject,
                                   const QString& body);
     // Whether a PDF can be made of a document (LibreOffice is there).

@@ -13,6 +13,7 @@
 #include "db/TableDataSet.h"
 #include "framework/FormClassRegistry.h"
 #include "framework/VxLookUp.h"
+#include "framework/WindowOwner.h"
 #include "framework/uFrmEdit.h"
 #include "sys/Dialogs.h"
 
@@ -26,7 +27,7 @@ bool MergeCard(QWidget* owner, uint32_t cardRecNo, const QString& templatePath, 
 {
     TfrmMerging* window = nullptr;
     try {
-        window = new TfrmMerging(owner);
+        window = new TfrmMerging(WindowOwner(owner));
     } catch (const std::exception& e) {
         Dialogs::current().message(QStringLiteral("Kunne ikke starte flettingen:\r") + QString::fromUtf8(e.what()));
         return false;
@@ -50,11 +51,11 @@ QString DecisionTemplate(const TfrmMailMerge& chooser)
 
 } // namespace
 
-void MergeReport(int recNo, const QString& templatePath, const QString& decisionTemplate)
+void MergeReport(QWidget* owner, int recNo, const QString& templatePath, const QString& decisionTemplate)
 {
     TfrmMerging* window = nullptr;
     try {
-        window = new TfrmMerging(nullptr);
+        window = new TfrmMerging(WindowOwner(owner));
     } catch (const std::exception& e) {
         Dialogs::current().message(QStringLiteral("Kunne ikke starte flettingen:\r") + QString::fromUtf8(e.what()));
         return;
@@ -100,9 +101,9 @@ void MergeInspectionDocument(QWidget* inspectionWindow)
                                        QStringLiteral("Kan ikke flette..."));
             return;
         }
-        MergeReport(recNo, file, DecisionTemplate(chooser));
+        MergeReport(inspectionWindow, recNo, file, DecisionTemplate(chooser));
     } else if (result == TfrmMailMerge::OnlyCard) {
-        MergeReport(recNo, QStringLiteral("#"), QString());
+        MergeReport(inspectionWindow, recNo, QStringLiteral("#"), QString());
     }
 }
 

@@ -19,8 +19,9 @@ void MergeInspectionDocument(QWidget* inspectionWindow);
 
 // The merge window in mode "M" for the inspection at record `recNo` of
 // NMKMHT with `templatePath` ("#": register the card and the document row
-// only) and the decisions template of its template record.
-void MergeReport(int recNo, const QString& templatePath, const QString& decisionTemplate);
+// only) and the decisions template of its template record; the window is
+// owned by `owner`'s window (the inspection's, which may be modal).
+void MergeReport(QWidget* owner, int recNo, const QString& templatePath, const QString& decisionTemplate);
 
 // Installs both merges.
 void InstallDocumentMerge();

@@ -17,6 +17,13 @@ bool IsIncomingKind(const QString& innut)
     return !innut.isEmpty() && QStringLiteral("GIPRT").contains(innut.at(0));
 }
 
+// The card's archive codes: its K-codes, else its archive key.
+QString OwnCodes(const TCard& c)
+{
+    const QString codes = c.kfelles.trimmed() + c.kfag.trimmed() + c.ktillegg.trimmed();
+    return codes.isEmpty() ? c.arksak : codes;
+}
+
 // A value typed by the user goes into the expression as a literal only:
 // a quote would end the literal and let the rest be read as expression.
 QString Literal(const QString& value)
@@ -182,21 +189,21 @@ void CardTexts(TCard& c, bool publicMode, const TAddresseeTexts& adr)
     c.fullSak = FullSak(c.sakaar, c.saknr, c.dok);
     c.fullJrnlnr = FullJrnlnr(c.jrnlnr, c.aar);
     const bool exempt = !c.unntatt.trimmed().isEmpty();
-    const QString exemption =
-        exempt ? QStringLiteral("*** Unntatt offentlighet.Ref. ") + FormatLegalRef(c.unntatt, c.unntref) +
-                     QStringLiteral(" ***")
-               : QString();
+    const QString exemption = exempt ? ExemptionText(c.unntatt, c.unntref) : QString();
     if (exempt && !publicMode)
         c.offentlig = exemption;
     if (exempt && publicMode) {
+        // Nothing of its own that could name the party or the matter: a
+        // page printed from a public list may be handed out.
         c.adressat = exemption;
+        c.overskrift.clear();
+        c.merknad.clear();
+        c.arksted.clear();
         return;
     }
     if (adr.name)
         c.adressat = adr.name(c.rekv);
-    c.koder = c.kfelles.trimmed() + c.kfag.trimmed() + c.ktillegg.trimmed();
-    if (c.koder.isEmpty())
-        c.koder = c.arksak;
+    c.koder = OwnCodes(c);
     c.statusT = StatusShort(c.status);
     if (adr.labelName)
         c.kopie = adr.labelName(c.kopiadr1) + QStringLiteral(" / ") + adr.labelName(c.kopiadr2);
@@ -253,8 +260,22 @@ QString JournalHtml(const QVector<TCard>& cards, const QString& caption, const Q
     return l.join(QLatin1Char('\n'));
 }
 
+TPublicOptions TPublicOptions::FromFlags(const QString& flags)
+{
+    TPublicOptions o;
+    bool* const each[] = {&o.arkiv, &o.saksbeh, &o.adressat, &o.dok};
+    for (int i = 0; i < 4 && i < flags.size(); ++i)
+        *each[i] = flags.at(i) == QLatin1Char('1');
+    return o;
+}
+
+QString ExemptionText(const QString& unntatt, const QString& unntref)
+{
+    return QStringLiteral("*** Unntatt offentlighet.Ref. ") + FormatLegalRef(unntatt, unntref) + QStringLiteral(" ***");
+}
+
 QString PublicHtml(const QVector<TCard>& cards, const QString& caption, const QString& office,
-                   const QString& title)
+                   const QString& title, const TPublicOptions& options)
 {
     const QString h = Esc(caption + QStringLiteral(" - ") + office);
     QStringList l;
@@ -269,8 +290,22 @@ QString PublicHtml(const QVector<TCard>& cards, const QString& caption, const QS
       << QStringLiteral("<table style=\"width: 100%; font: 11 Arial;\"> ");
     for (int i = 0; i < cards.size(); ++i) {
         const TCard& c = cards.at(i);
-        const QString place = !c.arksted.trimmed().isEmpty() ? QStringLiteral("Bedr.Arkiv: ") + c.arksted
-                                                              : QStringLiteral("Arkiv: ") + c.koder;
+        const bool exempt = !c.unntatt.trimmed().isEmpty();
+        // An exempted card's codes are its own whatever mode the list is in;
+        // the company archive is an addressee and never shown for it.
+        const QString codes = exempt ? OwnCodes(c) : c.koder;
+        QString place = !c.arksted.trimmed().isEmpty() && !exempt ? QStringLiteral("Bedr.Arkiv: ") + c.arksted
+                                                                  : QStringLiteral("Arkiv: ") + codes;
+        QString officer = c.saksbeh.trimmed();
+        if (exempt && !options.arkiv)
+            place.clear();
+        if (exempt && !options.saksbeh)
+            officer.clear();
+        const QString exemption = exempt ? ExemptionText(c.unntatt, c.unntref) : QString();
+        const QString party = exempt ? exemption : c.adressat;
+        const QString document = exempt ? exemption : c.overskrift;
+        const bool partyRow = !exempt || options.adressat || !options.dok;
+        const bool documentRow = !exempt || options.dok;
         const bool incoming = IsIncomingKind(c.innut);
         const QString direction = incoming ? QStringLiteral("I&nbsp;") : QStringLiteral("U");
         const QString label = incoming ? QStringLiteral("Fra: ") : QStringLiteral("Til:");
@@ -280,15 +315,17 @@ QString PublicHtml(const QVector<TCard>& cards, const QString& caption, const QS
                  Esc(c.jrnlnr) + QLatin1Char('/') + Esc(c.aar) + QStringLiteral(" - ") + direction +
                  QStringLiteral("</td>") + QStringLiteral("<td style=\"width: 127px\">Datert: ") + Esc(c.regdato) +
                  QStringLiteral("</td>") + QStringLiteral("<td style=\"width: 140px\">") + HtmlPad(place, 23) +
-                 QStringLiteral("</td>") + QStringLiteral("<td>Saksbeh: <font color=\"#000080\">") +
-                 Esc(c.saksbeh.trimmed()) + QStringLiteral("</font></td> ") + QStringLiteral("</tr>") +
-                 QStringLiteral("<tr style=\" background-color:") + colour +
-                 QStringLiteral(";\"><td style=\"width: 42px\">") + label + QStringLiteral("</td>") +
-                 QStringLiteral("<td colspan=\"4\">") + Esc(c.adressat) + QStringLiteral("</td></tr>") +
-                 QStringLiteral("<tr style=\" background-color:") + colour + QStringLiteral(";\">") +
-                 QStringLiteral("<td style=\"width: 42px;\">Dok:</td>") +
-                 QStringLiteral("<td colspan=\"4\"><font color=\"#000080\">") + Esc(c.overskrift) +
-                 QStringLiteral("</font></td></tr>");
+                 QStringLiteral("</td>") + QStringLiteral("<td>Saksbeh: <font color=\"#000080\">") + Esc(officer) +
+                 QStringLiteral("</font></td> ") + QStringLiteral("</tr>") +
+                 (partyRow ? QStringLiteral("<tr style=\" background-color:") + colour +
+                                 QStringLiteral(";\"><td style=\"width: 42px\">") + label + QStringLiteral("</td>") +
+                                 QStringLiteral("<td colspan=\"4\">") + Esc(party) + QStringLiteral("</td></tr>")
+                           : QString()) +
+                 (documentRow ? QStringLiteral("<tr style=\" background-color:") + colour + QStringLiteral(";\">") +
+                                    QStringLiteral("<td style=\"width: 42px;\">Dok:</td>") +
+                                    QStringLiteral("<td colspan=\"4\"><font color=\"#000080\">") + Esc(document) +
+                                    QStringLiteral("</font></td></tr>")
+                              : QString());
     }
     l << QStringLiteral("</table></div>");
     return l.join(QLatin1Char('\n'));

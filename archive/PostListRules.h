@@ -94,10 +94,33 @@ QString TradeText(const QString& trade, const QString& municipality);
 // whether remarks are printed, and the office's name at its foot.
 QString JournalHtml(const QVector<TCard>& cards, const QString& caption, const QDate& today, bool withRemarks,
                     const QString& office);
+// What the public list shows of a card exempted from public access (the
+// dialog's boxes under "Ved \"Unntatt offentlighet\" vises:"). Its party and
+// its title are never shown, whatever is ticked: the office publishes the
+// list. "Adressat" and "Dok / Overskrift" choose whether the card's "Fra:" /
+// "Til:" row and its "Dok:" row stand in the list, each holding the
+// exemption text in place of the party or the title; when neither is ticked
+// the "Fra:" / "Til:" row stands, so the list always says why the card is
+// bare. "Arkiv" shows the card's archive codes (never the company archive,
+// an addressee), "Saksbeh" its case officer.
+struct TPublicOptions {
+    bool arkiv = true;
+    bool saksbeh = true;
+    bool adressat = false;
+    bool dok = false;
+    // From the four characters "0"/"1" the list keeps (Arkiv, Saksbeh,
+    // Adressat, Dok); a shorter text leaves the defaults for what it lacks.
+    static TPublicOptions FromFlags(const QString& flags);
+};
+
+// "*** Unntatt offentlighet.Ref. <grounds> ***" of an exempted card.
+QString ExemptionText(const QString& unntatt, const QString& unntref);
+
 // The public post list: its heading is the caption and the office's name,
-// under it the list's title.
+// under it the list's title. It is made from what may be published: an
+// exempted card shows what `options` allow and never its party or title.
 QString PublicHtml(const QVector<TCard>& cards, const QString& caption, const QString& office,
-                   const QString& title);
+                   const QString& title, const TPublicOptions& options = {});
 
 // Above this many cards the HTML pages ask first.
 constexpr int kAskAbove = 500;

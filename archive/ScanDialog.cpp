@@ -1,5 +1,8 @@
 #include "ScanDialog.h"
 
+#include "core/ArchiveDocumentPath.h"
+#include "core/uGlobals.h"
+
 #include "framework/Wait.h"
 #include "scan/ScanFrames.h"
 #include "scan/ScanPdf.h"
@@ -239,8 +242,8 @@ bool ScanIntoPdf(QWidget* owner, const QString& caption, const QString& pdfPath)
     if (!dialog.FindScanners() || dialog.exec() != QDialog::Accepted || dialog.Pages().isEmpty())
         return false;
     try {
-        if (!QDir().mkpath(QFileInfo(pdfPath).absolutePath()))
-            throw ScanError(QStringLiteral("Kunne ikke lage mappen %1.").arg(QFileInfo(pdfPath).absolutePath()));
+        if (QString refused; !MakeFolderOf(DocPath, pdfPath, refused))
+            throw ScanError(refused);
         TBusyCursor busy;
         zv::scan::WritePagesToPdf(dialog.Pages(), pdfPath);
     } catch (const ScanError& e) {

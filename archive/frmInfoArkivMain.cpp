@@ -47,6 +47,8 @@ TfrmInfoArkivMain::TfrmInfoArkivMain(QWidget* parent) : QWidget(parent)
         auto* l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(name));
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // The card's own texts, shown as written even when they look like markup.
+        l->setTextFormat(Qt::PlainText);
         form->addRow(QString::fromUtf8(caption), l);
         return l;
     };
@@ -57,6 +59,7 @@ TfrmInfoArkivMain::TfrmInfoArkivMain(QWidget* parent) : QWidget(parent)
     lblRekv = label(right, "lblRekv", "Til/fra:");
     lblAdr = new QLabel(this);
     lblAdr->setObjectName(QStringLiteral("lblAdr"));
+    lblAdr->setTextFormat(Qt::PlainText);
     right->addRow(QString(), lblAdr);
     lblSaksbeh = label(right, "lblSaksbeh", "Saksbehandler:");
     lblBedrift = label(right, "lblBedrift", "Bedriftsarkiv:");

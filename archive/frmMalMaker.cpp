@@ -315,8 +315,10 @@ void TfrmMalMaker::showEvent(QShowEvent* event)
 bool TfrmMalMaker::CheckTestFolder()
 {
     folderChecked_ = true;
-    TestFolder = zv::sys::Folders::tempFolder();
-    if (QFileInfo(TestFolder).isDir())
+    // The user's own folder under the temporary folder: test letters and
+    // new templates are nobody else's to read or to overwrite.
+    TestFolder = zv::sys::Folders::privateTempFolder();
+    if (!TestFolder.isEmpty() && QFileInfo(TestFolder).isDir())
         return true;
     Dialogs::current().information(QStringLiteral("Finner ikke \"temp\"-katalogen.\rDu må angi en mappe for testing selv."),
                                    QStringLiteral("Tempkatalog..."));
@@ -344,6 +346,10 @@ void TfrmMalMaker::done(int result)
     if (!closing_) {
         closing_ = true;
         CloseQuery();
+        for (const QString& file : std::as_const(scratch_))
+            QFile::remove(file);
+        scratch_.clear();
+        DropUntouchedNewTemplate();
         Settings().writeBool(kWindows, QStringLiteral("SetHelpText"), helpText_);
         connected_ = false;
     }
@@ -471,17 +477,36 @@ void TfrmMalMaker::acNewExecute()
         return;
     // A new template has no name of the user's yet: it is written in the
     // test folder under a name of this process's own until it is saved.
-    QString path;
-    for (int n = 1; path.isEmpty() || QFileInfo::exists(path); ++n)
-        path = QDir(TestFolder.isEmpty() ? zv::sys::Folders::tempFolder() : TestFolder)
-                   .filePath(QStringLiteral("NyMal-%1-%2.DOT").arg(::getpid()).arg(n));
+    const QString path = ScratchFile(QStringLiteral("NyMal"), QStringLiteral(".DOT"));
     if (!zv::office::doOrTell(
             [&] { zv::office::TextDocument::blank().save(path, zv::office::TextDocument::SaveMode::NewFileOnly); }))
         return;
+    DropUntouchedNewTemplate();
     activeDocument_ = path;
     activeIsNew_ = true;
+    const QFileInfo made(path);
+    newSize_ = made.size();
+    newMade_ = made.lastModified();
     ShowDocument(path);
     SetStatus(QStringLiteral("Ny mal: lagre den i tekstbehandleren før du tester den."));
+}
+
+QString TfrmMalMaker::ScratchFile(const QString& stem, const QString& suffix) const
+{
+    const QDir folder(TestFolder.isEmpty() ? zv::sys::Folders::privateTempFolder() : TestFolder);
+    QString path;
+    for (int n = 1; path.isEmpty() || QFileInfo::exists(path); ++n)
+        path = folder.filePath(QStringLiteral("%1-%2-%3%4").arg(stem).arg(::getpid()).arg(n).arg(suffix));
+    return path;
+}
+
+void TfrmMalMaker::DropUntouchedNewTemplate()
+{
+    if (!activeIsNew_ || activeDocument_.isEmpty())
+        return;
+    const QFileInfo now(activeDocument_);
+    if (now.exists() && now.size() == newSize_ && now.lastModified() == newMade_)
+        QFile::remove(activeDocument_);
 }
 
 void TfrmMalMaker::acOpenExecute()
@@ -508,6 +533,7 @@ void TfrmMalMaker::OpenTemplate(const QString& path)
         EnableWordCommands(true);
         SetStatus(QStringLiteral("Word tilkoblet"));
     }
+    DropUntouchedNewTemplate();
     activeDocument_ = existing;
     activeIsNew_ = false;
     ShowDocument(existing);
@@ -591,7 +617,9 @@ bool TfrmMalMaker::SaveNewTemplate()
 
 void TfrmMalMaker::RunTestMerge()
 {
-    const QString output = QDir(TestFolder).filePath(QStringLiteral("MalTest.doc"));
+    const QString output = ScratchFile(QStringLiteral("MalTest"), QStringLiteral(".doc"));
+    scratch_.append(output);
+    testOutput_ = output;
     TMailMerge merge(this);
     merge.MergeMethod = 0;
     connect(&merge, &TMailMerge::StatusMessage, this, [this, &merge] { SetStatus(merge.Status()); });

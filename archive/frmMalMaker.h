@@ -13,6 +13,7 @@
 // of the template (what the word processor last saved of it).
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
 #include <QString>
 
@@ -79,6 +80,10 @@ public:
     // has not been saved under a name of the user's yet.
     const QString& ActiveDocument() const { return activeDocument_; }
     bool ActiveDocumentIsNew() const { return activeIsNew_; }
+    // The letter of the last test merge (in the test folder, under a name of
+    // this run's own; removed with the other scratch files when the editor
+    // closes).
+    const QString& TestOutput() const { return testOutput_; }
 
     // File and folder choices (set by tests; unset: the dialogs).
     std::function<QString()> ChooseTemplateFile;
@@ -140,4 +145,12 @@ private:
     bool closing_ = false;
     QString activeDocument_;
     bool activeIsNew_ = false;
+    // The blank new template as it was made: removed at close unless the
+    // user has written to it since.
+    qint64 newSize_ = -1;
+    QDateTime newMade_;
+    QString testOutput_;
+    QStringList scratch_;
+    QString ScratchFile(const QString& stem, const QString& suffix) const;
+    void DropUntouchedNewTemplate();
 };

@@ -41,6 +41,7 @@ QWidget* LookupRow(QWidget* parent, TVxLookUp*& edit, const char* name, int widt
 QLabel* Coloured(QWidget* parent, const QString& text, const QColor& colour, bool bold = false)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, colour);
     label->setPalette(p);

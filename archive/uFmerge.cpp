@@ -154,6 +154,9 @@ void TfrmMerging::ShowStep(int step, const QString& text)
         label->setFont(f);
         btnAvslutt->setEnabled(true);
         btnVis->setEnabled(succeeded_);
+        // The bar shows what was done: all of it once the document is made.
+        if (succeeded_)
+            ProgressBar1->setValue(ProgressBar1->maximum());
         btnArkivkort->setEnabled(true);
     }
     label->repaint();

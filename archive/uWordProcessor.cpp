@@ -5,6 +5,8 @@
 #include "office/WordProcessor.h"
 
 #include "LetterTemplates.h"
+#include "core/ArchiveDocumentPath.h"
+#include "core/uGlobals.h"
 
 #include "db/DataSet.h"
 #include "db/TableDataSet.h"
@@ -230,9 +232,10 @@ bool TMergeClass::Merge()
 
 bool TMergeClass::SaveResult()
 {
-    const QString folder = QFileInfo(NewDoc).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        Dialogs::current().message(QStringLiteral("Kunne ikke lage ") + folder + QStringLiteral("!"));
+    // A document of the document area goes there only while it can be
+    // reached; its folder is never started elsewhere.
+    if (QString refused; !MakeFolderOf(DocPath, NewDoc, refused)) {
+        Dialogs::current().message(refused);
         return false;
     }
     try {

@@ -13,6 +13,7 @@
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
 #include "framework/FormClassRegistry.h"
+#include "framework/Wait.h"
 #include "sys/Dialogs.h"
 
 #include <QAction>
@@ -101,12 +102,10 @@ void TfrmBrwArkiv::SendAsAttachment()
     const QString path = DocumentPath();
     if (!cards || !QFileInfo(path).isFile())
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
-    } restore;
     QString recipient, firstLine, officer, office;
-    if (dmLookup) {
+    // The hour-glass while the addressee and the office are looked up; the
+    // mail window that follows takes the user's typing.
+    if (TBusyCursor busy; dmLookup) {
         const QString rekv = cards->field(QStringLiteral("REKV")).asString().trimmed();
         if (!rekv.isEmpty() && dmLookup->FindAdr(rekv, false)) {
             zv::db::TableDataSet& adr = dmLookup->AdrTable(false);

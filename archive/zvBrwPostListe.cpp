@@ -98,6 +98,7 @@ TfrmBrwPostListe::TfrmBrwPostListe(QWidget* parent) : TfrmBrowse(parent)
     Kind = akArkiv;
 
     lblTitle = new QLabel(this);
+    lblTitle->setTextFormat(Qt::PlainText);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     QFont bold = lblTitle->font();
     bold.setBold(true);
@@ -303,7 +304,8 @@ void TfrmBrwPostListe::PrintPublicList()
         TBusyCursor busy;
         ShowWait(QStringLiteral("Lager HTML..."));
         try {
-            html = PostList::PublicHtml(Cards(), windowTitle(), OfficeName(), Title());
+            html = PostList::PublicHtml(Cards(), windowTitle(), OfficeName(), Title(),
+                                        PostList::TPublicOptions::FromFlags(PublicListOptions));
         } catch (...) {
             HideWait();
             throw;

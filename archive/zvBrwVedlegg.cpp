@@ -21,6 +21,8 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -134,15 +136,38 @@ void TfrmBrwVedlegg::DeleteRecords()
         TfrmBrowse::DeleteRecords();
         return;
     }
-    const uint32_t recno = t->recNo();
-    const QString name = ShownText(*t, "FILNAVN").trimmed();
+    // The rows the base deletes: every marked row when two or more are
+    // marked, else the current one. Each deleted row takes its entry out of
+    // the card's archive, all in one write, unless a row still kept names
+    // the same entry.
+    std::vector<zv::db::Bookmark> rows;
+    if (Model()->markedCount() > 1)
+        rows = Model()->markedBookmarks();
+    else
+        rows.push_back(t->recNo());
+    QHash<zv::db::Bookmark, QString> names;
+    for (zv::db::Bookmark b : rows)
+        if (t->bookmarkValid(b))
+            t->visitRow(b, [&] { names.insert(b, ShownText(*t, "FILNAVN").trimmed()); });
     const QString zip = ZipPath();
     TfrmBrowse::DeleteRecords();
-    if (t->shows(recno) || name.isEmpty() || zip.isEmpty() || !ArchiveFiles::Exists(zip))
+    if (zip.isEmpty() || !ArchiveFiles::Exists(zip))
+        return;
+    QSet<QString> kept;
+    for (zv::db::Bookmark b : t->bookmarks())
+        t->visitRow(b, [&] { kept.insert(ShownText(*t, "FILNAVN").trimmed()); });
+    QStringList gone;
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        if (!t->shows(it.key()) && !it.value().isEmpty() && !kept.contains(it.value()) && !gone.contains(it.value()))
+            gone << it.value();
+    if (gone.isEmpty())
         return;
     try {
         zv::office::ZipArchive archive = zv::office::ZipArchive::open(zip);
-        if (archive.remove(name))
+        bool changed = false;
+        for (const QString& name : gone)
+            changed = archive.remove(name) || changed;
+        if (changed)
             archive.commit();
     } catch (const zv::office::OfficeError& e) {
         Dialogs::current().message(QStringLiteral("Vedlegget er fjernet fra listen, men ikke fra arkivet:\r") + e.message());

@@ -76,6 +76,7 @@ QLabel* ColouredLabel(QWidget* parent, const char* name, const QColor& colour, i
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, colour);
     label->setPalette(p);
@@ -493,7 +494,11 @@ void TfrmEdtArkiv::BuildDocumentMenu()
     QAction* open = mnuDokument->addAction(QStringLiteral("Å&pne"));
     open->setObjectName(QStringLiteral("miOpen"));
     connect(open, &QAction::triggered, this, [this] {
-        if (HasMainDocument())
+        // A card filed from the mail folders is its message: it opens that
+        // and is never merged.
+        if (IsMailCard())
+            OpenMail();
+        else if (HasMainDocument())
             OpenDocument();
         else if (ArchiveFiles::Exists(PdfPath()))
             OpenPdf();   // a scanned or received main document
@@ -557,6 +562,10 @@ void TfrmEdtArkiv::OnStateChange()
     else if (t->state() == DataSetState::Edit && storedStatus_.isEmpty())
         storedStatus_ = Text("STATUS");
     lblHeltJnr->setVisible(!inserting);
+    // A card not yet stored has sent no circular; the tab comes back with a
+    // stored card that has.
+    if (inserting)
+        PageControl1->setTabVisible(PageControl1->indexOf(tsRundskriv), false);
     dbcStatus->setEnabled(inserting || HasCardRight(rtStatus));
     UpdateCaption();
     UpdateDocumentMenu();
@@ -580,8 +589,7 @@ void TfrmEdtArkiv::OnDataChange()
         }
     }
     lblGradert->setVisible(Text("GRADERT") == QLatin1String("J"));
-    lblSakNr->setText(Text("SAKAAR").trimmed().isEmpty() ? QString()
-                                                          : Text("SAKAAR") + QStringLiteral(" / ") + Text("SAKNR"));
+    ShowCaseNumber();
     lblDok->setText(Text("DOK").trimmed());
     QString caseTitle;
     if (dmLookup && !(Text("SAKAAR") + Text("SAKNR")).trimmed().isEmpty()
@@ -872,6 +880,13 @@ void TfrmEdtArkiv::LeaveStatusBox()
 
 // ---------------------------------------------------------------- case
 
+// The case the card is filed under, shown as soon as it is chosen.
+void TfrmEdtArkiv::ShowCaseNumber()
+{
+    lblSakNr->setText(Text("SAKAAR").trimmed().isEmpty() ? QString()
+                                                          : Text("SAKAAR") + QStringLiteral(" / ") + Text("SAKNR"));
+}
+
 void TfrmEdtArkiv::ChooseCase()
 {
     TableDataSet* t = EditTable();
@@ -890,6 +905,7 @@ void TfrmEdtArkiv::TakeOverCase(const TChosenCase& chosen)
     set("SAKNR", chosen.SakNr);
     set("SAKAAR", chosen.SakAar);
     lbSak->setText(chosen.Tittel);
+    ShowCaseNumber();
     set("KFELLES", chosen.KFelles);
     set("KFAG", chosen.KFag);
     set("KTILLEGG", chosen.KTillegg);
@@ -1007,9 +1023,9 @@ QString TfrmEdtArkiv::DocumentPath()
 
 bool TfrmEdtArkiv::DocumentAreaReady()
 {
-    if (DocumentAreaSet(DocPath))
+    if (DocumentAreaReachable(DocPath))
         return true;
-    Dialogs::current().message(DocumentAreaMissingText());
+    Dialogs::current().message(DocumentAreaSet(DocPath) ? DocumentAreaUnreachableText(DocPath) : DocumentAreaMissingText());
     return false;
 }
 
@@ -1029,6 +1045,8 @@ void TfrmEdtArkiv::MergeDocument()
         Dialogs::current().message(QStringLiteral("Før du kan flette må du først lagre endringene i arkivkortet."));
         return;
     }
+    if (IsMailCard())
+        return;
     if (!DocumentAreaReady())
         return;
     const QString path = DocumentPath();
@@ -1040,9 +1058,8 @@ void TfrmEdtArkiv::MergeDocument()
         TArchiveDocuments::current().MergeArchiveCard(this, t->recNo(), path);
         return;
     }
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        Dialogs::current().message(QStringLiteral("Kunne ikke lage ") + folder + QStringLiteral("!"));
+    if (QString refused; !MakeDocumentFolder(DocPath, path, refused)) {
+        Dialogs::current().message(refused);
         return;
     }
     TArchiveDocuments::current().MergeArchiveCard(this, t->recNo(), path);

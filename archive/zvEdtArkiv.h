@@ -171,6 +171,7 @@ private:
     void OnKindChosen();
     void LeaveStatusBox();
     void TakeOverCase(const struct TChosenCase& chosen);
+    void ShowCaseNumber();
     bool ShowKCodeFrame() const;
     void UpdateDocumentMenu();
     void UpdateFrames();

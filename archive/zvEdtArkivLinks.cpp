@@ -232,9 +232,9 @@ void TfrmEdtArkiv::AddToZip(const QString& fileName, bool freshen)
     const QString doc = DocumentPath();
     if (doc.endsWith(QLatin1Char('/')))
         throw OfficeError(QStringLiteral("Arkivkortet må lagres før det kan få vedlegg."));
-    const QString folder = QFileInfo(doc).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw OfficeError(QStringLiteral("Kunne ikke lage ") + folder + QStringLiteral("!"));
+    QString refused;
+    if (!MakeDocumentFolder(DocPath, doc, refused))
+        throw OfficeError(refused);
     ZipArchive archive = ZipArchive::open(CardAttachments::ZipPath(doc), true);
     const QString entry = CardAttachments::EntryName(fileName);
     if (freshen && archive.find(entry) < 0)

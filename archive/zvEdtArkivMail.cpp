@@ -179,6 +179,9 @@ int TfrmEdtArkiv::AttachmentRowCount()
 void TfrmEdtArkiv::StoreDroppedMail(const TDroppedMail& mail)
 {
     const QString document = DocumentPath();
+    QString refused;
+    if (!MakeDocumentFolder(DocPath, document, refused))
+        throw OfficeError(refused);
     const QString zip = CardAttachments::ZipPath(document);
     QStringList taken;
     if (ArchiveFiles::Exists(zip)) {
@@ -192,7 +195,6 @@ void TfrmEdtArkiv::StoreDroppedMail(const TDroppedMail& mail)
     QTemporaryDir copyFolder(zv::sys::Folders::privateTempFolder() + QStringLiteral("/mail-XXXXXX"));
     if (mail.MailKind == TDroppedMail::Kind::Text) {
         const QString folder = QFileInfo(document).absolutePath();
-        QDir().mkpath(folder);
         written.path = QDir(folder).filePath(entry);
         if (!WriteText(written.path, mail.Text))
             throw OfficeError(QStringLiteral("Kunne ikke skrive ") + written.path);

@@ -147,9 +147,8 @@ void TfrmEdtArkiv::AddMainDocument()
         return;
     }
     const QString target = ArchiveDocumentPath(DocPath, *EditTable(), QLatin1Char('.') + suffix.toUpper());
-    const QString folder = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        Dialogs::current().message(QStringLiteral("Kunne ikke lage ") + folder + QStringLiteral("!"));
+    if (QString refused; !MakeDocumentFolder(DocPath, target, refused)) {
+        Dialogs::current().message(refused);
         return;
     }
     if (QFileInfo::exists(target)) {

@@ -5,6 +5,7 @@
 #include "CardAttachments.h"
 #include "zvEdtArkiv.h"
 
+#include "core/ArchiveDocumentPath.h"
 #include "core/FieldText.h"
 #include "core/uGlobals.h"
 #include "core/uSecClass.h"
@@ -281,6 +282,13 @@ void TfrmDlgEpost::FileMessage()
     }
     if (!FormHasRight(akArkiv, rtCreate)) {
         Dialogs::current().error(QStringLiteral("Du har ikke rettigheter til å opprette arkivkort."), QStringLiteral("Feil"));
+        return;
+    }
+    // The message goes into the card's archive in the document area: with
+    // the area out of reach no card is made for it.
+    if (!DocumentAreaReachable(DocPath)) {
+        Dialogs::current().error(DocumentAreaSet(DocPath) ? DocumentAreaUnreachableText(DocPath) : DocumentAreaMissingText(),
+                                 QStringLiteral("Feil"));
         return;
     }
     // Each search starts afresh: an addressee picked for an earlier message

@@ -1,6 +1,10 @@
 // The longer kill campaign: the work of the kill tests (KillWork.h) on a
 // table of 20,000 records, killed at every write and at moments no write
-// decides, in shared use, under the file lock and in exclusive use; pack,
+// decides, in shared use, under the file lock and in exclusive use; after
+// each kill a reader that may not write looks for every record under every
+// tag, then the next open is in turn this workstation's, another's (the
+// folder under another device number) or one in a copy of the folder, and
+// five more appends follow the mend; pack,
 // zap and renewal killed at every step with another program (python3-dbf)
 // appending right after; and `xbtool check` on damaged copies of a table.
 // Prints runs, kills and outcomes. Not run by the tests.
@@ -29,13 +33,13 @@ namespace {
 namespace kill = zv::testing::kill;
 
 struct Outcomes {
-    int runs = 0, killed = 0, whole = 0, readOnly = 0, wrong = 0;
+    int runs = 0, killed = 0, whole = 0, readOnly = 0, wrong = 0, readerWrong = 0;
     std::map<std::string, int> faults;
 
     void print(const char* what) const
     {
-        std::printf("%-34s runs %5d  killed %5d  mended whole %5d  read-only %3d  wrong %3d\n", what, runs, killed,
-                    whole, readOnly, wrong);
+        std::printf("%-34s runs %5d  killed %5d  mended whole %5d  read-only %3d  wrong %3d  reader wrong %3d\n", what,
+                    runs, killed, whole, readOnly, wrong, readerWrong);
         for (const auto& [fault, n] : faults) std::printf("    %4d x %s\n", n, fault.c_str());
         std::fflush(stdout);
     }
@@ -63,14 +67,41 @@ public:
         for (const char* f : {"WORK.DBF", "WORK.FPT", "WORK.CDX"}) fs::copy_file(folder_ / "pristine" / f, folder_ / f);
     }
 
-    // The next open after a kill, as the tests judge it.
+    // After a kill, as the tests judge it: a reader first, then the next
+    // open (here, by another workstation or in a copy, in turn), then five
+    // more appends.
     void judge(const kill::Run& run, const std::vector<kill::WorkOp>& ops, Outcomes& out)
     {
         ++out.runs;
         if (run.killed) ++out.killed;
         const int done = kill::lastReported(run.out, "done");
+        const std::string table = (folder_ / "WORK.DBF").string();
+        const int how = out.runs % 3;
+        const char* const whose[] = {"here", "other workstation", "copy"};
         try {
-            auto c = xb::Cursor::open((folder_ / "WORK.DBF").string());
+            const std::string found = kill::readerFindsEveryRecord(table);
+            if (!found.empty()) {
+                ++out.readerWrong;
+                ++out.faults["reader: " + found.substr(0, 60)];
+            }
+        } catch (const std::exception& e) {
+            ++out.readerWrong;
+            ++out.faults["reader: " + std::string(e.what()).substr(0, 60)];
+        }
+        fs::path where = table;
+        if (how == 1) {
+            const kill::Run mend = kill::runProgram("zvkilldriver", {"mend", table}, kill::otherWorkstation());
+            if (mend.exitCode != 0 || !mend.out.empty()) ++out.faults["other workstation: " + mend.out.substr(0, 60)];
+        } else if (how == 2) {
+            const fs::path copy = folder_ / "copy";
+            fs::remove_all(copy);
+            fs::create_directories(copy);
+            for (const auto& e : fs::directory_iterator(folder_))
+                if (e.is_regular_file()) fs::copy_file(e.path(), copy / e.path().filename());
+            where = copy / "WORK.DBF";
+        }
+        try {
+            auto c = xb::Cursor::open(where.string());
             if (!c->notice().empty()) {
                 ++out.readOnly;
                 ++out.faults[c->notice().substr(0, 60)];
@@ -89,9 +120,12 @@ public:
                 if (k == ops.size()) break;
                 kill::applyWork(model, ops[k]);
             }
-            const auto problems = c->checkIndexes();
-            if (!held) ++out.faults["the records are no prefix of the work"];
-            for (const auto& p : problems) ++out.faults["tag " + p.tag + ": " + p.problem.substr(0, 40)];
+            auto problems = c->checkIndexes();
+            kill::appendMoreWork(*c, 5);
+            for (const auto& p : c->checkIndexes()) problems.push_back({p.tag, p.file, "after 5 appends: " + p.problem});
+            if (!held) ++out.faults[std::string(whose[how]) + ": the records are no prefix of the work"];
+            for (const auto& p : problems)
+                ++out.faults[std::string(whose[how]) + ": tag " + p.tag + ": " + p.problem.substr(0, 40)];
             if (held && problems.empty()) ++out.whole;
             else ++out.wrong;
         } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include "db/DataSet.h"
 #include "sys/Folders.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -56,4 +57,47 @@ QString DocumentAreaMissingText()
 {
     return QStringLiteral("Dokumentområdet er ikke satt.\r"
                           "Velg Innstillinger, siden \"Database-opplysninger\", og angi \"Dokumentområde\".");
+}
+
+bool DocumentAreaReachable(const QString& docPath)
+{
+    return DocumentAreaSet(docPath) && QFileInfo(docPath).isDir();
+}
+
+QString DocumentAreaUnreachableText(const QString& docPath)
+{
+    return QStringLiteral("Dokumentområdet %1 er ikke tilgjengelig.\r"
+                          "Ingenting er lagret. Kontroller at området er tilkoblet, og prøv igjen.")
+        .arg(QDir::toNativeSeparators(docPath));
+}
+
+bool MakeFolderOf(const QString& docPath, const QString& path, QString& message)
+{
+    const QString area = QDir::cleanPath(docPath.trimmed());
+    if (DocumentAreaSet(docPath) && QDir::cleanPath(path).startsWith(area + QLatin1Char('/')))
+        return MakeDocumentFolder(docPath, path, message);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        message = QStringLiteral("Kunne ikke lage ") + folder + QStringLiteral("!");
+        return false;
+    }
+    return true;
+}
+
+bool MakeDocumentFolder(const QString& docPath, const QString& documentPath, QString& message)
+{
+    if (!DocumentAreaSet(docPath)) {
+        message = DocumentAreaMissingText();
+        return false;
+    }
+    if (!DocumentAreaReachable(docPath)) {
+        message = DocumentAreaUnreachableText(docPath);
+        return false;
+    }
+    const QString folder = QFileInfo(documentPath).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        message = QStringLiteral("Kunne ikke lage ") + folder + QStringLiteral("!");
+        return false;
+    }
+    return true;
 }

@@ -50,3 +50,18 @@ QString WithExtension(const QString& path, const QString& extension);
 bool DocumentAreaSet(const QString& docPath);
 // What the document commands say when it has none.
 QString DocumentAreaMissingText();
+
+// Whether the document folder can be reached now: it is set and is an
+// existing folder. A share that is not mounted is not reachable, and nothing
+// is then written below the place where it should be.
+bool DocumentAreaReachable(const QString& docPath);
+// What the document commands say when it cannot be reached.
+QString DocumentAreaUnreachableText(const QString& docPath);
+// Makes the folder of `documentPath`, a file under the document folder, when
+// it is missing. Refuses, with the text to show in `message`, when the
+// document folder is not set or cannot be reached, or the folder cannot be
+// made: a second document tree is never started where the area should be.
+bool MakeDocumentFolder(const QString& docPath, const QString& documentPath, QString& message);
+// The same for a file that may lie anywhere: one under the document folder
+// is held to that folder's rules, any other only needs its folder made.
+bool MakeFolderOf(const QString& docPath, const QString& path, QString& message);

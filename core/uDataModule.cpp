@@ -7,6 +7,7 @@
 #include "uGlobals.h"
 #include "zvTableConst.h"
 
+#include "db/TableText.h"
 #include "sys/Clock.h"
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <exception>
 #include <optional>
@@ -66,9 +68,32 @@ std::optional<TRelationEntry> ParseRelation(const QString& entry)
     TRelationEntry r{parts[0].trimmed(), parts[1].left(kRelationPart).trimmed(),
                      parts[2].left(kRelationPart).trimmed(),
                      parts.size() > 3 ? parts[3].left(kRelationPart).trimmed() : QString()};
-    if (r.table.isEmpty() || r.tag.isEmpty() || r.expression.isEmpty())
+    if (r.table.isEmpty() || r.tag.isEmpty() || r.expression.isEmpty() || r.tag == QLatin1String("*"))
         return std::nullopt;
     return r;
+}
+
+// "*EXPR" in place of a tag: the table has no order on what names the
+// record, and its rows are read for those whose EXPR gives the key.
+QString ScannedExpression(const TRelationEntry& r)
+{
+    return r.tag.startsWith(QLatin1Char('*')) ? r.tag.mid(1).trimmed() : QString();
+}
+
+// A condition names the checked record's own fields as "&NAME": each is
+// replaced by that field's value as a literal the value cannot end.
+QString ConditionFor(const QString& condition, const std::function<QVariant(const QString&)>& valueOf)
+{
+    static const QRegularExpression macro(QStringLiteral("&([A-Za-z_][A-Za-z0-9_]*)"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = macro.globalMatch(condition); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += condition.mid(at, m.capturedStart() - at);
+        out += zv::db::quoteLiteral(valueOf(m.captured(1)).toString());
+        at = m.capturedEnd();
+    }
+    return out + condition.mid(at);
 }
 
 // Keys are passed over at most this many times before the assignment gives
@@ -86,11 +111,16 @@ bool HasCapitalLetter(const QString& text)
 // The checks' scratch table is closed again however the check ends.
 class ScratchUse {
 public:
-    explicit ScratchUse(TableDataSet& table) : table_(table) { table_.close(); }
+    explicit ScratchUse(TableDataSet& table) : table_(table)
+    {
+        table_.close();
+        table_.setFilterExpression({});
+    }
     ~ScratchUse()
     {
         try {
             table_.close();
+            table_.setFilterExpression({});
         } catch (...) {
         }
     }
@@ -187,6 +217,12 @@ TableDataSet* TdmStandard::AddTable(const QString& name, const QString& tableNam
     table->setIndexName(indexName);
     table->setTag(tag);
     table->setDatabaseName(databaseName);
+    // Every open gives the fields the window has not titled the titles of
+    // the table's fields, so no list, tab or find dialog shows a raw name.
+    connect(table, &zv::db::DataSet::stateChanged, this, [table, titled = false]() mutable {
+        if (table->active() && !titled) ApplyFieldTitles(*table);
+        titled = table->active();
+    });
     return table;
 }
 
@@ -603,6 +639,29 @@ void TdmStandard::NextKeyIn(TableDataSet& dataSet, const QString& fieldNameIn, Q
     }
 }
 
+bool TdmStandard::KeyTaken(TableDataSet& dataSet, const QString& indexName, bool countDeleted)
+{
+    try {
+        ScratchUse scratch(*tDeleteCheck);
+        const QFileInfo file(dataSet.filePath());
+        scratch.Open(file.absolutePath(), file.fileName(), indexName, countDeleted);
+        const QVariant key = dataSet.evaluateEdited(tDeleteCheck->keyExpression(indexName));
+        const bool inserting = dataSet.state() == zv::db::DataSetState::Insert;
+        const uint32_t own = inserting ? 0 : dataSet.recNo();
+        if (!tDeleteCheck->findKey(key, true))
+            return false;
+        tDeleteCheck->setScope(key, key);
+        for (tDeleteCheck->first(); !tDeleteCheck->eof(); tDeleteCheck->next())
+            if (inserting || tDeleteCheck->recNo() != own)
+                return true;
+        return false;
+    } catch (const std::exception& e) {
+        Trace(QStringLiteral("Kunne ikke sjekke om nøkkelen finnes i ") + dataSet.tableName() + QStringLiteral(": ")
+              + ErrorText(e));
+        return true;
+    }
+}
+
 void TdmStandard::AssignTabId(DataSet& dataSet)
 {
     zv::db::Field* tabId = dataSet.findField(QStringLiteral("TABID"));
@@ -684,24 +743,40 @@ TdmStandard::TReferenceCheck TdmStandard::CheckReference(TableDataSet& dataSet, 
     const QString path = zv::sys::Folders::resolve(folder, file);
     if (!QFileInfo::exists(path))
         return TReferenceCheck::Skipped;
+    const QString scanned = ScannedExpression(*r);
     ScratchUse scratch(*tDeleteCheck);
     try {
-        scratch.Open(folder, file, r->tag);
+        scratch.Open(folder, file, scanned.isEmpty() ? r->tag : QString());
     } catch (const std::exception&) {
         detail = path;
         RelatedTable = file;
         return TReferenceCheck::NotOpened;
     }
     try {
-        const QVariant value = edited ? dataSet.evaluateEdited(r->expression) : dataSet.evaluate(r->expression);
+        const auto valueOf = [&](const QString& expression) {
+            return edited ? dataSet.evaluateEdited(expression) : dataSet.evaluate(expression);
+        };
+        const QVariant value = valueOf(r->expression);
         const bool blank = value.isNull() || value.toString().trimmed().isEmpty();
-        bool found = !blank && tDeleteCheck->findKey(value);
-        if (found && !r->condition.isEmpty()) {
-            // Only the rows of that key for which the condition holds count.
-            found = false;
-            tDeleteCheck->setScope(value, value);
-            for (tDeleteCheck->first(); !found && !tDeleteCheck->eof(); tDeleteCheck->next())
-                found = tDeleteCheck->test(r->condition);
+        const QString condition = ConditionFor(r->condition, valueOf);
+        bool found = false;
+        if (blank) {
+        } else if (!scanned.isEmpty()) {
+            QString filter = QStringLiteral("(") + scanned + QStringLiteral(")==") + zv::db::quoteLiteral(value.toString());
+            if (!condition.isEmpty())
+                filter += QStringLiteral(" .AND. (") + condition + QStringLiteral(")");
+            tDeleteCheck->setFilterExpression(filter);
+            tDeleteCheck->first();
+            found = !tDeleteCheck->eof();
+        } else {
+            found = tDeleteCheck->findKey(value);
+            if (found && !condition.isEmpty()) {
+                // Only the rows of that key for which the condition holds count.
+                found = false;
+                tDeleteCheck->setScope(value, value);
+                for (tDeleteCheck->first(); !found && !tDeleteCheck->eof(); tDeleteCheck->next())
+                    found = tDeleteCheck->test(condition);
+            }
         }
         if (found)
             RelatedTable = file;

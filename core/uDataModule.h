@@ -57,7 +57,9 @@ public:
     // "TABLE;TAG;EXPRESSION" entries: the record about to be deleted is still
     // referred to when EXPRESSION, evaluated on it, is found in TAG of TABLE.
     // A fourth part ";CONDITION" counts only the rows of TABLE with that key
-    // for which CONDITION holds.
+    // for which CONDITION holds; "&NAME" in CONDITION stands for the value of
+    // the record's own field NAME. A TAG written "*ROWEXPR" reads the rows of
+    // TABLE (that have no order on it) for one whose ROWEXPR equals EXPRESSION.
     QStringList Relations;
     // Entries of the same form for tables whose rows name a record without
     // keeping it from being deleted: their keys are not given to new records.
@@ -100,6 +102,14 @@ public:
     // True (and RelatedTable set) when a relation refers to the current
     // record of the dataset, or when a relation could not be checked.
     bool HasRelatedData(zv::db::TableDataSet& dataSet);
+    // True when another record of dataSet's table holds the key in indexName
+    // that dataSet's edited record would get; with countDeleted, a record
+    // marked deleted too (a counted key stays its deleted record's). A table
+    // that cannot be read counts as holding it.
+    bool KeyTaken(zv::db::TableDataSet& dataSet, const QString& indexName, bool countDeleted = false);
+    // Whether a relation, a key reference or the change log names the key
+    // `dataSet`'s edited record holds in fieldName.
+    bool KeyStillNamed(zv::db::TableDataSet& dataSet, const QString& fieldName);
     // False when a declared data field is missing from the table file (each
     // such field is reported and becomes a calculated field).
     bool CheckFields(zv::db::TableDataSet& table);
@@ -153,9 +163,6 @@ private:
     // record with `edited`); `detail` names the path or the error.
     TReferenceCheck CheckReference(zv::db::TableDataSet& dataSet, const QString& entry, bool edited,
                                    QString& detail);
-    // Whether a relation, a key reference or the change log names the key
-    // `dataSet`'s edited record holds in fieldName.
-    bool KeyStillNamed(zv::db::TableDataSet& dataSet, const QString& fieldName);
     // The relations and key references whose expression reads fieldName.
     QStringList EntriesReading(const zv::db::TableDataSet& dataSet, const QString& fieldName) const;
     // The change log's module and key expression when that expression reads

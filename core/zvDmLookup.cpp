@@ -982,7 +982,7 @@ void TdmLookup::OpenInspection(int mode, const QString& tsnId)
     window->ShowModal();
 }
 
-void TdmLookup::LookupCode(const QString& name, QString& code)
+void TdmLookup::LookupCode(const QString& name, QString& code, bool editChosen)
 {
     code.clear();
     TLookupDialogRequest request;
@@ -1005,8 +1005,17 @@ void TdmLookup::LookupCode(const QString& name, QString& code)
             table->clearScope();
         throw;
     }
-    if (chosen && !chosen->isEmpty())
+    if (chosen && !chosen->isEmpty() && editChosen) {
+        // The window opens on the chosen code, wherever the dialog left the table.
+        QStringList fields{request.Find.ResultKey};
+        QVariantList values{*chosen};
+        if (!request.Find.Prefix.isEmpty() && table->findField(QStringLiteral("T"))) {
+            fields << QStringLiteral("T");
+            values << request.Find.Prefix;
+        }
+        table->locate(fields, values);
         EditLookupTable(table, name);
+    }
     if (scoped)
         table->clearScope();
     if (chosen)

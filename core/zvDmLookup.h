@@ -259,8 +259,10 @@ public:
     // does nothing without a site on the reference card.
     void OpenInspection(int mode, const QString& tsnId);
     // The search dialog of a lookup name; Code is the chosen key after OK,
-    // else empty. A chosen code's record window opens before it returns.
-    void LookupCode(const QString& name, QString& code);
+    // else empty. With `editChosen` (the code tables' menus) the chosen
+    // code's record window opens on it before the call returns; without
+    // (a code to add somewhere) no window opens.
+    void LookupCode(const QString& name, QString& code, bool editChosen = true);
 
     // An addressee's field by code or internal id; false when not found.
     bool FindAdr(const QString& key, bool byVirid);

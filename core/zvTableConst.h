@@ -14,6 +14,10 @@
 #include <vector>
 
 class QLibrary;
+namespace zv::db {
+class DataSet;
+class TableDataSet;
+}
 
 // One tag of a table's compound index.
 struct TagDef {
@@ -48,6 +52,27 @@ const TableDef* FindTableDef(std::string_view fileName);
 const char* TableStruct(std::string_view fileName);
 // The index-definition string of the table, or "". Valid while the program runs.
 const char* TableIndexes(std::string_view fileName);
+
+// The title users see for a field of the table (a file name or path): the
+// column title of lists, tabs and find dialogs and the label of the search
+// panels. The table's own title for the field, else the title the field has
+// in every table; empty when neither knows the field.
+QString FieldTitle(std::string_view tableFileName, const QString& fieldName);
+// What the rows of the table are, as a window title names them
+// ("Adressater"); `indexName` tells the municipalities of the postcode table
+// (ordered by municipality) from its postcodes. Empty for an unknown table.
+QString TableTitle(std::string_view tableFileName, const QString& indexName = {});
+// Whether a field's label is no title at all: empty, or the field's own name
+// as the file stores it.
+bool IsRawFieldLabel(const QString& label, const QString& fieldName);
+// The title a column of `fieldName` labelled `label` is shown under: a label
+// that is the field's raw name gives way to the table's title of the field;
+// a label written as the files write names ("SIST SENDT") is written as a
+// title ("Sist sendt"); any other label is the window's own and stays.
+QString ShownTitle(const QString& label, const QString& fieldName, std::string_view tableFileName);
+// Gives every field of the dataset its shown title (above).
+void ApplyFieldTitles(zv::db::DataSet& dataSet, const QString& tableFileName);
+void ApplyFieldTitles(zv::db::TableDataSet& table);
 
 // Where the table-check library reports its progress: the program's progress
 // window while one is installed.

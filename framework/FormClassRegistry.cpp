@@ -69,6 +69,13 @@ bool IsFormClassRegistered(const QString& className)
     return Classes().contains(className);
 }
 
+QStringList RegisteredFormClasses()
+{
+    QStringList names = Classes().keys();
+    names.sort();
+    return names;
+}
+
 void RegisterAreaAction(const QString& actionName, TAreaActionHandler handler)
 {
     if (handler)
@@ -135,6 +142,9 @@ bool RunDialogClass(const QString& className, QWidget* owner)
         window.release()->show();
         loop.exec();
     }
+    // What the dialog wrote shows at once in the lists behind it.
+    if (GridManager)
+        GridManager->RefreshLists();
     return true;
 }
 

@@ -44,6 +44,7 @@
 #include "uGridManager.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -56,6 +57,8 @@ void RegisterFormClass(const QString& className, TFormClass formClass);
 // The registered class; empty when none is registered under the name.
 TFormClass FormClassOf(const QString& className);
 bool IsFormClassRegistered(const QString& className);
+// The names of the registered classes, sorted.
+QStringList RegisteredFormClasses();
 
 // What stands where a window of a later part of the program will open.
 QString NotYetAvailableText();

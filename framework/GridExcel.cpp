@@ -5,12 +5,10 @@
 
 #include "office/Spreadsheet.h"
 #include "sys/Dialogs.h"
-#include "sys/Shell.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QProgressBar>
-#include <QUrl>
 
 using zv::office::CellFormat;
 using zv::office::Spreadsheet;
@@ -97,7 +95,7 @@ void autoFit(Spreadsheet& book, const QVector<int>& widths, int columns)
     for (int c = 0; c < columns && c < widths.size(); ++c) book.setColumnWidth(c, c, std::min(widths[c] + 2, 80));
 }
 
-void openOnDesktop(const QString& path) { zv::sys::Shell::current().open(QUrl::fromLocalFile(path)); }
+void openOnDesktop(const QString& path) { OpenExportedFile(path, QStringLiteral("Excel...")); }
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
+#include "sys/Shell.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QHeaderView>
 #include <QRandomGenerator>
 #include <QTableView>
+#include <QUrl>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -56,12 +58,16 @@ QString TemporaryExportFile(const QString& prefix, const QString& extension)
     // export then writes over.
     const QString folder = zv::sys::Folders::privateTempFolder();
     if (folder.isEmpty()) return {};
+    // "html" and ".html" both name the kind of file: the desktop opens it by
+    // what follows the dot.
+    const QString suffix =
+        extension.isEmpty() || extension.startsWith(QLatin1Char('.')) ? extension : QLatin1Char('.') + extension;
     for (;;) {
         const QString name = QStringLiteral("%1/%2%3-%4%5")
                                  .arg(folder, prefix)
                                  .arg(QCoreApplication::applicationPid())
                                  .arg(QRandomGenerator::global()->bounded(1000000))
-                                 .arg(extension);
+                                 .arg(suffix);
         const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
@@ -77,4 +83,14 @@ bool ConfirmLongCopy(int rows, int limit, const QString& second, const QString& 
     return zv::sys::Dialogs::current().yesNo(QStringLiteral("Det finnes %1 poster som skal kopieres.").arg(rows)
                                                  + QLatin1Char('\r') + second + QLatin1Char('\r') + third,
                                              caption);
+}
+
+bool OpenExportedFile(const QString& path, const QString& caption)
+{
+    if (zv::sys::Shell::current().open(QUrl::fromLocalFile(path))) return true;
+    // The file is written; the user is told where it lies, so it can be opened by hand.
+    zv::sys::Dialogs::current().warning(QStringLiteral("Kunne ikke åpne ") + QDir::toNativeSeparators(path)
+                                            + QStringLiteral(".\rFant ikke noe program på maskinen som kan åpne filen."),
+                                        caption);
+    return false;
 }

@@ -24,8 +24,11 @@ struct GridContent {
 // `markedOnly`: when the grid has marked rows only they are read.
 GridContent ReadGrid(QTableView* grid, bool markedOnly = false);
 // A new, empty file (0600) in the user's private temporary folder, named
-// prefix, a number unique to this process, extension; empty when none can be
-// made (the export then fails with its message).
+// prefix, a number unique to this process, extension (with its dot, given or
+// not); empty when none can be made (the export then fails with its message).
 QString TemporaryExportFile(const QString& prefix, const QString& extension);
 // The question asked before a long copy; true to go on.
 bool ConfirmLongCopy(int rows, int limit, const QString& second, const QString& third, const QString& caption);
+// Opens an exported file with the desktop's program for its kind; when
+// none opens it the user is told so (the file stays). False then.
+bool OpenExportedFile(const QString& path, const QString& caption = QStringLiteral("Eksport"));

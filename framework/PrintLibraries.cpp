@@ -1,7 +1,8 @@
 #include "PrintLibraries.h"
 
+#include "PrintProgress.h"
+
 #include "SystemPrinters.h"
-#include "uGauge.h"
 #include "uPrintDlg.h"
 #include "Wait.h"
 
@@ -12,11 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QLabel>
 #include <QLibrary>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QSaveFile>
 
 #include <memory>
@@ -126,79 +123,6 @@ bool CheckPrinter(int code)
     if (!choice.notice.isEmpty()) zv::sys::Dialogs::current().warning(choice.notice, QStringLiteral("Utskrift"));
     return true;
 }
-
-// The progress window of a print: shown once a print has run for half a
-// second, with "Avbryt", which stops the library at its next report. The
-// busy cursor stands until the window shows or the report is done.
-class TPrintProgress {
-public:
-    TPrintProgress() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TPrintProgress() { RestoreCursor(); }
-    TPrintProgress(const TPrintProgress&) = delete;
-    TPrintProgress& operator=(const TPrintProgress&) = delete;
-
-    static int Handler(int percent, const char* text, void* context)
-    {
-        return static_cast<TPrintProgress*>(context)->Report(percent, QString::fromUtf8(text)) ? 1 : 0;
-    }
-
-    bool Report(int percent, const QString& text)
-    {
-        if (percent >= 100) {
-            // Done laying out (the preview opens) or done printing.
-            RestoreCursor();
-            if (gauge_) gauge_->hide();
-            return !Cancelled();
-        }
-        if (!gauge_ && started_.elapsed() < kShowAfterMs) return true;
-        if (!gauge_) {
-            gauge_ = std::make_unique<TfrmGauge>(QApplication::activeWindow());
-            gauge_->setWindowTitle(QStringLiteral("Utskrift"));
-            gauge_->bCancel->show();
-            gauge_->setWindowModality(Qt::ApplicationModal);
-        }
-        if (!gauge_->isVisible()) {
-            RestoreCursor();
-            gauge_->show();
-        }
-        gauge_->StatusText = text;
-        if (percent < 0) {
-            gauge_->Gauge1->setRange(0, 0);
-            gauge_->Label1->setText(text);
-            gauge_->Label1->adjustSize();
-            gauge_->Label2->clear();
-        } else {
-            gauge_->Gauge1->setRange(0, 100);
-            gauge_->SetPercent(percent);
-        }
-        if (!events_.isValid() || events_.elapsed() >= 50) {
-            QApplication::processEvents();
-            events_.start();
-        }
-        return !Cancelled();
-    }
-
-    bool Cancelled() const { return gauge_ && gauge_->Cancelled; }
-
-private:
-    static constexpr int kShowAfterMs = 500;
-
-    void RestoreCursor()
-    {
-        if (!cursor_) return;
-        QApplication::restoreOverrideCursor();
-        cursor_ = false;
-    }
-
-    QElapsedTimer started_ = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    QElapsedTimer events_;
-    std::unique_ptr<TfrmGauge> gauge_;
-    bool cursor_ = true;
-};
 
 // Calls the library and hands back its result; a failure is shown, a print
 // the user stopped is not.

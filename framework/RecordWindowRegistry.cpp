@@ -45,6 +45,13 @@ void TRecordWindowRegistry::Register(const QString& className, TRecordWindowFact
         factories_.remove(className);
 }
 
+QStringList TRecordWindowRegistry::ClassNames() const
+{
+    QStringList names = factories_.keys();
+    names.sort();
+    return names;
+}
+
 std::unique_ptr<TLookupRecordWindow> TRecordWindowRegistry::Open(const QString& className)
 {
     const auto it = factories_.constFind(className);

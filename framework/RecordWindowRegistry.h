@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -30,6 +31,8 @@ public:
     // removes the class.
     void Register(const QString& className, TRecordWindowFactory factory);
     std::unique_ptr<TLookupRecordWindow> Open(const QString& className) override;
+    // The registered class names, sorted.
+    QStringList ClassNames() const;
     void Beep() override;
 
 private:

@@ -29,6 +29,7 @@ public:
         refresh();
     }
     bool commit(const QVariant& v) { return write(v); }
+    bool commit() override { return !edit_->Pending() || edit_->Commit(); }
 
 protected:
     void show(const zv::db::Field* f) override
@@ -54,6 +55,7 @@ public:
     {
         refresh();
     }
+    using FieldBinder::commit;
     bool commit(const QVariant& v) { return write(v); }
     bool busy() const { return updating(); }
 

@@ -3,6 +3,7 @@
 #include "core/uTraceList.h"
 #include "sys/Dialogs.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QToolButton>
 
@@ -14,13 +15,19 @@ public:
         : FieldBinder(edit, source, field), edit_(edit)
     {
         refresh();
-        QObject::connect(edit, &QLineEdit::textEdited, this, [this](const QString& t) { write(edit_->KeyToStore(t)); });
+        QObject::connect(edit, &QLineEdit::textEdited, this, [this](const QString& t) { edit_->Typed(t, false); });
     }
-    void put(const QString& v) { write(v); }
+    bool put(const QString& v) { return write(v); }
+    bool commit() override { return edit_->CommitTyped(); }
 
 protected:
     void show(const zv::db::Field* f) override
     {
+        const zv::db::DataSet* ds = source() ? source()->dataSet() : nullptr;
+        if (!ds || !ds->editing()) edit_->DropTyped();
+        // What the user is typing stays under the cursor while it is not yet
+        // taken, or while the field holds the key it named.
+        if (f && edit_->KeepsTyped(f->asString())) return;
         const QString v = f ? f->asString().trimmed() : QString();
         if (edit_->text() != v) edit_->setText(v);
     }
@@ -31,7 +38,7 @@ private:
 };
 
 // The data-aware inplace edit: upper case; typing puts the bound record into
-// edit state, leaving it looks its text up; its keys go on to the control.
+// edit state, leaving it takes its text; its keys go on to the control.
 class FindInplace : public QLineEdit {
 public:
     explicit FindInplace(TVxDbLookUp* owner) : QLineEdit(owner), owner_(owner)
@@ -44,29 +51,47 @@ public:
                 setText(upper);
                 setCursorPosition(pos);
             }
-            zv::db::FieldBinder* b = owner_->Binder();
-            if (b && b->source() && b->source()->dataSet() && !b->source()->dataSet()->editing()) b->source()->edit();
+            owner_->Typed(upper, true);
         });
     }
 
 protected:
     void focusOutEvent(QFocusEvent* e) override
     {
+        // A message box or the find dialog taking the keyboard does not leave the edit.
+        const bool leaving = e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+        if (leaving && owner_->TypedPending()) owner_->InplaceExit();
         QLineEdit::focusOutEvent(e);
-        owner_->InplaceExit();
     }
     void keyPressEvent(QKeyEvent* e) override
     {
-        QLineEdit::keyPressEvent(e);
         // Return takes the typed code as leaving the edit does.
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & Qt::AltModifier))
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & Qt::AltModifier)
+            && owner_->TypedPending()) {
             owner_->InplaceExit();
+            if (owner_->TypedPending()) return;   // refused: the key goes no further
+        }
+        QLineEdit::keyPressEvent(e);
         // Alt+Down / Alt+Up open the find dialog as in the control itself.
         if ((e->modifiers() & Qt::AltModifier) && (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up)) owner_->OpenDialog();
     }
 
 private:
     TVxDbLookUp* owner_;
+};
+
+// Gives the find table its order back when a look-up ends.
+struct OrderRestore {
+    zv::db::TableDataSet& t;
+    QString index;
+    explicit OrderRestore(zv::db::TableDataSet& table) : t(table), index(table.indexName()) {}
+    ~OrderRestore()
+    {
+        try {
+            if (t.indexName() != index) t.setIndexName(index);
+        } catch (const std::exception&) {
+        }
+    }
 };
 
 } // namespace
@@ -94,48 +119,38 @@ void TVxDbLookUp::changeEvent(QEvent* e)
     }
 }
 
+void TVxDbLookUp::keyPressEvent(QKeyEvent* e)
+{
+    // Return takes the typed code before the window hears of it.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & Qt::AltModifier)
+        && !DialogActive() && !CommitTyped())
+        return;   // refused: the key goes no further
+    TVxLookUp::keyPressEvent(e);
+}
+
+void TVxDbLookUp::focusOutEvent(QFocusEvent* e)
+{
+    // The code is taken before the window's own handlers of leaving run; a
+    // message box or the find dialog taking the keyboard does not leave it.
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) CommitTyped();
+    TVxLookUp::focusOutEvent(e);
+}
+
 void TVxDbLookUp::InplaceExit()
 {
-    if (!Inplace() || !FindTable || !FindTable->active() || !binder_ || !binder_->source()) return;
-    zv::db::DataSet* ds = binder_->source()->dataSet();
-    if (!ds || !ds->editing()) return;
-    zv::db::TableDataSet& t = *FindTable;
-    const QString oldIndex = t.indexName();
-    struct Restore {
-        zv::db::TableDataSet& t;
-        const QString& index;
-        ~Restore()
-        {
-            try {
-                if (t.indexName() != index) t.setIndexName(index);
-            } catch (const std::exception&) {
-            }
+    if (!Inplace() || !pending_ || !pendingInInplace_) return;
+    if (!binder_ || !binder_->source() || !binder_->source()->dataSet() || !binder_->source()->dataSet()->editing()) return;
+    if (FindTable && FindTable->active() && !InplacePrefix.isEmpty() && !InplacePrefixField.isEmpty()) {
+        // An order that is missing is the program's fault, not the user's: said as such.
+        if (!FindTable->tagNames().contains(InplacePrefixIndex, Qt::CaseInsensitive)) {
+            zv::sys::Dialogs::current().error(QStringLiteral("Feil i VxDbLookup.InplaceExit ")
+                                                  + QStringLiteral("finner ikke indeksen ") + InplacePrefixIndex,
+                                              QStringLiteral("Feil..."));
+            DropTyped();
+            return;
         }
-    } restore{t, oldIndex};
-    try {
-        QString key = Inplace()->text();
-        QString tag;
-        if (!InplacePrefix.isEmpty() && !InplacePrefixField.isEmpty()) {
-            tag = InplacePrefixIndex;
-            key = InplacePrefix + key;
-        } else {
-            const QString field = InplaceField.toUpper();
-            for (const QString& name : t.tagNames())
-                if (!field.isEmpty() && t.keyExpression(name).toUpper().startsWith(field)) {
-                    tag = name;
-                    break;
-                }
-        }
-        if (tag.isEmpty()) return;
-        if (t.indexName().compare(tag, Qt::CaseInsensitive) != 0) t.setIndexName(tag);
-        // SeekPrefix folds the key when the order is built on UP.
-        if (!VxLookUp::SeekPrefix(t, key)) return;
-        TakeResult(VxLookUp::StoredText(t, FindResultKey));
-        LookupTyped();
-    } catch (const std::exception& ex) {
-        zv::sys::Dialogs::current().error(QStringLiteral("Feil i VxDbLookup.InplaceExit ") + QString::fromUtf8(ex.what()),
-                                          QStringLiteral("Feil..."));
     }
+    CommitTyped();
 }
 
 void TVxDbLookUp::Bind(zv::db::DataSource* source, const QString& fieldName)
@@ -165,25 +180,209 @@ QStringList TVxDbLookUp::DialogQueries() const
 
 void TVxDbLookUp::TakeResult(const QString& key)
 {
+    // A picked row is taken as a typed code that names it.
+    DropTyped();
     // The edit shows the key as the binder shows every value; the field
     // gets it as stored.
     setText(key.trimmed());
-    if (binder_ && binder_->field() && binder_->field()->asString() != key)
-        static_cast<LookupBinder*>(binder_.data())->put(key);
+    if (binder_ && binder_->field() && binder_->field()->asString() != key) WriteKey(key, true);
 }
 
-QString TVxDbLookUp::KeyToStore(const QString& typed)
+bool TVxDbLookUp::WriteKey(const QString& key, bool tell)
 {
-    const QString key = typed.toUpper();
-    if (key.trimmed().isEmpty() || FindResultKey.isEmpty() || !FindTable || !FindTable->active()) return key;
-    try {
-        if (!SeekTyped(key)) return key;
-        const QString stored = VxLookUp::StoredText(*FindTable, FindResultKey);
-        return stored.trimmed() == key.trimmed() ? stored : key;
-    } catch (const std::exception& e) {
-        TraceFailure(QStringLiteral("Oppslag av ") + key + QStringLiteral(" i ") + objectName(), e);
-        return key;
+    zv::db::Field* f = binder_ ? binder_->field() : nullptr;
+    if (!f) return false;
+    // A key the field cannot hold whole is never cut short.
+    if (f->type() == zv::db::FieldType::String && f->size() > 0 && key.trimmed().size() > f->size()) {
+        if (tell)
+            zv::sys::Dialogs::current().warning(QStringLiteral("Koden ") + key.trimmed() + QStringLiteral(" har ")
+                                                    + QString::number(key.trimmed().size())
+                                                    + QStringLiteral(" tegn, men feltet har bare plass til ")
+                                                    + QString::number(f->size()) + QStringLiteral("."),
+                                                QStringLiteral("Lagre data"));
+        return false;
     }
+    return static_cast<LookupBinder*>(binder_.data())->put(key.size() > f->size() && f->size() > 0 ? key.trimmed() : key);
+}
+
+QLineEdit* TVxDbLookUp::TypedEdit() const
+{
+    return pendingInInplace_ && Inplace() ? Inplace() : const_cast<TVxDbLookUp*>(this);
+}
+
+void TVxDbLookUp::Typed(const QString& typed, bool inInplace)
+{
+    if (!binder_ || !binder_->editable()) return;
+    zv::db::DataSource* source = binder_->source();
+    pending_ = true;
+    pendingInInplace_ = inInplace;
+    typedKey_.clear();
+    if (source->dataSet() && !source->dataSet()->editing() && !source->edit()) {
+        pending_ = false;
+        return;
+    }
+    // Typing in the inplace edit seeks in its field's order; the find
+    // table's own order comes back after each key.
+    std::optional<OrderRestore> restore;
+    if (inInplace && FindTable) restore.emplace(*FindTable);
+    std::optional<QString> key;
+    try {
+        key = Resolve(typed, inInplace);
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Oppslag av ") + typed + QStringLiteral(" i ") + objectName(), e);
+    }
+    if (key && WriteKey(*key, false)) {
+        pending_ = false;
+        typedKey_ = *key;
+        // The edit under the inplace edit holds the key as every shown value.
+        if (inInplace && text() != key->trimmed()) setText(key->trimmed());
+    }
+    if (inInplace) LookupTyped();
+}
+
+bool TVxDbLookUp::CommitTyped()
+{
+    if (!pending_) {
+        ShowTaken();
+        return true;
+    }
+    QLineEdit* edit = TypedEdit();
+    const QString typed = edit->text();
+    std::optional<OrderRestore> restore;
+    if (pendingInInplace_ && FindTable) restore.emplace(*FindTable);
+    std::optional<QString> key;
+    QString failure;
+    try {
+        key = Resolve(typed, pendingInInplace_);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (key) {
+        const bool written = !binder_ || !binder_->field() || WriteKey(*key, true);
+        if (written) {
+            pending_ = false;
+            typedKey_ = *key;
+            // The edit shows the key as every shown value, the inplace edit
+            // and the label the row it names.
+            const bool same = text() == key->trimmed();
+            ShowTaken();
+            if (same) LookupTyped();
+            return true;
+        }
+    } else {
+        zv::sys::Dialogs::current().warning(
+            QStringLiteral("Finner ikke ") + typed.trimmed() + QStringLiteral(".")
+                + (failure.isEmpty() ? QString() : QStringLiteral("\r") + failure)
+                + QStringLiteral("\rSkriv en kode som finnes, eller velg en fra listen (Alt+Pil ned)."),
+            QStringLiteral("Finnes ikke"));
+    }
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    return false;
+}
+
+QString TVxDbLookUp::LookedUpText() const
+{
+    if (pending_ && pendingInInplace_ && Inplace()) return Inplace()->text();
+    return text();
+}
+
+bool TVxDbLookUp::SeekShown(const QString& shown)
+{
+    if (pending_ && pendingInInplace_) return ResolveByInplace(shown).has_value();
+    return SeekTyped(shown) || ResolveByKey(shown).has_value() || ResolveByInplace(shown).has_value();
+}
+
+bool TVxDbLookUp::OfKind() const
+{
+    const zv::db::TableDataSet& t = *FindTable;
+    if (!FindPrefix.isEmpty() && !FindPrefixField.isEmpty() && VxLookUp::FieldText(t, FindPrefixField) != FindPrefix)
+        return false;
+    return InplacePrefix.isEmpty() || InplacePrefixField.isEmpty() || VxLookUp::FieldText(t, InplacePrefixField) == InplacePrefix;
+}
+
+void TVxDbLookUp::ShowTaken()
+{
+    if (typedKey_.isNull()) return;
+    const QString key = typedKey_.trimmed();
+    typedKey_.clear();
+    if (text() != key) setText(key);
+}
+
+std::optional<QString> TVxDbLookUp::Resolve(const QString& typed, bool byInplace)
+{
+    const QString key = typed.toUpper().trimmed();
+    if (key.isEmpty()) return QStringLiteral("");
+    // Without a table to look in, the text is the key.
+    if (!FindTable || !FindTable->active() || FindResultKey.isEmpty() || !FindTable->findField(FindResultKey))
+        return typed.toUpper();
+    // A text typed into the inplace edit names that edit's field (an
+    // addressee's code is never read as another addressee's id).
+    if (byInplace && (!InplaceField.isEmpty() || (!InplacePrefix.isEmpty() && !InplacePrefixField.isEmpty())))
+        return ResolveByInplace(key);
+    if (std::optional<QString> found = ResolveByKey(key)) return found;
+    return ResolveByInplace(key);
+}
+
+std::optional<QString> TVxDbLookUp::ResolveByKey(const QString& typed)
+{
+    const QString key = NormalisedKey(typed);
+    if (key.isEmpty() || !FindTable || !FindTable->active() || FindResultKey.isEmpty()) return std::nullopt;
+    zv::db::TableDataSet& t = *FindTable;
+    auto names = [&] { return VxLookUp::FieldText(t, FindResultKey).toUpper() == key && OfKind(); };
+    if (SeekTyped(key) && names()) return VxLookUp::StoredText(t, FindResultKey);
+    // The order of the key itself, with the key as typed and right-aligned
+    // in the key's width (ids are stored so).
+    const zv::db::Field* f = t.findField(FindResultKey);
+    for (const QString& tag : t.tagNames()) {
+        if (t.keyExpression(tag).trimmed().compare(FindResultKey, Qt::CaseInsensitive) != 0) continue;
+        const OrderRestore restore(t);
+        if (t.indexName().compare(tag, Qt::CaseInsensitive) != 0) t.setIndexName(tag);
+        QStringList tries{key};
+        if (f && f->size() > key.size()) tries << key.rightJustified(f->size());
+        for (const QString& k : tries)
+            if (t.findKey(k) && names()) return VxLookUp::StoredText(t, FindResultKey);
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> TVxDbLookUp::ResolveByInplace(const QString& typed)
+{
+    const QString key = typed.toUpper().trimmed();
+    const bool kindIndex = !InplacePrefix.isEmpty() && !InplacePrefixField.isEmpty();
+    if (key.isEmpty() || (InplaceField.isEmpty() && !kindIndex) || !FindTable || !FindTable->active()
+        || FindResultKey.isEmpty() || (!InplaceField.isEmpty() && !FindTable->findField(InplaceField)))
+        return std::nullopt;
+    zv::db::TableDataSet& t = *FindTable;
+    // The kind in front of the code: the inplace edit's own, else the control's.
+    QString prefix, prefixField, tag;
+    if (kindIndex) {
+        prefix = InplacePrefix;
+        prefixField = InplacePrefixField;
+        tag = InplacePrefixIndex;
+    } else if (!FindPrefix.isEmpty() && !FindPrefixField.isEmpty()) {
+        prefix = FindPrefix;
+        prefixField = FindPrefixField;
+        const QString expr = (FindPrefixField + QLatin1Char('+') + InplaceField).toUpper();
+        for (const QString& name : t.tagNames())
+            if (t.keyExpression(name).toUpper().remove(QLatin1Char(' ')) == expr) tag = name;
+    } else {
+        const QString field = InplaceField.toUpper();
+        for (const QString& name : t.tagNames())
+            if (t.keyExpression(name).toUpper().startsWith(field)) {
+                tag = name;
+                break;
+            }
+    }
+    if (tag.isEmpty()) return std::nullopt;
+    const OrderRestore restore(t);
+    if (t.indexName().compare(tag, Qt::CaseInsensitive) != 0) t.setIndexName(tag);
+    // SeekPrefix folds the key when the order is built on UP.
+    if (!VxLookUp::SeekPrefix(t, prefix + key)) return std::nullopt;
+    if (!InplaceField.isEmpty() && VxLookUp::FieldText(t, InplaceField).toUpper() != key) return std::nullopt;
+    if (!prefixField.isEmpty() && VxLookUp::FieldText(t, prefixField) != prefix) return std::nullopt;
+    return VxLookUp::StoredText(t, FindResultKey);
 }
 
 bool TVxDbLookUp::Seek(const QString& rawKey)

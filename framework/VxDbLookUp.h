@@ -3,9 +3,21 @@
 // is written to the field (the data set is put into edit state first). Keys
 // are upper-cased and trimmed before each seek, and written back exactly as
 // the find table stores them (a right-aligned id with its leading blanks).
+//
+// A code has one way into the field, whether it is typed into the edit or
+// into the inplace edit, pasted or picked: it is looked up by the result key
+// (right-aligned to the key's width where the table stores it so) and, when
+// the control shows another field of the row in its inplace edit (a user's
+// initials for the user's id, an addressee's code for its VIRID), by that
+// field; the found row's key is written as stored and its name shown. A text
+// that names no row is not written: leaving the control (Tab, Return, a
+// click elsewhere) or saving the window refuses it with a message, and the
+// control keeps the focus.
 #pragma once
 
 #include "VxLookUp.h"
+
+#include <optional>
 
 class TVxDbLookUp : public TVxLookUp {
     Q_OBJECT
@@ -26,10 +38,33 @@ public:
     // sought in the find table and the found row's key becomes the field's value.
     void InplaceExit();
 
-    // What the field gets for a typed code: the found row's key as stored
-    // when the typed text names it (blanks around it aside: "100112" gives
-    // " 100112"), otherwise the typed text upper-cased as it stands.
-    QString KeyToStore(const QString& typed);
+    // The key as the find table stores it for a typed text (blanks around it
+    // aside: "100112" gives " 100112"); an empty text gives an empty key;
+    // nothing when the text names no row. `byInplace`: the text was typed
+    // into the inplace edit, and is sought there first. Engine errors are
+    // passed on.
+    std::optional<QString> Resolve(const QString& typed, bool byInplace);
+    // True while a typed text is not yet taken into the field.
+    bool TypedPending() const { return pending_; }
+    // Takes the typed text: its key is written to the field, or, when it
+    // names no row, the user is told and the control gets the focus back;
+    // false then. True when nothing is pending.
+    bool CommitTyped();
+    // A key typed into the edit (false) or into the inplace edit (true):
+    // the record goes into edit state and a text that names a row is written
+    // at once; one that does not stays pending.
+    void Typed(const QString& typed, bool inInplace);
+    // Forgets a typed text (the record was saved, dropped or left).
+    void DropTyped()
+    {
+        pending_ = false;
+        typedKey_.clear();
+    }
+    // Whether the edit keeps what the user typed over the field's `value`.
+    bool KeepsTyped(const QString& value) const
+    {
+        return pending_ || (!typedKey_.isNull() && value.trimmed() == typedKey_.trimmed());
+    }
 
 protected:
     QString NotFoundText() const override { return QStringLiteral("Finnes ikke..."); }
@@ -40,12 +75,32 @@ protected:
     QStringList DialogQueries() const override;
     void TakeResult(const QString& key) override;
     bool Seek(const QString& key) override;
+    bool SeekShown(const QString& shown) override;
+    bool ShowsInplaceResult() const override { return !(pending_ && pendingInInplace_); }
+    QString LookedUpText() const override;
     QString InplaceSearchPrefix() const override { return InplacePrefix; }
     bool SkipsTagPrefix() const override;
     QLineEdit* CreateInplace() override;
     QString StartSearchText(const QString& label) const override;
     void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    std::optional<QString> ResolveByKey(const QString& key);
+    std::optional<QString> ResolveByInplace(const QString& key);
+    // Writes a key to the field; false when the field cannot take it whole.
+    bool WriteKey(const QString& key, bool tell);
+    QLineEdit* TypedEdit() const;
+    // The find table's row is of the control's kind (FindPrefix, InplacePrefix).
+    bool OfKind() const;
+    // The edit shows the key taken last as every shown value.
+    void ShowTaken();
+
     QPointer<zv::db::FieldBinder> binder_;
+    bool pending_ = false;
+    bool pendingInInplace_ = false;
+    // The key written for the text the user typed last: while the field
+    // holds it, the edit keeps showing what was typed.
+    QString typedKey_;
 };

@@ -4,6 +4,8 @@
 #include "GridHTML.h"
 #include "uLabelDlgBase.h"
 
+#include "core/uGlobals.h"
+#include "core/zvTableConst.h"
 #include "sys/Dialogs.h"
 
 #include <QAction>
@@ -18,6 +20,8 @@
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace VxLookUp;
 
@@ -53,14 +57,16 @@ TfrmLookDlg::TfrmLookDlg(zv::db::TableDataSet* table, const QVector<LookupTag>& 
     : QDialog(parent), table_(table)
 {
     setObjectName(QStringLiteral("frmLookDlg"));
-    setWindowTitle(QStringLiteral("Søk...."));
     Label1 = new QLabel(QStringLiteral("Søktekst:"), this);
     edSok = new QLineEdit(this);
     Label2 = new QLabel(QStringLiteral("Sorter etter:"), this);
     cbOrder = new TVlxComboBox(this);
+    // The fields get their titles before the orders and the columns are named.
+    ApplyFieldTitles(*table);
     QStringList shown, values;
     for (const LookupTag& t : tags) {
-        shown << t.shownName;
+        shown << OrderTitle(*table, t.shownName);
+        shownNames_ << t.shownName;
         values << t.tagName;
     }
     cbOrder->addItems(shown);
@@ -144,10 +150,49 @@ TfrmLookDlg::TfrmLookDlg(zv::db::TableDataSet* table, const QVector<LookupTag>& 
         const QSignalBlocker block(ViskunAktive1);
         ViskunAktive1->setChecked(true);
     }
+    SetSought(QString());
     edSok->setFocus();
 }
 
 TfrmLookDlg::~TfrmLookDlg() = default;
+
+QString TfrmLookDlg::OrderTitle(const zv::db::DataSet& table, const QString& shownName)
+{
+    // The fields the expression names, in the order they stand in it; a
+    // longer name is taken before a shorter one it contains (NAVN2, NAVN).
+    QVector<std::pair<qsizetype, const zv::db::Field*>> named;
+    QString rest = shownName.toUpper();
+    QVector<const zv::db::Field*> fields;
+    for (int i = 0; i < table.fieldCount(); ++i)
+        if (table.fieldAt(i)->visible() && table.fieldAt(i)->name().size() > 1) fields << table.fieldAt(i);
+    std::sort(fields.begin(), fields.end(),
+              [](const zv::db::Field* a, const zv::db::Field* b) { return a->name().size() > b->name().size(); });
+    for (const zv::db::Field* f : fields) {
+        const QString name = f->name().toUpper();
+        for (qsizetype at = rest.indexOf(name); at >= 0; at = rest.indexOf(name, at + 1)) {
+            if (std::none_of(named.cbegin(), named.cend(), [f](const auto& n) { return n.second == f; }))
+                named.push_back({at, f});
+            rest.replace(at, name.size(), QString(name.size(), QLatin1Char(' ')));
+        }
+    }
+    std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList titles;
+    for (const auto& n : named) titles << n.second->displayLabel();
+    return titles.isEmpty() ? shownName : titles.join(QStringLiteral(" + "));
+}
+
+void TfrmLookDlg::SetSought(const QString& kind)
+{
+    QString sought;
+    const QString file = table_->tableName();
+    if (!kind.isEmpty() && TableBaseName(file.toStdString()) == "NMK50") {
+        sought = QStringLiteral("Koder");
+        CodeKindCaption(kind.at(0), sought);
+    } else {
+        sought = TableTitle(file.toStdString(), table_->indexName());
+    }
+    setWindowTitle(sought.isEmpty() ? QStringLiteral("Søk") : QStringLiteral("Søk – ") + sought);
+}
 
 int TfrmLookDlg::ClientWidth(int columnWidths, int screenWidth)
 {
@@ -203,7 +248,7 @@ void TfrmLookDlg::TitleClick(int column)
 {
     zv::db::Field* f = model->columnField(column);
     if (!f) return;
-    const int i = cbOrder->findText(f->name().toUpper());
+    const int i = int(shownNames_.indexOf(f->name().toUpper()));
     if (i < 0) return;
     if (i == cbOrder->currentIndex() && titleColumn_ == column) {
         table_->setDescending(!table_->descending());
@@ -224,7 +269,7 @@ QColor TfrmLookDlg::TitleColor(int column) const
 
 void TfrmLookDlg::paintTitles()
 {
-    const QString shown = cbOrder->currentText();
+    const QString shown = shownNames_.value(cbOrder->currentIndex());
     for (int c = 0; c < model->columnCount(); ++c) {
         zv::db::Field* f = model->columnField(c);
         if (f && f->name().toUpper() == shown) titleColumn_ = c;

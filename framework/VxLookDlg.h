@@ -49,6 +49,12 @@ public:
 
     // Selects the order entry of `tag`; false when it is not offered.
     bool SelectOrder(const QString& tag);
+    // The window title: "Søk" and what is sought, the kind of code (`kind`,
+    // a code kind of the code table) or else the find table's rows.
+    void SetSought(const QString& kind);
+    // What "Sorter etter" shows for an order: the titles of the fields its
+    // key expression names (`shownName`, the expression or the field).
+    static QString OrderTitle(const zv::db::DataSet& table, const QString& shownName);
     // A click on column `column`'s title.
     void TitleClick(int column);
     // The colour column `column`'s title is painted in.
@@ -79,4 +85,7 @@ private:
     bool showsUsers_ = false;
     bool activeOnly_ = false;
     int titleColumn_ = -1;
+    // The shown names of the orders (field names or key expressions), in
+    // the order of cbOrder's entries.
+    QStringList shownNames_;
 };

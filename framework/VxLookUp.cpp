@@ -140,7 +140,7 @@ QLabel* TVxLookUp::FindLabel()
         label_->setStyleSheet(QStringLiteral("color: blue; background: transparent;"));
         label_->setTextFormat(Qt::PlainText);
         label_->installEventFilter(this);
-        label_->show();
+        label_->setVisible(isVisibleTo(parentWidget()));
     }
     if (label_) {
         label_->setWordWrap(FindWrap);
@@ -148,6 +148,21 @@ QLabel* TVxLookUp::FindLabel()
         placeLabel();
     }
     return label_;
+}
+
+void TVxLookUp::showEvent(QShowEvent* e)
+{
+    TVlxComboDLG::showEvent(e);
+    if (label_)
+        label_->show();
+}
+
+void TVxLookUp::hideEvent(QHideEvent* e)
+{
+    TVlxComboDLG::hideEvent(e);
+    // Hidden with its window (not by itself) the edit keeps its label.
+    if (label_ && !isVisibleTo(parentWidget()))
+        label_->hide();
 }
 
 void TVxLookUp::placeLabel()
@@ -213,6 +228,7 @@ void TVxLookUp::SetInplaceShow(bool on)
         inplaceShown_ = false;
         if (inplace_) {
             inplace_->hide();
+            setFocusPolicy(Qt::StrongFocus);
             setFocus();
         }
         return;
@@ -236,6 +252,9 @@ void TVxLookUp::SetInplaceShow(bool on)
     inplace_->setText(text());
     placeInplace();
     inplace_->show();
+    // An inplace edit the user types into covers the edit: Tab and a click
+    // go to it, where the typed text can be seen.
+    setFocusPolicy(InplaceReadOnly ? Qt::StrongFocus : Qt::NoFocus);
     if (hadFocus) inplace_->setFocus();
 }
 
@@ -287,9 +306,10 @@ bool TVxLookUp::Seek(const QString& rawKey)
 
 void TVxLookUp::LookupTyped()
 {
-    if (text().isEmpty()) {
+    const QString looked = LookedUpText();
+    if (looked.isEmpty()) {
         if (label_) label_->clear();
-        if (inplace_) inplace_->clear();
+        if (inplace_ && ShowsInplaceResult()) inplace_->clear();
         return;
     }
     // A disabled or read-only edit still names what it holds: the label
@@ -297,9 +317,12 @@ void TVxLookUp::LookupTyped()
     if (!FindTable || !FindTable->active()) return;
     QLabel* label = FindLabel();
     try {
-        if (SeekTyped(text())) {
-            if (inplace_ && !InplaceField.isEmpty()) {
-                if (FindTable->findField(InplaceField)) inplace_->setText(FieldText(*FindTable, InplaceField));
+        if (SeekShown(looked)) {
+            if (inplace_ && !InplaceField.isEmpty() && ShowsInplaceResult()) {
+                if (FindTable->findField(InplaceField)) {
+                    const QString shown = FieldText(*FindTable, InplaceField);
+                    if (inplace_->text() != shown) inplace_->setText(shown);
+                }
                 else {
                     const bool was = suppress_;
                     suppress_ = true;
@@ -375,6 +398,7 @@ void TVxLookUp::RunFindDialog()
     const QVector<LookupTag> tags = UsableTags(t, SkipsTagPrefix());
     const QString oldIndex = t.indexName();
     TfrmLookDlg dlg(&t, tags, this);
+    dlg.SetSought(prefixed ? FindPrefix : QString());
     dlg.BaseQueries = DialogQueries();
     dlg.SearchPrefix = (prefixed ? FindPrefix : QString()) + InplaceSearchPrefix();
     dlg.ApplyQueries();

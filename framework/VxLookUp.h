@@ -113,6 +113,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
+    // The name label stands beside the edit only while the edit is shown: a
+    // lookup kept hidden draws nothing over its parent.
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     // Data-aware twin hooks.
     virtual QString NotFoundText() const { return QStringLiteral("Finnes ikke...."); }
@@ -129,6 +133,14 @@ protected:
     // Puts the find table in the order of the result key and seeks `key`
     // there: the seek of the typed-key look-up.
     bool SeekTyped(const QString& key);
+    // Puts the find table on the row whose name the result label shows for
+    // `text`; false when there is none.
+    virtual bool SeekShown(const QString& shown) { return SeekTyped(shown); }
+    // Whether the typed-key look-up may put the found row's field into the
+    // inplace edit (not while the user types there).
+    virtual bool ShowsInplaceResult() const { return true; }
+    // The text the typed-key look-up names: the edit's.
+    virtual QString LookedUpText() const { return text(); }
     void RunFindDialog();
     // Text put before the inplace edit's text and the dialog's search text.
     virtual QString InplaceSearchPrefix() const { return QString(); }

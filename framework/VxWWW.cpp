@@ -19,6 +19,8 @@ TVxWWW::TVxWWW(QWidget* parent) : QLabel(parent)
     // text of any disabled label.
     setPalette(LinkPalette(palette(), QColor(0, 0, 128)));
     setCursor(Qt::PointingHandCursor);
+    // The address is shown as written, never read as markup.
+    setTextFormat(Qt::PlainText);
     setText(QStringLiteral("www.vorlix.no"));
     setAdress(QStringLiteral("www.vorlix.no"));
 }

@@ -1,4 +1,5 @@
 #include "Wait.h"
+#include "WindowOwner.h"
 
 #include "db/SqlDataSet.h"
 
@@ -18,7 +19,7 @@ std::chrono::milliseconds g_queryDelay{1000};
 
 QWidget* newWaitWindow(const QString& text)
 {
-    auto* w = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    auto* w = new QWidget(WindowOwner(), Qt::Tool | Qt::WindowStaysOnTopHint);
     w->setObjectName(QStringLiteral("frmWait"));
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowTitle(text);

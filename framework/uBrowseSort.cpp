@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 TSearchCombo::TSearchCombo(QWidget* parent) : QComboBox(parent)
@@ -49,6 +50,21 @@ TBrowseSort::TBrowseSort(QObject* owner, zv::db::GridModel& model, zv::db::Table
         });
     }
     if (table_.active()) Sorter.BuildExpressionList();
+    connect(&table_, &zv::db::DataSet::layoutChanged, this, [this] { FollowOrder(); });
+}
+
+void TBrowseSort::Marked()
+{
+    markedOrder_ = table_.indexName();
+}
+
+void TBrowseSort::FollowOrder()
+{
+    if (sorting_ || SortColumn < 0 || !table_.active()) return;
+    if (table_.indexName().left(10).compare(markedOrder_.left(10), Qt::CaseInsensitive) == 0) return;
+    SortColumn = -1;
+    SortField.clear();
+    MarkSortColumn(0);
 }
 
 void TBrowseSort::TitleClick(int column)
@@ -59,6 +75,7 @@ void TBrowseSort::TitleClick(int column)
     zv::db::Field* field = model_.columnField(column);
     if (!field) return;
     SortColumn = column;
+    Marked();
     if (!field->isData()) {
         // A calculated or lookup column has no key of its own in the table.
         if (field->kind() == zv::db::FieldKind::Lookup)
@@ -66,7 +83,7 @@ void TBrowseSort::TitleClick(int column)
         else if (!DefaultExpression || DefaultExpression(field->name()).isEmpty())
             model_.setHeaderText(column, QStringLiteral("Kan ikke sortere"));
         PaintTitles(column, QColor(128, 0, 0));
-        if (lblSok_) lblSok_->setText(field->name() + QLatin1Char(':'));
+        if (lblSok_) lblSok_->setText(field->displayLabel() + QLatin1Char(':'));
         if (cbSok_) {
             const QSignalBlocker block(cbSok_);
             cbSok_->setEditText(QString());
@@ -85,7 +102,9 @@ void TBrowseSort::TitleClick(int column)
     SortField = field->name().trimmed().toUpper();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        const QScopedValueRollback<bool> own(sorting_, true);
         Sorter.SortBy(SortField, field->type(), DefaultExpression ? DefaultExpression(SortField) : QString());
+        Marked();
     } catch (const TListSorter::LockFailed&) {
         QApplication::restoreOverrideCursor();
         zv::sys::Dialogs::current().message(QStringLiteral("Kunne ikke låse filen. Prøv igjen!"));
@@ -300,14 +319,17 @@ void TBrowseSort::MarkSortColumn(int selectedColumn)
     if (ownOrder && field->isData()) {
         // A click on the title would reverse the order: it is put back.
         const bool wasDescending = table_.descending();
+        const QScopedValueRollback<bool> own(sorting_, true);
         TitleClick(column);
         if (table_.descending() != wasDescending) table_.setDescending(wasDescending);
+        Marked();
         return;
     }
     // The order is the column's without being the one its title sorts by
     // (a key of several fields): the column is marked, the order kept.
     SortColumn = column;
     SortField = ColumnKeyField(column);
+    Marked();
     PaintTitles(column, QColor(Qt::blue));
     if (lblSok_) lblSok_->setText(model_.headerData(column, Qt::Horizontal).toString() + QLatin1Char(':'));
     ShowCurrentKey();

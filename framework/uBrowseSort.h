@@ -90,6 +90,11 @@ public:
 
 private:
     QString ColumnKeyField(int column) const;
+    // The list's order was changed from outside (a window that opens the
+    // list in an order of its own): the sort column and the quick search
+    // follow it, so typed text is sought in the order it is shown in.
+    void FollowOrder();
+    void Marked();
     void PaintTitles(int column, const QColor& colour);
     void ShowEdit(QWidget* edit);
     void ReplaceCombo(QWidget* edit);
@@ -98,4 +103,6 @@ private:
     zv::db::TableDataSet& table_;
     QLabel* lblSok_;
     QComboBox* cbSok_;
+    QString markedOrder_;   // the order the sort column was marked in
+    bool sorting_ = false;
 };

@@ -17,6 +17,7 @@
 #include "db/DataSource.h"
 #include "db/FieldBinder.h"
 #include "db/TableDataSet.h"
+#include "db/TextFit.h"
 #include "sys/ApplicationTitle.h"
 #include "sys/Dialogs.h"
 
@@ -378,6 +379,14 @@ void TfrmEdit::WriteAudit(const QString& action, const QString& delta)
 
 void TfrmEdit::UpdateAuditIndicator()
 {
+    // A record being edited is shown as changed until it is saved or its
+    // changes undone; the change log is shown for a stored record only.
+    if (DataSet* ds = dsoEdit->dataSet(); ds && ds->editing()) {
+        pnlAuditText->setVisible(true);
+        pnlAuditText->setText(QStringLiteral("Endret"));
+        pnlAuditText->setStyleSheet(QStringLiteral("background: #e0a020; color: black; padding: 0 6px"));
+        return;
+    }
     try {
         const QString value = GetKeyValue();
         const QString key = value.trimmed();
@@ -479,8 +488,24 @@ bool TfrmEdit::NewRecordUntouched() const
     return RecordImage(*ds) == newRecordImage_;
 }
 
+bool TfrmEdit::CommitControls()
+{
+    // Whatever has the keyboard (this window, a closed dialog, no window at
+    // all), every control of the record hands over what it holds; the first
+    // one that refuses keeps the focus and stops the save.
+    for (zv::db::FieldBinder* binder : findChildren<zv::db::FieldBinder*>()) {
+        const DataSet* ds = binder->source() ? binder->source()->dataSet() : nullptr;
+        if (ds && ds->editing() && !binder->commit()) return false;
+    }
+    return true;
+}
+
 void TfrmEdit::PostRecord()
 {
+    if (!CommitControls()) {
+        CanClose = false;
+        return;
+    }
     // The focused control hands its pending entry to the field first; a date
     // it refused ("Ugyldig dato") stops the save, so nothing is saved without it.
     if (QWidget* w = focusWidget(); w && w->isVisible()) {
@@ -502,6 +527,53 @@ bool TfrmEdit::LockForSave(TableDataSet& table, uint32_t recno)
     return true;
 }
 
+namespace {
+
+// Text the tables' code page cannot hold: replaced by the nearest
+// characters it has (the user is told once, in one message), or, where
+// there is none, the save is refused with a message naming them.
+bool FitTextToCodePage(TableDataSet& table)
+{
+    QStringList replaced;
+    QStringList lost;
+    const auto addOnce = [](QStringList& to, const QString& chars) {
+        for (const uint point : chars.toUcs4()) {
+            const char32_t c = point;
+            const QString one = QString::fromUcs4(&c, 1);
+            if (!to.contains(one)) to << one;
+        }
+    };
+    std::vector<std::pair<zv::db::Field*, QString>> fitted;
+    for (zv::db::Field* f : table.dataFields()) {
+        if (f->type() != zv::db::FieldType::String && f->type() != zv::db::FieldType::Memo) continue;
+        const zv::db::TextFit fit = zv::db::fitText(f->asString(), table.codePage());
+        addOnce(lost, fit.Lost);
+        if (!fit.Changed()) continue;
+        addOnce(replaced, fit.Replaced);
+        fitted.emplace_back(f, fit.Text);
+    }
+    if (!lost.isEmpty()) {
+        Dialogs::current().warning(QStringLiteral("Disse tegnene kan ikke lagres i tabellene: ") + lost.join(QLatin1Char(' ')) +
+                                       QStringLiteral("\rFjern dem eller skriv noe annet i stedet, og lagre igjen."),
+                                   QStringLiteral("Lagre data"));
+        return false;
+    }
+    if (fitted.empty()) return true;
+    for (const auto& [field, text] : fitted) field->setValue(text);
+    QStringList pairs;
+    for (const QString& c : replaced) {
+        const QString nearest = zv::db::fitText(c, table.codePage()).Text;
+        pairs << c + QStringLiteral(" → ") +
+                     (nearest.isEmpty() ? QStringLiteral("(ingenting)") : QStringLiteral("\"") + nearest + QStringLiteral("\""));
+    }
+    Dialogs::current().information(QStringLiteral("Noen tegn finnes ikke i tabellenes tegnsett og er byttet ut med de "
+                                                  "nærmeste: ") + pairs.join(QStringLiteral(", ")),
+                                   QStringLiteral("Lagre data"));
+    return true;
+}
+
+} // namespace
+
 bool TfrmEdit::Save()
 {
     if (!Validate()) {
@@ -512,6 +584,10 @@ bool TfrmEdit::Save()
     ErrorText.clear();
     TableDataSet* t = EditTable();
     if (!t || !t->editing()) return true;
+    if (!FitTextToCodePage(*t)) {
+        CanClose = false;
+        return false;
+    }
     if (t->state() == DataSetState::Insert && !linkWritten_) {
         Dialogs::current().warning(QStringLiteral("Posten er ikke knyttet til ") +
                                        (RelationField.isEmpty() ? QStringLiteral("hovedposten") : RelationField) +
@@ -619,22 +695,53 @@ uint32_t TfrmEdit::Generate()
         copied.append({f, text});
     }
     QString fieldName;
+    bool savedAtOnce = false;
     try {
         t->append();
+        // A data module that saves a new record at once (an invoice, so it has
+        // its number before its first line) has given the copy its own keys:
+        // the copy keeps what that save wrote and is edited from there.
+        if (!t->editing()) {
+            savedAtOnce = true;
+            t->edit();
+        }
         for (const auto& [f, text] : copied) {
             fieldName = f->name();
+            if (savedAtOnce && !f->asString().trimmed().isEmpty()) continue;
             if (f->isNumeric()) f->setValue(0);
             else if (f->type() != zv::db::FieldType::Date) f->setValue(text);
             if (!RelationField.isEmpty() && !RelationValue.isEmpty())
                 t->field(RelationField).setValue(RelationValue);
         }
-    } catch (const std::exception&) {
-        throw zv::db::DataError(zv::db::DataError::Kind::Invalid,
-                                QStringLiteral("Kunne ikke generere ") + t->tableName() + QStringLiteral(" felt ") +
-                                    fieldName);
+    } catch (const zv::db::Abort&) {
+        // The silent stop: the handler that refused has told the user why.
+        DropGeneratedRecord(*t, savedAtOnce);
+        return 0;
+    } catch (const std::exception& e) {
+        // No half copy stays behind: the new record is dropped, also when its
+        // data module had saved it already.
+        TraceFailure(QStringLiteral("Generere i ") + windowTitle(), e);
+        DropGeneratedRecord(*t, savedAtOnce);
+        Dialogs::current().error(QStringLiteral("Kunne ikke generere ") + t->tableName() +
+                                 (fieldName.isEmpty() ? QString() : QStringLiteral(" felt ") + fieldName));
+        return 0;
     }
+    GeneratedCopy();
     return t->recNo();
 }
+
+void TfrmEdit::DropGeneratedRecord(TableDataSet& t, bool saved)
+{
+    try {
+        if (t.editing()) t.cancel();
+        if (saved && !t.isEmpty()) t.deleteRecord();
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Generert post i ") + windowTitle(), e);
+    }
+    SyncBrowse();
+}
+
+void TfrmEdit::GeneratedCopy() {}
 
 void TfrmEdit::AddWindowMenuItem()
 {
@@ -672,7 +779,11 @@ void TfrmEdit::UpdateCaption()
 {
     DataSet* ds = dsoEdit->dataSet();
     const QString own = CaptionText();
-    if (CaptionField.isEmpty() && own.isEmpty()) return;
+    // A window that shows a record in its caption keeps showing the record
+    // being edited, also a new one that has no caption text yet.
+    const bool showsRecord = !OrigCaption.isEmpty() && windowTitle().startsWith(OrigCaption + QStringLiteral(" - ["));
+    if (CaptionField.isEmpty() && own.isEmpty() && !showsRecord) return;
+    if (OrigCaption.isEmpty()) OrigCaption = windowTitle();
     if (ds && ds->editing()) {
         setWindowTitle(OrigCaption + QStringLiteral(" - [Under redigering]"));
         return;
@@ -903,7 +1014,10 @@ void TfrmEdit::OnStateChange()
     }
     SetChildrenState();
     LockRelationLookUp();
-    if (ds && ds->editing()) UpdateCaption();
+    if (ds && ds->editing()) {
+        UpdateCaption();
+        UpdateAuditIndicator();
+    }
     UpdateActions();
 }
 

@@ -105,6 +105,9 @@ public:
     void DeleteRecord();
     // The "&Lagre" action: the focused entry is committed, then Save.
     void PostRecord();
+    // "&Generere": a copy of the record as a new record, left in edit for the
+    // user to save. A failure is told and leaves no new record. The new
+    // record's number, 0 when none was made.
     uint32_t Generate();
     void ShowAuditLog();
     // The window goes without being closed (its list is freed): pending
@@ -135,6 +138,9 @@ public:
     virtual void ShowRecordHistory();
     virtual void LabelAction(int tag);
     virtual void InsertMacroText();
+    // After "&Generere" has filled the copy: what a window's own records need
+    // beyond the copied fields (nothing here).
+    virtual void GeneratedCopy();
     // The memo a chosen macro text goes into ("Makrotekst" sets it to the
     // focused text field); null when there is none.
     QPointer<class QPlainTextEdit> MacroTarget;
@@ -187,6 +193,8 @@ protected:
 
 private:
     void BuildActions();
+    // A copy that failed half-way: cancelled, and deleted when it was saved.
+    void DropGeneratedRecord(zv::db::TableDataSet& t, bool saved);
     // The lists on this window's tabs know keys of their own (Ctrl+N, F5,
     // ...): while the focus is in one of them, a key it knows is its own,
     // and this window's action with that key steps back.
@@ -197,6 +205,9 @@ private:
     void OnTimer();
     void Navigate(const std::function<void(zv::db::DataSet&)>& move);
     bool LockForSave(zv::db::TableDataSet& table, uint32_t recno);
+    // Every bound control hands what it holds to its field; false when one
+    // refuses (the user is told, the control has the focus).
+    bool CommitControls();
     // Writes the host's key into the link fields of a new sub-record; false
     // (traced) when the record needs a link and did not get one, and Save
     // then refuses it.

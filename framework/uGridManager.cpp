@@ -47,6 +47,48 @@ void setActionList(QMenuBar* bar, const char* property, const QList<QPointer<QAc
     bar->setProperty(property, QVariant::fromValue(list));
 }
 
+const char* const kCarriedProperty = "zvCarriedItems";
+
+QString plainText(const QAction* a)
+{
+    return QString(a->text()).remove(QLatin1Char('&')).trimmed().toLower();
+}
+
+// A list's menu that takes the place of the main window's menu of its group
+// also offers the main menu's own commands it has none like ("Utvidet meny"
+// under "Vis"), so nothing of the main window is out of reach while a list
+// is docked. They leave it again when the menus part.
+void CarryMenuItems(QMenu* from, QMenu* into)
+{
+    if (!from || !into)
+        return;
+    QStringList have;
+    for (const QAction* a : into->actions())
+        if (!a->isSeparator())
+            have << plainText(a);
+    QList<QPointer<QAction>> carried = into->property(kCarriedProperty).value<QList<QPointer<QAction>>>();
+    for (QAction* a : from->actions()) {
+        if (a->isSeparator() || a->menu() || have.contains(plainText(a)) || carried.contains(a))
+            continue;
+        if (carried.isEmpty())
+            carried.append(into->addSeparator());
+        into->addAction(a);
+        carried.append(a);
+    }
+    into->setProperty(kCarriedProperty, QVariant::fromValue(carried));
+}
+
+void DropCarriedItems(QMenu* menu)
+{
+    for (const QPointer<QAction>& a : menu->property(kCarriedProperty).value<QList<QPointer<QAction>>>())
+        if (a) {
+            menu->removeAction(a);
+            if (a->isSeparator() && a->parent() == menu)
+                delete a.data();
+        }
+    menu->setProperty(kCarriedProperty, QVariant());
+}
+
 } // namespace
 
 TGridManager::TGridManager(QObject* owner) : QObject(owner), host_(dynamic_cast<TListPanelHost*>(owner))
@@ -131,7 +173,9 @@ QWidget* TGridManager::ShowForm(QObject* sender, const TFormClass& formClass, bo
     TBusyCursor busy;
     try {
         HideActiveToolBar(windowName);
-        QWidget* form = FindShown(windowName);
+        // Sub-lists of many hosts share their names: each host docks its own.
+        const bool subList = !floating && parentPanel && !IsMainPanel(parentPanel);
+        QWidget* form = FindShown(windowName, subList ? parentPanel : nullptr);
         if (!form) {
             form = Create(sender, formClass, windowName);
             if (!form)
@@ -167,7 +211,7 @@ void TGridManager::HideActiveToolBar(const QString& newName)
 
 // Step 3: every window of that name brought forward; the last list window
 // among them is the one shown again.
-QWidget* TGridManager::FindShown(const QString& name)
+QWidget* TGridManager::FindShown(const QString& name, const QWidget* subPanel)
 {
     if (!formNames_.contains(name, Qt::CaseInsensitive))
         return nullptr;
@@ -176,10 +220,10 @@ QWidget* TGridManager::FindShown(const QString& name)
     for (QWidget* w : QApplication::allWidgets()) {
         if (w->objectName().toUpper() != wanted || !(w->isWindow() || IsListWindow(w)))
             continue;
+        if (subPanel && w->parentWidget() != subPanel)
+            continue;
         Trace(QStringLiteral("GridManager viser ") + name);
-        if (auto* stack = w->parentWidget() ? qobject_cast<QStackedLayout*>(w->parentWidget()->layout()) : nullptr)
-            stack->setCurrentWidget(w);
-        w->raise();
+        BringForward(w);
         if (IsListWindow(w)) {
             SetActive(w);
             found = w;
@@ -227,6 +271,23 @@ void TGridManager::Forget(QObject* form)
     }
     if (activeForm_ == form)
         SetActive(nullptr);
+}
+
+void TGridManager::RefreshLists()
+{
+    const QList<QObject*> forms = tracked_.keys();
+    for (QObject* form : forms) {
+        if (!tracked_.contains(form))
+            continue;
+        if (TListWindow* list = ListWindow(form)) {
+            try {
+                list->ListShownAgain();
+            } catch (const std::exception& e) {
+                Trace(QStringLiteral("GridManager kunne ikke lese ") + tracked_.value(form) + QStringLiteral(" på nytt: ")
+                      + errorText(e));
+            }
+        }
+    }
 }
 
 void TGridManager::FormClosed(QWidget* form)
@@ -305,6 +366,13 @@ void TGridManager::Dock(QWidget* form, QWidget* panel)
     }
     if (list && list->ListMenu())
         list->ListMenu()->setVisible(false);
+    ShowOnPanel(form, panel);
+}
+
+void TGridManager::ShowOnPanel(QWidget* form, QWidget* panel)
+{
+    if (!form || !panel)
+        return;
     if (form->parentWidget() != panel || form->isWindow())
         form->setParent(panel, Qt::Widget);
     QLayout* layout = panel->layout();
@@ -314,8 +382,38 @@ void TGridManager::Dock(QWidget* form, QWidget* panel)
     }
     if (layout->indexOf(form) < 0)
         layout->addWidget(form);
-    if (auto* stack = qobject_cast<QStackedLayout*>(layout))
+    BringForward(form);
+}
+
+void TGridManager::BringForward(QWidget* form)
+{
+    if (!form)
+        return;
+    QWidget* panel = form->isWindow() ? nullptr : form->parentWidget();
+    if (auto* stack = panel ? qobject_cast<QStackedLayout*>(panel->layout()) : nullptr) {
+        if (stack->indexOf(form) < 0)
+            stack->addWidget(form);
+        // The stack shows only its current page; a page that was hidden by
+        // its own close is shown with it.
         stack->setCurrentWidget(form);
+        form->show();
+    }
+    form->raise();
+}
+
+void TGridManager::TakeOffPanel(QWidget* form)
+{
+    QWidget* panel = form && !form->isWindow() ? form->parentWidget() : nullptr;
+    if (QLayout* layout = panel ? panel->layout() : nullptr)
+        layout->removeWidget(form);
+    if (form)
+        form->hide();
+    // The list the user works in is the page shown again, with its caption.
+    QWidget* active = GridManager ? GridManager->ActiveForm() : nullptr;
+    if (active && panel && active->parentWidget() == panel) {
+        BringForward(active);
+        GridManager->ShowListHeader(active);
+    }
 }
 
 // Step 7: an area list lends the main window its menu, print command,
@@ -446,6 +544,7 @@ void TGridManager::MergeMenus(QMenuBar* main, QMenuBar* child)
             if (groupOf(m) == group && m->isVisible()) {
                 m->setVisible(false);
                 hidden.append(m);
+                CarryMenuItems(m->menu(), item->menu());
             }
             if (!before && groupOf(m) > group)
                 before = m;
@@ -470,8 +569,11 @@ void TGridManager::UnmergeMenus(QMenuBar* main)
     if (!main)
         return;
     for (const QPointer<QAction>& a : actionList(main, kMergedProperty))
-        if (a)
+        if (a) {
+            if (QMenu* menu = a->menu())
+                DropCarriedItems(menu);
             main->removeAction(a);
+        }
     for (const QPointer<QAction>& a : actionList(main, kHiddenProperty))
         if (a)
             a->setVisible(true);

@@ -129,6 +129,9 @@ public:
     // Names of the windows the manager created and that have not closed.
     const QStringList& FormNames() const { return formNames_; }
     QWidget* ActiveForm() const { return activeForm_; }
+    // Every list window the manager opened reads its table again (after a
+    // modal step that may have written the tables they show).
+    void RefreshLists();
     // List windows make themselves active when activated or when a row opens.
     void SetActiveForm(QWidget* form);
 
@@ -169,6 +172,17 @@ public:
     static void MergeMenus(QMenuBar* main, QMenuBar* child);
     static void UnmergeMenus(QMenuBar* main);
 
+    // Puts `form` into `panel` as one of its pages and makes it the page
+    // shown: the current page of a panel of stacked pages (the main window's
+    // list panel), so it is the one drawn, not only a visible widget behind
+    // another page. Used for list windows and any other docked window.
+    static void ShowOnPanel(QWidget* form, QWidget* panel);
+    // A docked window shown again: the current page of its panel.
+    static void BringForward(QWidget* form);
+    // A docked window that closes without being freed leaves its panel's
+    // pages, so the panel shows the page before it instead of an empty place.
+    static void TakeOffPanel(QWidget* form);
+
     // The list window a widget is; null for any other widget.
     static TListWindow* ListWindow(QObject* widget);
     static bool IsListWindow(QObject* widget) { return ListWindow(widget) != nullptr; }
@@ -186,7 +200,9 @@ signals:
     void activeFormChanged();
 
 private:
-    QWidget* FindShown(const QString& name);
+    // The window of that name; with `subPanel`, only one docked in it (a
+    // sub-list of another host of the same name is that host's own).
+    QWidget* FindShown(const QString& name, const QWidget* subPanel = nullptr);
     QWidget* Create(QObject* sender, const TFormClass& formClass, const QString& name);
     void Track(QWidget* form, const QString& name);
     void Forget(QObject* form);

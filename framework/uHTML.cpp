@@ -1,5 +1,8 @@
 #include "uHTML.h"
 
+#include "GridExport.h"
+#include "HtmlPrint.h"
+#include "PrintProgress.h"
 #include "SystemPrinters.h"
 #include "Wait.h"
 #include "zvWebDeploySetup.h"
@@ -7,15 +10,10 @@
 #include "net/FtpUpload.h"
 #include "report/PdfFile.h"
 #include "sys/Dialogs.h"
-#include "sys/Shell.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
-#include <QFontMetrics>
-#include <QImage>
-#include <QPainter>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPageSetupDialog>
@@ -24,98 +22,24 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QStatusBar>
-#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
 std::function<int(TfrmHTML&)> g_runner;
 
-QPrinter& sharedPrinter()
-{
-    // Page set-up applies to the next prints of this run.
-    static QPrinter printer(QPrinter::HighResolution);
-    return printer;
-}
-
-// Prints the page. Qt lays a page out for print at the printer's own
-// resolution (1200 dpi), and a page of more than some 2,000 paper pages then
-// outgrows the text layout's coordinates and comes out as one blank page: a
-// year's post journal is 9,000. Such a page is laid out at 96 dots an inch
-// and scaled to the printer instead, with the same 2 cm margins and page
-// numbers; any shorter page prints as Qt prints it, so its tables keep the
-// column widths they have always had on paper.
-void PrintPages(const QTextDocument& page, QPrinter& printer)
-{
-    TBusyCursor busy;
-    std::unique_ptr<QTextDocument> doc(page.clone());
-    QImage screen(1, 1, QImage::Format_RGB32);
-    constexpr double kDpi = 96;
-    screen.setDotsPerMeterX(qRound(kDpi / 0.0254));
-    screen.setDotsPerMeterY(qRound(kDpi / 0.0254));
-    doc->documentLayout()->setPaintDevice(&screen);
-    for (QTextBlock from = page.firstBlock(), to = doc->firstBlock(); from.isValid() && to.isValid();
-         from = from.next(), to = to.next())
-        to.layout()->setFormats(from.layout()->formats());
-    const double scale = printer.logicalDpiY() / kDpi;
-    const QSizeF paper = printer.pageRect(QPrinter::DevicePixel).size() / scale;
-    const double margin = 2 / 2.54 * kDpi;
-    QTextFrameFormat frame = doc->rootFrame()->frameFormat();
-    frame.setMargin(margin);
-    doc->rootFrame()->setFrameFormat(frame);
-    doc->setPageSize(paper);
-    const int pages = doc->pageCount();
-    // Half of what the layout can place, in the printer's pixels.
-    constexpr double kSafeHeight = (1 << 24);
-    if (pages * paper.height() * scale < kSafeHeight) {
-        doc.reset();
-        page.print(&printer);
-        return;
-    }
-
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw std::runtime_error("the printer cannot be opened");
-    const QFont numberFont(doc->defaultFont(), &printer);
-    const int ascent = QFontMetrics(numberFont, &printer).ascent();
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0 && !printer.newPage())
-            throw std::runtime_error("the printer refused a new page");
-        const QRectF view(QPointF(0, i * paper.height()), paper);
-        painter.save();
-        painter.scale(scale, scale);
-        painter.translate(0, -view.top());
-        painter.setClipRect(view);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = view;
-        context.palette.setColor(QPalette::Text, Qt::black);
-        doc->documentLayout()->draw(&painter, context);
-        painter.restore();
-        const QString number = QString::number(i + 1);
-        painter.setFont(numberFont);
-        const QPointF at((paper.width() - margin) * scale - QFontMetrics(numberFont, &printer).horizontalAdvance(number),
-                         (paper.height() - margin) * scale + ascent + 5 * printer.logicalDpiY() / 72.0);
-        painter.setPen(Qt::black);
-        painter.drawText(at, number);
-    }
-    painter.end();
-}
-
 } // namespace
 
 void SetShowHTMLRunner(std::function<int(TfrmHTML&)> runner) { g_runner = std::move(runner); }
 
-TfrmHTML::TfrmHTML(QWidget* parent) : QDialog(parent)
+TfrmHTML::TfrmHTML(QWidget* parent) : QDialog(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setWindowTitle(QStringLiteral("Forhåndsvisning"));
     ToolBar1 = new QToolBar(this);
@@ -152,6 +76,19 @@ TfrmHTML::TfrmHTML(QWidget* parent) : QDialog(parent)
     resize(800, 600);
 }
 
+TfrmHTML::~TfrmHTML() = default;
+
+bool TfrmHTML::PrintOn(QPrinter& printer)
+{
+    TPrintProgress progress;
+    progress.Report(-1, QStringLiteral("Gjør klar utskriften..."));
+    const zv::html::PrintResult result = zv::html::PrintPages(
+        *WebBrowser->document(), printer, orientationChosen_, [&progress](int done, int total) {
+            return progress.Report(done * 100 / total, QStringLiteral("Skriver ut side %1 av %2").arg(done).arg(total));
+        });
+    return result == zv::html::PrintResult::Printed;
+}
+
 bool TfrmHTML::Navigate()
 {
     QFile f(FileName);
@@ -169,9 +106,9 @@ void TfrmHTML::BrowserCommand(int command)
         if (WebBrowser->document()->isEmpty()) return;
         switch (command) {
         case 1: {
-            QPrinter& printer = sharedPrinter();
+            QPrinter& printer = *printer_;
             if (OnPrint) OnPrint(printer);
-            else if (!TSystemPrinters::current().Names().isEmpty()) PrintPages(*WebBrowser->document(), printer);
+            else if (!TSystemPrinters::current().Names().isEmpty()) PrintOn(printer);
             else if (zv::sys::Dialogs::current().yesNo(
                          QStringLiteral("Det er ingen skriver på denne maskinen.\rVil du skrive ut til fil (PDF) i stedet?"),
                          windowTitle()))
@@ -180,8 +117,10 @@ void TfrmHTML::BrowserCommand(int command)
         }
         case 5: PrintToPdf(); break;
         case 2: {
-            QPageSetupDialog dlg(&sharedPrinter(), this);
-            dlg.exec();
+            // Applies to this page's prints; the next page starts from the
+            // printer's own set-up again.
+            QPageSetupDialog dlg(printer_.get(), this);
+            if (dlg.exec() == QDialog::Accepted) orientationChosen_ = true;
             break;
         }
         case 4: {
@@ -213,11 +152,12 @@ void TfrmHTML::PrintToPdf()
     const QString made = work.filePath(QStringLiteral("side.pdf"));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageLayout(sharedPrinter().pageLayout());
+    printer.setPageLayout(printer_->pageLayout());
     printer.setDocName(windowTitle());
     printer.setOutputFileName(made);
     try {
-        PrintPages(*WebBrowser->document(), printer);
+        // Stopped by the user: no file, and nothing to tell.
+        if (!PrintOn(printer)) return;
     } catch (const std::exception&) {
         zv::sys::Dialogs::current().error(QStringLiteral("Kan ikke lagre ") + target, windowTitle());
         return;
@@ -277,7 +217,7 @@ bool ShowHTML(const QString& Caption, const QString& FileName, bool FullScreen, 
         }
         zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke laste innebygd webleser.\rMelding: Kan ikke lese ")
                                           + FileName + QStringLiteral("\rBenytter default webleser!"));
-        zv::sys::Shell::current().open(QUrl::fromLocalFile(FileName));
+        OpenExportedFile(FileName, Caption);
         return false;
     }
     frm.setWindowTitle(Caption);

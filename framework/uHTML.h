@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QTextBrowser;
@@ -20,6 +21,7 @@ class TfrmHTML : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmHTML(QWidget* parent = nullptr);
+    ~TfrmHTML() override;
 
     QString FileName;
     bool PrintOnly = false;
@@ -49,6 +51,17 @@ public:
     std::function<void(QPrinter&)> OnPrint;
     std::function<QString()> ChooseSaveFile;
     std::function<int(class TwebSetup&)> RunSetup;
+
+private:
+    // Prints the page with the progress window; false when the user stopped
+    // it. Throws when the printer fails.
+    bool PrintOn(QPrinter& printer);
+
+    // The page set-up of this preview's prints.
+    std::unique_ptr<QPrinter> printer_;
+    // Whether the user chose the orientation in "Sideoppsett": the page is
+    // then never turned to make its columns fit.
+    bool orientationChosen_ = false;
 };
 
 // False when the preview could not be shown; the file is then handed to the

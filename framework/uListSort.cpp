@@ -130,6 +130,14 @@ bool QuickSearch(TableDataSet& table, const QString& text)
     }
     default: {
         const QString& keyExpression = order->expression;
+        // A date key stored as text (DTOS): a typed date is sought as the key
+        // holds it, year first.
+        if (keyExpression.trimmed().startsWith(QLatin1String("DTOS("), Qt::CaseInsensitive)) {
+            if (const QDate d = zv::db::parseDate(text); d.isValid()) {
+                key = d.toString(QStringLiteral("yyyyMMdd"));
+                break;
+            }
+        }
         QString k = QuickSearchKey(keyExpression, text);
         // An UP() key is CP850 bytes; the dataset turns the text into the
         // table's code page, so it gets the characters those bytes stand for there.

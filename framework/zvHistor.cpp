@@ -161,9 +161,16 @@ void TfrHistor::Run()
         throw TZvError(QStringLiteral("Kunne ikke kjøre historikk: ") + QString::fromUtf8(e.what()) +
                        QStringLiteral("\r") + statement.Text());
     }
-    const std::pair<const char*, int> widths[] = {{"DATO", 10}, {"SAKSBEH", 7}, {"ID", 22}, {"GJELDER", 50}};
-    for (const auto& [column, width] : widths)
-        if (zv::db::Field* f = AQ->findField(QString::fromLatin1(column))) f->setDisplayWidth(width);
+    const struct {
+        const char* column;
+        int width;
+        const char* title;
+    } columns[] = {{"DATO", 10, "Dato"}, {"SAKSBEH", 7, "Saksbehandler"}, {"ID", 22, "Registrering"}, {"GJELDER", 50, "Gjelder"}};
+    for (const auto& c : columns)
+        if (zv::db::Field* f = AQ->findField(QString::fromLatin1(c.column))) {
+            f->setDisplayWidth(c.width);
+            f->setDisplayLabel(QString::fromUtf8(c.title));
+        }
     model_->setColumns({QStringLiteral("DATO"), QStringLiteral("SAKSBEH"), QStringLiteral("ID"), QStringLiteral("GJELDER")});
     if (!sortField_.isEmpty()) {
         AQ->addIndex(QStringLiteral("sort"), sortField_, {false, descending_});

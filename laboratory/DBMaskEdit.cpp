@@ -3,6 +3,7 @@
 #include "db/DataSource.h"
 #include "db/Field.h"
 #include "db/FieldBinder.h"
+#include "sys/Dialogs.h"
 
 #include <QValidator>
 
@@ -15,11 +16,23 @@ class TAnswerValidator : public QValidator {
 public:
     explicit TAnswerValidator(TDBMaskEdit* edit) : QValidator(edit), edit_(edit) {}
 
-    State validate(QString& input, int&) const override
+    State validate(QString& input, int& pos) const override
     {
         input.replace(QLatin1Char(','), QLatin1Char('.'));
-        if (edit_->AnswerFormat().Accepts(input))
+        input = input.toUpper();
+        const TSeriesAnswerFormat& format = edit_->AnswerFormat();
+        if (format.Accepts(input))
             return Acceptable;
+        // A digit typed where the places before a fixed character are full
+        // goes on after it, as in a mask.
+        if (const std::optional<QString> fitted = format.WithLiteralBefore(input, pos)) {
+            input = *fitted;
+            ++pos;
+            return Acceptable;
+        }
+        // "<" and ">" begin an answer under a number format.
+        if (format.BeginsBound(input))
+            return Intermediate;
         return input.size() < edit_->text().size() ? Intermediate : Invalid;
     }
 
@@ -36,16 +49,45 @@ public:
             const std::optional<QString> stored = edit_->AnswerFormat().Stored(text);
             if (stored)
                 write(*stored);
+            else if (zv::db::DataSource* ds = FieldBinder::source(); ds && ds->dataSet() && !ds->dataSet()->editing())
+                ds->edit();   // typing edits the sample, also before the answer fits
         });
         refresh();
+    }
+
+    // An answer the format cannot take yet ("<" alone) is not stored in its
+    // place: the user is told and the answer keeps the focus.
+    bool commit() override
+    {
+        if (!edit_->isModified())
+            return true;
+        const std::optional<QString> stored = edit_->AnswerFormat().Stored(edit_->text());
+        if (!stored) {
+            zv::sys::Dialogs::current().warning(QStringLiteral("Svaret ") + edit_->text().trimmed()
+                                                    + QStringLiteral(" passer ikke til formatet ")
+                                                    + edit_->Format().trimmed() + QStringLiteral("."),
+                                                QStringLiteral("Lagre data"));
+            edit_->setFocus(Qt::OtherFocusReason);
+            edit_->selectAll();
+            return false;
+        }
+        const zv::db::Field* f = field();
+        if (f && f->asString().trimmed() != *stored)
+            return write(*stored);
+        return true;
     }
 
 protected:
     void show(const zv::db::Field* f) override
     {
         const QString value = f ? f->asString() : QString();
-        // What the user is typing stays as it is while it gives the value.
-        if (edit_->hasFocus() && edit_->AnswerFormat().Stored(edit_->text()) == value)
+        // What the user is typing stays as it is while it gives the value,
+        // or while it is not yet an answer (taken or refused on saving).
+        const std::optional<QString> typed = edit_->AnswerFormat().Stored(edit_->text());
+        if (edit_->hasFocus() && typed == value)
+            return;
+        const zv::db::DataSet* ds = FieldBinder::source() ? FieldBinder::source()->dataSet() : nullptr;
+        if (ds && ds->editing() && edit_->isModified() && (!typed || *typed == value.trimmed()))
             return;
         edit_->setText(TSeriesAnswerFormat::Editable(value));
     }

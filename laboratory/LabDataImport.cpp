@@ -36,6 +36,21 @@ TLabFileChooser& Chooser()
     return chooser;
 }
 
+// An exchange file the run did not finish, where it lies now, and why.
+TUnfinishedImport Unfinished(const QString& fileName, const TLabImportResult& result)
+{
+    TUnfinishedImport f;
+    f.Name = QFileInfo(fileName).fileName();
+    if (!result.MovedTo.isEmpty())
+        f.MovedTo = QDir::toNativeSeparators(result.MovedTo);
+    else
+        f.Folder = QDir::toNativeSeparators(QFileInfo(fileName).absolutePath());
+    f.Reasons = result.Failures;
+    if (f.Reasons.isEmpty() && !result.Failure.isEmpty())
+        f.Reasons << result.Failure;
+    return f;
+}
+
 QString WithoutTrailingSeparator(QString folder)
 {
     while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
@@ -107,6 +122,7 @@ TLabImportResult ImportLabFile(const QString& fileName, QWidget* owner, bool mov
     } catch (const std::exception& e) {
         result.Done = false;
         result.Failure = QString::fromUtf8(e.what());
+        result.Failures << result.Failure;
         Dialogs::current().error(QStringLiteral("Kunne ikke importere ") + QDir::toNativeSeparators(fileName)
                                  + QStringLiteral("\r") + result.Failure);
     }
@@ -116,6 +132,7 @@ TLabImportResult ImportLabFile(const QString& fileName, QWidget* owner, bool mov
         if (target.isEmpty()) {
             result.Done = false;
             result.Failure = error;
+            result.Failures << QStringLiteral("Kunne ikke flytte filen til Imported: ") + error;
             Dialogs::current().error(QStringLiteral("Kunne ikke flytte importert fil \r")
                                      + QDir::toNativeSeparators(fileName) + QStringLiteral("\r") + error);
         }
@@ -144,16 +161,16 @@ void ImportLabData(QWidget* owner)
         Dialogs::current().error(QString::fromUtf8(e.what()));
         return;
     }
-    QStringList failed;
-    for (const QString& file : WaitingLabDataFiles(folder))
-        if (!ImportLabFile(file, owner, true).Done)
-            failed << QFileInfo(file).fileName();
+    QList<TUnfinishedImport> failed;
+    for (const QString& file : WaitingLabDataFiles(folder)) {
+        const TLabImportResult result = ImportLabFile(file, owner, true);
+        if (!result.Done)
+            failed << Unfinished(file, result);
+    }
     if (!missing.isEmpty())
         Dialogs::current().message(QStringLiteral("Finner ikke") + missing);
     if (!failed.isEmpty())
-        Dialogs::current().warning(QStringLiteral("Importen er ikke fullført. Disse filene ble ikke importert og ligger "
-                                                  "fortsatt i ")
-                                   + QDir::toNativeSeparators(folder) + QStringLiteral(":\r") + failed.join(QStringLiteral("\r")));
+        Dialogs::current().warning(UnfinishedImportText(failed));
     else if (missing.isEmpty())
         Dialogs::current().message(QStringLiteral("Importen er fullført!"));
 }
@@ -166,7 +183,10 @@ bool OpenLabDataFile(QWidget* owner)
                                                                   QStringLiteral("Labdata (zor_data.* ZOR_DATA.*);;Alle filer (*)"));
     if (file.isEmpty())
         return false;
-    return ImportLabFile(file, owner, false).Done;
+    const TLabImportResult result = ImportLabFile(file, owner, false);
+    if (!result.Done)
+        Dialogs::current().warning(UnfinishedImportText({Unfinished(file, result)}));
+    return result.Done;
 }
 
 void SetLabTablesBackup(TLabTablesBackup backup)

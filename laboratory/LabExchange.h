@@ -34,6 +34,8 @@ struct TLabSeries {
     QDate Answered;    // SVARDATO
 
     QString LabNr() const { return Paar + QLatin1Char('/') + Jrnlnr; }
+    // The series' number as the user reads it ("26/105").
+    QString ShownNr() const { return Paar.trimmed() + QLatin1Char('/') + Jrnlnr.trimmed(); }
 };
 
 // An addressee of the laboratory (ZOR51).

@@ -3,6 +3,7 @@
 #include "LabImportRules.h"
 
 #include "core/uGlobals.h"
+#include "sys/SystemText.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,10 +31,11 @@ QString ZipErrorText(int code)
     return text;
 }
 
+// The reason goes to the user: the library's and the system's words in Norwegian.
 [[noreturn]] void Refuse(const QString& zipPath, const QString& reason)
 {
     throw TZvError(QStringLiteral("Kunne ikke pakke ut importfiler ") + QDir::toNativeSeparators(zipPath)
-                   + QStringLiteral("\r") + reason);
+                   + QStringLiteral("\r") + zv::sys::norwegianReason(reason));
 }
 
 // Writes one entry to `target`, never more bytes than it declared.

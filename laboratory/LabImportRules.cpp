@@ -89,3 +89,37 @@ QString ImportedFileName(const QDateTime& when, const QStringList& namesInFolder
         name = base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".zip");
     return name;
 }
+
+QString MissingYearText(const QString& yearFile, const QStringList& labNrs)
+{
+    return QStringLiteral("Fant ikke årsfilen ") + yearFile + QStringLiteral(" i importfilen: ")
+           + (labNrs.size() == 1 ? QStringLiteral("serie ") : QStringLiteral("seriene "))
+           + labNrs.join(QStringLiteral(", ")) + QStringLiteral(" ble ikke importert.");
+}
+
+QString LostAnswersText(const QString& sample, int lost, int total)
+{
+    if (lost >= total)
+        return QStringLiteral("Prøve ") + sample + QStringLiteral(": ingen av svarene ble lagret (")
+               + QString::number(total) + QStringLiteral(").");
+    return QStringLiteral("Prøve ") + sample + QStringLiteral(": ") + QString::number(lost) + QStringLiteral(" av ")
+           + QString::number(total) + QStringLiteral(" svar ble ikke lagret.");
+}
+
+QString UnfinishedImportText(const QList<TUnfinishedImport>& files)
+{
+    constexpr int kShownReasons = 10;
+    QString text = QStringLiteral("Importen er ikke fullført.");
+    for (const TUnfinishedImport& f : files) {
+        text += QStringLiteral("\r\r") + f.Name
+                + (f.MovedTo.isEmpty() ? QStringLiteral(" ble ikke importert og ligger fortsatt i ") + f.Folder
+                                       : QStringLiteral(" ble ikke importert og er flyttet til ") + f.MovedTo)
+                + QLatin1Char(':');
+        for (int i = 0; i < f.Reasons.size() && i < kShownReasons; ++i)
+            text += QStringLiteral("\r- ") + f.Reasons.at(i);
+        if (f.Reasons.size() > kShownReasons)
+            text += QStringLiteral("\r- og ") + QString::number(f.Reasons.size() - kShownReasons)
+                    + QStringLiteral(" til (se meldingene fra importen)");
+    }
+    return text;
+}

@@ -64,3 +64,25 @@ QString ExchangeYearFileName(const QString& paar);
 // ".zip"; when a file of that name is there already (found without regard
 // to case), "-2", "-3" ... before ".zip", so no file is ever replaced.
 QString ImportedFileName(const QDateTime& when, const QStringList& namesInFolder);
+
+// What the run says of a year table the exchange file lacks: its name and
+// the series (year/journal number) that were therefore not imported.
+QString MissingYearText(const QString& yearFile, const QStringList& labNrs);
+
+// What the run says of a sample (year/journal number-sample number) whose
+// answers were not all stored: `lost` of its `total`.
+QString LostAnswersText(const QString& sample, int lost, int total);
+
+// An exchange file the import did not finish: its name, where it lies now
+// (the folder it waits in, or the file it was put aside as) and why.
+struct TUnfinishedImport {
+    QString Name;            // the exchange file's name
+    QString Folder;          // the folder it still lies in, when it was not moved
+    QString MovedTo;         // the file it was moved to, when it was
+    QStringList Reasons;     // what was not done
+};
+
+// The closing message of an import that did not finish every file:
+// "Importen er ikke fullført." and, per file, where it lies and its reasons
+// (at most ten of them; the number of the others after them).
+QString UnfinishedImportText(const QList<TUnfinishedImport>& files);

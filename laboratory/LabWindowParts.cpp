@@ -117,9 +117,13 @@ TVxDbLookUp* UserIdLookUp(QWidget* parent, zv::db::DataSource* source, const cha
         e->FindStartIndex = QStringLiteral("NMK502");
         e->LookupQuery = QStringLiteral("T=\"I\"");
     }
-    // Record ids are right-aligned numbers; the user sees the code.
+    // Record ids are right-aligned numbers; the user sees and types the
+    // initials, which are sought among the users.
     e->OnSearch = [](QString& key) { key = RightPos(key, 7); };
     e->InplaceField = QStringLiteral("KODE");
+    e->InplacePrefix = QStringLiteral("I");
+    e->InplacePrefixField = QStringLiteral("T");
+    e->InplacePrefixIndex = QStringLiteral("NMK50");
     e->SetInplaceShow(true);
     e->Bind(source, field);
     return e;
@@ -174,6 +178,7 @@ QWidget* OriginalDataPage(QLabel*& text)
     auto* layout = new QVBoxLayout(page);
     text = new QLabel;
     text->setObjectName(QStringLiteral("lblOriginal"));
+    text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     layout->addWidget(text);
     return page;

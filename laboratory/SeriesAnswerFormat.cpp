@@ -91,6 +91,32 @@ std::optional<QString> TSeriesAnswerFormat::FitFrom(int group, const QString& re
     return std::nullopt;
 }
 
+bool TSeriesAnswerFormat::Numeric() const
+{
+    return !positions_.isEmpty() && positions_.front().kind == Kind::Digit;
+}
+
+std::optional<QString> TSeriesAnswerFormat::WithLiteralBefore(const QString& typed, int at) const
+{
+    if (at <= 0 || at > typed.size())
+        return std::nullopt;
+    for (const Group& g : groups_) {
+        if (g.literalAfter.isNull())
+            continue;
+        QString candidate = typed;
+        candidate.insert(at - 1, g.literalAfter);
+        if (Accepts(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+bool TSeriesAnswerFormat::BeginsBound(const QString& typed) const
+{
+    const QString text = typed.trimmed();
+    return Numeric() && (text == QLatin1String("<") || text == QLatin1String(">"));
+}
+
 std::optional<QString> TSeriesAnswerFormat::Stored(const QString& typed) const
 {
     QString text = typed;
@@ -100,6 +126,15 @@ std::optional<QString> TSeriesAnswerFormat::Stored(const QString& typed) const
         return QString();
     if (Empty())
         return text.size() <= fieldWidth_ ? std::optional<QString>(text) : std::nullopt;
+    // A number below or above what can be measured keeps its "<" or ">" in
+    // front of the number the format takes.
+    if (Numeric() && (text.startsWith(QLatin1Char('<')) || text.startsWith(QLatin1Char('>')))) {
+        const std::optional<QString> number = Stored(text.mid(1));
+        if (!number || number->isEmpty() || number->startsWith(QLatin1Char('<')) || number->startsWith(QLatin1Char('>'))
+            || number->size() + 1 > fieldWidth_)
+            return std::nullopt;
+        return text.left(1) + *number;
+    }
     bool typedSomething = false;
     const std::optional<QString> filled = FitFrom(0, text, typedSomething);
     if (!filled)

@@ -8,8 +8,9 @@
 // The user types the answer as a number is written: "7.9" or "7,9" under
 // "99.9" is stored "7.9", "5+3" under "99+9" is "5+3". The part before a
 // fixed character is fitted into its places from the right, the last part
-// from the left, so no digit moves to another place: "125" does not fit
-// "99.9" and is refused rather than read as 12.5. The answer is stored
+// from the left, so no digit moves to another place: the text "125" does
+// not fit "99.9" (typed key by key, the fixed character comes in between,
+// see WithLiteralBefore). A number format also takes "<" or ">" in front. The answer is stored
 // without blanks around it, as the answers of the inspection samples are. A
 // "," is taken as the "." it stands for wherever a "." may stand. An answer
 // with nothing typed besides the fixed characters is stored empty; an
@@ -33,6 +34,16 @@ public:
     // the format. An empty (or only blank) text gives an empty answer.
     std::optional<QString> Stored(const QString& typed) const;
     bool Accepts(const QString& typed) const { return Stored(typed).has_value(); }
+    // The format's places begin with a digit: a number, which may have "<"
+    // or ">" in front ("<0.5" under "99.9").
+    bool Numeric() const;
+    // A "<" or ">" alone under a number format: the beginning of an answer.
+    bool BeginsBound(const QString& typed) const;
+    // As a mask takes typing: the character typed just before `at` goes on
+    // past a fixed character when the places before it are full ("123"
+    // under "99+9" is "12+3"). The text with the fixed character put in, or
+    // nothing when that does not make it fit.
+    std::optional<QString> WithLiteralBefore(const QString& typed, int at) const;
 
     // The text the user edits for a stored answer: the answer without its
     // blanks, so that what is typed next fits as typed.

@@ -46,6 +46,15 @@ int AnalysisCount(const TSampleAnswers& row)
     return n;
 }
 
+QStringList AnswersWithoutAnalysis(const TSampleAnswers& row)
+{
+    QStringList fields;
+    for (int i = 0; i < kAnalysisSlots; ++i)
+        if (row.Codes[size_t(i)].trimmed().isEmpty() && !row.Answers[size_t(i)].trimmed().isEmpty())
+            fields << AnswerFieldName(i);
+    return fields;
+}
+
 TAddedAnalyses AddAnalysisCodes(const TSampleAnswers& row, const QStringList& codes)
 {
     TAddedAnalyses added;

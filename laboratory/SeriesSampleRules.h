@@ -51,6 +51,9 @@ TSampleAnswers RemoveAnalysis(const TSampleAnswers& row, int slot);
 TSampleAnswers MoveAnalysis(const TSampleAnswers& row, int slot, int delta);
 // The number of analyses of the row (the slots in use from AN11 on).
 int AnalysisCount(const TSampleAnswers& row);
+// The answer fields ("SV12") that hold an answer while their analysis code
+// is blank: an answer belongs to its analysis and is not stored without it.
+QStringList AnswersWithoutAnalysis(const TSampleAnswers& row);
 
 // The time a sample was taken, as typed into "hh:mm": the stored "hh:mm"
 // (one-digit hours and minutes padded with a zero), empty for nothing

@@ -45,6 +45,7 @@ TfrAnalyse::TfrAnalyse(int tag, zv::db::DataSource* source, QWidget* parent) : Q
     layout->addWidget(codeHolder);
 
     lblAnalyse = new QLabel(this);
+    lblAnalyse->setTextFormat(Qt::PlainText);
     lblAnalyse->setObjectName(QStringLiteral("lblAnalyse"));
     QFont bold = lblAnalyse->font();
     bold.setBold(true);
@@ -70,6 +71,7 @@ TfrAnalyse::TfrAnalyse(int tag, zv::db::DataSource* source, QWidget* parent) : Q
     layout->addWidget(Image1);
 
     lblInfo = new QLabel(this);
+    lblInfo->setTextFormat(Qt::PlainText);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
     lblInfo->setFont(bold);
     lblInfo->setStyleSheet(QStringLiteral("color: blue;"));

@@ -13,10 +13,13 @@
 #include "db/FieldBinder.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 TfrmEdtVurd::TfrmEdtVurd(QWidget* owner, std::function<void(int)> update)
@@ -27,8 +30,17 @@ TfrmEdtVurd::TfrmEdtVurd(QWidget* owner, std::function<void(int)> update)
     dsoVurd = new zv::db::DataSource(this);
     dsoVurd->setObjectName(QStringLiteral("dsoVurd"));
     CreateControls();
-    connect(dsoVurd, &zv::db::DataSource::stateChange, this, [this] { UpdateButtons(); });
+    connect(dsoVurd, &zv::db::DataSource::stateChange, this, [this] {
+        UpdateButtons();
+        FollowRow();
+    });
+    connect(dsoVurd, &zv::db::DataSource::dataChange, this, [this](zv::db::Field* f) {
+        if (!f)
+            FollowRow();
+    });
+    connect(dsoVurd, &zv::db::DataSource::dataSetChanged, this, [this] { FollowRow(); });
     UpdateButtons();
+    FollowRow();
 }
 
 void TfrmEdtVurd::CreateControls()
@@ -36,6 +48,7 @@ void TfrmEdtVurd::CreateControls()
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Vurdering"));
     group->setObjectName(QStringLiteral("gbVurdering"));
+    gbVurdering = group;
     auto* form = new QFormLayout(group);
     const TAssessmentControls controls = AddAssessmentRows(form, dsoVurd);
     cbV = controls.Combos;
@@ -63,19 +76,66 @@ void TfrmEdtVurd::CreateControls()
     layout->addLayout(buttons);
     connect(btnOppdater, &QPushButton::clicked, this, [this] { update_(1); });
     connect(btnOppdaterAlle, &QPushButton::clicked, this, [this] { update_(8); });
-    connect(btnLukk, &QPushButton::clicked, this, &QWidget::hide);
+    connect(btnLukk, &QPushButton::clicked, this, [this] { HideAndTell(); });
 }
 
 void TfrmEdtVurd::BindTo(zv::db::DataSet* dataSet)
 {
     dsoVurd->setDataSet(dataSet);
     UpdateButtons();
+    FollowRow();
+}
+
+// The values shown are the current sample's; with none, the controls are
+// empty and closed (after the bound controls have shown the row).
+void TfrmEdtVurd::FollowRow()
+{
+    bool has = false;
+    try {
+        const zv::db::DataSet* ds = dsoVurd->dataSet();
+        has = ds && ds->active() && (ds->editing() || !ds->isEmpty());
+    } catch (const std::exception& e) {
+        TraceFailure(objectName(), e);
+    }
+    gbVurdering->setEnabled(has);
+    if (has)
+        return;
+    // Shown empty, not written: the bound controls hear nothing of it.
+    for (TDBVlxComboBox* combo : cbV) {
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(-1);
+    }
+    {
+        const QSignalBlocker block(cbVedtak);
+        cbVedtak->setChecked(false);
+    }
+    {
+        const QSignalBlocker block(vxVurdAv);
+        vxVurdAv->setText(QString());
+    }
+    if (QLabel* label = vxVurdAv->FindLabel())
+        label->clear();
 }
 
 void TfrmEdtVurd::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     UpdateButtons();
+}
+
+void TfrmEdtVurd::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit Closed();
+}
+
+void TfrmEdtVurd::HideAndTell()
+{
+    const bool shown = isVisible();
+    hide();
+    if (shown)
+        emit Closed();
 }
 
 void TfrmEdtVurd::UpdateButtons()
@@ -87,7 +147,7 @@ void TfrmEdtVurd::UpdateButtons()
         btnOppdaterAlle->setEnabled(editing);
     } catch (const std::exception& e) {
         TraceFailure(objectName(), e);
-        hide();
+        HideAndTell();
     }
 }
 

@@ -4,7 +4,10 @@
 // choosing an assessment makes the user the one who assessed it. "&Oppdater"
 // gives the marked samples the assessment, "Oppdater &alle" the whole series
 // (the list's UpdateAssessment with 1 or 8); both only while the sample is
-// being edited. "&Lukk" hides the window.
+// being edited. Without a current sample (the list is empty, as under an
+// addressee without samples) the window shows nothing and takes nothing.
+// "&Lukk" hides the window; so does its close button, and
+// either tells the list (Closed), whose "&Vurdering" is then off.
 #pragma once
 
 #include <QWidget>
@@ -33,12 +36,19 @@ public:
     // Enables the update buttons by the state of the list's row.
     void UpdateButtons();
 
+signals:
+    // The user closed the window (or it closed itself after an error).
+    void Closed();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateControls();
     void AssessmentChosen();
+    void HideAndTell();
+    void FollowRow();
 
     std::function<void(int)> update_;
     zv::db::DataSource* dsoVurd = nullptr;
@@ -48,4 +58,5 @@ private:
     QPushButton* btnOppdater = nullptr;
     QPushButton* btnOppdaterAlle = nullptr;
     QPushButton* btnLukk = nullptr;
+    QWidget* gbVurdering = nullptr;
 };

@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -81,6 +82,11 @@ TfrmBrwTsnLab::TfrmBrwTsnLab(QWidget* parent) : TfrmBrowsePanel(parent)
     CreateDataMenu();
     vurd_ = new TfrmEdtVurd(this, [this](int mode) { UpdateAssessment(mode); });
     vurd_->hide();
+    // Closed by its own button: "&Vurdering" is off, so the next press shows it.
+    connect(vurd_, &TfrmEdtVurd::Closed, this, [this] {
+        const QSignalBlocker block(acVurd);
+        acVurd->setChecked(false);
+    });
     UpdateCaption();
     CheckCustomerSettings();
     baseQuery_ = KindQuery(SampleKind());

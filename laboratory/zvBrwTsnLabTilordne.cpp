@@ -25,6 +25,7 @@ QGroupBox* TextGroup(const QString& title, QLabel*& text, const char* name)
     auto* layout = new QVBoxLayout(group);
     text = new QLabel;
     text->setObjectName(QString::fromLatin1(name));
+    text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(text);

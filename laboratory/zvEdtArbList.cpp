@@ -18,6 +18,7 @@
 #include "labtext/LabResult.h"
 #include "sys/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -68,6 +70,37 @@ public:
 
 private:
     QObject* filter_;
+};
+
+const QString kSampleColumnTitle = QStringLiteral("Labnr & referanse");
+
+// The title of the samples' column stands in the grid's top-left corner,
+// over the row titles, drawn on the corner as it paints itself.
+class TCornerTitle : public QObject {
+public:
+    TCornerTitle(QTableView* grid, const QString& text) : QObject(grid), text_(text)
+    {
+        if ((corner_ = grid->findChild<QAbstractButton*>()))
+            corner_->installEventFilter(this);
+        // Wide enough for the title while the list is empty too.
+        grid->verticalHeader()->setMinimumWidth(grid->fontMetrics().horizontalAdvance(text) + 12);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != corner_ || event->type() != QEvent::Paint)
+            return false;
+        static_cast<QObject*>(corner_)->event(event);
+        QPainter p(corner_);
+        p.setPen(corner_->palette().color(QPalette::ButtonText));
+        const QRect r = corner_->rect().adjusted(4, 0, -2, 0);
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(text_, Qt::ElideRight, r.width()));
+        return true;
+    }
+
+private:
+    QString text_;
+    QAbstractButton* corner_ = nullptr;
 };
 
 QLabel* LegendLabel(const QString& text, const QColor& background, const QColor& foreground)
@@ -226,6 +259,7 @@ QWidget* TfrmEdtArbList::CreateResultPage()
     sg1->horizontalHeader()->setDefaultSectionSize(140);
     sg1->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     sg1->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    new TCornerTitle(sg1, kSampleColumnTitle);
     sg1->installEventFilter(this);
     connect(sg1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         // The cell editor is still at work here: a refusal is told after it.
@@ -370,6 +404,8 @@ QString TfrmEdtArbList::CellText(int column, int row) const
 
 QString TfrmEdtArbList::ColumnTitle(int column) const
 {
+    if (column == 0)
+        return kSampleColumnTitle;
     const QTableWidgetItem* item = sg1->horizontalHeaderItem(column - 1);
     return item ? item->text() : QString();
 }

@@ -65,7 +65,8 @@ public:
     // "&Skriv ut": the list as report "Arbeidsliste".
     void PrintList();
 
-    // ---- what the grid shows (columns 1-5 and rows 1.. are the results)
+    // ---- what the grid shows (columns 1-5 and rows 1.. are the results;
+    // ColumnTitle(0) is the title of the samples' column)
     int ResultRows() const;
     QString CellText(int column, int row) const;
     QString ColumnTitle(int column) const;

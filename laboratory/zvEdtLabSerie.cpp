@@ -15,6 +15,7 @@
 #include "framework/VxDbLookUp.h"
 #include "framework/uFrmBrowse.h"
 
+#include "core/ClockTime.h"
 #include "core/uGlobals.h"
 #include "core/uTraceList.h"
 #include "core/zvDmLookup.h"
@@ -295,6 +296,7 @@ QWidget* TfrmEdtLabSerie::CreateStatusPanel()
     panel->setObjectName(QStringLiteral("pnlStatus"));
     auto* layout = new QVBoxLayout(panel);
     lblSerie = new QLabel;
+    lblSerie->setTextFormat(Qt::PlainText);
     lblSerie->setObjectName(QStringLiteral("lblSerie"));
     QFont big = lblSerie->font();
     big.setBold(true);
@@ -503,6 +505,14 @@ bool TfrmEdtLabSerie::Validate()
             "Du må minst fylle ut:\r- Leverandør \r- Type fakturering\r- Type svarbrev\r- Mottaksdato\r- Analysedato");
         return false;
     }
+    const std::optional<QString> start = StoredClockTime(Text("STARTKL"));
+    if (!start) {
+        ErrorText = QStringLiteral("Ugyldig klokkeslett for analysestart: ") + Text("STARTKL").trimmed()
+                    + QStringLiteral("\rSkriv klokkeslettet som tt:mm, for eksempel 08:30.");
+        return false;
+    }
+    if (*start != Text("STARTKL").trimmed())
+        SetField("STARTKL", *start);
     return TfrmEdit::Validate();
 }
 
@@ -532,10 +542,11 @@ void TfrmEdtLabSerie::RegisterLikeProject()
     SetField("PDATO", now.date());
     SetField("STARTDATO", now.date());
     SetField("STARTKL", now.time().toString(QStringLiteral("hh:mm")));
-    Dialogs::current().information(QStringLiteral("Registreres som serie ") + SeriesLabel(sourcePaar, sourceJrnlNr),
-                                   kNewSeriesCaption);
+    // The series gets its number when it is stored: the user is told that one.
     if (!Save())
         return;
+    Dialogs::current().information(QStringLiteral("Registreres som serie ") + SeriesLabel(Text("PAAR"), Text("JRNLNR")),
+                                   kNewSeriesCaption);
     TSampleCopy copy;
     copy.SourceTable = sourceTable;
     copy.SourcePaar = sourcePaar;

@@ -380,10 +380,16 @@ void TfrmEdtProver::RebuildRows(bool force)
     const bool has = t && t->active() && (!t->isEmpty() || t->editing());
     const uint32_t recno = has && !t->isEmpty() ? t->recNo() : 0;
     const bool inserting = t && t->state() == DataSetState::Insert;
-    if (!force && recno == builtRecNo_ && inserting == builtForInsert_)
+    // The rows stand for the analysis codes the record holds now: codes
+    // dropped with a cancelled change take their rows with them.
+    QStringList codes;
+    for (int slot = 0; slot < kAnalysisSlots && (has || inserting); ++slot)
+        codes << Text(AnalysisFieldName(slot).toLatin1().constData()).trimmed();
+    if (!force && recno == builtRecNo_ && inserting == builtForInsert_ && codes == builtCodes_)
         return;
     builtRecNo_ = recno;
     builtForInsert_ = inserting;
+    builtCodes_ = codes;
     for (TfrAnalyse* row : AnalysisRows()) {
         rowsLayout_->removeWidget(row);
         row->hide();
@@ -456,7 +462,8 @@ void TfrmEdtProver::NewAnalysis()
     if (Text("MATERIALE").trimmed().isEmpty() || !dmLookup)
         return;
     QString code;
-    dmLookup->LookupCode(QStringLiteral("Analyser"), code);
+    // The code is only added: its own record window stays closed.
+    dmLookup->LookupCode(QStringLiteral("Analyser"), code, false);
     if (!code.trimmed().isEmpty())
         AddAnalyses({code.trimmed()});
 }
@@ -524,6 +531,8 @@ void TfrmEdtProver::PickSetup()
     if (result != QDialog::Accepted || dlg.ChosenSetup().trimmed().isEmpty())
         return;
     SetField("GJELDER", dlg.ChosenSetup());
+    // A picked set-up fills the analyses as a typed one does.
+    SetupExit();
 }
 
 // A sampling place brings its material and set-up, and with them the analyses.

@@ -120,6 +120,7 @@ private:
 
     uint32_t builtRecNo_ = 0;
     bool builtForInsert_ = false;
+    QStringList builtCodes_;
     int currentRow_ = 0;
     QString rememberedSetup_;
     bool checkingTime_ = false;

@@ -1,5 +1,6 @@
 #include "zvEdtTsnLabAnalyser.h"
 
+#include "DBMaskEdit.h"
 #include "LabWindowParts.h"
 #include "zvDmLabOppslag.h"
 #include "zvdmEdtTsnLabAnalyser.h"
@@ -36,8 +37,11 @@ TfrmEdtTsnLabAnalyser::TfrmEdtTsnLabAnalyser(QWidget* owner) : TfrmEdit(owner)
     connect(dsoEdit, &zv::db::DataSource::dataChange, this, [this](zv::db::Field* f) {
         if (!f)
             ShowLabOrigin();
+        if (!f || f->name().compare(QLatin1String("ANALYSE"), Qt::CaseInsensitive) == 0)
+            ShowAnswerFormat();
     });
     ShowLabOrigin();
+    ShowAnswerFormat();
     resize(560, 360);
 }
 
@@ -65,10 +69,11 @@ void TfrmEdtTsnLabAnalyser::CreatePages()
                                        + a.field(QStringLiteral("benevning")).asString().trimmed();
                             });
     form->addRow(QStringLiteral("Analyse:"), cbAnalyse);
-    dbeSvar = new QLineEdit;
+    // The answer is typed as the number it is, under its analysis' format:
+    // a "<" or ">" in front, a comma for the point, every digit taken.
+    dbeSvar = new TDBMaskEdit;
     dbeSvar->setObjectName(QStringLiteral("dbeSvar"));
-    svarBinder_ = new zv::db::LineEditBinder(dbeSvar, dsoEdit, QStringLiteral("SVAR"), {true});
-    StoreDecimalCommaAsPoint(dbeSvar);
+    dbeSvar->Bind(dsoEdit, QStringLiteral("SVAR"));
     dbeSvar->installEventFilter(this);
     form->addRow(QStringLiteral("Svar:"), FixedWidthRow(dbeSvar, 90));
     dbeResultat = new QLineEdit;
@@ -114,8 +119,15 @@ void TfrmEdtTsnLabAnalyser::AnswerEnter()
         return;
     if (!t->editing())
         t->edit();
-    t->field(QStringLiteral("SVAR")).setEditMask(module_->CurrentAnswerMask());
-    svarBinder_->refresh();
+    ShowAnswerFormat();
+}
+
+void TfrmEdtTsnLabAnalyser::ShowAnswerFormat()
+{
+    const zv::db::TableDataSet* t = EditTable();
+    const QString format = t && t->active() && (!t->isEmpty() || t->editing()) ? module_->CurrentAnswerFormat() : QString();
+    if (format != dbeSvar->Format())
+        dbeSvar->SetFormat(format);
 }
 
 void TfrmEdtTsnLabAnalyser::ShowLabOrigin()

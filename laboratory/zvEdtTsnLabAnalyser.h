@@ -12,15 +12,12 @@
 class QLabel;
 class QLineEdit;
 class QTabWidget;
+class TDBMaskEdit;
 class TDBVlxComboBox;
 class TDBVlxKalDLG;
 class TVlxComboBox;
 class TVxDbLookUp;
 class TdmEdtTsnLabAnalyser;
-
-namespace zv::db {
-class FieldBinder;
-}
 
 class TfrmEdtTsnLabAnalyser : public TfrmEdit {
     Q_OBJECT
@@ -39,16 +36,17 @@ private:
     void CreateModule();
     void CreatePages();
     // Entering the answer: the record is edited and the answer takes the
-    // mask of the chosen analysis.
+    // number format of the chosen analysis.
     void AnswerEnter();
+    // The answer is typed under the format of the analysis the record names.
+    void ShowAnswerFormat();
     void ShowLabOrigin();
 
     TdmEdtTsnLabAnalyser* module_ = nullptr;
     QTabWidget* pcAnalyse = nullptr;
     QWidget* tsOriginal = nullptr;
     TVlxComboBox* cbAnalyse = nullptr;
-    QLineEdit* dbeSvar = nullptr;
-    zv::db::FieldBinder* svarBinder_ = nullptr;
+    TDBMaskEdit* dbeSvar = nullptr;
     QLineEdit* dbeResultat = nullptr;
     QLineEdit* dbeBenevn = nullptr;
     TDBVlxKalDLG* dbkDato = nullptr;

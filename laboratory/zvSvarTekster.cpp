@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -75,7 +77,9 @@ TfrmEdtSvarTekster::TfrmEdtSvarTekster(QWidget* owner) : TfrmEdit(owner)
     auto* rule = new QLabel(QStringLiteral("Posisjon YX (Linje/Kolonne) med  ledende null (eks. 0423):"));
     rule->setObjectName(QStringLiteral("lblKode"));
     form->addRow(rule);
-    form->addRow(QString(), FixedWidthRow(Edit(dsoEdit, "dbeKode", "KODE", 4), 70));
+    QLineEdit* kode = Edit(dsoEdit, "dbeKode", "KODE", 4);
+    kode->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), kode));
+    form->addRow(QString(), FixedWidthRow(kode, 70));
     auto* text = new QWidget;
     auto* row = new QHBoxLayout(text);
     row->setContentsMargins(0, 0, 0, 0);
@@ -88,6 +92,18 @@ TfrmEdtSvarTekster::TfrmEdtSvarTekster(QWidget* owner) : TfrmEdit(owner)
     new zv::db::CheckBoxBinder(zor, dsoEdit, QStringLiteral("KORTTEKST"));
     form->addRow(QString(), zor);
     resize(620, 220);
+}
+
+bool TfrmEdtSvarTekster::Validate()
+{
+    static const QRegularExpression position(QStringLiteral("^\\d{4}$"));
+    const zv::db::TableDataSet* t = EditTable();
+    const QString code = t ? t->field(QStringLiteral("KODE")).asString().trimmed() : QString();
+    if (!position.match(code).hasMatch()) {
+        ErrorText = QStringLiteral("Posisjonen skrives med fire siffer, linje og kolonne med ledende null (eks. 0423).");
+        return false;
+    }
+    return TfrmEdit::Validate();
 }
 
 // ---------------------------------------------------------------- events

@@ -19,6 +19,11 @@ class TfrmEdtSvarTekster : public TfrmEdit {
     Q_OBJECT
 public:
     explicit TfrmEdtSvarTekster(QWidget* owner = nullptr);
+
+protected:
+    // The code is a position on the reply letter: line and column, two
+    // digits each.
+    bool Validate() override;
 };
 
 class TfrmBrwHendelser : public TfrmBrowse {

@@ -147,6 +147,7 @@ QLabel* TfrmTilordneBase::LabRow(QFormLayout* group, const char* name, const QSt
     auto* label = new QLabel;
     label->setObjectName(QString::fromLatin1(name));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setTextFormat(Qt::PlainText);
     group->addRow(caption, label);
     return label;
 }

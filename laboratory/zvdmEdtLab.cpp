@@ -27,6 +27,8 @@ namespace {
 
 const QString kSamplesInWork = QStringLiteral("NMK21.DBF");
 const QString kSampleOrder = QStringLiteral("PRVNR");
+// More numbers in a row still in use means a damaged table.
+constexpr int kMostSeriesPassedOver = 10000;
 
 // The fields of a sample row that a copy never takes over. A copy is a new
 // sample that nobody has analysed: it never takes the answers.
@@ -92,18 +94,33 @@ void TdmEdtLab::NumberNewSeries(DataSet& series)
         const bool empty = tFind->isEmpty();
         const QString lastPaar = empty ? QString() : FieldText(*tFind, "PAAR");
         const QString lastJrnlNr = empty ? QString() : FieldText(*tFind, "JRNLNR");
+        const int year = zv::sys::Clock::current().today().year();
         TSeriesNumberError error;
-        const std::optional<TSeriesNumber> next =
-            NextSeriesNumber(lastPaar, lastJrnlNr, zv::sys::Clock::current().today().year(), &error);
+        std::optional<TSeriesNumber> next = NextSeriesNumber(lastPaar, lastJrnlNr, year, &error);
         if (!next)
             throw TZvError(error.Text);
+        const bool newYear = next->NewYear;
+        auto* seriesTable = qobject_cast<TableDataSet*>(&series);
+        TableDataSet& numbered = seriesTable ? *seriesTable : *tNmkJr;
+        // A deleted series keeps its number: its record stays in the file
+        // until the table is packed, and samples or the change log may still
+        // name it. The next free number is taken instead.
+        for (int passed = 0;; ++passed) {
+            SetFieldValue(series, "PAAR", next->Paar);
+            SetFieldValue(series, "JRNLNR", next->JrnlNr);
+            if (!KeyTaken(numbered, QStringLiteral("NMKJR1"), true) && !KeyStillNamed(numbered, QStringLiteral("JRNLNR")))
+                break;
+            next = NextSeriesNumber(next->Paar, next->JrnlNr, year, &error);
+            if (!next || passed == kMostSeriesPassedOver)
+                throw TZvError(next ? QStringLiteral("Alle serienumre etter ") + lastJrnlNr.trimmed()
+                                          + QStringLiteral(" er fortsatt i bruk.")
+                                    : error.Text);
+        }
         QString key;
         NextKey(*tNmkJr, QStringLiteral("PK_SERIE"), key, true, QStringLiteral("PK_SERIE"));
         SetFieldValue(series, "BESVART", QString::fromLatin1(SeriesStatus::Working));
-        SetFieldValue(series, "PAAR", next->Paar);
-        SetFieldValue(series, "JRNLNR", next->JrnlNr);
         SetFieldValue(series, "PK_SERIE", key);
-        if (next->NewYear)
+        if (newYear)
             pendingYear_ = next->Paar;
     } catch (...) {
         pendingYear_.clear();

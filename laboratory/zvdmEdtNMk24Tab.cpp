@@ -1,7 +1,11 @@
 #include "zvdmEdtNMk24Tab.h"
 
+#include "core/CodeReferences.h"
+
+#include "db/Errors.h"
 #include "db/TableDataSet.h"
 #include "db/TableText.h"
+#include "sys/Dialogs.h"
 
 using zv::db::DataSet;
 using zv::db::DataSetEvent;
@@ -18,15 +22,25 @@ TdmEdtNMk24Tab::TdmEdtNMk24Tab(QObject* owner, const QString& kind) : TdmSemapho
 void TdmEdtNMk24Tab::DataModuleCreate()
 {
     TdmSemaphor::DataModuleCreate();
+    Relations << CodeKindReferences(kind_);
     tNmk24Tab->setFilterExpression(QStringLiteral("T=") + zv::db::quoteLiteral(kind_));
 }
 
+// A code is one record of its kind: a second record with the same kind and
+// code, new or changed to it, is refused before anything is written.
 void TdmEdtNMk24Tab::tNmk24TabBeforePost(DataSet& code)
 {
-    if (code.state() != DataSetState::Insert)
-        return;
-    AssignTabId(code);
-    code.field(QStringLiteral("T")).setValue(kind_);
+    const bool inserting = code.state() == DataSetState::Insert;
+    if (inserting)
+        code.field(QStringLiteral("T")).setValue(kind_);
+    if (KeyTaken(*tNmk24Tab, QStringLiteral("NMK50"))) {
+        zv::sys::Dialogs::current().warning(QStringLiteral("Koden ") + code.field(QStringLiteral("KODE")).asString().trimmed()
+                                                + QStringLiteral(" finnes allerede."),
+                                            QStringLiteral("Kode finnes..."));
+        throw zv::db::Abort();
+    }
+    if (inserting)
+        AssignTabId(code);
 }
 
 TdmEdtNMk24TabAnalyse::TdmEdtNMk24TabAnalyse(QObject* owner) : TdmEdtNMk24Tab(owner, QStringLiteral("E"))

@@ -7,9 +7,11 @@
 #include "core/uGlobals.h"
 #include "core/uTraceList.h"
 
+#include "db/Errors.h"
 #include "db/TableDataSet.h"
 #include "labtext/LabCodeFields.h"
 #include "sys/Clock.h"
+#include "sys/Dialogs.h"
 #include "sys/Folders.h"
 
 #include <QFileInfo>
@@ -89,6 +91,18 @@ void TdmEdtProver::tNmkAarAfterInsert(DataSet& sample)
 
 void TdmEdtProver::tNmkAarBeforePost(DataSet& sample)
 {
+    TSampleAnswers row;
+    for (int i = 0; i < kAnalysisSlots; ++i) {
+        row.Codes[size_t(i)] = FieldText(sample, AnalysisFieldName(i).toLatin1().constData());
+        row.Answers[size_t(i)] = FieldText(sample, AnswerFieldName(i).toLatin1().constData());
+    }
+    if (const QStringList orphans = AnswersWithoutAnalysis(row); !orphans.isEmpty()) {
+        zv::sys::Dialogs::current().warning(QStringLiteral("Svar uten analysekode kan ikke lagres (")
+                                                + orphans.join(QStringLiteral(", "))
+                                                + QStringLiteral(").\rVelg analysen til svaret, eller slett svaret."),
+                                            QStringLiteral("Lagre data"));
+        throw zv::db::Abort();
+    }
     if (sample.state() == DataSetState::Insert)
         NumberNewSample(sample);
 }

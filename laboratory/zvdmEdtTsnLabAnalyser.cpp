@@ -67,6 +67,9 @@ TdmEdtTsnLabAnalyser::TdmEdtTsnLabAnalyser(QObject* owner) : TdmSemaphor(owner)
     tNMkk50 = AddTable(QStringLiteral("tNMkk50"), QStringLiteral("NMKK50.DBF"), QStringLiteral("NMKK50"));
     DeclareAnalysisTexts();
     tNmk241->setHandler(DataSetEvent::BeforePost, [this](DataSet& row) { tNmk241BeforePost(row); });
+    // The answer as read, to know an answer emptied from one never given.
+    tNmk241->setHandler(DataSetEvent::BeforeEdit, [this](DataSet& row) { answerAsRead_ = FieldText(row, "SVAR"); });
+    tNmk241->setHandler(DataSetEvent::BeforeInsert, [this](DataSet&) { answerAsRead_.clear(); });
 }
 
 // The analysis code's unit and method, for the record window.
@@ -110,8 +113,13 @@ void TdmEdtTsnLabAnalyser::tNmk241BeforePost(DataSet& row)
         row.field(QStringLiteral("BENEVN"))
             .setValue(TAnalysisCode(FieldText(*tAnalyser, "PLSU"), FieldText(*tAnalyser, "DIVERSE")).Unit());
     const QString svar = FieldText(row, "SVAR");
-    if (svar.trimmed().isEmpty())
+    // The result is the answer in its shown form: an answer emptied takes
+    // its result with it (a result typed where no answer was stays).
+    if (svar.trimmed().isEmpty()) {
+        if (row.state() == DataSetState::Edit && !answerAsRead_.trimmed().isEmpty())
+            row.field(QStringLiteral("RESULTAT")).setValue(QString());
         return;
+    }
     row.field(QStringLiteral("RESULTAT")).setValue(FormatLabResult(svar, false));
     row.field(QStringLiteral("ANDATO")).setValue(zv::sys::Clock::current().today());
     QString code;
@@ -192,9 +200,14 @@ void TdmEdtTsnLabAnalyser::LabAnalysisText(QString& Text)
 
 QString TdmEdtTsnLabAnalyser::CurrentAnswerMask()
 {
-    if (!tAnalyser->findKey(RightPos(FieldText(*tNmk241, "ANALYSE"), 7), true))
+    return AnswerMask(CurrentAnswerFormat());
+}
+
+QString TdmEdtTsnLabAnalyser::CurrentAnswerFormat()
+{
+    if (FieldText(*tNmk241, "ANALYSE").trimmed().isEmpty() || !tAnalyser->findKey(RightPos(FieldText(*tNmk241, "ANALYSE"), 7), true))
         return {};
-    return AnswerMask(TAnalysisCode(FieldText(*tAnalyser, "PLSU"), FieldText(*tAnalyser, "DIVERSE")).NumberFormat());
+    return TAnalysisCode(FieldText(*tAnalyser, "PLSU"), FieldText(*tAnalyser, "DIVERSE")).NumberFormat();
 }
 
 // ---------------------------------------------------------------- set-ups

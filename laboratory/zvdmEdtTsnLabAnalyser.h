@@ -56,6 +56,8 @@ public:
 
     // The edit mask of answers to the current row's analysis.
     QString CurrentAnswerMask();
+    // The number format of the current row's analysis ("" for none).
+    QString CurrentAnswerFormat();
 
     // Gives sample `prvid` a row for each analysis of `analysisIds` (record
     // ids of analysis codes; blank ones skipped), in that order, each with
@@ -73,4 +75,6 @@ private:
     void tNmk241BeforePost(zv::db::DataSet& row);
     void NumberNewRow(zv::db::DataSet& row);
     void DeclareAnalysisTexts();
+
+    QString answerAsRead_;
 };

@@ -22,6 +22,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <map>
+
 using zv::db::DataSet;
 using zv::db::DataSetEvent;
 using zv::db::TableDataSet;
@@ -141,6 +144,7 @@ TLabImportResult TdmEdtTsnProver::ImportLabData(const QString& FileName)
 {
     result_ = TLabImportResult{};
     result_.Done = true;
+    lockedLeft_ = 0;
     fileName_ = FileName;
     exchange_.reset();
     report_ = std::make_unique<TLabImportReport>(zv::sys::Clock::current().today(), GetExeVersion());
@@ -199,9 +203,18 @@ bool TdmEdtTsnProver::Fail(const QString& text, bool show)
     if (result_.Done)
         result_.Failure = text;
     result_.Done = false;
+    result_.Failures << text;
     report_->AddFailure(text);
     Trace(QStringLiteral("Labimport feilet: ") + text);
     return false;
+}
+
+// Something the file holds was not stored: the message page lists it, and
+// the run is not done, so the file waits for the next run.
+void TdmEdtTsnProver::NotStored(const QString& text)
+{
+    report_->AddMessage(QStringLiteral("Ikke lagret;") + text);
+    Fail(text, false);
 }
 
 void TdmEdtTsnProver::Finish()
@@ -424,6 +437,8 @@ void TdmEdtTsnProver::KeepAsLastError()
     if (!QDir().mkpath(folder) || (QFileInfo::exists(target) && !QFile::remove(target))
         || !QFile::rename(fileName_, target))
         Dialogs::current().error(QStringLiteral("Kunne ikke flytte importert fil \r") + target);
+    else
+        result_.MovedTo = target;
 }
 
 // ---------------------------------------------------------------- addressee ties
@@ -637,16 +652,23 @@ bool TdmEdtTsnProver::ImportSamples()
 {
     const std::vector<TLabSeries>& series = exchange_->Series();
     questions_.BeginProgress(QStringLiteral("Importerer prøver..."), int(series.size()));
-    QSet<QString> missingYears;
+    // The series of each year whose table the file lacks: none of them is stored.
+    std::map<QString, QStringList> missingYears;
+    const auto reportMissingYears = [&] {
+        for (const auto& [paar, labNrs] : missingYears)
+            NotStored(MissingYearText(ExchangeYearFileName(paar), labNrs));
+        missingYears.clear();
+    };
+    struct Reported {
+        std::function<void()> report;
+        ~Reported() { report(); }
+    } reported{reportMissingYears};
     for (const TLabSeries& s : series) {
         questions_.Step(s.LabNr());
         QString error;
         switch (exchange_->ReadYear(s.Paar, &error)) {
         case TLabExchange::TYear::Missing:
-            if (!missingYears.contains(s.Paar))
-                report_->AddMessage(QStringLiteral("Feil!;Fant ikke årsfilen: ") + ExchangeYearFileName(s.Paar)
-                                    + QStringLiteral(" (serie ") + s.LabNr() + QStringLiteral(" og senere)"));
-            missingYears.insert(s.Paar);
+            missingYears[s.Paar] << s.ShownNr();
             continue;
         case TLabExchange::TYear::Failed:
             return Fail(QStringLiteral("Kunne ikke åpne årsfil ") + ExchangeYearFileName(s.Paar) + QStringLiteral("\r")
@@ -658,13 +680,19 @@ bool TdmEdtTsnProver::ImportSamples()
             if (!ImportSeries(s))
                 return false;
         } catch (const std::exception& e) {
-            report_->AddMessage(QStringLiteral("Feil;Følgende feilmelding kom under importen av ") + s.LabNr()
-                                + QStringLiteral(": ") + ErrorText(e));
+            NotStored(QStringLiteral("Følgende feilmelding kom under importen av ") + s.ShownNr() + QStringLiteral(": ")
+                      + ErrorText(e));
         }
         if (questions_.Cancelled()) {
             return Fail(QStringLiteral("Importen ble avbrutt."), false);
         }
     }
+    reportMissingYears();
+    // A file that stored nothing was not imported, whatever the reason.
+    if (result_.Done && result_.SamplesStored == 0 && lockedLeft_ == 0)
+        Fail(QStringLiteral("Ingen prøver ble lagret fra importfilen ") + QFileInfo(fileName_).fileName()
+                 + QLatin1Char('.'),
+             false);
     return true;
 }
 
@@ -673,9 +701,12 @@ bool TdmEdtTsnProver::ImportSeries(const TLabSeries& series)
 {
     const TLabAddressee* labAdr = exchange_->Addressee(series.Rekv);
     if (!labAdr || (ForeignLab && !SeekAddresseeTie(labAdr->Virid))) {
-        report_->AddMessage(QStringLiteral("Adressaten mangler;") + series.LabNr() + QLatin1Char(' ')
-                            + (labAdr ? labAdr->FullName() : series.Rekv.trimmed())
+        const QString name = labAdr ? labAdr->FullName() : series.Rekv.trimmed();
+        report_->AddMessage(QStringLiteral("Adressaten mangler;") + series.LabNr() + QLatin1Char(' ') + name
                             + QStringLiteral(": prøvene er ikke importert"));
+        Fail(QStringLiteral("Serie ") + series.ShownNr() + QStringLiteral(" ble ikke importert: adressaten ") + name
+                 + QStringLiteral(" er ikke tilordnet."),
+             false);
         return true;
     }
     for (const TLabSample* row : exchange_->SamplesOf(series)) {
@@ -690,8 +721,8 @@ bool TdmEdtTsnProver::ImportSeries(const TLabSeries& series)
             } catch (const std::exception& e) {
                 if (tNMk24->editing())
                     tNMk24->cancel();
-                report_->AddMessage(QStringLiteral("Kunne ikke lese prøvedata til ") + series.LabNr()
-                                    + QStringLiteral(" feil: ") + ErrorText(e));
+                NotStored(QStringLiteral("Kunne ikke lese prøvedata til ") + series.ShownNr() + QStringLiteral(" feil: ")
+                          + ErrorText(e));
             }
         }
         if (questions_.Cancelled())
@@ -707,13 +738,15 @@ bool TdmEdtTsnProver::ImportSample(const TLabSeries& series, const TLabAddressee
     TSampleRun run{series, labAdr, row, {}, false, {}, {}};
     if (tNMk24->findKey(key, true)) {
         // A sample someone locked is no longer the import's.
-        if (Text(*tNMk24, "STATUS") == QLatin1String("3"))
+        if (Text(*tNMk24, "STATUS") == QLatin1String("3")) {
+            ++lockedLeft_;
             return true;
+        }
         try {
             tNMk24->edit();
         } catch (const zv::db::LockError& e) {
-            report_->AddMessage(QStringLiteral("Labnr;") + series.LabNr() + QLatin1Char('-') + row.Prvnr.trimmed()
-                                + QLatin1Char(' ') + ErrorText(e));
+            NotStored(QStringLiteral("Prøve ") + series.ShownNr() + QLatin1Char('-') + row.Prvnr.trimmed()
+                      + QStringLiteral(" ble ikke lagret: ") + ErrorText(e));
             return true;
         }
     } else {
@@ -806,6 +839,9 @@ bool TdmEdtTsnProver::ImportSample(const TLabSeries& series, const TLabAddressee
             report_->AddMessage(QStringLiteral("Labnr;") + series.LabNr());
             report_->AddMessage(QStringLiteral("Materiale;") + (material ? materialText : row.Materiale.trimmed()));
             report_->AddMessage(QStringLiteral("__; "));
+            Fail(QStringLiteral("Prøve ") + series.ShownNr() + QLatin1Char('-') + row.Prvnr.trimmed()
+                     + QStringLiteral(" ble ikke lagret: materialkoden er ikke tilordnet."),
+                 false);
             return true;
         }
         Set(sample, "MATERIALE", Text(*TnmKK50, "TILID"));
@@ -818,6 +854,9 @@ bool TdmEdtTsnProver::ImportSample(const TLabSeries& series, const TLabAddressee
             report_->AddMessage(QStringLiteral("Labnr;") + series.LabNr());
             report_->AddMessage(QStringLiteral("Materiale;") + row.Materiale.trimmed());
             report_->AddMessage(QStringLiteral("__; "));
+            Fail(QStringLiteral("Prøve ") + series.ShownNr() + QLatin1Char('-') + row.Prvnr.trimmed()
+                     + QStringLiteral(" ble ikke lagret: materialkoden finnes ikke i laboratoriets kodetabell."),
+                 false);
             return true;
         }
         Set(sample, "MATERIALE", RightPos(material->TabId, 7));
@@ -832,8 +871,8 @@ bool TdmEdtTsnProver::ImportSample(const TLabSeries& series, const TLabAddressee
     } catch (const zv::db::Abort&) {
         if (sample.editing())
             sample.cancel();
-        report_->AddMessage(QStringLiteral("Labnr;") + series.LabNr() + QLatin1Char('-') + row.Prvnr.trimmed()
-                            + QStringLiteral(" ble ikke lagret: nøkkelen kunne ikke tildeles."));
+        NotStored(QStringLiteral("Prøve ") + series.ShownNr() + QLatin1Char('-') + row.Prvnr.trimmed()
+                  + QStringLiteral(" ble ikke lagret: nøkkelen kunne ikke tildeles."));
         return true;
     }
     ++result_.SamplesStored;
@@ -861,8 +900,11 @@ bool TdmEdtTsnProver::ImportSample(const TLabSeries& series, const TLabAddressee
     r.Taken = DateText(row.Taken);
     r.Material = materialText;
     r.Reference = row.Referanse.trimmed();
-    ImportAnalyses(run);
+    const int lost = ImportAnalyses(run);
     report_->AddSample(r);
+    if (lost > 0)
+        Fail(LostAnswersText(series.ShownNr() + QLatin1Char('-') + row.Prvnr.trimmed(), lost, int(row.Answers.size())),
+             false);
     return true;
 }
 
@@ -911,11 +953,17 @@ private:
     qlonglong plass_ = 0;
 };
 
-void TdmEdtTsnProver::ImportAnalyses(TSampleRun& run)
+// Each answer goes to its own row; one that cannot be stored (its code has no
+// tie, its row is locked, its keys are refused, an error) is told on the
+// message page and the others are stored still. The number left out.
+int TdmEdtTsnProver::ImportAnalyses(TSampleRun& run)
 {
     const QString labNr = run.Series.LabNr();
+    int lost = 0;
     TRowKeys keys(*this, run.Prvid, run.NewSample);
-    for (const TLabAnswer& answer : run.Row.Answers) {
+    const int answers = int(run.Row.Answers.size());
+    for (int i = 0; i < answers; ++i) {
+        const TLabAnswer& answer = run.Row.Answers.at(i);
         const TLabCode* code = exchange_->Code(QStringLiteral("E"), answer.Code);
         QString target, fraid;
         if (ForeignLab) {
@@ -924,7 +972,8 @@ void TdmEdtTsnProver::ImportAnalyses(TSampleRun& run)
                 report_->AddMessage(QStringLiteral("Labnr;") + labNr);
                 report_->AddMessage(QStringLiteral("Analyse;") + (code ? code->Tekst.trimmed() : answer.Code.trimmed()));
                 report_->AddMessage(QStringLiteral("__; "));
-                return;
+                ++lost;
+                continue;
             }
             target = Text(*TnmKK50, "TILID");
             fraid = Text(*TnmKK50, "FRAID");
@@ -934,7 +983,8 @@ void TdmEdtTsnProver::ImportAnalyses(TSampleRun& run)
                 report_->AddMessage(QStringLiteral("Labnr;") + labNr);
                 report_->AddMessage(QStringLiteral("Analyse;") + answer.Code.trimmed());
                 report_->AddMessage(QStringLiteral("__; "));
-                return;
+                ++lost;
+                continue;
             }
             target = RightPos(code->TabId, 7);
         }
@@ -948,6 +998,7 @@ void TdmEdtTsnProver::ImportAnalyses(TSampleRun& run)
                 } catch (const zv::db::LockError&) {
                     report_->AddMessage(QStringLiteral("Labnr;") + labNr
                                         + QStringLiteral(" Kunne ikke låse posten i NMK241"));
+                    ++lost;
                     continue;
                 }
             } else {
@@ -955,7 +1006,8 @@ void TdmEdtTsnProver::ImportAnalyses(TSampleRun& run)
                 if (!keys.Next(usid, plass)) {
                     report_->AddMessage(QStringLiteral("Labnr;") + labNr
                                         + QStringLiteral(" Analysene ble ikke lagret: nøklene kunne ikke tildeles."));
-                    return;
+                    // Without the semaphore no further row gets its keys either.
+                    return lost + answers - i;
                 }
                 tNMk241->append();
                 Set(*tNMk241, "USID", usid);
@@ -977,8 +1029,10 @@ void TdmEdtTsnProver::ImportAnalyses(TSampleRun& run)
             if (tNMk241->editing())
                 tNMk241->cancel();
             report_->AddMessage(QStringLiteral("Labnr;") + labNr + QLatin1Char(' ') + ErrorText(e));
-            return;
+            ++lost;
+            continue;
         }
         run.Report.Analyses.append({answer.Code.trimmed(), code->Tekst.trimmed(), shown, codeFields.Unit().trimmed()});
     }
+    return lost;
 }

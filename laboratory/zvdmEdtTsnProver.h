@@ -36,6 +36,8 @@
 
 #include "core/uDataModuleSemaphor.h"
 
+#include <QStringList>
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -43,10 +45,17 @@
 class TLabImportQuestions;
 struct TLabSample;
 
-// What a run of the import did.
+// What a run of the import did. A run is done only when every sample and
+// every answer of the file it was meant to store was stored: a series whose
+// year table is missing, a sample or an answer left out for want of a tie
+// or by an error, and a file that stored nothing at all make it not done.
+// (A sample someone locked, and a row the laboratory sent without a
+// material, are left out by rule and reported only.)
 struct TLabImportResult {
     bool Done = false;          // the file may be moved away as imported
-    QString Failure;            // why not, when not Done
+    QString Failure;            // why not, when not Done: the first reason
+    QStringList Failures;       // every reason, in the order they arose
+    QString MovedTo;            // where the run itself put the file aside; empty when it did not
     int SamplesStored = 0;      // samples written (new or updated)
     int AnalysesStored = 0;     // analysis rows written
 };
@@ -89,6 +98,7 @@ private:
     void CleanOldData();
     bool Unpack(const QString& fileName, const QString& folder);
     bool Fail(const QString& text, bool show = true);
+    void NotStored(const QString& text);
     void Finish();
     void ReadSettings();
     QString Setting(const char* kode);
@@ -110,7 +120,8 @@ private:
     bool ImportSamples();
     bool ImportSeries(const TLabSeries& series);
     bool ImportSample(const TLabSeries& series, const TLabAddressee* labAdr, const TLabSample& row);
-    void ImportAnalyses(TSampleRun& run);
+    // The number of answers of the sample that were not stored.
+    int ImportAnalyses(TSampleRun& run);
     bool IsValidOrderNumber(const QString& ordre, QString* virid = nullptr);
     QString LinkOrder(const QString& number, QChar kind);
     void ApplyOrder(zv::db::DataSet& sample, const QString& orderVirid);
@@ -127,6 +138,7 @@ private:
     TLabImportResult result_;
     QString fileName_;
     QString labId_;
+    int lockedLeft_ = 0;   // samples left alone because someone locked them
     QString ident_;
     std::array<QString, 4> kindCustomers_;      // LABKUN ... KJKKUN
     std::array<QString, 4> kindCustomerVirids_;

@@ -14,11 +14,11 @@ using zv::db::FieldType;
 namespace {
 
 constexpr TLabListField kColumns[] = {
-    {"REKV", "REKV", FieldType::String, 0, 8},
-    {"Navn", "NAVN", FieldType::String, 40},
-    {"TYPE", "TYPE"},
-    {"ADRESSE", "ADRESSE"},
-    {"DATO", "SIST SENDT", FieldType::Date, 0, 11},
+    {"REKV", "Kode", FieldType::String, 0, 8},
+    {"Navn", "Navn", FieldType::String, 40},
+    {"TYPE", "Type"},
+    {"ADRESSE", "Adresse"},
+    {"DATO", "Sist sendt", FieldType::Date, 0, 11},
 };
 
 } // namespace

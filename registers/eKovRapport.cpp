@@ -10,6 +10,7 @@
 #include "framework/GridExport.h"
 #include "framework/LookUpSettings.h"
 #include "framework/VxLookUp.h"
+#include "framework/uGridManager.h"
 
 #include "db/DataSource.h"
 #include "db/Field.h"
@@ -17,7 +18,6 @@
 #include "db/SqlDataSet.h"
 #include "sys/Clock.h"
 #include "sys/Dialogs.h"
-#include "sys/Shell.h"
 
 #include <QAction>
 #include <QApplication>
@@ -301,8 +301,18 @@ void TfrmRapporter::CreatePanels()
             vxAdr->setToolTip(QStringLiteral("Velg adressat og klikk \"Kjør\""));
             if (dmLookup) SetLookUp(*vxAdr, {dmLookup->tNMkadr, "REKV", "NAVN#NAVN2#ADRESSE#POSTNR", "", "", "NMKADR2"});
             label->setBuddy(vxAdr);
-            row->addWidget(vxAdr);
-            row->addWidget(new QLabel(QStringLiteral("Velg adressat og klikk \"Kjør\""), p.panel), 1);
+            {
+                // The chosen addressee's name shows right of the code; the
+                // hint has the line under it, so neither covers the other.
+                auto* column = new QVBoxLayout;
+                column->setSpacing(2);
+                column->addWidget(vxAdr, 0, Qt::AlignLeft);
+                auto* hint = new QLabel(QStringLiteral("Velg adressat og klikk \"Kjør\""), p.panel);
+                hint->setObjectName(QStringLiteral("lblAdrHint"));
+                column->addWidget(hint, 0, Qt::AlignLeft);
+                row->addLayout(column, 1);
+                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            }
             break;
         }
         layout->addWidget(p.panel);
@@ -540,12 +550,12 @@ void TfrmRapporter::ExportHtml()
         Dialogs::current().error(QStringLiteral("Kunne ikke skrive HTML-filen ") + file);
         return;
     }
-    zv::sys::Shell::current().open(QUrl::fromLocalFile(file));
+    OpenExportedFile(file, QStringLiteral("HTML..."));
 }
 
 void TfrmRapporter::CloseWindow()
 {
     // The main window's header names the docked window; it names none now.
     if (auto* header = window()->findChild<QToolButton*>(QStringLiteral("sbHeader"))) header->setText(QString());
-    hide();
+    TGridManager::TakeOffPanel(this);
 }

@@ -36,8 +36,10 @@ TfrmBrowseStatus::TfrmBrowseStatus(QWidget* parent) : TfrmBrowsePanel(parent)
 
     auto* form = new QFormLayout(panelUnder);
     lblVirksomhet = new QLabel(panelUnder);
+    lblVirksomhet->setTextFormat(Qt::PlainText);
     lblVirksomhet->setObjectName(QStringLiteral("lblVirksomhet"));
     lblGrunnlag = new QLabel(panelUnder);
+    lblGrunnlag->setTextFormat(Qt::PlainText);
     lblGrunnlag->setObjectName(QStringLiteral("lblGrunnlag"));
     lblGrunnlag->setWordWrap(true);
     form->addRow(QStringLiteral("Virksomhet:"), lblVirksomhet);

@@ -43,6 +43,7 @@ void TfrmEditStatus::CreateModule()
 void TfrmEditStatus::CreateControls()
 {
     auto* form = new QFormLayout(pnlClient);
+    form_ = form;
     vxRekv = AddresseeLookUp(dsoEdit, "vxRekv", QStringLiteral("REKV"));
     connect(vxRekv, &QLineEdit::editingFinished, this, [this] { FillSubUnits(); });
     form->addRow(QStringLiteral("Bedrift:"), NarrowRow(vxRekv, 90));
@@ -51,6 +52,8 @@ void TfrmEditStatus::CreateControls()
     cboUehid->setObjectName(QStringLiteral("cboUehid"));
     cboUehid->Bind(dsoEdit, QStringLiteral("UEHID"));
     form->addRow(QStringLiteral("Evt.underenhet:"), cboUehid);
+    connect(dsoEdit, &zv::db::DataSource::dataChange, this, [this] { ShowSubUnitLine(); });
+    connect(dsoEdit, &zv::db::DataSource::dataSetChanged, this, [this] { ShowSubUnitLine(); });
 
     dbkDato = new TDBVlxKalDLG;
     dbkDato->setObjectName(QStringLiteral("dbkDato"));
@@ -92,6 +95,7 @@ void TfrmEditStatus::showEvent(QShowEvent* event)
 {
     TfrmEdit::showEvent(event);
     FillSubUnits();
+    ShowSubUnitLine();
 }
 
 void TfrmEditStatus::FillSubUnits()
@@ -107,6 +111,13 @@ void TfrmEditStatus::FillSubUnits()
     cboUehid->SetItems(items);
     cboUehid->SetValues(values);
     cboUehid->ShowValue(ShownText(*t, "UEHID"));
+}
+
+void TfrmEditStatus::ShowSubUnitLine()
+{
+    const zv::db::TableDataSet* t = EditTable();
+    const bool subUnit = t && t->active() && (!t->isEmpty() || t->editing()) && !Text(*t, "UEHID").trimmed().isEmpty();
+    form_->setRowVisible(cboUehid, subUnit);
 }
 
 bool TfrmEditStatus::Validate()

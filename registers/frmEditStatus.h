@@ -6,6 +6,7 @@
 
 #include "framework/uFrmEdit.h"
 
+class QFormLayout;
 class QPlainTextEdit;
 class TDBVlxComboBox;
 class TDBVlxKalDLG;
@@ -31,10 +32,13 @@ private:
     void CreateControls();
     // The sub-unit choice lists the addressee's sub-units.
     void FillSubUnits();
+    // The sub-unit line shows only on a sub-unit's record (UEHID set).
+    void ShowSubUnitLine();
 
     TdmEditStatus* module_ = nullptr;
     TVxDbLookUp* vxRekv = nullptr;
     TDBVlxComboBox* cboUehid = nullptr;
+    QFormLayout* form_ = nullptr;
     TDBVlxKalDLG* dbkDato = nullptr;
     TDBVlxKalDLG* dbkGodkjTil = nullptr;
     TDBVlxComboBox* cboStatus = nullptr;

@@ -110,6 +110,11 @@ QString TfrmEdtFakt::Fid() const
     return t && t->active() && (!t->isEmpty() || t->editing()) ? t->field(QStringLiteral("FID")).asString() : QString();
 }
 
+void TfrmEdtFakt::GeneratedCopy()
+{
+    module_->Recount();
+}
+
 // ---------------------------------------------------------------- building
 
 void TfrmEdtFakt::CreateModule()

@@ -51,6 +51,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A copy has none of the lines of the invoice it was made from: its
+    // totals are those of its own lines.
+    void GeneratedCopy() override;
 
 private:
     void CreateModule();

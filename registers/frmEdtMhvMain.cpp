@@ -209,6 +209,10 @@ void TfrmEdtMhvMain::ConnectBehaviour()
         if (!f || f->name().compare(QLatin1String("VIRID"), Qt::CaseInsensitive) == 0) {
             FillSubUnits();
             ShowPanelCaptions();
+        } else if (f->name().compare(QLatin1String("UEHID"), Qt::CaseInsensitive) == 0) {
+            // The box offers the ids as stored, right-aligned: the picked one
+            // is shown by its stored form.
+            if (const TableDataSet* t = EditTable()) dbcUnderenh->ShowValue(ShownText(*t, "UEHID"));
         }
     });
 }

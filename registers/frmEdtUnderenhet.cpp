@@ -87,6 +87,7 @@ void TfrmEdtUnderenhet::CreateControls()
     connect(vxBransje, &QLineEdit::editingFinished, this, [this] { BransjeExit(); });
     form->addRow(QStringLiteral("Bransje:"), NarrowRow(vxBransje, 90));
     lblHovedbransje = new QLabel;
+    lblHovedbransje->setTextFormat(Qt::PlainText);
     lblHovedbransje->setObjectName(QStringLiteral("lblHovedbransje"));
     form->addRow(QString(), lblHovedbransje);
 
@@ -98,6 +99,10 @@ void TfrmEdtUnderenhet::CreateControls()
     vxSaksbeh->ExtraBtnShow = false;
     vxSaksbeh->setMaxLength(8);
     connect(vxSaksbeh, &QLineEdit::editingFinished, this, [this] { OfficerExit(); });
+    // Typing the officer edits the sub-unit, as typing into any bound field does.
+    connect(vxSaksbeh, &QLineEdit::textEdited, this, [this] {
+        if (zv::db::TableDataSet* t = EditTable(); t && t->active() && !t->editing() && !t->isEmpty()) dsoEdit->edit();
+    });
     form->addRow(QStringLiteral("Ansvarlig saksbehandler:"), NarrowRow(vxSaksbeh, 90));
 
     pages = new QTabWidget;
@@ -253,6 +258,17 @@ bool TfrmEdtUnderenhet::Validate()
                     + QString::number(kOfficerWidth) + QStringLiteral(".\rVelg en saksbehandler med kortere kode.");
         return false;
     }
+    // The officer typed is the one saved, however the window lost the keyboard.
+    if (!officer.isEmpty() && dmLookup) {
+        QString name;
+        dmLookup->GetSaksbehNavn(officer, name);
+        if (name.isEmpty()) {
+            ErrorText = QStringLiteral("Saksbehandleren ") + officer + QStringLiteral(" finnes ikke.");
+            return false;
+        }
+    }
+    if (officer != Text(*t, "SAKSBEH").trimmed() && t->editing())
+        t->field(QStringLiteral("SAKSBEH")).setValue(officer);
     if (t->state() != DataSetState::Insert) return true;
     const QString trade = Text(*t, "BRANSJE").trimmed();
     if (module_->TradeTaken(Text(*t, "VIRID"), trade)) {

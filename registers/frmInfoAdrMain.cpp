@@ -25,6 +25,7 @@ TfrmInfoAdrMain::TfrmInfoAdrMain(QWidget* parent) : TfrmInfoWin(parent)
     lblId = new QLabel(PnlInfo);
     lblId->setObjectName(QStringLiteral("lblId"));
     lblId->setEnabled(false);
+    lblId->setTextFormat(Qt::PlainText);
     form->addRow(lblId);
 }
 
@@ -33,6 +34,7 @@ QLabel* TfrmInfoAdrMain::AddRow(const QString& caption, const char* name)
     auto* value = new QLabel(PnlInfo);
     value->setObjectName(QString::fromLatin1(name));
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    value->setTextFormat(Qt::PlainText);
     static_cast<QFormLayout*>(PnlInfo->layout())->addRow(caption, value);
     return value;
 }

@@ -1,6 +1,7 @@
 #include "frmKonVar.h"
 
 #include "InvoiceSettingsPage.h"
+#include "KontoOverRules.h"
 
 #include "core/FieldText.h"
 
@@ -36,7 +37,30 @@ TdmKonVar::TdmKonVar(QObject* owner) : TdmSemaphor(owner)
     TKonto = AddTable(QStringLiteral("TKonto"), QStringLiteral("NMKKONTO.DBF"), QStringLiteral("KONTO"));
     TVarl = AddTable(QStringLiteral("TVarl"), QStringLiteral("NMKVARL.DBF"), QStringLiteral("VARE"));
     TKonto->setHandler(DataSetEvent::BeforePost, [this](DataSet&) { AssignNumber(*TKonto, QStringLiteral("KNR")); });
-    TVarl->setHandler(DataSetEvent::BeforePost, [this](DataSet&) { AssignNumber(*TVarl, QStringLiteral("VLNR")); });
+    TVarl->setHandler(DataSetEvent::BeforePost, [this](DataSet&) {
+        StoreArticleAsAmounts(*TVarl);
+        AssignNumber(*TVarl, QStringLiteral("VLNR"));
+    });
+}
+
+// A price is stored as the tables store every amount, with a decimal comma
+// and two decimals; an article nobody marked for VAT is stored without it.
+void TdmKonVar::StoreArticleAsAmounts(TableDataSet& article)
+{
+    zv::db::Field& price = article.field(QStringLiteral("PRIS"));
+    const std::optional<QString> stored = KontoAmountText(price.asString());
+    if (!stored || (price.size() > 0 && stored->size() > price.size())) {
+        zv::sys::Dialogs::current().warning(QStringLiteral("Ugyldig pris: ") + price.asString().trimmed()
+                                                + QStringLiteral("\rSkriv prisen som et beløp med høyst ")
+                                                + QString::number(price.size() - 3)
+                                                + QStringLiteral(" sifre før komma, for eksempel 99,95."),
+                                            QStringLiteral("Varer"));
+        throw zv::db::Abort();
+    }
+    price.setValue(*stored);
+    zv::db::Field& vat = article.field(QStringLiteral("BMVA"));
+    if (vat.asString().trimmed().isEmpty())
+        vat.setValue(QStringLiteral("N"));
 }
 
 void TdmKonVar::AssignNumber(TableDataSet& table, const QString& field)

@@ -33,6 +33,7 @@ public:
     zv::db::TableDataSet* TVarl = nullptr;
 
 private:
+    void StoreArticleAsAmounts(zv::db::TableDataSet& article);
     // The next number of `field`: one more than the highest stored, read as
     // numbers (so "10" follows "9"), written without blanks.
     void AssignNumber(zv::db::TableDataSet& table, const QString& field);

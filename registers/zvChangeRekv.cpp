@@ -135,8 +135,11 @@ void TfrmChangeRekv::NewCodeChanged()
         return;
     }
     zv::db::TableDataSet& a = *dmLookup->tNMkadr;
+    const QString postnr = Text(a, "POSTNR").trimmed();
+    QString poststed;
+    if (!postnr.isEmpty()) dmLookup->GetPoststed(postnr, poststed);
     const QString other = Text(a, "NAVN").trimmed() + QLatin1Char('\r') + Text(a, "ADRESSE").trimmed() + QLatin1Char('\r')
-                          + Text(a, "ADR2").trimmed() + QLatin1Char('\r') + Text(a, "POSTNR").trimmed();
+                          + Text(a, "ADR2").trimmed() + QLatin1Char('\r') + (postnr + QLatin1Char(' ') + poststed).trimmed();
     lblNy->setText(QString(other).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     lblNy->show();
     const bool yes = Dialogs::current().yesNo(code + QStringLiteral(" finnes fra før!\rVil du slå sammen adressaten med\r")

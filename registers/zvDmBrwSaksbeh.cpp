@@ -15,8 +15,8 @@ using zv::db::DataSetEvent;
 namespace {
 
 constexpr TListField kFields[] = {
-    {"KODE", "INITIAL", 8}, {"TEKST", "NAVN", 30},         {"PLSU", "STILLING", 20},
-    {"TELEFON", "TELEFON", 0, 12}, {"E_POST", "E_POST", 0, 40}, {"T", ""},
+    {"KODE", "Initialer", 8}, {"TEKST", "Navn", 30},         {"PLSU", "Stilling", 20},
+    {"TELEFON", "Telefon", 0, 12}, {"E_POST", "E-post", 0, 40}, {"T", ""},
     {"TABID", ""},
 };
 

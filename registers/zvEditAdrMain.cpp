@@ -27,6 +27,7 @@
 #include "sys/ApplicationTitle.h"
 #include "sys/Dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -562,8 +563,13 @@ bool TfrmAdrEditMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut && !exiting_) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // A message box taking the focus is no exit of the field.
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+        // A message box taking the focus is no exit of the field, nor is a
+        // dialog opened over this window (the code wizard) moving the focus
+        // among its own controls: the user has not left the field here.
+        QWidget* now = QApplication::focusWidget();
+        QWidget* modal = QApplication::activeModalWidget();
+        const bool elsewhere = (now && now->window() != window()) || (modal && modal != window());
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !elsewhere) {
             exiting_ = true;
             try {
                 if (watched == dbeKode) KodeExit();

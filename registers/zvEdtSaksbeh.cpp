@@ -6,12 +6,14 @@
 #include "zvNewPass.h"
 
 #include "framework/LookUpSettings.h"
+#include "framework/RecordWindowRegistry.h"
 #include "framework/VxLookUp.h"
 #include "framework/VxWWW.h"
 #include "framework/uFormServices.h"
 
 #include "core/FieldText.h"
 #include "core/uGlobals.h"
+#include "core/uTraceList.h"
 #include "core/zvDmLookup.h"
 
 #include "db/DataSource.h"
@@ -186,7 +188,33 @@ QWidget* TfrmEdtSaksbeh::CreateRightsPage()
 void TfrmEdtSaksbeh::showEvent(QShowEvent* event)
 {
     TfrmEdit::showEvent(event);
-    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), FormHasRight(akSaksbeh, rtSystem));
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), !ownOnly_ && FormHasRight(akSaksbeh, rtSystem));
+}
+
+void TfrmEdtSaksbeh::ShowOwnRecord(const QString& userCode)
+{
+    const QString code = userCode.trimmed().toUpper();
+    auto* form = new TfrmEdtSaksbeh(nullptr);
+    TEditFormWindow window(form);
+    form->ownOnly_ = true;
+    zv::db::TableDataSet* t = form->EditTable();
+    const QString key = QStringLiteral("I") + PadRight(code, 6);
+    bool found = false;
+    try {
+        if (t && t->active() && !code.isEmpty()) {
+            t->setScope(key, key);
+            t->first();
+            found = !t->isEmpty();
+        }
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Egen brukerpost"), e);
+    }
+    if (!found) {
+        Dialogs::current().message(QStringLiteral("Fant ikke brukeren ") + code + QStringLiteral("!"));
+        delete form;
+        return;
+    }
+    window.ShowModal();
 }
 
 // Every record change: the grid, the password placeholder, the active mark
@@ -204,7 +232,12 @@ void TfrmEdtSaksbeh::DataChanged()
         frmAdgang1->Rights = rights;
         frmAdgang1->ShowRights(!editing);
     }
-    if (!editing) ShowContact();
+    // The contact fields show the record on screen: a new user starts with
+    // none of the last user's; what is typed into them stays while editing.
+    const std::pair<uint32_t, bool> shown{t->state() == zv::db::DataSetState::Insert || t->isEmpty() ? 0 : t->recNo(),
+                                          t->state() == zv::db::DataSetState::Insert};
+    if (!editing || shown != contactRecord_) ShowContact();
+    contactRecord_ = shown;
     ePassord->setText(module_->HasPassword() ? QString::fromLatin1(kPasswordPlaceholder) : QString());
     const QSignalBlocker block(cbAktiv);
     cbAktiv->setChecked(zv::users::IsActiveName(ShownText(*t, "TEKST")));
@@ -301,7 +334,13 @@ void TfrmEdtSaksbeh::ePassordCustomDlg()
         return;
     }
     const std::optional<QString> password = TfrmNewPass::Run(this);
-    if (!password || !BeginEdit()) return;
+    if (!password) return;
+    // A user who may not change user records changes his own password alone:
+    // nothing else he typed goes with it, and it is saved at once.
+    const bool passwordOnly = own && !FormHasRight(Kind, rtChange);
+    if (passwordOnly && t->editing()) t->cancel();
+    if (!BeginEdit()) return;
     module_->SetNewPassword(*password);
     DataChanged();
+    if (passwordOnly) Save();
 }

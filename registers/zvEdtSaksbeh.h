@@ -14,6 +14,8 @@
 
 #include "framework/uFrmEdit.h"
 
+#include <utility>
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +36,12 @@ public:
     static const char* const kPasswordPlaceholder;
 
     TdmEdtSaksbeh* Module() const { return module_; }
+
+    // "Brukerbehandling" for a user without the system right: his own user
+    // record alone, shown modally, where he changes his own password (saved
+    // at once when he may not otherwise change the record). The rights page
+    // is not shown. Tells the user when his record is not found.
+    static void ShowOwnRecord(const QString& userCode);
 
     // "Passord:" button: the password dialog, when the user may.
     void ePassordCustomDlg();
@@ -77,4 +85,7 @@ private:
     QPushButton* bNil = nullptr;
     TVxLookUp* mlCopyPerson = nullptr;
     bool showing_ = false;
+    // The record whose contact fields are shown: number, and whether new.
+    std::pair<uint32_t, bool> contactRecord_{0, false};
+    bool ownOnly_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "CodeTableRules.h"
 
+#include "core/CodeReferences.h"
 #include "core/FieldText.h"
 #include "core/uGlobals.h"
 #include "core/uTraceList.h"
@@ -47,12 +48,16 @@ void TdmEdtCodeKind::SetKind(const QString& kind)
     Scope();
 }
 
-// The window shows the records of its own kind only, never the users or the
-// office's settings that share the table.
+// Rows that name a code of the kind keep it from being deleted.
 void TdmEdtCodeKind::Scope()
 {
+    for (const QString& entry : kindReferences_)
+        Relations.removeOne(entry);
+    kindReferences_ = CodeKindReferences(kind_);
+    Relations << kindReferences_;
     if (!kind_.isEmpty() && tNmk50->active()) tNmk50->setScope(kind_, kind_);
 }
+
 
 bool TdmEdtCodeKind::CodeExists()
 {

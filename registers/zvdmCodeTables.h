@@ -40,10 +40,13 @@ protected:
     virtual void BeforePost(zv::db::DataSet& code);
 
 private:
+    // The window shows the records of its own kind only, never the users or
+    // the office's settings that share the table.
     void Scope();
 
     TRules rules_;
     QString kind_;
+    QStringList kindReferences_;
 };
 
 // "Geografiske steder" (kind F): PLSU holds the zone.

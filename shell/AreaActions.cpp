@@ -5,6 +5,7 @@
 #include "laboratory/LabDataImport.h"
 #include "registers/AdrListFilters.h"
 #include "registers/zvBrowseAdrMain.h"
+#include "registers/zvEdtSaksbeh.h"
 
 #include "core/uGlobals.h"
 #include "core/uTraceList.h"
@@ -43,7 +44,8 @@ struct TAreaActionDef {
 
 // A list that shows an area's records needs that area's read right (the case
 // archive, the post journal and the deadlines included); the user register
-// needs the system right.
+// needs the system right: without it "Brukerbehandling" shows the user's own
+// record, for his own password.
 const TAreaActionDef kActions[] = {
     {"acAdr", "Adressater", "vsgMain", 0, "", {akAdressat, rtRead}},
     {"acAdrBransje", "Adressat bransjer", "vsgMain", kAdrTradeFilterTag, "Lister adressater med gitt bransje",
@@ -66,7 +68,8 @@ const TAreaActionDef kActions[] = {
     {"acSeries", "Labserier", "vsLab", 0, "", {akLab, rtRead}},
     {"acSvarbrev", "Overføring av besvarte", "vsLab", 0, "Generer svarbrev", {akLab, rtSystem}},
     {"abArbList", "Arbeidslister", "vsLab", 0, "", {akLab, rtRead}},
-    {"Brukerbehandling1", "&Brukerbehandling", "", 0, "", {akSystem, rtSystem}},
+    {"acOnline", "Oppdrag online", "vsLab", 0, "", {akLab, rtRead}},
+    {"Brukerbehandling1", "&Brukerbehandling", "", 0, "", {akSystem, 0, TAreaVisibility::Always}},
     {"acLabImport", "&Les inn labdata", "", 0, "", {akMhv, rtStatus, TAreaVisibility::LabData}},
     {"acUsers", "&Brukere innlogget nå", "", 0, "", {akSystem, rtSystem}},
 };
@@ -88,6 +91,7 @@ const TAreaList kLists[] = {
     {"acSak", "TfrmBrwSak", "frmBrwSak", true},
     {"acSeries", "TfrmBrwLab", "frmBrwLab", false},
     {"abArbList", "TfrmBrwArbList", "frmBrwArbList", false},
+    {"acOnline", "TfrmBrwOnline", "frmBrwOnline", false},
     {"Brukerbehandling1", "TfrmBrwSaksbeh", "frmBrwSaksbeh", true},
 };
 
@@ -303,6 +307,8 @@ void TAreaActions::Execute(const QString& name)
         else if (name == QLatin1String("acZorRapp")) PrintInspectionPlan();
         else if (name == QLatin1String("acEkovRapp")) StartReportProgram();
         else if (name == QLatin1String("acPostliste")) ShowNotYetAvailable();
+        else if (name == QLatin1String("Brukerbehandling1") && !main_.Sec()->Has(akSystem, rtSystem))
+            TfrmEdtSaksbeh::ShowOwnRecord(main_.Sec()->UserCode);
         else {
             for (const TAreaList& l : kLists)
                 if (name == QLatin1String(l.action))
@@ -376,10 +382,8 @@ void TAreaActions::OpenReports()
     if (!reports) {
         reports = FormClassOf(className)(main_.pnlBrowseMain);
         reports->setObjectName(QStringLiteral("FrmRapport"));
-        if (main_.pnlBrowseMain->layout()) main_.pnlBrowseMain->layout()->addWidget(reports);
     }
-    reports->show();
-    reports->raise();
+    TGridManager::ShowOnPanel(reports, main_.pnlBrowseMain);
     main_.sbHeader->setText(QStringLiteral("Rapporter"));
     main_.sbHeader->setFixedWidth(150);
 }

@@ -26,6 +26,7 @@ TfrmLogin1::TfrmLogin1(const TUserDirectory& users, TSecClass& sec, QWidget* par
     setWindowTitle(QStringLiteral("Pålogging"));
     setProperty("helpContext", kHelpContext);
     lblUser = new QLabel(this);
+    lblUser->setTextFormat(Qt::PlainText);
     lblUser->setObjectName(QStringLiteral("lblUser"));
     QPalette pal = lblUser->palette();
     pal.setColor(QPalette::WindowText, Qt::blue);

@@ -129,6 +129,7 @@ TSharedSettings ReadSharedSettings(TdmLookup& l)
     s.Limits = l.SettingFlag(QStringLiteral("GRENSE"));
     s.Prosjekt = BeginsWithJ(l.CodeText(QStringLiteral("h"), QStringLiteral("TILSYN")));
     s.Smtp = l.CodeText(kStar, QStringLiteral("SMTPAD"));
+    s.News = l.CodeText(kStar, QStringLiteral("NYHETS"));
     s.Kontor = l.CodeText(kStar, QStringLiteral("KONTOR"));
     s.Konnav = l.CodeText(kStar, QStringLiteral("KONNAV"));
     s.MhvKunde = l.CodeText(kStar, QStringLiteral("MHVKUN"));
@@ -170,7 +171,7 @@ bool WriteSharedSettings(TdmLookup& l, const TSharedSettings& s, QString* failed
         {"GRENSE", Flag(s.Limits)},  {"KKODER", Flag(s.KKoder)}, {"SMTPAD", s.Smtp},
         {"KONTOR", s.Kontor},        {"MHVKUN", s.MhvKunde},     {"KONNAV", s.Konnav},
         {"TEKSTR", s.DocFolder},     {"FYLKEN", s.County},       {"LABDAT", s.LabDataFolder},
-        {"IDENT", s.Ident},
+        {"IDENT", s.Ident},          {"NYHETS", s.News},
     };
     // The laboratory defaults in order, up to the first one left unchosen.
     for (const auto& [code, value] : {std::pair<const char*, QString>{"GJELDE", s.Gjelder},
@@ -307,7 +308,7 @@ void TfrmSetup1::BuildPages()
     PageControl1->addTab(TabSheetTilsyn, QStringLiteral("Tilsyn"));
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheetServer), false);
     sharedFields_ = {eOwnOffice, eCounty, eBackupMachine, eIdent, cbBarCode, edLabdataPath,
-                     cbLimits,    eMhvCustomer, eSmtp, cbGjelder, cbProsedyre, cbProvetager};
+                     cbLimits,    eMhvCustomer, eSmtp, eNews, cbGjelder, cbProsedyre, cbProvetager};
     for (QLineEdit* m : mnd)
         sharedFields_ << m;
     resize(780, 440);
@@ -463,6 +464,12 @@ QWidget* TfrmSetup1::BuildEmailPage()
     eMyAddr = new QLineEdit(page);
     eMyAddr->setObjectName(QStringLiteral("eMyAddr"));
     form->addRow(QStringLiteral("Min e-postadresse:"), eMyAddr);
+    // Shared by the office: "Hjelp" > "Nyheter" shows the page under it.
+    eNews = new QLineEdit(page);
+    eNews->setObjectName(QStringLiteral("eNews"));
+    eNews->setPlaceholderText(QStringLiteral("https://... eller en mappe"));
+    eNews->setToolTip(QStringLiteral("Nyhetssiden hentes fra mhv/nyheter.htm under denne adressen"));
+    form->addRow(QStringLiteral("Adresse til nyheter:"), eNews);
     connect(bTestEmail, &QPushButton::clicked, this, [this] { bTestEmailClick(); });
     return page;
 }
@@ -593,6 +600,7 @@ void TfrmSetup1::LoadFields()
     cbLimits->setChecked(s.Limits);
     cbBarCode->setChecked(s.BarCode);
     eSmtp->setText(s.Smtp);
+    eNews->setText(s.News);
     zv::sys::CrashReport::setSmtpServer(s.Smtp);
     eOwnOffice->setText(PadRight(s.Kontor, 6));
     lOwnOfficeName->setText(s.Konnav);
@@ -635,6 +643,7 @@ TSharedSettings TfrmSetup1::SharedFromFields() const
     s.BarCode = cbBarCode->isChecked();
     s.Limits = cbLimits->isChecked();
     s.Smtp = eSmtp->text().trimmed();
+    s.News = eNews->text().trimmed();
     s.Kontor = eOwnOffice->text().trimmed();
     s.Konnav = OfficeName();
     s.MhvKunde = eMhvCustomer->text().trimmed();
@@ -859,20 +868,6 @@ void TfrmSetup1::SaveInspectionFrequencies()
         dmLookup->WriteCodeText(kStar, QStringLiteral("TKFREQ"), FrequencyText(months));
 }
 
-bool TfrmSetup1::FolderFits(QLineEdit* edit, const QString& what)
-{
-    const int width = dmLookup ? dmLookup->tNmk50->field(QStringLiteral("TEKST")).size() : 30;
-    const QString folder = WithTrailingSeparator(edit->text());
-    if (folder.size() <= width)
-        return true;
-    Dialogs::current().warning(QStringLiteral("Katalogen i \"") + what + QStringLiteral("\" er for lang (")
-                                   + QString::number(folder.size()) + QStringLiteral(" tegn). Den kan ha høyst ")
-                                   + QString::number(width) + QStringLiteral(" tegn. Velg en kortere katalog."),
-                               QStringLiteral("Opplysninger mangler..."));
-    edit->setFocus();
-    return false;
-}
-
 bool TfrmSetup1::CanSave()
 {
     if (MaySaveShared() && eOwnOffice->text().trimmed().isEmpty()) {
@@ -886,15 +881,9 @@ bool TfrmSetup1::CanSave()
         Dialogs::current().message(QStringLiteral("Du må sette inn en katalog i \"Lokale data\""));
         return false;
     }
-    if (!CheckFolderField(eLocalData))
-        return false;
-    if (MaySaveShared()) {
-        if (!FolderFits(eDocData, QStringLiteral("Dokumentområde")))
-            return false;
-        if (!FolderFits(edLabdataPath, QStringLiteral("Katalog der labdata legges for import")))
-            return false;
-    }
-    return true;
+    // Shared folders of any length are kept: a setting longer than its
+    // field is stored whole.
+    return CheckFolderField(eLocalData);
 }
 
 bool TfrmSetup1::SaveSettings()

@@ -39,6 +39,7 @@ struct TSharedSettings {
     bool Limits = false;    // GRENSE
     bool Prosjekt = false;   // h/TILSYN
     QString Smtp;            // SMTPAD
+    QString News;            // NYHETS, the address the news pages lie under
     QString Kontor;          // KONTOR
     QString Konnav;          // KONNAV
     QString MhvKunde;        // MHVKUN
@@ -155,6 +156,7 @@ public:
     QPushButton* bTestEmail = nullptr;
     QLabel* lTesting = nullptr;       // "Vent litt, tester...."
     QLineEdit* eMyAddr = nullptr;
+    QLineEdit* eNews = nullptr;       // "Adresse til nyheter:" (shared)
     QLineEdit* eServerAddress = nullptr;
     QLineEdit* ePort = nullptr;
     QLineEdit* eUser = nullptr;
@@ -194,7 +196,6 @@ private:
     void SetPageShown(QWidget* page, const QString& title, bool shown);
     void ApplyRights();
     bool MaySaveShared() const;
-    bool FolderFits(QLineEdit* edit, const QString& what);
     QString OfficeName() const;
 
     QList<QWidget*> sharedFields_;   // office-wide settings

@@ -259,7 +259,8 @@ inline void AddCodes(const QString& folder)
 
     // Analyses: the unit, the number format of answers, the method and the
     // accreditation mark ("J") in PLSU, the detection limit and the footnote
-    // in DIVERSE, each at its position (TAnalysisCode).
+    // in DIVERSE, each at its position (TAnalysisCode). A detection limit is
+    // a number with "." as its separator, as the answers are compared with it.
     struct DemoAnalysis {
         const char* kode;
         const char* tekst;
@@ -271,17 +272,17 @@ inline void AddCodes(const QString& folder)
         const char* footnote;
     };
     const DemoAnalysis analyses[] = {
-        {"1101", "Koliforme bakterier", "/100 ml", "999", "M1101", true, "<1", ""},
-        {"1102", "E. coli", "/100 ml", "999", "M1101", true, "<1", ""},
-        {"1103", "Intestinale enterokokker", "/100 ml", "999", "M1103", true, "<1", ""},
+        {"1101", "Koliforme bakterier", "/100 ml", "999", "M1101", true, "1", ""},
+        {"1102", "E. coli", "/100 ml", "999", "M1101", true, "1", ""},
+        {"1103", "Intestinale enterokokker", "/100 ml", "999", "M1103", true, "1", ""},
         {"1104", "Kimtall 22 °C", "/ml", "99+9", "M1104", true, "", ""},
-        {"1105", "Clostridium perfringens", "/100 ml", "999", "M1105", false, "<1", "1"},
-        {"1201", "Farge", "mg Pt/l", "999", "M1201", true, "<2", ""},
-        {"1202", "Turbiditet", "FNU", "99.99", "M1202", true, "<0.1", ""},
+        {"1105", "Clostridium perfringens", "/100 ml", "999", "M1105", false, "1", "1"},
+        {"1201", "Farge", "mg Pt/l", "999", "M1201", true, "2", ""},
+        {"1202", "Turbiditet", "FNU", "99.99", "M1202", true, "0.1", ""},
         {"1203", "pH", "", "99.9", "M1203", true, "", ""},
         {"1204", "Konduktivitet", "mS/m", "999.9", "M1204", false, "", ""},
-        {"1301", "Jern", "µg/l", "9999", "M1301", false, "<10", "2"},
-        {"1302", "Mangan", "µg/l", "999", "M1301", false, "<2", "2"},
+        {"1301", "Jern", "µg/l", "9999", "M1301", false, "10", "2"},
+        {"1302", "Mangan", "µg/l", "999", "M1301", false, "2", "2"},
         {"1401", "Listeria monocytogenes", "/25 g", "!", "M1401", true, "", ""},
         {"1402", "Salmonella", "/25 g", "!", "M1402", true, "", ""},
         {"9801", "Intern kontrollprøve", "", "", "", false, "", ""},

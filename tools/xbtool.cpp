@@ -166,11 +166,18 @@ void finishWhatWasCutOff(const std::string& path)
     const std::string journal = CdxJournal::pathFor(siblingPath(path, ".CDX"));
     const bool trace = !findExisting(journal).empty();
     std::string notice;
+    uint32_t cutOff = 0;
     try {
-        notice = Cursor::open(path, OpenMode::Shared)->notice();
+        auto c = Cursor::open(path, OpenMode::Shared);
+        notice = c->notice();
+        cutOff = c->table().recordsCutOff();
     } catch (const Error&) {
         return;
     }
+    if (cutOff)
+        std::cout << "OK\ttable\t" << cutOff
+                  << " hele poster som et avbrutt tillegg skrev etter postantallet uten å melde dem skrevet, er "
+                     "skåret bort\n";
     if (swap && swapState(path) == SwapState::None)
         std::cout << "OK\tswap\ten avbrutt omlegging av tabellens filer er fullført\n";
     if (trace && findExisting(journal).empty())
@@ -200,9 +207,21 @@ int checkFiles(const std::string& path)
     for (const std::string& p : table.problems) std::cout << "DAMAGED\ttable\t" << p << "\n";
     if (table.problemsNotListed)
         std::cout << "DAMAGED\ttable\tog " << table.problemsNotListed << " feil til\n";
-    if (table.recordsPastCount)
-        std::cout << "DAMAGED\ttable\t" << table.recordsPastCount
-                  << " hele poster ligger etter postantallet (xbtool reindex tar dem med)\n";
+    if (table.recordsPastCount) {
+        // Those an append under way names in the index's journal go with the
+        // next writer's open; others only a reindex takes in.
+        uint32_t count = 0;
+        try {
+            count = Table::open(path, OpenMode::Shared, true)->recordCount();
+        } catch (const Error&) {
+        }
+        const bool unreported = CdxJournal::namesAppends(CdxJournal::pathFor(siblingPath(path, ".CDX")), count + 1,
+                                                         count + table.recordsPastCount);
+        std::cout << "DAMAGED\ttable\t" << table.recordsPastCount << " hele poster ligger etter postantallet "
+                  << (unreported ? "(et tillegg som ble avbrutt før det meldte dem skrevet; den neste som åpner "
+                                   "tabellen for å skrive, skjærer dem bort)\n"
+                                 : "(xbtool reindex tar dem med)\n");
+    }
     if (!table.damaged()) std::cout << "OK\ttable\n";
     std::unique_ptr<Cursor> c;
     try {
@@ -211,6 +230,15 @@ int checkFiles(const std::string& path)
         if (e.kind() != Error::Kind::Damaged && e.kind() != Error::Kind::Syntax && e.kind() != Error::Kind::NotFound) throw;
         std::cout << "DAMAGED\t" << e.what() << "\n";
         return 1;
+    }
+    {
+        // Only a user who may not write gets here with a dead writer's
+        // journal: the tags below are those the records give (what every
+        // reader finds meanwhile), the file itself waits for a writer.
+        CdxJournal journal;
+        if (journal.openForReading(CdxJournal::pathFor(siblingPath(path, ".CDX"))) && !journal.read().empty())
+            std::cout << "NOTICE\tindex\ten avbrutt endring av indeksen venter på den neste som åpner tabellen for å "
+                         "skrive; til da leser alle taggene slik postene gir dem\n";
     }
     const std::vector<TagProblem> problems = c->checkIndexes();
     for (const TagInfo& t : c->tags()) {

@@ -152,8 +152,10 @@ TEST(PostListRules, ACardsTextsFollowTheListsMode)
     EXPECT_EQ(card.adressat, QStringLiteral("Kafé Elvebredden"));
     EXPECT_TRUE(card.offentlig.startsWith(QStringLiteral("*** Unntatt offentlighet.Ref. §13"))) << card.offentlig.toStdString();
     const QString exemption = card.offentlig;
+    card.overskrift = QStringLiteral("Klage på lukt");
     CardTexts(card, true, adr);
     EXPECT_EQ(card.adressat, exemption);
+    EXPECT_TRUE(card.overskrift.isEmpty());
     EXPECT_TRUE(card.koder.isEmpty());
     EXPECT_TRUE(card.statusT.isEmpty());
     EXPECT_TRUE(card.kopie.isEmpty());
@@ -186,6 +188,58 @@ TEST(PostListRules, ThePublicListAlternatesItsRowsAndSaysFromOrTo)
     // Stored text is shown as text, never read as markup.
     EXPECT_TRUE(page.contains(QStringLiteral("Bakeriet &lt;på&gt; Torget")));
     EXPECT_TRUE(page.contains(QStringLiteral("Offentlig postliste - Ringerike")));
+}
+
+TEST(PostListRules, ThePublicListShowsOfAnExemptCardWhatItsOptionsAllowAndNeverItsPartyOrTitle)
+{
+    TCard card;
+    card.innut = QStringLiteral("I");
+    card.jrnlnr = QStringLiteral("00004");
+    card.aar = QStringLiteral("26");
+    card.regdato = QStringLiteral("20.08.2026");
+    card.saksbeh = QStringLiteral("KBH");
+    card.kfelles = QStringLiteral("026");
+    card.kfag = QStringLiteral("M83");
+    card.arksted = QStringLiteral("100106");
+    card.unntatt = QStringLiteral("O13");
+    card.unntref = QStringLiteral("F13");
+    card.overskrift = QStringLiteral("Klage på lukt fra ventilasjonsanlegg");
+    // As the office's journal works it out: the party by name.
+    card.adressat = QStringLiteral("Kafé Elvebredden");
+    card.koder = QStringLiteral("026M83");
+    struct Case {
+        const char* flags;
+        bool codes, officer, partyRow, documentRow;
+    };
+    const Case cases[] = {
+        {"1100", true, true, true, false},   // the dialog's defaults
+        {"0000", false, false, true, false}, // nothing ticked: the exemption still stands
+        {"0010", false, false, true, false},
+        {"0001", false, false, false, true},
+        {"1111", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        const QString page = PublicHtml({card}, QStringLiteral("Offentlig postliste"), QStringLiteral("Ringerike"),
+                                        QStringLiteral("Innkommende post"), TPublicOptions::FromFlags(QString::fromLatin1(c.flags)));
+        SCOPED_TRACE(c.flags);
+        EXPECT_TRUE(page.contains(QStringLiteral("00004/26 - I&nbsp;")));
+        EXPECT_TRUE(page.contains(QStringLiteral("Datert: 20.08.2026")));
+        EXPECT_FALSE(page.contains(QStringLiteral("Elvebredden")));
+        EXPECT_FALSE(page.contains(QStringLiteral("lukt")));
+        EXPECT_FALSE(page.contains(QStringLiteral("100106")));
+        EXPECT_EQ(page.contains(QStringLiteral("Arkiv: 026M83")), c.codes);
+        EXPECT_EQ(page.contains(QStringLiteral("KBH")), c.officer);
+        EXPECT_EQ(page.contains(QStringLiteral(">Fra: <")), c.partyRow);
+        EXPECT_EQ(page.contains(QStringLiteral(">Dok:<")), c.documentRow);
+        EXPECT_EQ(page.count(QStringLiteral("*** Unntatt offentlighet.Ref. §13")), int(c.partyRow) + int(c.documentRow));
+    }
+    // A card that is not exempt shows its party and title whatever is ticked.
+    card.unntatt.clear();
+    const QString page = PublicHtml({card}, QStringLiteral("Offentlig postliste"), QStringLiteral("Ringerike"),
+                                    QStringLiteral("Innkommende post"), TPublicOptions::FromFlags(QStringLiteral("0000")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Kafé Elvebredden")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Klage på lukt")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Bedr.Arkiv: 100106")));
 }
 
 TEST(PostListRules, PaddingCountsTheTrimmedText)

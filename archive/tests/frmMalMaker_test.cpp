@@ -178,7 +178,8 @@ TEST_F(TemplateEditor, TheTestMergeFillsTheTemplateWithTestValuesAndShowsTheLett
     EXPECT_EQ(editor->ActiveDocument(), document(q("brev3.DOT")));
 
     editor->Action("acTest")->trigger();
-    const QString output = QDir(editor->TestFolder).filePath(q("MalTest.doc"));
+    const QString output = editor->TestOutput();
+    EXPECT_EQ(QFileInfo(output).absolutePath(), QFileInfo(editor->TestFolder).absoluteFilePath());
     ASSERT_EQ(word.edited.size(), 2);
     EXPECT_EQ(word.edited.back(), output);
     const QString text = TextDocument::open(output).text();
@@ -207,13 +208,56 @@ TEST_F(TemplateEditor, ANewTemplateIsSavedBeforeItIsTested)
     EXPECT_FALSE(editor->ActiveDocumentIsNew());
     EXPECT_TRUE(QFile::exists(document(q("brev7.dot"))));
     EXPECT_FALSE(QFile::exists(fresh));
-    EXPECT_EQ(word.edited.back(), QDir(editor->TestFolder).filePath(q("MalTest.doc")));
+    EXPECT_EQ(word.edited.back(), editor->TestOutput());
 
     // A template file that is not there is named.
     dialogs->clear();
     editor->ChooseTemplateFile = [this] { return document(q("brev8.DOT")); };
     editor->Action("acOpen")->trigger();
     EXPECT_EQ(dialogs->texts(), QStringList{q("Dot.-filen: %1 finnes ikke").arg(document(q("brev8.DOT")))});
+}
+
+// Test letters and blank new templates go to the user's own folder under
+// names of this run's own, and the editor takes them away when it closes;
+// a new template the user has written to is left for him.
+TEST_F(TemplateEditor, ScratchFilesAreTheUsersOwnAndGoWithTheEditor)
+{
+    const QString shared = QString::fromUtf8(qgetenv("ZORVO_TEMP_DIR"));
+    const auto files = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    QString folder;
+    for (int round = 0; round < 2; ++round) {
+        auto editor = OpenEditor();
+        folder = editor->TestFolder;
+        EXPECT_NE(QFileInfo(folder).absoluteFilePath(), QFileInfo(shared).absoluteFilePath());
+        EXPECT_EQ((QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther)).toInt(), 0);
+        editor->Action("acStartWord")->trigger();
+        ASSERT_TRUE(editor->ActiveDocumentIsNew());
+        ASSERT_TRUE(QFile::exists(editor->ActiveDocument()));
+        editor->ChooseTemplateFile = [this] { return document(q("brev3.DOT")); };
+        editor->Action("acOpen")->trigger();
+        editor->Action("acTest")->trigger();
+        const QString first = editor->TestOutput();
+        editor->Action("acTest")->trigger();
+        EXPECT_NE(editor->TestOutput(), first);
+        EXPECT_TRUE(QFile::exists(first));
+        EXPECT_TRUE(QFile::exists(editor->TestOutput()));
+        editor->close();
+        EXPECT_EQ(files(folder), QStringList{}) << "round " << round;
+    }
+    EXPECT_EQ(files(shared), QStringList{});
+
+    auto editor = OpenEditor();
+    editor->Action("acStartWord")->trigger();
+    const QString written = editor->ActiveDocument();
+    // The user saves it in the word processor.
+    QFile touched(written);
+    ASSERT_TRUE(touched.open(QIODevice::Append));
+    touched.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    touched.close();
+    editor->close();
+    EXPECT_TRUE(QFile::exists(written));
 }
 
 TEST_F(TemplateEditor, TheWindowKeepsItsPlace)

@@ -734,6 +734,11 @@ const DeleteCase kDeleteCases[] = {
     {"BlankPart", "REFS;;KODE", "A1", {R("A1")}, false, ""},
     {"TagMissing", "REFS;FINNES;KODE", "A1", {R("A1")}, true, "Kan ikke slette posten!\rKunne ikke åpne "},
     {"ExpressionFails", "REFS;REFKEY;UKJENT", "A1", {R("A1")}, true, "Feil i RI-sjekk\r"},
+    {"ScannedReferred", "REFS;*REF;KODE", "A1", {R("B2"), R("A1")}, true, kRefused},
+    {"ScannedNotReferred", "REFS;*REF;KODE", "A1", {R("B2"), R("A11")}, false, ""},
+    {"StarAloneIsNoTag", "REFS;*;KODE", "A1", {R("A1")}, false, ""},
+    {"ConditionNamesTheRecord", "REFS;REFKEY;KODE;REF==&KODE", "A1", {R("A1")}, true, kRefused},
+    {"ConditionOnTheRecordNotMet", "REFS;REFKEY;KODE;REF<>&KODE", "A1", {R("A1")}, false, ""},
 };
 
 void PrintTo(const DeleteCase& c, std::ostream* os)
@@ -776,6 +781,42 @@ TEST_P(DataModuleDeleteCheck, RefusesWhileARelatedTableRefersToTheRecord)
 
 INSTANTIATE_TEST_SUITE_P(Cases, DataModuleDeleteCheck, ::testing::ValuesIn(kDeleteCases),
                          [](const ::testing::TestParamInfo<DeleteCase>& i) { return std::string(i.param.name); });
+
+// A key is taken while another record holds it (one marked deleted too,
+// when asked); a record keeps its own.
+TEST_F(DataModule, KeyTakenCountsOtherRecords)
+{
+    createDictionaryTable("NMK50.DBF");
+    const std::string keys = dataFile("KEYS.DBF");
+    createTable(keys, "KODE,C,5,0", {{"KODE", "KODE"}});
+    appendRows(keys, {{{"KODE", "A1"}}, {{"KODE", "B2"}}, {{"KODE", "C3"}}});
+    xb::Cursor::open(keys)->setDeleted(3, true);
+    zv::sys::TestDialogs dialogs;
+    TestModule module;
+    TableDataSet* table = module.AddTable(QStringLiteral("tKeys"), QStringLiteral("KEYS"), QStringLiteral("KODE"));
+    module.DoCreate();
+    const struct {
+        const char* kode;
+        bool inserting;
+        bool countDeleted;
+        bool taken;
+    } cases[] = {{"A1", true, false, true},   {"C3", true, true, true},   {"C3", true, false, false},
+                 {"D4", true, true, false},   {"A1", false, false, false}, {"B2", false, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kode) + (c.countDeleted ? " counting deleted" : ""));
+        if (c.inserting) {
+            table->append();
+        } else {
+            ASSERT_TRUE(table->findKey(QStringLiteral("A1   "), true));
+            table->edit();
+        }
+        table->field(QStringLiteral("KODE")).setValue(QString::fromLatin1(c.kode));
+        EXPECT_EQ(module.KeyTaken(*table, QStringLiteral("KODE"), c.countDeleted), c.taken);
+        table->cancel();
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_FALSE(module.tDeleteCheck->active());
+}
 
 TEST_F(DataModule, LongRelationPartsAreReadToThirtyCharacters)
 {

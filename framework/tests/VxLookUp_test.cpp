@@ -167,7 +167,7 @@ TEST_F(LookupFixture, FindDialogListsScopedRowsAndReturnsTheChosenKey)
     edit->RunDialog = [&](TfrmLookDlg& dlg) {
         for (int r = 0; r < dlg.model->rowCount(); ++r)
             listed << dlg.model->data(dlg.model->index(r, 1)).toString().trimmed();
-        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("KODE"));
+        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("Kode"));
         EXPECT_EQ(dlg.edSok->text(), QStringLiteral("1"));
         EXPECT_EQ(VxLookUp::FieldText(table, QStringLiteral("KODE")), QStringLiteral("10"));
         dlg.Search(QStringLiteral("2"));
@@ -209,7 +209,7 @@ TEST_F(LookupFixture, TitleClickOrdersAndReversesAndActiveUsers)
 
         const int kode = 1, tekst = 2;
         dlg.TitleClick(tekst);
-        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("TEKST"));
+        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("Tekst"));
         EXPECT_EQ(dlg.TitleColor(tekst), QColor(Qt::blue));
         EXPECT_EQ(dlg.TitleColor(kode), QColor(Qt::black));
         EXPECT_EQ(dlg.model->data(dlg.model->index(0, tekst)).toString().trimmed(), QStringLiteral("Anne Berg"));
@@ -316,7 +316,7 @@ TEST_F(LookupFixture, InplaceEditShowsTheChosenRowsOtherField)
     // The dialog starts in the inplace field's order from the inplace text.
     QTest::keyClicks(edit, QStringLiteral("per"));
     edit->RunDialog = [&](TfrmLookDlg& dlg) {
-        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("TEKST"));
+        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("Tekst"));
         EXPECT_EQ(dlg.edSok->text(), QStringLiteral("Per Ås#"));
         table.first();
         return int(QDialog::Accepted);
@@ -362,7 +362,7 @@ TEST_F(LookupFixture, DialogStartsFromTheLabelWithAStartIndex)
             return int(QDialog::Rejected);
         };
         c.control->OpenDialog();
-        EXPECT_EQ(order, QStringLiteral("TEKST")) << c.search;
+        EXPECT_EQ(order, QStringLiteral("Tekst")) << c.search;
         EXPECT_EQ(search, QString::fromUtf8(c.search));
     }
 }
@@ -378,10 +378,11 @@ TEST_F(LookupFixture, DataAwareInplaceTextIsLookedUpWhenLeft)
     } cases[] = {
         {"I", "KODE", "ola", "OLA", "Ola Dahl"},     // kind I in front, the kind's order
         {"", "KODE", "300", "300", "Slakteri"},      // the order whose key begins with the field
-        {"", "KODE", "77", "", ""},                  // not found: nothing changes
-        {"B", "KODE", "ola", "", ""},                // the kind limits the search
+        {"", "KODE", "77", "", "Finnes ikke..."},    // not found: refused, nothing changes
+        {"B", "KODE", "ola", "", "Finnes ikke..."},  // the kind limits the search
     };
     for (const auto& c : cases) {
+        zv::sys::TestDialogs dialogs;
         zv::db::MemDataSet rec;
         rec.addField(QStringLiteral("BRANSJE"), zv::db::FieldType::String, 6);
         rec.open();
@@ -414,6 +415,9 @@ TEST_F(LookupFixture, DataAwareInplaceTextIsLookedUpWhenLeft)
         db.InplaceExit();
         EXPECT_EQ(rec.field(QStringLiteral("BRANSJE")).asString().trimmed(), QString::fromLatin1(c.field)) << c.typed;
         EXPECT_EQ(db.LabelText(), QString::fromUtf8(c.label)) << c.typed;
+        // A code that names no row is refused with a message.
+        EXPECT_EQ(dialogs.texts().size(), *c.field ? 0 : 1) << c.typed;
+        EXPECT_EQ(db.TypedPending(), !*c.field) << c.typed;
         EXPECT_EQ(table.indexName(), QStringLiteral("NMK50")) << "the order is given back";
     }
 }
@@ -461,7 +465,7 @@ TEST_F(LookupFixture, DataAwareDialogSearchesWithTheInplacePrefix)
     QStringList listed;
     db.RunDialog = [&](TfrmLookDlg& dlg) {
         for (int r = 0; r < dlg.model->rowCount(); ++r) listed << dlg.model->data(dlg.model->index(r, 1)).toString().trimmed();
-        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("KODE"));
+        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("Kode"));
         QTest::keyClicks(dlg.edSok, QStringLiteral("pe"));
         return int(QDialog::Accepted);
     };
@@ -631,3 +635,130 @@ TEST_F(LookupFixture, TypingInTheFindDialogsGridGoesToItsSearchText)
     EXPECT_EQ(edit->DialogResult, int(QDialog::Accepted));
     EXPECT_EQ(edit->text(), QStringLiteral("20"));
 }
+
+namespace {
+
+// One way for a typed code: taken on Return or on leaving (as its key, of
+// the control's kind), refused with a message while it names nothing, and
+// never cut short to fit a narrower field.
+TEST_F(LookupFixture, ATypedCodeIsTakenWhenLeftOrRefusedAndNeverCutShort)
+{
+    const struct {
+        const char* typed;
+        Qt::Key leave;
+        int width;            // of the bound field
+        const char* stored;   // the field afterwards
+        const char* message;  // "" none
+    } cases[] = {
+        {"11", Qt::Key_Tab, 6, "11", ""},
+        {"11", Qt::Key_Return, 6, "11", ""},
+        {"", Qt::Key_Tab, 6, "", ""},   // emptied
+        {"99", Qt::Key_Tab, 6, "20", "Finner ikke 99.\rSkriv en kode som finnes, eller velg en fra listen (Alt+Pil ned)."},
+        {"300", Qt::Key_Tab, 2, "20", "Koden 300 har 3 tegn, men feltet har bare plass til 2."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " width " + std::to_string(c.width));
+        zv::sys::TestDialogs dialogs;
+        zv::db::MemDataSet rec;
+        rec.addField(QStringLiteral("BRANSJE"), zv::db::FieldType::String, c.width);
+        rec.open();
+        rec.append();
+        rec.field(QStringLiteral("BRANSJE")).setValue(QStringLiteral("20"));
+        rec.post();
+        zv::db::DataSource source(&rec);
+        TVxDbLookUp db(&parent);
+        db.FindTable = &table;
+        db.FindResultKey = QStringLiteral("KODE");
+        db.FindEvalString = QStringLiteral("TEKST");
+        db.FindPrefix = QStringLiteral("B");
+        db.FindPrefixField = QStringLiteral("T");
+        db.Bind(&source, QStringLiteral("BRANSJE"));
+        QLineEdit next(&parent);
+        parent.show();
+        parent.activateWindow();
+        db.setFocus();
+        db.selectAll();
+        if (*c.typed)
+            QTest::keyClicks(&db, QString::fromLatin1(c.typed));
+        else
+            QTest::keyClick(&db, Qt::Key_Delete);
+        EXPECT_TRUE(rec.editing()) << "typing edits the record";
+        if (c.leave == Qt::Key_Tab)
+            next.setFocus(Qt::TabFocusReason);
+        else
+            QTest::keyClick(&db, c.leave);
+        // The binder's part of a save: what the control holds, taken or refused.
+        const bool taken = db.Binder()->commit();
+        EXPECT_EQ(taken, !*c.message);
+        EXPECT_EQ(rec.field(QStringLiteral("BRANSJE")).asString().trimmed(), QString::fromLatin1(c.stored));
+        if (*c.message) {
+            ASSERT_FALSE(dialogs.texts().isEmpty());
+            EXPECT_EQ(dialogs.texts().first(), QString::fromUtf8(c.message));
+            EXPECT_TRUE(db.TypedPending());
+        } else {
+            EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(db.text(), QString::fromLatin1(c.stored));
+        }
+        rec.cancel();
+        parent.hide();
+    }
+}
+
+TEST_F(LookupFixture, FindDialogTitlesItsColumnsOrdersAndWindow)
+{
+    QStringList titles, orders;
+    QString window;
+    edit->RunDialog = [&](TfrmLookDlg& dlg) {
+        for (int c = 0; c < dlg.model->columnCount(); ++c) titles << dlg.model->headerData(c, Qt::Horizontal).toString();
+        for (int i = 0; i < dlg.cbOrder->count(); ++i) orders << dlg.cbOrder->itemText(i);
+        window = dlg.windowTitle();
+        return int(QDialog::Rejected);
+    };
+    edit->OpenDialog();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Type"), QStringLiteral("Kode"), QStringLiteral("Tekst")}));
+    // The kind's own order, T+KODE, is offered by its code.
+    EXPECT_EQ(orders, QStringList{QStringLiteral("Kode")});
+    // The trades: the code kind says what is sought.
+    EXPECT_EQ(window, QStringLiteral("Søk – Bransjer"));
+
+    // Without a kind the table says it, and every order is offered by its title.
+    edit->FindPrefix.clear();
+    edit->FindPrefixField.clear();
+    orders.clear();
+    edit->RunDialog = [&](TfrmLookDlg& dlg) {
+        window = dlg.windowTitle();
+        for (int i = 0; i < dlg.cbOrder->count(); ++i) orders << dlg.cbOrder->itemText(i);
+        // A click on a title still orders by its column.
+        dlg.TitleClick(2);
+        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("Tekst"));
+        EXPECT_EQ(table.indexName(), QStringLiteral("TEKST"));
+        return int(QDialog::Rejected);
+    };
+    edit->OpenDialog();
+    EXPECT_EQ(window, QStringLiteral("Søk – Koder"));
+    EXPECT_EQ(orders, (QStringList{QStringLiteral("Kode"), QStringLiteral("Tekst")}));
+}
+
+TEST(LookDlgOrders, AnOrderIsTitledByTheFieldsItsKeyNames)
+{
+    zv::db::MemDataSet t;
+    for (const char* f : {"PAAR", "JRNLNR", "NAVN", "NAVN2", "T"}) t.addField(QString::fromLatin1(f), zv::db::FieldType::String, 6);
+    t.field(QStringLiteral("PAAR")).setDisplayLabel(QStringLiteral("År"));
+    t.field(QStringLiteral("JRNLNR")).setDisplayLabel(QStringLiteral("Journalnr."));
+    t.field(QStringLiteral("NAVN")).setDisplayLabel(QStringLiteral("Navn"));
+    t.field(QStringLiteral("NAVN2")).setDisplayLabel(QStringLiteral("Navn 2"));
+    const struct {
+        const char* shown;
+        const char* title;
+    } cases[] = {
+        {"JRNLNR", "Journalnr."},
+        {"IIF(PAAR>\"70\",\"19\"+PAAR,\"20\"+PAAR)+JRNLNR", "År + Journalnr."},
+        {"UP(NAVN2)+NAVN", "Navn 2 + Navn"},
+        {"NAVN+NAVN2", "Navn + Navn 2"},
+        {"DTOS(DATO)", "DTOS(DATO)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TfrmLookDlg::OrderTitle(t, QString::fromLatin1(c.shown)), QString::fromUtf8(c.title)) << c.shown;
+}
+
+} // namespace

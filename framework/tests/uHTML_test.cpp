@@ -1,4 +1,7 @@
+#include "framework/HtmlPrint.h"
+#include "framework/PrintProgress.h"
 #include "framework/SystemPrinters.h"
+#include "framework/uGauge.h"
 #include "framework/Wait.h"
 #include "framework/uHTML.h"
 #include "framework/zvWebDeploySetup.h"
@@ -12,16 +15,23 @@
 #include "sys/testing/TestDialogs.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QRegularExpression>
 #include <QCheckBox>
 #include <QLabel>
 #include <QToolBar>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -313,3 +323,175 @@ TEST_F(HtmlPreview, FailedUploadNamesEverythingButThePassword)
 }
 
 } // namespace
+
+namespace {
+
+// The size of each page of a PDF, in points, as pdfinfo tells it.
+QList<QSizeF> PdfPageSizes(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                         QStringLiteral("9999"), file});
+    EXPECT_TRUE(p.waitForFinished(20000));
+    QList<QSizeF> sizes;
+    static const QRegularExpression line(QStringLiteral("Page +\\d+ size: +([\\d.]+) x ([\\d.]+)"));
+    for (auto m = line.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); m.hasNext();) {
+        const QRegularExpressionMatch found = m.next();
+        sizes << QSizeF(found.captured(1).toDouble(), found.captured(2).toDouble());
+    }
+    return sizes;
+}
+
+// A list of `columns` columns of journal numbers and dates, `rows` rows.
+QByteArray WideList(int columns, int rows)
+{
+    QByteArray html("<html><body><table border=\"1\" width=\"100%\"><tr>");
+    for (int c = 0; c < columns; ++c) html += "<th>Felt " + QByteArray::number(c) + "</th>";
+    html += "</tr>";
+    for (int r = 0; r < rows; ++r) {
+        html += "<tr>";
+        for (int c = 0; c < columns; ++c) html += c % 2 ? "<td>08.08.2026</td>" : "<td>26/00001</td>";
+        html += "</tr>";
+    }
+    return html + "</table></body></html>";
+}
+
+// Watches the progress window while a print runs: what it said, and
+// "Avbryt" pressed once `stopWhen` says so.
+class GaugeWatch {
+public:
+    explicit GaugeWatch(std::function<bool(const QString&)> stopWhen) : stopWhen_(std::move(stopWhen))
+    {
+        TPrintProgress::SetShowDelay(std::chrono::milliseconds(0));
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        timer_.start(1);
+    }
+    ~GaugeWatch() { TPrintProgress::SetShowDelay(std::chrono::milliseconds(500)); }
+    QStringList said;
+    QStringList titles;
+    bool pressed = false;
+
+private:
+    void Look()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* gauge = qobject_cast<TfrmGauge*>(w);
+            if (!gauge || !gauge->isVisible()) continue;
+            titles << gauge->windowTitle();
+            const QString text = gauge->StatusText;
+            if (said.isEmpty() || said.last() != text) said << text;
+            if (!pressed && gauge->bCancel->isVisible() && stopWhen_(text)) {
+                gauge->bCancel->click();
+                pressed = true;
+            }
+        }
+    }
+    std::function<bool(const QString&)> stopWhen_;
+    QTimer timer_;
+};
+
+} // namespace
+
+// A list wider than portrait paper is turned to landscape and keeps every
+// number whole; one wider than that is scaled down rather than broken. The
+// next page starts from the printer's own set-up again.
+TEST_F(HtmlPreview, AWideListIsTurnedOrScaledAndBreaksNoNumber)
+{
+    const QString target = path(QStringLiteral("liste.pdf"));
+    zv::report::SetPdfFileChooser([&target](const QString&) { return target; });
+    const struct {
+        int columns;
+        bool landscape;
+    } cases[] = {{4, false}, {12, true}, {30, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(WideList(c.columns, 3));
+        f.close();
+        QFile::remove(target);
+        TfrmHTML frm;
+        frm.FileName = page;
+        ASSERT_TRUE(frm.Navigate());
+        frm.btnPdf->trigger();
+        const QList<QSizeF> sizes = PdfPageSizes(target);
+        ASSERT_EQ(sizes.size(), 1);
+        EXPECT_EQ(sizes[0].width() > sizes[0].height(), c.landscape) << sizes[0].width() << " x " << sizes[0].height();
+        const QString text = PdfText(target);
+        EXPECT_EQ(text.count(QStringLiteral("08.08.2026")), c.columns / 2 * 3) << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("26/00001")), (c.columns + 1) / 2 * 3) << text.toStdString();
+    }
+    zv::report::SetPdfFileChooser({});
+}
+
+TEST(HtmlPaper, ColumnsThatDoNotFitTurnThePageOrWidenIt)
+{
+    using O = QPageLayout::Orientation;
+    // A page whose words need `need` pixels at least, and grow with the
+    // paper beyond that (a table a share of the paper wide).
+    const auto page = [](double need, double share) {
+        return [need, share](double width) { return std::max(need, width * share); };
+    };
+    const struct {
+        const char* what;
+        O asked;
+        bool chosen;
+        double need;
+        O orientation;
+        double widen;
+    } cases[] = {
+        {"fits portrait", O::Portrait, false, 600, O::Portrait, 1},
+        {"a border's pixels past the paper still fit", O::Portrait, false, 703, O::Portrait, 1},
+        {"too wide: landscape", O::Portrait, false, 900, O::Landscape, 1},
+        {"too wide for landscape too: widened", O::Portrait, false, 2000, O::Landscape, 2000.0 / 1000},
+        {"portrait chosen: widened, not turned", O::Portrait, true, 900, O::Portrait, 900.0 / 700},
+        {"landscape asked and fits", O::Landscape, false, 900, O::Landscape, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QSizeF paper = c.asked == O::Portrait ? QSizeF(700, 1000) : QSizeF(1000, 700);
+        const zv::html::PaperChoice choice = zv::html::ChoosePaper(c.asked, c.chosen, paper, page(c.need, 1.0));
+        EXPECT_EQ(choice.orientation, c.orientation);
+        EXPECT_DOUBLE_EQ(choice.widen, c.widen);
+    }
+}
+
+// A long print shows "Skriver ut side n av m" with "Avbryt"; Avbryt stops it
+// and leaves no file, and says nothing more.
+TEST_F(HtmlPreview, ALongPrintShowsItsPagesAndStopsAtAvbryt)
+{
+    constexpr int kPages = 400;
+    QByteArray html("<html><body>");
+    for (int i = 1; i <= kPages; ++i)
+        html += (i < kPages ? "<p style=\"page-break-after: always\">Ark " : "<p>Ark ") + QByteArray::number(i) + "</p>";
+    html += "</body></html>";
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(html);
+    f.close();
+    const QString target = path(QStringLiteral("lang.pdf"));
+    zv::report::SetPdfFileChooser([&target](const QString&) { return target; });
+    TfrmHTML frm;
+    frm.FileName = page;
+    ASSERT_TRUE(frm.Navigate());
+    zv::sys::TestDialogs dialogs;
+    {
+        GaugeWatch watch([](const QString& text) { return text.startsWith(QStringLiteral("Skriver ut side")); });
+        frm.btnPdf->trigger();
+        EXPECT_TRUE(watch.pressed);
+        EXPECT_TRUE(watch.titles.contains(QStringLiteral("Utskrift")));
+        const QStringList pages = watch.said.filter(QRegularExpression(QStringLiteral("^Skriver ut side \\d+ av %1$").arg(kPages)));
+        EXPECT_FALSE(pages.isEmpty()) << watch.said.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+
+    // Let run, the same print makes the whole file.
+    {
+        GaugeWatch watch([](const QString&) { return false; });
+        frm.btnPdf->trigger();
+        EXPECT_FALSE(watch.pressed);
+    }
+    EXPECT_EQ(PdfText(target).count(QLatin1Char('\f')), kPages);
+    zv::report::SetPdfFileChooser({});
+}

@@ -243,3 +243,30 @@ TEST(LabImportReport, AMessageLineIsALabelAndATextAtItsFirstSemicolon)
     EXPECT_EQ(rows[2], qMakePair(QStringLiteral("__"), QStringLiteral(" ")));
     EXPECT_EQ(rows[3], qMakePair(QString(), QStringLiteral("Materiale til jnr. 26/ 108-  1 er ikke angitt.")));
 }
+
+TEST(LabImportClosing, EachUnfinishedFileSaysWhereItLiesAndWhy)
+{
+    EXPECT_EQ(MissingYearText(QStringLiteral("ZOR2026.DBF"), {QStringLiteral("26/105")}),
+              QStringLiteral("Fant ikke årsfilen ZOR2026.DBF i importfilen: serie 26/105 ble ikke importert."));
+    EXPECT_EQ(MissingYearText(QStringLiteral("ZOR2026.DBF"), {QStringLiteral("26/105"), QStringLiteral("26/106")}),
+              QStringLiteral("Fant ikke årsfilen ZOR2026.DBF i importfilen: seriene 26/105, 26/106 ble ikke importert."));
+    EXPECT_EQ(LostAnswersText(QStringLiteral("26/105-1"), 1, 3), QStringLiteral("Prøve 26/105-1: 1 av 3 svar ble ikke lagret."));
+    EXPECT_EQ(LostAnswersText(QStringLiteral("26/105-1"), 2, 2),
+              QStringLiteral("Prøve 26/105-1: ingen av svarene ble lagret (2)."));
+
+    QStringList many;
+    for (int i = 1; i <= 12; ++i)
+        many << QStringLiteral("Grunn %1").arg(i);
+    const QString text = UnfinishedImportText(
+        {{QStringLiteral("ZOR_DATA.003"), QStringLiteral("/data/Labdata"), {}, {QStringLiteral("Ikke en zip-fil")}},
+         {QStringLiteral("ZOR_DATA.004"), {}, QStringLiteral("/data/Labdata/Imported/LastErr.zip"), many}});
+    const QStringList lines = text.split(QLatin1Char('\r'));
+    EXPECT_EQ(lines.value(0), QStringLiteral("Importen er ikke fullført."));
+    EXPECT_EQ(lines.value(2), QStringLiteral("ZOR_DATA.003 ble ikke importert og ligger fortsatt i /data/Labdata:"));
+    EXPECT_EQ(lines.value(3), QStringLiteral("- Ikke en zip-fil"));
+    EXPECT_EQ(lines.value(5),
+              QStringLiteral("ZOR_DATA.004 ble ikke importert og er flyttet til /data/Labdata/Imported/LastErr.zip:"));
+    EXPECT_EQ(lines.value(15), QStringLiteral("- Grunn 10"));
+    EXPECT_EQ(lines.value(16), QStringLiteral("- og 2 til (se meldingene fra importen)"));
+    EXPECT_EQ(lines.size(), 17);
+}

@@ -179,6 +179,43 @@ TEST(SeriesCompleteness, ASeriesIsAnsweredWhenEveryAnalysisOfEveryRowIs)
     EXPECT_EQ(AnswerFieldName(kAnalysisSlots - 1), QStringLiteral("SV25"));
 }
 
+// Typed key by key, a digit that finds the places before a fixed character
+// full goes on after it, as in a mask.
+TEST(SeriesAnswerFormat, ADigitPastTheFullPlacesGoesOnAfterTheFixedCharacter)
+{
+    const struct {
+        const char* format;
+        const char* typed;   // the text once the last key is in
+        const char* fitted;  // nullptr: no fixed character makes it fit
+    } cases[] = {
+        {"99+9", "123", "12+3"}, {"99.9", "125", "12.5"}, {"999+9", "1234", "123+4"},
+        {"99.9", "7.95", nullptr}, {"999", "1000", nullptr}, {"", "123456", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.typed);
+        const QString typed = QString::fromLatin1(c.typed);
+        const std::optional<QString> fitted =
+            TSeriesAnswerFormat(QString::fromLatin1(c.format)).WithLiteralBefore(typed, int(typed.size()));
+        if (!c.fitted)
+            EXPECT_FALSE(fitted.has_value()) << fitted.value_or(QString()).toStdString();
+        else
+            EXPECT_EQ(fitted.value_or(QStringLiteral("<none>")), QString::fromLatin1(c.fitted));
+    }
+    EXPECT_TRUE(TSeriesAnswerFormat(QStringLiteral("99.9")).BeginsBound(QStringLiteral("<")));
+    EXPECT_FALSE(TSeriesAnswerFormat(QStringLiteral("!")).BeginsBound(QStringLiteral("<")));
+}
+
+TEST(SeriesSampleRules, AnAnswerWithoutItsAnalysisIsNamed)
+{
+    TSampleAnswers row;
+    row.Codes[0] = QStringLiteral("1101");
+    row.Answers[0] = QStringLiteral("0    ");
+    row.Answers[2] = QStringLiteral("5    ");
+    row.Answers[3] = QStringLiteral("     ");
+    EXPECT_EQ(AnswersWithoutAnalysis(row), QStringList{QStringLiteral("SV13")});
+    EXPECT_TRUE(AnswersWithoutAnalysis(TSampleAnswers()).isEmpty());
+}
+
 TEST(SeriesAnswerFormat, TypedAnswersUnderEachFormat)
 {
     // nullptr: refused.
@@ -189,13 +226,14 @@ TEST(SeriesAnswerFormat, TypedAnswersUnderEachFormat)
     } cases[] = {
         {"99.9", "7.9", "7.9"},   {"99.9", "7,9", "7.9"},  {"99.9", "12.5", "12.5"}, {"99.9", "12,5", "12.5"},
         {"99.9", "12", "12"},      {"99.9", "7", "7"},      {"99.9", ",5", ".5"},   {"99.9", "0.5", "0.5"},
-        {"99.9", "125", nullptr},  {"99.9", "7.95", nullptr}, {"99.9", "<1", nullptr}, {"99.9", "7.9.", nullptr},
+        {"99.9", "125", nullptr},  {"99.9", "7.95", nullptr}, {"99.9", "<1", "<1"}, {"99.9", "7.9.", nullptr},
+        {"99.9", "<0,5", "<0.5"},  {"99.9", ">12.5", ">12.5"}, {"99.9", "<", nullptr},  {"99.9", "<<1", nullptr},
         {"99.9", "1 2", nullptr},  {"99.9", "", ""},         {"99.9", "  ", ""},       {"99.9", " 7.9 ", "7.9"},
         {"99.99", "0,62", "0.62"},
         {"99+9", "12+3", "12+3"},  {"99+9", "5+3", "5+3"},  {"99+9", "5", "5"},      {"99+9", "+", ""},
         {"99+9", "+3", nullptr},    {"99+9", "123", nullptr}, {"99+9", "5+34", nullptr},
         {"99+99", "+", ""},        {"99+99", "12+10", "12+10"},
-        {"999", "12", "12"},       {"999", "120", "120"},    {"999", "<1", nullptr},   {"999", "7.5", nullptr},
+        {"999", "12", "12"},       {"999", "120", "120"},    {"999", "<1", "<1"},   {"999", "7.5", nullptr},
         {"999", "1000", nullptr},
         {"!", "+", "+"},           {"!", "-", "-"},          {"!", "F", "F"},          {"!", "<1", nullptr},
         {"9!9+9", "1<2+3", "1<2+3"}, {"9!9+9", "1+2+3", "1+2+3"},

@@ -4,6 +4,7 @@
 // opened on a row and saved.
 #include "LabFixture.h"
 
+#include "laboratory/DBMaskEdit.h"
 #include "laboratory/Laboratory.h"
 #include "laboratory/SampleKind.h"
 #include "laboratory/zvBrwTsnLab.h"
@@ -341,9 +342,11 @@ TEST_F(SampleList, TheAnalysisWindowWantsAnAnalysisAndTakesTheAnswerThroughItsMa
     auto* answer = window->findChild<QLineEdit*>(QStringLiteral("dbeSvar"));
     answer->setFocus();
     QApplication::sendEvent(answer, new QFocusEvent(QEvent::FocusIn));
-    EXPECT_EQ(answer->inputMask(), QStringLiteral("00.0"));
-    answer->setCursorPosition(0);
+    // Typed under pH's format: the digit past its two places goes on after the point.
+    ASSERT_NE(qobject_cast<TDBMaskEdit*>(answer), nullptr);
+    EXPECT_EQ(qobject_cast<TDBMaskEdit*>(answer)->Format().trimmed(), QStringLiteral("99.9"));
     QTest::keyClicks(answer, QStringLiteral("072"));
+    EXPECT_EQ(answer->text(), QStringLiteral("07.2"));
     window->findChild<QAction*>(QStringLiteral("DataSetPost1"))->trigger();
     TableDataSet& row = *window->EditTable();
     EXPECT_EQ(row.state(), zv::db::DataSetState::Browse);

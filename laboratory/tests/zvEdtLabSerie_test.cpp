@@ -147,7 +147,7 @@ TEST_F(SeriesWindows, ASampleGetsItsPlacesSetUpAndItsAnswersAsTyped)
     ASSERT_EQ(s->AnalysisRows().size(), 4);
     EXPECT_EQ(s->AnalysisRow(11)->AnalysisText(), QStringLiteral("Koliforme bakterier /100 ml"));
     // The answers, typed row by row; Return and Tab go on to the next row.
-    // pH takes two places before its point: "125" keeps "12".
+    // pH takes two places before its point: "125" typed goes on past it.
     const struct {
         const char* typed;
         Qt::Key leave;
@@ -169,7 +169,7 @@ TEST_F(SeriesWindows, ASampleGetsItsPlacesSetUpAndItsAnswersAsTyped)
     EXPECT_EQ(row.at("GJELDER"), QStringLiteral("01"));
     const std::pair<const char*, const char*> stored[] = {{"AN11", "1101"}, {"SV11", "0    "}, {"SV12", "0    "},
                                                           {"AN13", "1104"}, {"SV13", "12+3 "}, {"AN14", "1203"},
-                                                          {"SV14", "12   "}, {"AN15", "    "}};
+                                                          {"SV14", "12.5 "}, {"AN15", "    "}};
     for (const auto& [field, value] : stored)
         EXPECT_EQ(row.at(field), QString::fromLatin1(value)) << field;
     EXPECT_EQ(samples->ListTable()->recordCount(), 3);
@@ -365,11 +365,12 @@ TEST_F(SeriesWindows, ASeriesOfAProjectIsRegisteredLikeItsLastOneWithItsSamplesU
     ASSERT_NE(w, nullptr);
     ShowActive(w);
     TypeAndLeave(child<TVxDbLookUp>(w, "edRekv"), QStringLiteral("VV1001"));
-    // The project's last series is " 114" (from outside, in food samples).
+    // The project's last series is " 114" (from outside, in food samples);
+    // the user is told the number the new series gets, not the source's.
     dialogs->answer(DialogButton::Yes);
     TypeAndLeave(child<TVxDbLookUp>(w, "edProsjekt"), QStringLiteral("DV") + yy);
     EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Vil du registrere som tidligere prosjekter?"),
-                                             QStringLiteral("Registreres som serie ") + yy + QStringLiteral("/114")}));
+                                             QStringLiteral("Registreres som serie ") + yy + QStringLiteral("/115")}));
     const auto row = series(" 115");
     ASSERT_FALSE(row.empty());
     EXPECT_EQ(row.at("REKV"), QStringLiteral("VV1001"));

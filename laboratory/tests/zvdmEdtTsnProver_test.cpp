@@ -331,11 +331,11 @@ TEST_F(LabImport, EachExchangeFileLeavesItsRowsAndItsReport)
                  return a.Rekv.trimmed() == QLatin1String("100105") ? TChoice{TAnswer::Skip, {}} : TieToSameCode(a);
              };
          },
-         true, "", 3, 7, "Adressaten mangler"},
+         false, "ble ikke importert: adressaten", 3, 7, "Adressaten mangler"},
         {"import stopped in the addressee dialog", "LABX", {}, {},
          [](TScriptedImport& s) { s.addressee = [](const TLabAddressee&) { return TChoice{TAnswer::Stop, {}}; }; },
          false, "Adressater er ikke korrekt importert!", 0, 0, ""},
-        {"unknown code skipped: the sample's analyses end at it", "LABX",
+        {"unknown code skipped: its answer is not stored, the others are, and the file is not done", "LABX",
          [](LabImport& t) {
              t.labAppend("NMK50", {{"T", "E"}, {"KODE", "9001"}, {"TEKST", "Listeria monocytogenes"}, {"TABID", "   9001"}});
              t.changeLabSample(" 901", "  1", "AN14", QStringLiteral("9001"));
@@ -346,7 +346,24 @@ TEST_F(LabImport, EachExchangeFileLeavesItsRowsAndItsReport)
              s.addressee = TieToSameCode;
              s.code = [](const TLabCode&) { return TChoice{TAnswer::Skip, {}}; };
          },
-         true, "", 4, 9, "Fant ikke analysekoden i konverteringstabellen!"},
+         false, ": 1 av 4 svar ble ikke lagret.", 4, 9, "Fant ikke analysekoden i konverteringstabellen!"},
+        {"untied first analysis: the sample is stored with its other answers, the file is not done", "LABX",
+         [](LabImport& t) {
+             t.labAppend("NMK50", {{"T", "E"}, {"KODE", "9001"}, {"TEKST", "Listeria monocytogenes"}, {"TABID", "   9001"}});
+             t.changeLabSample(" 901", "  1", "AN11", QStringLiteral("9001"));
+         },
+         {},
+         [](TScriptedImport& s) {
+             s.addressee = TieToSameCode;
+             s.code = [](const TLabCode&) { return TChoice{TAnswer::Skip, {}}; };
+         },
+         false, ": 1 av 3 svar ble ikke lagret.", 4, 8, "Fant ikke analysekoden i konverteringstabellen!"},
+        {"missing year table: no series of that year is stored, the file is not done", "3305", {},
+         [](const QString& zip) {
+             const QString year = QStringLiteral("ZOR20") + QDate::currentDate().toString(QStringLiteral("yy"));
+             Rewrite(zip, {}, [&](const QString& name) { return !name.startsWith(year, Qt::CaseInsensitive); });
+         },
+         {}, false, "Fant ikke årsfilen ZOR20", 0, 0, "ble ikke importert"},
         {"unknown code imported as a code of ours", "LABX",
          [](LabImport& t) {
              t.labAppend("NMK50", {{"T", "E"}, {"KODE", "9001"}, {"TEKST", "Listeria monocytogenes"}, {"TABID", "   9001"},
@@ -395,7 +412,7 @@ TEST_F(LabImport, EachExchangeFileLeavesItsRowsAndItsReport)
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
              f.write(garbage);
          },
-         {}, false, "Kunne ikke pakke ut importfiler", 0, 0, ""},
+         {}, false, "Ikke en zip-fil", 0, 0, ""},
         {"no laboratory id", "    ", {}, {}, {}, false, "Importsettet har ikke definert LabId!", 0, 0, ""},
     };
     // Each file meets the office and the laboratory as they were before the
@@ -430,6 +447,9 @@ TEST_F(LabImport, EachExchangeFileLeavesItsRowsAndItsReport)
                                                                                : QString::fromLatin1(c.labId);
         EXPECT_EQ(result.Done, c.done);
         EXPECT_TRUE(result.Failure.contains(QString::fromUtf8(c.failure))) << result.Failure.toStdString();
+        // Every reason is told, none of it a library's English.
+        EXPECT_EQ(result.Failures.isEmpty(), c.done) << result.Failures.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(result.Failures.join(QLatin1Char('|')).contains(QStringLiteral("archive"), Qt::CaseInsensitive));
         EXPECT_EQ(int(samples(labId).size()), c.samples);
         EXPECT_EQ(int(analyses(labId).size()), c.analyses);
         EXPECT_EQ(result.SamplesStored, c.samples);
@@ -603,7 +623,9 @@ TEST_F(LabImport, ACodeTableWithoutRecordIdsIsKeptAsTheLastErrorFile)
     const TLabImportResult result = import(zip, script);
     EXPECT_FALSE(result.Done);
     EXPECT_FALSE(QFile::exists(zip));
-    EXPECT_TRUE(QFile::exists(QDir(QFileInfo(zip).absolutePath()).filePath(QStringLiteral("Imported/LastErr.zip"))));
+    const QString kept = QDir(QFileInfo(zip).absolutePath()).filePath(QStringLiteral("Imported/LastErr.zip"));
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_EQ(QFileInfo(result.MovedTo).canonicalFilePath(), QFileInfo(kept).canonicalFilePath());
     EXPECT_TRUE(samples(QStringLiteral("LABX")).empty());
     EXPECT_TRUE(dialogs->texts().join(QLatin1Char('|')).contains(QStringLiteral("Feltet TabId er ikke korrekt")));
 }

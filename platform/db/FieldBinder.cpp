@@ -157,7 +157,17 @@ LineEditBinder::LineEditBinder(QLineEdit* edit, DataSource* source, const QStrin
     connect(edit_, &QLineEdit::textEdited, this, [this] {
         write(mask_.empty() ? edit_->text() : mask_.stored(edit_->displayText()));
     });
+    edit_->installEventFilter(this);
     refresh();
+}
+
+bool LineEditBinder::eventFilter(QObject* watched, QEvent* e)
+{
+    // On the release: after the edit placed its cursor at the click.
+    if (watched == edit_ && e->type() == QEvent::MouseButtonRelease && !mask_.empty() && !edit_->isReadOnly()
+        && mask_.stored(edit_->displayText()).isEmpty())
+        edit_->setCursorPosition(0);
+    return FieldBinder::eventFilter(watched, e);
 }
 
 void LineEditBinder::applyField(const Field* f)
@@ -304,6 +314,9 @@ void DateEditBinder::setEditable(bool on) { edit_->setReadOnly(!on); }
 LabelBinder::LabelBinder(QLabel* label, DataSource* source, const QString& fieldName)
     : FieldBinder(label, source, fieldName), label_(label)
 {
+    // A stored value is shown as it stands: text that looks like markup is
+    // never read as markup.
+    label_->setTextFormat(Qt::PlainText);
     refresh();
 }
 

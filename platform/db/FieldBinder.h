@@ -40,6 +40,12 @@ public:
     bool editable() const;
     // Shows the field's value again (after the program changed widget settings).
     void refresh();
+    // Hands what the control holds and has not yet written (a date typed and
+    // not yet left, a code typed and not yet looked up) to the field, as
+    // leaving the control would. False when the control refuses it: the user
+    // has been told why and the control has the focus. Controls that write
+    // every key at once have nothing pending.
+    virtual bool commit() { return true; }
 
 protected:
     // Field -> widget; f is nullptr when there is nothing to show.
@@ -82,6 +88,9 @@ public:
 protected:
     void show(const Field* f) override;
     void setEditable(bool on) override;
+    // A click into a masked edit that holds nothing puts the cursor at its
+    // first place, so what is typed next is taken whole.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void applyField(const Field* f);

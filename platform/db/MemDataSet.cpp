@@ -54,7 +54,28 @@ MemDataSet::~MemDataSet() = default;
 
 void MemDataSet::addIndex(const QString& name, const QString& fields, MemIndexOptions options)
 {
-    indexes_.push_back({name, fields.split(QLatin1Char(';'), Qt::SkipEmptyParts), options});
+    Index index{name, fields.split(QLatin1Char(';'), Qt::SkipEmptyParts), options};
+    // A name is one order: defined again, the new definition replaces the
+    // old one (a list re-sorted by another column keeps one "sort" order).
+    for (Index& i : indexes_)
+        if (i.name.compare(name, Qt::CaseInsensitive) == 0) {
+            i.fields = std::move(index.fields);
+            i.options = index.options;
+            if (active() && !indexName_.isEmpty() && indexName_.compare(name, Qt::CaseInsensitive) == 0) {
+                checkBrowseMode();
+                sortRows();
+                resync(true);
+            }
+            return;
+        }
+    indexes_.push_back(std::move(index));
+}
+
+QStringList MemDataSet::indexNames() const
+{
+    QStringList names;
+    for (const Index& i : indexes_) names << i.name;
+    return names;
 }
 
 const MemDataSet::Index* MemDataSet::activeIndex() const

@@ -26,10 +26,13 @@ public:
     DataSet* source() const { return source_; }
 
     // Named orders. Fields are separated by ";". Changing the order keeps the
-    // current record.
+    // current record; adding an order under a name already known replaces it
+    // (and re-sorts when it is the order in use).
     void addIndex(const QString& name, const QString& fields, MemIndexOptions options = {});
     void setIndexName(const QString& name);
     const QString& indexName() const { return indexName_; }
+    // The names of the named orders, in the order they were first added.
+    QStringList indexNames() const;
     // An unnamed order on these fields ("" = insertion order).
     void setIndexFieldNames(const QString& fields);
     QString indexFieldNames() const;

@@ -1,4 +1,5 @@
 #include "TableDataSet.h"
+#include "TextFit.h"
 
 #include "EngineSettings.h"
 
@@ -119,7 +120,7 @@ xb::Value TableDataSet::toValue(const QVariant& v) const
 {
     if (v.isNull() || !v.isValid()) return xb::Value();
     switch (v.typeId()) {
-    case QMetaType::QString: return xb::Value::chars(bytes(v.toString()));
+    case QMetaType::QString: return xb::Value::chars(encodeValue(v.toString(), codePage()));
     case QMetaType::QDate:
         return xb::Value::date(v.toDate().isValid() ? int32_t(v.toDate().toJulianDay()) : xb::kEmptyDate);
     case QMetaType::Bool: return xb::Value::boolean(v.toBool());
@@ -128,7 +129,7 @@ xb::Value TableDataSet::toValue(const QVariant& v) const
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::ULongLong: return xb::Value::number(v.toDouble());
-    default: return xb::Value::chars(bytes(v.toString()));
+    default: return xb::Value::chars(encodeValue(v.toString(), codePage()));
     }
 }
 
@@ -159,7 +160,7 @@ void TableDataSet::apply(xb::Record& rec, const RecordBuffer& buf, bool all) con
         if (!all && !buf.changed.testBit(i)) continue;
         if (all && !buf.changed.testBit(i) && buf.values[i].isNull()) continue;
         if (f->type() == FieldType::Memo) {
-            t.setMemo(rec, sourceOf(*f), bytes(buf.values[i].toString()));
+            t.setMemo(rec, sourceOf(*f), encodeValue(buf.values[i].toString(), codePage()));
             continue;
         }
         t.setValue(rec, sourceOf(*f), storedValue(*f, buf.values[i]));

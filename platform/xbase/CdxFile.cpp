@@ -250,7 +250,10 @@ void CdxFile::trimCache()
 
 void CdxFile::lockRead()
 {
-    if (readDepth_ == 0 && writeDepth_ == 0) trimCache();
+    if (readDepth_ == 0 && writeDepth_ == 0) {
+        trimCache();
+        if (shadowed_) checkShadow();
+    }
     if (exclusive_ || readDepth_ > 0 || writeDepth_ > 0) {
         ++readDepth_;
         return;
@@ -264,6 +267,14 @@ void CdxFile::lockRead()
         unlockRead();
         throw;
     }
+    if (shadowWanted_) {
+        // Built without the lock: writers need not wait for it.
+        shadowWanted_ = false;
+        --readDepth_;
+        indexLock(fd_, F_UNLCK);
+        enterShadow();
+        ++readDepth_;
+    }
 }
 
 void CdxFile::unlockRead()
@@ -274,7 +285,7 @@ void CdxFile::unlockRead()
 
 void CdxFile::lockWrite()
 {
-    if (readOnly_) throw Error(Error::Kind::Invalid, path_, kOperation, "indeksen er åpnet bare for lesing");
+    if (readOnly_ && !memory_) throw Error(Error::Kind::Invalid, path_, kOperation, "indeksen er åpnet bare for lesing");
     if (readDepth_ == 0 && writeDepth_ == 0) trimCache();
     if (exclusive_ || writeDepth_ > 0) {
         if (writeDepth_++ > 0) return;
@@ -372,6 +383,12 @@ void CdxFile::abandonWrite()
 void CdxFile::beginUndo()
 {
     undo_ = Undo{};
+    if (!memory_ && dirty_.empty() && freed_.empty() && dirtyHeaders_.empty() && !headerDirty_ && !changed_) {
+        // A batch written at once (writeChanges) keeps no copies of the
+        // pages it changes: what it goes back to is in the file.
+        undo_.fromFile = true;
+        return;
+    }
     undo_.active = true;
     undo_.dir = dir_;
     undo_.tags = tags_;
@@ -393,6 +410,14 @@ void CdxFile::keepForUndo(uint32_t page)
 
 void CdxFile::undo()
 {
+    if (undo_.fromFile) {
+        view_.drop();
+        dropCache();
+        loadHeader();
+        loadTags();
+        loaded_ = true;
+        return;
+    }
     for (auto& [page, before] : undo_.pages) {
         if (before) cache_[page] = std::move(before);
         else cache_.erase(page);
@@ -415,7 +440,7 @@ void CdxFile::writeChanges()
 {
     if (writeDepth_ == 0) throw Error(Error::Kind::Invalid, path_, kOperation, "skriving uten skrivelås");
     writeBack();
-    if (undo_.active) beginUndo();  // what is in the file now is what a failure goes back to
+    if (undo_.active || undo_.fromFile) beginUndo();  // what is in the file now is what a failure goes back to
 }
 
 void CdxFile::flush()
@@ -448,7 +473,7 @@ void CdxFile::readFileBytes(uint32_t offset, uint8_t* data, size_t n) const
 {
     // Nobody else writes or shortens the file in exclusive use: its pages
     // are read in place (writes go through the same page cache).
-    if (exclusive_) {
+    if (exclusive_ && !shadowed_) {
         if (const char* base = view_.get(fd_, uint64_t(offset) + n)) {
             std::memcpy(data, base + offset, n);
             return;

@@ -25,12 +25,15 @@
 // puts back what it had written of the pages, so the file stays as it was.
 //
 // Kills: a file opened for writing has a change journal (CdxJournal.h). A
-// write-back puts what it is about to overwrite into it first, and clears it
-// once the pages and the header are written; writers add intents naming the
-// records whose keys are about to change. Whoever takes the write lock next
-// and finds a journal left behind puts the old pages back (the index is then
-// as it was before that write-back, whole) and hands the intents to the
-// mender its owner set, which computes those records' keys again. Intents
+// write-back puts what it is about to overwrite into it first, named by the
+// identity the file carries in its compound header (kStampOffset), and
+// clears it once the pages and the header are written; writers add intents
+// naming the records whose keys are about to change. Whoever takes the
+// write lock next and finds a journal left behind puts the old pages back
+// (the index is then as it was before that write-back, whole) and hands the
+// intents to the mender its owner set, which computes those records' keys
+// again. Pages it cannot tell to be this file's are never put back, and the
+// mender is then told to build every tag anew (kRebuildUnknown). Intents
 // the mender cannot mend now (a record locked by someone) stay in the
 // journal for the next writer. A reader that may not write reads the file
 // as if the old pages were back.
@@ -159,6 +162,13 @@ public:
     // Called under the write lock with the intents a dead writer (or an
     // earlier mend that could not finish) left in the journal; it mends what
     // it can and removes those from the list. What stays is kept.
+    // Among them, in place of all a dead writer left, kRebuildUnknown when
+    // its saved pages cannot be told to be this file's (a copy, a file
+    // written anew, another program's changes since): nothing was put back,
+    // and every tag is to be built anew from the records.
+    static constexpr char kRebuildUnknown = 'U';
+    // An intent to build every tag anew (a rebuild or a swap under way).
+    static constexpr char kRebuildIntent = 'R';
     using Mender = std::function<void(std::vector<CdxJournal::Block>& intents)>;
     void setMender(Mender mender) { mender_ = std::move(mender); }
     // Adds an intent to the journal (under the write lock): it lasts until
@@ -169,6 +179,18 @@ public:
     // are left that could not be mended now.
     bool recover();
     bool journalPending() const { return !pending_.empty(); }
+
+    // A reader that may not write and finds a dead writer's journal (saved
+    // pages, intents) reads no page of the half-mended file: it builds every
+    // tag in memory from the keys `source` gives for it (computed from the
+    // records), and reads that until a writer has mended the file (the
+    // journal is empty again). It looks again within the time it trusts
+    // what it read (SharedTrust.h) and builds anew when the journal or the
+    // file changed. Without a source it lays the saved pages over the file.
+    using KeySource = std::function<void(const CdxTag& tag, CdxKeys& keys)>;
+    void setKeySource(KeySource source);
+    // True while such a reader reads the tags it built in memory.
+    bool readsOwnBuild() const { return shadowed_; }
 
     uint32_t freeListHead() const { return freeHead_; }
 
@@ -192,6 +214,9 @@ private:
     struct Undo {
         bool active = false;
         bool possible = true;   // false once a bulk build wrote pages directly
+        // Nothing was held back when the lock was taken: the file is the
+        // index as it was, and an undo reads it again (no page is kept).
+        bool fromFile = false;
         std::unordered_map<uint32_t, std::shared_ptr<cdx::Node>> pages;
         CdxTag dir;
         std::vector<CdxTag> tags;
@@ -269,12 +294,20 @@ private:
     void makeJournal();
     std::vector<CdxJournal::Block> peekJournal() const;
     void journalPages(const std::vector<Run>& runs, uint64_t length);
+    uint64_t fileStamp() const;
+    uint64_t ensureStamp();
+    bool savedPagesFit(const std::vector<CdxJournal::Block>& blocks) const;
     void clearJournal();
     std::vector<CdxJournal::Block> restoreFromJournal();
     void mendIntents(std::vector<CdxJournal::Block> intents);
     void restorePages(const std::vector<CdxJournal::Block>& blocks);
     void checkJournalUnderRead();
     void loadOverlay(const std::vector<CdxJournal::Block>& blocks);
+    std::string journalSign(const std::vector<CdxJournal::Block>& blocks) const;
+    void enterShadow();
+    void buildShadow();
+    void checkShadow();
+    void leaveShadow();
     void bumpGeneration() { ++generation_; }
 
     std::string path_;
@@ -337,6 +370,14 @@ private:
     };
     std::vector<Overlay> overlay_;
     int64_t journalLookedAt_ = INT64_MIN / 2;         // when a reader last looked for a journal (ms)
+    // A reader's tags built in memory (setKeySource): while shadowed_, the
+    // file is used as an index in memory (memory_, and exclusive_ for the
+    // lock it needs no more); wasExclusive_ is what exclusive_ was.
+    KeySource keySource_;
+    bool shadowed_ = false;
+    bool shadowWanted_ = false;                       // the journal asks for it; built once the lock is let go
+    bool wasExclusive_ = false;
+    std::string shadowSign_;                          // the journal and file the build was made for
 };
 
 } // namespace xb

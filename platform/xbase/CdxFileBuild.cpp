@@ -146,6 +146,9 @@ void CdxFile::rebuildAll(std::vector<CdxTag> specs, const std::function<void(int
 {
     const BulkReuse reuse;  // one tag's arrays serve the next
     WriteGuard g(*this);
+    // A rebuild cut off leaves a file of no use: the next writer builds it
+    // anew (the intent goes once the new file is written whole).
+    if (journaled_ && !readOnly_ && !memory_) journalIntent(kRebuildIntent, {});
     undo_.possible = false;  // the file is written anew
     struct Rebuilding {
         bool& flag;

@@ -15,6 +15,14 @@ namespace xb::cdxfile {
 // The index lock: one byte far past the data, as FoxPro-family programs use it.
 constexpr off_t kLockOffset = 0x7FFFFFFE;
 constexpr int kMaxDepth = 64;
+// The identity of an index file: 8 bytes of the compound header that
+// FoxPro, Visual FoxPro and Harbour leave reserved (zero in a file they
+// wrote). A writer puts a random number there before its first write-back
+// and the change journal names the file by it, so every workstation of a
+// shared folder, and a copy of the folder, agrees on which file the saved
+// pages belong to. A file written anew (reindex, another program) has none
+// until its next write-back.
+constexpr uint32_t kStampOffset = 464;
 
 inline const char* const kOperation = "Indeks";
 

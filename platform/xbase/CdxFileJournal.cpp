@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,25 +24,43 @@ namespace {
 // their own (lower case): a reader does not take the write lock again for
 // them; the next writer tries them again.
 char waitingKind(char kind) { return kind >= 'A' && kind <= 'Z' ? char(kind - 'A' + 'a') : kind; }
-bool isPages(const CdxJournal::Block& b) { return b.kind == 'P'; }
+// Saved pages: 'S' names the file by its identity (kStampOffset); 'P', of
+// journals written before there was one, by a device and inode number that
+// differ from one workstation to the next: whose file those are, nobody can
+// tell.
+constexpr char kSaved = 'S';
+constexpr char kSavedByInode = 'P';
+bool isPages(const CdxJournal::Block& b) { return b.kind == kSaved || b.kind == kSavedByInode; }
+constexpr size_t kHeadBytes = 12;   // root, free list, version counter
 
-// The old bytes of one write-back, as a 'P' block holds them.
+// The old bytes of one write-back, as an 'S' block holds them.
 struct Pages {
-    uint64_t device = 0, inode = 0, length = 0;
+    uint64_t stamp = 0, length = 0;
+    std::string headAfter;   // the compound header's first bytes the write-back writes
     struct Piece {
         uint32_t start;
         std::string bytes;
     };
     std::vector<Piece> pieces;
+
+    // The header's first bytes before the write-back (empty: unknown).
+    std::string headBefore() const
+    {
+        for (const Piece& p : pieces)
+            if (p.start == 0 && p.bytes.size() >= kHeadBytes) return p.bytes.substr(0, kHeadBytes);
+        return {};
+    }
 };
 
 Pages decodePages(const std::string& payload)
 {
     Pages p;
     size_t at = 0;
-    p.device = CdxJournal::take(payload, at, 8);
-    p.inode = CdxJournal::take(payload, at, 8);
+    p.stamp = CdxJournal::take(payload, at, 8);
     p.length = CdxJournal::take(payload, at, 8);
+    if (at + kHeadBytes > payload.size()) throw std::runtime_error("kort journalblokk");
+    p.headAfter = payload.substr(at, kHeadBytes);
+    at += kHeadBytes;
     while (at < payload.size()) {
         const uint32_t start = uint32_t(CdxJournal::take(payload, at, 4));
         const uint32_t n = uint32_t(CdxJournal::take(payload, at, 4));
@@ -50,6 +69,11 @@ Pages decodePages(const std::string& payload)
         at += n;
     }
     return p;
+}
+
+uint32_t be32(const std::string& s, size_t at)
+{
+    return cdx::readBe32(reinterpret_cast<const uint8_t*>(s.data()) + at);
 }
 
 } // namespace
@@ -77,9 +101,11 @@ void CdxFile::makeJournal()
 {
     if (!journaled_ || readOnly_ || journal_.isOpen()) return;
     struct stat st {};
-    const uint32_t mode = ::fstat(fd_, &st) == 0 ? uint32_t(st.st_mode & 07777) : 0666;
+    const bool known = ::fstat(fd_, &st) == 0;
+    const uint32_t mode = known ? uint32_t(st.st_mode & 07777) : 0666;
+    const uint32_t group = known ? uint32_t(st.st_gid) : CdxJournal::kAnyGroup;
     try {
-        journal_.openForWriting(journalPath_, mode);
+        journal_.openForWriting(journalPath_, mode, group);
         journal_.read();
     } catch (const Error&) {
         // A folder where no file may be made: the index is used without a
@@ -113,28 +139,90 @@ bool CdxFile::recover()
     return pending_.empty();
 }
 
+// The identity in the file's compound header (0: none yet).
+uint64_t CdxFile::fileStamp() const
+{
+    uint8_t b[8];
+    readFileBytes(kStampOffset, b, sizeof b);
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
+    return v;
+}
+
+// Gives the file an identity when it has none: written on its own, before
+// any saved pages name it (a kill in between leaves only a number nobody
+// reads).
+uint64_t CdxFile::ensureStamp()
+{
+    if (const uint64_t v = fileStamp()) return v;
+    std::random_device rd;
+    uint64_t v = 0;
+    while (v == 0) v = (uint64_t(rd()) << 32) ^ rd();
+    uint8_t b[8];
+    for (int i = 0; i < 8; ++i) b[i] = uint8_t(v >> (8 * i));
+    writeBytes(kStampOffset, b, sizeof b);
+    return v;
+}
+
+// Whether the saved pages in `blocks` are this file's and the file is as
+// the cut-off write-back left it: every block names the file's identity,
+// and the header holds what the newest block says it held before or wrote
+// (or, after a restore that was itself cut off, the old root and free list
+// under a higher counter). Anything else (a copy of another file, a file
+// written anew, another program's changes since) cannot be put back safely.
+bool CdxFile::savedPagesFit(const std::vector<CdxJournal::Block>& blocks) const
+{
+    const uint64_t stamp = fileStamp();
+    if (stamp == 0) return false;
+    Pages newest;
+    bool any = false;
+    for (const CdxJournal::Block& b : blocks) {
+        if (!isPages(b)) continue;
+        if (b.kind != kSaved) return false;
+        try {
+            newest = decodePages(b.payload);
+        } catch (const std::exception&) {
+            return false;
+        }
+        if (newest.stamp != stamp) return false;
+        any = true;
+    }
+    if (!any) return false;
+    const std::string before = newest.headBefore();
+    if (before.empty()) return false;
+    std::string now(kHeadBytes, '\0');
+    readFileBytes(0, reinterpret_cast<uint8_t*>(now.data()), now.size());
+    if (now == before || now == newest.headAfter) return true;
+    return now.compare(0, 8, before, 0, 8) == 0 &&
+           be32(now, 8) > std::max(be32(before, 8), be32(newest.headAfter, 8));
+}
+
 // Before a write-back overwrites anything: the file's identity and length,
-// and what each run is about to overwrite.
+// what the header will say, and what each run is about to overwrite.
 void CdxFile::journalPages(const std::vector<Run>& runs, uint64_t length)
 {
     makeJournal();
     if (!journal_.isOpen() || !journal_.writable()) return;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
+    const uint64_t stamp = ensureStamp();
     std::string payload;
-    size_t size = 24;
+    size_t size = 16 + kHeadBytes;
     for (const Run& r : runs) size += 8 + r.before.size();
     payload.reserve(size);
-    CdxJournal::put(payload, uint64_t(st.st_dev), 8);
-    CdxJournal::put(payload, uint64_t(st.st_ino), 8);
+    CdxJournal::put(payload, stamp, 8);
     CdxJournal::put(payload, length, 8);
+    std::string after(kHeadBytes, '\0');
+    readFileBytes(0, reinterpret_cast<uint8_t*>(after.data()), after.size());
+    for (const Run& r : runs)
+        for (size_t i = 0; i < r.bytes.size(); ++i)
+            if (r.start + i < kHeadBytes) after[r.start + i] = char(r.bytes[i]);
+    payload += after;
     for (const Run& r : runs) {
         if (r.before.empty()) continue;   // past the old end: the length takes care of it
         CdxJournal::put(payload, r.start, 4);
         CdxJournal::put(payload, r.before.size(), 4);
         payload.append(reinterpret_cast<const char*>(r.before.data()), r.before.size());
     }
-    journal_.append('P', payload);
+    journal_.append(kSaved, payload);
 }
 
 // What is written is whole: the journal keeps only intents no mend finished.
@@ -148,7 +236,10 @@ void CdxFile::clearJournal()
 
 // Under the write lock (or in exclusive use): what a dead writer left. The
 // old pages go back at once, newest write-back first, so the file is as it
-// was before the oldest; the intents are returned for mendIntents().
+// was before the oldest; the intents are returned for mendIntents(). When
+// the pages cannot be told to be this file's, nothing is put back and no
+// named key is put into a tree that may be half written: one intent to
+// build the index anew takes the place of all of them.
 std::vector<CdxJournal::Block> CdxFile::restoreFromJournal()
 {
     openJournal();
@@ -156,7 +247,10 @@ std::vector<CdxJournal::Block> CdxFile::restoreFromJournal()
     std::vector<CdxJournal::Block> blocks = journal_.read();
     if (blocks.empty()) return {};
     journalToClear_ = true;
-    if (std::any_of(blocks.begin(), blocks.end(), isPages)) restorePages(blocks);
+    if (std::any_of(blocks.begin(), blocks.end(), isPages)) {
+        if (!savedPagesFit(blocks)) return {CdxJournal::Block{kRebuildUnknown, {}}};
+        restorePages(blocks);
+    }
     std::vector<CdxJournal::Block> intents;
     for (CdxJournal::Block& b : blocks)
         if (!isPages(b)) intents.push_back(std::move(b));
@@ -166,15 +260,18 @@ std::vector<CdxJournal::Block> CdxFile::restoreFromJournal()
 // The intents go to the mender (with the tags loaded); what it leaves waits.
 void CdxFile::mendIntents(std::vector<CdxJournal::Block> intents)
 {
+    // What waits is written into the journal when the lock goes, also when
+    // the mend wrote (and cleared) the journal meanwhile.
+    if (!intents.empty()) journalToClear_ = true;
     if (mender_ && !intents.empty()) mender_(intents);
+    if (!intents.empty() || !pending_.empty()) journalToClear_ = true;
     for (CdxJournal::Block& b : intents) b.kind = waitingKind(b.kind);
     pending_ = std::move(intents);
 }
 
+// The caller has seen that the pages are this file's (savedPagesFit).
 void CdxFile::restorePages(const std::vector<CdxJournal::Block>& blocks)
 {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
     uint8_t head[12];
     readBytes(0, head, sizeof head);
     const uint32_t before = cdx::readBe32(head + 8);
@@ -188,9 +285,6 @@ void CdxFile::restorePages(const std::vector<CdxJournal::Block>& blocks)
         } catch (const std::exception&) {
             continue;   // the checksum held, so this cannot be; nothing of it is used
         }
-        // Pages of another file of that name (one a swap has put in place
-        // since) are not this file's old pages.
-        if (p.device != uint64_t(st.st_dev) || p.inode != uint64_t(st.st_ino)) continue;
         for (const auto& piece : p.pieces)
             writeBytes(piece.start, reinterpret_cast<const uint8_t*>(piece.bytes.data()), piece.bytes.size());
         if (::ftruncate(fd_, off_t(p.length)) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
@@ -219,7 +313,13 @@ void CdxFile::checkJournalUnderRead()
         const int64_t now = shared::nowMs();
         if (!overlay_.empty() || now - journalLookedAt_ >= shared::kTrustMs) {
             journalLookedAt_ = now;
-            loadOverlay(peekJournal());
+            const std::vector<CdxJournal::Block> blocks = peekJournal();
+            if (!blocks.empty() && keySource_) {
+                shadowSign_ = journalSign(blocks);
+                shadowWanted_ = true;
+                return;
+            }
+            loadOverlay(blocks);
         }
         return;
     }
@@ -243,13 +343,11 @@ void CdxFile::loadOverlay(const std::vector<CdxJournal::Block>& blocks)
 {
     if (blocks.empty() && overlay_.empty()) return;
     std::vector<Overlay> overlay;
-    struct stat st {};
-    const bool known = ::fstat(fd_, &st) == 0;
-    for (auto b = blocks.rbegin(); b != blocks.rend() && known; ++b) {
+    const bool fits = savedPagesFit(blocks);
+    for (auto b = blocks.rbegin(); b != blocks.rend() && fits; ++b) {
         if (!isPages(*b)) continue;
         try {
             Pages p = decodePages(b->payload);
-            if (p.device != uint64_t(st.st_dev) || p.inode != uint64_t(st.st_ino)) continue;
             for (auto& piece : p.pieces) overlay.push_back({piece.start, std::move(piece.bytes)});
         } catch (const std::exception&) {
         }
@@ -264,6 +362,111 @@ void CdxFile::loadOverlay(const std::vector<CdxJournal::Block>& blocks)
     loadHeader();
     loadTags();
     loaded_ = true;
+}
+
+// ---------------------------------------------------------------- a reader's own build
+
+void CdxFile::setKeySource(KeySource source)
+{
+    keySource_ = std::move(source);
+    if (!readOnly_ || !journaled_ || !keySource_) return;
+    journalLookedAt_ = INT64_MIN / 2;   // the next read looks again, now with a source
+    if (exclusive_ && !peekJournal().empty()) {
+        // Nobody else writes meanwhile: built now.
+        shadowSign_ = journalSign(peekJournal());
+        enterShadow();
+    }
+}
+
+// What a build is made for: the journal's blocks and the file's header and
+// length (a writer that wrote since changed one of them).
+std::string CdxFile::journalSign(const std::vector<CdxJournal::Block>& blocks) const
+{
+    std::string sign;
+    for (const CdxJournal::Block& b : blocks) {
+        sign += b.kind;
+        CdxJournal::put(sign, std::hash<std::string>{}(b.payload), 8);
+    }
+    uint8_t head[kHeadBytes];
+    readFileBytes(0, head, sizeof head);
+    sign.append(reinterpret_cast<const char*>(head), sizeof head);
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0) CdxJournal::put(sign, uint64_t(st.st_size), 8);
+    return sign;
+}
+
+void CdxFile::enterShadow()
+{
+    wasExclusive_ = exclusive_;
+    overlay_.clear();
+    view_.drop();
+    shadowed_ = true;
+    memory_ = true;
+    exclusive_ = true;
+    journalChecked_ = true;
+    try {
+        buildShadow();
+    } catch (...) {
+        leaveShadow();
+        throw;
+    }
+}
+
+// Every tag the file lists, built in memory from the keys of the records.
+void CdxFile::buildShadow()
+{
+    std::vector<CdxTag> specs = tags_;
+    rebuildAll(specs, [&](int t, CdxKeys& keys) { keySource_(tags_[size_t(t)], keys); });
+}
+
+// Under the index's read lock for a moment: gone back to the file once the
+// journal is empty, built anew when it or the file changed.
+void CdxFile::checkShadow()
+{
+    const int64_t now = shared::nowMs();
+    if (now - journalLookedAt_ < shared::kTrustMs) return;
+    journalLookedAt_ = now;
+    const bool lock = !wasExclusive_;
+    if (lock && !indexLock(fd_, F_RDLCK)) throw Error(Error::Kind::Locked, path_, kOperation, systemText(errno));
+    std::vector<CdxJournal::Block> blocks;
+    std::string sign;
+    try {
+        blocks = peekJournal();
+        sign = journalSign(blocks);
+    } catch (...) {
+        if (lock) indexLock(fd_, F_UNLCK);
+        throw;
+    }
+    if (lock) indexLock(fd_, F_UNLCK);
+    if (blocks.empty()) {
+        leaveShadow();
+        return;
+    }
+    if (sign == shadowSign_) return;
+    shadowSign_ = sign;
+    try {
+        buildShadow();
+    } catch (...) {
+        leaveShadow();
+        throw;
+    }
+}
+
+void CdxFile::leaveShadow()
+{
+    shadowed_ = false;
+    memory_ = false;
+    exclusive_ = wasExclusive_;
+    dropCache();
+    loaded_ = false;
+    if (exclusive_) {
+        loadOverlay(peekJournal());
+        if (!loaded_) {
+            loadHeader();
+            loadTags();
+            loaded_ = true;
+        }
+    }
 }
 
 } // namespace xb

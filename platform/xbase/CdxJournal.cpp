@@ -10,6 +10,7 @@
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace xb {
@@ -120,18 +121,34 @@ uint64_t CdxJournal::take(const std::string& in, size_t& at, int bytes)
     return v;
 }
 
+bool CdxJournal::namesAppends(const std::string& path, uint32_t first, uint32_t last)
+{
+    CdxJournal journal;
+    if (!journal.openForReading(path)) return false;
+    for (const Block& b : journal.read()) {
+        if (b.kind != 'A' && b.kind != 'a') continue;
+        size_t at = 0;
+        try {
+            const uint64_t from = take(b.payload, at, 4), to = take(b.payload, at, 4);
+            if (from <= last && to >= first) return true;
+        } catch (const std::exception&) {
+        }
+    }
+    return false;
+}
+
 std::string CdxJournal::pathFor(const std::string& indexPath) { return siblingPath(indexPath, ".ZIX"); }
 
-void CdxJournal::openForWriting(const std::string& path, uint32_t mode)
+void CdxJournal::openForWriting(const std::string& path, uint32_t mode, uint32_t group)
 {
-    openAt(path, true, true, mode);
+    openAt(path, true, true, mode, group);
 }
 
 bool CdxJournal::openExistingForWriting(const std::string& path)
 {
     if (::access(path.c_str(), F_OK) != 0) return false;
     try {
-        openAt(path, true, false, 0);
+        openAt(path, true, false, 0, kAnyGroup);
     } catch (const Error& e) {
         if (e.kind() == Error::Kind::NotFound) return false;
         throw;
@@ -143,7 +160,7 @@ bool CdxJournal::openForReading(const std::string& path)
 {
     if (::access(path.c_str(), F_OK) != 0) return false;
     try {
-        openAt(path, false, false, 0);
+        openAt(path, false, false, 0, kAnyGroup);
     } catch (const Error&) {
         return false;
     }
@@ -152,13 +169,27 @@ bool CdxJournal::openForReading(const std::string& path)
 
 // Opened by name and held by the shared byte; a handle that finds the name
 // gone meanwhile (its last user removed it) opens it again.
-void CdxJournal::openAt(const std::string& path, bool writable, bool create, uint32_t mode)
+void CdxJournal::openAt(const std::string& path, bool writable, bool create, uint32_t mode, uint32_t group)
 {
     close();
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const int flags = writable ? (O_RDWR | (create ? O_CREAT : 0)) : O_RDONLY;
-        const int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode_t(mode & 07777));
+        const int flags = writable ? O_RDWR : O_RDONLY;
+        int fd = create ? ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode & 07777)) : -1;
+        if (fd >= 0) {
+            // Made here: the index's bits and group, not the umask's and the
+            // user's own. A bit or group this user may not give stays as the
+            // system made it.
+            if (::fchmod(fd, mode_t(mode & 07777)) != 0) {
+            }
+            struct stat st {};
+            if (group != kAnyGroup && ::fstat(fd, &st) == 0 && st.st_gid != gid_t(group) &&
+                ::fchown(fd, uid_t(-1), gid_t(group)) != 0) {
+            }
+        } else if (!create || errno == EEXIST) {
+            fd = ::open(path.c_str(), flags | O_CLOEXEC);
+        }
         if (fd < 0) {
+            if (create && errno == ENOENT) continue;   // removed between the two opens
             if (!create && errno == ENOENT) throw Error(Error::Kind::NotFound, path, kOperation, systemText(errno));
             throw Error(Error::Kind::Io, path, kOperation, systemText(errno));
         }
@@ -250,9 +281,28 @@ void CdxJournal::append(char kind, std::string_view payload)
     if (fd_ < 0 || !writable_) return;
     if (payload.size() > kMaxPayload)
         throw Error(Error::Kind::Invalid, path_, kOperation, "for mye å skrive i journalen på en gang");
-    const std::string bytes = block(kind, payload);
-    writeAt(end_, bytes);
-    end_ += bytes.size();
+    // The head and the payload in one write, without copying the payload
+    // (the saved pages of a write-back run to megabytes).
+    const std::string head = block(kind, {});
+    char* h = const_cast<char*>(head.data());
+    putLe32(h + 16, uint32_t(payload.size()));
+    putLe32(h + 20, checksum(kind, generation_, payload));
+    iovec parts[2] = {{h, head.size()}, {const_cast<char*>(payload.data()), payload.size()}};
+    const size_t total = head.size() + payload.size();
+    size_t done = 0;
+    while (done < total) {
+        ssize_t r;
+        if (done < head.size()) {
+            iovec rest[2] = {{h + done, head.size() - done}, parts[1]};
+            r = ::pwritev(fd_, rest, 2, off_t(end_ + done));
+        } else {
+            r = ::pwrite(fd_, payload.data() + (done - head.size()), total - done, off_t(end_ + done));
+        }
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
+        done += size_t(r);
+    }
+    end_ += total;
 }
 
 void CdxJournal::clear(const std::vector<Block>& keep)

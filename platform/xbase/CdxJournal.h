@@ -3,18 +3,28 @@
 // writer that dies (kill -9, a crash, a station switched off) leaves a trace
 // the next one mends from:
 //
-// - intents ('A' appends, 'E' edits, 'B' tags built anew): written before the
-//   records they name go to the table, cleared once the index holds their
-//   keys on disk. The next writer computes those records' keys again
+// - intents ('A' appends, 'E' edits, 'R' every tag built anew, by a swap
+//   or a rebuild under way): written before the records they name go to the
+//   table (before a rebuild writes the file), cleared once the index holds
+//   their keys on disk. The next writer computes those records' keys again
 //   (Cursor::Impl::mendJournal).
-// - pages ('P'): before a write-back puts changed pages into the index file,
-//   what those places held before and the file's length. The next writer
-//   puts them back, so a write-back cut off in the middle never leaves a
-//   tree of old and new pages: the index is as it was before it, whole.
+// - saved pages ('S'): before a write-back puts changed pages into the index
+//   file, what those places held before, the file's length and the first
+//   bytes of the header it is about to write, named by the identity the
+//   index file carries in its header (CdxFileInternal.h, kStampOffset): the
+//   same for every workstation of a shared folder and in a copy of it. The
+//   next writer puts them back, so a write-back cut off in the middle never
+//   leaves a tree of old and new pages: the index is as it was before it,
+//   whole. Pages it cannot tell to be the file's (another identity, a header
+//   another program changed since, or 'P' blocks of older journals, which
+//   named the file by device and inode) are never put back: the index is
+//   built anew instead.
 //
 // Only the holder of the index's write lock (or of exclusive use) writes the
-// journal; readers look at it under the read lock. Nothing in it changes the
-// index or the table format: other programs never look at it.
+// journal; readers look at it under the read lock (and, while it holds
+// anything, read tags they build themselves: CdxFile::setKeySource). Nothing
+// in it changes the index or the table format: other programs never look at
+// it, and the identity sits in header bytes they leave reserved.
 //
 // The file is made when a writer first has something to put into it, and
 // removed when the last of our processes that has it open closes it with
@@ -56,9 +66,18 @@ public:
     // case; the index's own spelling with .ZIX when there is none yet).
     static std::string pathFor(const std::string& indexPath);
 
-    // A writer opens the journal at `path` (pathFor()), making it (with
-    // `mode`) when missing. Throws Error(Io) when it cannot.
-    void openForWriting(const std::string& path, uint32_t mode);
+    // Whether the journal at `path` holds an intent of appends that names
+    // any of the records first..last (read without a lock: the caller holds
+    // what keeps writers of the index out meanwhile).
+    static bool namesAppends(const std::string& path, uint32_t first, uint32_t last);
+
+    // A writer opens the journal at `path` (pathFor()), making it when
+    // missing with the permission bits `mode` (whatever the umask says) and
+    // the group `group` (when it is not kAnyGroup and this user may give
+    // it): those of its index file, so that everyone who may write the index
+    // may write its journal. Throws Error(Io) when it cannot.
+    static constexpr uint32_t kAnyGroup = 0xFFFFFFFFu;
+    void openForWriting(const std::string& path, uint32_t mode, uint32_t group = kAnyGroup);
     // A writer opens the journal when it is there; false when it is not.
     bool openExistingForWriting(const std::string& path);
     // A reader opens it when it is there; false when it is not.
@@ -84,7 +103,7 @@ private:
     static constexpr uint64_t kHeadSize = 16;
     static constexpr uint64_t kPresenceByte = 0x7FFFFFF0;
 
-    void openAt(const std::string& path, bool writable, bool create, uint32_t mode);
+    void openAt(const std::string& path, bool writable, bool create, uint32_t mode, uint32_t group);
     void writeHead();
     void writeAt(uint64_t offset, std::string_view bytes);
     std::string block(char kind, std::string_view payload) const;

@@ -180,6 +180,14 @@ Cursor::Cursor(std::unique_ptr<Table> table, bool withIndexes) : d_(std::make_un
     d_->notice = d_->table->notice();
     d_->temps = temporaryIndexesOf(d_->table->path());
     const std::string cdx = structuralPath(d_->table->path());
+    // Whole records an append wrote before it was cut off, never reported
+    // written, are cut off by the first writer after it, before the index
+    // is mended: the index's journal names them.
+    if (withIndexes) {
+        const std::string journal = CdxJournal::pathFor(cdx);
+        d_->table->cutOffUnreportedAppends(
+            [&](uint32_t first, uint32_t last) { return CdxJournal::namesAppends(journal, first, last); });
+    }
     if (withIndexes && (d_->table->hasStructuralIndex() || std::filesystem::exists(cdx))) {
         if (std::filesystem::exists(cdx)) {
             d_->openFile(cdx, true, false);

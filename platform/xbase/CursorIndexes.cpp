@@ -90,6 +90,14 @@ std::unique_ptr<CdxFile> Cursor::Impl::openCdx(const std::string& path)
     });
     CdxFile* raw = file.get();
     file->setMender([this, raw](std::vector<CdxJournal::Block>& intents) { mendJournal(raw, intents); });
+    if (table->readOnly()) {
+        // A reader that may not write reads its own build of the tags while
+        // a dead writer's journal waits for a writer to mend the file.
+        file->setKeySource([this, path](const CdxTag& spec, CdxKeys& keys) {
+            table->refresh();
+            keys = keysOf(openTag(spec, path), *table);
+        });
+    }
     return file;
 }
 

@@ -6,7 +6,10 @@
 // intent; whoever takes the write lock next mends it here: the old keys the
 // intent names go, each named record's keys are computed again from the
 // record on disk and put in. A record somebody else has locked is left for
-// later (the intent stays), and an open that could not mend says so.
+// later (the intent stays), and an open that could not mend says so. When
+// the index file could not tell whether a dead writer's saved pages were its
+// own, no named key is put into it: every tag is built anew, and the open
+// says so.
 #include "CursorImpl.h"
 
 #include <algorithm>
@@ -20,7 +23,7 @@ namespace {
 
 constexpr char kAppends = 'A';
 constexpr char kEdit = 'E';
-constexpr char kRebuild = 'R';
+constexpr char kRebuild = CdxFile::kRebuildIntent;
 
 char upperKind(char kind) { return kind >= 'a' && kind <= 'z' ? char(kind - 'a' + 'A') : kind; }
 
@@ -162,6 +165,18 @@ void Cursor::Impl::mendJournal(CdxFile* file, std::vector<CdxJournal::Block>& in
     const uint32_t count = table->countInFile();
     std::vector<CdxJournal::Block> waiting;
     for (CdxJournal::Block& intent : intents) {
+        if (upperKind(intent.kind) == CdxFile::kRebuildUnknown) {
+            if (!rebuildForJournal(*ix)) {
+                waiting.push_back(std::move(intent));
+            } else {
+                // The user learns why an open took longer, and support finds it in the trace.
+                notice += std::string(notice.empty() ? "" : "\n") + "Indeksen " + file->path() +
+                          " er bygd opp på nytt fra tabellen: et program ble avbrutt mens det skrev i den, og det "
+                          "som var tatt vare på for å rette den, kunne ikke sikkert knyttes til denne filen (den kan "
+                          "være kopiert, lagt på plass på nytt eller endret av et annet program siden).";
+            }
+            continue;
+        }
         if (upperKind(intent.kind) == kRebuild) {
             if (!rebuildForJournal(*ix)) waiting.push_back(std::move(intent));
             continue;

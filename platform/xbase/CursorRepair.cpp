@@ -182,12 +182,17 @@ void Cursor::reindex()
 
 namespace {
 
+// The first entry where the stored keys and the computed ones part, named by
+// its record. `keysOnly`: entries are the same when their keys are (a unique
+// tag, where any record with the key may hold it).
 std::string describeDifference(const std::vector<std::pair<std::string, uint32_t>>& stored,
-                               const std::vector<std::pair<std::string, uint32_t>>& computed)
+                               const std::vector<std::pair<std::string, uint32_t>>& computed, bool keysOnly = false)
 {
+    const auto same = [&](const auto& a, const auto& b) { return keysOnly ? a.first == b.first : a == b; };
+    const auto before = [&](const auto& a, const auto& b) { return keysOnly ? a.first < b.first : a < b; };
     size_t i = 0;
-    while (i < stored.size() && i < computed.size() && stored[i] == computed[i]) ++i;
-    if (i < computed.size() && (i >= stored.size() || computed[i] < stored[i]))
+    while (i < stored.size() && i < computed.size() && same(stored[i], computed[i])) ++i;
+    if (i < computed.size() && (i >= stored.size() || before(computed[i], stored[i])))
         return "nøkkelen til post " + std::to_string(computed[i].second) + " mangler";
     return "nøkkelen til post " + std::to_string(stored[i].second) + " hører ikke hjemme der";
 }
@@ -231,11 +236,14 @@ std::vector<TagProblem> Cursor::checkIndexes()
                                             "nøkkelen til post " + std::to_string(r) + " hører ikke hjemme der"});
                         break;
                     }
-                    holders.emplace_back(k, 0);
+                    holders.emplace_back(k, r);
                 }
                 if (holders.size() != stored.size()) continue;
-                for (auto& c : computed) c.second = 0;
-                if (holders != computed) problems.push_back({tag.info.name, ix->file->path(), describeDifference(holders, computed)});
+                const bool sameKeys = holders.size() == computed.size() &&
+                                      std::equal(holders.begin(), holders.end(), computed.begin(),
+                                                 [](const auto& a, const auto& b) { return a.first == b.first; });
+                if (!sameKeys)
+                    problems.push_back({tag.info.name, ix->file->path(), describeDifference(holders, computed, true)});
                 continue;
             }
             if (stored != computed) problems.push_back({tag.info.name, ix->file->path(), describeDifference(stored, computed)});

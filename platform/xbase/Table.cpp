@@ -820,7 +820,52 @@ uint32_t Table::takeBackRecordsPastCount()
 {
     d_->requireExclusive("ta med poster etter postantallet");
     flush();
+    return d_->countInPastCount();
+}
+
+uint32_t Table::cutOffUnreportedAppends(const std::function<bool(uint32_t first, uint32_t last)>& cutOff)
+{
     Impl& d = *d_;
+    if (d.readOnly || d.damaged || !d.dbf.writable()) return 0;
+    flush();
+    try {
+        if (d.shared()) d.rereadCount();
+        if (countRecordsPastCount(d.dbf, d.header, d.dbf.size()) == 0) return 0;   // as nearly always
+    } catch (const Error&) {
+        return 0;   // a table that cannot be read so far is for others to say
+    }
+    // Someone's append may be under way: looked at again under the header
+    // lock, taken once (an append holds it; the next writer comes later).
+    const LockRange h = d.lockScheme().header();
+    const bool takeHeader = d.shared() && !d.headerLocked && !d.batch;
+    if (takeHeader && !d.dbf.lockExclusive(h.offset, h.length)) return 0;
+    uint32_t cut = 0;
+    try {
+        if (d.shared()) d.rereadCount();
+        const uint32_t past = countRecordsPastCount(d.dbf, d.header, d.dbf.size());
+        const uint32_t first = d.header.recordCount + 1;
+        if (past > 0 && cutOff(first, first + past - 1)) {
+            d.invalidateCache();
+            d.dbf.dropView();
+            d.dbf.truncate(d.recordOffset(first));
+            d.dbf.writeAt(d.recordOffset(first), std::string_view(&kEofMark, 1));
+            d.knownSize = d.recordOffset(first) + 1;
+            cut = past;
+        }
+    } catch (...) {
+        if (takeHeader) d.dbf.unlock(h.offset, h.length);
+        throw;
+    }
+    if (takeHeader) d.dbf.unlock(h.offset, h.length);
+    d.cutOff += cut;
+    return cut;
+}
+
+uint32_t Table::recordsCutOff() const { return d_->cutOff; }
+
+uint32_t Table::Impl::countInPastCount()
+{
+    Impl& d = *this;
     const uint32_t taken = countRecordsPastCount(d.dbf, d.header, d.dbf.size());
     if (taken == 0) return 0;
     const uint32_t first = d.header.recordCount + 1;

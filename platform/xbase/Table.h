@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -145,6 +147,18 @@ public:
     // exclusive use; returns the number taken back. The indexes know nothing
     // of these records: reindex, which calls this, builds them in.
     uint32_t takeBackRecordsPastCount();
+    // Whole records after the header's count that `cutOff(first, last)`
+    // says an append wrote and was cut off before it reported them (the
+    // index's journal names them) are cut off the file: the count stays, the
+    // end-of-file mark follows the last counted record. For the first writer
+    // after such a cut, in shared use under the header lock (an append of
+    // another workstation holds it from its records to its count, so what
+    // lies past the count then is no append under way; when another holds
+    // it, nothing is cut now). Records no append names stay for reindex.
+    // Returns how many were cut off (0 also when the table is read only).
+    uint32_t cutOffUnreportedAppends(const std::function<bool(uint32_t first, uint32_t last)>& cutOff);
+    // How many records cutOffUnreportedAppends() cut off on this handle.
+    uint32_t recordsCutOff() const;
 
     // Locks (time-out 0: each answers at once; false = held by someone else).
     bool lockRecord(uint32_t recno);

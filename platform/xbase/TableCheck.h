@@ -29,7 +29,9 @@ struct TableCheckReport {
     // ingen gyldig dato"). At most kMaxProblems are listed; the rest are counted.
     std::vector<std::string> problems;
     uint32_t problemsNotListed = 0;
-    // Whole records after the count; reindex takes them back.
+    // Whole records after the count (an append cut off before its count):
+    // the next writer cuts off those the index's journal names
+    // (Table::cutOffUnreportedAppends); reindex takes the others in.
     uint32_t recordsPastCount = 0;
 
     bool damaged() const { return !problems.empty() || recordsPastCount > 0; }

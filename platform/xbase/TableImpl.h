@@ -32,6 +32,7 @@ struct Table::Impl {
     std::string notice;
     // Set once a check failed on this file: nothing is written to it any more.
     mutable bool damaged = false;
+    uint32_t cutOff = 0;   // records past the count cut off (cutOffUnreportedAppends)
     std::vector<int> nullBit;   // per field: its bit in _NullFlags, or -1
     int nullFlagsField = -1;
     std::optional<LockScheme> scheme;
@@ -95,6 +96,10 @@ struct Table::Impl {
     }
 
     void loadHeader();
+    // Takes whole records after the count in (the count, the end-of-file
+    // mark and the next autoincrement values follow them); the caller holds
+    // the header lock or exclusive use. Returns how many.
+    uint32_t countInPastCount();
     void rereadCount();
     void writeHeaderCount();
     void readRaw(uint32_t recno, std::string& out) const;

@@ -284,7 +284,10 @@ void rebuildIndexesLater(const std::string& folder, const std::vector<Intent::Mo
     for (const auto& m : moves) {
         if (!isIndex(m.target)) continue;
         CdxJournal journal;
-        journal.openForWriting(CdxJournal::pathFor(folder + m.target), mode);
+        struct stat st {};
+        const bool there = ::stat((folder + m.target).c_str(), &st) == 0;
+        journal.openForWriting(CdxJournal::pathFor(folder + m.target), there ? uint32_t(st.st_mode & 07777) : mode,
+                               there ? uint32_t(st.st_gid) : CdxJournal::kAnyGroup);
         journal.read();
         journal.append('R', {});
         journal.close();

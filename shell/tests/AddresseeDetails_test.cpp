@@ -44,7 +44,11 @@
 #include <QTextBrowser>
 #include <QRadioButton>
 #include <QTimer>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QTreeWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QPushButton>
 #include <QTabWidget>
@@ -381,6 +385,89 @@ TEST_F(AddresseeDetails, TheStatusRecordsNamesOpenTheBusinessAndMailTheOfficer)
     form->close();
 }
 
+// The status record window shows "Evt.underenhet" only on a sub-unit's
+// status record; on the business's own records the line is not drawn.
+TEST_F(AddresseeDetails, TheSubUnitLineShowsOnlyOnASubUnitsStatus)
+{
+    // A status of the sub-unit "Kafeteria" of HO0501, beside the business's own.
+    const StoredRecord unit = stored(QStringLiteral("NMKUEH"), [&](const StoredRecord& r) {
+        return r.value("VIRID") == storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), QStringLiteral("HO0501")).value("VIRID");
+    }).value(0);
+    ASSERT_FALSE(unit.value("UEHID").isEmpty());
+    {
+        auto cursor = xb::Cursor::open(demo->filePath(QStringLiteral("NMK12.DBF")).toStdString());
+        xb::Table& t = cursor->table();
+        const xb::Schema& sc = t.schema();
+        xb::Record rec = t.blank();
+        t.setValue(rec, sc.find("REKV"), xb::Value::chars("HO0501"));
+        t.setValue(rec, sc.find("UEHID"), xb::Value::chars(unit.value("UEHID").toStdString()));
+        t.setValue(rec, sc.find("DATO"), xb::Value::date(int32_t(QDate(2025, 2, 3).toJulianDay())));
+        t.setValue(rec, sc.find("STATUS"), xb::Value::chars("P"));
+        t.setValue(rec, sc.find("SAKSBEH"), xb::Value::chars("KBH"));
+        cursor->append(rec);
+    }
+    logIn();
+    auto* statuses = tab<TfrmBrowseStatus>(QStringLiteral("HO0501"), QStringLiteral("Status"));
+    ASSERT_NE(statuses, nullptr);
+    ASSERT_EQ(statuses->ListTable()->recordCount(), 2);
+    for (const bool subUnit : {false, true}) {
+        SCOPED_TRACE(subUnit);
+        TableDataSet* t = statuses->ListTable();
+        for (t->first(); !t->eof(); t->next())
+            if (t->field(QStringLiteral("UEHID")).asString().trimmed().isEmpty() != subUnit) break;
+        ASSERT_FALSE(t->eof());
+        auto* form = openRecordWindow<TfrmEditStatus>(statuses, false);
+        ASSERT_NE(form, nullptr);
+        auto* combo = form->findChild<QWidget*>(QStringLiteral("cboUehid"));
+        ASSERT_NE(combo, nullptr);
+        auto* layout = qobject_cast<QFormLayout*>(combo->parentWidget()->layout());
+        ASSERT_NE(layout, nullptr);
+        QWidget* label = layout->labelForField(combo);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(combo->isVisible(), subUnit);
+        EXPECT_EQ(label->isVisible(), subUnit);
+        if (subUnit) { EXPECT_TRUE(static_cast<QComboBox*>(combo)->currentText().contains(QStringLiteral("Kafeteria"))); }
+        form->close();
+    }
+}
+
+// "Status" from the main window opens the list in the order of the approval
+// dates, and the quick search seeks in that order: a typed date lands on the
+// first approval at or after it.
+TEST_F(AddresseeDetails, TheStatusListsQuickSearchSeeksInTheOrderItIsShownIn)
+{
+    logIn();
+    click("acStatus");
+    auto* list = shownList<TfrmBrowseStatus>();
+    ASSERT_NE(list, nullptr);
+    TableDataSet* t = list->ListTable();
+    ASSERT_EQ(t->indexName().toUpper(), QStringLiteral("NMK122"));
+    // The label names the column of the order.
+    auto* label = list->ListToolBar()->findChild<QLabel*>(QStringLiteral("lblSok"));
+    const int column = int(list->Model()->columns().indexOf(QStringLiteral("GODKJTIL")));
+    ASSERT_GE(column, 0);
+    EXPECT_EQ(label->text(), list->Model()->headerData(column, Qt::Horizontal).toString() + QLatin1Char(':'));
+
+    // The approvals as stored, in date order; a day between two of them.
+    QList<QDate> dates;
+    for (const StoredRecord& r : stored(QStringLiteral("NMK12")))
+        if (!r.value("GODKJTIL").isEmpty()) dates << QDate::fromString(r.value("GODKJTIL"), QStringLiteral("yyyyMMdd"));
+    std::sort(dates.begin(), dates.end());
+    ASSERT_GE(dates.size(), 3);
+    const QDate wanted = dates[dates.size() / 2];
+    const QDate typed = wanted.addDays(-1) > dates[dates.size() / 2 - 1] ? wanted.addDays(-1) : wanted;
+    // Typed as a user types it into the search field the list shows for a date.
+    QLineEdit* edit = nullptr;
+    for (QLineEdit* e : list->ListToolBar()->findChildren<QLineEdit*>())
+        if (e->isVisible() && (e->objectName() == QLatin1String("vxKal") || qobject_cast<QComboBox*>(e->parentWidget())))
+            edit = e;
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, typed.toString(QStringLiteral("dd.MM.yyyy")));
+    QTRY_COMPARE_WITH_TIMEOUT(t->field(QStringLiteral("GODKJTIL")).asDate(), wanted, 3000);
+}
+
 // The status list draws a date blue while its approval runs; the
 // appointment list draws a past date blue, leaves times in order as they
 // are and names the officer of the user's own appointments in maroon.
@@ -513,6 +600,11 @@ TEST_F(AddresseeDetails, TheCodeWizardProposesTheFirstFreeCodeUnderAGroupAndPlac
         ASSERT_TRUE(ok->isEnabled());
         QTest::mouseClick(ok, Qt::LeftButton);
     });
+    // The new record's code field has the focus, as it has when the window
+    // opens for a new addressee: the wizard's steps are no exit of it.
+    auto* code = form->findChild<QLineEdit*>(QStringLiteral("dbeKode"));
+    code->setFocus();
+    ASSERT_TRUE(code->hasFocus());
     QTest::mouseClick(form->findChild<QToolButton*>(QStringLiteral("btnVeileder")), Qt::LeftButton);
     EXPECT_TRUE(sawWizard);
     EXPECT_EQ(refusals, QStringList{QStringLiteral("SE0\rDette nummeret kan ikke brukes.\rEn REKV må ha 6 tegn.")});
@@ -553,6 +645,14 @@ TEST_F(AddresseeDetails, TheListChangesAnAddresseesCodeEverywhereAndMergesIntoAn
         // The record bar: every (value, maximum) it showed, and where it ended.
         QList<QPair<int, int>> recordSteps;
         int recordsAtEnd = -1, tablesAtEnd = -1;
+        QString mergeLabel;
+        // The other addressee as the merge names it: postcode and place.
+        const StoredRecord other =
+            run.merge ? storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), QString::fromLatin1(run.to)) : StoredRecord();
+        const QString postcode = other.value("POSTNR").trimmed();
+        const QString place =
+            run.merge ? storedWhere(QStringLiteral("NMK52"), QStringLiteral("POSTNR"), other.value("POSTNR")).value("POSTSTED").trimmed()
+                      : QString();
         QTimer::singleShot(0, list, [&] {
             auto* dialog = qobject_cast<TfrmChangeRekv*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
@@ -565,6 +665,7 @@ TEST_F(AddresseeDetails, TheListChangesAnAddresseesCodeEverywhereAndMergesIntoAn
             newCode->setFocus();
             QTest::keyClicks(newCode, QString::fromLatin1(run.typed));
             auto* go = dialog->findChild<QPushButton*>(QStringLiteral("bFortsett"));
+            mergeLabel = dialog->findChild<QLabel*>(QStringLiteral("lblNy"))->text();
             if (!run.merge) {
                 ASSERT_TRUE(go->isEnabled());
                 QTest::mouseClick(go, Qt::LeftButton);
@@ -578,6 +679,13 @@ TEST_F(AddresseeDetails, TheListChangesAnAddresseesCodeEverywhereAndMergesIntoAn
             QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("bAvslutt")), Qt::LeftButton);
         });
         list->findChild<QAction*>(QStringLiteral("acEndreKode"))->trigger();
+        if (run.merge) {
+            ASSERT_FALSE(place.isEmpty());
+            EXPECT_TRUE(mergeLabel.endsWith(QLatin1Char('\n') + postcode + QLatin1Char(' ') + place)) << mergeLabel.toStdString();
+            ASSERT_FALSE(dialogs->texts().isEmpty());
+            EXPECT_TRUE(dialogs->texts().first().contains(postcode + QLatin1Char(' ') + place + QStringLiteral("?\r")))
+                << shownTexts().toStdString();
+        }
         // The contact log's entries were counted off one by one; both bars end empty.
         for (int i = 1; i <= entries; ++i)
             EXPECT_TRUE(recordSteps.contains(QPair<int, int>(i, int(entries)))) << i;

@@ -9,9 +9,11 @@
 #include "WhenShown.h"
 
 #include "archive/ArchiveDocuments.h"
+#include "archive/frmInfoArkivMain.h"
 #include "archive/frmMailMerge.h"
 #include "archive/frmTsnRapport.h"
 #include "archive/uFmerge.h"
+#include "archive/zvBrowseArkiv.h"
 #include "archive/zvBrwArkivMain.h"
 #include "archive/zvEdtArkiv.h"
 #include "archive/zvEdtKopier.h"
@@ -33,7 +35,13 @@
 #include "sys/Clock.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QLabel>
+#include <QMenu>
 #include <QDirIterator>
+#include <QProgressBar>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
@@ -279,6 +287,147 @@ TEST_F(ArchiveDocs, AttachmentsAreScannedIntoTheCardsArchiveOpenedReplacedAndDel
     EXPECT_TRUE(QDir(QDir(LocalPath).filePath(q("zip"))).entryList(QDir::Files).isEmpty());
 }
 
+// A title that looks like markup is shown as it was typed in the journal's
+// detail pane: nothing of it is read as a tag.
+TEST_F(ArchiveDocs, TheJournalsDetailPaneShowsATitleAsTypedEvenWhenItLooksLikeMarkup)
+{
+    start();
+    TfrmEdtArkiv* card = openCard("Søknad om skjenkebevilling");
+    ASSERT_NE(card, nullptr);
+    const QString typed = q("<b>Søknad</b> <script>x</script> &amp; <i>skjenking</i>");
+    auto* title = card->findChild<QLineEdit*>(q("edOverskrift"));
+    ASSERT_NE(title, nullptr);
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClick(title, Qt::Key_Delete);
+    QTest::keyClicks(title, typed);
+    QTest::keyClick(title, Qt::Key_Tab);
+    QTest::keyClick(card, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(card->EditTable()->editing()) << shownTexts().toStdString();
+    closeCard(card, false);
+
+    auto* journal = shownList<TfrmBrwArkivMain>();
+    ASSERT_NE(journal, nullptr);
+    toRow(*journal, "OVERSKRIFT", typed.left(10));
+    journal->UpdateInfoWin();
+    EXPECT_EQ(journal->Info()->Text(q("Overskrift:")), typed);
+    // Laid out as text: as wide as the whole typed title, tags included.
+    auto* shown = journal->Info()->findChild<QLabel*>(q("lblOverskrift"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_GE(shown->sizeHint().width(), QFontMetrics(shown->font()).horizontalAdvance(typed));
+}
+
+// A card with circulars sent shows their tab; a new card started from it has
+// sent none and shows no empty "Rundskriv" tab.
+TEST_F(ArchiveDocs, ANewCardShowsNoCircularTabOfTheCardItWasStartedFrom)
+{
+    start();
+    TfrmEdtArkiv* card = openCard("Krav om prøvetaking av drikkevann");
+    ASSERT_NE(card, nullptr);
+    QTabWidget* pages = card->Pages();
+    auto circularTab = [pages] {
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->tabText(i) == QLatin1String("Rundskriv"))
+                return pages->isTabVisible(i);
+        return false;
+    };
+    ASSERT_TRUE(circularTab());
+    trigger(card, "DataSetInsert1");
+    ASSERT_EQ(card->EditTable()->state(), zv::db::DataSetState::Insert);
+    EXPECT_FALSE(circularTab());
+    card->EditTable()->cancel();
+    closeCard(card, true);
+}
+
+// The names of the entries of a card's attachment archive, and of its rows.
+static QStringList entryNames(const QString& zipPath)
+{
+    QStringList names;
+    if (QFile::exists(zipPath)) {
+        const zv::office::ZipArchive archive = zv::office::ZipArchive::open(zipPath);
+        for (const zv::office::ZipEntry& e : archive.entries())
+            names << e.fileName;
+    }
+    names.sort();
+    return names;
+}
+
+// Two marked rows deleted at once take both their entries out of the card's
+// archive: what the list shows is what the archive holds.
+TEST_F(ArchiveDocs, DeletingTwoMarkedAttachmentsLeavesTheArchivesEntriesEqualToTheRows)
+{
+    start();
+    TestDocuments docs;
+    TfrmEdtArkiv* card = openCard("Søknad om skjenkebevilling");
+    ASSERT_NE(card, nullptr);
+    const QString key = cardKey(*card);
+    const QString zipPath = ArchiveDocumentPath(DocPath, *card->EditTable(), ArchiveExt::Zip);
+    clickTab(card->Pages(), QStringLiteral("Vedlegg"));
+    TfrmBrowse* list = card->AttachmentList();
+    ASSERT_NE(list, nullptr);
+    for (const char* name : {"Brev.txt", "Kart.txt", "Foto.txt"}) {
+        docs.scans = {write(QStringLiteral("skann/") + q(name), name)};
+        dialogs->answerInput(q(name));
+        trigger(list, "acScan");
+    }
+    auto rowNames = [&] {
+        QStringList names;
+        for (const auto& r : storedRows("NMKVEDL", "JRNLNR", key.mid(2)))
+            names << r.at(q("FILNAVN")).trimmed();
+        names.sort();
+        return names;
+    };
+    const QStringList before = rowNames();
+    ASSERT_EQ(before.size(), list->Model()->rowCount());
+    ASSERT_TRUE(before.contains(q("Kart.txt")) && before.contains(q("Foto.txt")));
+    ASSERT_EQ(entryNames(zipPath), before);
+
+    // Ctrl+click on two rows, then "Slett" and "Ja".
+    QTableView* view = grid(list);
+    for (const char* name : {"Kart.txt", "Foto.txt"}) {
+        toRow(*list, "FILNAVN", q(name));
+        const int row = list->Model()->currentRow();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          view->visualRect(list->Model()->index(row, 1)).center());
+    }
+    ASSERT_EQ(list->Model()->markedCount(), 2);
+    dialogs->answer(DialogButton::Yes);
+    trigger(list, "DataSetDelete1");
+    const QStringList after = rowNames();
+    EXPECT_EQ(after.size(), before.size() - 2);
+    EXPECT_FALSE(after.contains(q("Kart.txt")) || after.contains(q("Foto.txt")));
+    EXPECT_EQ(entryNames(zipPath), after);
+    closeCard(card, false);
+}
+
+// With the document area out of reach (a share not mounted), adding an
+// attachment stops with a message and writes nothing: no folder, no archive,
+// no row, where the area should be or anywhere else.
+TEST_F(ArchiveDocs, AnUnreachableDocumentAreaChangesNothing)
+{
+    start();
+    TestDocuments docs;
+    TfrmEdtArkiv* card = openCard("Søknad om skjenkebevilling");
+    ASSERT_NE(card, nullptr);
+    const QString key = cardKey(*card);
+    clickTab(card->Pages(), QStringLiteral("Vedlegg"));
+    TfrmBrowse* list = card->AttachmentList();
+    ASSERT_NE(list, nullptr);
+    const size_t rows = storedRows("NMKVEDL", "JRNLNR", key.mid(2)).size();
+    const QString mount = path(QStringLiteral("nett"));
+    QDir().mkpath(mount);
+    DocPath = QDir(mount).filePath(QStringLiteral("Dokumenter"));
+
+    // Refused before the title is asked for.
+    docs.scans = {write(QStringLiteral("skann/Brev.txt"), "brev")};
+    trigger(list, "acScan");
+    EXPECT_TRUE(dialogs->texts().join(QLatin1Char('|')).contains(q("er ikke tilgjengelig"))) << shownTexts().toStdString();
+    EXPECT_TRUE(QDir(mount).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(storedRows("NMKVEDL", "JRNLNR", key.mid(2)).size(), rows);
+
+    closeCard(card, false);
+}
+
 // An attachment archive another program wrote with an entry that climbs out
 // of the unpacking folder, or names a root, or claims to be huge, is refused
 // with a message; nothing is unpacked anywhere.
@@ -453,6 +602,81 @@ TEST_F(ArchiveDocs, ACircularToThreeAddresseesIsMergedMailedAndLogged)
     EXPECT_EQ(storedRows("NMKRSKRVMAIL", "JRNLNR", key.mid(2)).size(), mailedBefore + 3);
     EXPECT_EQ(card->Pages()->tabText(card->Pages()->currentIndex()), q("Rundskriv - Mail"));
     closeCard(card, true);
+}
+
+// "Send dokument som vedlegg / e-post" on the addressee's tab "Arkiv": the
+// mail to the addressee with the card's document attached is shown to the
+// user, who may change it; "Send" sends it through the office's server. A
+// mail that cannot go is told and the window stays with what was written.
+TEST_F(ArchiveDocs, ACardsDocumentIsMailedToItsAddresseeFromTheAddresseesArchiveTab)
+{
+    zv::net::test::SmtpTestServer server;
+    start();
+    MyAddr = q("post@miljotilsyn.example");
+    auto* cards = addresseeTab<TfrmBrwArkiv>(q("100112"), q("Arkiv"));
+    ASSERT_NE(cards, nullptr);
+    toRow(*cards, "OVERSKRIFT", q("Vedtak om skjenkebevilling"));
+    const QString document = ArchiveDocumentPath(DocPath, *cards->ListTable());
+    ASSERT_TRUE(QFile::exists(document)) << document.toStdString();
+    // The window starts with the addressee's own address, the user may change it.
+    const QString storedAddress = record("NMKADR", "REKV", q("100112")).text("EPOST").trimmed();
+    const QString address = q("post@pizzeria-roma.example");
+    const QString name = record("NMKADR", "REKV", q("100112")).text("NAVN").trimmed();
+
+    // The row's menu offers the command for a card with a document.
+    auto* menu = cards->findChild<QMenu*>(q("popGrid"));
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(10, 10));
+    auto* send = cards->findChild<QAction*>(q("acAttachment"));
+    ASSERT_NE(send, nullptr);
+    EXPECT_TRUE(send->isEnabled());
+    menu->hide();
+
+    QStringList said;
+    WhenShown mail(QStringLiteral("frmDlgSendDokument"), [&](QWidget* w) {
+        auto* to = w->findChild<QLineEdit*>(q("eTil"));
+        auto* subject = w->findChild<QLineEdit*>(q("eEmne"));
+        auto* text = w->findChild<QPlainTextEdit*>(q("mTekst"));
+        ASSERT_TRUE(to && subject && text);
+        EXPECT_EQ(to->text(), storedAddress);
+        EXPECT_EQ(subject->text(), q("Brev "));
+        EXPECT_TRUE(text->toPlainText().startsWith(q("Til ") + name)) << text->toPlainText().toStdString();
+        auto* sendButton = w->findChild<QPushButton*>(q("BitBtn1"));
+        // No mail server set: told, and the window stays.
+        SmtpServer.clear();
+        QTest::mouseClick(sendButton, Qt::LeftButton);
+        EXPECT_TRUE(w->isVisible());
+        said << dialogs->texts().last();
+        // A recipient typed wrong is refused before anything is sent.
+        SmtpServer = server.server();
+        to->clear();
+        QTest::keyClicks(to, q("ikke en adresse"));
+        QTest::mouseClick(sendButton, Qt::LeftButton);
+        EXPECT_TRUE(w->isVisible());
+        said << dialogs->texts().last();
+        // As the user puts it: the address back, a subject and a line added.
+        to->clear();
+        QTest::keyClicks(to, address);
+        QTest::keyClicks(subject, q("om skjenkebevilling"));
+        text->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(text, q("Vedlagt er vedtaket. "));
+        QTest::mouseClick(sendButton, Qt::LeftButton);
+    });
+    send->trigger();
+    ASSERT_EQ(mail.shown(), 1);
+    EXPECT_EQ(said, (QStringList{q("Det er ikke satt noen SMTP-server i innstillingene."),
+                                 q("\"ikke en adresse\" er ingen gyldig e-postadresse.")}));
+    EXPECT_EQ(dialogs->texts().last(), q("Dokumentet er sendt til ") + address + q("."));
+
+    const auto received = server.mails();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].from, "post@miljotilsyn.example");
+    ASSERT_EQ(received[0].to.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(received[0].to[0]), address);
+    const QString data = QString::fromStdString(received[0].data);
+    EXPECT_TRUE(data.contains(q("Subject: Brev om skjenkebevilling"))) << data.left(600).toStdString();
+    EXPECT_TRUE(data.contains(QFileInfo(document).completeBaseName() + q(".odt")));
+    EXPECT_TRUE(data.contains(q("application/vnd.oasis.opendocument.text")));
 }
 
 // ---------------------------------------------------------------- the merge window
@@ -641,6 +865,45 @@ TEST_F(InspectionDocs, AnInspectionsDocumentIsMergedWithItsDecisionsAndArchived)
 }
 
 // "Kun arkivkort": the card and the row, no document, and the window goes.
+// The inspection window is modal where the addressee's tab opens it; the
+// merge window it opens is its own, so "Vis dokumentet" and "Avslutt" take
+// a click, and its bar shows the whole work done at "Ferdig.".
+TEST_F(InspectionDocs, TheMergeWindowOfAModalInspectionTakesItsClicksAndEndsAtAFullBar)
+{
+    start();
+    TestDocuments docs;
+    TfrmEdtMhvMain* inspection = openInspection("100106");
+    ASSERT_NE(inspection, nullptr);
+    inspection->hide();
+    inspection->setWindowModality(Qt::ApplicationModal);
+    inspection->show();
+    ASSERT_EQ(QApplication::activeModalWidget(), inspection);
+    WhenShown archiveData(QStringLiteral("frmTsnRapport"), [](QWidget* w) {
+        QTest::mouseClick(qobject_cast<TfrmTsnRapport*>(w)->OkButton(), Qt::LeftButton);
+    });
+    WhenShown chooser(QStringLiteral("frmMailMerge"), [](QWidget* w) { ChooseTemplate(w, "H1"); });
+    // Each button ends one merge: "Avslutt" the first, "Vis dokumentet" the second.
+    for (const char* button : {"btnAvslutt", "btnVis"}) {
+        SCOPED_TRACE(button);
+        trigger(inspection, "acFlett");
+        TfrmMerging* merging = MergeWindow();
+        ASSERT_NE(merging, nullptr);
+        EXPECT_EQ(merging->parentWidget(), inspection);
+        EXPECT_EQ(merging->StepText(10), q("Ferdig."));
+        auto* bar = merging->findChild<QProgressBar*>(q("ProgressBar1"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->value(), bar->maximum());
+        docs.opened.clear();
+        QPointer<TfrmMerging> alive(merging);
+        QTest::mouseClick(merging->findChild<QPushButton*>(q(button)), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+        EXPECT_EQ(docs.opened.size(), qstrcmp(button, "btnVis") == 0 ? 1 : 0);
+    }
+    EXPECT_EQ(chooser.shown(), 2);
+    inspection->close();
+}
+
 TEST_F(InspectionDocs, OnlyTheCardRegistersWithoutADocument)
 {
     start();

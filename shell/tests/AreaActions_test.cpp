@@ -87,7 +87,9 @@ TEST(AreaVisibility, EachActionNeedsItsRightAndWhatItReadsBesides)
         {"acSvarbrev", akLab, rtRead | rtChange, all, false},
         {"acSvarbrev", akLab, rtSystem, none, true},
         {"abArbList", akLab, rtRead, none, true},
-        {"Brukerbehandling1", akSystem, 0x1F, all, false},           // a user must not give himself rights
+        {"acOnline", akLab, rtRead, none, true},
+        {"acOnline", akLab, rtChange, all, false},
+        {"Brukerbehandling1", akSystem, 0x1F, all, true},            // his own record, for his password
         {"Brukerbehandling1", akSystem, rtSystem, none, true},
         {"acLabImport", akMhv, rtRead | rtStatus, {false, false, false, true}, true},   // exchange files wait
         {"acLabImport", akMhv, rtRead | rtStatus, all, false},                         // none wait
@@ -565,9 +567,10 @@ TEST_F(MainAreas, TheUserRegisterNeedsTheSystemRight)
 {
     logIn({{akSystem, rtRead | rtChange | rtCreate | rtDelete | rtStatus}});
     main->Verkty1->aboutToShow();
-    EXPECT_FALSE(main->Brukerbehandling1->isVisible());
+    // Without it "Brukerbehandling" is the user's own record, never the register.
+    EXPECT_TRUE(main->Brukerbehandling1->isVisible());
     main->Brukerbehandling1->trigger();
-    EXPECT_TRUE(dialogs->texts().isEmpty());
+    EXPECT_EQ(main->findChild<TfrmBrowse*>(), nullptr);
     main->Sec()->Rights[size_t(akSystem)] = 0xFF;
     main->Verkty1->aboutToShow();
     EXPECT_TRUE(main->Brukerbehandling1->isVisible());

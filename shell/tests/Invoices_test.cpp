@@ -178,6 +178,79 @@ TEST_F(Invoices, ANewInvoiceGetsTheNextNumberOfTheYearAndALineTotalsIt)
     EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
 }
 
+// "Generere" (Ctrl+G) in an invoice's window: the copy is a new invoice with
+// its own key and the next number of the year, the addressee and texts of
+// the invoice it was made from, no payment date and the totals of its own
+// (no) lines; saved as the user saves it. The invoice it came from is as it was.
+TEST_F(Invoices, GenerereCopiesAnInvoiceAsANewInvoiceWithItsOwnNumber)
+{
+    logIn();
+    TfrmBrwFaktMain* list = openInvoices();
+    ASSERT_NE(list, nullptr);
+    goTo(list, "FID", QStringLiteral("      5"));
+    const StoredRecord source = storedWhere(QStringLiteral("NMKFAKT"), QStringLiteral("FID"), QStringLiteral("      5"));
+    ASSERT_FALSE(source.value(QStringLiteral("ENDSUM")).trimmed().isEmpty());
+    const int before = int(stored(QStringLiteral("NMKFAKT")).size());
+    TfrmEdtFakt* invoice = openRecordWindow<TfrmEdtFakt>(list, false);
+    ASSERT_NE(invoice, nullptr);
+    dialogs->answer(zv::sys::DialogButton::Yes);
+    QTest::keyClick(invoice, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Vil du generere denne posten")});
+    ASSERT_TRUE(invoice->EditTable()->editing()) << shownTexts().toStdString();
+    EXPECT_EQ(invoice->windowTitle(), QStringLiteral("Faktura: ") + kThisYear + QStringLiteral(" / 00006"));
+    ASSERT_TRUE(save(invoice)) << shownTexts().toStdString();
+
+    EXPECT_EQ(int(stored(QStringLiteral("NMKFAKT")).size()), before + 1);
+    const StoredRecord copy = storedWhere(QStringLiteral("NMKFAKT"), QStringLiteral("FID"), QStringLiteral("     10"));
+    EXPECT_EQ(copy.value(QStringLiteral("FNR")), QStringLiteral("00006"));
+    EXPECT_EQ(copy.value(QStringLiteral("AAR")), kThisYear);
+    EXPECT_EQ(copy.value(QStringLiteral("VIRID")), source.value(QStringLiteral("VIRID")));
+    EXPECT_EQ(copy.value(QStringLiteral("EKSTRA")), source.value(QStringLiteral("EKSTRA")));
+    EXPECT_EQ(copy.value(QStringLiteral("DATO")), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    EXPECT_TRUE(copy.value(QStringLiteral("BETALT")).isEmpty());
+    EXPECT_TRUE(zv::Money::Parse(copy.value(QStringLiteral("ENDSUM")).trimmed().toStdString())
+                    .value_or(zv::Money::FromUnits(1))
+                    .IsZero())
+        << copy.value(QStringLiteral("ENDSUM")).toStdString();
+    EXPECT_EQ(storedWhere(QStringLiteral("NMKFAKT"), QStringLiteral("FID"), QStringLiteral("      5")), source);
+    // The numbers stay one per invoice.
+    QStringList numbers;
+    for (const StoredRecord& r : stored(QStringLiteral("NMKFAKT")))
+        numbers << r.value(QStringLiteral("AAR")) + r.value(QStringLiteral("FNR"));
+    EXPECT_EQ(numbers.removeDuplicates(), 0) << numbers.join(QLatin1Char(',')).toStdString();
+}
+
+// A copy that cannot be made is told and leaves no invoice behind: here the
+// invoice table refuses every write after the new invoice has been saved.
+TEST_F(Invoices, AGenerereThatFailsIsToldAndLeavesNoBlankInvoice)
+{
+    logIn();
+    TfrmBrwFaktMain* list = openInvoices();
+    ASSERT_NE(list, nullptr);
+    goTo(list, "FID", QStringLiteral("      5"));
+    TfrmEdtFakt* invoice = openRecordWindow<TfrmEdtFakt>(list, false);
+    ASSERT_NE(invoice, nullptr);
+    const int before = int(stored(QStringLiteral("NMKFAKT")).size());
+    // Once the new invoice has been saved with its keys, the table refuses
+    // to take it into edit again (as a record another station has locked).
+    TableDataSet* t = invoice->EditTable();
+    bool saved = false;
+    const zv::db::DataSet::Handler afterPost = t->handler(zv::db::DataSetEvent::AfterPost);
+    t->setHandler(zv::db::DataSetEvent::AfterPost, [&](zv::db::DataSet& d) {
+        if (afterPost) afterPost(d);
+        saved = true;
+    });
+    t->setHandler(zv::db::DataSetEvent::BeforeEdit, [&](zv::db::DataSet&) {
+        if (saved) throw zv::db::DataError(zv::db::DataError::Kind::Invalid, QStringLiteral("Posten er låst"));
+    });
+    dialogs->answer(zv::sys::DialogButton::Yes);
+    QTest::keyClick(invoice, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(dialogs->texts().value(1), QStringLiteral("Kunne ikke generere NMKFAKT.DBF")) << shownTexts().toStdString();
+    EXPECT_FALSE(t->editing());
+    EXPECT_EQ(int(stored(QStringLiteral("NMKFAKT")).size()), before);
+}
+
 TEST_F(Invoices, ALineSavedWhileTheInvoiceIsEditedNeverSavesTheInvoicesUnsavedChanges)
 {
     logIn();

@@ -17,6 +17,7 @@
 #include "core/uGlobals.h"
 #include "framework/uGauge.h"
 #include "framework/uHTML.h"
+#include "office/ZipPackage.h"
 
 #include <QAction>
 #include <QDir>
@@ -200,7 +201,10 @@ TEST_F(LabImportInMainWindow, LesInnLabdataImportsEveryWaitingFileOnceAndLeavesA
     EXPECT_EQ(texts.value(0), QStringLiteral("Vil du importere labprøver nå?"));
     EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QStringLiteral("Kunne ikke pakke ut importfiler"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Importen er ikke fullført."))) << texts.last().toStdString();
-    EXPECT_TRUE(texts.last().contains(QStringLiteral("ZOR_DATA.003")));
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("ZOR_DATA.003 ble ikke importert og ligger fortsatt i ")
+                                      + QDir::toNativeSeparators(folder)))
+        << texts.last().toStdString();
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("Ikke en zip-fil"))) << texts.last().toStdString();
     // The demo's series quote the customers' own references where an order
     // number of ours would stand: each good file's run asks for them to be
     // tied by hand.
@@ -234,6 +238,72 @@ TEST_F(LabImportInMainWindow, LesInnLabdataImportsEveryWaitingFileOnceAndLeavesA
     EXPECT_TRUE(labImportAction()->isVisible());
     ASSERT_TRUE(QFile::remove(QDir(folder).filePath(QStringLiteral("ZOR_DATA.003"))));
     EXPECT_FALSE(labImportAction()->isVisible());
+}
+
+// A file whose year table is missing stored nothing: it waits where it was.
+// A file whose code table has a record without its id is put aside as
+// Imported/LastErr.zip, and the closing message says it lies there. A file
+// that is no zip gets its reason in Norwegian. Nothing is called done.
+TEST_F(LabImportInMainWindow, LesInnLabdataTellsWhatWasNotImportedAndWhereEachFileLies)
+{
+    const QString folder = useOwnLabDataFolder();
+    const QDir dir(folder);
+    {
+        const zv::office::ZipPackage demo = zv::office::ZipPackage::read(dir.filePath(QStringLiteral("ZOR_DATA.001")));
+        zv::office::ZipPackage withoutYear;
+        for (const QString& name : demo.names())
+            if (!name.startsWith(QStringLiteral("ZOR20"), Qt::CaseInsensitive))
+                withoutYear.setEntry(name, demo.entry(name));
+        ASSERT_NE(withoutYear.names().size(), demo.names().size()) << "the demo file has a year table";
+        ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("ZOR_DATA.001"))));
+        withoutYear.write(dir.filePath(QStringLiteral("ZOR_DATA.002")));
+    }
+    {
+        zv::test::DemoFolder lab(path(QStringLiteral("lab")));
+        ASSERT_TRUE(lab.ok());
+        setText(lab.path(), "NMK50", "NMK50", QStringLiteral("DDV    "), "TABID", QString());
+        const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
+        ASSERT_TRUE(QFile::rename(exchangeFile(lab.path(), QStringLiteral("VLAB"), yy + QStringLiteral("/108")),
+                                  dir.filePath(QStringLiteral("ZOR_DATA.003"))));
+    }
+    QFile damaged(dir.filePath(QStringLiteral("ZOR_DATA.004")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("PK but no zip at all");
+    damaged.close();
+    QStringList pageTexts;
+    SetShowHTMLRunner([&](TfrmHTML& preview) {
+        pageTexts << preview.WebBrowser->toPlainText();
+        return 0;
+    });
+    const int samplesBefore = int(records("NMK24").size());
+    logIn();
+    dialogs->answer(DialogButton::Yes);
+    labImportAction()->trigger();
+
+    const QStringList texts = dialogs->texts();
+    const QString closing = texts.last();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Importen er fullført!")));
+    EXPECT_TRUE(closing.startsWith(QStringLiteral("Importen er ikke fullført."))) << closing.toStdString();
+    const QString native = QDir::toNativeSeparators(folder);
+    EXPECT_TRUE(closing.contains(QStringLiteral("ZOR_DATA.002 ble ikke importert og ligger fortsatt i ") + native))
+        << closing.toStdString();
+    EXPECT_TRUE(closing.contains(QStringLiteral("Fant ikke årsfilen ZOR20"))) << closing.toStdString();
+    EXPECT_TRUE(closing.contains(QStringLiteral("ZOR_DATA.003 ble ikke importert og er flyttet til ")
+                                 + QDir::toNativeSeparators(dir.filePath(QStringLiteral("Imported/LastErr.zip")))))
+        << closing.toStdString();
+    EXPECT_TRUE(closing.contains(QStringLiteral("ZOR_DATA.004 ble ikke importert og ligger fortsatt i ") + native));
+    EXPECT_TRUE(closing.contains(QStringLiteral("Ikke en zip-fil"))) << closing.toStdString();
+    EXPECT_FALSE(texts.join(QLatin1Char('|')).contains(QStringLiteral("Not a zip")));
+    // The message page of the run without the year table lists it too.
+    EXPECT_TRUE(pageTexts.join(QLatin1Char('|')).contains(QStringLiteral("Fant ikke årsfilen ZOR20")))
+        << pageTexts.join(QLatin1Char('|')).toStdString();
+
+    // The files are where the message says; nothing was stored.
+    EXPECT_EQ(dir.entryList(QDir::Files), (QStringList{QStringLiteral("ZOR_DATA.002"), QStringLiteral("ZOR_DATA.004")}));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Imported"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("LastErr.zip")});
+    EXPECT_EQ(int(records("NMK24").size()), samplesBefore);
+    EXPECT_TRUE(labImportAction()->isVisible()) << "the two files still wait";
 }
 
 TEST_F(LabImportInMainWindow, LesInnLabdataNeedsTheStatusRightOfMhv)

@@ -7,6 +7,8 @@
 #include "DemoProgram.h"
 #include "WhenShown.h"
 
+#include "shell/AreaActions.h"
+
 #include "laboratory/zvBrwLab.h"
 #include "laboratory/zvOnline.h"
 #include "laboratory/zvUttakssted.h"
@@ -20,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolBox>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -285,6 +289,38 @@ TEST_F(LabRegisters, TheMailCheckListsEveryAddressLineAndCopiesTheTickedGoodOnes
 // Another workstation holds the semaphore record while a new reply text and
 // a new sampling place are saved: the save waits for the user's answer and
 // stores nothing without its id; once the semaphore is free it stores the row.
+// "Oppdrag online" on the laboratory page opens every online client docked
+// in the main window, and is there only for a user with the laboratory's
+// read right.
+TEST_F(LabRegisters, OppdragOnlineOnTheLaboratoryPageOpensTheOnlineClientsDocked)
+{
+    logIn();
+    dialogs->answerInput(QStringLiteral("torgh"));
+    main->UtvidetMeny1->trigger();
+    dialogs->clear();
+    auto* item = main->vsOutlookMain->findChild<QToolButton*>(QStringLiteral("itemacOnline"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->parentWidget()->objectName(), QStringLiteral("vsLab"));
+    EXPECT_EQ(item->text(), QStringLiteral("Oppdrag online"));
+    click("acOnline");
+    auto* list = shownList<TfrmBrwOnline>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->objectName(), main->objectName() + QStringLiteral("frmBrwOnline"));
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Oppdragsgivere online"));
+    EXPECT_TRUE(main->pnlBrowseMain->isAncestorOf(list)) << "docked in the main window";
+    EXPECT_TRUE(list->isVisible());
+    const int clients = int(stored(QStringLiteral("NMK57")).size());
+    ASSERT_GT(clients, 0);
+    EXPECT_EQ(list->ListTable()->recordCount(), clients);
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+
+    // Without the laboratory's read right the item is gone.
+    main->Sec()->Rights[size_t(akLab)] = 0;
+    main->AreaActions()->UpdateVisibility();
+    EXPECT_FALSE(main->AreaActions()->Action(QStringLiteral("acOnline"))->isVisible());
+    EXPECT_FALSE(item->isVisible());
+}
+
 TEST_F(LabRegisters, ANewReplyTextOrPlaceGetsItsIdOnlyUnderTheSemaphore)
 {
     struct Case {

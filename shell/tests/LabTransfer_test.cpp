@@ -10,12 +10,15 @@
 #include "DemoProgram.h"
 #include "WhenShown.h"
 
+#include "laboratory/zvBrwLab.h"
 #include "laboratory/zvDlgOverforing.h"
 
 #include "core/ArchiveDocumentPath.h"
 #include "core/zvTableConst.h"
 #include "framework/PrintLibraries.h"
 #include "framework/uPrintDlg.h"
+#include "db/GridModel.h"
+#include "db/TableDataSet.h"
 #include "sys/testing/RecordingShell.h"
 
 #include <QCheckBox>
@@ -266,6 +269,31 @@ TEST_F(LabTransfer, ASeriesWhoseLetterFailsIsLeftAsItWasAndGoesWholeInTheNextRun
         DataPath = demo->path();
         ConnectionString = TdmSysDatasettings::BuildConnectionString(DataPath);
     }
+}
+
+// The series list open behind the run shows every series' new status as
+// soon as the dialog closes, without a record window opened in between.
+TEST_F(LabTransfer, TheSeriesListShowsTheNewStatusesRightAfterTheRun)
+{
+    start();
+    click("acSeries");
+    auto* list = shownList<TfrmBrwLab>();
+    ASSERT_NE(list, nullptr);
+    zv::db::TableDataSet& t = *list->ListTable();
+    ASSERT_TRUE(t.locate({QStringLiteral("PAAR"), QStringLiteral("JRNLNR")}, {yy, QStringLiteral(" 108")}));
+    zv::db::GridModel& model = *list->Model();
+    const int status = int(model.columns().indexOf(QStringLiteral("BESVART")));
+    ASSERT_GE(status, 0);
+    const auto shown = [&] { return model.index(model.rowOf(t.bookmark()), status).data().toString(); };
+    const QString before = shown();
+    EXPECT_EQ(t.field(QStringLiteral("BESVART")).asString(), QStringLiteral("B"));
+
+    run();
+    EXPECT_EQ(series(" 108").value(QStringLiteral("BESVART")), QStringLiteral("O"));
+    EXPECT_EQ(t.field(QStringLiteral("BESVART")).asString(), QStringLiteral("O"));
+    EXPECT_NE(shown(), before);
+    EXPECT_EQ(shown(), t.field(QStringLiteral("BESVART")).displayText());
+    EXPECT_EQ(list->EditForm.data(), nullptr) << "no record window opened";
 }
 
 TEST_F(LabTransfer, NoSeriesInWorkLeavesStartDisabled)

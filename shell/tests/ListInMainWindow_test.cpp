@@ -6,6 +6,7 @@
 #include "framework/tests/TestRegister.h"
 
 #include "shell/zvmain.h"
+#include "core/uGlobals.h"
 
 #include "framework/uHTML.h"
 #include "framework/uGridManager.h"
@@ -157,6 +158,40 @@ TEST_F(ListInMainWindow, TheMainWindowsExcelAndPrintCommandsListTheActiveList)
         for (const char* name : {"Ås kommune", "Bø", "Ørsta"}) EXPECT_TRUE(page.contains(QString::fromUtf8(name))) << name;
     }
     EXPECT_EQ(password, QStringLiteral("kontorpass"));
+}
+
+// A docked list's "V&is" stands in the place of the main window's: it offers
+// "&Utvidet meny" too, and the item works from there; closed, the list takes
+// the item with it no more.
+TEST_F(ListInMainWindow, TheExtendedMenuIsReachableWhileAListIsDocked)
+{
+    TestDialogs dialogs;
+    TfrmMain1 main;
+    TfrmBrowse* list = OpenMain(main);
+    ASSERT_NE(list, nullptr);
+    QAction* item = MenuItem(main, QStringLiteral("V&is"), QStringLiteral("&Utvidet meny"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item, main.UtvidetMeny1);
+    EXPECT_TRUE(item->isVisible());
+    dialogs.answerInput(QStringLiteral("torgh"));
+    item->trigger();
+    EXPECT_TRUE(ExtendedMenu);
+    EXPECT_TRUE(main.UtvidetMeny1->isChecked());
+    // The list's own item of the menu is there once, beside it.
+    int outlook = 0;
+    for (QAction* m : main.menuBar()->actions())
+        if (m->isVisible() && m->menu())
+            for (QAction* a : m->menu()->actions())
+                if (QString(a->text()).remove(QLatin1Char('&')).compare(QStringLiteral("Vis outlookfeltet"), Qt::CaseInsensitive) == 0
+                    && a->isVisible())
+                    ++outlook;
+    EXPECT_EQ(outlook, 1);
+    // With the list closed the main window's own "Vis" has it again, alone.
+    ASSERT_TRUE(main.Grids()->CloseActiveForm());
+    QAction* again = MenuItem(main, QStringLiteral("V&is"), QStringLiteral("&Utvidet meny"));
+    EXPECT_EQ(again, main.UtvidetMeny1);
+    ExtendedMenu = false;
+    ExtendedMenuEntry.clear();
 }
 
 TEST_F(ListInMainWindow, CtrlF4OnAListWithAnEditedRecordWindowAsksAndSavesOnYes)

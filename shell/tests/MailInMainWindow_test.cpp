@@ -27,6 +27,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QTabWidget>
@@ -373,6 +374,16 @@ TEST_F(MailInMainWindow, ReceivedAndSentMessagesAreFiledAsNewCardsWhoseMailOpens
         ASSERT_NE(merge, nullptr);
         EXPECT_FALSE(merge->isVisible());
         menu->hide();
+        // "Åpne", the menu's first item, opens the message too: a mail card
+        // offers no merge.
+        {
+            WhenShown chooser(QStringLiteral("frmMailMerge"), [](QWidget* d) { d->close(); });
+            docs.opened.clear();
+            card->findChild<QAction*>(QStringLiteral("miOpen"))->trigger();
+            EXPECT_EQ(chooser.shown(), 0);
+            ASSERT_EQ(docs.opened.size(), 1);
+            EXPECT_TRUE(docs.opened.last().endsWith(q(".eml")));
+        }
         openMail->trigger();
         ASSERT_FALSE(docs.opened.isEmpty());
         EXPECT_TRUE(docs.opened.last().startsWith(QDir(LocalPath).filePath(q("zip/")))) << docs.opened.last().toStdString();
@@ -405,6 +416,10 @@ TEST_F(MailInMainWindow, ReceivedAndSentMessagesAreFiledAsNewCardsWhoseMailOpens
         dialog->RunAddresseeSearch = pick("Pizzeria Roma");
         trigger(dialog, "ToolButton1");
         EXPECT_FALSE(QFileInfo::exists(received)) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        // The addressee picked is named nowhere on the window: the hidden
+        // search edit draws no label over the tool bar.
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            EXPECT_FALSE(label->isVisibleTo(dialog) && label->text().contains(q("Pizzeria"))) << label->text().toStdString();
         EXPECT_EQ(lv->topLevelItemCount(), 3);
 
         select(lv, rowOf(lv, 3, q("Klage på lukt fra ventilasjonsanlegget i Storgata 12")));
@@ -452,40 +467,61 @@ TEST_F(MailInMainWindow, ReceivedAndSentMessagesAreFiledAsNewCardsWhoseMailOpens
 }
 
 // A filing whose archive entry cannot be written leaves the message in its
-// folder and says so; the card made before the failure stays for the user.
+// folder and says so. With the document area out of reach nothing is made
+// at all; with the area there but the card's folder blocked, the card made
+// before the failure stays for the user.
 TEST_F(MailInMainWindow, AMessageStaysInItsFolderWhenItsArchiveEntryCannotBeWritten)
 {
     installMailServer();
     start();
     TestDocuments docs;
-    // The document folder lies below a file: nothing can be written there.
-    QFile blocker(path(QStringLiteral("ikke-en-mappe")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    DocPath = path(QStringLiteral("ikke-en-mappe/Dokumenter"));
     const QString received = demo->filePath(QStringLiteral("mail/in/20260504-081500-klage.eml"));
-    bool driven = false;
-    WhenShown epost(QStringLiteral("frmDlgEpost"), [&](QWidget* w) {
-        auto* dialog = qobject_cast<TfrmDlgEpost*>(w);
-        ASSERT_NE(dialog, nullptr);
-        driven = true;
-        auto* lv = dialog->findChild<QTreeWidget*>(QStringLiteral("lv"));
-        ASSERT_NE(lv, nullptr);
-        select(lv, rowOf(lv, 3, q("Klage på lukt fra ventilasjonsanlegget i Storgata 12")));
-        dialog->RunAddresseeSearch = [](TfrmLookDlg& dlg) {
-            dlg.Search(QStringLiteral("Pizzeria Roma"));
-            return int(QDialog::Accepted);
-        };
-        dialogs->clear();
-        trigger(dialog, "ToolButton1");
-        ASSERT_FALSE(dialogs->texts().isEmpty());
-        EXPECT_TRUE(dialogs->texts().last().startsWith(q("Eposten ble ikke arkivert:"))) << dialogs->texts().last().toStdString();
-        EXPECT_TRUE(QFileInfo::exists(received));
-        EXPECT_EQ(lv->topLevelItemCount(), 4);
-        trigger(dialog, "ToolButton3");
-    });
-    click("acMelding");
-    EXPECT_TRUE(driven);
+    // A file where a folder should be: nothing can be written below it.
+    auto blocker = [this](const QString& relative) {
+        QDir().mkpath(QFileInfo(path(relative)).absolutePath());
+        QFile file(path(relative));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    blocker(QStringLiteral("ikke-en-mappe"));
+    blocker(QStringLiteral("dok/") + QString::number(QDate::currentDate().year()));
+    const struct {
+        const char* what;
+        QString docPath;
+        const char* said;
+        int newCards;
+    } cases[] = {
+        {"the area out of reach", path(QStringLiteral("ikke-en-mappe/Dokumenter")), "Dokumentområdet ", 0},
+        {"the card's folder blocked", path(QStringLiteral("dok")), "Eposten ble ikke arkivert:", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocPath = c.docPath;
+        const int cardsBefore = stored(QStringLiteral("NMK01")).size();
+        bool driven = false;
+        WhenShown epost(QStringLiteral("frmDlgEpost"), [&](QWidget* w) {
+            auto* dialog = qobject_cast<TfrmDlgEpost*>(w);
+            ASSERT_NE(dialog, nullptr);
+            driven = true;
+            auto* lv = dialog->findChild<QTreeWidget*>(QStringLiteral("lv"));
+            ASSERT_NE(lv, nullptr);
+            select(lv, rowOf(lv, 3, q("Klage på lukt fra ventilasjonsanlegget i Storgata 12")));
+            dialog->RunAddresseeSearch = [](TfrmLookDlg& dlg) {
+                dlg.Search(QStringLiteral("Pizzeria Roma"));
+                return int(QDialog::Accepted);
+            };
+            dialogs->clear();
+            trigger(dialog, "ToolButton1");
+            ASSERT_FALSE(dialogs->texts().isEmpty());
+            EXPECT_TRUE(dialogs->texts().last().startsWith(q(c.said))) << dialogs->texts().last().toStdString();
+            EXPECT_TRUE(QFileInfo::exists(received));
+            EXPECT_EQ(lv->topLevelItemCount(), 4);
+            trigger(dialog, "ToolButton3");
+        });
+        click("acMelding");
+        EXPECT_TRUE(driven);
+        EXPECT_EQ(stored(QStringLiteral("NMK01")).size(), cardsBefore + c.newCards);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("ikke-en-mappe/Dokumenter"))));
 }
 
 } // namespace

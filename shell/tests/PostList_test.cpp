@@ -11,11 +11,15 @@
 
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
+#include "framework/PrintProgress.h"
+#include "framework/uGauge.h"
 #include "framework/uHTML.h"
 #include "report/PdfFile.h"
 #include "testsupport/PdfPrinters.h"
 
+#include <QCheckBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QRadioButton>
 #include <QSet>
 #include <QTabWidget>
@@ -204,6 +208,88 @@ TEST_F(PostListInMainWindow, AnExemptCardShowsItsAddresseeOnlyInTheOfficesJourna
     EXPECT_TRUE(publicPage.contains(QStringLiteral("Unntatt offentlighet")));
 }
 
+// The public list is what the office publishes: an exempted card's party
+// and title never reach its PDF, whichever mode the list was made in and
+// whatever the dialog's boxes say; the staff's journal still shows both.
+TEST_F(PostListInMainWindow, ThePublicListsPdfHoldsNeitherPartyNorTitleOfAnExemptCard)
+{
+    logIn();
+    const StoredRecord exempt = storedWhere(QStringLiteral("NMK01"), QStringLiteral("UNNTATT"), QStringLiteral("O13"));
+    const QString jnr = exempt.value(QStringLiteral("JRNLNR"));
+    const QString name = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), exempt.value(QStringLiteral("REKV")))
+                             .value(QStringLiteral("NAVN"))
+                             .trimmed();
+    const QString title = exempt.value(QStringLiteral("OVERSKRIFT")).trimmed();
+    ASSERT_FALSE(name.isEmpty());
+    ASSERT_GT(title.size(), 10);
+    const QString y = QString::number(QDate::currentDate().year());
+    const QString pdf = path(QStringLiteral("offentlig.pdf"));
+    zv::report::SetPdfFileChooser([&pdf](const QString&) { return pdf; });
+    // "Offentlig postliste", then "Skriv ut til fil (PDF)" in its preview.
+    auto publicPdf = [&](TfrmBrwPostListe* list) {
+        QFile::remove(pdf);
+        SetShowHTMLRunner([](TfrmHTML& frm) {
+            frm.btnPdf->trigger();
+            return 0;
+        });
+        list->findChild<QAction*>(QStringLiteral("acOffentlig"))->trigger();
+        SetShowHTMLRunner({});
+        // Lines joined: a long text may wrap in the PDF.
+        return zv::test::pdfText(pdf).simplified();
+    };
+    auto box = [](QWidget* d, const char* name, bool on) {
+        auto* b = d->findChild<QCheckBox*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        if (b->isChecked() != on)
+            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+    };
+    struct Case {
+        const char* what;
+        const char* mode;
+        bool adressat, dok, saksbeh;
+    };
+    const Case cases[] = {
+        {"the office's journal, boxes as they come", "rgOffentlig1", false, false, true},
+        {"the public mode, boxes as they come", "rgOffentlig0", false, false, true},
+        {"the office's journal, Adressat and Dok ticked, Saksbeh not", "rgOffentlig1", true, true, false},
+    };
+    for (const Case& c : cases) {
+        // The card alone: its party is the party of other cards too.
+        TfrmBrwPostListe* list = openPostList([&](QWidget* d) {
+            // The boxes on the page "Offentlig postliste", the cards chosen
+            // on the page "Standard".
+            auto* pages = d->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+            pages->setCurrentIndex(1);
+            box(d, "cbAdressat", c.adressat);
+            box(d, "cbDok", c.dok);
+            box(d, "cbSaksbeh", c.saksbeh);
+            pages->setCurrentIndex(0);
+            numbers(d, y + jnr, y + jnr);
+            pick(d, c.mode);
+        });
+        ASSERT_NE(list, nullptr) << c.what;
+        const QString text = publicPdf(list);
+        ASSERT_FALSE(text.isEmpty()) << c.what << ": no PDF made";
+        EXPECT_TRUE(text.contains(QStringLiteral("%1/%2").arg(jnr, kYear))) << c.what;
+        EXPECT_FALSE(text.contains(name)) << c.what;
+        EXPECT_FALSE(text.contains(title.left(20))) << c.what;
+        EXPECT_TRUE(text.contains(QStringLiteral("Unntatt offentlighet.Ref. §13"))) << c.what;
+        EXPECT_EQ(text.contains(QStringLiteral("Dok:")), c.dok) << c.what;
+        EXPECT_EQ(text.contains(exempt.value(QStringLiteral("SAKSBEH")).trimmed()), c.saksbeh) << c.what;
+    }
+    zv::report::SetPdfFileChooser({});
+
+    // The staff's journal of the same cards shows the party and the title.
+    TfrmBrwPostListe* list = openPostList([&y](QWidget* d) {
+        numbers(d, QStringLiteral("000000000"), y + QStringLiteral("99999"));
+        pick(d, "rgOffentlig1");
+    });
+    ASSERT_NE(list, nullptr);
+    const QString journal = printed(list->findChild<QAction*>(QStringLiteral("acPrint")));
+    EXPECT_TRUE(journal.contains(name.toHtmlEscaped()));
+    EXPECT_TRUE(journal.contains(title.toHtmlEscaped()));
+}
+
 TEST_F(PostListInMainWindow, TheJournalPrintsEveryCardToAPdfEachInTheSameLook)
 {
     logIn();
@@ -255,6 +341,44 @@ TEST_F(PostListInMainWindow, TheJournalPrintsEveryCardToAPdfEachInTheSameLook)
         EXPECT_TRUE(text.contains(printedJnr)) << printedJnr.toStdString();
     }
     EXPECT_EQ(text.count(QStringLiteral("Jnr: ")), cards);
+}
+
+// The journal's print to a PDF shows the progress window of every long print,
+// and its "Avbryt" stops it: no file is left, and nothing more is said.
+TEST_F(PostListInMainWindow, TheJournalsPdfShowsItsProgressAndStopsAtAvbryt)
+{
+    logIn();
+    const QString y = QString::number(QDate::currentDate().year());
+    TfrmBrwPostListe* list = openPostList([&y](QWidget* d) {
+        numbers(d, QStringLiteral("000000000"), y + QStringLiteral("99999"));
+        pick(d, "rgOffentlig1");
+    });
+    ASSERT_NE(list, nullptr);
+    const QString pdf = path(QStringLiteral("postliste.pdf"));
+    zv::report::SetPdfFileChooser([&pdf](const QString&) { return pdf; });
+    TPrintProgress::SetShowDelay(std::chrono::milliseconds(0));
+    QString title;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&title] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* gauge = qobject_cast<TfrmGauge*>(w); gauge && gauge->isVisible() && title.isEmpty()) {
+                title = gauge->windowTitle();
+                QTest::mouseClick(gauge->bCancel, Qt::LeftButton);
+            }
+    });
+    watch.start(1);
+    SetShowHTMLRunner([](TfrmHTML& frm) {
+        frm.btnPdf->trigger();
+        return 0;
+    });
+    dialogs->clear();
+    list->findChild<QAction*>(QStringLiteral("acPrint"))->trigger();
+    watch.stop();
+    TPrintProgress::SetShowDelay(std::chrono::milliseconds(500));
+    zv::report::SetPdfFileChooser({});
+    EXPECT_EQ(title, QStringLiteral("Utskrift"));
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
 }
 
 TEST_F(PostListInMainWindow, NumbersAreComparedApartFromTheYearsSoAnEmptyListPrintsNothing)

@@ -302,6 +302,7 @@ TEST(TfrmStartup, Notice)
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -380,3 +381,26 @@ TEST(QtTranslations, QtsOwnDialogsSpeakBokmaal)
 }
 
 } // namespace
+
+// The reason a damaged document or template gives, from Qt's XML parser, is
+// Bokmål too.
+TEST(QtTranslations, TheXmlParsersReasonsSpeakBokmaal)
+{
+    InitialiseApplication(App());
+    const struct {
+        const char* xml;
+        const char* reason;
+    } cases[] = {
+        {"<dokument>", "For tidlig slutt på dokumentet."},
+        {"<office:dokument/>", "Navneromsprefikset «office» er ikke deklarert"},
+        {"<a></b>", "Start- og sluttagg stemmer ikke overens."},
+        {"<a/><b/>", "Ekstra innhold på slutten av dokumentet."},
+        {"<a>&ukjent;</a>", "Entiteten «ukjent» er ikke deklarert."},
+    };
+    for (const auto& c : cases) {
+        QXmlStreamReader reader(QByteArray(c.xml));
+        while (!reader.atEnd()) reader.readNext();
+        ASSERT_TRUE(reader.hasError()) << c.xml;
+        EXPECT_EQ(reader.errorString(), QString::fromUtf8(c.reason)) << c.xml;
+    }
+}

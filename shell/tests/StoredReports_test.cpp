@@ -21,6 +21,10 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedLayout>
+#include <QHeaderView>
 #include <QTableView>
 
 namespace {
@@ -49,8 +53,21 @@ protected:
         click("acRapport");
         auto* w = main->findChild<TfrmRapporter*>();
         EXPECT_NE(w, nullptr);
-        if (w) { EXPECT_TRUE(w->isVisible()); }
+        if (w) { EXPECT_TRUE(shownInPanel(w)); }
         return w;
+    }
+
+    // The window is the list panel's current page and is drawn there: no
+    // other page of the panel shows, and it fills the panel.
+    bool shownInPanel(QWidget* w) const
+    {
+        auto* stack = qobject_cast<QStackedLayout*>(main->pnlBrowseMain->layout());
+        if (!stack || stack->currentWidget() != w || !w->isVisible()) return false;
+        for (int i = 0; i < stack->count(); ++i)
+            if (stack->widget(i) != w && stack->widget(i)->isVisible()) return false;
+        QApplication::processEvents();
+        return w->visibleRegion().boundingRect().size() == main->pnlBrowseMain->size()
+               && w->grab().toImage() == main->pnlBrowseMain->grab().toImage();
     }
 
     // The report chosen in "  Rapport:  " with the arrow keys.
@@ -93,6 +110,45 @@ protected:
         return out;
     }
 };
+
+// "Rapporter" from the outlook bar and from Fil > Rapporter > Rapporter,
+// also while a list is docked: the reports window is the page the list panel
+// shows; closed, the list is shown again with its caption.
+TEST_F(StoredReports, TheReportsWindowIsThePageTheListPanelShows)
+{
+    logIn();
+    ASSERT_NE(openReports(), nullptr);
+    EXPECT_EQ(main->sbHeader->text(), QStringLiteral("Rapporter"));
+
+    click("acAdr");
+    auto* addressees = shownList<TfrmBrowseAdrMain>();
+    ASSERT_NE(addressees, nullptr);
+    auto* stack = qobject_cast<QStackedLayout*>(main->pnlBrowseMain->layout());
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->currentWidget(), addressees);
+
+    auto* reportsMenu = main->Fil1->findChild<QMenu*>(QStringLiteral("Rapporter1"));
+    ASSERT_NE(reportsMenu, nullptr);
+    ASSERT_TRUE(reportsMenu->menuAction()->isVisible());
+    QAction* item = nullptr;
+    for (QAction* a : reportsMenu->actions())
+        if (a->text() == QLatin1String("Rapporter")) item = a;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    auto* w = main->findChild<TfrmRapporter*>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(shownInPanel(w));
+    EXPECT_FALSE(addressees->isVisible());
+    EXPECT_EQ(main->sbHeader->text(), QStringLiteral("Rapporter"));
+
+    // "Lukk" in the reports window: the addressee list is the page again.
+    w->findChild<QAction*>(QStringLiteral("acClose"))->trigger();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(shownInPanel(addressees));
+    EXPECT_EQ(main->sbHeader->text(), addressees->windowTitle());
+    // And once more from the outlook bar.
+    ASSERT_NE(openReports(), nullptr);
+}
 
 TEST_F(StoredReports, AReportRunsWithTheValuesTypedIntoItsPanels)
 {
@@ -190,6 +246,65 @@ TEST_F(StoredReports, ARangeToAndIncludingHoldsItsLastDayAndNoMore)
         dates.sort();
         EXPECT_EQ(dates, c.dates) << shownTexts().toStdString();
     }
+}
+
+// The dates of a search panel take what the user types: the day's digits,
+// then the month's and the year's, moving on by themselves.
+TEST_F(StoredReports, TheDatesOfASearchPanelTakeTypedDigits)
+{
+    logIn();
+    TfrmRapporter* w = openReports();
+    ASSERT_NE(w, nullptr);
+    choose(w, QStringLiteral("Tilsyn i perioden"));
+    QTest::mouseClick(w->Use(7), Qt::LeftButton, {}, QPoint(5, w->Use(7)->height() / 2));
+    ASSERT_TRUE(w->Use(7)->isChecked());
+    const struct {
+        const char* typed;
+        QDate expected;
+    } cases[] = {
+        {"15", QDate(QDate::currentDate().year(), QDate::currentDate().month(), 15)},
+        {"05032019", QDate(2019, 3, 5)},
+        {"31.01.2024", QDate(2024, 1, 31)},
+        {"3", QDate(QDate::currentDate().year(), QDate::currentDate().month(), 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QDateEdit* date = w->FirstDate(7);
+        ASSERT_TRUE(date->isEnabled());
+        date->setDate(QDate::currentDate());
+        date->setFocus();
+        date->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(date, QString::fromLatin1(c.typed));
+        QTest::keyClick(date, Qt::Key_Tab);
+        EXPECT_EQ(date->date(), c.expected) << date->text().toStdString();
+    }
+}
+
+// A history report shows the chosen addressee's name beside its code and
+// the hint on the line under them: neither covers the other.
+TEST_F(StoredReports, TheHistoryReportsAddresseeNameLeavesTheHintReadable)
+{
+    logIn();
+    TfrmRapporter* w = openReports();
+    ASSERT_NE(w, nullptr);
+    choose(w, QStringLiteral("Historikk for en adressat"));
+    ASSERT_TRUE(w->Panel(16)->isVisible());
+    typeInto(w->Addressee(), QStringLiteral("100105"));
+    QApplication::processEvents();
+    QLabel* name = w->Addressee()->FindLabel();
+    auto* hint = w->findChild<QLabel*>(QStringLiteral("lblAdrHint"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(name->text().trimmed().isEmpty());
+    EXPECT_TRUE(name->isVisible());
+    EXPECT_TRUE(hint->isVisible());
+    const QRect nameRect(name->mapTo(w, QPoint(0, 0)), name->size());
+    const QRect hintRect(hint->mapTo(w, QPoint(0, 0)), hint->size());
+    EXPECT_FALSE(nameRect.intersects(hintRect)) << name->text().toStdString();
+    // Both lie inside the panel that is drawn.
+    const QRect panel(w->Panel(16)->mapTo(w, QPoint(0, 0)), w->Panel(16)->size());
+    EXPECT_TRUE(panel.contains(hintRect));
+    EXPECT_TRUE(panel.contains(nameRect.topLeft()));
 }
 
 TEST_F(StoredReports, AReportThatWouldWriteOrCannotBeReadIsRefusedAndLeavesNoRows)
@@ -317,6 +432,70 @@ TEST_F(StoredReports, TheHtmlExportWritesThePageAndOpensIt)
     EXPECT_TRUE(html.contains(QStringLiteral("<caption align=\"top\">Pålegg med frister</caption>")));
     EXPECT_TRUE(html.contains(QStringLiteral("Temperaturlogg for fryselager")));
     EXPECT_TRUE(QFileInfo(page).fileName().startsWith(QStringLiteral("MHVRapport")));
+    EXPECT_EQ(QFileInfo(page).suffix(), QStringLiteral("html")) << QFileInfo(page).fileName().toStdString();
+
+    // A desktop with no program for it: the user is told, in Norwegian.
+    struct RefusingShell : zv::sys::Shell {
+        bool open(const QUrl&) override { return false; }
+    } refusing;
+    zv::sys::ScopedShell none(refusing);
+    dialogs->clear();
+    w->findChild<QAction*>(QStringLiteral("acHtml"))->trigger();
+    ASSERT_EQ(dialogs->texts().size(), 1);
+    EXPECT_TRUE(dialogs->texts().first().startsWith(QStringLiteral("Kunne ikke åpne "))) << shownTexts().toStdString();
+    EXPECT_TRUE(dialogs->texts().first().contains(QStringLiteral(".html"))) << shownTexts().toStdString();
+    // The same for the spreadsheet: written, and the user told it did not open.
+    dialogs->clear();
+    w->findChild<QAction*>(QStringLiteral("acExcel"))->trigger();
+    ASSERT_EQ(dialogs->texts().size(), 1) << shownTexts().toStdString();
+    EXPECT_TRUE(dialogs->texts().first().startsWith(QStringLiteral("Kunne ikke åpne "))) << shownTexts().toStdString();
+    EXPECT_TRUE(dialogs->texts().first().contains(QStringLiteral(".xlsx"))) << shownTexts().toStdString();
+}
+
+// A click on a column title sorts the result by that column; a second click
+// on it sorts it descending, a third ascending again; another column sorts
+// by that one. The result keeps one order of its own however often it is
+// sorted.
+TEST_F(StoredReports, AColumnTitleClickSortsTheResultByThatColumn)
+{
+    logIn();
+    TfrmRapporter* w = openReports();
+    ASSERT_NE(w, nullptr);
+    choose(w, QStringLiteral("Adressater pr. bransje og sted"));
+    run(w);
+    ASSERT_GT(w->RowCount(), 3);
+    auto* model = static_cast<zv::db::GridModel*>(w->Grid()->model());
+    QHeaderView* header = w->Grid()->horizontalHeader();
+    // The values the grid shows in a column, top to bottom.
+    auto shownColumn = [&](int column) {
+        QStringList out;
+        for (int r = 0; r < model->rowCount(); ++r) out << model->data(model->index(r, column)).toString();
+        return out;
+    };
+    auto clickTitle = [&](int column) {
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    };
+    int byName = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->columns().at(c).compare(QStringLiteral("navn"), Qt::CaseInsensitive) == 0) byName = c;
+    ASSERT_GT(byName, 0) << model->columns().join(QLatin1Char(',')).toStdString();
+    // The result opens sorted by its first column, not by the names.
+    const QStringList before = shownColumn(byName);
+    clickTitle(byName);
+    const QStringList ascending = shownColumn(byName);
+    EXPECT_NE(ascending, before);
+    EXPECT_LE(ascending.first().toUpper(), ascending.last().toUpper());
+    clickTitle(byName);
+    QStringList descending = shownColumn(byName);
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(descending, ascending);
+    // Another column, then the names again: ascending, as the first time.
+    clickTitle(0);
+    EXPECT_NE(shownColumn(byName), ascending);
+    clickTitle(byName);
+    EXPECT_EQ(shownColumn(byName), ascending);
+    EXPECT_EQ(w->Result()->indexNames().size(), 1) << w->Result()->indexNames().join(QLatin1Char(',')).toStdString();
 }
 
 } // namespace

@@ -169,7 +169,7 @@ TEST_F(UserRegister, ANewUserGetsRightsAndLogsInToExactlyThoseAreas)
     };
     const Seen seen[] = {
         {"acAdr", true},      {"acMhvAdr", true},  {"acBefaring", true},          {"acArkiv", false},
-        {"acPostliste", false}, {"acSeries", false}, {"Brukerbehandling1", false}, {"acUsers", false},
+        {"acPostliste", false}, {"acSeries", false}, {"Brukerbehandling1", true}, {"acUsers", false},
     };
     for (const Seen& s : seen) {
         QAction* a = next->findChild<QAction*>(QLatin1String(s.action));
@@ -361,8 +361,45 @@ TEST_F(UserRegister, OnlyTheSystemRightGivesRightsAndOthersPasswords)
 
     main->Sec()->Rights[size_t(akSystem)] = rtRead | rtChange | rtCreate | rtDelete | rtStatus;
     main->Verkty1->aboutToShow();
-    EXPECT_FALSE(main->Brukerbehandling1->isVisible());
     EXPECT_FALSE(main->AreaActions()->Action(QStringLiteral("acUsers"))->isVisible());
+}
+
+// Without the system right "Brukerbehandling" opens no register: it shows
+// the user's own record, without the rights page, where he changes his own
+// password; it is saved at once though he may not change user records.
+TEST_F(UserRegister, AUserWithoutTheSystemRightChangesHisOwnPassword)
+{
+    logIn();
+    main->Sec()->UserCode = QStringLiteral("KBH");
+    main->Sec()->Rights[size_t(akSystem)] = rtRead | rtChange | rtCreate | rtDelete | rtStatus;
+    main->Sec()->Rights[size_t(akSaksbeh)] = rtRead;
+    const QString others = storedDiverse("ADM");
+    const QString rights = storedDiverse("KBH").mid(6);
+    main->Verkty1->aboutToShow();
+    ASSERT_TRUE(main->Brukerbehandling1->isVisible());
+    QString shownUser;
+    bool rightsPage = true;
+    WhenShown own(QStringLiteral("frmEdtSaksbeh"), [&](QWidget* w) {
+        auto* form = static_cast<TfrmEdtSaksbeh*>(w);
+        shownUser = form->EditTable()->field(QStringLiteral("KODE")).asString().trimmed();
+        auto* pages = form->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        rightsPage = pages->isTabVisible(1);
+        // Only his own record is there to step to.
+        form->findChild<QAction*>(QStringLiteral("DataSetNext1"))->trigger();
+        EXPECT_EQ(form->EditTable()->field(QStringLiteral("KODE")).asString().trimmed(), QStringLiteral("KBH"));
+        changePassword(form, QStringLiteral("nytt1"));
+        EXPECT_FALSE(form->EditTable()->editing());
+        form->findChild<QAction*>(QStringLiteral("bClose"))->trigger();
+    });
+    main->Brukerbehandling1->trigger();
+    EXPECT_EQ(own.shown(), 1);
+    EXPECT_EQ(shownUser, QStringLiteral("KBH"));
+    EXPECT_FALSE(rightsPage) << "Adgang";
+    EXPECT_EQ(GridManager->ActiveForm(), nullptr) << "no user list";
+    EXPECT_TRUE(storedDiverse("KBH").startsWith(QStringLiteral("NYTT1 ")));
+    EXPECT_EQ(storedDiverse("KBH").mid(6), rights);
+    EXPECT_EQ(storedDiverse("ADM"), others);
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
 }
 
 // A user no one refers to goes with his contact-person record, and the change

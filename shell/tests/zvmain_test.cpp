@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include "net/tests/TinySmtpServer.h"
 
 #include <QTcpServer>
@@ -256,6 +257,44 @@ TEST_F(MainStart, ASharedSettingChangedInTheDialogIsReadBackAtTheNextStart)
     // that read only TEKST.
     ASSERT_TRUE(dmLookup->tNmk50->findKey(QStringLiteral("*KONNAV"), true));
     EXPECT_EQ(dmLookup->tNmk50->field(QStringLiteral("TEKST")).asString().trimmed(), kLongOffice.left(30).trimmed());
+}
+
+// The office sets the news address in "Innstillinger" > "Epost/Intranett";
+// then "Hjelp" > "Nyheter" shows the page that lies under it.
+TEST_F(MainStart, TheNewsAddressSetInTheSettingsIsWhereHjelpNyheterReads)
+{
+    const QString site = makeFolder(QStringLiteral("nyheter"));
+    QDir().mkpath(site + QStringLiteral("/mhv"));
+    QFile page(site + QStringLiteral("/mhv/nyheter.htm"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><p>Ny versjon av tilsynsplanen.</p></body></html>");
+    page.close();
+    TestDialogs dialogs;
+    TfrmMain1 main;
+    LogIn(main);
+    QAction* news = main.findChild<QAction*>(QStringLiteral("Nyheter1"));
+    ASSERT_NE(news, nullptr);
+    news->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Det er ikke satt noen adresse for nyheter.")});
+    dialogs.clear();
+    OpenSettings(main, [&](TfrmSetup1* d) {
+        ASSERT_NE(d, nullptr);
+        d->PageControl1->setCurrentIndex(d->PageControl1->indexOf(d->eNews->parentWidget()));
+        ASSERT_TRUE(d->eNews->isVisible());
+        ASSERT_TRUE(d->eNews->isEnabled());
+        d->eNews->setFocus();
+        QTest::keyClicks(d->eNews, site);
+        d->BitBtn1->click();
+        EXPECT_FALSE(d->isVisible());
+    });
+    QStringList shown;
+    SetShowHTMLRunner([&](TfrmHTML& preview) {
+        shown << preview.windowTitle() + QLatin1Char(':') + preview.WebBrowser->toPlainText().simplified();
+        return 0;
+    });
+    news->trigger();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("eKov Nyheter:Ny versjon av tilsynsplanen.")});
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(MainStart, ASettingHeldByAnotherWorkstationKeepsTheDialogOpen)

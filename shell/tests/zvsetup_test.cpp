@@ -32,6 +32,7 @@ std::vector<std::string> Describe(const TSharedSettings& s)
     std::vector<std::string> out = {
         "KKODER=" + f(s.KKoder), "USELAB=" + f(s.UseLab), "USEMHV=" + f(s.UseMhv), "BARCOD=" + f(s.BarCode),
         "GRENSE=" + f(s.Limits), "TILSYN=" + f(s.Prosjekt), "SMTPAD=" + s.Smtp.toStdString(),
+        "NYHETS=" + s.News.toStdString(),
         "KONTOR=" + s.Kontor.toStdString(), "KONNAV=" + s.Konnav.toStdString(), "MHVKUN=" + s.MhvKunde.toStdString(),
         "TEKSTR=" + s.DocFolder.toStdString(), "FYLKEN=" + s.County.toStdString(),
         "LABDAT=" + s.LabDataFolder.toStdString(), "IDENT=" + s.Ident.toStdString(),
@@ -67,6 +68,7 @@ protected:
         d.cbBarCode->setChecked(true);
         d.cbLimits->setChecked(true);
         d.eSmtp->setText(QStringLiteral("smtp.kommune.no"));
+        d.eNews->setText(QStringLiteral("https://nyheter.example.no/zorvo"));
         d.eOwnOffice->setText(QStringLiteral("100"));
         d.eOwnOfficeExit();
         d.eMhvCustomer->setText(QStringLiteral("MHV1"));
@@ -129,6 +131,7 @@ TEST_F(SetupTest, EverySettingTheDialogWritesIsReadBack)
     EXPECT_EQ(Describe(stored), Describe(d.SharedFromFields()));
     EXPECT_TRUE(stored.KKoder && stored.UseLab && stored.UseMhv && stored.BarCode && stored.Limits && stored.Prosjekt);
     EXPECT_EQ(stored.Kontor, QStringLiteral("100"));
+    EXPECT_EQ(stored.News, QStringLiteral("https://nyheter.example.no/zorvo"));
     EXPECT_EQ(stored.Konnav, QStringLiteral("Miljøkontoret"));
     EXPECT_EQ(stored.MhvKunde, QStringLiteral("MHV1"));
     EXPECT_EQ(stored.Gjelder, QStringLiteral("E"));
@@ -212,7 +215,6 @@ TEST_F(SetupTest, WithoutTheSystemRightEverythingIsLocked)
 TEST_F(SetupTest, RefusedSavesWriteNothing)
 {
     user.Rights.fill(0xFF);
-    const QString longFolder = makeFolder(QStringLiteral("en/svaert/lang/katalog/som/ikke/passer"));
     const struct {
         const char* name;
         std::function<void(TfrmSetup1&)> arrange;
@@ -223,10 +225,6 @@ TEST_F(SetupTest, RefusedSavesWriteNothing)
          {QStringLiteral("Fyll ut:\rNavn til eget kontor på side \"Generelt\".")}, &TfrmSetup1::TabSheetGenerelt},
         {"no local folder", [](TfrmSetup1& d) { d.eLocalData->setText(QStringLiteral(" \\ ")); },
          {QStringLiteral("Du må sette inn en katalog i \"Lokale data\"")}, nullptr},
-        {"document folder too long for its field", [&](TfrmSetup1& d) { d.eDocData->setText(longFolder); },
-         {QStringLiteral("Katalogen i \"Dokumentområde\" er for lang (%1 tegn). Den kan ha høyst 30 tegn. "
-                         "Velg en kortere katalog.").arg(longFolder.size() + 1)},
-         nullptr},
     };
     for (const auto& c : cases) {
         TestDialogs dialogs;
@@ -244,6 +242,37 @@ TEST_F(SetupTest, RefusedSavesWriteNothing)
         if (c.page) {
             EXPECT_EQ(d.PageControl1->currentWidget(), d.*(c.page)) << c.name;
         }
+    }
+}
+
+// Folders longer than the settings' text field are stored whole: the field
+// keeps their first characters and the memo the rest, and they read back as
+// typed, with the separator the dialog adds.
+TEST_F(SetupTest, LongSharedFoldersAreStoredWhole)
+{
+    user.Rights.fill(0xFF);
+    const QString longFolder = makeFolder(QStringLiteral("en/svaert/lang/katalog/som/ikke/passer/i/feltet"));
+    // A folder of exactly the field's 30 characters, 31 with the separator,
+    // where the temporary folder is short enough to make one.
+    QStringList folders{longFolder};
+    const QString base = makeFolder(QStringLiteral("t"));
+    if (base.size() < 30)
+        folders << makeFolder(QStringLiteral("t") + QString(30 - base.size(), QLatin1Char('e')));
+    for (const QString& folder : folders) {
+        TestDialogs dialogs;
+        TfrmSetup1 d;
+        fillEverything(d);
+        d.eDocData->clear();
+        QTest::keyClicks(d.eDocData, folder);
+        QTest::keyClick(d.eDocData, Qt::Key_Tab);
+        d.edLabdataPath->clear();
+        QTest::keyClicks(d.edLabdataPath, longFolder);
+        d.BitBtn1Click();
+        EXPECT_EQ(d.result(), QDialog::Accepted) << folder.toStdString();
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        const TSharedSettings s = ReadSharedSettings(*lookup);
+        EXPECT_EQ(s.DocFolder, folder + QLatin1Char('/'));
+        EXPECT_EQ(s.LabDataFolder, longFolder + QLatin1Char('/'));
     }
 }
 

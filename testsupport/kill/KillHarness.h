@@ -126,6 +126,14 @@ inline std::vector<std::string> killEnvironment(const std::string& folder, int s
     return env;
 }
 
+// The environment of a program that sees the folder as another workstation
+// of a shared folder does: every file under another device number
+// (otherdevice.c).
+inline std::vector<std::string> otherWorkstation()
+{
+    return {"LD_PRELOAD=" ZV_BIN_DIR "/libzvotherdevice.so", "ZV_OTHER_DEVICE=40961"};
+}
+
 // The number of steps (writes, renames, links, unlinks, syncs, truncations
 // of files below `folder`) the program takes when nothing stops it; -1 when
 // it failed.

@@ -99,4 +99,62 @@ inline WorkRow readWorkRow(xb::Cursor& c, uint32_t recno)
     return {rec.fieldValue(0).str, int(rec.fieldValue(1).num), c.table().memo(rec, 2)};
 }
 
+// What a reader that may not write finds of the work table at `path` (shared
+// use, read only), before any writer has mended it: "" when each tag holds
+// every record under its own key (the unique tag each key once, held by a
+// record with that key) and a seek of each record's key finds it; else what
+// it found wrong.
+inline std::string readerFindsEveryRecord(const std::string& path)
+{
+    auto c = xb::Cursor::open(path, xb::OpenMode::Shared, true);
+    const uint32_t count = c->table().recordCount();
+    std::vector<std::string> kode(count + 1);
+    for (uint32_t r = 1; r <= count; ++r) kode[r] = c->table().read(r).fieldValue(0).str;
+    for (const char* tag : {"KODE", "KODE3"}) {
+        const bool unique = std::string(tag) == "KODE3";
+        auto keyOf = [&](uint32_t r) { return unique ? kode[r].substr(0, 3) : kode[r]; };
+        c->setOrder(tag);
+        std::vector<bool> seen(count + 1, false);
+        std::string last;
+        uint32_t walked = 0;
+        for (bool ok = c->first(); ok; ok = c->next()) {
+            const uint32_t r = c->recno();
+            if (r == 0 || r > count || seen[r]) return std::string(tag) + ": post " + std::to_string(r) + " to ganger eller utenfor";
+            seen[r] = true;
+            const std::string k = keyOf(r);
+            if (walked > 0 && (k < last || (unique && k == last)))
+                return std::string(tag) + ": post " + std::to_string(r) + " står feil i rekkefølgen";
+            last = k;
+            ++walked;
+        }
+        if (!unique && walked != count)
+            return std::string(tag) + ": " + std::to_string(walked) + " av " + std::to_string(count) + " poster i taggen";
+        for (uint32_t r = 1; r <= count; ++r) {
+            if (!c->seek(xb::Value::chars(keyOf(r)))) return std::string(tag) + ": fant ikke post " + std::to_string(r);
+            bool found = false;
+            for (bool ok = true; ok && !found; ok = c->next()) {
+                if (keyOf(c->recno()) != keyOf(r)) break;
+                found = unique || c->recno() == r;
+            }
+            if (!found) return std::string(tag) + ": fant ikke post " + std::to_string(r) + " under sin nøkkel";
+        }
+    }
+    return {};
+}
+
+// Appends `n` more records to the work table through `c` (the work goes on
+// after a mend): rows of step 100000 + i.
+inline void appendMoreWork(xb::Cursor& c, int n)
+{
+    for (int i = 1; i <= n; ++i) {
+        const WorkRow w = workRow(4242u, 100000 + i);
+        xb::Record rec = c.table().blank();
+        c.table().setValue(rec, 0, xb::Value::chars(w.kode));
+        c.table().setValue(rec, 1, xb::Value::number(w.n));
+        c.table().setMemo(rec, 2, w.memo);
+        c.append(rec);
+    }
+    c.table().flush();
+}
+
 } // namespace zv::testing::kill

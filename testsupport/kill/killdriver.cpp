@@ -15,6 +15,12 @@
 //       createWorkTable: MODE shared (one at a time), batched (GROUP steps
 //       under the file lock) or exclusive (GROUP steps, then a flush). After
 //       each step or group is on disk it prints "done <last step>".
+//   zvkilldriver mend TABLE
+//       opens the table for writing in shared use (which mends what a kill
+//       left) and closes it; prints "notice <text>" for what the open had to
+//       tell the user and "readonly" when it left the table for reading
+//       only. Run under otherdevice.c it is the next open of another
+//       workstation.
 #include "kill/KillWork.h"
 #include "tablecheck/zvcheck.h"
 #include "xbase/Cursor.h"
@@ -121,6 +127,12 @@ int main(int argc, char** argv)
             return TabForny(a[1].c_str(), a[2].c_str(), a[3].c_str()) >= 0 ? 0 : 1;
         if (a.size() >= 5 && a[0] == "work")
             return work(a[1], a[2], std::stoi(a[3]), uint32_t(std::stoul(a[4])), a.size() > 5 ? std::stoi(a[5]) : 1);
+        if (a.size() == 2 && a[0] == "mend") {
+            auto c = xb::Cursor::open(a[1]);
+            if (!c->notice().empty()) std::printf("notice %s\n", c->notice().c_str());
+            if (c->table().readOnly()) std::printf("readonly\n");
+            return 0;
+        }
         if (a.size() == 4 && a[0] == "index") {
             xb::Cursor::open(a[1], xb::OpenMode::Exclusive)->createTag({a[2], a[3], "", false, false});
             return 0;
@@ -130,6 +142,6 @@ int main(int argc, char** argv)
         return 2;
     }
     std::fprintf(stderr, "bruk: zvkilldriver append TABELL N [BUNT] | renew TABELL FELT INDEKSER | index TABELL TAG UTTRYKK"
-                         " | work TABELL shared|batched|exclusive ANTALL FRØ [GRUPPE]\n");
+                         " | work TABELL shared|batched|exclusive ANTALL FRØ [GRUPPE] | mend TABELL\n");
     return 2;
 }

@@ -1,9 +1,13 @@
 // Appends and edits of a table of a few thousand records, in shared use,
 // under the file lock and in exclusive use, killed at every write and at
-// moments no write decides: the next open mends what the kill cut off, and
-// then every record, memo and tag is as the work left it after some number
-// of its steps, at least all those it had reported done. Another FoxPro-
-// family engine (python3-dbf) reads the mended files too.
+// moments no write decides: a reader that may not write finds every record
+// under every tag at once, before anyone has mended anything; the next open
+// mends what the kill cut off, whether it is this workstation's, another's
+// (the folder under another device number) or one of a copy of the folder;
+// and then every record, memo and tag is as the work left it after some
+// number of its steps, at least all those it had reported done, and the work
+// goes on. Another FoxPro-family engine (python3-dbf) reads the mended files
+// too.
 #include "kill/KillHarness.h"
 #include "kill/KillWork.h"
 
@@ -96,14 +100,35 @@ protected:
         for (const char* f : {"WORK.DBF", "WORK.FPT", "WORK.CDX"}) fs::copy_file(pristine / f, folder.file(f));
     }
 
-    // The next open after a kill: it mends what the kill cut off, and then
-    // the table holds a whole prefix of the work, its tags every key.
-    void expectMended(const kill::Run& run, bool withPython)
+    enum class Reopen { Here, OtherWorkstation, CopiedFolder };
+
+    // The kills take turns at who opens next.
+    static Reopen reopenFor(int n) { return Reopen(n % 3); }
+
+    // After a kill: a reader finds every record under every tag; then the
+    // next open (here, by another workstation or in a copy of the folder)
+    // mends what the kill cut off, and the table holds a whole prefix of the
+    // work, its tags every key; five more appends go in.
+    void expectMended(const kill::Run& run, bool withPython, Reopen how)
     {
+        SCOPED_TRACE(how == Reopen::Here ? "reopened here" : how == Reopen::OtherWorkstation ? "reopened by another workstation" : "reopened in a copy");
+        EXPECT_EQ(kill::readerFindsEveryRecord(table), "") << "a reader before any writer";
+        std::string where = table;
+        if (how == Reopen::OtherWorkstation) {
+            const kill::Run mend = kill::runProgram("zvkilldriver", {"mend", table}, kill::otherWorkstation());
+            EXPECT_EQ(mend.exitCode, 0) << mend.out;
+            EXPECT_EQ(mend.out, "") << "the other workstation mends without a word";
+        } else if (how == Reopen::CopiedFolder) {
+            fs::remove_all(copy);
+            fs::create_directory(copy);
+            for (const auto& e : fs::directory_iterator(folder.path()))
+                if (e.is_regular_file()) fs::copy_file(e.path(), copy / e.path().filename());
+            where = (copy / "WORK.DBF").string();
+        }
         const int done = kill::lastReported(run.out, "done");
         std::vector<kill::WorkRow> rows;
         {
-            auto c = xb::Cursor::open(table);
+            auto c = xb::Cursor::open(where);
             EXPECT_EQ(c->notice(), "");
             EXPECT_FALSE(c->table().readOnly());
             for (uint32_t r = 1; r <= c->table().recordCount(); ++r) rows.push_back(kill::readWorkRow(*c, r));
@@ -112,14 +137,22 @@ protected:
         }
         EXPECT_GE(prefixHeld(rows, ops, done), done) << "done " << done << ", records " << rows.size();
         if (withPython && pythonDbf()) {
-            EXPECT_EQ(readByPython(folder, table), asText(rows));
+            EXPECT_EQ(readByPython(folder, where), asText(rows));
         }
-        EXPECT_FALSE(fs::exists(folder.file("WORK.ZIX"))) << "the journal goes once nothing is left in it";
+        EXPECT_FALSE(fs::exists(fs::path(where).parent_path() / "WORK.ZIX")) << "the journal goes once nothing is left in it";
+        {
+            auto c = xb::Cursor::open(where);
+            ASSERT_NO_THROW(kill::appendMoreWork(*c, 5));
+            EXPECT_EQ(c->table().recordCount(), rows.size() + 5);
+            const std::vector<xb::TagProblem> problems = c->checkIndexes();
+            for (const xb::TagProblem& p : problems) ADD_FAILURE() << "after five more appends: " << p.tag << ": " << p.problem;
+        }
     }
 
     TempFolder folder;
     const std::string table = folder.file("WORK.DBF");
     const fs::path pristine = folder.path() / "pristine";
+    const fs::path copy = folder.path() / "copy";
     std::vector<std::string> args;
     std::vector<kill::WorkOp> ops;
 };
@@ -133,7 +166,7 @@ TEST_P(KilledWork, AtEveryWriteLeavesATableTheNextOpenMendsWhole)
         restore();
         const kill::Run run = kill::runUntilStep(n, "zvkilldriver", args, folder.path().string());
         ASSERT_TRUE(run.killed) << run.out;
-        expectMended(run, n % 40 == 1);
+        expectMended(run, n % 40 == 1, reopenFor(n));
         if (HasFailure()) break;
     }
 }
@@ -155,7 +188,7 @@ TEST_P(KilledWork, AtMomentsNoWriteDecidesLeavesATableTheNextOpenMendsWhole)
         SCOPED_TRACE("killed after " + std::to_string(after.count()) + " µs");
         restore();
         const kill::Run run = kill::runForAWhile(after, "zvkilldriver", longer);
-        expectMended(run, round == 0);
+        expectMended(run, round == 0, reopenFor(round));
         if (HasFailure()) break;
     }
 }

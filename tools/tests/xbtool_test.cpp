@@ -3,9 +3,11 @@
 // or without extension, with tags that use the index function UP.
 #include "kill/KillHarness.h"
 
+#include "xbase/CdxJournal.h"
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
 #include "xbase/Expression.h"
+#include "xbase/TableCheck.h"
 #include "xbase/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +110,46 @@ TEST(xbtool, CheckSaysDamagedAndReindexTakesBackRecordsPastTheCount)
     const auto again = runTool("xbtool", {"check", path});
     EXPECT_EQ(again.exitCode, 0) << again.out;
     EXPECT_EQ(xb::Cursor::open(path)->table().recordCount(), 5u);
+}
+
+// Whole records past the count that an append under way names in the
+// index's journal (it was cut off before it reported them): check says so,
+// and when it may write, cuts them off first, as any next writer does.
+TEST(xbtool, CheckSaysRecordsPastTheCountOfAnAppendCutOffAreCutOff)
+{
+    xb::testing::TempFolder folder;
+    const std::string path = smallTable(folder);
+    {
+        // Two records on disk, without their keys, count or a report.
+        auto t = xb::Table::open(path, xb::OpenMode::Exclusive, false);
+        for (const char* kode : {"K6", "K7"}) {
+            xb::Record rec = t->blank();
+            t->setValue(rec, 0, xb::Value::chars(kode));
+            t->append(rec);
+        }
+    }
+    std::string bytes = xb::testing::TempFolder::readAll(path);
+    bytes[4] = 5;
+    xb::testing::TempFolder::writeAll(path, bytes);
+    {
+        xb::CdxJournal journal;
+        journal.openForWriting(folder.file("SMALL.ZIX"), 0666);
+        (void)journal.read();
+        std::string intent;
+        xb::CdxJournal::put(intent, 6, 4);
+        xb::CdxJournal::put(intent, 7, 4);
+        journal.append('A', intent);
+    }
+    const auto check = runTool("xbtool", {"check", path});
+    EXPECT_EQ(check.exitCode, 0) << check.out;
+    EXPECT_NE(check.out.find("OK\ttable\t2 hele poster som et avbrutt tillegg skrev etter postantallet uten å melde "
+                             "dem skrevet, er skåret bort"),
+              std::string::npos)
+        << check.out;
+    auto c = xb::Cursor::open(path, xb::OpenMode::Shared, true);
+    EXPECT_EQ(c->table().recordCount(), 5u);
+    EXPECT_TRUE(c->checkIndexes().empty());
+    EXPECT_FALSE(xb::checkTable(path).damaged());
 }
 
 // Whatever a damaged table holds, check ends with its verdict: exit 1 and a

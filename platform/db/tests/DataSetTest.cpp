@@ -581,6 +581,26 @@ TEST(MemDataSet, NorwegianOrderCaseInsensitiveAndDescending)
     EXPECT_THROW(ds->setIndexName("mangler"), DataError);
 }
 
+TEST(MemDataSet, AnOrderAddedAgainUnderItsNameReplacesItAndIsUsed)
+{
+    auto ds = makeCodes({{"1", "b", 0}, {"2", "c", 0}, {"3", "a", 0}});
+    auto order = [&] {
+        QStringList s;
+        for (ds->first(); !ds->eof(); ds->next()) s << text(*ds, "KODE");
+        return s.join(QString());
+    };
+    ds->addIndex("sort", "KODE");
+    ds->setIndexName("sort");
+    EXPECT_EQ(order(), "123");
+    // A second and third definition under the same name: one order, the latest.
+    ds->addIndex("sort", "TEKST");
+    EXPECT_EQ(order(), "312");
+    ds->addIndex("SORT", "TEKST", {false, true});
+    ds->setIndexName("sort");
+    EXPECT_EQ(order(), "213");
+    EXPECT_EQ(ds->indexNames(), QStringList{"sort"});
+}
+
 TEST(MemDataSet, OrderChangeKeepsTheCurrentRecord)
 {
     auto ds = makeCodes({{"1", "c", 0}, {"2", "a", 0}, {"3", "b", 0}});

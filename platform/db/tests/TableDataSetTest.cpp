@@ -7,6 +7,7 @@
 #include "db/EngineSettings.h"
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
+#include "db/TextFit.h"
 
 #include "sys/ScriptedDialogs.h"
 #include "xbase/CdxJournal.h"
@@ -523,6 +524,50 @@ TEST(TableText, CodePagesRoundTripAndLiteralsHoldTheirText)
     EXPECT_EQ(encodeText(QString::fromUtf8("€"), CodePage::Cp850, '\0'), std::string(1, '\0'));
     EXPECT_EQ(quoteLiteral(QString::fromUtf8("Ødegård")), QString::fromUtf8("\"Ødegård\""));
     EXPECT_EQ(quoteLiteral(QString::fromUtf8("«Å\"s»")), QString::fromUtf8("'«Å\"s»'"));
+}
+
+// Characters the code page lacks: their nearest, and which were replaced or
+// have no nearest.
+TEST(TableText, TextIsFittedToTheCodePage)
+{
+    const struct {
+        const char* text;
+        CodePage cp;
+        const char* fitted;
+        const char* replaced;
+        const char* lost;
+    } cases[] = {
+        {"Plain ASCII", CodePage::Cp850, "Plain ASCII", "", ""},
+        {"Æøå Ü ½", CodePage::Cp850, "Æøå Ü ½", "", ""},
+        {"Drift \u2013 \u201Cvakt\u201D", CodePage::Cp850, "Drift - \"vakt\"", "\u2013\u201C\u201D", ""},
+        {"Per\u2019s \u2014 ok\u2026", CodePage::Cp850, "Per's - ok...", "\u2019\u2014\u2026", ""},
+        {"Ole\u2009Hansen\u200B", CodePage::Cp850, "Ole Hansen", "\u2009\u200B", ""},
+        {"Łódź \u0150", CodePage::Cp850, "Łódz O", "źŐ", "Ł"},
+        {"10 \u20AC", CodePage::Cp850, "10 EUR", "\u20AC", ""},
+        {"日本", CodePage::Cp850, "日本", "", "日本"},
+        {"Drift \u2013 \u201Cvakt\u201D", CodePage::Win1252, "Drift \u2013 \u201Cvakt\u201D", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TextFit fit = fitText(QString::fromUtf8(c.text), c.cp);
+        EXPECT_EQ(fit.Text, QString::fromUtf8(c.fitted));
+        EXPECT_EQ(fit.Replaced, QString::fromUtf8(c.replaced));
+        EXPECT_EQ(fit.Lost, QString::fromUtf8(c.lost));
+    }
+    // A value's bytes carry the nearest; an expression's text is never changed.
+    EXPECT_EQ(encodeValue(QString::fromUtf8("a\u2013b"), CodePage::Cp850), std::string("a-b"));
+    EXPECT_EQ(encodeText(QString::fromUtf8("a\u2013b"), CodePage::Cp850), std::string("a?b"));
+}
+
+TEST_F(Tables, ATypedDashIsStoredAsItsNearest)
+{
+    auto t = open();
+    t->edit();
+    t->field("NAVN").setValue(QString::fromUtf8("Bø \u2013 Sør"));
+    t->post();
+    auto c = xb::Cursor::open(path("KUNDE.DBF"));
+    c->go(1);
+    EXPECT_EQ(c->record().fieldValue(0).str.substr(0, 9), std::string("B\x9B - S\x9Br "));
 }
 
 TEST_F(Tables, MissingTableAndDeclaredFieldAreReported)

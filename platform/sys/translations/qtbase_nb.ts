@@ -2994,4 +2994,163 @@ Trykk «Escape» for å avbryte</translation>
         <translation>Avbryt</translation>
     </message>
 </context>
+<context>
+    <name>QXmlStream</name>
+    <message>
+        <source>&apos;%1&apos;</source>
+        <translation>«%1»</translation>
+    </message>
+    <message>
+        <source>Reference to unparsed entity &apos;%1&apos;.</source>
+        <translation>Referanse til entiteten «%1», som ikke er tolket.</translation>
+    </message>
+    <message>
+        <source>Unexpected character &apos;%1&apos; in public id literal.</source>
+        <translation>Uventet tegn «%1» i public id-literalen.</translation>
+    </message>
+    <message>
+        <source>Illegal namespace declaration.</source>
+        <translation>Ugyldig navneromsdeklarasjon.</translation>
+    </message>
+    <message>
+        <source>Self-referencing entity detected.</source>
+        <translation>Fant en entitet som refererer til seg selv.</translation>
+    </message>
+    <message>
+        <source>Entity expands to more characters than the entity expansion limit.</source>
+        <translation>Entiteten utvides til flere tegn enn grensen for en entitet.</translation>
+    </message>
+    <message>
+        <source>Invalid XML character.</source>
+        <translation>Ugyldig XML-tegn.</translation>
+    </message>
+    <message>
+        <source>Expected character data.</source>
+        <translation>Ventet tegndata.</translation>
+    </message>
+    <message>
+        <source>Standalone accepts only yes or no.</source>
+        <translation>Verdien til «standalone» må være «yes» eller «no».</translation>
+    </message>
+    <message>
+        <source>Invalid XML version string.</source>
+        <translation>Ugyldig XML-versjonsstreng.</translation>
+    </message>
+    <message>
+        <source>Invalid processing instruction name.</source>
+        <translation>Ugyldig navn på prosesseringsinstruksjon.</translation>
+    </message>
+    <message>
+        <source>Namespace prefix &apos;%1&apos; not declared</source>
+        <translation>Navneromsprefikset «%1» er ikke deklarert</translation>
+    </message>
+    <message>
+        <source>Entity &apos;%1&apos; not declared.</source>
+        <translation>Entiteten «%1» er ikke deklarert.</translation>
+    </message>
+    <message>
+        <source>%1, &apos;%2&apos;</source>
+        <translation>%1, «%2»</translation>
+    </message>
+    <message>
+        <source>%1 is an invalid processing instruction name.</source>
+        <translation>%1 er et ugyldig navn på en prosesseringsinstruksjon.</translation>
+    </message>
+    <message>
+        <source>The standalone pseudo attribute must appear after the encoding.</source>
+        <translation>Pseudoattributtet «standalone» må stå etter «encoding».</translation>
+    </message>
+    <message>
+        <source>Sequence &apos;]]&gt;&apos; not allowed in content.</source>
+        <translation>Tegnfølgen «]]&gt;» er ikke tillatt i innhold.</translation>
+    </message>
+    <message>
+        <source>%1 is an invalid encoding name.</source>
+        <translation>%1 er et ugyldig navn på en tegnkoding.</translation>
+    </message>
+    <message>
+        <source>%1 or &apos;%2&apos;</source>
+        <translation>%1 eller «%2»</translation>
+    </message>
+    <message>
+        <source>%1, or &apos;%2&apos;</source>
+        <translation>%1 eller «%2»</translation>
+    </message>
+    <message>
+        <source>Start tag expected.</source>
+        <translation>Ventet en starttagg.</translation>
+    </message>
+    <message>
+        <source>Invalid character reference.</source>
+        <translation>Ugyldig tegnreferanse.</translation>
+    </message>
+    <message>
+        <source>Reference to external entity &apos;%1&apos; in attribute value.</source>
+        <translation>Referanse til den eksterne entiteten «%1» i en attributtverdi.</translation>
+    </message>
+    <message>
+        <source>Expected %1, but got &apos;%2&apos;.</source>
+        <translation>Ventet %1, men fikk «%2».</translation>
+    </message>
+    <message>
+        <source>Invalid document.</source>
+        <translation>Ugyldig dokument.</translation>
+    </message>
+    <message>
+        <source>Opening and ending tag mismatch.</source>
+        <translation>Start- og sluttagg stemmer ikke overens.</translation>
+    </message>
+    <message>
+        <source>Unexpected &apos;%1&apos;.</source>
+        <translation>Uventet «%1».</translation>
+    </message>
+    <message>
+        <source>Encountered incorrectly encoded content.</source>
+        <translation>Fant feil kodet innhold.</translation>
+    </message>
+    <message>
+        <source>Invalid attribute in XML declaration.</source>
+        <translation>Ugyldig attributt i XML-deklarasjonen.</translation>
+    </message>
+    <message>
+        <source>%1 is an invalid PUBLIC identifier.</source>
+        <translation>%1 er en ugyldig PUBLIC-identifikator.</translation>
+    </message>
+    <message>
+        <source>Extra content at end of document.</source>
+        <translation>Ekstra innhold på slutten av dokumentet.</translation>
+    </message>
+    <message>
+        <source>Attribute &apos;%1&apos; redefined.</source>
+        <translation>Attributtet «%1» er definert på nytt.</translation>
+    </message>
+    <message>
+        <source>Invalid XML name.</source>
+        <translation>Ugyldig XML-navn.</translation>
+    </message>
+    <message>
+        <source>Premature end of document.</source>
+        <translation>For tidlig slutt på dokumentet.</translation>
+    </message>
+    <message>
+        <source>XML declaration not at start of document.</source>
+        <translation>XML-deklarasjonen står ikke i starten av dokumentet.</translation>
+    </message>
+    <message>
+        <source>Unsupported XML version.</source>
+        <translation>XML-versjonen støttes ikke.</translation>
+    </message>
+    <message>
+        <source>Invalid entity value.</source>
+        <translation>Ugyldig entitetsverdi.</translation>
+    </message>
+    <message>
+        <source>Encoding %1 is unsupported</source>
+        <translation>Tegnkodingen %1 støttes ikke</translation>
+    </message>
+    <message>
+        <source>NDATA in parameter entity declaration.</source>
+        <translation>NDATA i en parameterentitetsdeklarasjon.</translation>
+    </message>
+</context>
 </TS>

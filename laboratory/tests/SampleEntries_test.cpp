@@ -1,0 +1,228 @@
+// What belongs together in a series sample stays together, typed into the
+// sample window ("Labprøver") of a series on a copy of the demo folder: a
+// set-up picked in its dialog fills the analyses as a typed one does; "Ny
+// analyse" adds the code chosen and nothing else; a change dropped with
+// "Avbryt" takes its analysis rows with it; answers keep every digit typed
+// and the "<" or ">" in front of a number. Every stored row is read back
+// from the table file.
+#include "SeriesFixture.h"
+
+#include "laboratory/DBMaskEdit.h"
+#include "laboratory/frAnalyse.h"
+#include "laboratory/zvBrwLab.h"
+#include "laboratory/zvBrwProver.h"
+#include "laboratory/zvDlgOppsett.h"
+#include "laboratory/zvEdtLabSerie.h"
+#include "laboratory/zvEdtProver.h"
+#include "laboratory/zvdmEdtProver.h"
+
+#include "framework/VxDbLookUp.h"
+#include "framework/VxLookDlg.h"
+
+#include "db/TableDataSet.h"
+
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+
+using zv::sys::DialogButton;
+
+namespace {
+
+class SampleEntries : public seriestest::SeriesTest {
+protected:
+    void SetUp() override
+    {
+        SeriesTest::SetUp();
+        list = showList<TfrmBrwLab>("TfrmBrwLab", "frmBrwLab");
+        ASSERT_NE(list, nullptr);
+    }
+
+    TfrmEdtLabSerie* openSeries(const char* jrnlnr)
+    {
+        EXPECT_TRUE(list->ListTable()->locate({QStringLiteral("JRNLNR")}, {QString::fromLatin1(jrnlnr)})) << jrnlnr;
+        list->OpenRow();
+        auto* w = qobject_cast<TfrmEdtLabSerie*>(list->EditForm.data());
+        EXPECT_NE(w, nullptr);
+        if (w) {
+            ShowActive(w);
+            w->UpdateRelations();
+        }
+        return w;
+    }
+
+    // "Ny" in the series' sample list: the new sample's window, active.
+    TfrmEdtProver* newSample(const char* jrnlnr)
+    {
+        TfrmEdtLabSerie* w = openSeries(jrnlnr);
+        if (!w || !w->SampleList())
+            return nullptr;
+        w->SampleList()->findChild<QAction*>(QStringLiteral("DataSetInsert1"))->trigger();
+        auto* s = qobject_cast<TfrmEdtProver*>(w->SampleList()->EditForm.data());
+        if (s)
+            ShowActive(s);
+        return s;
+    }
+
+    // The series' first sample in its window, active.
+    TfrmEdtProver* firstSample(const char* jrnlnr)
+    {
+        TfrmEdtLabSerie* w = openSeries(jrnlnr);
+        if (!w || !w->SampleList())
+            return nullptr;
+        w->SampleList()->ListTable()->first();
+        w->SampleList()->OpenRow();
+        auto* s = qobject_cast<TfrmEdtProver*>(w->SampleList()->EditForm.data());
+        if (s)
+            ShowActive(s);
+        return s;
+    }
+
+    static QStringList rowCodes(TfrmEdtProver& s)
+    {
+        QStringList codes;
+        for (TfrAnalyse* row : s.AnalysisRows())
+            codes << row->edAnalyse->text().trimmed();
+        return codes;
+    }
+
+    std::map<std::string, QString> storedSample(TfrmEdtProver& s) const
+    {
+        return rowWhere(QStringLiteral("NMK21"), "PK_PROVE", s.EditTable()->field(QStringLiteral("PK_PROVE")).asString())
+            .value_or(std::map<std::string, QString>{});
+    }
+
+    TfrmBrwLab* list = nullptr;
+};
+
+TEST_F(SampleEntries, ASetUpPickedInItsDialogFillsTheAnalysesAsATypedOneDoes)
+{
+    QStringList typedCodes;
+    for (const bool picked : {false, true}) {
+        SCOPED_TRACE(picked ? "picked" : "typed");
+        TfrmEdtProver* s = newSample(" 106");
+        ASSERT_NE(s, nullptr);
+        TypeAndLeave(child<TVxDbLookUp>(s, "edMateriale"), QStringLiteral("DV"));
+        auto* setup = child<TVxDbLookUp>(s, "VxDbLookUp2");
+        if (picked) {
+            s->RunSetupDialog = [](TfrmDlgOppsett& dlg) {
+                EXPECT_TRUE(dlg.Choose(QStringLiteral("01")));
+                return int(QDialog::Accepted);
+            };
+            QTest::mouseClick(setup->Button(), Qt::LeftButton);
+            // Filled at once, before the field is left.
+            EXPECT_EQ(rowCodes(*s), typedCodes);
+        } else {
+            TypeAndLeave(setup, QStringLiteral("01"));
+            typedCodes = rowCodes(*s);
+            ASSERT_EQ(typedCodes.size(), 4);
+        }
+        trigger(s, "DataSetPost1");
+        const auto row = storedSample(*s);
+        ASSERT_FALSE(row.empty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(row.at("GJELDER"), QStringLiteral("01"));
+        EXPECT_EQ(row.at("AN11") + row.at("AN12") + row.at("AN13") + row.at("AN14"), typedCodes.join(QString()));
+        s->close();
+    }
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+}
+
+// "Ny analyse": the code chosen in the analyses' find dialog (typed, then
+// Return) is added to the sample; no record window of the code opens.
+TEST_F(SampleEntries, NyAnalyseAddsTheChosenCodeAndOpensNoOtherWindow)
+{
+    TfrmEdtProver* s = firstSample(" 109");
+    ASSERT_NE(s, nullptr);
+    const QStringList before = rowCodes(*s);
+    ASSERT_EQ(before.size(), 3);
+    QStringList modals;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto* dlg = qobject_cast<TfrmLookDlg*>(modal); dlg && !modals.contains(dlg->objectName())) {
+            modals << dlg->objectName();
+            QTest::keyClicks(dlg->edSok, QStringLiteral("9801"));
+            QTest::keyClick(dlg->edSok, Qt::Key_Return);
+            return;
+        }
+        // Anything else that opens is noted and closed.
+        modals << modal->windowTitle();
+        modal->close();
+    });
+    answer.start();
+    trigger(s, "acNew");
+    answer.stop();
+    EXPECT_EQ(modals, QStringList{QStringLiteral("frmLookDlg")});
+    EXPECT_EQ(rowCodes(*s), before + QStringList{QStringLiteral("9801")});
+    trigger(s, "DataSetPost1");
+    EXPECT_EQ(storedSample(*s).at("AN14"), QStringLiteral("9801"));
+    // The code's own record keeps its text.
+    const auto code = rowWhere(QStringLiteral("NMK50"), "KODE", QStringLiteral("9801  "));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(code->at("TEKST").trimmed(), QStringLiteral("Intern kontrollprøve"));
+}
+
+// Another set-up typed over the sample's and taken with "Ja", then dropped
+// with "Avbryt": the rows are the sample's own again, none without its code.
+TEST_F(SampleEntries, AChangeDroppedWithAvbrytTakesItsAnalysisRowsWithIt)
+{
+    TfrmEdtProver* s = firstSample(" 109");
+    ASSERT_NE(s, nullptr);
+    const QStringList before = rowCodes(*s);
+    ASSERT_EQ(before.size(), 3);
+    auto* setup = child<TVxDbLookUp>(s, "VxDbLookUp2");
+    setup->setFocus(Qt::OtherFocusReason);
+    setup->selectAll();
+    dialogs->answer(DialogButton::Yes);
+    QTest::keyClicks(setup, QStringLiteral("01"));
+    QTest::keyClick(setup, Qt::Key_Tab);
+    ASSERT_EQ(rowCodes(*s).size(), 4);
+    trigger(s, "DataSetCancel1");
+    EXPECT_EQ(rowCodes(*s), before);
+    for (TfrAnalyse* row : s->AnalysisRows())
+        EXPECT_FALSE(row->edAnalyse->text().trimmed().isEmpty());
+}
+
+// Answers typed key by key into the rows of a sample at the water works'
+// first place: coliforms counted "99+9" (row 13), pH "99.9" (row 14).
+TEST_F(SampleEntries, AnswersTakeEveryDigitTypedAndKeepTheirBoundSign)
+{
+    TfrmEdtProver* s = newSample(" 106");
+    ASSERT_NE(s, nullptr);
+    TypeAndLeave(child<TVxDbLookUp>(s, "edSted"), QStringLiteral("01"));
+    QTest::keyClick(child<TVxDbLookUp>(s, "VxDbLookUp2"), Qt::Key_Tab);
+    ASSERT_EQ(s->AnalysisRows().size(), 4);
+    trigger(s, "DataSetPost1");
+    const struct {
+        int row;
+        const char* typed;
+        const char* stored;   // nullptr: refused with a message, nothing stored
+    } cases[] = {
+        {13, "123", "12+3 "}, {14, "125", "12.5 "}, {14, "<0,5", "<0.5 "}, {14, ">9", ">9   "},
+        {14, "7,4", "7.4  "}, {14, "<", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + " " + c.typed);
+        dialogs->clear();
+        TDBMaskEdit* answer = s->AnalysisRow(c.row)->edSvar;
+        answer->setFocus(Qt::OtherFocusReason);
+        answer->selectAll();
+        QTest::keyClicks(answer, QString::fromLatin1(c.typed));
+        trigger(s, "DataSetPost1");
+        const QString field = QStringLiteral("SV") + QString::number(c.row);
+        if (!c.stored) {
+            EXPECT_TRUE(s->EditTable()->editing());
+            EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Svaret < passer ikke til formatet 99.9.")});
+            EXPECT_EQ(QApplication::focusWidget(), answer);
+            trigger(s, "DataSetCancel1");
+            continue;
+        }
+        EXPECT_EQ(storedSample(*s).at(field.toStdString()), QString::fromLatin1(c.stored));
+        EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,253 @@
+// The laboratory windows' details as a user meets them on a copy of the demo
+// folder: the assessment window of a sample list that follows its host, a
+// series registered like an earlier project, the work list's titles and the
+// warning of an answer below the detection limit.
+#include "DemoProgram.h"
+#include "WhenShown.h"
+
+#include "laboratory/DBMaskEdit.h"
+#include "laboratory/frAnalyse.h"
+#include "laboratory/frmEdtVurd.h"
+#include "laboratory/zvBrwArbList.h"
+#include "laboratory/zvBrwLab.h"
+#include "laboratory/zvBrwProver.h"
+#include "laboratory/zvBrwTsnLab.h"
+#include "laboratory/zvEdtArbList.h"
+#include "laboratory/zvEdtLabSerie.h"
+#include "laboratory/zvEdtProver.h"
+
+#include "framework/VxDbLookUp.h"
+#include "db/GridModel.h"
+#include "db/TableDataSet.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+using zv::test::StoredRecord;
+
+class LabDetails : public zv::test::DemoProgram {
+protected:
+    // The laboratory page opened with the extended menu.
+    void logInToTheLaboratory()
+    {
+        logIn();
+        dialogs->answerInput(QStringLiteral("torgh"));
+        main->UtvidetMeny1->trigger();
+        dialogs->clear();
+    }
+
+    // The list's grid with the keyboard, as after a click into it.
+    static QTableView* gridOf(TfrmBrowse* list)
+    {
+        auto* grid = list->findChild<QTableView*>(QStringLiteral("dbgBrowse"));
+        EXPECT_NE(grid, nullptr);
+        if (grid)
+            grid->setFocus();
+        return grid;
+    }
+
+    // The host's row moves to the addressee `rekv` and its sub-lists follow
+    // once the user pauses there.
+    static void moveTo(TfrmBrowse* host, const QString& rekv)
+    {
+        goTo(host, "REKV", rekv);
+        host->FollowCurrentRow();
+    }
+
+    // An addressee (REKV) none of whose records has a sample.
+    QString addresseeWithoutSamples() const
+    {
+        std::set<QString> withSamples;
+        for (const StoredRecord& s : stored(QStringLiteral("NMK24")))
+            withSamples.insert(s.value(QStringLiteral("VIRID")));
+        for (const StoredRecord& a : stored(QStringLiteral("NMKADR")))
+            if (!withSamples.count(a.value(QStringLiteral("VIRID"))))
+                return a.value(QStringLiteral("REKV"));
+        return {};
+    }
+};
+
+// ---------------------------------------------------------------- the assessment window
+
+TEST_F(LabDetails, TheAssessmentWindowFollowsItsListAndCtrlAltVShowsItAgainAtOnceAfterLukk)
+{
+    logIn();
+    TfrmBrowseAdrMain* addressees = nullptr;
+    auto* samples = addresseeTab<TfrmBrwTsnLab>(QStringLiteral("100105"), QStringLiteral("Tilsynsprøver"), &addressees);
+    ASSERT_NE(samples, nullptr);
+    ASSERT_GT(samples->ListTable()->recordCount(), 0) << "the bakery's food samples";
+    ASSERT_TRUE(zv::test::Activate(main.get()));
+    QAction* vurdering = samples->findChild<QAction*>(QStringLiteral("acVurd"));
+    ASSERT_NE(vurdering, nullptr);
+    ASSERT_TRUE(vurdering->isVisible() && vurdering->isEnabled());
+    TfrmEdtVurd* window = samples->AssessmentWindow();
+    const auto combo = [&](const char* name) { return window->findChild<TDBVlxComboBox*>(QString::fromLatin1(name)); };
+
+    QTest::keyClick(gridOf(samples), Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(window->isVisible());
+    const QString v1 = samples->ListTable()->field(QStringLiteral("V1")).asString();
+    EXPECT_EQ(combo("cbV1")->SelectedValue(), v1);
+    EXPECT_TRUE(combo("cbV1")->isEnabled());
+
+    // "Lukk", and one press of Ctrl+Alt+V shows it again.
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("btnLukk")), Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(vurdering->isChecked());
+    QTest::keyClick(gridOf(samples), Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(vurdering->isChecked());
+
+    // The host moves to an addressee without samples: nothing is shown, nothing can be chosen.
+    const QString none = addresseeWithoutSamples();
+    ASSERT_FALSE(none.isEmpty());
+    moveTo(addressees, none);
+    ASSERT_EQ(samples->ListTable()->recordCount(), 0);
+    for (const char* name : {"cbV1", "cbV2", "cbV3", "cbV4", "cbV5"}) {
+        EXPECT_EQ(combo(name)->currentIndex(), -1) << name;
+        EXPECT_FALSE(combo(name)->isEnabled()) << name;
+    }
+    EXPECT_FALSE(window->findChild<QCheckBox*>(QStringLiteral("cbVedtak"))->isChecked());
+    QTest::mouseClick(combo("cbV1"), Qt::LeftButton);
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+}
+
+// ---------------------------------------------------------------- series and work lists
+
+TEST_F(LabDetails, ASeriesRegisteredLikeAnEarlierProjectIsToldItsOwnNumber)
+{
+    logInToTheLaboratory();
+    const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
+    std::set<QString> before;
+    for (const StoredRecord& s : stored(QStringLiteral("NMKJR")))
+        before.insert(s.value(QStringLiteral("PAAR")) + s.value(QStringLiteral("JRNLNR")));
+    click("acSeries");
+    auto* list = shownList<TfrmBrwLab>();
+    ASSERT_NE(list, nullptr);
+    auto* series = openRecordWindow<TfrmEdtLabSerie>(list, true);
+    ASSERT_NE(series, nullptr);
+    typeInto(series, "edRekv", QStringLiteral("VV1001"));
+    dialogs->answer(zv::sys::DialogButton::Yes);   // "Vil du registrere som tidligere prosjekter?"
+    typeInto(series, "edProsjekt", QStringLiteral("DV") + yy);
+
+    QList<StoredRecord> made = stored(QStringLiteral("NMKJR"), [&](const StoredRecord& s) {
+        return !before.count(s.value(QStringLiteral("PAAR")) + s.value(QStringLiteral("JRNLNR")));
+    });
+    ASSERT_EQ(made.size(), 1) << shownTexts().toStdString();
+    const QString number = made[0].value(QStringLiteral("PAAR")) + QLatin1Char('/') + made[0].value(QStringLiteral("JRNLNR")).trimmed();
+    EXPECT_EQ(made[0].value(QStringLiteral("OPPFOLGING")).trimmed(), QStringLiteral("DV") + yy);
+    EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Vil du registrere som tidligere prosjekter?"),
+                                             QStringLiteral("Registreres som serie ") + number}));
+}
+
+TEST_F(LabDetails, TheWorkListNamesItsSampleColumnAndEachAnalysisWithItsUnit)
+{
+    logInToTheLaboratory();
+    click("abArbList");
+    auto* list = shownList<TfrmBrwArbList>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->ListTable()->locate({QStringLiteral("KODE")}, {QStringLiteral("KO")}));
+    list->OpenRow();
+    auto* w = qobject_cast<TfrmEdtArbList*>(list->EditForm.data());
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(zv::test::Activate(w));
+    const StoredRecord definition = storedWhere(QStringLiteral("NMKADEF"), QStringLiteral("KODE"), QStringLiteral("KO"));
+
+    // The definition's analyses, with their units.
+    QStringList expectedTitles;
+    int units = 0;
+    for (int n = 1; n <= 5; ++n) {
+        const QString code = definition.value(QStringLiteral("ARB1%1").arg(n)).trimmed();
+        auto* edit = w->findChild<TVxDbLookUp*>(QStringLiteral("edAnalyse%1").arg(n));
+        ASSERT_NE(edit, nullptr);
+        if (code.isEmpty()) {
+            expectedTitles << QString();
+            continue;
+        }
+        const StoredRecord analysis = stored(QStringLiteral("NMK50"), [&](const StoredRecord& r) {
+                                          return r.value(QStringLiteral("T")) == QLatin1String("E")
+                                                 && r.value(QStringLiteral("KODE")).trimmed() == code;
+                                      }).value(0);
+        const QString text = analysis.value(QStringLiteral("TEKST")).trimmed();
+        const QString unit = analysis.value(QStringLiteral("PLSU")).left(8).trimmed();
+        units += unit.isEmpty() ? 0 : 1;
+        expectedTitles << code + QLatin1Char(' ') + text + QLatin1Char(' ') + unit;
+    }
+    ASSERT_GT(units, 0) << "the demo's list has analyses with units";
+
+    // "Resultatbehandling": the samples' column and the analyses' columns titled.
+    QTabBar* tabs = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_GT(w->ResultRows(), 0);
+    EXPECT_EQ(w->ColumnTitle(0), QStringLiteral("Labnr & referanse"));
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ(w->ColumnTitle(n).trimmed(), expectedTitles.value(n - 1).trimmed()) << n;
+    // The title is drawn in the grid's corner, over the row titles.
+    auto* grid = w->findChild<QTableWidget*>(QStringLiteral("sg1"));
+    auto* corner = grid->findChild<QAbstractButton*>();
+    ASSERT_NE(corner, nullptr);
+    EXPECT_GE(corner->width(), grid->fontMetrics().horizontalAdvance(QStringLiteral("Labnr & referanse")));
+    const QImage drawn = corner->grab().toImage();
+    const QRgb text = grid->palette().color(QPalette::ButtonText).rgb();
+    int inked = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            inked += qGray(drawn.pixel(x, y)) < 128 && qGray(text) < 128 ? 1 : 0;
+    EXPECT_GT(inked, 20) << "the title's letters";
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+}
+
+// ---------------------------------------------------------------- orders and answers
+
+
+TEST_F(LabDetails, AnAnswerBelowTheDetectionLimitIsWarnedOf)
+{
+    logInToTheLaboratory();
+    click("acSeries");
+    auto* list = shownList<TfrmBrwLab>();
+    ASSERT_NE(list, nullptr);
+    const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
+    ASSERT_TRUE(list->ListTable()->locate({QStringLiteral("PAAR"), QStringLiteral("JRNLNR")}, {yy, QStringLiteral(" 106")}));
+    list->OpenRow();
+    auto* series = qobject_cast<TfrmEdtLabSerie*>(list->EditForm.data());
+    ASSERT_NE(series, nullptr);
+    ASSERT_TRUE(zv::test::Activate(series));
+    series->UpdateRelations();
+    TfrmBrwProver* samples = series->SampleList();
+    ASSERT_NE(samples, nullptr);
+    ASSERT_TRUE(samples->ListTable()->locate({QStringLiteral("PRVNR")}, {QStringLiteral("  2")}));
+    auto* sample = openRecordWindow<TfrmEdtProver>(samples, false);
+    ASSERT_NE(sample, nullptr);
+    // Turbidity (1202), unanswered; its limit is 0.1 FNU.
+    TfrAnalyse* turbidity = nullptr;
+    for (TfrAnalyse* row : sample->AnalysisRows())
+        if (row->edAnalyse->text().trimmed() == QLatin1String("1202"))
+            turbidity = row;
+    ASSERT_NE(turbidity, nullptr);
+    const auto answer = [&](const QString& text) {
+        turbidity->edSvar->setFocus();
+        turbidity->edSvar->selectAll();
+        QTest::keyClick(turbidity->edSvar, Qt::Key_Delete);
+        QTest::keyClicks(turbidity->edSvar, text);
+    };
+    answer(QStringLiteral("0,05"));
+    EXPECT_TRUE(turbidity->WarningShown());
+    EXPECT_TRUE(turbidity->findChild<QLabel*>(QStringLiteral("Image1"))->isVisible());
+    EXPECT_EQ(turbidity->InfoText(), QStringLiteral("Under deteksjonsgrensen 0.1"));
+    answer(QStringLiteral("0,25"));
+    EXPECT_FALSE(turbidity->WarningShown());
+    EXPECT_NE(turbidity->InfoText(), QStringLiteral("Under deteksjonsgrensen 0.1"));
+}
+
+} // namespace
