@@ -4,6 +4,7 @@
 
 #include "db/FieldBinder.h"
 #include "db/GridModel.h"
+#include "sys/Dialogs.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -36,6 +37,7 @@ QWidget* TSpeedEditDelegate::createEditor(QWidget* parent, const QStyleOptionVie
 
 void TSpeedEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
+    const zv::sys::HeldDialogs held;
     auto* edit = qobject_cast<QLineEdit*>(editor);
     const zv::db::Field* f = list_->Model() ? list_->Model()->columnField(index.column()) : nullptr;
     if (!edit || !TypedAsText(f)) {
@@ -48,8 +50,10 @@ void TSpeedEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index
     edit->setText(mask_.empty() ? text : mask_.shown(text));
 }
 
+// The write tells what it refuses once the grid is done with the editor.
 void TSpeedEditDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
 {
+    const zv::sys::HeldDialogs held;
     if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
         const QString typed = mask_.empty() ? edit->text() : mask_.stored(edit->displayText());
         Write(index, TypedValue(index, typed));
@@ -82,6 +86,7 @@ bool TSpeedEditDelegate::eventFilter(QObject* watched, QEvent* event)
     if (editor && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const zv::sys::HeldDialogs held;
             emit commitData(editor);
             emit closeEditor(editor, QAbstractItemDelegate::NoHint);
             list_->SpeedEditEnter();

@@ -737,6 +737,19 @@ bool TfrmBrowse::SpeedEditWrite(int row, int column, const QVariant& value)
     const uint32_t recno = t->recNo();
     if (recno == 0) return false;
     while (!t->lockRecord(recno)) {
+        if (zv::sys::HeldDialogs::held()) {
+            // Typed into a cell: the question waits until the grid is done
+            // with its editor, and the write is tried again from there.
+            const zv::db::Bookmark at = gridModel->bookmarkAt(row);
+            QMetaObject::invokeMethod(
+                this,
+                [this, at, column, value] {
+                    const int now = gridModel->rowOf(at);
+                    if (now >= 0) SpeedEditWrite(now, column, value);
+                },
+                Qt::QueuedConnection);
+            return false;
+        }
         if (!Dialogs::current().yesNo(t->lockedRecordText(recno) + QStringLiteral("\r") +
                                           QStringLiteral("Vil du forsøke igjen?"),
                                       QStringLiteral("Lagre")))

@@ -66,9 +66,11 @@ QString TfrmBrwProver::CurrentSampleCaption() const
 void TfrmBrwProver::PrintList()
 {
     const zv::db::TableDataSet* t = ListTable();
-    const QString jrnlnr = t && t->active() && !t->isEmpty() ? PadRight(FieldText(*t, "JRNLNR"), 4)
-                                                             : HostSeriesKey().mid(2);
+    // The series as PAAR + JRNLNR: the labels read the table its samples are in.
+    const QString series = t && t->active() && !t->isEmpty()
+                               ? PadRight(FieldText(*t, "PAAR"), 2) + PadRight(FieldText(*t, "JRNLNR"), 4)
+                               : HostSeriesKey();
     const bool barcode = dmLookup && dmLookup->SettingFlag(QStringLiteral("BARCOD"));
-    PrintReport(DataPath, barcode ? QStringLiteral("LabBarcode") : QStringLiteral("LabEtiketter"), jrnlnr, false, 4,
+    PrintReport(DataPath, barcode ? QStringLiteral("LabBarcode") : QStringLiteral("LabEtiketter"), series, false, 4,
                 QStringLiteral("Lab-etiketter"));
 }

@@ -262,6 +262,8 @@ QWidget* TfrmEdtArbList::CreateResultPage()
     new TCornerTitle(sg1, kSampleColumnTitle);
     sg1->installEventFilter(this);
     connect(sg1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        // The cell editor is still at work here: a refusal is told after it.
+        const zv::sys::HeldDialogs held;
         if (!loading_)
             sg1SetEditText(item->column() + 1, item->row() + 1, item->text());
     });
@@ -350,6 +352,7 @@ void TfrmEdtArbList::LoadGrid()
     sg1->clearContents();
     sg1->setRowCount(0);
     rows_.clear();
+    vanished_.clear();
     const TableDataSet* t = EditTable();
     const bool listed = t && t->active() && !t->isEmpty() && !t->editing() && module_->OpenList();
     const std::array<QString, kWorkListColumns> titles =
@@ -429,12 +432,18 @@ void TfrmEdtArbList::SetCurrentCell(int column, int row)
     sg1->setCurrentCell(row - 1, column - 1);
 }
 
-// A blocked cell cannot be chosen: the cursor stays where it was.
+bool TfrmEdtArbList::RowVanished(int row) const
+{
+    return vanished_.contains(row);
+}
+
+// A blocked cell, or one of a sample that has left the samples in work,
+// cannot be chosen: the cursor stays where it was.
 void TfrmEdtArbList::sg1SelectCell(int column, int row)
 {
     if (loading_ || row < 1 || column < 1)
         return;
-    if (CellText(column, row) == QLatin1String(kBlockedCell)) {
+    if (CellText(column, row) == QLatin1String(kBlockedCell) || RowVanished(row)) {
         QSignalBlocker block(sg1);
         sg1->setCurrentCell(lastRow_ - 1, lastColumn_ - 1);
         return;
@@ -448,7 +457,7 @@ void TfrmEdtArbList::MoveToNextCell()
     std::vector<QStringList> cells(kWorkListColumns);
     for (int c = 1; c <= kWorkListColumns; ++c)
         for (int r = 1; r <= ResultRows(); ++r)
-            cells[size_t(c - 1)] << CellText(c, r);
+            cells[size_t(c - 1)] << (RowVanished(r) ? QString::fromLatin1(kBlockedCell) : CellText(c, r));
     const auto [column, row] = CurrentCell();
     const auto [nextColumn, nextRow] = NextResultCell(cells, column, row);
     SetCurrentCell(nextColumn, nextRow);
@@ -472,6 +481,16 @@ void TfrmEdtArbList::sg1SetEditText(int column, int row, const QString& value)
         TraceFailure(QStringLiteral("TfrmEdtArbList.sg1SetEditText ") + key, e);
         error = QString::fromUtf8(e.what());
     }
+    // A sample deleted or transferred since the list was made: its row is
+    // told once and skipped from then on; the list keeps what it showed.
+    bool gone = false;
+    if (!written) {
+        try {
+            gone = !module_->HasSample(key);
+        } catch (const std::exception& e) {
+            TraceFailure(QStringLiteral("TfrmEdtArbList.sg1SetEditText ") + key, e);
+        }
+    }
     loading_ = true;
     if (written) {
         listRow.Srv[size_t(column - 1)] = typed;
@@ -479,9 +498,28 @@ void TfrmEdtArbList::sg1SetEditText(int column, int row, const QString& value)
     } else {
         sg1->item(row - 1, column - 1)->setText(listRow.Srv[size_t(column - 1)]);
     }
+    if (gone)
+        SkipVanishedRow(row);
     loading_ = false;
+    if (gone)
+        error += QStringLiteral("\rPrøve ") + listRow.Paar + QLatin1Char('/') + listRow.JrnlNr.trimmed()
+                 + QLatin1Char('-') + listRow.PrvNr.trimmed()
+                 + QStringLiteral(" er slettet eller overført etter at arbeidslisten ble laget. Raden hoppes over "
+                                  "til listen lages på nytt.");
     if (!written)
         Dialogs::current().error(error);
+}
+
+void TfrmEdtArbList::SkipVanishedRow(int row)
+{
+    vanished_.insert(row);
+    for (int column = 1; column <= kWorkListColumns; ++column) {
+        QTableWidgetItem* item = sg1->item(row - 1, column - 1);
+        if (!item)
+            continue;
+        item->setFlags(Qt::NoItemFlags);
+        item->setForeground(Qt::gray);
+    }
 }
 
 bool TfrmEdtArbList::eventFilter(QObject* watched, QEvent* event)

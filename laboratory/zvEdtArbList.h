@@ -15,6 +15,7 @@
 #include "framework/uFrmEdit.h"
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <vector>
@@ -71,6 +72,9 @@ public:
     QString ColumnTitle(int column) const;
     QString RowTitle(int row) const;
     bool CellEditable(int column, int row) const;
+    // True once a typed result found its sample gone from the samples in
+    // work: the row is skipped until the list is made again.
+    bool RowVanished(int row) const;
     TDeviationColour CellColour(int column, int row) const;
     QString CellHint(int column, int row) const;
     bool LegendShown() const;
@@ -93,6 +97,7 @@ private:
     void sg1SetEditText(int column, int row, const QString& value);
     void sg1SelectCell(int column, int row);
     void MoveToNextCell();
+    void SkipVanishedRow(int row);
     void PaintCell(int column, int row);
 
     TdmEdtArbList* module_ = nullptr;
@@ -111,6 +116,7 @@ private:
 
     std::vector<TWorkListRow> rows_;
     QMap<std::pair<int, int>, TValidObj> valid_;
+    QSet<int> vanished_;
     bool loading_ = false;
     int lastColumn_ = 1;
     int lastRow_ = 1;

@@ -673,10 +673,16 @@ bool TfrmEdtLabSerie::SetStatus(const QString& status)
 
 // ---------------------------------------------------------------- printing
 
+// The series as the work sheet and the labels take it: PAAR + JRNLNR, so
+// that they read the table its samples are in (in work or transferred).
+QString TfrmEdtLabSerie::SeriesNumberKey() const
+{
+    return PadRight(Text("PAAR"), 2) + PadRight(Text("JRNLNR"), 4);
+}
+
 void TfrmEdtLabSerie::PrintWorkSheet()
 {
-    PrintReport(DataPath, QStringLiteral("Arbeidsskjema"), PadRight(Text("JRNLNR"), 4), false, 2,
-                QStringLiteral("Arbeidssskjema"));
+    PrintReport(DataPath, QStringLiteral("Arbeidsskjema"), SeriesNumberKey(), false, 2, QStringLiteral("Arbeidsskjema"));
 }
 
 // "F&il" saves the letter where the user says, the series' number offered as
@@ -691,7 +697,7 @@ void TfrmEdtLabSerie::PrintLabels()
 {
     const bool barcode = dmLookup && dmLookup->SettingFlag(QStringLiteral("BARCOD"));
     PrintReport(DataPath, barcode ? QStringLiteral("LabBarcode") : QStringLiteral("LabEtiketter"),
-                PadRight(Text("JRNLNR"), 4), false, 4, QStringLiteral("Lab-etiketter"));
+                SeriesNumberKey(), false, 4, QStringLiteral("Lab-etiketter"));
 }
 
 bool TfrmEdtLabSerie::eventFilter(QObject* watched, QEvent* event)

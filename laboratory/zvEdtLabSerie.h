@@ -95,6 +95,7 @@ private:
     void ProsjektExit();
     void MailContact();
     QString Text(const char* field) const;
+    QString SeriesNumberKey() const;
     void SetField(const char* field, const QVariant& value);
     bool Inserting() const;
 

@@ -62,6 +62,35 @@ void TtDmBaseReport::SetParam(const QString& param)
     if (param.isEmpty() || report_.layout().parameters.empty())
         return;
     report_.layout().parameters.front().value = param;
+    SettleSampleTable(param);
+}
+
+// A layout over the samples of one laboratory series (the parameter
+// "Provetabell") is given the series as PAAR + JRNLNR, which it reads as
+// "Paar" and "Jrnlnr". Its samples are in NMK21 while it is in work and in
+// its year's table once the transfer has finished it (status "F"), so the
+// layout reads the table they are in.
+void TtDmBaseReport::SettleSampleTable(const QString& series)
+{
+    if (!report_.layout().findParameter(QStringLiteral("Provetabell")))
+        return;
+    const QString paar = series.left(2);
+    const QString jrnlnr = series.mid(2);
+    QString table = QStringLiteral("NMK21");
+    QString shown = series.size() == 6 ? paar.trimmed() + QLatin1Char('/') + jrnlnr.trimmed() : series.trimmed();
+    try {
+        zv::sql::Query q = conn_->prepare("SELECT besvart FROM nmkjr WHERE paar = ?paar AND jrnlnr = ?jrnlnr");
+        q.bind(0, zv::sql::Value::chars(paar.toStdString()));
+        q.bind(1, zv::sql::Value::chars(jrnlnr.toStdString()));
+        if (q.next() && QString::fromStdString(q.value(0).text).trimmed() == QLatin1String("F"))
+            table = QStringLiteral("NMK20") + paar;
+    } catch (const zv::sql::Error& e) {
+        throw ReportError(QStringLiteral("Kunne ikke lese labserien %1: %2").arg(shown, QString::fromUtf8(e.what())));
+    }
+    report_.setParameter(QStringLiteral("Provetabell"), table);
+    report_.setParameter(QStringLiteral("Labserie"), shown);
+    report_.setParameter(QStringLiteral("Paar"), paar);
+    report_.setParameter(QStringLiteral("Jrnlnr"), jrnlnr);
 }
 
 QPointF TtDmBaseReport::GridPosition(int row, int column)

@@ -28,6 +28,9 @@ public:
     // of the data folder when that has none of this name.
     void Load(const QString& reportName);
     // A non-empty Param becomes the value of the layout's first parameter.
+    // A layout over a laboratory series' samples (parameter "Provetabell")
+    // takes the series as PAAR + JRNLNR and reads the table its samples are
+    // in: NMK21 in work, NMK20<yy> once transferred; "Labserie" shows it.
     void SetParam(const QString& param);
     // Adds the page frame to the band "ppPageStyle1" (when the layout has it).
     void AddPageFrame();
@@ -46,6 +49,7 @@ public:
     static QPointF GridPosition(int row, int column);
 
 private:
+    void SettleSampleTable(const QString& series);
     void AddLabel(const QString& text, zv::report::Band& band, int row, int column);
     QString OfficeName() const;
 

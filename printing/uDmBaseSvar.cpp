@@ -71,6 +71,8 @@ const struct {
 
 constexpr int kFirstSlot = 11;
 constexpr int kLastSlot = 25;
+// The sample rows read: PRVNR, PARNR, then each slot's code and answer.
+constexpr int kFirstCode = 2;
 
 QString at(const QVariantList& row, const DataTable& t, const char* column)
 {
@@ -279,13 +281,13 @@ void TtDmBaseSvar::BuildFixedTexts()
 const DataTable& TtDmBaseSvar::sampleRows()
 {
     if (!samples_) {
-        QString columns = QStringLiteral("prvnr");
+        // Every set-up row of a sample (PARNR "0", "1", ...), in set-up order.
+        QString columns = QStringLiteral("prvnr, parnr");
         for (int n = kFirstSlot; n <= kLastSlot; ++n)
             columns += QStringLiteral(", an%1, sv%1").arg(n);
         const QVariantList& s = serie_.rows.front();
         samples_ = std::make_unique<DataTable>(
-            query(QStringLiteral("SELECT %1 FROM %2 WHERE paar = ?paar AND jrnlnr = ?jrnlnr AND parnr = '0' "
-                                 "ORDER BY prvnr")
+            query(QStringLiteral("SELECT %1 FROM %2 WHERE paar = ?paar AND jrnlnr = ?jrnlnr ORDER BY prvnr, parnr")
                       .arg(columns, pfil_),
                   {{QStringLiteral("paar"), at(s, serie_, "paar")}, {QStringLiteral("jrnlnr"), at(s, serie_, "jrnlnr")}}));
     }
@@ -342,10 +344,10 @@ DataTable TtDmBaseSvar::Results(const DataContext& context)
         if (s.value(0).toString() != prvnr)
             continue;
         for (int n = kFirstSlot; n <= kLastSlot; ++n) {
-            const QString code = s.value(1 + 2 * (n - kFirstSlot)).toString().trimmed();
+            const QString code = s.value(kFirstCode + 2 * (n - kFirstSlot)).toString().trimmed();
             if (!counts(code))
                 continue;
-            const QString answer = s.value(2 + 2 * (n - kFirstSlot)).toString();
+            const QString answer = s.value(kFirstCode + 1 + 2 * (n - kFirstSlot)).toString();
             const QStringList e = analyses.value(code, {QString(), QString(40, QLatin1Char(' ')), QString(30, QLatin1Char(' '))});
             const TAnalysisCode analysis(e.value(1), e.value(2));
             QString svar;
@@ -372,7 +374,7 @@ DataTable TtDmBaseSvar::Footnotes()
     QMap<QString, QString> notes;   // footnote code -> text, ordered by code
     for (const QVariantList& s : sampleRows().rows) {
         for (int n = kFirstSlot; n <= kLastSlot; ++n) {
-            const QString code = s.value(1 + 2 * (n - kFirstSlot)).toString().trimmed();
+            const QString code = s.value(kFirstCode + 2 * (n - kFirstSlot)).toString().trimmed();
             if (code.isEmpty() || !analyses.contains(code))
                 continue;
             const QString kd = TAnalysisCode(analyses[code].value(1), analyses[code].value(2)).Footnote();
@@ -444,7 +446,10 @@ void TtDmBaseSvar::Install(zv::report::Report& report)
         " LEFT JOIN nmk50 d ON d.t = 'D' AND d.kode = p.materiale"
         " LEFT JOIN nmk50 f ON f.t = 'F' AND f.kode = p.regkode"
         " LEFT JOIN nmk60 u ON u.rekv = ?rekv AND u.sted = p.sted"
-        " WHERE p.paar = ?paar AND p.jrnlnr = ?jrnlnr AND p.parnr = '0' ORDER BY p.prvnr").arg(pfil_);
+        // One row a sample: its first set-up row (PARNR "0" unless that one is gone).
+        " WHERE p.paar = ?paar AND p.jrnlnr = ?jrnlnr"
+        " AND p.parnr = (SELECT MIN(s0.parnr) FROM %1 s0 WHERE s0.paar = p.paar AND s0.jrnlnr = p.jrnlnr AND s0.prvnr = p.prvnr)"
+        " ORDER BY p.prvnr").arg(pfil_);
     const QMap<QString, QVariant> params{{QStringLiteral("rekv"), at(s, serie_, "rekv")},
                                          {QStringLiteral("paar"), at(s, serie_, "paar")},
                                          {QStringLiteral("jrnlnr"), at(s, serie_, "jrnlnr")}};

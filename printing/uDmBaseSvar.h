@@ -5,8 +5,10 @@
 // letter's own language with the two logos. It lives for one DoSvarbrev call.
 //
 // Every row set has an order, so a letter prints the same each time: samples
-// by sample number, results by analysis slot (11 to 25), footnotes by code,
-// copies in the order of the series' own copy-to fields, then the fixed ones.
+// by sample number, a sample's results by set-up row (PARNR "0", "1", ...:
+// every set-up of the sample is on the letter) and within it by analysis
+// slot (11 to 25), footnotes by code, copies in the order of the series' own
+// copy-to fields, then the fixed ones.
 #pragma once
 
 #include "report/ReportData.h"

@@ -100,8 +100,10 @@ public:
         QStyledItemDelegate::setEditorData(editor, index);
     }
 
+    // What the entry refuses is told once the grid is done with the editor.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
+        const zv::sys::HeldDialogs held;
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             model->setData(index, combo->currentText().trimmed(), Qt::EditRole);
             return;

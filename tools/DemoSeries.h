@@ -5,8 +5,9 @@
 // finished, an answer written by hand) and one from outside, with their
 // samples in the samples in work (NMK21) or the year's table (NMK20yy), the
 // results of the year's samples (NMK27yy), a water works that takes its own
-// samples at places with a set-up, and the settings a new series takes its
-// defaults from. Numbers follow those on file the way the program gives
+// samples at places with a set-up, samples with a second set-up (one in
+// work, one transferred), and the settings a new series takes its defaults
+// from. Numbers follow those on file the way the program gives
 // them: series numbers right-aligned within the year, sample numbers
 // right-aligned within the series, keys after the last ones.
 #pragma once
@@ -78,7 +79,9 @@ inline void AddSeriesRows(const QString& folder)
          {{"  1", "0", "DV", "01", "01", "Utgående vann, høydebasseng", {{"1101", "0"}, {"1102", "0"}, {"1104", "12+1"}, {"1201", "8"}, {"1202", "0.31"}, {"1203", "7.4"}}},
           {"  2", "0", "DV", "01", "02", "Nettprøve Vik skole", {{"1101", "2"}, {"1102", ""}, {"1104", ""}, {"1201", "11"}, {"1202", ""}, {"1203", "7.2"}}}}},
         {" 107", "100102", "", "U", "R", "F", 9, "",
-         {{"  1", "0", "DV", "01", "01", "Utgående vann", {{"1101", "0"}, {"1102", "0"}, {"1104", " 5+1"}, {"1202", "0.18"}}}}},
+         {{"  1", "0", "DV", "01", "01", "Utgående vann", {{"1101", "0"}, {"1102", "0"}, {"1104", " 5+1"}, {"1202", "0.18"}}},
+          // A second set-up on the sample ("Nytt oppsett"): iron and manganese.
+          {"  1", "1", "DV", "02", "01", "Utgående vann", {{"1301", "35"}, {"1302", "<2"}}}}},
         {" 108", "100101", "100101", "B", "R", "F", 14, "Rutineprøver, alle innenfor grenseverdiene.",
          {{"  1", "0", "RV", "", "01", "Råvann, 30 m dyp", {{"1101", "3"}, {"1102", "<1"}, {"1201", "22"}, {"1203", "7.0"}}},
           {"  2", "0", "DV", "01", "02", "Høydebasseng Ve", {{"1101", "0"}, {"1102", "0"}, {"1104", "2"}, {"1203", "7.5"}}}}},

@@ -163,7 +163,6 @@ const TypedCase kCases[] = {
     {"an internal id, right-aligned as stored", "edAdressat", {"100112"}, "VIRID", " 100112", {}},
     {"an addressee code in the inplace edit", "Inplace", {"SE0501"}, "VIRID", " 200001", {}},
     {"an addressee code in small letters", "Inplace", {"se0502"}, "VIRID", " 200002", {}},
-    {"an id nobody has stays as typed", "edAdressat", {"999999"}, "VIRID", "999999", {}},
     {"a case officer's code", "edSaksbeh", {"kbh"}, "SAKSBEH", "KBH", {}},
     {"a date", "dbkalTilsynsDato", {"05.03.2026"}, "TSNDATO", "2026-03-05", {}},
     {"a short date", "dbkalTilsynsDato", {"7.4.26"}, "TSNDATO", "2026-04-07", {}},
@@ -173,6 +172,9 @@ const TypedCase kCases[] = {
     {"a decimal comma", "edProsjekt", {"2,5"}, "PROSJEKT", "2.5", {}},
     {"a decimal point", "edProsjekt", {"2.5"}, "PROSJEKT", "2.5", {}},
     {"an emptied number", "edProsjekt", {""}, "PROSJEKT", "", {}},
+    // Last: the refused code keeps the focus until the next round types over it.
+    {"an id nobody has is refused and the record keeps its own", "edAdressat", {"999999"}, "VIRID", " 200002",
+     {"Finner ikke 999999.\rSkriv en kode som finnes, eller velg en fra listen (Alt+Pil ned)."}},
 };
 
 TEST_F(TypedControls, TheRecordKeepsWhatWasTypedWhicheverWayTheFieldIsLeft)

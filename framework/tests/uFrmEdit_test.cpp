@@ -625,6 +625,48 @@ TEST_F(Register, EnterInSpeedEditGoesDownAndWritesWhatWasTyped)
     EXPECT_FALSE(list->SpeedEditing());
 }
 
+// A cell typed on a row another workstation holds: the question whether to
+// try again waits until the grid has closed the cell's editor, and the
+// write is tried again from there.
+TEST_F(Register, ALockedRowTypedInSpeedEditIsAskedAboutAfterTheCellEditorClosed)
+{
+    zv::sys::TestDialogs dialogs;
+    auto list = OpenList();
+    auto* grid = zv::test::part<QTableView>(list, "dbgBrowse");
+    const int navn = list->Model()->columns().indexOf("NAVN");
+    grid->setFocus();
+    grid->setCurrentIndex(list->Model()->index(2, navn));
+    zv::test::part<QAction>(list, "acSpeedEdit")->trigger();
+    ASSERT_TRUE(list->SpeedEditing());
+    std::unique_ptr<TableDataSet> other(OpenTable(nullptr, folder, "TESTREG", ""));
+    ASSERT_TRUE(other->lockRecord(3));
+    for (const DialogButton answer : {DialogButton::No, DialogButton::Yes}) {
+        grid->setCurrentIndex(list->Model()->index(2, navn));
+        grid->edit(grid->currentIndex());
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, "Holdt");
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << "no question while the cell's editor is at work";
+        if (answer == DialogButton::No) {
+            dialogs.answer(DialogButton::No);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dialogs.texts(),
+                      QStringList{QString::fromUtf8("Post nr. 3 i TESTREG.DBF er låst av en annen bruker!\r"
+                                                    "Vil du forsøke igjen?")});
+            EXPECT_EQ(NameOnFile(3).trimmed(), QString::fromUtf8("Ørsta"));
+        } else {
+            // Freed before the write is tried again: it goes through unasked.
+            other->unlockRecord(3);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+            EXPECT_EQ(NameOnFile(3).trimmed(), QString("Holdt"));
+        }
+        dialogs.clear();
+    }
+}
+
 TEST_F(Register, AListThatGoesWithAnEditedRecordWindowAsksFirst)
 {
     enum How { CloseButton, Freed };

@@ -374,7 +374,8 @@ TEST_F(WorkLists, TypedResultsGoIntoTheListAndTheSampleInWork)
     EXPECT_EQ(listRow().at("SRV13"), QStringLiteral("12+1 "));
     EXPECT_EQ(sample().at("SV13"), QStringLiteral("12+1 "));
 
-    // A sample that has left the samples in work meanwhile: refused.
+    // A sample that has left the samples in work meanwhile: refused, told
+    // once the cell editor is closed, and its row skipped from then on.
     {
         auto cursor = xb::Cursor::open(dataFile("NMK21.DBF"));
         xb::Table& t = cursor->table();
@@ -384,9 +385,20 @@ TEST_F(WorkLists, TypedResultsGoIntoTheListAndTheSampleInWork)
     }
     dialogs->clear();
     typeIntoCell(w, 1, water, QStringLiteral("9"));
-    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Fant ikke denne posten i NMK21")});
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << "no box while the grid's editor is at work";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs->texts().size(), 1);
+    EXPECT_TRUE(dialogs->texts()[0].startsWith(QStringLiteral("Fant ikke denne posten i NMK21\rPrøve ") + yy
+                                               + QStringLiteral("/104-1 er slettet eller overført")))
+        << dialogs->texts()[0].toStdString();
     EXPECT_EQ(w->CellText(1, water), QStringLiteral("7.5")) << "the cell shows what is stored";
     EXPECT_EQ(listRow().at("SRV11"), QStringLiteral("7.5  "));
+    EXPECT_TRUE(w->RowVanished(water));
+    for (int column = 1; column <= kWorkListColumns; ++column)
+        EXPECT_FALSE(w->CellEditable(column, water)) << column;
+    EXPECT_NE(w->CurrentCell().second, water) << "the cursor went on past the row";
+    w->SetCurrentCell(1, water);
+    EXPECT_NE(w->CurrentCell().second, water) << "the row cannot be chosen again";
 }
 
 TEST_F(WorkLists, ValidationColoursEachResultByItsDeviationFromThePlacesHistory)

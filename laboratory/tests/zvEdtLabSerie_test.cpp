@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 
 using zv::db::TableDataSet;
@@ -194,7 +195,9 @@ TEST_F(SeriesWindows, TheTimeASampleWasTakenIsCheckedWhenItIsLeft)
     QTest::keyClicks(time, QStringLiteral("7:05"));
     QTest::keyClick(time, Qt::Key_Return);
     trigger(s, "DataSetPost1");
-    EXPECT_EQ(rowWhere(QStringLiteral("NMK21"), "JRNLNR", QStringLiteral(" 107"))->at("TATTKL"), QStringLiteral("07:05"));
+    // The sample row the window holds (the series has two: a second set-up).
+    const QString key = s->Module()->tNmkAar->field(QStringLiteral("PK_PROVE")).asString();
+    EXPECT_EQ(rowWhere(QStringLiteral("NMK21"), "PK_PROVE", key)->at("TATTKL"), QStringLiteral("07:05"));
 }
 
 TEST_F(SeriesWindows, TheStatusMovesThroughTheApprovalOfTheCaseOfficers)
@@ -310,6 +313,49 @@ TEST_F(SeriesWindows, TheReplyLetterIsPrintedAndSavedAsPdf)
     QFile pdf(file);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(pdf.read(4).startsWith("%PDF"));
+}
+
+// "Svarbrev", "Skriv ut" (the work sheet) and "Etiketter: Skriv ut" of the
+// series window, each saved as PDF through "F&il": the second set-up of a
+// sample is on the letter and the sheet of a series in work (107) and of a
+// transferred one (112), and the labels of the transferred series carry its
+// sample.
+TEST_F(SeriesWindows, LetterSheetAndLabelsOfASeriesCarryEverySetUpFromTheTableItsSamplesAreIn)
+{
+    SetPrintDialogRunner([](TfrmPrintDlg& dlg) {
+        dlg.SetItemIndex(0);   // "F&il"
+        return int(QDialog::Accepted);
+    });
+    const QString file = path(QStringLiteral("utskrift.pdf"));
+    zv::report::SetPdfFileChooser([&](const QString&) { return file; });
+    auto printed = [&](QWidget* w, const char* action) {
+        QFile::remove(file);
+        trigger(w, action);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    for (const char* jrnlnr : {" 107", " 112"}) {
+        SCOPED_TRACE(jrnlnr);
+        TfrmEdtLabSerie* w = openSeries(jrnlnr);
+        ASSERT_NE(w, nullptr);
+        const QString number = yy + QLatin1Char('/') + QString::fromLatin1(jrnlnr).trimmed();
+        const QString letter = printed(w, "acSvabrev");
+        const QString sheet = printed(w, "acPrint");
+        const QString labels = printed(w, "acLabelprint");
+        for (const QString& text : {letter, sheet})
+            for (const char* t : {"Koliforme bakterier", "Jern", "35", "Mangan", "<2"})
+                EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+        EXPECT_TRUE(sheet.contains(QStringLiteral("Arbeidsskjema"))) << sheet.toStdString();
+        EXPECT_TRUE(labels.contains(number + QStringLiteral("-1"))) << labels.toStdString();
+        // The sample list's "Skriv ut" prints the same labels.
+        ASSERT_NE(w->SampleList(), nullptr);
+        const QString fromList = printed(w->SampleList(), "acPrint");
+        EXPECT_TRUE(fromList.contains(number + QStringLiteral("-1"))) << fromList.toStdString();
+        EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        w->close();
+    }
 }
 
 TEST_F(SeriesWindows, ASeriesOfAProjectIsRegisteredLikeItsLastOneWithItsSamplesUnanswered)

@@ -188,6 +188,9 @@ const GridModel::CachedRow* GridModel::rowData(int row) const
     auto* c = new CachedRow;
     c->text.reserve(fields_.size());
     c->value.reserve(fields_.size());
+    // A row is read while the grid paints: what its calculated fields and
+    // colours have to say waits until the painting is done.
+    const sys::HeldDialogs held;
     try {
         dataSet_->visitRow(b, [&] {
             for (Field* f : fields_) {

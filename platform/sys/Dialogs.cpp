@@ -3,6 +3,10 @@
 #include "ApplicationTitle.h"
 #include "QtDialogs.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
 namespace zv::sys {
 namespace {
 
@@ -18,7 +22,24 @@ QString defaultCaption(DialogIcon icon)
     return applicationTitle();
 }
 
+int gHeld = 0;   // handlers that hold their boxes, on the user-interface thread
+
 } // namespace
+
+HeldDialogs::HeldDialogs()
+{
+    ++gHeld;
+}
+
+HeldDialogs::~HeldDialogs()
+{
+    --gHeld;
+}
+
+bool HeldDialogs::held()
+{
+    return gHeld > 0;
+}
 
 bool isQuestion(DialogButtons buttons)
 {
@@ -57,6 +78,20 @@ DialogButton Dialogs::ask(DialogMessage message)
 {
     if (message.caption.isEmpty())
         message.caption = defaultCaption(message.icon);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (HeldDialogs::held() && !isQuestion(message.buttons) && app && QThread::currentThread() == app->thread()) {
+        // Shown by the service that was asked; a test's service that has
+        // gone since is not replaced by the desktop's boxes.
+        Dialogs* asked = this;
+        QMetaObject::invokeMethod(
+            app,
+            [asked, message] {
+                if (&Dialogs::current() == asked)
+                    asked->ask(message);
+            },
+            Qt::QueuedConnection);
+        return DialogButton::Ok;
+    }
     return show(message);
 }
 

@@ -91,4 +91,23 @@ protected:
 
 using ScopedDialogs = ScopedService<Dialogs>;
 
+// Holds message boxes back while a grid's edit or paint handler runs. A box
+// runs an event loop of its own: opened inside the handler, that loop lets
+// the grid close and delete the cell editor the handler is still working on,
+// and closing the box then ends the program. For as long as one of these
+// lives (they nest), a box that only informs is queued and shown once
+// control is back in the event loop, and the call returns OK at once. A
+// question cannot wait for its answer: code that may ask queues its work
+// instead and asks from there (`held()` tells it when it must).
+class HeldDialogs {
+public:
+    HeldDialogs();
+    ~HeldDialogs();
+    HeldDialogs(const HeldDialogs&) = delete;
+    HeldDialogs& operator=(const HeldDialogs&) = delete;
+
+    // True inside a handler that holds its boxes.
+    static bool held();
+};
+
 } // namespace zv::sys

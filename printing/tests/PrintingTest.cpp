@@ -151,9 +151,10 @@ protected:
 
 TEST_F(Printing, EveryNamedReportRendersToPdf)
 {
+    const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
     const struct {
         const char* name;
-        const char* param;
+        QString param;
         std::vector<const char*> texts;
     } cases[] = {
         {"NesteTilsyn", "%", {"Saksbehandler: KBH Kari Bakken Holm", "Kafé Elvebredden", "Planlagte tilsyn i alt:", "Side 1 av 1"}},
@@ -161,14 +162,14 @@ TEST_F(Printing, EveryNamedReportRendersToPdf)
         {"NMK50", "D", {"Drikkevann", "Råvann", "Antall koder:"}},
         {"NMK50", "", {"Koliforme bakterier", "Ringerike Miljøtilsyn IKS"}},   // the layout's own parameter: analyses
         {"Frister", "", {"Temperaturlogg for kjølerom", "Søknad om skjenkebevilling", "Åpne frister i alt:"}},
-        {"Arbeidsskjema", " 104", {"Arbeidsskjema", "Tyristrand vannverk SA", "Turbiditet", "Analysert av:"}},
-        {"LabEtiketter", " 105", {"/105-1", "Is til konsum", "Sundvollen Hotell AS"}},
-        {"LabBarcode", " 103", {"/103-2", "Badevann"}},
+        {"Arbeidsskjema", yy + " 104", {"Arbeidsskjema", "Tyristrand vannverk SA", "Turbiditet", "Analysert av:"}},
+        {"LabEtiketter", yy + " 105", {"/105-1", "Is til konsum", "Sundvollen Hotell AS"}},
+        {"LabBarcode", yy + " 103", {"/103-2", "Badevann"}},
         {"Arbeidsliste", "NMKARBKO", {"Arbeidsliste", "Koliforme og E. coli", "Kjøkken, kran ved oppvask", "Antall prøver:"}},
         {"Uttakssted", "100101", {"Sted 01: Inntak råvann", "Sted 03: Nettprøve sentrum", "Hønefoss vannverk"}},
     };
     for (const auto& c : cases) {
-        const Call call = report(QString::fromUtf8(c.name), QString::fromUtf8(c.param));
+        const Call call = report(QString::fromUtf8(c.name), c.param);
         ASSERT_EQ(call.rc, 0) << c.name << ": " << call.error.toStdString();
         ASSERT_TRUE(call.pdf.startsWith("%PDF")) << c.name;
         const QString text = pdfText(call.pdf);
@@ -176,9 +177,9 @@ TEST_F(Printing, EveryNamedReportRendersToPdf)
             EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << c.name << " lacks " << t << "\n" << text.toStdString();
     }
     // Only layouts with the page style band get the office's frame.
-    EXPECT_FALSE(pdfText(report(QStringLiteral("LabEtiketter"), QStringLiteral(" 105")).pdf).contains(QStringLiteral("-----")));
+    EXPECT_FALSE(pdfText(report(QStringLiteral("LabEtiketter"), yy + QStringLiteral(" 105")).pdf).contains(QStringLiteral("-----")));
     // One label a page.
-    EXPECT_EQ(pdfText(report(QStringLiteral("LabEtiketter"), QStringLiteral(" 105")).pdf).count(QChar(0x0C)), 2);
+    EXPECT_EQ(pdfText(report(QStringLiteral("LabEtiketter"), yy + QStringLiteral(" 105")).pdf).count(QChar(0x0C)), 2);
 }
 
 TEST_F(Printing, TakesUtf8StringsLongerThanTheOldShortStrings)
@@ -203,9 +204,10 @@ TEST_F(Printing, RefusesWhatItCannotPrintWithAMessage)
         {"Arbeidsliste", "NMKARBKO WHERE 1=1", "er ikke en tabell i dataområdet"},
         {"Arbeidsliste", "../NMK50", "er ikke en tabell i dataområdet"},
         {"Arbeidsliste", "NMKARBFINNES", "er ikke en tabell i dataområdet"},
-        // A work sheet is for a series in work: not for one that is unknown or answered.
-        {"Arbeidsskjema", "9999", "Labserien 9999 finnes ikke blant seriene i arbeid"},
-        {"Arbeidsskjema", " 101", "Labserien 101 finnes ikke blant seriene i arbeid"},
+        // The work sheet and the labels of a series that is not there.
+        {"Arbeidsskjema", "9999", "Labserien 9999 finnes ikke"},
+        {"Arbeidsskjema", "99 999", "Labserien 99/999 finnes ikke"},
+        {"LabEtiketter", "99 999", "Labserien 99/999 har ingen prøver å skrive etiketter for"},
     };
     for (const auto& c : cases) {
         const Call call = report(QString::fromUtf8(c.name), QString::fromUtf8(c.param));
@@ -377,13 +379,135 @@ TEST_F(Printing, PageFrameStandsOnTheOfficeGrid)
     EXPECT_EQ(doc.findText(0, QStringLiteral("Ola Lie Sundby")), nullptr);   // only KBH's inspections
 }
 
+// ---- every set-up of a sample
+
+// The stored text of `field` in the first row of `table` where `key` is `value`.
+QString storedValue(const QString& folder, const QString& table, const char* key, const QString& value, const char* field)
+{
+    zv::db::TableDataSet t;
+    t.setDatabaseName(folder);
+    t.setTableName(table);
+    t.open();
+    return t.locate({QString::fromLatin1(key)}, {value}) ? t.field(QString::fromLatin1(field)).asString() : QString();
+}
+
+// What the transfer leaves of a finished series: its sample rows moved from
+// the samples in work to the year's table, its status "F".
+void finishSeries(const QString& folder, const QString& yy, const QString& jrnlnr)
+{
+    zv::db::TableDataSet work;
+    work.setDatabaseName(folder);
+    work.setTableName(QStringLiteral("NMK21"));
+    work.open();
+    zv::db::TableDataSet year;
+    year.setDatabaseName(folder);
+    year.setTableName(QStringLiteral("NMK20") + yy);
+    year.open();
+    for (work.first(); !work.eof();) {
+        if (work.field(QStringLiteral("JRNLNR")).asString() != jrnlnr) {
+            work.next();
+            continue;
+        }
+        year.append();
+        for (zv::db::Field* f : work.dataFields())
+            year.field(f->name()).setValue(f->value());
+        year.post();
+        work.deleteRecord();
+    }
+    zv::db::TableDataSet series;
+    series.setDatabaseName(folder);
+    series.setTableName(QStringLiteral("NMKJR"));
+    series.open();
+    ASSERT_TRUE(series.locate({QStringLiteral("JRNLNR")}, {jrnlnr}));
+    series.edit();
+    series.field(QStringLiteral("BESVART")).setValue(QStringLiteral("F"));
+    series.post();
+}
+
+// A sample with a second set-up ("Nytt oppsett", PARNR "1"): the letter and
+// the work sheet carry the results of both set-ups, the first set-up's
+// first, in work and after the transfer alike; the labels carry the sample
+// once, from the table its rows are in.
+TEST_F(Printing, LettersWorkSheetsAndLabelsCarryEverySetUpOfASampleBeforeAndAfterTheTransfer)
+{
+    const auto copy = copyOfDemo();
+    const QString folder = copy->path();
+    const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
+    const QString key = storedValue(folder, QStringLiteral("NMKJR"), "JRNLNR", QStringLiteral(" 107"), "PK_SERIE");
+    ASSERT_FALSE(key.isEmpty());
+    ASSERT_EQ(storedValue(folder, QStringLiteral("NMKJR"), "JRNLNR", QStringLiteral(" 107"), "BESVART"), QStringLiteral("U"));
+
+    for (const bool transferred : {false, true}) {
+        SCOPED_TRACE(transferred ? "after the transfer" : "in work");
+        if (transferred)
+            finishSeries(folder, yy, QStringLiteral(" 107"));
+
+        const Call sent = letter(key, folder);
+        ASSERT_EQ(sent.rc, 0) << sent.error.toStdString();
+        const QString text = pdfText(sent.pdf);
+        // The first set-up's results, then the second's.
+        for (const char* t : {"Koliforme bakterier", "Kimtall 22 °C", "Jern", "35", "Mangan", "<2"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+        EXPECT_LT(text.indexOf(QStringLiteral("Kimtall 22 °C")), text.indexOf(QStringLiteral("Jern")));
+        EXPECT_EQ(text.count(QStringLiteral("ID-107-1")), 1) << "the sample once, with both set-ups\n" << text.toStdString();
+
+        const Call sheet = report(QStringLiteral("Arbeidsskjema"), yy + QStringLiteral(" 107"), -2, folder);
+        ASSERT_EQ(sheet.rc, 0) << sheet.error.toStdString();
+        const QString bench = pdfText(sheet.pdf);
+        for (const char* t : {"Labserie ", "Koliforme bakterier", "Turbiditet", "Jern", "35", "Mangan", "<2"})
+            EXPECT_TRUE(bench.contains(QString::fromUtf8(t))) << t << "\n" << bench.toStdString();
+        EXPECT_TRUE(bench.contains(yy + QStringLiteral("/107")));
+        EXPECT_EQ(bench.count(QStringLiteral("Prøve ")), 1) << bench.toStdString();
+
+        const Call labels = report(QStringLiteral("LabEtiketter"), yy + QStringLiteral(" 107"), -2, folder);
+        ASSERT_EQ(labels.rc, 0) << labels.error.toStdString();
+        const QString label = pdfText(labels.pdf);
+        EXPECT_TRUE(label.contains(yy + QStringLiteral("/107-1"))) << label.toStdString();
+        EXPECT_EQ(label.count(QChar(0x0C)), 1) << "one label for the sample and its set-ups";
+    }
+
+    // The demo's finished series 112: its second set-up on the letter, its
+    // samples on the labels and the barcodes.
+    const QString key112 = storedValue(folder, QStringLiteral("NMKJR"), "JRNLNR", QStringLiteral(" 112"), "PK_SERIE");
+    const QString finished = pdfText(letter(key112, folder).pdf);
+    for (const char* t : {"Jern", "35", "Mangan", "<2"})
+        EXPECT_TRUE(finished.contains(QString::fromUtf8(t))) << t << "\n" << finished.toStdString();
+    const QString labels112 = pdfText(report(QStringLiteral("LabEtiketter"), yy + QStringLiteral(" 112"), -2, folder).pdf);
+    EXPECT_TRUE(labels112.contains(yy + QStringLiteral("/112-1"))) << labels112.toStdString();
+    const Call barcodes = report(QStringLiteral("LabBarcode"), yy + QStringLiteral(" 112"), -2, folder);
+    ASSERT_EQ(barcodes.rc, 0) << barcodes.error.toStdString();
+    EXPECT_TRUE(pdfText(barcodes.pdf).contains(yy + QStringLiteral("/112-1")));
+
+    // A series without samples says so instead of printing a blank label.
+    {
+        zv::db::TableDataSet series;
+        series.setDatabaseName(folder);
+        series.setTableName(QStringLiteral("NMKJR"));
+        series.open();
+        series.append();
+        series.field(QStringLiteral("PAAR")).setValue(yy);
+        series.field(QStringLiteral("JRNLNR")).setValue(QStringLiteral(" 990"));
+        series.field(QStringLiteral("BESVART")).setValue(QStringLiteral("F"));
+        series.field(QStringLiteral("PK_SERIE")).setValue(QStringLiteral("    990"));
+        series.post();
+    }
+    for (const char* layout : {"LabEtiketter", "LabBarcode"}) {
+        const Call empty = report(QString::fromLatin1(layout), yy + QStringLiteral(" 990"), -2, folder);
+        EXPECT_NE(empty.rc, 0) << layout;
+        EXPECT_TRUE(empty.pdf.isEmpty()) << layout;
+        EXPECT_TRUE(empty.error.contains(QStringLiteral("Labserien ") + yy
+                                         + QStringLiteral("/990 har ingen prøver å skrive etiketter for")))
+            << empty.error.toStdString();
+    }
+}
+
 // ---- every layout on paper
 
 // What each layout prints from the demo folder: the report, its parameter,
 // texts it must show whole, and the barcodes on it.
 struct LayoutCase {
     const char* name;          // a named report, or "SvarbrevI" with a series
-    const char* param;
+    QString param;
     std::vector<const char*> texts;
     std::vector<QString> barcodes;
 };
@@ -395,10 +519,10 @@ std::vector<LayoutCase> everyLayout()
         {"NesteTilsyn", "%", {"Kafé Elvebredden", "Planlagte tilsyn i alt:"}, {}},
         {"NMK50", "E", {"Koliforme bakterier", "Antall koder:"}, {}},
         {"Frister", "", {"Temperaturlogg for kjølerom", "Åpne frister i alt:"}, {}},
-        {"Arbeidsskjema", " 104", {"Tyristrand vannverk SA", "Turbiditet", "Analysert av:"}, {}},
+        {"Arbeidsskjema", yy + " 104", {"Tyristrand vannverk SA", "Turbiditet", "Analysert av:"}, {}},
         {"Arbeidsliste", "NMKARBKO", {"Koliforme og E. coli", "Kjøkken, kran ved oppvask", "Kimtall 22 °C"}, {}},
-        {"LabEtiketter", " 105", {"Is til konsum", "Sundvollen Hotell AS"}, {}},
-        {"LabBarcode", " 103", {"Badevann"}, {yy + QStringLiteral("0103001"), yy + QStringLiteral("0103002")}},
+        {"LabEtiketter", yy + " 105", {"Is til konsum", "Sundvollen Hotell AS"}, {}},
+        {"LabBarcode", yy + " 103", {"Badevann"}, {yy + QStringLiteral("0103001"), yy + QStringLiteral("0103002")}},
         {"Uttakssted", "100101", {"Inntak råvann", "Hønefoss vannverk"}, {}},
         {"SvarbrevI", "1", {"Analyseresultater", "Med vennlig hilsen", "Kopi til:"}, {}},
         {"SvarbrevI", "2", {"Analytical report", "Yours sincerely", "Copy to:"}, {}},
@@ -416,7 +540,7 @@ zv::report::Document layOut(const LayoutCase& c, const QString& folder)
 {
     if (isLetter(c)) {
         TtDmBaseSvar module(QStringLiteral("Svarbrev"), folder);
-        module.PrepareSeries(QString::fromUtf8(c.param));
+        module.PrepareSeries(c.param);
         module.BuildFixedTexts();
         zv::report::Report report(zv::printing::loadLayout({folder}, QStringLiteral("SvarbrevI")));
         module.Install(report);
@@ -424,7 +548,7 @@ zv::report::Document layOut(const LayoutCase& c, const QString& folder)
     }
     TtDmBaseReport module(QStringLiteral("Rapport"), folder, QString());
     module.Load(QString::fromUtf8(c.name));
-    module.SetParam(QString::fromUtf8(c.param));
+    module.SetParam(c.param);
     module.AddPageFrame();
     return module.report().run();
 }
@@ -445,13 +569,13 @@ TEST_P(OnPaper, EveryLayoutPrintsWholeThroughThePrinterPath)
     for (const LayoutCase& c : everyLayout()) {
         // Only named reports keep a label printer's labels; a letter asks for its own paper.
         const bool label = TtDmBaseReport::PrintsLandscape(kind.name) && !isLetter(c);
-        const std::string what = std::string(c.name) + ' ' + c.param;
+        const std::string what = std::string(c.name) + ' ' + c.param.toStdString();
         const size_t before = printers.files().size();
         if (isLetter(c))
-            TtDmBaseSvar::Print(folder_, QStringLiteral("SvarbrevI"), QString::fromUtf8(c.param),
+            TtDmBaseSvar::Print(folder_, QStringLiteral("SvarbrevI"), c.param,
                                 QStringLiteral("Svarbrev"), zv::printing::kCommonPrinter);
         else
-            TtDmBaseReport::Print(folder_, QString::fromUtf8(c.name), QString::fromUtf8(c.param),
+            TtDmBaseReport::Print(folder_, QString::fromUtf8(c.name), c.param,
                                   QStringLiteral("Rapport"), zv::printing::kCommonPrinter, QString());
         ASSERT_EQ(printers.files().size(), before + 1) << what;
         const QString file = printers.files().back();
@@ -503,7 +627,7 @@ INSTANTIATE_TEST_SUITE_P(Printers, OnPaper, ::testing::ValuesIn(zv::test::printe
 TEST_F(Printing, EveryLayoutsTextsFitTheirBoxes)
 {
     for (const LayoutCase& c : everyLayout()) {
-        const std::string what = std::string(c.name) + ' ' + c.param;
+        const std::string what = std::string(c.name) + ' ' + c.param.toStdString();
         const zv::report::Document doc = layOut(c, folder_);
         for (int p = 0; p < int(doc.pages.size()); ++p)
             for (const zv::report::Item& item : doc.pages[size_t(p)].items) {

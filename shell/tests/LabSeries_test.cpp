@@ -39,10 +39,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBox>
 
 using zv::sys::DialogButton;
@@ -311,6 +314,97 @@ TEST_F(LabSeries, ArbeidslisterOpensTheWorkListsWhereAResultTypedGoesToTheListAn
     }
     EXPECT_TRUE(answered);
     EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The sample of a listed row deleted meanwhile: the result typed for it is
+// refused through the desktop's own message box, which opens only after the
+// grid's cell editor has closed, so closing it with Return leaves the
+// program running and the row skipped.
+TEST_F(LabSeries, AResultForASampleDeletedUnderTheWorkListIsToldByTheRealMessageBoxAndTheRowSkipped)
+{
+    logIn();
+    extendedMenu("torgh");
+    dialogs->clear();
+
+    // Labserier -> 26/105 -> Prøver -> sample 2 -> Slett -> Ja.
+    zv::test::ClickOutlookItem(*main, "acSeries");
+    auto* series = qobject_cast<TfrmBrwLab*>(GridManager->ActiveForm());
+    ASSERT_NE(series, nullptr);
+    ASSERT_TRUE(series->ListTable()->locate({QStringLiteral("JRNLNR")}, {QStringLiteral(" 105")}));
+    series->UpdateRelations();
+    TfrmBrwProver* samples = series->SampleList();
+    ASSERT_NE(samples, nullptr);
+    ASSERT_TRUE(samples->ListTable()->locate({QStringLiteral("PRVNR")}, {QStringLiteral("  2")}));
+    dialogs->answer(DialogButton::Yes);
+    samples->findChild<QAction*>(QStringLiteral("DataSetDelete1"))->trigger();
+    for (const auto& row : zv::test::StoredRecords(dataDir, "NMK21", "JRNLNR", QStringLiteral(" 105")))
+        ASSERT_NE(row.at("PRVNR"), QStringLiteral("  2")) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    dialogs->clear();
+
+    // Arbeidslister -> KO -> Resultatbehandling.
+    zv::test::ClickOutlookItem(*main, "abArbList");
+    auto* list = qobject_cast<TfrmBrwArbList*>(GridManager->ActiveForm());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->ListTable()->locate({QStringLiteral("KODE")}, {QStringLiteral("KO")}));
+    list->OpenRow();
+    QPointer<TfrmEdtArbList> w = qobject_cast<TfrmEdtArbList*>(list->EditForm.data());
+    ASSERT_NE(w, nullptr);
+    showActive(w);
+    QTabBar* tabs = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    int kitchen = 0;
+    for (int r = 1; r <= w->ResultRows(); ++r)
+        if (w->RowTitle(r).startsWith(QStringLiteral(" 105-  2 ")))
+            kitchen = r;
+    ASSERT_GT(kitchen, 0) << "the list was made before the sample went";
+
+    // The desktop's boxes from here on; each is closed with Return as a user does.
+    const zv::sys::ScopedDialogs desktop(zv::sys::Dialogs::standard());
+    QStringList boxes;
+    QTimer closer;
+    closer.setInterval(30);
+    QObject::connect(&closer, &QTimer::timeout, [&boxes] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        boxes << box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    closer.start();
+
+    w->SetCurrentCell(2, kitchen);
+    auto* grid = w->findChild<QTableWidget*>(QStringLiteral("sg1"));
+    grid->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), '5');
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    for (int wait = 0; wait < 250 && boxes.isEmpty(); ++wait)
+        QTest::qWait(20);
+    QTest::qWait(50);
+    closer.stop();
+
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Fant ikke denne posten i NMK21\nPrøve ") + yy + QStringLiteral("/105-2")))
+        << boxes[0].toStdString();
+    ASSERT_FALSE(w.isNull()) << "the work list is still open";
+    EXPECT_TRUE(w->RowVanished(kitchen));
+    EXPECT_NE(w->CurrentCell().second, kitchen) << "the cursor went on past the row";
+    for (const auto& row : zv::test::StoredRecords(dataDir, "NMKARBKO", "JRNLNR", QStringLiteral(" 105"))) {
+        if (row.at("PRVNR") == QLatin1String("  2")) {
+            EXPECT_EQ(row.at("SRV12").trimmed(), QString()) << "nothing written for the missing sample";
+        }
+    }
+
+    // The program goes on: the next result is taken.
+    const auto [column, next] = w->CurrentCell();
+    ASSERT_TRUE(w->CellEditable(column, next));
+    showActive(w);
+    grid->setFocus();
+    QTest::keyClick(grid, '7');
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->CellText(column, next), QStringLiteral("7"));
+    EXPECT_EQ(boxes.size(), 1);
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 #include "laboratory/zvBrwTsnLabAnalyser.h"
 #include "laboratory/zvEdtOrdre.h"
 #include "laboratory/zvEdtTsnLabAnalyser.h"
-#include "registers/frmBrwFaktMain.h"
 #include "registers/frmBrwMhvMain.h"
 #include "registers/frmBrwUnderenheter.h"
 #include "registers/frmEdtFakt.h"
@@ -23,9 +22,9 @@
 
 #include "framework/ListTabs.h"
 #include "framework/VxDbLookUp.h"
-#include "testsupport/StoredRecords.h"
 
 #include <QComboBox>
+#include <QMenu>
 
 using zv::sys::DialogButton;
 using zv::test::StoredRecord;
@@ -47,7 +46,15 @@ protected:
         QTest::keyClick(edit, leave);
     }
 
-    QString tabId(const char* kode) const { return zv::test::StoredTabId(demo->path(), "I", kode); }
+    // The id (TABID) of the user with these initials, as stored.
+    QString tabId(const char* kode) const
+    {
+        const QList<StoredRecord> users = stored(QStringLiteral("NMK50"), [kode](const StoredRecord& r) {
+            return r.value(QStringLiteral("T")).trimmed() == QLatin1String("I")
+                && r.value(QStringLiteral("KODE")).trimmed() == QLatin1String(kode);
+        });
+        return users.isEmpty() ? QString() : users.first().value(QStringLiteral("TABID"));
+    }
 
     // "Ordre" on the addressee's tab, "Opprett": the new order's window.
     TfrmEdtOrdre* newOrder(const QString& rekv)

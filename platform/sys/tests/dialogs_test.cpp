@@ -220,6 +220,38 @@ TEST_F(DialogsTest, TestDialogsIsTheServiceWhileItLives)
     EXPECT_EQ(standard, &Dialogs::standard());
 }
 
+// Inside a grid's edit or paint handler a box that only informs waits until
+// control is back in the event loop; a question is asked at once (its
+// answer is needed); a box queued for a service that has gone meanwhile is
+// not shown by the next one.
+TEST_F(DialogsTest, HeldBoxesWaitForTheEventLoopQuestionsDoNot)
+{
+    TestDialogs dialogs;
+    {
+        const HeldDialogs held;
+        const HeldDialogs nested;
+        EXPECT_TRUE(HeldDialogs::held());
+        Dialogs::current().error("Fant ikke denne posten i NMK21");
+        Dialogs::current().information("Lagret");
+        EXPECT_TRUE(dialogs.texts().isEmpty());
+        dialogs.answer(DialogButton::No);
+        EXPECT_FALSE(Dialogs::current().yesNo("Vil du forsøke igjen?"));
+        EXPECT_EQ(dialogs.texts(), QStringList{"Vil du forsøke igjen?"});
+    }
+    EXPECT_FALSE(HeldDialogs::held());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.texts(), (QStringList{"Vil du forsøke igjen?", "Fant ikke denne posten i NMK21", "Lagret"}));
+    EXPECT_EQ(dialogs.shown()[1].message.icon, DialogIcon::Error);
+
+    {
+        TestDialogs gone;
+        const HeldDialogs held;
+        Dialogs::current().warning("Til en tjeneste som går");
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.texts().size(), 3);
+}
+
 TEST_F(DialogsTest, TestDialogsFailsTheTestOnAnUnexpectedQuestion)
 {
     EXPECT_NONFATAL_FAILURE(
