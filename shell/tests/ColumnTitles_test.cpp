@@ -75,7 +75,10 @@ QStringList RawColumns(const QTableView* view, const zv::db::GridModel* model)
 // (shown through "Sø&k" and hidden again).
 QStringList RawTitles(TfrmBrowse* list)
 {
-    QStringList raw = RawColumns(list->findChild<QTableView*>(QStringLiteral("dbgBrowse")), list->Model());
+    QTableView* grid = nullptr;
+    for (QTableView* v : list->findChildren<QTableView*>())
+        if (v->model() == list->Model()) grid = v;
+    QStringList raw = RawColumns(grid, list->Model());
     if (auto* find = list->findChild<QAction*>(QStringLiteral("acFind")); find && find->isEnabled()) {
         find->trigger();
         for (const TSearchFrame* row : list->findChildren<TSearchFrame*>())
@@ -100,11 +103,22 @@ QStringList RawTitles(TfrmLookDlg* dlg)
 // A click on a list's column title, where the mouse would click it.
 void ClickTitle(TfrmBrowse* list, int column)
 {
-    auto* grid = list->findChild<QTableView*>(QStringLiteral("dbgBrowse"));
+    QTableView* grid = nullptr;
+    for (QTableView* v : list->findChildren<QTableView*>())
+        if (v->model() == list->Model()) grid = v;
     ASSERT_NE(grid, nullptr);
     QHeaderView* header = grid->horizontalHeader();
     const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The search label of a list's tool bar, wherever the bar is docked.
+QString SearchLabel(TfrmBrowse* list, QWidget* main)
+{
+    for (QWidget* w : {static_cast<QWidget*>(list), main})
+        for (QLabel* l : w->findChildren<QLabel*>(QStringLiteral("lblSok")))
+            if (l->isVisible() || w == list) return l->text();
+    return QStringLiteral("(ingen søkeetikett)");
 }
 
 class ColumnTitles : public zv::test::DemoProgram {
@@ -202,7 +216,7 @@ TEST_F(ColumnTitles, TheUserListSaysInitialerAndEPost)
                                    QStringLiteral("Telefon"), QStringLiteral("E-post")}));
     // A click on the first title names its search field after it.
     ClickTitle(list, 0);
-    EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("lblSok"))->text(), QStringLiteral("Initialer:"));
+    EXPECT_EQ(SearchLabel(list, main.get()), QStringLiteral("Initialer:"));
     EXPECT_TRUE(RawTitles(list).isEmpty()) << RawTitles(list).join(QStringLiteral(", ")).toStdString();
 }
 
@@ -269,7 +283,7 @@ TEST_F(ColumnTitles, ThePostListsSearchSaysAar)
     ASSERT_GE(year, 0);
     EXPECT_EQ(list->Model()->headerData(year, Qt::Horizontal).toString(), QStringLiteral("År"));
     ClickTitle(list, year);
-    EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("lblSok"))->text(), QStringLiteral("År:"));
+    EXPECT_EQ(SearchLabel(list, main.get()), QStringLiteral("År:"));
     EXPECT_TRUE(RawTitles(list).isEmpty()) << RawTitles(list).join(QStringLiteral(", ")).toStdString();
 }
 
