@@ -18,7 +18,7 @@ struct TColumn {
 constexpr TColumn kColumns[] = {
     {"REKV", "Kode", 8},       {"NAVN", "Navn", 0},        {"NAVN2", "Navn 2", 25},
     {"ADR2", "Besøksadresse", 0}, {"POSTNR", "Postnr", 0}, {"BRANSJE", "Bransje", 0},
-    {"KOMMUNENR", "Kommune", 8}, {"SAKSBEH", "Saksbeh", 8}, {"NACE", "NACE", 7},
+    {"KOMMUNENR", "Kommune", 8}, {"SAKSBEH", "Saksbeh", 8}, {"NACE", "Næring", 7},
 };
 
 // Fields the list reads but does not show.
