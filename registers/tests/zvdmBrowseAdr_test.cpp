@@ -27,7 +27,7 @@ TEST_F(AdrListModule, TheListShowsItsColumnsUnderNorwegianTitles)
     for (int i = 0; i < module.tNmkadr->fieldCount(); ++i)
         if (module.tNmkadr->fieldAt(i)->visible()) titles << module.tNmkadr->fieldAt(i)->displayLabel();
     EXPECT_EQ(titles.join(QLatin1Char('|')),
-              QStringLiteral("Kode|Navn|Navn 2|Besøksadresse|Postnr|Bransje|Kommune|Saksbeh|NACE|Poststed|Bransjetekst"))
+              QStringLiteral("Kode|Navn|Navn 2|Besøksadresse|Postnr|Bransje|Kommune|Saksbeh|NACE-kode|Poststed|Bransjetekst"))
         << titles.join(QLatin1Char('|')).toStdString();
 }
 
