@@ -165,7 +165,14 @@ TfrmAdrEditMain::TfrmAdrEditMain(QWidget* owner) : TfrmEdit(owner)
     OnRecordChange();
 }
 
-TfrmAdrEditMain::~TfrmAdrEditMain() = default;
+TfrmAdrEditMain::~TfrmAdrEditMain()
+{
+    // The data module goes after this body, and its tables tell their data
+    // sources they changed state as they go: no handler of a window that is
+    // half gone may run then.
+    if (dsoMhv) dsoMhv->disconnect(this);
+    if (dsoEdit) dsoEdit->disconnect(this);
+}
 
 TDmEdtAdrMain* TfrmAdrEditMain::Module() const
 {

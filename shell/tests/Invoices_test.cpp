@@ -112,7 +112,7 @@ TEST_F(Invoices, TheMainWindowsListShowsTheInvoicesAndMarksTheUnpaid)
     QStringList columns;
     for (int i = 0; i < t.fieldCount(); ++i)
         if (t.fieldAt(i)->visible()) columns << t.fieldAt(i)->displayLabel();
-    EXPECT_EQ(columns.join(QLatin1Char('|')), QStringLiteral("AAR|FNR|DATO|FRIST|BETALT|NETTO|MVA|BRUTO|Virksomhet"));
+    EXPECT_EQ(columns.join(QLatin1Char('|')), QStringLiteral("År|Fakturanr.|Fakturadato|Frist|Betalt|Netto|Mva|Bruto|Virksomhet"));
     // On the newest invoice, open, for the camping site.
     EXPECT_EQ(t.field(QStringLiteral("FID")).asString(), QStringLiteral("      9"));
     EXPECT_EQ(t.field(QStringLiteral("Virksomhet")).asString(), QStringLiteral("Krøderen Camping"));
