@@ -48,6 +48,18 @@ protected:
         f.write("<html><body><p>Hei &amp; velkommen</p></body></html>");
     }
     QString page;
+
+    // The page: `pages` paper pages, each with its number as text.
+    void WritePages(int pages)
+    {
+        QByteArray html("<html><body>");
+        for (int i = 1; i <= pages; ++i)
+            html += (i < pages ? "<p style=\"page-break-after: always\">Ark " : "<p>Ark ") + QByteArray::number(i) + "</p>";
+        html += "</body></html>";
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(html);
+    }
 };
 
 TEST_F(HtmlPreview, ShowsThePageWithItsToolbar)
@@ -175,14 +187,7 @@ TEST_F(HtmlPreview, APageOfThousandsOfPaperPagesKeepsThemAllInThePdf)
     // 3,000 paper pages, each with its number as text: laid out at a
     // printer's 1200 dpi, that is past what the text layout can place.
     constexpr int kPages = 3000;
-    QByteArray html("<html><body>");
-    for (int i = 1; i <= kPages; ++i)
-        html += (i < kPages ? "<p style=\"page-break-after: always\">Ark " : "<p>Ark ") + QByteArray::number(i) + "</p>";
-    html += "</body></html>";
-    QFile f(page);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(html);
-    f.close();
+    WritePages(kPages);
     const QString target = path(QStringLiteral("lang.pdf"));
     zv::report::SetPdfFileChooser([&target](const QString&) { return target; });
     TfrmHTML frm;
@@ -461,14 +466,7 @@ TEST(HtmlPaper, ColumnsThatDoNotFitTurnThePageOrWidenIt)
 TEST_F(HtmlPreview, ALongPrintShowsItsPagesAndStopsAtAvbryt)
 {
     constexpr int kPages = 400;
-    QByteArray html("<html><body>");
-    for (int i = 1; i <= kPages; ++i)
-        html += (i < kPages ? "<p style=\"page-break-after: always\">Ark " : "<p>Ark ") + QByteArray::number(i) + "</p>";
-    html += "</body></html>";
-    QFile f(page);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(html);
-    f.close();
+    WritePages(kPages);
     const QString target = path(QStringLiteral("lang.pdf"));
     zv::report::SetPdfFileChooser([&target](const QString&) { return target; });
     TfrmHTML frm;
