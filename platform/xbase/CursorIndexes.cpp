@@ -93,9 +93,9 @@ std::unique_ptr<CdxFile> Cursor::Impl::openCdx(const std::string& path)
     if (table->readOnly()) {
         // A reader that may not write reads its own build of the tags while
         // a dead writer's journal waits for a writer to mend the file.
-        file->setKeySource([this, path](const CdxTag& spec, CdxKeys& keys) {
+        file->setKeySource([this, path](const CdxTag& wanted, CdxKeys& keys) {
             table->refresh();
-            keys = keysOf(openTag(spec, path), *table);
+            keys = keysOf(openTag(wanted, path), *table);
         });
     }
     return file;
