@@ -212,26 +212,34 @@ protected:
         QList<StoredRecord> out;
         auto cursor = xb::Cursor::open(demo->filePath(table + QStringLiteral(".DBF")).toStdString());
         cursor->table().setHideDeleted(true);
-        const xb::Schema& s = cursor->table().schema();
         for (bool ok = cursor->first(); ok; ok = cursor->next()) {
-            StoredRecord r;
-            for (size_t i = 0; i < s.fields.size(); ++i) {
-                const xb::Field& f = s.fields[i];
-                if (f.isMemo()) continue;
-                const xb::Value v = cursor->record().fieldValue(int(i));
-                QString text;
-                if (v.isDate())
-                    text = v.julian == xb::kEmptyDate ? QString()
-                                                      : QDate::fromJulianDay(v.julian).toString(QStringLiteral("yyyyMMdd"));
-                else if (v.isChar())
-                    text = QString::fromStdString(xb::toUtf8(v.str, s.codePage));
-                else if (v.isNumber())
-                    text = QString::number(v.num);
-                r.insert(QString::fromStdString(f.name), text);
-            }
+            const StoredRecord r = recordAt(*cursor);
             if (!keep || keep(r)) out << r;
         }
         return out;
+    }
+
+    // The cursor's current record as stored: memos left out, dates as
+    // yyyyMMdd, text in the table's code page turned into Unicode.
+    static StoredRecord recordAt(xb::Cursor& cursor)
+    {
+        StoredRecord r;
+        const xb::Schema& s = cursor.table().schema();
+        for (size_t i = 0; i < s.fields.size(); ++i) {
+            const xb::Field& f = s.fields[i];
+            if (f.isMemo()) continue;
+            const xb::Value v = cursor.record().fieldValue(int(i));
+            QString text;
+            if (v.isDate())
+                text = v.julian == xb::kEmptyDate ? QString()
+                                                  : QDate::fromJulianDay(v.julian).toString(QStringLiteral("yyyyMMdd"));
+            else if (v.isChar())
+                text = QString::fromStdString(xb::toUtf8(v.str, s.codePage));
+            else if (v.isNumber())
+                text = QString::number(v.num);
+            r.insert(QString::fromStdString(f.name), text);
+        }
+        return r;
     }
 
     // The one stored record whose field holds `value` (trailing blanks aside;

@@ -81,25 +81,8 @@ protected:
     // The record `recno` of the table file as stored now.
     StoredRecord storedAt(const QString& table, uint32_t recno) const
     {
-        StoredRecord r;
         auto cursor = xb::Cursor::open(demo->filePath(table).toStdString());
-        if (!cursor->go(recno)) return r;
-        const xb::Schema& s = cursor->table().schema();
-        for (size_t i = 0; i < s.fields.size(); ++i) {
-            const xb::Field& f = s.fields[i];
-            if (f.isMemo()) continue;
-            const xb::Value v = cursor->record().fieldValue(int(i));
-            QString text;
-            if (v.isDate())
-                text = v.julian == xb::kEmptyDate ? QString()
-                                                  : QDate::fromJulianDay(v.julian).toString(QStringLiteral("yyyyMMdd"));
-            else if (v.isChar())
-                text = QString::fromStdString(xb::toUtf8(v.str, s.codePage));
-            else if (v.isNumber())
-                text = QString::number(v.num);
-            r.insert(QString::fromStdString(f.name), text);
-        }
-        return r;
+        return cursor->go(recno) ? recordAt(*cursor) : StoredRecord();
     }
 
     // Types a value into every bound control the user can change now.
