@@ -17,6 +17,33 @@
 
 namespace {
 
+bool takingFocusBack = false;
+
+} // namespace
+
+void TakeFocusBack(QWidget* edit)
+{
+    const bool was = takingFocusBack;
+    takingFocusBack = true;
+    edit->setFocus(Qt::OtherFocusReason);
+    takingFocusBack = was;
+}
+
+bool TakingFocusBack() { return takingFocusBack; }
+
+void TypeUpperCase(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
+        const QString upper = t.toUpper();
+        if (upper == t) return;
+        const int pos = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(pos);
+    });
+}
+
+namespace {
+
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 const QString kDateMask = QStringLiteral("99.99.9999");
 
@@ -304,7 +331,7 @@ bool TDBVlxKalDLG::Commit()
     if (!t.isEmpty() && !d.isValid()) {
         zv::sys::Dialogs::current().error(QStringLiteral("Ugyldig dato: ") + t);
         selectAll();
-        setFocus();
+        TakeFocusBack(this);
         return false;
     }
     setModified(false);
@@ -345,7 +372,9 @@ void TDBVlxKalDLG::focusOutEvent(QFocusEvent* e)
     // Leaving by Tab, a click or "Lagre" writes what the edit holds, also a
     // date typed again after it was refused, or emptied; the window losing
     // the keyboard to a message box or a menu does not.
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason && Pending()) Commit();
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason && !TakingFocusBack()
+        && Pending())
+        Commit();
 }
 
 // ---------------------------------------------------------------- combo boxes

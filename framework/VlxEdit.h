@@ -23,6 +23,17 @@ class QToolButton;
 // and "DBLKUPBTN" (drawn here, no files); a null icon for other names.
 QIcon ButtonGlyph(const QString& name);
 
+// An edit that refuses what was typed into it takes the keyboard back with
+// TakeFocusBack. While it does, an edit that loses the keyboard to it keeps
+// its own text for the save to check instead of taking the keyboard back in
+// turn: two refusing edits never hand the focus to and fro without end.
+void TakeFocusBack(QWidget* edit);
+// True while an edit takes the keyboard back.
+bool TakingFocusBack();
+// What the user types into the edit is put in upper case, the cursor kept
+// where it was: for codes that lookups name in upper case.
+void TypeUpperCase(QLineEdit* edit);
+
 class TVlxComboDLG : public QLineEdit {
     Q_OBJECT
 public:

@@ -60,7 +60,7 @@ protected:
     {
         // A message box or the find dialog taking the keyboard does not leave the edit.
         const bool leaving = e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
-        if (leaving && owner_->TypedPending()) owner_->InplaceExit();
+        if (leaving && !TakingFocusBack() && owner_->TypedPending()) owner_->InplaceExit();
         QLineEdit::focusOutEvent(e);
     }
     void keyPressEvent(QKeyEvent* e) override
@@ -132,7 +132,7 @@ void TVxDbLookUp::focusOutEvent(QFocusEvent* e)
 {
     // The code is taken before the window's own handlers of leaving run; a
     // message box or the find dialog taking the keyboard does not leave it.
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) CommitTyped();
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason && !TakingFocusBack()) CommitTyped();
     TVxLookUp::focusOutEvent(e);
 }
 
@@ -276,7 +276,7 @@ bool TVxDbLookUp::CommitTyped()
                 + QStringLiteral("\rSkriv en kode som finnes, eller velg en fra listen (Alt+Pil ned)."),
             QStringLiteral("Finnes ikke"));
     }
-    edit->setFocus(Qt::OtherFocusReason);
+    TakeFocusBack(edit);
     edit->selectAll();
     return false;
 }
@@ -290,7 +290,18 @@ QString TVxDbLookUp::LookedUpText() const
 bool TVxDbLookUp::SeekShown(const QString& shown)
 {
     if (pending_ && pendingInInplace_) return ResolveByInplace(shown).has_value();
-    return SeekTyped(shown) || ResolveByKey(shown).has_value() || ResolveByInplace(shown).has_value();
+    return (OrderedOnKey() && SeekTyped(shown)) || ResolveByKey(shown).has_value() || ResolveByInplace(shown).has_value();
+}
+
+bool TVxDbLookUp::OrderedOnKey() const
+{
+    const zv::db::TableDataSet& t = *FindTable;
+    const QString key = FindResultKey.toUpper();
+    for (const QString& tag : t.tagNames()) {
+        const QString expr = t.keyExpression(tag).toUpper().remove(QLatin1Char(' '));
+        if (expr == key || expr.endsWith(QLatin1Char('+') + key)) return true;
+    }
+    return false;
 }
 
 bool TVxDbLookUp::OfKind() const
@@ -330,6 +341,12 @@ std::optional<QString> TVxDbLookUp::ResolveByKey(const QString& typed)
     if (key.isEmpty() || !FindTable || !FindTable->active() || FindResultKey.isEmpty()) return std::nullopt;
     zv::db::TableDataSet& t = *FindTable;
     auto names = [&] { return VxLookUp::FieldText(t, FindResultKey).toUpper() == key && OfKind(); };
+    if (!OrderedOnKey()) {
+        // A find table without an order on the key is read row by row.
+        for (t.first(); !t.eof(); t.next())
+            if (names()) return VxLookUp::StoredText(t, FindResultKey);
+        return std::nullopt;
+    }
     if (SeekTyped(key) && names()) return VxLookUp::StoredText(t, FindResultKey);
     // The order of the key itself, with the key as typed and right-aligned
     // in the key's width (ids are stored so).

@@ -94,6 +94,8 @@ private:
     QLineEdit* TypedEdit() const;
     // The find table's row is of the control's kind (FindPrefix, InplacePrefix).
     bool OfKind() const;
+    // The find table has an order on the result key (alone or after a kind).
+    bool OrderedOnKey() const;
     // The edit shows the key taken last as every shown value.
     void ShowTaken();
 

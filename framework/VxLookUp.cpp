@@ -118,14 +118,7 @@ using namespace VxLookUp;
 TVxLookUp::TVxLookUp(QWidget* parent) : TVlxComboDLG(parent)
 {
     connect(this, &QLineEdit::textChanged, this, &TVxLookUp::onTextChanged);
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const QString upper = t.toUpper();
-        if (upper != t) {
-            const int pos = cursorPosition();
-            setText(upper);
-            setCursorPosition(pos);
-        }
-    });
+    TypeUpperCase(this);
 }
 
 TVxLookUp::~TVxLookUp()

@@ -4,6 +4,7 @@
 #include "MhvWindowParts.h"
 #include "zvdmEdtKontaktpers.h"
 
+#include "framework/VlxEdit.h"
 #include "framework/VxDbLookUp.h"
 #include "framework/VxWWW.h"
 #include "framework/uFrmBrowse.h"
@@ -48,6 +49,8 @@ void TfrmEdtKontaktpers::CreateControls()
         auto* e = new QLineEdit;
         e->setObjectName(QStringLiteral("dbe") + QString::fromLatin1(field));
         new zv::db::LineEditBinder(e, dsoEdit, QString::fromLatin1(field));
+        // Initials are a code that lookups of contact persons name in upper case.
+        if (QByteArray(field) == "INITIAL") TypeUpperCase(e);
         form->addRow(QString::fromUtf8(caption), e);
     }
     dbeEpost = new QLineEdit;

@@ -704,6 +704,111 @@ TEST_F(LookupFixture, ATypedCodeIsTakenWhenLeftOrRefusedAndNeverCutShort)
     }
 }
 
+// Two lookups holding codes that name nothing: leaving one refuses it and
+// it keeps the keyboard; the other is not refused in turn while it loses the
+// keyboard back (the focus never goes to and fro), and saving refuses both.
+TEST_F(LookupFixture, TwoRefusedCodesNeverHandTheKeyboardToAndFro)
+{
+    zv::sys::TestDialogs dialogs;
+    zv::db::MemDataSet rec;
+    rec.addField(QStringLiteral("BRANSJE"), zv::db::FieldType::String, 6);
+    rec.addField(QStringLiteral("BRANSJE2"), zv::db::FieldType::String, 6);
+    rec.open();
+    rec.append();
+    rec.field(QStringLiteral("BRANSJE")).setValue(QStringLiteral("20"));
+    rec.field(QStringLiteral("BRANSJE2")).setValue(QStringLiteral("10"));
+    rec.post();
+    zv::db::DataSource source(&rec);
+    TVxDbLookUp first(&parent), second(&parent);
+    for (TVxDbLookUp* db : {&first, &second}) {
+        db->FindTable = &table;
+        db->FindResultKey = QStringLiteral("KODE");
+        db->FindEvalString = QStringLiteral("TEKST");
+        db->FindPrefix = QStringLiteral("B");
+        db->FindPrefixField = QStringLiteral("T");
+    }
+    first.Bind(&source, QStringLiteral("BRANSJE"));
+    second.Bind(&source, QStringLiteral("BRANSJE2"));
+    parent.show();
+    parent.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&parent));
+    first.setFocus();
+    first.selectAll();
+    QTest::keyClicks(&first, QStringLiteral("99"));
+    second.selectAll();
+    QTest::keyClicks(&second, QStringLiteral("98"));   // typed without the keyboard: pending as well
+    ASSERT_TRUE(first.TypedPending());
+    ASSERT_TRUE(second.TypedPending());
+    second.setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(first.hasFocus()) << "the refused code keeps the keyboard";
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().startsWith(QStringLiteral("Finner ikke 99.")));
+    dialogs.clear();
+    EXPECT_FALSE(first.Binder()->commit());
+    EXPECT_FALSE(second.Binder()->commit());
+    EXPECT_EQ(dialogs.texts().size(), 2);
+    EXPECT_EQ(rec.field(QStringLiteral("BRANSJE")).asString().trimmed(), QStringLiteral("20"));
+    EXPECT_EQ(rec.field(QStringLiteral("BRANSJE2")).asString().trimmed(), QStringLiteral("10"));
+    rec.cancel();
+    parent.hide();
+}
+
+// A find table without an order on the key: a typed code is found by
+// reading the table, one that names nothing is refused with a message.
+TEST_F(LookupFixture, ACodeIsFoundInATableWithoutAnOrder)
+{
+    const std::string path = (dir.path() + QStringLiteral("/NOTAG.DBF")).toStdString();
+    xb::Table::create(path, xb::Table::parseFieldDefinitions("KODE,C,6,0,TEKST,C,30,0"));
+    {
+        auto cur = xb::Cursor::open(path, xb::OpenMode::Exclusive);
+        const xb::Schema& schema = cur->table().schema();
+        for (const char* kode : {"A1", "B2", "C3"}) {
+            xb::Record r = cur->table().blank();
+            cur->table().setValue(r, schema.find("KODE"), xb::Value::chars(kode));
+            cur->table().setValue(r, schema.find("TEKST"), xb::Value::chars(std::string("Tekst ") + kode));
+            cur->append(r);
+        }
+    }
+    zv::db::TableDataSet plain;
+    plain.setDatabaseName(dir.path());
+    plain.setTableName(QStringLiteral("NOTAG.DBF"));
+    plain.open();
+    const struct {
+        const char* typed;
+        const char* stored;   // the field afterwards
+        bool refused;
+    } cases[] = {{"b2", "B2", false}, {"C3", "C3", false}, {"Z9", "A1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        zv::sys::TestDialogs dialogs;
+        zv::db::MemDataSet rec;
+        rec.addField(QStringLiteral("KODE"), zv::db::FieldType::String, 6);
+        rec.open();
+        rec.append();
+        rec.field(QStringLiteral("KODE")).setValue(QStringLiteral("A1"));
+        rec.post();
+        zv::db::DataSource source(&rec);
+        TVxDbLookUp db(&parent);
+        db.FindTable = &plain;
+        db.FindResultKey = QStringLiteral("KODE");
+        db.FindEvalString = QStringLiteral("TEKST");
+        db.Bind(&source, QStringLiteral("KODE"));
+        db.selectAll();
+        QTest::keyClicks(&db, QString::fromLatin1(c.typed));
+        EXPECT_EQ(db.Binder()->commit(), !c.refused);
+        EXPECT_EQ(rec.field(QStringLiteral("KODE")).asString().trimmed(), QString::fromLatin1(c.stored));
+        if (c.refused) {
+            ASSERT_EQ(dialogs.texts().size(), 1);
+            EXPECT_EQ(dialogs.texts().first(),
+                      QStringLiteral("Finner ikke Z9.\rSkriv en kode som finnes, eller velg en fra listen (Alt+Pil ned)."));
+        } else {
+            EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(db.LabelText(), QStringLiteral("Tekst ") + QString::fromLatin1(c.stored));
+        }
+        rec.cancel();
+    }
+}
+
 TEST_F(LookupFixture, FindDialogTitlesItsColumnsOrdersAndWindow)
 {
     QStringList titles, orders;

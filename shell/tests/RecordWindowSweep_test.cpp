@@ -1,12 +1,14 @@
 // The sweep over every registered record window: each window is opened on a
 // copy of the demo folder as the lookup module opens it; on a stored record
 // and on a new one every bound control gets a value of its kind, typed key
-// by key and left by Tab (text, a decimal with a comma, a date, a code that
-// no table holds, then an emptied field); the record is saved through the
-// window's "Lagre" (Ctrl+S) and read back from the table file. What the
-// window shows after the save must be what the file holds. A save the window
-// refuses must say why in a message. A window that cannot take part says why
-// below.
+// by key and left by Tab (text, a decimal with a comma, a date, into a
+// lookup a code its find table holds, then an emptied field); the record is
+// saved through the window's "Lagre" (Ctrl+S) and read back from the table
+// file. What the window shows after the save must be what the file holds,
+// and a typed code is stored as its find table stores the key. A code no
+// table holds is typed into each lookup in turn: refused with a message,
+// never stored. A save the window refuses must say why, in a message or by
+// keeping "Lagre" grey. A window that cannot take part says why below.
 #include "DemoProgram.h"
 
 #include "framework/RecordWindowRegistry.h"
@@ -16,11 +18,16 @@
 #include "db/FieldBinder.h"
 #include "db/TableDataSet.h"
 
+#include "sys/ScriptedDialogs.h"
+
+#include <QAction>
 #include <QDialog>
+#include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QTimer>
 
 #include <map>
+#include <optional>
 
 namespace zv::test {
 namespace {
@@ -31,13 +38,22 @@ const std::map<QString, const char*> kLeftOut = {
      "the user register keeps passwords and rights in packed fields; its own tests type into it"},
 };
 
+// A code of a lookup's find table: what a user types for the row, into the
+// lookup or into its inplace edit, and its key as the find table stores it.
+struct TKnownCode {
+    QString typed;
+    QString key;
+    bool intoInplace = false;
+};
+
 // One control that got a value, and the field it is bound to.
 struct TTyped {
     QWidget* control = nullptr;
     QString field;
     zv::db::FieldType type = zv::db::FieldType::String;
-    bool lookup = false;
     QString typed;
+    // A lookup: the key the typed code must be stored as.
+    std::optional<QString> key;
 };
 
 // A value of the field's kind for this round: text, a decimal with a comma,
@@ -57,7 +73,8 @@ QString ValueFor(const zv::db::Field& f, int round)
     }
 }
 
-// The text of a number or a date as shown, for comparison with the file.
+// The text of a number or a date as shown, for comparison with the file (a
+// date edit that holds no digit shows an empty date).
 QString Normal(zv::db::FieldType type, const QString& text)
 {
     const QString t = text.trimmed();
@@ -68,12 +85,54 @@ QString Normal(zv::db::FieldType type, const QString& text)
         return ok ? QString::number(v) : t;
     }
     if (type == zv::db::FieldType::Date) {
+        if (!t.contains(QRegularExpression(QStringLiteral("\\d")))) return QString();
         const QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
         return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : t;
     }
     QString s = text;
     while (s.endsWith(QLatin1Char(' '))) s.chop(1);
     return s;
+}
+
+QString CutRight(QString s)
+{
+    while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+    return s;
+}
+
+// Types `text` over what an edit holds (Del for the empty text) and leaves it by Tab.
+void TypeOver(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+// The first row of the lookup's find table of the lookup's kind whose key
+// the bound field can hold; nothing when there is none.
+std::optional<TKnownCode> KnownCode(TVxDbLookUp& lookup, const zv::db::Field& field)
+{
+    zv::db::TableDataSet* t = lookup.FindTable;
+    if (!t || !t->active() || lookup.FindResultKey.isEmpty() || !t->findField(lookup.FindResultKey)) return std::nullopt;
+    const bool inplace = lookup.InplaceShow() && lookup.Inplace() && !lookup.InplaceField.isEmpty()
+                         && t->findField(lookup.InplaceField);
+    auto ofKind = [&](const QString& prefix, const QString& prefixField) {
+        return prefix.isEmpty() || prefixField.isEmpty() || VxLookUp::FieldText(*t, prefixField) == prefix;
+    };
+    for (t->first(); !t->eof(); t->next()) {
+        if (!ofKind(lookup.FindPrefix, lookup.FindPrefixField) || !ofKind(lookup.InplacePrefix, lookup.InplacePrefixField))
+            continue;
+        const QString key = VxLookUp::StoredText(*t, lookup.FindResultKey);
+        const QString typed = VxLookUp::FieldText(*t, inplace ? lookup.InplaceField : lookup.FindResultKey);
+        if (key.trimmed().isEmpty() || typed.isEmpty() || typed.contains(QLatin1Char(' '))) continue;
+        if (field.type() == zv::db::FieldType::String && field.size() > 0 && key.trimmed().size() > field.size()) continue;
+        return TKnownCode{typed, key, inplace};
+    }
+    return std::nullopt;
 }
 
 class RecordWindowSweep : public DemoProgram {
@@ -85,41 +144,55 @@ protected:
         return cursor->go(recno) ? recordAt(*cursor) : StoredRecord();
     }
 
-    // Types a value into every bound control the user can change now.
-    QList<TTyped> typeEverywhere(TfrmEdit& form, int round)
+    // The bound controls of the window's record the user can change now.
+    static QList<zv::db::FieldBinder*> editableBinders(TfrmEdit& form)
     {
-        QList<TTyped> typed;
+        QList<zv::db::FieldBinder*> out;
         for (zv::db::FieldBinder* binder : form.findChildren<zv::db::FieldBinder*>()) {
             auto* control = qobject_cast<QWidget*>(binder->parent());
-            zv::db::Field* f = binder->field();
-            if (!control || !f || !binder->editable() || !control->isVisible() || !control->isEnabled()) continue;
+            if (!control || !binder->field() || !binder->editable() || !control->isVisible() || !control->isEnabled()) continue;
             if (binder->source() != form.findChild<zv::db::DataSource*>(QStringLiteral("dsoEdit"))) continue;
-            TTyped t{control, f->name(), f->type(), false, ValueFor(*f, round)};
-            QLineEdit* edit = qobject_cast<QLineEdit*>(control);
-            if (qobject_cast<TVxDbLookUp*>(control)) {
-                // A code no table holds: refused with a message, never stored.
-                t.lookup = true;
-                t.typed = round == 2 ? QString() : QStringLiteral("ZQ9");
-            }
-            if (edit) {
-                if (edit->isReadOnly()) continue;
-                edit->setFocus();
-                edit->selectAll();
-                if (t.typed.isEmpty())
-                    QTest::keyClick(edit, Qt::Key_Delete);
-                else
-                    QTest::keyClicks(edit, t.typed);
-                QTest::keyClick(edit, Qt::Key_Tab);
+            if (auto* edit = qobject_cast<QLineEdit*>(control); edit && edit->isReadOnly()) continue;
+            if (auto* memo = qobject_cast<QPlainTextEdit*>(control); memo && memo->isReadOnly()) continue;
+            if (!qobject_cast<QLineEdit*>(control) && !qobject_cast<QPlainTextEdit*>(control)) continue;
+            out << binder;
+        }
+        return out;
+    }
+
+    // Types a value into every bound control the user can change now: into
+    // a lookup a code its find table holds.
+    QList<TTyped> typeEverywhere(TfrmEdit& form, int round, const QString& name, QStringList& notes)
+    {
+        QList<TTyped> typed;
+        for (zv::db::FieldBinder* binder : editableBinders(form)) {
+            auto* control = qobject_cast<QWidget*>(binder->parent());
+            if (!control->isVisible() || !control->isEnabled()) continue;   // the values typed so far may hide it
+            zv::db::Field* f = binder->field();
+            TTyped t{control, f->name(), f->type(), ValueFor(*f, round), std::nullopt};
+            if (auto* lookup = qobject_cast<TVxDbLookUp*>(control)) {
+                if (round != 2) {
+                    const std::optional<TKnownCode> code = KnownCode(*lookup, *f);
+                    if (!code) {
+                        notes << name + QStringLiteral(": ") + lookup->objectName()
+                                     + QStringLiteral(" has no code to type in its find table");
+                        continue;
+                    }
+                    t.typed = code->typed;
+                    t.key = code->key;
+                    TypeOver(code->intoInplace ? lookup->Inplace() : lookup, t.typed);
+                } else {
+                    TypeOver(lookup, QString());
+                }
+            } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+                TypeOver(edit, t.typed);
             } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
-                if (memo->isReadOnly()) continue;
                 memo->setFocus();
                 memo->selectAll();
                 if (t.typed.isEmpty())
                     QTest::keyClick(memo, Qt::Key_Delete);
                 else
                     QTest::keyClicks(memo, t.typed);
-            } else {
-                continue;
             }
             typed << t;
         }
@@ -133,31 +206,50 @@ protected:
         const StoredRecord stored = storedAt(table->tableName(), table->recNo());
         for (const TTyped& t : typed) {
             if (!stored.contains(t.field.toUpper())) continue;   // a memo
-            QString shown;
+            const QString file = stored.value(t.field.toUpper());
+            auto fault = [&](const QString& what) {
+                faults << round + QStringLiteral(": ") + t.field + QStringLiteral(" ") + what + QStringLiteral(" (typed '")
+                              + t.typed + QStringLiteral("', ") + t.control->objectName() + QStringLiteral(")");
+            };
             if (auto* lookup = qobject_cast<TVxDbLookUp*>(t.control)) {
-                const QString value = stored.value(t.field.toUpper()).trimmed();
-                if (!t.typed.isEmpty() && value == t.typed)
-                    faults << round + QStringLiteral(": ") + t.field + QStringLiteral(" stored the unknown code ") + t.typed
-                                  + QStringLiteral(" (lookup ") + lookup->objectName() + QStringLiteral(")");
+                if (t.key && CutRight(file) != CutRight(*t.key))
+                    fault(QStringLiteral("holds '") + file + QStringLiteral("' instead of the key '") + *t.key + QStringLiteral("'"));
+                else if (lookup->text().trimmed() != file.trimmed())
+                    fault(QStringLiteral("shows '") + lookup->text() + QStringLiteral("' but the file holds '") + file
+                          + QStringLiteral("'"));
                 continue;
             }
+            QString shown;
             if (auto* edit = qobject_cast<QLineEdit*>(t.control)) shown = edit->text();
+            else if (auto* memo = qobject_cast<QPlainTextEdit*>(t.control)) shown = memo->toPlainText();
             const QString want = Normal(t.type, shown);
-            const QString have = Normal(t.type, stored.value(t.field.toUpper()));
+            const QString have = Normal(t.type, file);
             const bool textField = t.type == zv::db::FieldType::String;
             if (textField ? have.trimmed() != want.trimmed() : have != want)
-                faults << round + QStringLiteral(": ") + t.field + QStringLiteral(" shows '") + shown
-                              + QStringLiteral("' but the file holds '") + stored.value(t.field.toUpper())
-                              + QStringLiteral("' (typed '") + t.typed + QStringLiteral("', ")
-                              + t.control->objectName() + QStringLiteral(")");
+                fault(QStringLiteral("shows '") + shown + QStringLiteral("' but the file holds '") + file + QStringLiteral("'"));
         }
     }
 
-    // One round on the record the window stands on.
-    void sweepRound(TfrmEdit& form, int round, const QString& name, QStringList& faults)
+    // "Lagre" on the window. A save the window refuses must say why, in a
+    // message or by keeping "Lagre" grey; the edit is then undone.
+    bool saveOrRefuse(TfrmEdit& form, const QString& name, QStringList& faults)
     {
-        dialogs->clear();
-        const QList<TTyped> typed = typeEverywhere(form, round);
+        auto* post = form.findChild<QAction*>(QStringLiteral("DataSetPost1"));
+        const bool grey = post && !post->isEnabled();
+        const int before = int(answers.shown().size());
+        if (save(&form)) return true;
+        if (!grey && int(answers.shown().size()) == before)
+            faults << name + QStringLiteral(": Lagre stored nothing and said nothing");
+        zv::db::TableDataSet* table = form.EditTable();
+        if (table->editing()) table->cancel();
+        return false;
+    }
+
+    // One round of values on the record the window stands on.
+    void sweepRound(TfrmEdit& form, int round, const QString& name, QStringList& faults, QStringList& notes)
+    {
+        answers.clear();
+        const QList<TTyped> typed = typeEverywhere(form, round, name, notes);
         zv::db::TableDataSet* table = form.EditTable();
         if (!table->editing()) {
             if (!typed.isEmpty() && round != 2)
@@ -165,22 +257,47 @@ protected:
                               + QStringLiteral(" controls started no edit");
             return;
         }
-        const bool saved = save(&form);
-        if (!saved) {
-            // A refused save says why, and the edit is undone.
-            if (dialogs->texts().isEmpty())
-                faults << name + QStringLiteral(": Lagre stored nothing and said nothing");
-            if (table->editing()) table->cancel();
-            return;
-        }
-        compare(form, typed, name, faults);
+        const bool saved = saveOrRefuse(form, name, faults);
+        if (saved) compare(form, typed, name, faults);
     }
+
+    // A code no table holds, typed into each lookup of the stored record in
+    // turn: refused with a message when left and again on saving, and the
+    // field in the file keeps its value.
+    void sweepUnknownCodes(TfrmEdit& form, const QString& name, QStringList& faults)
+    {
+        zv::db::TableDataSet* table = form.EditTable();
+        for (zv::db::FieldBinder* binder : editableBinders(form)) {
+            auto* lookup = qobject_cast<TVxDbLookUp*>(binder->parent());
+            if (!lookup || !lookup->FindTable || !lookup->isVisible() || !lookup->isEnabled()) continue;
+            const QString where = name + QStringLiteral(": ") + lookup->objectName();
+            const QString field = binder->field()->name().toUpper();
+            const QString before = storedAt(table->tableName(), table->recNo()).value(field);
+            answers.clear();
+            const bool inplace = lookup->InplaceShow() && lookup->Inplace();
+            TypeOver(inplace ? lookup->Inplace() : lookup, QStringLiteral("ZQ9"));
+            if (answers.texts().isEmpty()) faults << where + QStringLiteral(" took the unknown code ZQ9 without a word");
+            answers.clear();
+            auto* post = form.findChild<QAction*>(QStringLiteral("DataSetPost1"));
+            const bool grey = post && !post->isEnabled();
+            if (save(&form)) faults << where + QStringLiteral(" saved the unknown code ZQ9");
+            else if (!grey && answers.texts().isEmpty()) faults << where + QStringLiteral(" refused ZQ9 on saving without a word");
+            if (table->editing()) table->cancel();
+            if (storedAt(table->tableName(), table->recNo()).value(field) != before)
+                faults << where + QStringLiteral(" changed ") + field + QStringLiteral(" in the file for ZQ9");
+            // The unknown code is dropped with the undone edit.
+            if (lookup->TypedPending()) faults << where + QStringLiteral(" keeps ZQ9 after the edit was undone");
+        }
+    }
+
+    // Questions are answered No (or Cancel) and noted: a window may ask.
+    zv::sys::ScriptedDialogs answers{[](const QString&) {}};
 };
 
-// Disabled while open: stops in the look-up's order search on one of the windows.
-TEST_F(RecordWindowSweep, DISABLED_EveryRecordWindowStoresWhatItShows)
+TEST_F(RecordWindowSweep, EveryRecordWindowStoresWhatItShows)
 {
     logIn();
+    const zv::sys::ScopedDialogs scope(answers);
     // A window that opens a dialog of its own is answered: the dialog is
     // closed and noted.
     QStringList modals;
@@ -195,7 +312,7 @@ TEST_F(RecordWindowSweep, DISABLED_EveryRecordWindowStoresWhatItShows)
 
     const QStringList classes = TRecordWindowRegistry::Instance().ClassNames();
     ASSERT_GT(classes.size(), 20);
-    QStringList faults;
+    QStringList faults, notes;
     int swept = 0;
     for (const QString& className : classes) {
         SCOPED_TRACE(className.toStdString());
@@ -223,13 +340,14 @@ TEST_F(RecordWindowSweep, DISABLED_EveryRecordWindowStoresWhatItShows)
         if (!table->isEmpty()) {
             table->first();
             QApplication::processEvents();
-            sweepRound(*form, 0, className + QStringLiteral(" stored record"), faults);
-            sweepRound(*form, 2, className + QStringLiteral(" emptied"), faults);
+            sweepRound(*form, 0, className + QStringLiteral(" stored record"), faults, notes);
+            sweepUnknownCodes(*form, className + QStringLiteral(" unknown code"), faults);
+            sweepRound(*form, 2, className + QStringLiteral(" emptied"), faults, notes);
         }
         holder->BeginNew();
         QApplication::processEvents();
         if (table->state() == zv::db::DataSetState::Insert)
-            sweepRound(*form, 1, className + QStringLiteral(" new record"), faults);
+            sweepRound(*form, 1, className + QStringLiteral(" new record"), faults, notes);
         if (table->editing()) table->cancel();
         form->close();
         window.reset();
@@ -238,6 +356,8 @@ TEST_F(RecordWindowSweep, DISABLED_EveryRecordWindowStoresWhatItShows)
     EXPECT_GT(swept, 20);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(modals.isEmpty()) << modals.join(QLatin1Char('\n')).toStdString();
+    // Lookups that could not get a known code (an empty find table) took part with the unknown one only.
+    RecordProperty("lookups without a code", notes.join(QLatin1Char('\n')).toStdString());
 }
 
 } // namespace
