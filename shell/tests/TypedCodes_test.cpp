@@ -173,11 +173,24 @@ TEST_F(TypedCodes, AnAddresseesCodeIsStoredAsItsViridAndAnUnknownOneRefused)
 }
 
 // The sub-unit window names its addressee, and an officer typed alone into
-// it edits the sub-unit: saved, it is refused with a message when the
-// sub-unit cannot hold the code or the code names nobody.
-// Disabled while open: not yet passing.
-TEST_F(TypedCodes, DISABLED_ASubUnitsOfficerTypedAloneIsTakenOrRefusedOnSaving)
+// it edits the sub-unit ("Lagre" at once). The sub-unit keeps the officer's
+// initials in two characters: initials that fit are stored as typed, in
+// upper case; saved, initials too long for the sub-unit or of nobody are
+// refused with a message and nothing is stored.
+TEST_F(TypedCodes, ASubUnitsOfficerTypedAloneIsTakenOrRefusedOnSaving)
 {
+    {
+        // An officer whose initials fit the sub-unit.
+        auto cursor = xb::Cursor::open(demo->filePath(QStringLiteral("NMK50.DBF")).toStdString());
+        xb::Table& t = cursor->table();
+        const xb::Schema& sc = t.schema();
+        xb::Record rec = t.blank();
+        t.setValue(rec, sc.find("T"), xb::Value::chars("I"));
+        t.setValue(rec, sc.find("KODE"), xb::Value::chars("KB"));
+        t.setValue(rec, sc.find("TEKST"), xb::Value::chars("Kjell Berg"));
+        t.setValue(rec, sc.find("TABID"), xb::Value::chars("    990"));
+        cursor->append(rec);
+    }
     logIn();
     const QString rekv = QStringLiteral("HO0501");
     const StoredRecord adr = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), rekv);
@@ -188,27 +201,32 @@ TEST_F(TypedCodes, DISABLED_ASubUnitsOfficerTypedAloneIsTakenOrRefusedOnSaving)
     ASSERT_NE(form, nullptr);
     auto* addressee = form->findChild<TVxDbLookUp*>(QStringLiteral("vxVirid"));
     ASSERT_NE(addressee, nullptr);
-    EXPECT_EQ(addressee->LabelText(), (adr.value("NAVN").trimmed() + QLatin1Char(' ') + adr.value("NAVN2").trimmed()).trimmed());
+    EXPECT_EQ(addressee->LabelText().trimmed(), (adr.value("NAVN").trimmed() + QLatin1Char(' ') + adr.value("NAVN2").trimmed()).trimmed());
     const QString uehid = form->EditTable()->field(QStringLiteral("UEHID")).asString();
-    const QString officer = storedWhere(QStringLiteral("NMKUEH"), QStringLiteral("UEHID"), uehid).value("SAKSBEH");
     const struct {
         const char* typed;
-        const char* refusal;
+        const char* refusal;   // nullptr: stored
+        const char* stored;    // SAKSBEH afterwards
     } cases[] = {
         {"KBH", "Saksbehandlerkoden KBH har 3 tegn, men underenheten har bare plass til 2.\r"
-                "Velg en saksbehandler med kortere kode."},
-        {"XY", "Saksbehandleren XY finnes ikke."},
+                "Velg en saksbehandler med kortere kode.", ""},
+        {"XY", "Saksbehandleren XY finnes ikke.", ""},
+        {"kb", nullptr, "KB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         dialogs->clear();
         typeInto(form, "vxSaksbeh", QString::fromLatin1(c.typed));
         EXPECT_TRUE(form->findChild<QAction*>(QStringLiteral("DataSetPost1"))->isEnabled()) << "\"Lagre\" once typed";
-        EXPECT_FALSE(save(form));
-        EXPECT_EQ(dialogs->texts(), QStringList{QString::fromUtf8(c.refusal)});
-        EXPECT_EQ(storedWhere(QStringLiteral("NMKUEH"), QStringLiteral("UEHID"), uehid).value("SAKSBEH"), officer);
+        EXPECT_EQ(save(form), !c.refusal);
+        if (c.refusal)
+            EXPECT_EQ(dialogs->texts(), QStringList{QString::fromUtf8(c.refusal)});
+        else
+            EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+        EXPECT_EQ(storedWhere(QStringLiteral("NMKUEH"), QStringLiteral("UEHID"), uehid).value("SAKSBEH").trimmed(),
+                  QString::fromLatin1(c.stored));
     }
-    form->findChild<QAction*>(QStringLiteral("DataSetCancel1"))->trigger();
+    EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("vxSaksbeh"))->text(), QStringLiteral("KB"));
 }
 
 // Verktøy → Brukerbehandling → Ny while ADM's row is current: the new user
