@@ -237,7 +237,11 @@ void TVxLookUp::SetInplaceShow(bool on)
     const bool hadFocus = hasFocus();
     inplaceShown_ = true;
     QPalette pal = inplace_->palette();
-    pal.setColor(QPalette::Base, InplaceColor.isValid() ? InplaceColor : palette().color(QPalette::Base));
+    const QColor base = InplaceColor.isValid() ? InplaceColor : palette().color(QPalette::Base);
+    pal.setColor(QPalette::Base, base);
+    // A disabled control (a record's link to its parent) still shows its
+    // code: greyed text on a grey base would hide it.
+    pal.setColor(QPalette::Disabled, QPalette::Text, qGray(base.rgb()) > 128 ? QColor(80, 80, 80) : QColor(200, 200, 200));
     inplace_->setPalette(pal);
     inplace_->setAutoFillBackground(true);
     inplace_->setReadOnly(InplaceReadOnly);

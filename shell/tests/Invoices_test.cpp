@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
@@ -423,6 +424,64 @@ TEST_F(Invoices, TheAddresseeListsTabShowsTheAddresseesInvoices)
     for (tab->ListTable()->first(); !tab->ListTable()->eof(); tab->ListTable()->next())
         fids << tab->ListTable()->field(QStringLiteral("FID")).asString();
     EXPECT_EQ(fids, (QStringList{QStringLiteral("      1"), QStringLiteral("      6")}));
+}
+
+// "Ny" on the addressee's tab "Faktura": the new invoice names the
+// addressee in its code box and result label while it is edited, and is
+// stored for that addressee.
+TEST_F(Invoices, ANewInvoiceFromTheAddresseesTabShowsTheAddressee)
+{
+    logIn();
+    const StoredRecord adr = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), QStringLiteral("100103"));
+    auto* tab = addresseeTab<TfrmBrwFakt>(QStringLiteral("100103"), QStringLiteral("Faktura"));
+    ASSERT_NE(tab, nullptr);
+    auto* invoice = openRecordWindow<TfrmEdtFakt>(tab, true);
+    ASSERT_NE(invoice, nullptr);
+    auto* adressat = invoice->findChild<TVxDbLookUp*>(QStringLiteral("edVirid"));
+    ASSERT_NE(adressat, nullptr);
+    ASSERT_NE(adressat->Inplace(), nullptr);
+    EXPECT_EQ(adressat->Inplace()->text(), QStringLiteral("100103"));
+    // The box is disabled (the invoice belongs to the addressee it was made
+    // under), yet its code can be read.
+    const QPalette shown = adressat->Inplace()->palette();
+    EXPECT_GT(std::abs(qGray(shown.color(QPalette::Disabled, QPalette::Text).rgb())
+                       - qGray(shown.color(QPalette::Disabled, QPalette::Base).rgb())),
+              80);
+    EXPECT_EQ(adressat->LabelText().trimmed(),
+              (adr.value("NAVN").trimmed() + QLatin1Char(' ') + adr.value("NAVN2").trimmed()).trimmed());
+    ASSERT_TRUE(save(invoice)) << shownTexts().toStdString();
+    const QString fid = invoice->Fid();
+    EXPECT_EQ(storedWhere(QStringLiteral("NMKFAKT"), QStringLiteral("FID"), fid).value("VIRID"), adr.value("VIRID"));
+    EXPECT_EQ(adressat->Inplace()->text(), QStringLiteral("100103"));
+}
+
+// The status bar of an invoice says "Endret" from the first key typed into
+// it until the change is saved or undone.
+TEST_F(Invoices, TheStatusBarSaysChangedWhileTheInvoiceIsEdited)
+{
+    logIn();
+    TfrmBrwFaktMain* list = openInvoices();
+    ASSERT_NE(list, nullptr);
+    auto* invoice = openRecordWindow<TfrmEdtFakt>(list, false);
+    ASSERT_NE(invoice, nullptr);
+    auto* status = invoice->findChild<QLabel*>(QStringLiteral("pnlAuditText"));
+    ASSERT_NE(status, nullptr);
+    const QString unchanged = status->text();
+    EXPECT_NE(unchanged, QStringLiteral("Endret"));
+    auto* extra = invoice->findChild<QLineEdit*>(QStringLiteral("dbeEkstra"));
+    ASSERT_NE(extra, nullptr);
+    extra->setFocus();
+    QTest::keyClicks(extra, QStringLiteral("Betales innen fristen"));
+    EXPECT_TRUE(invoice->EditTable()->editing());
+    EXPECT_EQ(status->text(), QStringLiteral("Endret")) << "while typed, before leaving the field";
+    QTest::keyClick(extra, Qt::Key_Tab);
+    EXPECT_EQ(status->text(), QStringLiteral("Endret"));
+    invoice->findChild<QAction*>(QStringLiteral("DataSetCancel1"))->trigger();
+    EXPECT_EQ(status->text(), unchanged) << "undone";
+    QTest::keyClicks(extra, QStringLiteral("Betales innen fristen"));
+    EXPECT_EQ(status->text(), QStringLiteral("Endret"));
+    ASSERT_TRUE(save(invoice)) << shownTexts().toStdString();
+    EXPECT_EQ(status->text(), QStringLiteral("Endret!")) << "saved: its change log";
 }
 
 TEST_F(Invoices, AccountsAndArticlesOpenFromTheListsDataMenu)

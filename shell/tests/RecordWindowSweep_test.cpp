@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -257,6 +258,9 @@ protected:
                               + QStringLiteral(" controls started no edit");
             return;
         }
+        // The status bar says the record is changed until it is saved.
+        if (auto* status = form.findChild<QLabel*>(QStringLiteral("pnlAuditText")); status && status->text() != QLatin1String("Endret"))
+            faults << name + QStringLiteral(": the status bar says '") + status->text() + QStringLiteral("' while the record is edited");
         const bool saved = saveOrRefuse(form, name, faults);
         if (saved) compare(form, typed, name, faults);
     }
