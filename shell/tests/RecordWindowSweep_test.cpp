@@ -172,6 +172,10 @@ protected:
             zv::db::Field* f = binder->field();
             TTyped t{control, f->name(), f->type(), ValueFor(*f, round), std::nullopt};
             if (auto* lookup = qobject_cast<TVxDbLookUp*>(control)) {
+                // A lookup of codes of a kind the record does not name yet
+                // (a new code tie) has no code to take: the window refuses
+                // what is typed there with a message, as the unknown codes show.
+                if (round != 2 && !lookup->InplacePrefixField.isEmpty() && lookup->InplacePrefix.isEmpty()) continue;
                 if (round != 2) {
                     const std::optional<TKnownCode> code = KnownCode(*lookup, *f);
                     if (!code) {
@@ -182,6 +186,10 @@ protected:
                     t.typed = code->typed;
                     t.key = code->key;
                     TypeOver(code->intoInplace ? lookup->Inplace() : lookup, t.typed);
+                    // The known code is named at once, not only when the record is shown again.
+                    if (lookup->LabelText().startsWith(QStringLiteral("Finnes ikke")))
+                        notes << name + QStringLiteral(": ") + lookup->objectName() + QStringLiteral(" shows '")
+                                     + lookup->LabelText() + QStringLiteral("' for the known code ") + t.typed;
                 } else {
                     TypeOver(lookup, QString());
                 }
@@ -360,8 +368,7 @@ TEST_F(RecordWindowSweep, EveryRecordWindowStoresWhatItShows)
     EXPECT_GT(swept, 20);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(modals.isEmpty()) << modals.join(QLatin1Char('\n')).toStdString();
-    // Lookups that could not get a known code (an empty find table) took part with the unknown one only.
-    RecordProperty("lookups without a code", notes.join(QLatin1Char('\n')).toStdString());
+    EXPECT_TRUE(notes.isEmpty()) << notes.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
