@@ -269,6 +269,9 @@ protected:
         // The status bar says the record is changed until it is saved.
         if (auto* status = form.findChild<QLabel*>(QStringLiteral("pnlAuditText")); status && status->text() != QLatin1String("Endret"))
             faults << name + QStringLiteral(": the status bar says '") + status->text() + QStringLiteral("' while the record is edited");
+        // A caption that names the record names the one being edited.
+        if (form.windowTitle().contains(QStringLiteral(" - [")) && !form.windowTitle().endsWith(QStringLiteral("[Under redigering]")))
+            faults << name + QStringLiteral(": the caption says '") + form.windowTitle() + QStringLiteral("' while the record is edited");
         const bool saved = saveOrRefuse(form, name, faults);
         if (saved) compare(form, typed, name, faults);
     }
