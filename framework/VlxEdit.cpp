@@ -428,7 +428,11 @@ QString TDBVlxComboBox::SelectedValue() const
 void TDBVlxComboBox::ShowValue(const QString& value)
 {
     const QSignalBlocker block(this);
-    const int i = value.isEmpty() ? -1 : int(values_.indexOf(value));
+    // A value is found as stored or trimmed: a right-aligned id ("     13")
+    // is the same item whether its field gives it with its blanks or without.
+    int i = value.trimmed().isEmpty() ? -1 : int(values_.indexOf(value));
+    for (int k = 0; i < 0 && !value.trimmed().isEmpty() && k < values_.size(); ++k)
+        if (values_[k].trimmed() == value.trimmed()) i = k;
     setCurrentIndex(i < count() ? i : -1);
     if (i < 0 && isEditable()) setEditText(value);
 }

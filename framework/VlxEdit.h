@@ -150,7 +150,8 @@ public:
     zv::db::Field* GetField() const;
     // The value the field gets for the current selection.
     QString SelectedValue() const;
-    // Selects the item whose value is `value`; none when it is missing.
+    // Selects the item whose value is `value`, blanks around either aside
+    // (a right-aligned id matches its trimmed form); none when it is missing.
     void ShowValue(const QString& value);
 
 protected:

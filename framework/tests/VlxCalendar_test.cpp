@@ -320,4 +320,30 @@ TEST(DBVlxComboBox, FieldHoldsTheValue)
     EXPECT_EQ(combo.currentIndex(), 2);
 }
 
+// Right-aligned ids as values: the item picked stays shown while its field
+// gives the id back, and a stored id shows its item.
+TEST(DBVlxComboBox, ARightAlignedIdShowsItsItem)
+{
+    zv::db::MemDataSet ds;
+    ds.addField(QStringLiteral("UEHID"), zv::db::FieldType::String, 7);
+    ds.open();
+    ds.append();
+    ds.field(QStringLiteral("UEHID")).setValue(QStringLiteral("     13"));
+    ds.post();
+    zv::db::DataSource source(&ds);
+    TDBVlxComboBox combo;
+    combo.Bind(&source, QStringLiteral("UEHID"));
+    combo.SetItems({QString(), QStringLiteral("Kjøkken"), QStringLiteral("Kafeteria")});
+    combo.SetValues({QString(), QStringLiteral("      2"), QStringLiteral("     13")});
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Kafeteria"));
+    combo.setCurrentIndex(1);
+    emit combo.activated(1);
+    EXPECT_EQ(ds.field(QStringLiteral("UEHID")).asString(), QStringLiteral("      2"));
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Kjøkken"));
+    combo.ShowValue(QStringLiteral("13"));
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Kafeteria"));
+    combo.ShowValue(QStringLiteral("  "));
+    EXPECT_EQ(combo.currentIndex(), -1);
+}
+
 } // namespace

@@ -229,6 +229,39 @@ TEST_F(TypedCodes, ASubUnitsOfficerTypedAloneIsTakenOrRefusedOnSaving)
     EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("vxSaksbeh"))->text(), QStringLiteral("KB"));
 }
 
+// Befaring → Opprett: the sub-unit picked in "Underenhet:" stays shown in
+// the box while the inspection is edited and after it is saved, and its
+// UEHID is stored.
+TEST_F(TypedCodes, ASubUnitPickedForAnInspectionStaysShown)
+{
+    logIn();
+    const QString virid = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), QStringLiteral("HO0501")).value("VIRID");
+    const StoredRecord unit = stored(QStringLiteral("NMKUEH"), [&](const StoredRecord& r) {
+        return r.value(QStringLiteral("VIRID")) == virid;
+    }).value(0);
+    ASSERT_FALSE(unit.value("UEHID").trimmed().isEmpty());
+    click("acBefaring");
+    auto* list = qobject_cast<TfrmBrowse*>(GridManager->ActiveForm());
+    ASSERT_NE(list, nullptr);
+    auto* form = openRecordWindow<TfrmEdtMhvMain>(list, true);
+    ASSERT_NE(form, nullptr);
+    typeCode(form, "edAdressat", QStringLiteral("HO0501"), Qt::Key_Tab);
+    choose(form, "dbcGjelder", QStringLiteral("Inspeksjon"));
+    typeInto(form, "dbkalTilsynsDato", QStringLiteral("05.03.2026"));
+    typeCode(form, "edSaksbeh", QStringLiteral("OLS"), Qt::Key_Tab);
+    auto* units = form->findChild<TDBVlxComboBox*>(QStringLiteral("dbcUnderenh"));
+    ASSERT_NE(units, nullptr);
+    const int kafeteria = units->findText(QStringLiteral("Kafeteria"), Qt::MatchStartsWith);
+    ASSERT_GE(kafeteria, 0);
+    const QString shown = units->itemText(kafeteria);
+    choose(form, "dbcUnderenh", shown);
+    EXPECT_EQ(units->currentText(), shown) << "shown once picked";
+    ASSERT_TRUE(save(form)) << shownTexts().toStdString();
+    EXPECT_EQ(units->currentText(), shown) << "shown once saved";
+    const QString tsnid = form->EditTable()->field(QStringLiteral("TSNID")).asString();
+    EXPECT_EQ(storedWhere(QStringLiteral("NMKMHT"), QStringLiteral("TSNID"), tsnid).value("UEHID"), unit.value("UEHID"));
+}
+
 // Verktøy → Brukerbehandling → Ny while ADM's row is current: the new user
 // starts without ADM's telephone and e-mail, and gets only what is typed.
 TEST_F(TypedCodes, ANewUserStartsWithoutTheCurrentUsersContactFields)
