@@ -34,6 +34,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -129,6 +130,8 @@ TEST_F(ArchiveInMainWindow, ANewCardFiledInACaseIsFoundInTheJournal)
     EXPECT_EQ(picked.shown(), 1);
     EXPECT_EQ(card->EditTable()->field(QStringLiteral("SAKNR")).asString(), QStringLiteral("00001"));
     EXPECT_EQ(card->EditTable()->field(QStringLiteral("REKV")).asString(), QStringLiteral("HO0102"));
+    // The new card shows its case's number at once, before it is saved.
+    EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("lblSakNr"))->text(), QStringLiteral("2026 / 00001"));
 
     ASSERT_TRUE(zv::test::Activate(card));
     QTest::keyClick(card, Qt::Key_S, Qt::ControlModifier);
