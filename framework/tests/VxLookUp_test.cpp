@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace VxLookUp;
 
 namespace {
@@ -229,6 +231,17 @@ TEST_F(LookupFixture, TitleClickOrdersAndReversesAndActiveUsers)
 }
 
 // A record with a trade field, and a data-aware lookup edit of trades bound to it.
+// A stored record of text fields, each holding its value: the record a
+// lookup edits.
+void OneRecord(zv::db::MemDataSet& rec, const QList<std::tuple<QString, int, QString>>& fields)
+{
+    for (const auto& [name, width, value] : fields) rec.addField(name, zv::db::FieldType::String, width);
+    rec.open();
+    rec.append();
+    for (const auto& [name, width, value] : fields) rec.field(name).setValue(value);
+    rec.post();
+}
+
 struct TradeRecord {
     explicit TradeRecord(zv::db::TableDataSet& codes, QWidget* parent, const QString& trade = {}) : db(parent)
     {
@@ -660,11 +673,7 @@ TEST_F(LookupFixture, ATypedCodeIsTakenWhenLeftOrRefusedAndNeverCutShort)
         SCOPED_TRACE(std::string(c.typed) + " width " + std::to_string(c.width));
         zv::sys::TestDialogs dialogs;
         zv::db::MemDataSet rec;
-        rec.addField(QStringLiteral("BRANSJE"), zv::db::FieldType::String, c.width);
-        rec.open();
-        rec.append();
-        rec.field(QStringLiteral("BRANSJE")).setValue(QStringLiteral("20"));
-        rec.post();
+        OneRecord(rec, {{QStringLiteral("BRANSJE"), c.width, QStringLiteral("20")}});
         zv::db::DataSource source(&rec);
         TVxDbLookUp db(&parent);
         db.FindTable = &table;
@@ -711,13 +720,7 @@ TEST_F(LookupFixture, TwoRefusedCodesNeverHandTheKeyboardToAndFro)
 {
     zv::sys::TestDialogs dialogs;
     zv::db::MemDataSet rec;
-    rec.addField(QStringLiteral("BRANSJE"), zv::db::FieldType::String, 6);
-    rec.addField(QStringLiteral("BRANSJE2"), zv::db::FieldType::String, 6);
-    rec.open();
-    rec.append();
-    rec.field(QStringLiteral("BRANSJE")).setValue(QStringLiteral("20"));
-    rec.field(QStringLiteral("BRANSJE2")).setValue(QStringLiteral("10"));
-    rec.post();
+    OneRecord(rec, {{QStringLiteral("BRANSJE"), 6, QStringLiteral("20")}, {QStringLiteral("BRANSJE2"), 6, QStringLiteral("10")}});
     zv::db::DataSource source(&rec);
     TVxDbLookUp first(&parent), second(&parent);
     for (TVxDbLookUp* db : {&first, &second}) {
@@ -782,11 +785,7 @@ TEST_F(LookupFixture, ACodeIsFoundInATableWithoutAnOrder)
         SCOPED_TRACE(c.typed);
         zv::sys::TestDialogs dialogs;
         zv::db::MemDataSet rec;
-        rec.addField(QStringLiteral("KODE"), zv::db::FieldType::String, 6);
-        rec.open();
-        rec.append();
-        rec.field(QStringLiteral("KODE")).setValue(QStringLiteral("A1"));
-        rec.post();
+        OneRecord(rec, {{QStringLiteral("KODE"), 6, QStringLiteral("A1")}});
         zv::db::DataSource source(&rec);
         TVxDbLookUp db(&parent);
         db.FindTable = &plain;
