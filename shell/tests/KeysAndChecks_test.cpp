@@ -33,14 +33,15 @@ protected:
         return shownList<TfrmBrwLab>();
     }
 
-    // "Ny" in the series list, the supplier typed, the series saved.
+    // "Ny" in the series list, a laboratory customer typed as supplier (its
+    // invoicing and reply letter fill the series), the series saved.
     TfrmEdtLabSerie* newSeries(TfrmBrwLab* list, bool andSave = true)
     {
         auto* series = openRecordWindow<TfrmEdtLabSerie>(list, true);
         if (!series) return nullptr;
         auto* rekv = series->findChild<TVxDbLookUp*>(QStringLiteral("edRekv"));
         rekv->setFocus();
-        QTest::keyClicks(rekv, QStringLiteral("100101"));
+        QTest::keyClicks(rekv, QStringLiteral("VV1001"));
         QTest::keyClick(rekv, Qt::Key_Tab);
         if (andSave) {
             EXPECT_TRUE(save(series)) << shownTexts().toStdString();
@@ -72,8 +73,7 @@ protected:
 
 // A deleted series' number is never given again, nor is its change log
 // shown on a new series; a new series' window shows itself as edited.
-// Disabled while open: not yet passing.
-TEST_F(KeysAndChecks, DISABLED_ADeletedSeriesNumberIsNotGivenAgain)
+TEST_F(KeysAndChecks, ADeletedSeriesNumberIsNotGivenAgain)
 {
     logIn();
     TfrmBrwLab* list = seriesList();
@@ -95,14 +95,13 @@ TEST_F(KeysAndChecks, DISABLED_ADeletedSeriesNumberIsNotGivenAgain)
     EXPECT_EQ(second->findChild<QLabel*>(QStringLiteral("pnlAuditText"))->text(), QStringLiteral("Endret"));
     ASSERT_TRUE(save(second)) << shownTexts().toStdString();
     EXPECT_EQ(storedWhere(QStringLiteral("NMKJR"), QStringLiteral("JRNLNR"), QStringLiteral(" 116")).value("REKV"),
-              QStringLiteral("100101"));
+              QStringLiteral("VV1001"));
     EXPECT_EQ(second->findChild<QLabel*>(QStringLiteral("pnlAuditText"))->text(), QStringLiteral("Uendret"));
     EXPECT_EQ(second->windowTitle(), QStringLiteral("Labserie - [") + kYear + QStringLiteral("/116]"));
 }
 
 // The series' analysis start is a time of day, stored as hh:mm.
-// Disabled while open: not yet passing.
-TEST_F(KeysAndChecks, DISABLED_TheSeriesStartTimeIsATimeOfDay)
+TEST_F(KeysAndChecks, TheSeriesStartTimeIsATimeOfDay)
 {
     const struct {
         const char* typed;
@@ -140,16 +139,15 @@ TEST_F(KeysAndChecks, DISABLED_TheSeriesStartTimeIsATimeOfDay)
 
 // A contact person that a series names is not deleted: a new contact with
 // the same initials would take over the series.
-// Disabled while open: not yet passing.
-TEST_F(KeysAndChecks, DISABLED_AContactNamedByASeriesIsKept)
+TEST_F(KeysAndChecks, AContactNamedByASeriesIsKept)
 {
     logIn();
     auto window = recordWindow(QStringLiteral("TfrmEdtKontaktpers"), "INITIAL", QStringLiteral("TBR"));
     TfrmEdit* contact = formOf(window);
     ASSERT_EQ(contact->EditTable()->field(QStringLiteral("REKV")).asString(), QStringLiteral("100101"));
     deleteRecord(contact);
-    EXPECT_EQ(dialogs->texts().value(0),
-              QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i NMKJR.DBF!"));
+    EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Slette denne posten?"),
+                                             QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i NMKJR.DBF!")}));
     EXPECT_EQ(storedWhere(QStringLiteral("NMK54"), QStringLiteral("INITIAL"), QStringLiteral("TBR")).value("REKV"),
               QStringLiteral("100101"));
 
@@ -167,8 +165,7 @@ TEST_F(KeysAndChecks, DISABLED_AContactNamedByASeriesIsKept)
 
 // Analysis and material codes: one record a kind and code; one that rows
 // name stays.
-// Disabled while open: not yet passing.
-TEST_F(KeysAndChecks, DISABLED_CodesAreUniqueWithinTheirKindAndKeptWhileNamed)
+TEST_F(KeysAndChecks, CodesAreUniqueWithinTheirKindAndKeptWhileNamed)
 {
     logIn();
     auto window = recordWindow(QStringLiteral("TfrmEdtAnalyseTab"), nullptr, {});
@@ -197,8 +194,8 @@ TEST_F(KeysAndChecks, DISABLED_CodesAreUniqueWithinTheirKindAndKeptWhileNamed)
     ASSERT_TRUE(codes->EditTable()->locate({QStringLiteral("TABID")}, {tabid}));
     dialogs->clear();
     deleteRecord(codes);
-    EXPECT_EQ(dialogs->texts().value(0),
-              QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i NMK241.DBF!"));
+    EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Slette denne posten?"),
+                                             QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i NMK241.DBF!")}));
     EXPECT_EQ(storedWhere(QStringLiteral("NMK50"), QStringLiteral("TABID"), tabid).value("T"), QStringLiteral("E"));
 }
 
