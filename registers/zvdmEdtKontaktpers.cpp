@@ -24,11 +24,16 @@ void TdmEdtKontaktpers::BeforePost()
 
 // A series names its contact by the initials under its customer, or under
 // its addressee when it has no customer of its own. Both are counted under
-// either: a contact is kept rather than a series left naming nobody.
+// either: a contact is kept rather than a series left naming nobody. The
+// addressee names its manager and deputy, an archive card its attention
+// person, each by the initials under the addressee.
 QStringList TdmEdtKontaktpers::ContactReferences()
 {
     return {QStringLiteral("NMKJR;NMKJR3;REKV;ATTENTION==&INITIAL"),
-            QStringLiteral("NMKJR;NMKJR2;REKV;ATTENTION==&INITIAL")};
+            QStringLiteral("NMKJR;NMKJR2;REKV;ATTENTION==&INITIAL"),
+            QStringLiteral("NMKADR;NMKADR;REKV;STYRER==&INITIAL"),
+            QStringLiteral("NMKADR;NMKADR;REKV;STEDFORT==&INITIAL"),
+            QStringLiteral("NMK01;NMK012;REKV;ATTN==&INITIAL")};
 }
 
 void TdmEdtKontaktpers::DataModuleCreate()

@@ -199,6 +199,93 @@ TEST_F(KeysAndChecks, CodesAreUniqueWithinTheirKindAndKeptWhileNamed)
     EXPECT_EQ(storedWhere(QStringLiteral("NMK50"), QStringLiteral("TABID"), tabid).value("T"), QStringLiteral("E"));
 }
 
+// A code that samples name is kept wherever the samples are: in work (NMK21)
+// or in the year's table their series moved to (NMK20yy); a code no row
+// names goes.
+TEST_F(KeysAndChecks, ACodeThatSamplesNameIsKeptInWorkAndAfterTransfer)
+{
+    const QString yearTable = QStringLiteral("NMK20") + kYear + QStringLiteral(".DBF");
+    const struct {
+        const char* window;
+        const char* kind;
+        const char* code;
+        QString namedIn;   // empty: the code is deleted
+    } cases[] = {
+        {"TfrmEdtAnalyseTab", "E", "1204", yearTable},   // only in a transferred series
+        {"TfrmEdtAnalyser", "E", "9801", yearTable},     // the registers' analysis window
+        {"TfrmEdtMaterialeTab", "D", "IS", QStringLiteral("NMK21.DBF")},
+        {"TfrmEdtMaterialeTab", "D", "MELK", {}},
+    };
+    logIn();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.code);
+        const auto isCode = [&](const StoredRecord& r) {
+            return r.value("T") == QLatin1String(c.kind) && r.value("KODE").trimmed() == QLatin1String(c.code);
+        };
+        const QList<StoredRecord> before = stored(QStringLiteral("NMK50"), isCode);
+        ASSERT_EQ(before.size(), 1);
+        auto window = recordWindow(QString::fromLatin1(c.window), "TABID", before.front().value("TABID"));
+        TfrmEdit* codes = formOf(window);
+        ASSERT_EQ(codes->EditTable()->field(QStringLiteral("KODE")).asString().trimmed(), QLatin1String(c.code));
+        dialogs->clear();
+        deleteRecord(codes);
+        if (c.namedIn.isEmpty()) {
+            EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Slette denne posten?")});
+            EXPECT_TRUE(stored(QStringLiteral("NMK50"), isCode).isEmpty());
+        } else {
+            EXPECT_EQ(dialogs->texts(),
+                      (QStringList{QStringLiteral("Slette denne posten?"),
+                                   QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i ")
+                                       + c.namedIn + QStringLiteral("!")}));
+            EXPECT_EQ(stored(QStringLiteral("NMK50"), isCode).size(), 1);
+        }
+    }
+}
+
+// An existing code's key is not typed over in its window; a code changed to
+// one its kind has already by any other path (a list's cell, another
+// program's record) is refused when the window saves, in the laboratory's
+// code window and in the registers' analysis window alike.
+TEST_F(KeysAndChecks, ACodeChangedToAnotherOfItsKindIsRefused)
+{
+    const struct {
+        const char* window;
+        const char* refusal;
+    } cases[] = {
+        {"TfrmEdtAnalyseTab", "Koden 1101 finnes allerede."},
+        {"TfrmEdtAnalyser", "Koden som du vil bruke finnes allerede."},
+    };
+    logIn();
+    const auto kindE = [](const char* code) {
+        return [code](const StoredRecord& r) { return r.value("T") == "E" && r.value("KODE").trimmed() == QLatin1String(code); };
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        const QString tabid = stored(QStringLiteral("NMK50"), kindE("1105")).value(0).value("TABID");
+        ASSERT_FALSE(tabid.trimmed().isEmpty());
+        auto window = recordWindow(QString::fromLatin1(c.window), "TABID", tabid);
+        TfrmEdit* codes = formOf(window);
+        EXPECT_FALSE(codes->findChild<QLineEdit*>(QStringLiteral("dbeKode"))->isEnabled());
+
+        dialogs->clear();
+        typeInto(codes, "dbeTekst", QStringLiteral("Intestinale enterokokker"));
+        codes->EditTable()->field(QStringLiteral("KODE")).setValue(QStringLiteral("1101"));
+        EXPECT_FALSE(save(codes));
+        EXPECT_EQ(dialogs->texts(), QStringList{QString::fromUtf8(c.refusal)});
+        codes->EditTable()->cancel();
+        EXPECT_EQ(stored(QStringLiteral("NMK50"), kindE("1101")).size(), 1);
+        EXPECT_EQ(storedWhere(QStringLiteral("NMK50"), QStringLiteral("TABID"), tabid).value("KODE").trimmed(),
+                  QStringLiteral("1105"));
+
+        // The record's own code is no twin: the rest of it is saved.
+        dialogs->clear();
+        typeInto(codes, "dbeTekst", QStringLiteral("Intestinale enterokokker"));
+        EXPECT_TRUE(save(codes)) << shownTexts().toStdString();
+        EXPECT_EQ(storedWhere(QStringLiteral("NMK50"), QStringLiteral("TABID"), tabid).value("TEKST").trimmed(),
+                  QStringLiteral("Intestinale enterokokker"));
+    }
+}
+
 // The position of a reply text is four digits: line and column.
 TEST_F(KeysAndChecks, AReplyTextPositionHasFourDigits)
 {
