@@ -13,6 +13,7 @@
 #include "registers/frmBrwFakt.h"
 
 #include "db/TableDataSet.h"
+#include "testsupport/AppendStored.h"
 
 #include <QLabel>
 
@@ -161,6 +162,60 @@ TEST_F(KeysAndChecks, AContactNamedByASeriesIsKept)
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Adressaten har allerede en kontaktperson med disse initialene.")});
     EXPECT_EQ(stored(QStringLiteral("NMK54"), [](const StoredRecord& r) { return r.value("INITIAL") == "TBR"; }).size(), 1);
     contact->EditTable()->cancel();
+}
+
+// Whatever names a contact by its initials under its addressee keeps it: the
+// addressee as manager or deputy, an archive card as attention person, the
+// inspection site as contact person. A contact nobody names goes.
+TEST_F(KeysAndChecks, AContactNamedByItsAddresseeACardOrASiteIsKept)
+{
+    const QString virid = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), QStringLiteral("100110")).value("VIRID");
+    const struct {
+        const char* what;
+        const char* table;   // nullptr: nothing names the contact
+        std::map<std::string, QString> row;
+    } cases[] = {
+        {"manager", "NMKADR",
+         {{"REKV", "100197"}, {"VIRID", " 100197"}, {"NAVN", "Tyristrand skole"}, {"STYRER", "ELS"}, {"AKTIV", "J"}}},
+        {"deputy", "NMKADR",
+         {{"REKV", "100198"}, {"VIRID", " 100198"}, {"NAVN", "Sokna skole"}, {"STEDFORT", "ELS"}, {"AKTIV", "J"}}},
+        {"attention person", "NMK01",
+         {{"REKV", "100199"}, {"AAR", kYear}, {"JRNLNR", "09999"}, {"ATTN", "ELS"}, {"OVERSKRIFT", "Varsel om tilsyn"}}},
+        {"inspection site", "NMKMHV", {{"VIRID", virid}, {"KONTAKT", "ELS"}}},
+        {"nobody", nullptr, {}},
+    };
+    logIn();
+    auto window = recordWindow(QStringLiteral("TfrmEdtKontaktpers"), "INITIAL", QStringLiteral("TBR"));
+    TfrmEdit* contact = formOf(window);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString rekv = !c.table ? QStringLiteral("100106")
+                             : QByteArray(c.table) == "NMKMHV" ? QStringLiteral("100110") : c.row.at("REKV");
+        if (c.table) {
+            ASSERT_TRUE(zv::test::AppendStored(demo->path(), c.table, c.row));
+        }
+        dialogs->clear();
+        contact->InsertRecord();
+        contact->EditTable()->field(QStringLiteral("REKV")).setValue(rekv);
+        typeInto(contact, "dbeINITIAL", QStringLiteral("ELS"));
+        typeInto(contact, "dbeNAVN", QStringLiteral("Else Lunde Strand"));
+        ASSERT_TRUE(save(contact)) << shownTexts().toStdString();
+        const auto isContact = [&](const StoredRecord& r) { return r.value("REKV") == rekv && r.value("INITIAL") == "ELS"; };
+        ASSERT_EQ(stored(QStringLiteral("NMK54"), isContact).size(), 1);
+
+        dialogs->clear();
+        deleteRecord(contact);
+        if (c.table) {
+            EXPECT_EQ(dialogs->texts(),
+                      (QStringList{QStringLiteral("Slette denne posten?"),
+                                   QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i ")
+                                       + QLatin1String(c.table) + QStringLiteral(".DBF!")}));
+            EXPECT_EQ(stored(QStringLiteral("NMK54"), isContact).size(), 1);
+        } else {
+            EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Slette denne posten?")});
+            EXPECT_TRUE(stored(QStringLiteral("NMK54"), isContact).isEmpty());
+        }
+    }
 }
 
 // Analysis and material codes: one record a kind and code; one that rows
