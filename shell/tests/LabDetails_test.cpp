@@ -15,6 +15,7 @@
 #include "laboratory/zvEdtArbList.h"
 #include "laboratory/zvEdtLabSerie.h"
 #include "laboratory/zvEdtProver.h"
+#include "laboratory/SeriesStatus.h"
 
 #include "framework/VxDbLookUp.h"
 #include "db/GridModel.h"
@@ -22,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -64,6 +66,54 @@ protected:
     {
         goTo(host, "REKV", rekv);
         host->FollowCurrentRow();
+    }
+
+    // The rows a list shows, each as the named fields' stored texts joined
+    // by "|", in the list's order.
+    static QStringList shownRows(TfrmBrowse* list, const QStringList& fields)
+    {
+        QStringList rows;
+        if (!list || !list->ListTable() || !list->ListTable()->active())
+            return rows;
+        const zv::db::TableDataSet& t = *list->ListTable();
+        for (int r = 0; r < list->Model()->rowCount(); ++r)
+            t.visitRow(list->Model()->bookmarkAt(r), [&] {
+                QStringList values;
+                for (const QString& f : fields)
+                    values << t.field(f).asString();
+                rows << values.join(QLatin1Char('|'));
+            });
+        return rows;
+    }
+
+    // The stored rows of `table` that `keep` accepts, as shownRows gives them.
+    QStringList storedRows(const QString& table, const std::function<bool(const StoredRecord&)>& keep,
+                           const QStringList& fields) const
+    {
+        QStringList rows;
+        for (const StoredRecord& r : stored(table, keep)) {
+            QStringList values;
+            for (const QString& f : fields)
+                values << r.value(f);
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    // Ctrl+F4 in the main window: the active list closes.
+    void closeActiveList()
+    {
+        ASSERT_TRUE(main->acClose->isEnabled());
+        main->acClose->trigger();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The list's grid takes the keyboard and the row moves by `key`; the
+    // sub-lists follow once the user pauses there.
+    static void moveRow(TfrmBrowse* list, Qt::Key key)
+    {
+        QTest::keyClick(gridOf(list), key);
+        list->FollowCurrentRow();
     }
 
     // An addressee (REKV) none of whose records has a sample.
@@ -120,6 +170,144 @@ TEST_F(LabDetails, TheAssessmentWindowFollowsItsListAndCtrlAltVShowsItAgainAtOnc
     }
     EXPECT_FALSE(window->findChild<QCheckBox*>(QStringLiteral("cbVedtak"))->isChecked());
     QTest::mouseClick(combo("cbV1"), Qt::LeftButton);
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+}
+
+// ---------------------------------------------------------------- docked sub-lists
+
+// The lab list's "Prøver" tab shows the current series' samples and no
+// other, however many lists were opened and closed in the main window
+// meanwhile, and after the lab list itself was closed and opened again.
+TEST_F(LabDetails, TheLabListsSampleTabFollowsItsSeriesAfterOtherListsCameAndWent)
+{
+    logInToTheLaboratory();
+    const QStringList key = {QStringLiteral("PAAR"), QStringLiteral("JRNLNR"), QStringLiteral("PRVNR"),
+                             QStringLiteral("PARNR")};
+    TfrmBrwLab* lab = nullptr;
+    int checked = 0;
+    // The samples the tab shows against those stored for the current series.
+    const auto samplesFollow = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_NE(lab, nullptr);
+        ASSERT_EQ(lab->Pages()->currentWidget()->objectName(), QStringLiteral("tsProver"));
+        TfrmBrwProver* samples = lab->SampleList();
+        ASSERT_NE(samples, nullptr);
+        EXPECT_TRUE(samples->isVisible());
+        const zv::db::TableDataSet& series = *lab->ListTable();
+        const QString paar = series.field(QStringLiteral("PAAR")).asString();
+        const QString jrnlnr = series.field(QStringLiteral("JRNLNR")).asString();
+        const QString table = QFileInfo(SeriesSampleTable(series.field(QStringLiteral("BESVART")).asString(), paar))
+                                  .completeBaseName();
+        QStringList expected = storedRows(table, [&](const StoredRecord& r) {
+            return r.value(QStringLiteral("PAAR")) == paar && r.value(QStringLiteral("JRNLNR")) == jrnlnr;
+        }, key);
+        QStringList shown = shownRows(samples, key);
+        expected.sort();
+        shown.sort();
+        EXPECT_EQ(shown, expected) << (paar + QLatin1Char('/') + jrnlnr).toStdString();
+        checked += expected.isEmpty() ? 0 : 1;
+    };
+
+    click("acSeries");
+    lab = shownList<TfrmBrwLab>();
+    samplesFollow("opened");
+    moveRow(lab, Qt::Key_Up);
+    samplesFollow("moved up");
+
+    // Other lists, the addressees' with a sample list of their own, opened
+    // and closed again; the lab list comes back and moves on.
+    TfrmBrowseAdrMain* addressees = nullptr;
+    ASSERT_NE(addresseeTab<TfrmBrwTsnLab>(QStringLiteral("100105"), QStringLiteral("Tilsynsprøver"), &addressees),
+              nullptr);
+    click("abArbList");
+    ASSERT_NE(shownList<TfrmBrwArbList>(), nullptr);
+    closeActiveList();
+    click("acSeries");
+    ASSERT_EQ(shownList<TfrmBrwLab>(), lab);
+    samplesFollow("shown again");
+    moveRow(lab, Qt::Key_Up);
+    samplesFollow("moved up after the work lists");
+    click("acAdr");
+    ASSERT_EQ(shownList<TfrmBrowseAdrMain>(), addressees);
+    closeActiveList();
+    click("acSeries");
+    moveRow(lab, Qt::Key_Down);
+    samplesFollow("moved down after the addressees");
+
+    // The lab list closed and opened again: a new one, its tab as the first.
+    closeActiveList();
+    click("acSeries");
+    lab = shownList<TfrmBrwLab>();
+    samplesFollow("opened again");
+    moveRow(lab, Qt::Key_Up);
+    moveRow(lab, Qt::Key_Up);
+    samplesFollow("opened again and moved");
+    EXPECT_GT(checked, 3) << "series with samples were seen";
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+}
+
+// The MHV samples' "Analyser" tab shows the current sample's analyses and
+// no other, while the addressee list's sample tab has an "Analyser" tab of
+// the same name and lists come and go.
+TEST_F(LabDetails, TheMhvSamplesAnalysisTabFollowsItsSampleAfterOtherListsCameAndWent)
+{
+    logInToTheLaboratory();
+    const QStringList key = {QStringLiteral("PRVID"), QStringLiteral("USID")};
+    TfrmBrwTsnLab* samples = nullptr;
+    int checked = 0;
+    const auto analysesFollow = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_NE(samples, nullptr);
+        auto* analyses = samples->Tabs()->List(QStringLiteral("Analyser"));
+        ASSERT_NE(analyses, nullptr);
+        EXPECT_TRUE(analyses->isVisible());
+        EXPECT_EQ(analyses->parentWidget(), samples->Tabs()->Page(QStringLiteral("Analyser")));
+        const QString prvid = samples->ListTable()->field(QStringLiteral("PRVID")).asString();
+        QStringList expected = storedRows(QStringLiteral("NMK241"), [&](const StoredRecord& r) {
+            return !prvid.trimmed().isEmpty() && r.value(QStringLiteral("PRVID")) == prvid;
+        }, key);
+        QStringList shown = shownRows(analyses, key);
+        expected.sort();
+        shown.sort();
+        EXPECT_EQ(shown, expected) << prvid.toStdString();
+        checked += expected.isEmpty() ? 0 : 1;
+    };
+
+    click("acMhvProver");
+    samples = shownList<TfrmBrwTsnLab>();
+    ASSERT_NE(samples, nullptr);
+    ASSERT_GT(samples->ListTable()->recordCount(), 2);
+    analysesFollow("opened");
+
+    // The addressee list's own sample list and its "Analyser" tab.
+    TfrmBrowseAdrMain* addressees = nullptr;
+    auto* bakery = addresseeTab<TfrmBrwTsnLab>(QStringLiteral("100105"), QStringLiteral("Tilsynsprøver"), &addressees);
+    ASSERT_NE(bakery, nullptr);
+    ASSERT_NE(bakery->Tabs()->List(QStringLiteral("Analyser")), nullptr);
+    click("acMhvProver");
+    ASSERT_EQ(shownList<TfrmBrwTsnLab>(), samples);
+    moveRow(samples, Qt::Key_Up);
+    analysesFollow("moved up beside the addressees");
+    click("acAdr");
+    closeActiveList();
+    click("acSeries");
+    closeActiveList();
+    click("acMhvProver");
+    ASSERT_EQ(shownList<TfrmBrwTsnLab>(), samples);
+    analysesFollow("shown again");
+    moveRow(samples, Qt::Key_Up);
+    analysesFollow("moved up after the lists closed");
+
+    // Closed and opened again, with the addressees' sample list back too.
+    closeActiveList();
+    addresseeTab<TfrmBrwTsnLab>(QStringLiteral("100105"), QStringLiteral("Tilsynsprøver"));
+    click("acMhvProver");
+    samples = shownList<TfrmBrwTsnLab>();
+    ASSERT_NE(samples, nullptr);
+    analysesFollow("opened again");
+    moveRow(samples, Qt::Key_Down);
+    analysesFollow("opened again and moved");
+    EXPECT_GT(checked, 2) << "samples with analyses were seen";
     EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
 }
 
@@ -183,6 +371,8 @@ TEST_F(LabDetails, TheWorkListNamesItsSampleColumnAndEachAnalysisWithItsUnit)
         const QString unit = analysis.value(QStringLiteral("PLSU")).left(8).trimmed();
         units += unit.isEmpty() ? 0 : 1;
         expectedTitles << code + QLatin1Char(' ') + text + QLatin1Char(' ') + unit;
+        // "Detaljer" names each analysis with its unit, as the sample window does.
+        EXPECT_EQ(edit->LabelText(), (text + QLatin1Char(' ') + unit).trimmed()) << code.toStdString();
     }
     ASSERT_GT(units, 0) << "the demo's list has analyses with units";
 
