@@ -6,18 +6,20 @@
 #include "WhenShown.h"
 
 #include "laboratory/DBMaskEdit.h"
+#include "laboratory/SeriesStatus.h"
 #include "laboratory/frAnalyse.h"
 #include "laboratory/frmEdtVurd.h"
 #include "laboratory/zvBrwArbList.h"
 #include "laboratory/zvBrwLab.h"
 #include "laboratory/zvBrwProver.h"
 #include "laboratory/zvBrwTsnLab.h"
+#include "laboratory/zvDlgBesvart.h"
 #include "laboratory/zvEdtArbList.h"
 #include "laboratory/zvEdtLabSerie.h"
 #include "laboratory/zvEdtProver.h"
-#include "laboratory/SeriesStatus.h"
 
 #include "framework/VxDbLookUp.h"
+#include "framework/VxLookDlg.h"
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
 
@@ -337,6 +339,52 @@ TEST_F(LabDetails, ASeriesRegisteredLikeAnEarlierProjectIsToldItsOwnNumber)
     EXPECT_EQ(made[0].value(QStringLiteral("OPPFOLGING")).trimmed(), QStringLiteral("DV") + yy);
     EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Vil du registrere som tidligere prosjekter?"),
                                              QStringLiteral("Registreres som serie ") + number}));
+}
+
+// The officers' pickers list the users by name: the approval's "Besvart av"
+// pickers of a series, as the order window's.
+TEST_F(LabDetails, TheSeriesApprovalsOfficerPickerListsTheUsersByName)
+{
+    logInToTheLaboratory();
+    click("acSeries");
+    auto* list = shownList<TfrmBrwLab>();
+    ASSERT_NE(list, nullptr);
+    const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
+    ASSERT_TRUE(list->ListTable()->locate({QStringLiteral("PAAR"), QStringLiteral("JRNLNR")}, {yy, QStringLiteral(" 106")}));
+    list->OpenRow();
+    auto* series = qobject_cast<TfrmEdtLabSerie*>(list->EditForm.data());
+    ASSERT_NE(series, nullptr);
+    ASSERT_TRUE(zv::test::Activate(series));
+
+    QString order;
+    QStringList names;
+    WhenShown pick(QStringLiteral("frmLookDlg"), [&](QWidget* w) {
+        auto* dlg = qobject_cast<TfrmLookDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        order = dlg->cbOrder->currentText();
+        const int tekst = dlg->model->columns().indexOf(QStringLiteral("TEKST"));
+        for (int r = 0; r < dlg->model->rowCount(); ++r)
+            names << dlg->model->index(r, tekst).data().toString().trimmed();
+        dlg->Search(QStringLiteral("Ola"));
+        QTest::keyClick(dlg->dgSearch, Qt::Key_Return);
+    });
+    QString picked;
+    series->RunApproval = [&](TfrmDlgBesvart& dlg) {
+        QTest::mouseClick(dlg.Officer(0)->Button(), Qt::LeftButton);
+        picked = dlg.Officers()[0];
+        return int(QDialog::Rejected);
+    };
+    dialogs->answer(zv::sys::DialogButton::Yes);   // not every analysis is answered
+    series->findChild<QAction*>(QStringLiteral("acStatus"))->trigger();
+    ASSERT_EQ(pick.shown(), 1) << shownTexts().toStdString();
+    EXPECT_EQ(order, QStringLiteral("Tekst"));
+    ASSERT_GT(names.size(), 2) << "the demo's users";
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return QString::localeAwareCompare(a.toUpper(), b.toUpper()) < 0; });
+    EXPECT_EQ(names, sorted);
+    EXPECT_EQ(picked.trimmed(), QStringLiteral("OLS"));
+    series->close();
 }
 
 TEST_F(LabDetails, TheWorkListNamesItsSampleColumnAndEachAnalysisWithItsUnit)
