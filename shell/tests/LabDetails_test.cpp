@@ -11,11 +11,13 @@
 #include "laboratory/frmEdtVurd.h"
 #include "laboratory/zvBrwArbList.h"
 #include "laboratory/zvBrwLab.h"
+#include "laboratory/zvBrwOrdre.h"
 #include "laboratory/zvBrwProver.h"
 #include "laboratory/zvBrwTsnLab.h"
 #include "laboratory/zvDlgBesvart.h"
 #include "laboratory/zvEdtArbList.h"
 #include "laboratory/zvEdtLabSerie.h"
+#include "laboratory/zvEdtOrdre.h"
 #include "laboratory/zvEdtProver.h"
 
 #include "framework/VxDbLookUp.h"
@@ -70,36 +72,33 @@ protected:
         host->FollowCurrentRow();
     }
 
-    // The rows a list shows, each as the named fields' stored texts joined
-    // by "|", in the list's order.
-    static QStringList shownRows(TfrmBrowse* list, const QStringList& fields)
+    // The sub-list shows exactly the stored rows of `table` that `keep`
+    // accepts (in any order), each compared by the named fields' stored
+    // texts. Returns how many rows it should show.
+    int expectShownRows(TfrmBrowse* list, const QString& table, const std::function<bool(const StoredRecord&)>& keep,
+                        const QStringList& fields) const
     {
-        QStringList rows;
-        if (!list || !list->ListTable() || !list->ListTable()->active())
-            return rows;
-        const zv::db::TableDataSet& t = *list->ListTable();
-        for (int r = 0; r < list->Model()->rowCount(); ++r)
-            t.visitRow(list->Model()->bookmarkAt(r), [&] {
-                QStringList values;
-                for (const QString& f : fields)
-                    values << t.field(f).asString();
-                rows << values.join(QLatin1Char('|'));
-            });
-        return rows;
-    }
-
-    // The stored rows of `table` that `keep` accepts, as shownRows gives them.
-    QStringList storedRows(const QString& table, const std::function<bool(const StoredRecord&)>& keep,
-                           const QStringList& fields) const
-    {
-        QStringList rows;
-        for (const StoredRecord& r : stored(table, keep)) {
+        const auto joined = [&](const std::function<QString(const QString&)>& value) {
             QStringList values;
             for (const QString& f : fields)
-                values << r.value(f);
-            rows << values.join(QLatin1Char('|'));
+                values << value(f);
+            return values.join(QLatin1Char('|'));
+        };
+        QStringList expected;
+        for (const StoredRecord& r : stored(table, keep))
+            expected << joined([&](const QString& f) { return r.value(f); });
+        QStringList shown;
+        EXPECT_TRUE(list && list->isVisible());
+        if (list && list->ListTable() && list->ListTable()->active()) {
+            const zv::db::TableDataSet& t = *list->ListTable();
+            for (int r = 0; r < list->Model()->rowCount(); ++r)
+                t.visitRow(list->Model()->bookmarkAt(r),
+                           [&] { shown << joined([&](const QString& f) { return t.field(f).asString(); }); });
         }
-        return rows;
+        expected.sort();
+        shown.sort();
+        EXPECT_EQ(shown, expected) << table.toStdString();
+        return int(expected.size());
     }
 
     // Ctrl+F4 in the main window: the active list closes.
@@ -192,22 +191,14 @@ TEST_F(LabDetails, TheLabListsSampleTabFollowsItsSeriesAfterOtherListsCameAndWen
         SCOPED_TRACE(when);
         ASSERT_NE(lab, nullptr);
         ASSERT_EQ(lab->Pages()->currentWidget()->objectName(), QStringLiteral("tsProver"));
-        TfrmBrwProver* samples = lab->SampleList();
-        ASSERT_NE(samples, nullptr);
-        EXPECT_TRUE(samples->isVisible());
         const zv::db::TableDataSet& series = *lab->ListTable();
         const QString paar = series.field(QStringLiteral("PAAR")).asString();
         const QString jrnlnr = series.field(QStringLiteral("JRNLNR")).asString();
         const QString table = QFileInfo(SeriesSampleTable(series.field(QStringLiteral("BESVART")).asString(), paar))
                                   .completeBaseName();
-        QStringList expected = storedRows(table, [&](const StoredRecord& r) {
+        checked += expectShownRows(lab->SampleList(), table, [&](const StoredRecord& r) {
             return r.value(QStringLiteral("PAAR")) == paar && r.value(QStringLiteral("JRNLNR")) == jrnlnr;
-        }, key);
-        QStringList shown = shownRows(samples, key);
-        expected.sort();
-        shown.sort();
-        EXPECT_EQ(shown, expected) << (paar + QLatin1Char('/') + jrnlnr).toStdString();
-        checked += expected.isEmpty() ? 0 : 1;
+        }, key) > 0;
     };
 
     click("acSeries");
@@ -262,17 +253,11 @@ TEST_F(LabDetails, TheMhvSamplesAnalysisTabFollowsItsSampleAfterOtherListsCameAn
         ASSERT_NE(samples, nullptr);
         auto* analyses = samples->Tabs()->List(QStringLiteral("Analyser"));
         ASSERT_NE(analyses, nullptr);
-        EXPECT_TRUE(analyses->isVisible());
         EXPECT_EQ(analyses->parentWidget(), samples->Tabs()->Page(QStringLiteral("Analyser")));
         const QString prvid = samples->ListTable()->field(QStringLiteral("PRVID")).asString();
-        QStringList expected = storedRows(QStringLiteral("NMK241"), [&](const StoredRecord& r) {
+        checked += expectShownRows(analyses, QStringLiteral("NMK241"), [&](const StoredRecord& r) {
             return !prvid.trimmed().isEmpty() && r.value(QStringLiteral("PRVID")) == prvid;
-        }, key);
-        QStringList shown = shownRows(analyses, key);
-        expected.sort();
-        shown.sort();
-        EXPECT_EQ(shown, expected) << prvid.toStdString();
-        checked += expected.isEmpty() ? 0 : 1;
+        }, key) > 0;
     };
 
     click("acMhvProver");
@@ -313,7 +298,7 @@ TEST_F(LabDetails, TheMhvSamplesAnalysisTabFollowsItsSampleAfterOtherListsCameAn
     EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
 }
 
-// ---------------------------------------------------------------- series and work lists
+// ---------------------------------------------------------------- series
 
 TEST_F(LabDetails, ASeriesRegisteredLikeAnEarlierProjectIsToldItsOwnNumber)
 {
@@ -341,8 +326,61 @@ TEST_F(LabDetails, ASeriesRegisteredLikeAnEarlierProjectIsToldItsOwnNumber)
                                              QStringLiteral("Registreres som serie ") + number}));
 }
 
-// The officers' pickers list the users by name: the approval's "Besvart av"
-// pickers of a series, as the order window's.
+// ---------------------------------------------------------------- officer pickers
+
+// The find dialog of an officer picker as it comes up: the order it starts
+// in and the names it lists; then "Ola" is sought and taken with Return.
+class OfficerPick {
+public:
+    // The dialog came up once, in name order ("Sorter etter: Tekst").
+    void expectListedByName() const
+    {
+        ASSERT_EQ(pick_.shown(), 1);
+        EXPECT_EQ(order_, QStringLiteral("Tekst"));
+        ASSERT_GT(names_.size(), 2) << "the demo's users";
+        QStringList sorted = names_;
+        std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+            return QString::localeAwareCompare(a.toUpper(), b.toUpper()) < 0;
+        });
+        EXPECT_EQ(names_, sorted);
+    }
+
+private:
+    QString order_;
+    QStringList names_;
+    WhenShown pick_{QStringLiteral("frmLookDlg"), [this](QWidget* w) {
+                        auto* dlg = qobject_cast<TfrmLookDlg*>(w);
+                        ASSERT_NE(dlg, nullptr);
+                        order_ = dlg->cbOrder->currentText();
+                        const int tekst = dlg->model->columns().indexOf(QStringLiteral("TEKST"));
+                        for (int r = 0; r < dlg->model->rowCount(); ++r)
+                            names_ << dlg->model->index(r, tekst).data().toString().trimmed();
+                        dlg->Search(QStringLiteral("Ola"));
+                        QTest::keyClick(dlg->dgSearch, Qt::Key_Return);
+                    }};
+};
+
+// The order window's officer picker (the magnifier of "Saksbehandler")
+// lists the users by name, and the user picked by name is the officer.
+TEST_F(LabDetails, TheOrdersOfficerPickerListsTheUsersByName)
+{
+    logIn();
+    auto* orders = addresseeTab<TfrmBrwOrdre>(QStringLiteral("100102"), QStringLiteral("Ordre"));
+    auto* window = openRecordWindow<TfrmEdtOrdre>(orders, true);
+    ASSERT_NE(window, nullptr);
+    auto* officer = window->findChild<TVxDbLookUp*>(QStringLiteral("edSaksbeh"));
+    ASSERT_NE(officer, nullptr);
+    const OfficerPick pick;
+    QTest::mouseClick(officer->Button(), Qt::LeftButton);
+    pick.expectListedByName();
+    EXPECT_EQ(officer->LabelText(), QStringLiteral("Ola Lie Sundby"));
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+    window->EditTable()->cancel();
+    window->close();
+}
+
+// The series approval's "Besvart av" pickers, which name no order of their
+// own, list the users by name too.
 TEST_F(LabDetails, TheSeriesApprovalsOfficerPickerListsTheUsersByName)
 {
     logInToTheLaboratory();
@@ -355,19 +393,7 @@ TEST_F(LabDetails, TheSeriesApprovalsOfficerPickerListsTheUsersByName)
     auto* series = qobject_cast<TfrmEdtLabSerie*>(list->EditForm.data());
     ASSERT_NE(series, nullptr);
     ASSERT_TRUE(zv::test::Activate(series));
-
-    QString order;
-    QStringList names;
-    WhenShown pick(QStringLiteral("frmLookDlg"), [&](QWidget* w) {
-        auto* dlg = qobject_cast<TfrmLookDlg*>(w);
-        ASSERT_NE(dlg, nullptr);
-        order = dlg->cbOrder->currentText();
-        const int tekst = dlg->model->columns().indexOf(QStringLiteral("TEKST"));
-        for (int r = 0; r < dlg->model->rowCount(); ++r)
-            names << dlg->model->index(r, tekst).data().toString().trimmed();
-        dlg->Search(QStringLiteral("Ola"));
-        QTest::keyClick(dlg->dgSearch, Qt::Key_Return);
-    });
+    const OfficerPick pick;
     QString picked;
     series->RunApproval = [&](TfrmDlgBesvart& dlg) {
         QTest::mouseClick(dlg.Officer(0)->Button(), Qt::LeftButton);
@@ -376,16 +402,12 @@ TEST_F(LabDetails, TheSeriesApprovalsOfficerPickerListsTheUsersByName)
     };
     dialogs->answer(zv::sys::DialogButton::Yes);   // not every analysis is answered
     series->findChild<QAction*>(QStringLiteral("acStatus"))->trigger();
-    ASSERT_EQ(pick.shown(), 1) << shownTexts().toStdString();
-    EXPECT_EQ(order, QStringLiteral("Tekst"));
-    ASSERT_GT(names.size(), 2) << "the demo's users";
-    QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const QString& a, const QString& b) { return QString::localeAwareCompare(a.toUpper(), b.toUpper()) < 0; });
-    EXPECT_EQ(names, sorted);
+    pick.expectListedByName();
     EXPECT_EQ(picked.trimmed(), QStringLiteral("OLS"));
     series->close();
 }
+
+// ---------------------------------------------------------------- work lists
 
 TEST_F(LabDetails, TheWorkListNamesItsSampleColumnAndEachAnalysisWithItsUnit)
 {

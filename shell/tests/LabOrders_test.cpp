@@ -20,11 +20,9 @@
 
 #include "framework/ListTabs.h"
 #include "framework/VlxEdit.h"
-#include "framework/VxDbLookUp.h"
 #include "framework/VxLookDlg.h"
 #include "framework/uHTML.h"
 #include "framework/uGridManager.h"
-#include "db/GridModel.h"
 #include "db/TableDataSet.h"
 #include "testsupport/StoredRecords.h"
 
@@ -42,7 +40,6 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 
-#include <algorithm>
 
 using zv::db::TableDataSet;
 using zv::sys::DialogButton;
@@ -208,53 +205,6 @@ TEST_F(LabOrders, AnOrderIsMadeOnAnAddresseesOrderTabAndItsSheetPrintedToPdf)
     EXPECT_FALSE(text.contains(QStringLiteral("<%=")));
     window->close();
     EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-}
-
-// The order window's officer picker (the magnifier of "Saksbehandler") opens on
-// the users in name order, says so under "Sorter etter", and the user
-// picked by name is the order's officer.
-TEST_F(LabOrders, TheOrdersOfficerPickerOpensInNameOrder)
-{
-    logIn();
-    click("acAdr");
-    auto* addressees = qobject_cast<TfrmBrowseAdrMain*>(GridManager->ActiveForm());
-    ASSERT_NE(addressees, nullptr);
-    ASSERT_TRUE(addressees->ListTable()->locate({QStringLiteral("REKV")}, {QStringLiteral("100102")}));
-    addressees->Tabs()->Arm();
-    addressees->Tabs()->ShowTab(QStringLiteral("Ordre"));
-    auto* panel = qobject_cast<TfrmBrwOrdre*>(addressees->Tabs()->List(QStringLiteral("Ordre")));
-    ASSERT_NE(panel, nullptr);
-    panel->findChild<QAction*>(QStringLiteral("DataSetInsert1"))->trigger();
-    auto* window = qobject_cast<TfrmEdtOrdre*>(panel->EditForm.data());
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(zv::test::Activate(window));
-
-    QString order;
-    QStringList names;
-    WhenShown pick(QStringLiteral("frmLookDlg"), [&](QWidget* w) {
-        auto* dlg = qobject_cast<TfrmLookDlg*>(w);
-        ASSERT_NE(dlg, nullptr);
-        order = dlg->cbOrder->currentText();
-        const int tekst = dlg->model->columns().indexOf(QStringLiteral("TEKST"));
-        for (int r = 0; r < dlg->model->rowCount(); ++r)
-            names << dlg->model->index(r, tekst).data().toString().trimmed();
-        dlg->Search(QStringLiteral("Ola"));
-        QTest::keyClick(dlg->dgSearch, Qt::Key_Return);
-    });
-    auto* officer = child<TVxDbLookUp>(window, "edSaksbeh");
-    ASSERT_NE(officer->Button(), nullptr);
-    QTest::mouseClick(officer->Button(), Qt::LeftButton);
-    ASSERT_EQ(pick.shown(), 1);
-    EXPECT_EQ(order, QStringLiteral("Tekst"));
-    ASSERT_GT(names.size(), 2) << "the demo's users";
-    QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const QString& a, const QString& b) { return QString::localeAwareCompare(a.toUpper(), b.toUpper()) < 0; });
-    EXPECT_EQ(names, sorted);
-    EXPECT_TRUE(officer->LabelText().startsWith(QStringLiteral("Ola"))) << officer->LabelText().toStdString();
-    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-    window->EditTable()->cancel();
-    window->close();
 }
 
 TEST_F(LabOrders, AnInspectionsOrderTabShowsItsOrdersAndMakesOrdersOfItsKind)
