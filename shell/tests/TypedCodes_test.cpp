@@ -7,6 +7,8 @@
 // is read back from its table file.
 #include "DemoProgram.h"
 
+#include "testsupport/AppendStored.h"
+
 #include "laboratory/zvBrwOrdre.h"
 #include "laboratory/zvBrwTsnLab.h"
 #include "laboratory/zvBrwTsnLabAnalyser.h"
@@ -179,18 +181,10 @@ TEST_F(TypedCodes, AnAddresseesCodeIsStoredAsItsViridAndAnUnknownOneRefused)
 // refused with a message and nothing is stored.
 TEST_F(TypedCodes, ASubUnitsOfficerTypedAloneIsTakenOrRefusedOnSaving)
 {
-    {
-        // An officer whose initials fit the sub-unit.
-        auto cursor = xb::Cursor::open(demo->filePath(QStringLiteral("NMK50.DBF")).toStdString());
-        xb::Table& t = cursor->table();
-        const xb::Schema& sc = t.schema();
-        xb::Record rec = t.blank();
-        t.setValue(rec, sc.find("T"), xb::Value::chars("I"));
-        t.setValue(rec, sc.find("KODE"), xb::Value::chars("KB"));
-        t.setValue(rec, sc.find("TEKST"), xb::Value::chars("Kjell Berg"));
-        t.setValue(rec, sc.find("TABID"), xb::Value::chars("    990"));
-        cursor->append(rec);
-    }
+    // An officer whose initials fit the sub-unit.
+    ASSERT_TRUE(zv::test::AppendStored(demo->path(), "NMK50",
+                                       {{"T", QStringLiteral("I")}, {"KODE", QStringLiteral("KB")},
+                                        {"TEKST", QStringLiteral("Kjell Berg")}, {"TABID", QStringLiteral("    990")}}));
     logIn();
     const QString rekv = QStringLiteral("HO0501");
     const StoredRecord adr = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), rekv);
