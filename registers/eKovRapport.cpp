@@ -339,6 +339,7 @@ void TfrmRapporter::CreatePanels()
                 auto* hint = new QLabel(QStringLiteral("Velg adressat og klikk \"Kjør\""), p.panel);
                 hint->setObjectName(QStringLiteral("lblAdrHint"));
                 column->addWidget(hint, 0, Qt::AlignLeft);
+                column->addStretch(1);
                 row->addLayout(column, 1);
                 label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
                 TVxLookUp* edit = vxAdr;
