@@ -1,14 +1,17 @@
 // What the lists, tabs, search panels and find dialogs call their columns:
 // a Norwegian title for every one, never the name a table file gives the
-// field. The find dialog of every lookup name, every registered list class
-// and every outlook item's list are opened on the demo folder, and the lists
-// users named are looked at closer.
+// field. The find dialog of every lookup name and of every lookup edit of the
+// record windows, every registered list class and every outlook item's list
+// are opened on the demo folder, and the lists users named are looked at
+// closer.
 #include "DemoProgram.h"
 #include "WhenShown.h"
 
 #include "core/zvDmLookup.h"
 #include "core/zvTableConst.h"
 #include "framework/FormClassRegistry.h"
+#include "framework/RecordWindowRegistry.h"
+#include "framework/VxLookUp.h"
 #include "framework/VxLookDlg.h"
 #include "framework/uSearchFrame.h"
 #include "registers/frmBrwMhvMain.h"
@@ -21,6 +24,7 @@
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -292,6 +296,55 @@ TEST_F(ColumnTitles, EveryOutlookItemsListTitlesItsColumnsAndSearchRows)
         EXPECT_TRUE(raw.isEmpty()) << action.toStdString() << ": " << raw.join(QStringLiteral(", ")).toStdString();
     }
     EXPECT_GE(lists, 8);
+}
+
+// The find dialog of every lookup edit of every registered record window,
+// on a new record (nothing typed to search for), answered as it comes up.
+TEST_F(ColumnTitles, EveryLookupEditsFindDialogTitlesItsColumnsOrdersAndWindow)
+{
+    sweepAnswers();
+    int shown = 0;
+    for (const QString& className : TRecordWindowRegistry::Instance().ClassNames()) {
+        SCOPED_TRACE(className.toStdString());
+        std::unique_ptr<TLookupRecordWindow> window = CreateRecordWindow(className);
+        auto* holder = dynamic_cast<TEditFormWindow*>(window.get());
+        TfrmEdit* form = holder ? holder->Form() : nullptr;
+        if (!form || !form->EditTable() || !form->EditTable()->active()) continue;
+        form->show();
+        holder->BeginNew();
+        QApplication::processEvents();
+        QList<QPointer<TVxLookUp>> edits;
+        for (TVxLookUp* edit : form->findChildren<TVxLookUp*>()) edits << edit;
+        const QPointer<TfrmEdit> alive(form);
+        for (const QPointer<TVxLookUp>& edit : edits) {
+            if (!edit || !alive) continue;   // rebuilt by the window meanwhile
+            const std::string name = edit->objectName().toStdString();
+            QStringList raw;
+            QString title;
+            bool asked = false;
+            edit->RunDialog = [&](TfrmLookDlg& dlg) {
+                asked = true;
+                raw = RawTitles(&dlg);
+                title = dlg.windowTitle();
+                return int(QDialog::Rejected);
+            };
+            edit->OpenDialog();
+            if (edit) edit->RunDialog = {};
+            if (!asked) continue;
+            ++shown;
+            EXPECT_TRUE(raw.isEmpty()) << className.toStdString() << " " << name << " ("
+                                       << title.toStdString() << "): " << raw.join(QStringLiteral(", ")).toStdString();
+        }
+        if (!alive) {
+            ADD_FAILURE() << className.toStdString() << ": the window went while its find dialogs were opened";
+            continue;
+        }
+        if (form->EditTable()->editing()) form->EditTable()->cancel();
+        form->close();
+        window.reset();
+        QApplication::processEvents();
+    }
+    EXPECT_GE(shown, 60);
 }
 
 TEST_F(ColumnTitles, TheUserListSaysInitialerAndEPost)
