@@ -8,6 +8,7 @@
 #include "uFrmBrowse.h"
 #include "uFrmEdit.h"
 #include "uListListing.h"
+#include "WindowTeardown.h"
 
 #include "core/uGlobals.h"
 #include "core/uSecClass.h"
@@ -119,6 +120,17 @@ TBrowseTools::TBrowseTools(TfrmBrowse& list) : QObject(&list), list_(list)
     }
     list.installEventFilter(this);
     if (list.isVisible()) LoadColumns();
+}
+
+void TBrowseTools::ListGoing()
+{
+    list_.removeEventFilter(this);
+    list_.dbgBrowse->removeEventFilter(this);
+    if (list_.cbSok) {
+        list_.cbSok->removeEventFilter(this);
+        if (list_.cbSok->lineEdit()) list_.cbSok->lineEdit()->removeEventFilter(this);
+    }
+    DisconnectPartsFrom(&list_, this);
 }
 
 TBrowseTools* TBrowseTools::Of(const TfrmBrowse* list)

@@ -66,6 +66,9 @@ public:
     // The second cursor on the list's table (opened on first need, opened
     // again when the list's table changed); nullptr when it cannot be opened.
     zv::db::TableDataSet* ListCursor();
+    // The list is being taken down: the events and signals of its grid, its
+    // search combo and its other parts no longer come here.
+    void ListGoing();
 
 private:
     void PutSearchEdits();

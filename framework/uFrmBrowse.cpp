@@ -7,6 +7,7 @@
 
 #include "uBrowseSort.h"
 #include "uBrowseTools.h"
+#include "WindowTeardown.h"
 
 #include "uFrmEdit.h"
 #include "uGauge.h"
@@ -160,6 +161,10 @@ TfrmBrowse::~TfrmBrowse()
                                                              Qt::FindDirectChildrenOnly))
             delete rel;
     }
+    // Its parts go after this body: neither the list's handlers nor its
+    // tools' (which watch its grid and read the list) may run on them then.
+    if (TBrowseTools* tools = TBrowseTools::Of(this)) tools->ListGoing();
+    DisconnectPartsFrom(this, this);
 }
 
 void TfrmBrowse::BuildActions()
