@@ -124,12 +124,10 @@ TBrowseTools::TBrowseTools(TfrmBrowse& list) : QObject(&list), list_(list)
 
 void TBrowseTools::ListGoing()
 {
+    // Only what still belongs to the list: a docked list's tool bar may
+    // already have gone with the main window's.
     list_.removeEventFilter(this);
-    list_.dbgBrowse->removeEventFilter(this);
-    if (list_.cbSok) {
-        list_.cbSok->removeEventFilter(this);
-        if (list_.cbSok->lineEdit()) list_.cbSok->lineEdit()->removeEventFilter(this);
-    }
+    for (QObject* part : list_.findChildren<QObject*>()) part->removeEventFilter(this);
     DisconnectPartsFrom(&list_, this);
 }
 
