@@ -694,12 +694,29 @@ void TdmStandard::TableBeforeDelete(TableDataSet& table)
     throw zv::db::Abort();
 }
 
+QStringList TdmStandard::TableEntries(const QString& entry) const
+{
+    const QString table = entry.section(QLatin1Char(';'), 0, 0).trimmed();
+    if (!table.endsWith(QStringLiteral("yy"), Qt::CaseInsensitive))
+        return {entry};
+    const QString family = table.chopped(2);
+    const QString rest = entry.section(QLatin1Char(';'), 1);
+    static const QRegularExpression year(QStringLiteral("^\\d\\d\\.DBF$"), QRegularExpression::CaseInsensitiveOption);
+    QStringList entries;
+    const QStringList files = QDir(GetDataPath()).entryList({family + QStringLiteral("??.DBF")}, QDir::Files, QDir::Name);
+    for (const QString& file : files)
+        if (year.match(file.mid(family.size())).hasMatch())
+            entries << file.chopped(4).toUpper() + QLatin1Char(';') + rest;
+    return entries;
+}
+
 bool TdmStandard::HasRelatedData(TableDataSet& dataSet)
 {
     try {
         for (const QString& entry : QStringList(Relations))
-            if (HasRelation(dataSet, entry))
-                return true;
+            for (const QString& table : TableEntries(entry))
+                if (HasRelation(dataSet, table))
+                    return true;
         return false;
     } catch (const std::exception& e) {
         throw TZvError(QStringLiteral("Feil i dmStandard.HasRelatedData() ") + ErrorText(e));
@@ -822,16 +839,19 @@ bool TdmStandard::KeyStillNamed(TableDataSet& dataSet, const QString& fieldName)
 {
     const QString relatedBefore = RelatedTable;
     bool named = false;
-    for (const QString& entry : EntriesReading(dataSet, fieldName)) {
-        QString detail;
-        const TReferenceCheck check = CheckReference(dataSet, entry, true, detail);
-        if (check == TReferenceCheck::NotOpened || check == TReferenceCheck::Failed)
-            Trace(QStringLiteral("Kunne ikke sjekke ") + entry.section(QLatin1Char(';'), 0, 0).trimmed()
-                  + QStringLiteral(" for ny nøkkel: ") + detail);
-        if (check == TReferenceCheck::Found) {
-            named = true;
-            break;
+    for (const QString& entries : EntriesReading(dataSet, fieldName)) {
+        for (const QString& entry : TableEntries(entries)) {
+            QString detail;
+            const TReferenceCheck check = CheckReference(dataSet, entry, true, detail);
+            if (check == TReferenceCheck::NotOpened || check == TReferenceCheck::Failed)
+                Trace(QStringLiteral("Kunne ikke sjekke ") + entry.section(QLatin1Char(';'), 0, 0).trimmed()
+                      + QStringLiteral(" for ny nøkkel: ") + detail);
+            named = check == TReferenceCheck::Found;
+            if (named)
+                break;
         }
+        if (named)
+            break;
     }
     RelatedTable = relatedBefore;
     if (named)

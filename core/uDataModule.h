@@ -60,6 +60,9 @@ public:
     // for which CONDITION holds; "&NAME" in CONDITION stands for the value of
     // the record's own field NAME. A TAG written "*ROWEXPR" reads the rows of
     // TABLE (that have no order on it) for one whose ROWEXPR equals EXPRESSION.
+    // A TABLE ending in "yy" stands for every table of that family of years
+    // in the data folder ("NMK20yy": NMK2024, NMK2025 ...), as they are when
+    // the check runs.
     QStringList Relations;
     // Entries of the same form for tables whose rows name a record without
     // keeping it from being deleted: their keys are not given to new records.
@@ -163,6 +166,9 @@ private:
     // record with `edited`); `detail` names the path or the error.
     TReferenceCheck CheckReference(zv::db::TableDataSet& dataSet, const QString& entry, bool edited,
                                    QString& detail);
+    // The entry once for each table it names: a family of year tables
+    // ("...yy") as one entry a table of the data folder, any other as it is.
+    QStringList TableEntries(const QString& entry) const;
     // The relations and key references whose expression reads fieldName.
     QStringList EntriesReading(const zv::db::TableDataSet& dataSet, const QString& fieldName) const;
     // The change log's module and key expression when that expression reads

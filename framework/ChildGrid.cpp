@@ -9,6 +9,7 @@
 
 #include "db/TableDataSet.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -98,8 +99,11 @@ TChildGrid::~TChildGrid() = default;
 void TChildGrid::SetChildGrid(TfrmBrowse* child)
 {
     if (child == child_) return;
+    if (child_) child_->removeEventFilter(this);
     child_ = child;
+    pending_ = false;
     if (!child) return;
+    child->installEventFilter(this);
     child->SetIsChildGrid(true);
     child->ParentDataSet = host_->RelationDataSet();
     childHelpContext_ = child->HelpContext;
@@ -185,6 +189,7 @@ bool TChildGrid::ChooseTag(TableDataSet& table, const QString& childPart)
 void TChildGrid::ClearRelation()
 {
     scoped_ = false;
+    pending_ = false;
     if (!child_) return;
     TableDataSet* table = child_->ListTable();
     GetChildKeyField();
@@ -203,7 +208,28 @@ void TChildGrid::ClearRelation()
 
 void TChildGrid::UpdateRelation(const QString& tabName)
 {
-    if (!child_ || !child_->isVisible()) return;
+    if (!child_) return;
+    if (!child_->isVisible()) {
+        // Scoped when it shows: a hidden list is not read for nothing.
+        pending_ = true;
+        pendingTable_ = tabName;
+        return;
+    }
+    ApplyRelation(tabName);
+}
+
+bool TChildGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched == child_ && pending_ && child_->isVisible()) {
+        const QString tabName = pendingTable_;
+        ApplyRelation(tabName);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TChildGrid::ApplyRelation(const QString& tabName)
+{
+    pending_ = false;
     TableDataSet* table = child_->ListTable();
     if (!table) return;
     scoped_ = false;

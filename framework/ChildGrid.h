@@ -96,7 +96,9 @@ public:
     QString GetChildKeyField();
     QString GetParentKeyValue();
 
-    // Applies the relation (nothing unless a child is linked and visible).
+    // Applies the relation. A child that is hidden (its tab not shown, its
+    // host out of sight) is scoped the moment it shows again, to the host's
+    // record of that moment: it never shows rows of another record.
     // `tabName`: the table the child switches to first (empty: keep its own).
     void UpdateRelation(const QString& tabName);
     // Empties the sub-list (the host's record is new and has no children yet).
@@ -104,8 +106,12 @@ public:
     // True when the last UpdateRelation scoped the child to a key value.
     bool Scoped() const { return scoped_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool ChooseTag(zv::db::TableDataSet& table, const QString& childPart);
+    void ApplyRelation(const QString& tabName);
     QString Describe(const QString& keyField, const QString& value) const;
 
     QPointer<QWidget> owner_;
@@ -114,4 +120,7 @@ private:
     bool parentHelpContext_ = true;
     int childHelpContext_ = 0;
     bool scoped_ = false;
+    // An update asked for while the child was hidden, and its table.
+    bool pending_ = false;
+    QString pendingTable_;
 };

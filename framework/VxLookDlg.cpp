@@ -142,8 +142,7 @@ TfrmLookDlg::TfrmLookDlg(zv::db::TableDataSet* table, const QVector<LookupTag>& 
     connect(dgSearch->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmLookDlg::TitleClick);
 
     // The users of the code table can be limited to the active ones.
-    const bool codeTable = QFileInfo(table->tableName()).baseName().compare(QLatin1String("NMK50"), Qt::CaseInsensitive) == 0;
-    showsUsers_ = codeTable && FieldText(*table, QStringLiteral("T")) == QLatin1String("I");
+    showsUsers_ = UsersKind(*table, FieldText(*table, QStringLiteral("T")));
     if (showsUsers_) {
         ViskunAktive1->setVisible(true);
         activeOnly_ = true;
@@ -155,6 +154,12 @@ TfrmLookDlg::TfrmLookDlg(zv::db::TableDataSet* table, const QVector<LookupTag>& 
 }
 
 TfrmLookDlg::~TfrmLookDlg() = default;
+
+bool TfrmLookDlg::UsersKind(const zv::db::TableDataSet& table, const QString& kind)
+{
+    return kind == QLatin1String("I")
+           && QFileInfo(table.tableName()).baseName().compare(QLatin1String("NMK50"), Qt::CaseInsensitive) == 0;
+}
 
 QString TfrmLookDlg::OrderTitle(const zv::db::DataSet& table, const QString& shownName)
 {

@@ -64,6 +64,9 @@ public:
     // Sets the table's query from the base queries (and the users' filter).
     void ApplyQueries();
     bool ShowsUsers() const { return showsUsers_; }
+    // True when rows of `kind` in `table` are the program's users (the
+    // code table's kind "I").
+    static bool UsersKind(const zv::db::TableDataSet& table, const QString& kind);
     // The client width for columns summing to `columnWidths` on a screen `screenWidth` wide.
     static int ClientWidth(int columnWidths, int screenWidth);
     // Sets the search text and seeks it.

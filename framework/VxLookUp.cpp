@@ -418,6 +418,18 @@ void TVxLookUp::RunFindDialog()
             }
     }
     if (!ordered && !FindStartIndex.isEmpty()) ordered = dlg.SelectOrder(FindStartIndex.toUpper());
+    // Users are picked by their names: a picker that shows a user's name and
+    // names no order of its own lists them by name, sought by that name.
+    bool byName = false;
+    const bool users = dlg.ShowsUsers() || (prefixed && TfrmLookDlg::UsersKind(t, FindPrefix))
+                       || TfrmLookDlg::UsersKind(t, InplaceSearchPrefix());
+    if (!ordered && users && FindStartIndex.isEmpty() && FindEvalString.trimmed().toUpper().startsWith(QLatin1String("TEKST"))) {
+        for (const LookupTag& tag : tags)
+            if (tag.shownName == QLatin1String("TEKST")) {
+                ordered = byName = dlg.SelectOrder(tag.tagName);
+                break;
+            }
+    }
     if (!ordered && !dlg.SelectOrder(t.indexName()) && !FindResultKey.isEmpty()) {
         for (const LookupTag& tag : tags)
             if (tag.shownName.contains(FindResultKey.toUpper())) {
@@ -445,7 +457,7 @@ void TVxLookUp::RunFindDialog()
     dlg.resize(TfrmLookDlg::ClientWidth(columns, screenRect.width()), dlg.sizeHint().height());
 
     QString search = UsesInplace() ? inplace_->text() : text();
-    if (!FindStartIndex.isEmpty()) search = StartSearchText(LabelText());
+    if (!FindStartIndex.isEmpty() || byName) search = StartSearchText(LabelText());
     if (!search.isEmpty()) dlg.Search(search);
 
     DialogResult = RunDialog ? RunDialog(dlg) : dlg.exec();

@@ -14,3 +14,9 @@ QStringList SetupTradeParts(const QString& tradeCode);
 
 // The code-table key (T+KODE) of the set-up `setupCode` for `tradePart`.
 QString SetupKey(const QString& tradePart, const QString& setupCode);
+
+// What the user is told when the set-up `setupCode` names analysis codes
+// that the analysis register no longer has (`missing`, as the set-up keeps
+// them): those codes are left out of what the set-up adds. Empty when none
+// is missing.
+QString MissingSetupAnalysesText(const QString& setupCode, const QStringList& missing);

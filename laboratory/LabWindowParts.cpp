@@ -230,9 +230,13 @@ TVxDbLookUp* CodeTableLookUp(QWidget* parent, zv::db::DataSource* source, const 
     auto* e = new TVxDbLookUp(parent);
     e->setObjectName(QString::fromLatin1(name));
     if (dmLookup) {
-        e->FindTable = dmLookup->tKoder;
+        // An analysis is named with its unit ("Jern µg/l"), as everywhere
+        // else an analysis is shown: the analyses' table reads the unit out
+        // of the code's settings.
+        const bool analysis = kind == QLatin1String("E") && dmLookup->tAnalyser;
+        e->FindTable = analysis ? dmLookup->tAnalyser : dmLookup->tKoder;
         e->FindResultKey = QStringLiteral("KODE");
-        e->FindEvalString = QStringLiteral("TEKST");
+        e->FindEvalString = analysis ? QStringLiteral("TEKST+BENEVNING") : QStringLiteral("TEKST");
         e->FindPrefix = kind;
         e->FindPrefixField = QStringLiteral("T");
         e->OnExtraBtnClick = [lookupName] {

@@ -74,7 +74,8 @@ TDBVlxComboBox* PairCombo(zv::db::DataSource* source, const char* name, const QS
 TVxDbLookUp* AddresseeCodeLookUp(QWidget* parent, zv::db::DataSource* source, const char* name, const QString& field);
 
 // A lookup edit on `field`, which holds a code of the code table of kind
-// `kind`, showing its text; its button edits the code table named `lookupName`.
+// `kind`, showing its text (an analysis, kind "E", its text and unit); its
+// button edits the code table named `lookupName`.
 TVxDbLookUp* CodeTableLookUp(QWidget* parent, zv::db::DataSource* source, const char* name, const QString& field,
                              const QString& kind, const QString& lookupName);
 

@@ -1,5 +1,6 @@
 #include "zvBrwOppsett.h"
 
+#include "AnalysisSetups.h"
 #include "zvdmEdtOppsett.h"
 
 #include "core/uGlobals.h"
@@ -72,13 +73,21 @@ void TfrmBrwOppsett::lvNavnChange()
     const QTreeWidgetItem* current = lvNavn->currentItem();
     if (!current)
         return;
-    for (const TSetupAnalysis& a : module_->SetupAnalyses(tradeCode_, current->text(0))) {
+    const QString setup = current->text(0);
+    QStringList missing;
+    for (const TSetupAnalysis& a : module_->SetupAnalyses(tradeCode_, setup, &missing)) {
         auto* item = new QTreeWidgetItem({a.Code, a.Text, a.Unit});
         item->setCheckState(0, Qt::Checked);
         item->setData(0, kTabIdRole, a.TabId);
         lvAnalyser->addTopLevelItem(item);
     }
     lvAnalyser->header()->resizeSections(QHeaderView::ResizeToContents);
+    // An analysis the set-up names but the register has lost cannot be
+    // added; the user is told once a set-up, not at every move in the list.
+    if (!missing.isEmpty() && !toldMissing_.contains(setup)) {
+        toldMissing_ << setup;
+        zv::sys::Dialogs::current().warning(MissingSetupAnalysesText(setup, missing), windowTitle());
+    }
 }
 
 void TfrmBrwOppsett::BitBtn1Click()

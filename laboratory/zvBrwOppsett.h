@@ -3,7 +3,8 @@
 // set-up name; choosing one shows, ticked, the analyses of the set-up for the
 // trade the picker was given (or its trade group, or every trade). OK hands
 // the ticked analyses' record ids to the caller (ChosenAnalyses), in list
-// order; "Avbryt" hands none.
+// order; "Avbryt" hands none. A code of the set-up that the analysis register
+// no longer has is not listed, and the user is told which.
 #pragma once
 
 #include "framework/uDlgBase.h"
@@ -36,4 +37,5 @@ private:
     QTreeWidget* lvAnalyser = nullptr;
     QString tradeCode_;
     QStringList chosen_;
+    QStringList toldMissing_;   // set-ups whose lost analyses the user was told of
 };

@@ -72,8 +72,9 @@ QStringList TfrmDlgOppsett::ListedAnalyses() const
     return out;
 }
 
-// The analyses of the chosen set-up record; codes that name no analysis are
-// left out.
+// The analyses of the chosen set-up record; a code the analysis register no
+// longer has is listed as lost (the sample is told so when the set-up is
+// applied, and leaves it out).
 void TfrmDlgOppsett::DataSource1DataChange()
 {
     ListView1->clear();
@@ -81,10 +82,12 @@ void TfrmDlgOppsett::DataSource1DataChange()
     if (!item)
         return;
     const QString kode = item->data(0, Qt::UserRole).toString();
-    for (const QString& code : module_.SetupAnalyses(kode.left(4), kode.mid(4, 2))) {
+    QStringList missing;
+    for (const QString& code : module_.SetupAnalyses(kode.left(4), kode.mid(4, 2), &missing)) {
         const TAnalysisInfo info = AnalysisInfo(code);
-        if (info.Found)
-            new QTreeWidgetItem(ListView1, {code, info.Text, info.Unit});
+        new QTreeWidgetItem(ListView1, {code, info.Text, info.Unit});
     }
+    for (const QString& code : missing)
+        new QTreeWidgetItem(ListView1, {code, QStringLiteral("Finnes ikke lenger"), QString()});
     ListView1->header()->resizeSections(QHeaderView::ResizeToContents);
 }

@@ -1,5 +1,6 @@
 #include "zvEdtProver.h"
 
+#include "AnalysisSetups.h"
 #include "DBMaskEdit.h"
 #include "LabListFields.h"
 #include "LabWindowParts.h"
@@ -454,7 +455,11 @@ void TfrmEdtProver::AddAnalyses(const QStringList& codes)
 
 QStringList TfrmEdtProver::SetupAnalyses(const QString& material, const QString& setup)
 {
-    return module_->SetupAnalyses(material, setup);
+    QStringList missing;
+    const QStringList codes = module_->SetupAnalyses(material, setup, &missing);
+    if (!missing.isEmpty())
+        Dialogs::current().warning(MissingSetupAnalysesText(setup, missing), kAddAnalysesCaption);
+    return codes;
 }
 
 void TfrmEdtProver::NewAnalysis()

@@ -55,7 +55,8 @@ public:
     // Adds analysis codes to the first free analysis fields, in edit state;
     // codes that find no free field are named to the user.
     void AddAnalyses(const QStringList& codes);
-    // The set-up's analyses for the sample's material.
+    // The set-up's analyses for the sample's material; codes the analysis
+    // register no longer has are left out, and the user is told which.
     QStringList SetupAnalyses(const QString& material, const QString& setup);
 
     // "&Ny analyse", "Nytt &oppsett", "&Generere", "Slett analyse", "Flytt &opp/&ned".

@@ -32,7 +32,8 @@ QList<TSetupNameRow> TdmEdtOppsett::SetupNames()
     return names;
 }
 
-QList<TSetupAnalysis> TdmEdtOppsett::SetupAnalyses(const QString& tradeCode, const QString& setupCode)
+QList<TSetupAnalysis> TdmEdtOppsett::SetupAnalyses(const QString& tradeCode, const QString& setupCode,
+                                                   QStringList* missing)
 {
     QList<TSetupAnalysis> analyses;
     if (setupCode.trimmed().isEmpty())
@@ -49,8 +50,11 @@ QList<TSetupAnalysis> TdmEdtOppsett::SetupAnalyses(const QString& tradeCode, con
     if (!found)
         return analyses;
     for (const QString& code : codes) {
-        if (!tOppsett->findKey(QStringLiteral("E") + PadRight(code, 6), true))
+        if (!tOppsett->findKey(QStringLiteral("E") + PadRight(code, 6), true)) {
+            if (missing)
+                *missing << code;
             continue;
+        }
         analyses << TSetupAnalysis{code, FieldText(*tOppsett, "TEKST").trimmed(),
                                    TAnalysisCode(FieldText(*tOppsett, "PLSU"), QString()).Unit().trimmed(),
                                    FieldText(*tOppsett, "TABID")};

@@ -36,7 +36,8 @@ public:
     QList<TSetupNameRow> SetupNames();
     // The analyses of set-up `setupCode` for the trade: the first set-up
     // found for the trade, its group or every trade; of its codes (up to the
-    // first empty slot) those that have an analysis record. Empty when no
-    // set-up is found.
-    QList<TSetupAnalysis> SetupAnalyses(const QString& tradeCode, const QString& setupCode);
+    // first empty slot) those that have an analysis record; `missing` gets
+    // the codes that have none. Empty when no set-up is found.
+    QList<TSetupAnalysis> SetupAnalyses(const QString& tradeCode, const QString& setupCode,
+                                        QStringList* missing = nullptr);
 };

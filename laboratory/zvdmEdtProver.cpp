@@ -364,14 +364,26 @@ void TdmEdtProver::SetAnalyses(const TSampleAnswers& row)
 
 // ---------------------------------------------------------------- set-ups
 
-QStringList TdmEdtProver::SetupAnalyses(const QString& material, const QString& setup)
+QStringList TdmEdtProver::SetupAnalyses(const QString& material, const QString& setup, QStringList* missing)
 {
     if (setup.trimmed().isEmpty() || !tKoder->active())
         return {};
+    QStringList codes;
     for (const QString& key : SetupRecordKeys(material, setup))
-        if (tKoder->findKey(key, true))
-            return TAnalysisSetup(FieldText(*tKoder, "TEKST"), FieldText(*tKoder, "PLSU")).AnalysisCodes();
-    return {};
+        if (tKoder->findKey(key, true)) {
+            codes = TAnalysisSetup(FieldText(*tKoder, "TEKST"), FieldText(*tKoder, "PLSU")).AnalysisCodes();
+            break;
+        }
+    if (!missing)
+        return codes;
+    QStringList found;
+    for (const QString& code : codes) {
+        if (tKoder->findKey(QStringLiteral("E") + PadRight(code.trimmed(), 6), true))
+            found << code;
+        else
+            *missing << code;
+    }
+    return found;
 }
 
 void TdmEdtProver::FilterSetups(const QString& material)

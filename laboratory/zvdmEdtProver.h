@@ -54,8 +54,9 @@ public:
 
     // The analysis codes of set-up `setup` for material `material`: the
     // material's own set-up record, else its group's, else every
-    // material's; empty when there is none.
-    QStringList SetupAnalyses(const QString& material, const QString& setup);
+    // material's; empty when there is none. With `missing`, the codes that
+    // no analysis record has are left out and named there.
+    QStringList SetupAnalyses(const QString& material, const QString& setup, QStringList* missing = nullptr);
     // The set-up records offered for a material (tOppsett filtered), with
     // their calculated code, name and material.
     void FilterSetups(const QString& material);

@@ -17,15 +17,6 @@ using zv::db::DataSetState;
 using zv::db::TableDataSet;
 using zv::sys::Dialogs;
 
-namespace {
-
-QString PaddedCode(const DataSet& ds)
-{
-    return Text(ds, "KODE").leftJustified(6, QLatin1Char(' '), true);
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- one kind of NMK50
 
 TdmEdtCodeKind::TdmEdtCodeKind(QObject* owner, const TRules& rules) : TdmSemaphor(owner), rules_(rules), kind_(rules.Kind)
@@ -61,21 +52,23 @@ void TdmEdtCodeKind::Scope()
 
 bool TdmEdtCodeKind::CodeExists()
 {
-    if (!CheckTable || tNmk50->state() != DataSetState::Insert) return false;
-    CheckTable->refresh();
-    return CheckTable->findKey(kind_ + PaddedCode(*tNmk50), true);
+    if (!tNmk50->editing()) return false;
+    tNmk50->field(QStringLiteral("T")).setValue(kind_);
+    return KeyTaken(*tNmk50, QStringLiteral("NMK50"));
 }
 
+// A code that must be one of its kind is tested under the semaphore, new or
+// changed, so two workstations never both store it.
 void TdmEdtCodeKind::BeforePost(DataSet& code)
 {
     const bool inserting = code.state() == DataSetState::Insert;
-    if (!inserting && !rules_.LockEveryPost) {
+    if (!inserting && !rules_.LockEveryPost && !rules_.UniqueCode) {
         code.field(QStringLiteral("T")).setValue(kind_);
         return;
     }
     const TSemaphoreHold hold(*this);
     if (!hold.Taken()) throw zv::db::Abort();
-    if (inserting && rules_.UniqueCode && CodeExists()) {
+    if (rules_.UniqueCode && CodeExists()) {
         Dialogs::current().warning(rules_.DuplicateText, rules_.DuplicateCaption);
         throw zv::db::Abort();
     }
@@ -157,8 +150,8 @@ TdmEdtKoder::TdmEdtKoder(QObject* owner) : TdmEdtCodeKind(owner, TRules{})
 
 TdmEdtAnalyse::TdmEdtAnalyse(QObject* owner)
     : TdmEdtCodeKind(owner, [] {
-          TRules r;
-          r.Kind = QStringLiteral("E");
+          TRules r = Unique("E");
+          r.DuplicateCaption = QStringLiteral("Kode finnes...");
           return r;
       }())
 {

@@ -4,10 +4,11 @@
 // examinations, archive class codes, text macros), the countries (NMKLAND),
 // the postcodes and the municipalities (NMK52).
 //
-// A new code record gets its record id (TABID) and is tested for a code that
-// exists while the semaphore record is held, so two workstations never store
-// the same kind and code or the same id; a refused semaphore aborts the post
-// and the record stays in insert state.
+// A new code record gets its record id (TABID), and a new or changed code of
+// a kind whose codes are unique is tested against the kind's other records,
+// while the semaphore record is held, so two workstations never store the
+// same kind and code or the same id; a refused semaphore aborts the post and
+// the record stays in its edit.
 #pragma once
 
 #include "core/uDataModuleSemaphor.h"
@@ -22,13 +23,14 @@ public:
     const QString& Kind() const { return kind_; }
     void SetKind(const QString& kind);
 
-    // In insert state: the kind and the code (padded to 6) are on file.
+    // While a record is new or edited: another record of the kind holds
+    // its code (a record marked deleted aside).
     bool CodeExists();
 
     // What a register of one kind asks of its records.
     struct TRules {
         QString Kind;
-        bool UniqueCode = false;     // a new record's code must be new
+        bool UniqueCode = false;     // a code is one record of the kind, new or changed
         bool TabId = true;           // a new record gets a TABID
         bool LockEveryPost = false;  // the semaphore is taken for a change too
         QString DuplicateText = QStringLiteral("Koden som du vil bruke finnes allerede.");
@@ -100,7 +102,8 @@ public:
     explicit TdmEdtKoder(QObject* owner = nullptr);
 };
 
-// Analyses (kind E): no new records here.
+// Analyses (kind E): no new records here; a code changed to one another
+// analysis has is refused.
 class TdmEdtAnalyse : public TdmEdtCodeKind {
     Q_OBJECT
 public:

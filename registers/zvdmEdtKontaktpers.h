@@ -17,7 +17,16 @@ public:
 
 protected:
     void DataModuleCreate() override;
+    // Besides the relations: the addressee's inspection site (NMKMHV, by the
+    // addressee's VIRID) that names the contact as its contact person.
+    void TableBeforeDelete(zv::db::TableDataSet& table) override;
 
 private:
     void BeforePost();
+    // Whether the inspection site of the contact's addressee names it; a
+    // site that cannot be read counts as naming it.
+    bool InspectionSiteNames(const zv::db::TableDataSet& contact);
+
+    zv::db::TableDataSet* tAdr = nullptr;   // NMKADR by REKV, opened when a contact is deleted
+    zv::db::TableDataSet* tMhv = nullptr;   // NMKMHV by VIRID, likewise
 };

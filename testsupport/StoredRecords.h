@@ -6,6 +6,8 @@
 // engine (zv_xbase).
 #pragma once
 
+#include "AppendStored.h"
+
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
 #include "xbase/Date.h"
@@ -49,25 +51,6 @@ inline std::vector<StoredRecord> StoredRecords(const QString& folder, const char
             out.push_back(rec);
     }
     return out;
-}
-
-// Appends a record to `table` (a name without ".DBF") in `folder` as another
-// program would write it: the given text fields as they stand (stored in the
-// table's code page), every other field blank; the table's indexes follow.
-// False when a field name is not the table's.
-inline bool AppendStored(const QString& folder, const char* table, const std::map<std::string, QString>& fields)
-{
-    auto cursor = xb::Cursor::open(QDir(folder).filePath(QString::fromLatin1(table) + QStringLiteral(".DBF")).toStdString());
-    xb::Table& t = cursor->table();
-    xb::Record rec = t.blank();
-    for (const auto& [name, value] : fields) {
-        const int field = t.schema().find(name);
-        if (field < 0)
-            return false;
-        t.setValue(rec, field, xb::Value::chars(xb::fromUtf8(value.toStdString(), t.schema().codePage)));
-    }
-    cursor->append(rec);
-    return true;
 }
 
 // The TABID of the code record T + KODE (KODE compared trimmed) as stored;

@@ -208,6 +208,12 @@ TEST_F(LookupFixture, TitleClickOrdersAndReversesAndActiveUsers)
         EXPECT_EQ(dlg.model->rowCount(), 3);
 
         const int kode = 1, tekst = 2;
+        // Users are listed by name from the start.
+        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("Tekst"));
+        dlg.TitleClick(kode);
+        EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("Kode"));
+        EXPECT_EQ(dlg.TitleColor(kode), QColor(Qt::blue));
+        EXPECT_FALSE(table.descending());
         dlg.TitleClick(tekst);
         EXPECT_EQ(dlg.cbOrder->currentText(), QStringLiteral("Tekst"));
         EXPECT_EQ(dlg.TitleColor(tekst), QColor(Qt::blue));

@@ -629,8 +629,7 @@ TEST_F(Register, EnterInSpeedEditGoesDownAndWritesWhatWasTyped)
 // A cell typed on a row another workstation holds: the question whether to
 // try again waits until the grid has closed the cell's editor, and the
 // write is tried again from there.
-// Disabled while open: fails on the merged tree: the held question is not asked after the editor closes.
-TEST_F(Register, DISABLED_ALockedRowTypedInSpeedEditIsAskedAboutAfterTheCellEditorClosed)
+TEST_F(Register, ALockedRowTypedInSpeedEditIsAskedAboutAfterTheCellEditorClosed)
 {
     zv::sys::TestDialogs dialogs;
     auto list = OpenList();
@@ -645,7 +644,11 @@ TEST_F(Register, DISABLED_ALockedRowTypedInSpeedEditIsAskedAboutAfterTheCellEdit
     for (const DialogButton answer : {DialogButton::No, DialogButton::Yes}) {
         grid->setCurrentIndex(list->Model()->index(2, navn));
         grid->edit(grid->currentIndex());
-        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        // The editor the grid has open now: the one closed on the row
+        // before is hidden and waits for the event loop to delete it.
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
         QTest::keyClicks(editor, "Holdt");

@@ -177,14 +177,16 @@ protected:
         return form;
     }
 
-    // Text typed key by key (Norwegian letters too) into the named edit of a
-    // window, which is then left by Tab (or the key given).
+    // Text typed key by key (Norwegian letters too) over the whole text of the
+    // named edit of a window (no text: the old one deleted), which is then
+    // left by Tab (or the key given).
     static void typeInto(QWidget* window, const char* name, const QString& text, Qt::Key leaveBy = Qt::Key_Tab)
     {
         auto* edit = window->findChild<QLineEdit*>(QString::fromLatin1(name));
         ASSERT_NE(edit, nullptr) << name;
         edit->setFocus();
         edit->selectAll();
+        if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Delete);
         TypeText(edit, text);
         QTest::keyClick(edit, leaveBy);
     }

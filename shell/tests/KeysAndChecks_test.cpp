@@ -13,6 +13,7 @@
 #include "registers/frmBrwFakt.h"
 
 #include "db/TableDataSet.h"
+#include "testsupport/AppendStored.h"
 
 #include <QLabel>
 
@@ -33,14 +34,15 @@ protected:
         return shownList<TfrmBrwLab>();
     }
 
-    // "Ny" in the series list, the supplier typed, the series saved.
+    // "Ny" in the series list, a laboratory customer typed as supplier (its
+    // invoicing and reply letter fill the series), the series saved.
     TfrmEdtLabSerie* newSeries(TfrmBrwLab* list, bool andSave = true)
     {
         auto* series = openRecordWindow<TfrmEdtLabSerie>(list, true);
         if (!series) return nullptr;
         auto* rekv = series->findChild<TVxDbLookUp*>(QStringLiteral("edRekv"));
         rekv->setFocus();
-        QTest::keyClicks(rekv, QStringLiteral("100101"));
+        QTest::keyClicks(rekv, QStringLiteral("VV1001"));
         QTest::keyClick(rekv, Qt::Key_Tab);
         if (andSave) {
             EXPECT_TRUE(save(series)) << shownTexts().toStdString();
@@ -72,8 +74,7 @@ protected:
 
 // A deleted series' number is never given again, nor is its change log
 // shown on a new series; a new series' window shows itself as edited.
-// Disabled while open: not yet passing.
-TEST_F(KeysAndChecks, DISABLED_ADeletedSeriesNumberIsNotGivenAgain)
+TEST_F(KeysAndChecks, ADeletedSeriesNumberIsNotGivenAgain)
 {
     logIn();
     TfrmBrwLab* list = seriesList();
@@ -95,14 +96,13 @@ TEST_F(KeysAndChecks, DISABLED_ADeletedSeriesNumberIsNotGivenAgain)
     EXPECT_EQ(second->findChild<QLabel*>(QStringLiteral("pnlAuditText"))->text(), QStringLiteral("Endret"));
     ASSERT_TRUE(save(second)) << shownTexts().toStdString();
     EXPECT_EQ(storedWhere(QStringLiteral("NMKJR"), QStringLiteral("JRNLNR"), QStringLiteral(" 116")).value("REKV"),
-              QStringLiteral("100101"));
+              QStringLiteral("VV1001"));
     EXPECT_EQ(second->findChild<QLabel*>(QStringLiteral("pnlAuditText"))->text(), QStringLiteral("Uendret"));
     EXPECT_EQ(second->windowTitle(), QStringLiteral("Labserie - [") + kYear + QStringLiteral("/116]"));
 }
 
 // The series' analysis start is a time of day, stored as hh:mm.
-// Disabled while open: not yet passing.
-TEST_F(KeysAndChecks, DISABLED_TheSeriesStartTimeIsATimeOfDay)
+TEST_F(KeysAndChecks, TheSeriesStartTimeIsATimeOfDay)
 {
     const struct {
         const char* typed;
@@ -140,16 +140,15 @@ TEST_F(KeysAndChecks, DISABLED_TheSeriesStartTimeIsATimeOfDay)
 
 // A contact person that a series names is not deleted: a new contact with
 // the same initials would take over the series.
-// Disabled while open: not yet passing.
-TEST_F(KeysAndChecks, DISABLED_AContactNamedByASeriesIsKept)
+TEST_F(KeysAndChecks, AContactNamedByASeriesIsKept)
 {
     logIn();
     auto window = recordWindow(QStringLiteral("TfrmEdtKontaktpers"), "INITIAL", QStringLiteral("TBR"));
     TfrmEdit* contact = formOf(window);
     ASSERT_EQ(contact->EditTable()->field(QStringLiteral("REKV")).asString(), QStringLiteral("100101"));
     deleteRecord(contact);
-    EXPECT_EQ(dialogs->texts().value(0),
-              QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i NMKJR.DBF!"));
+    EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Slette denne posten?"),
+                                             QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i NMKJR.DBF!")}));
     EXPECT_EQ(storedWhere(QStringLiteral("NMK54"), QStringLiteral("INITIAL"), QStringLiteral("TBR")).value("REKV"),
               QStringLiteral("100101"));
 
@@ -165,10 +164,63 @@ TEST_F(KeysAndChecks, DISABLED_AContactNamedByASeriesIsKept)
     contact->EditTable()->cancel();
 }
 
+// Whatever names a contact by its initials under its addressee keeps it: the
+// addressee as manager or deputy, an archive card as attention person, the
+// inspection site as contact person. A contact nobody names goes.
+TEST_F(KeysAndChecks, AContactNamedByItsAddresseeACardOrASiteIsKept)
+{
+    const QString virid = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), QStringLiteral("100110")).value("VIRID");
+    const struct {
+        const char* what;
+        const char* table;   // nullptr: nothing names the contact
+        std::map<std::string, QString> row;
+    } cases[] = {
+        {"manager", "NMKADR",
+         {{"REKV", "100197"}, {"VIRID", " 100197"}, {"NAVN", "Tyristrand skole"}, {"STYRER", "ELS"}, {"AKTIV", "J"}}},
+        {"deputy", "NMKADR",
+         {{"REKV", "100198"}, {"VIRID", " 100198"}, {"NAVN", "Sokna skole"}, {"STEDFORT", "ELS"}, {"AKTIV", "J"}}},
+        {"attention person", "NMK01",
+         {{"REKV", "100199"}, {"AAR", kYear}, {"JRNLNR", "09999"}, {"ATTN", "ELS"}, {"OVERSKRIFT", "Varsel om tilsyn"}}},
+        {"inspection site", "NMKMHV", {{"VIRID", virid}, {"KONTAKT", "ELS"}}},
+        {"nobody", nullptr, {}},
+    };
+    logIn();
+    auto window = recordWindow(QStringLiteral("TfrmEdtKontaktpers"), "INITIAL", QStringLiteral("TBR"));
+    TfrmEdit* contact = formOf(window);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString rekv = !c.table ? QStringLiteral("100106")
+                             : QByteArray(c.table) == "NMKMHV" ? QStringLiteral("100110") : c.row.at("REKV");
+        if (c.table) {
+            ASSERT_TRUE(zv::test::AppendStored(demo->path(), c.table, c.row));
+        }
+        dialogs->clear();
+        contact->InsertRecord();
+        contact->EditTable()->field(QStringLiteral("REKV")).setValue(rekv);
+        typeInto(contact, "dbeINITIAL", QStringLiteral("ELS"));
+        typeInto(contact, "dbeNAVN", QStringLiteral("Else Lunde Strand"));
+        ASSERT_TRUE(save(contact)) << shownTexts().toStdString();
+        const auto isContact = [&](const StoredRecord& r) { return r.value("REKV") == rekv && r.value("INITIAL") == "ELS"; };
+        ASSERT_EQ(stored(QStringLiteral("NMK54"), isContact).size(), 1);
+
+        dialogs->clear();
+        deleteRecord(contact);
+        if (c.table) {
+            EXPECT_EQ(dialogs->texts(),
+                      (QStringList{QStringLiteral("Slette denne posten?"),
+                                   QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i ")
+                                       + QLatin1String(c.table) + QStringLiteral(".DBF!")}));
+            EXPECT_EQ(stored(QStringLiteral("NMK54"), isContact).size(), 1);
+        } else {
+            EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Slette denne posten?")});
+            EXPECT_TRUE(stored(QStringLiteral("NMK54"), isContact).isEmpty());
+        }
+    }
+}
+
 // Analysis and material codes: one record a kind and code; one that rows
 // name stays.
-// Disabled while open: not yet passing.
-TEST_F(KeysAndChecks, DISABLED_CodesAreUniqueWithinTheirKindAndKeptWhileNamed)
+TEST_F(KeysAndChecks, CodesAreUniqueWithinTheirKindAndKeptWhileNamed)
 {
     logIn();
     auto window = recordWindow(QStringLiteral("TfrmEdtAnalyseTab"), nullptr, {});
@@ -197,9 +249,96 @@ TEST_F(KeysAndChecks, DISABLED_CodesAreUniqueWithinTheirKindAndKeptWhileNamed)
     ASSERT_TRUE(codes->EditTable()->locate({QStringLiteral("TABID")}, {tabid}));
     dialogs->clear();
     deleteRecord(codes);
-    EXPECT_EQ(dialogs->texts().value(0),
-              QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i NMK241.DBF!"));
+    EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Slette denne posten?"),
+                                             QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i NMK241.DBF!")}));
     EXPECT_EQ(storedWhere(QStringLiteral("NMK50"), QStringLiteral("TABID"), tabid).value("T"), QStringLiteral("E"));
+}
+
+// A code that samples name is kept wherever the samples are: in work (NMK21)
+// or in the year's table their series moved to (NMK20yy); a code no row
+// names goes.
+TEST_F(KeysAndChecks, ACodeThatSamplesNameIsKeptInWorkAndAfterTransfer)
+{
+    const QString yearTable = QStringLiteral("NMK20") + kYear + QStringLiteral(".DBF");
+    const struct {
+        const char* window;
+        const char* kind;
+        const char* code;
+        QString namedIn;   // empty: the code is deleted
+    } cases[] = {
+        {"TfrmEdtAnalyseTab", "E", "1204", yearTable},   // only in a transferred series
+        {"TfrmEdtAnalyser", "E", "9801", yearTable},     // the registers' analysis window
+        {"TfrmEdtMaterialeTab", "D", "IS", QStringLiteral("NMK21.DBF")},
+        {"TfrmEdtMaterialeTab", "D", "MELK", {}},
+    };
+    logIn();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.code);
+        const auto isCode = [&](const StoredRecord& r) {
+            return r.value("T") == QLatin1String(c.kind) && r.value("KODE").trimmed() == QLatin1String(c.code);
+        };
+        const QList<StoredRecord> before = stored(QStringLiteral("NMK50"), isCode);
+        ASSERT_EQ(before.size(), 1);
+        auto window = recordWindow(QString::fromLatin1(c.window), "TABID", before.front().value("TABID"));
+        TfrmEdit* codes = formOf(window);
+        ASSERT_EQ(codes->EditTable()->field(QStringLiteral("KODE")).asString().trimmed(), QLatin1String(c.code));
+        dialogs->clear();
+        deleteRecord(codes);
+        if (c.namedIn.isEmpty()) {
+            EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Slette denne posten?")});
+            EXPECT_TRUE(stored(QStringLiteral("NMK50"), isCode).isEmpty());
+        } else {
+            EXPECT_EQ(dialogs->texts(),
+                      (QStringList{QStringLiteral("Slette denne posten?"),
+                                   QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i ")
+                                       + c.namedIn + QStringLiteral("!")}));
+            EXPECT_EQ(stored(QStringLiteral("NMK50"), isCode).size(), 1);
+        }
+    }
+}
+
+// An existing code's key is not typed over in its window; a code changed to
+// one its kind has already by any other path (a list's cell, another
+// program's record) is refused when the window saves, in the laboratory's
+// code window and in the registers' analysis window alike.
+TEST_F(KeysAndChecks, ACodeChangedToAnotherOfItsKindIsRefused)
+{
+    const struct {
+        const char* window;
+        const char* refusal;
+    } cases[] = {
+        {"TfrmEdtAnalyseTab", "Koden 1101 finnes allerede."},
+        {"TfrmEdtAnalyser", "Koden som du vil bruke finnes allerede."},
+    };
+    logIn();
+    const auto kindE = [](const char* code) {
+        return [code](const StoredRecord& r) { return r.value("T") == "E" && r.value("KODE").trimmed() == QLatin1String(code); };
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        const QString tabid = stored(QStringLiteral("NMK50"), kindE("1105")).value(0).value("TABID");
+        ASSERT_FALSE(tabid.trimmed().isEmpty());
+        auto window = recordWindow(QString::fromLatin1(c.window), "TABID", tabid);
+        TfrmEdit* codes = formOf(window);
+        EXPECT_FALSE(codes->findChild<QLineEdit*>(QStringLiteral("dbeKode"))->isEnabled());
+
+        dialogs->clear();
+        typeInto(codes, "dbeTekst", QStringLiteral("Intestinale enterokokker"));
+        codes->EditTable()->field(QStringLiteral("KODE")).setValue(QStringLiteral("1101"));
+        EXPECT_FALSE(save(codes));
+        EXPECT_EQ(dialogs->texts(), QStringList{QString::fromUtf8(c.refusal)});
+        codes->EditTable()->cancel();
+        EXPECT_EQ(stored(QStringLiteral("NMK50"), kindE("1101")).size(), 1);
+        EXPECT_EQ(storedWhere(QStringLiteral("NMK50"), QStringLiteral("TABID"), tabid).value("KODE").trimmed(),
+                  QStringLiteral("1105"));
+
+        // The record's own code is no twin: the rest of it is saved.
+        dialogs->clear();
+        typeInto(codes, "dbeTekst", QStringLiteral("Intestinale enterokokker"));
+        EXPECT_TRUE(save(codes)) << shownTexts().toStdString();
+        EXPECT_EQ(storedWhere(QStringLiteral("NMK50"), QStringLiteral("TABID"), tabid).value("TEKST").trimmed(),
+                  QStringLiteral("Intestinale enterokokker"));
+    }
 }
 
 // The position of a reply text is four digits: line and column.

@@ -6,22 +6,28 @@
 #include "WhenShown.h"
 
 #include "laboratory/DBMaskEdit.h"
+#include "laboratory/SeriesStatus.h"
 #include "laboratory/frAnalyse.h"
 #include "laboratory/frmEdtVurd.h"
 #include "laboratory/zvBrwArbList.h"
 #include "laboratory/zvBrwLab.h"
+#include "laboratory/zvBrwOrdre.h"
 #include "laboratory/zvBrwProver.h"
 #include "laboratory/zvBrwTsnLab.h"
+#include "laboratory/zvDlgBesvart.h"
 #include "laboratory/zvEdtArbList.h"
 #include "laboratory/zvEdtLabSerie.h"
+#include "laboratory/zvEdtOrdre.h"
 #include "laboratory/zvEdtProver.h"
 
 #include "framework/VxDbLookUp.h"
+#include "framework/VxLookDlg.h"
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -64,6 +70,51 @@ protected:
     {
         goTo(host, "REKV", rekv);
         host->FollowCurrentRow();
+    }
+
+    // The sub-list shows exactly the stored rows of `table` that `keep`
+    // accepts (in any order), each compared by the named fields' stored
+    // texts. Returns how many rows it should show.
+    int expectShownRows(TfrmBrowse* list, const QString& table, const std::function<bool(const StoredRecord&)>& keep,
+                        const QStringList& fields) const
+    {
+        const auto joined = [&](const std::function<QString(const QString&)>& value) {
+            QStringList values;
+            for (const QString& f : fields)
+                values << value(f);
+            return values.join(QLatin1Char('|'));
+        };
+        QStringList expected;
+        for (const StoredRecord& r : stored(table, keep))
+            expected << joined([&](const QString& f) { return r.value(f); });
+        QStringList shown;
+        EXPECT_TRUE(list && list->isVisible());
+        if (list && list->ListTable() && list->ListTable()->active()) {
+            const zv::db::TableDataSet& t = *list->ListTable();
+            for (int r = 0; r < list->Model()->rowCount(); ++r)
+                t.visitRow(list->Model()->bookmarkAt(r),
+                           [&] { shown << joined([&](const QString& f) { return t.field(f).asString(); }); });
+        }
+        expected.sort();
+        shown.sort();
+        EXPECT_EQ(shown, expected) << table.toStdString();
+        return int(expected.size());
+    }
+
+    // Ctrl+F4 in the main window: the active list closes.
+    void closeActiveList()
+    {
+        ASSERT_TRUE(main->acClose->isEnabled());
+        main->acClose->trigger();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The list's grid takes the keyboard and the row moves by `key`; the
+    // sub-lists follow once the user pauses there.
+    static void moveRow(TfrmBrowse* list, Qt::Key key)
+    {
+        QTest::keyClick(gridOf(list), key);
+        list->FollowCurrentRow();
     }
 
     // An addressee (REKV) none of whose records has a sample.
@@ -123,7 +174,131 @@ TEST_F(LabDetails, TheAssessmentWindowFollowsItsListAndCtrlAltVShowsItAgainAtOnc
     EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
 }
 
-// ---------------------------------------------------------------- series and work lists
+// ---------------------------------------------------------------- docked sub-lists
+
+// The lab list's "Prøver" tab shows the current series' samples and no
+// other, however many lists were opened and closed in the main window
+// meanwhile, and after the lab list itself was closed and opened again.
+TEST_F(LabDetails, TheLabListsSampleTabFollowsItsSeriesAfterOtherListsCameAndWent)
+{
+    logInToTheLaboratory();
+    const QStringList key = {QStringLiteral("PAAR"), QStringLiteral("JRNLNR"), QStringLiteral("PRVNR"),
+                             QStringLiteral("PARNR")};
+    TfrmBrwLab* lab = nullptr;
+    int checked = 0;
+    // The samples the tab shows against those stored for the current series.
+    const auto samplesFollow = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_NE(lab, nullptr);
+        ASSERT_EQ(lab->Pages()->currentWidget()->objectName(), QStringLiteral("tsProver"));
+        const zv::db::TableDataSet& series = *lab->ListTable();
+        const QString paar = series.field(QStringLiteral("PAAR")).asString();
+        const QString jrnlnr = series.field(QStringLiteral("JRNLNR")).asString();
+        const QString table = QFileInfo(SeriesSampleTable(series.field(QStringLiteral("BESVART")).asString(), paar))
+                                  .completeBaseName();
+        checked += expectShownRows(lab->SampleList(), table, [&](const StoredRecord& r) {
+            return r.value(QStringLiteral("PAAR")) == paar && r.value(QStringLiteral("JRNLNR")) == jrnlnr;
+        }, key) > 0;
+    };
+
+    click("acSeries");
+    lab = shownList<TfrmBrwLab>();
+    samplesFollow("opened");
+    moveRow(lab, Qt::Key_Up);
+    samplesFollow("moved up");
+
+    // Other lists, the addressees' with a sample list of their own, opened
+    // and closed again; the lab list comes back and moves on.
+    TfrmBrowseAdrMain* addressees = nullptr;
+    ASSERT_NE(addresseeTab<TfrmBrwTsnLab>(QStringLiteral("100105"), QStringLiteral("Tilsynsprøver"), &addressees),
+              nullptr);
+    click("abArbList");
+    ASSERT_NE(shownList<TfrmBrwArbList>(), nullptr);
+    closeActiveList();
+    click("acSeries");
+    ASSERT_EQ(shownList<TfrmBrwLab>(), lab);
+    samplesFollow("shown again");
+    moveRow(lab, Qt::Key_Up);
+    samplesFollow("moved up after the work lists");
+    click("acAdr");
+    ASSERT_EQ(shownList<TfrmBrowseAdrMain>(), addressees);
+    closeActiveList();
+    click("acSeries");
+    moveRow(lab, Qt::Key_Down);
+    samplesFollow("moved down after the addressees");
+
+    // The lab list closed and opened again: a new one, its tab as the first.
+    closeActiveList();
+    click("acSeries");
+    lab = shownList<TfrmBrwLab>();
+    samplesFollow("opened again");
+    moveRow(lab, Qt::Key_Up);
+    moveRow(lab, Qt::Key_Up);
+    samplesFollow("opened again and moved");
+    EXPECT_GT(checked, 3) << "series with samples were seen";
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+}
+
+// The MHV samples' "Analyser" tab shows the current sample's analyses and
+// no other, while the addressee list's sample tab has an "Analyser" tab of
+// the same name and lists come and go.
+TEST_F(LabDetails, TheMhvSamplesAnalysisTabFollowsItsSampleAfterOtherListsCameAndWent)
+{
+    logInToTheLaboratory();
+    const QStringList key = {QStringLiteral("PRVID"), QStringLiteral("USID")};
+    TfrmBrwTsnLab* samples = nullptr;
+    int checked = 0;
+    const auto analysesFollow = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_NE(samples, nullptr);
+        auto* analyses = samples->Tabs()->List(QStringLiteral("Analyser"));
+        ASSERT_NE(analyses, nullptr);
+        EXPECT_EQ(analyses->parentWidget(), samples->Tabs()->Page(QStringLiteral("Analyser")));
+        const QString prvid = samples->ListTable()->field(QStringLiteral("PRVID")).asString();
+        checked += expectShownRows(analyses, QStringLiteral("NMK241"), [&](const StoredRecord& r) {
+            return !prvid.trimmed().isEmpty() && r.value(QStringLiteral("PRVID")) == prvid;
+        }, key) > 0;
+    };
+
+    click("acMhvProver");
+    samples = shownList<TfrmBrwTsnLab>();
+    ASSERT_NE(samples, nullptr);
+    ASSERT_GT(samples->ListTable()->recordCount(), 2);
+    analysesFollow("opened");
+
+    // The addressee list's own sample list and its "Analyser" tab.
+    TfrmBrowseAdrMain* addressees = nullptr;
+    auto* bakery = addresseeTab<TfrmBrwTsnLab>(QStringLiteral("100105"), QStringLiteral("Tilsynsprøver"), &addressees);
+    ASSERT_NE(bakery, nullptr);
+    ASSERT_NE(bakery->Tabs()->List(QStringLiteral("Analyser")), nullptr);
+    click("acMhvProver");
+    ASSERT_EQ(shownList<TfrmBrwTsnLab>(), samples);
+    moveRow(samples, Qt::Key_Up);
+    analysesFollow("moved up beside the addressees");
+    click("acAdr");
+    closeActiveList();
+    click("acSeries");
+    closeActiveList();
+    click("acMhvProver");
+    ASSERT_EQ(shownList<TfrmBrwTsnLab>(), samples);
+    analysesFollow("shown again");
+    moveRow(samples, Qt::Key_Up);
+    analysesFollow("moved up after the lists closed");
+
+    // Closed and opened again, with the addressees' sample list back too.
+    closeActiveList();
+    addresseeTab<TfrmBrwTsnLab>(QStringLiteral("100105"), QStringLiteral("Tilsynsprøver"));
+    click("acMhvProver");
+    samples = shownList<TfrmBrwTsnLab>();
+    ASSERT_NE(samples, nullptr);
+    analysesFollow("opened again");
+    moveRow(samples, Qt::Key_Down);
+    analysesFollow("opened again and moved");
+    EXPECT_GT(checked, 2) << "samples with analyses were seen";
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+}
+
+// ---------------------------------------------------------------- series
 
 TEST_F(LabDetails, ASeriesRegisteredLikeAnEarlierProjectIsToldItsOwnNumber)
 {
@@ -150,6 +325,89 @@ TEST_F(LabDetails, ASeriesRegisteredLikeAnEarlierProjectIsToldItsOwnNumber)
     EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Vil du registrere som tidligere prosjekter?"),
                                              QStringLiteral("Registreres som serie ") + number}));
 }
+
+// ---------------------------------------------------------------- officer pickers
+
+// The find dialog of an officer picker as it comes up: the order it starts
+// in and the names it lists; then "Ola" is sought and taken with Return.
+class OfficerPick {
+public:
+    // The dialog came up once, in name order ("Sorter etter: Tekst").
+    void expectListedByName() const
+    {
+        ASSERT_EQ(pick_.shown(), 1);
+        EXPECT_EQ(order_, QStringLiteral("Tekst"));
+        ASSERT_GT(names_.size(), 2) << "the demo's users";
+        QStringList sorted = names_;
+        std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+            return QString::localeAwareCompare(a.toUpper(), b.toUpper()) < 0;
+        });
+        EXPECT_EQ(names_, sorted);
+    }
+
+private:
+    QString order_;
+    QStringList names_;
+    WhenShown pick_{QStringLiteral("frmLookDlg"), [this](QWidget* w) {
+                        auto* dlg = qobject_cast<TfrmLookDlg*>(w);
+                        ASSERT_NE(dlg, nullptr);
+                        order_ = dlg->cbOrder->currentText();
+                        const int tekst = dlg->model->columns().indexOf(QStringLiteral("TEKST"));
+                        for (int r = 0; r < dlg->model->rowCount(); ++r)
+                            names_ << dlg->model->index(r, tekst).data().toString().trimmed();
+                        dlg->Search(QStringLiteral("Ola"));
+                        QTest::keyClick(dlg->dgSearch, Qt::Key_Return);
+                    }};
+};
+
+// The order window's officer picker (the magnifier of "Saksbehandler")
+// lists the users by name, and the user picked by name is the officer.
+TEST_F(LabDetails, TheOrdersOfficerPickerListsTheUsersByName)
+{
+    logIn();
+    auto* orders = addresseeTab<TfrmBrwOrdre>(QStringLiteral("100102"), QStringLiteral("Ordre"));
+    auto* window = openRecordWindow<TfrmEdtOrdre>(orders, true);
+    ASSERT_NE(window, nullptr);
+    auto* officer = window->findChild<TVxDbLookUp*>(QStringLiteral("edSaksbeh"));
+    ASSERT_NE(officer, nullptr);
+    const OfficerPick pick;
+    QTest::mouseClick(officer->Button(), Qt::LeftButton);
+    pick.expectListedByName();
+    EXPECT_EQ(officer->LabelText(), QStringLiteral("Ola Lie Sundby"));
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+    window->EditTable()->cancel();
+    window->close();
+}
+
+// The series approval's "Besvart av" pickers, which name no order of their
+// own, list the users by name too.
+TEST_F(LabDetails, TheSeriesApprovalsOfficerPickerListsTheUsersByName)
+{
+    logInToTheLaboratory();
+    click("acSeries");
+    auto* list = shownList<TfrmBrwLab>();
+    ASSERT_NE(list, nullptr);
+    const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
+    ASSERT_TRUE(list->ListTable()->locate({QStringLiteral("PAAR"), QStringLiteral("JRNLNR")}, {yy, QStringLiteral(" 106")}));
+    list->OpenRow();
+    auto* series = qobject_cast<TfrmEdtLabSerie*>(list->EditForm.data());
+    ASSERT_NE(series, nullptr);
+    ASSERT_TRUE(zv::test::Activate(series));
+    const OfficerPick pick;
+    QString picked;
+    series->RunApproval = [&](TfrmDlgBesvart& dlg) {
+        QTest::mouseClick(dlg.Officer(0)->Button(), Qt::LeftButton);
+        picked = dlg.Officers()[0];
+        return int(QDialog::Rejected);
+    };
+    dialogs->answer(zv::sys::DialogButton::Yes);   // not every analysis is answered
+    series->findChild<QAction*>(QStringLiteral("acStatus"))->trigger();
+    pick.expectListedByName();
+    EXPECT_EQ(picked.trimmed(), QStringLiteral("OLS"));
+    series->close();
+}
+
+// ---------------------------------------------------------------- work lists
 
 TEST_F(LabDetails, TheWorkListNamesItsSampleColumnAndEachAnalysisWithItsUnit)
 {
@@ -183,6 +441,8 @@ TEST_F(LabDetails, TheWorkListNamesItsSampleColumnAndEachAnalysisWithItsUnit)
         const QString unit = analysis.value(QStringLiteral("PLSU")).left(8).trimmed();
         units += unit.isEmpty() ? 0 : 1;
         expectedTitles << code + QLatin1Char(' ') + text + QLatin1Char(' ') + unit;
+        // "Detaljer" names each analysis with its unit, as the sample window does.
+        EXPECT_EQ(edit->LabelText(), (text + QLatin1Char(' ') + unit).trimmed()) << code.toStdString();
     }
     ASSERT_GT(units, 0) << "the demo's list has analyses with units";
 
