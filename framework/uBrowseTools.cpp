@@ -102,7 +102,7 @@ TBrowseTools::TBrowseTools(TfrmBrowse& list) : QObject(&list), list_(list)
         list.mnuVis->addAction(Tilbakestillkolonner1);
         connect(list.mnuVis, &QMenu::aboutToShow, this, &TBrowseTools::UpdateTreeAction);
     }
-    list.dbgBrowse->installEventFilter(this);
+    Watch(list.dbgBrowse);
 
     Sort->CanSort = [this] {
         return !list_.IsChildGrid() && !Search->pnlFind->isVisible() && !Tree->twBrowse->isVisible();
@@ -115,19 +115,26 @@ TBrowseTools::TBrowseTools(TfrmBrowse& list) : QObject(&list), list_(list)
             [this](int logical) { Sort->TitleClick(logical); });
     if (auto* combo = qobject_cast<TSearchCombo*>(list.cbSok)) {
         connect(combo, &TSearchCombo::aboutToDropDown, this, &TBrowseTools::DropDown);
-        combo->installEventFilter(this);
-        if (combo->lineEdit()) combo->lineEdit()->installEventFilter(this);
+        Watch(combo);
+        if (combo->lineEdit()) Watch(combo->lineEdit());
     }
-    list.installEventFilter(this);
+    Watch(&list);
     if (list.isVisible()) LoadColumns();
+}
+
+void TBrowseTools::Watch(QObject* part)
+{
+    part->installEventFilter(this);
+    watched_.append(part);
 }
 
 void TBrowseTools::ListGoing()
 {
-    // Only what still belongs to the list: a docked list's tool bar may
-    // already have gone with the main window's.
-    list_.removeEventFilter(this);
-    for (QObject* part : list_.findChildren<QObject*>()) part->removeEventFilter(this);
+    // Each part that is still there: a docked list's search box sits in the
+    // main window's tool bar, which may have gone first, or go later.
+    for (const QPointer<QObject>& part : std::as_const(watched_))
+        if (part) part->removeEventFilter(this);
+    watched_.clear();
     DisconnectPartsFrom(&list_, this);
 }
 

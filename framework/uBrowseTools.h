@@ -8,6 +8,7 @@
 #include "uBrowseSort.h"
 #include "uBrowseTree.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -72,6 +73,8 @@ public:
 
 private:
     void PutSearchEdits();
+    // Its events come to eventFilter until the list goes.
+    void Watch(QObject* part);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Enter in the search combo: the pending quick search, then the row opens.
@@ -79,6 +82,7 @@ private:
     void SizeTreePane();
 
     TfrmBrowse& list_;
+    QList<QPointer<QObject>> watched_;
     bool columnsLoaded_ = false;
     bool sortMarked_ = false;
     bool treeSized_ = false;
