@@ -463,20 +463,38 @@ void MailToKontakt(const QString& key)
     OpenMailTo(epost);
 }
 
+namespace {
+
+struct TCodeKind {
+    const char* name;
+    const char* prefix;
+};
+
+// The lookup names whose search dialog lists one kind of code of NMK50.
+constexpr TCodeKind kCodeKinds[] = {
+    {"Us", "H"},       {"Materialer", "D"}, {"Arkiv", "M"},    {"Bransje", "B"},    {"Geo", "F"},
+    {"Prosjekt", "L"}, {"Provetager", "W"}, {"Kjede", "w"},    {"Divtekster", "N"}, {"OneTwo", "A"},
+    {"TsnAnalyse", "E"}, {"TsnMateriale", "D"},
+};
+
+// The lookup names with a search dialog of a table of their own.
+constexpr const char* kTableLookups[] = {"Post", "Kommune", "Analyser", "Land"};
+
+} // namespace
+
+QStringList LookupFindNames()
+{
+    QStringList names;
+    for (const char* name : kTableLookups) names << QString::fromLatin1(name);
+    for (const TCodeKind& k : kCodeKinds) names << QString::fromLatin1(k.name);
+    return names;
+}
+
 bool LookupFindSettings(const QString& name, TLookupFind& find)
 {
     const QString bold = QStringLiteral("{FONT Arial}{SIZE 12}{STYLE BOLD}");
     const QString plain = QStringLiteral("{FONT Arial}{SIZE 12}");
     const QStringList codeLabels = {bold + QStringLiteral("KODE"), plain + QStringLiteral("TEKST")};
-    struct TCodeKind {
-        const char* name;
-        const char* prefix;
-    };
-    static constexpr TCodeKind kCodeKinds[] = {
-        {"Us", "H"},       {"Materialer", "D"}, {"Arkiv", "M"},    {"Bransje", "B"},    {"Geo", "F"},
-        {"Prosjekt", "L"}, {"Provetager", "W"}, {"Kjede", "w"},    {"Divtekster", "N"}, {"OneTwo", "A"},
-        {"TsnAnalyse", "E"}, {"TsnMateriale", "D"},
-    };
     if (name == QLatin1String("Post")) {
         find = {QStringLiteral("tbPost"), {}, QStringLiteral("Postnr"),
                 {bold + QStringLiteral("POSTNR"), plain + QStringLiteral("POSTSTED")}};

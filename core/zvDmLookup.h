@@ -160,6 +160,9 @@ struct TLookupFind {
 };
 // False for a name without a search dialog.
 bool LookupFindSettings(const QString& name, TLookupFind& find);
+// The lookup names with a search dialog, but for the open family of code
+// kinds looked up as "<kind letter>Koder".
+QStringList LookupFindNames();
 
 // What the search dialog of a lookup name is given: where to find, and the
 // "Rediger" action that opens the record window of the row it stands on.

@@ -439,10 +439,10 @@ void TfrmEdit::UpdateActions()
     const bool active = ds && ds->active();
     const bool browsing = active && ds->state() == DataSetState::Browse;
     const bool editing = active && ds->editing();
-    DataSetInsert1->setEnabled(browsing && FormHasRight(Kind, rtCreate));
+    DataSetInsert1->setEnabled(browsing && !OneRecordOnly && FormHasRight(Kind, rtCreate));
     DataSetPost1->setEnabled(editing && FormHasRight(Kind, rtChange));
     DataSetCancel1->setEnabled(editing);
-    DataSetDelete1->setEnabled(browsing && FormHasRight(Kind, rtDelete) && !ds->isEmpty());
+    DataSetDelete1->setEnabled(browsing && !OneRecordOnly && FormHasRight(Kind, rtDelete) && !ds->isEmpty());
     acPrint->setEnabled(browsing);
     acGenerate->setEnabled(browsing && Browse && !PrimaryKey.isEmpty() &&
                            FormHasRight(akAdressat, rtCreate));
@@ -467,7 +467,7 @@ void TfrmEdit::Navigate(const std::function<void(DataSet&)>& move)
 void TfrmEdit::InsertRecord()
 {
     DataSet* ds = dsoEdit->dataSet();
-    if (!ds || !ds->active()) return;
+    if (!ds || !ds->active() || OneRecordOnly) return;
     try {
         ds->insert();
     } catch (const zv::db::Abort&) {
@@ -654,7 +654,7 @@ bool TfrmEdit::Save()
 void TfrmEdit::DeleteRecord()
 {
     TableDataSet* t = EditTable();
-    if (!CanDelete() || !t || !t->active() || t->isEmpty()) return;
+    if (OneRecordOnly || !CanDelete() || !t || !t->active() || t->isEmpty()) return;
     if (!Dialogs::current().yesNo(QStringLiteral("Slette denne posten?"), zv::sys::applicationTitle(),
                                   DialogButton::No))
         return;

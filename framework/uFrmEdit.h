@@ -73,6 +73,9 @@ public:
     QString DefaultField;
     QString DefaultValue;
     bool InsertFromBrowse = false;
+    // The window shows the one record it was opened on, for one errand (a
+    // user's own record): no record is made or deleted from it.
+    bool OneRecordOnly = false;
     // "Hjelp" and F1 open the help at this context (at a sub-list's when
     // the focus is in one).
     int HelpContext = 100001;

@@ -12,8 +12,9 @@ using zv::db::FieldType;
 namespace {
 
 constexpr TLabListField kReplyTextColumns[] = {
-    {"X", "X", FieldType::String, 2},
-    {"Y", "Y", FieldType::String, 2},
+    // Where the text stands on the letter: its column and its line.
+    {"X", "Kolonne", FieldType::String, 2},
+    {"Y", "Linje", FieldType::String, 2},
     {"HelTekst", "Tekst", FieldType::String, 70},
     {"Zor", "Zor", FieldType::String, 1},
     {"PLSU", "Font", FieldType::String, 0, 20},

@@ -6,6 +6,7 @@
 #include "core/uSecClass.h"
 #include "core/uTraceList.h"
 #include "core/zvDmLookup.h"
+#include "framework/DateField.h"
 #include "framework/GridExcel.h"
 #include "framework/GridExport.h"
 #include "framework/LookUpSettings.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -37,9 +37,38 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 using zv::sys::Dialogs;
 
 namespace {
+
+// Calls `changed` whenever the watched widget is resized, moved, shown or
+// hidden (a label whose text grew by a line).
+class TOnResize : public QObject {
+public:
+    TOnResize(QWidget* watched, std::function<void()> changed) : QObject(watched), changed_(std::move(changed))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::Show:
+        case QEvent::Hide: changed_(); break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> changed_;
+};
 
 enum class TPanelKind { Text, Code, Date, Year, Addressee };
 
@@ -266,17 +295,13 @@ void TfrmRapporter::CreatePanels()
             p.mode = new QComboBox(p.panel);
             p.mode->setObjectName(QStringLiteral("cbMode") + no);
             p.mode->addItems({QStringLiteral("Er lik"), QStringLiteral("Fra")});
-            p.first = new QDateEdit(p.panel);
+            p.first = new TDateField(p.panel);
             p.first->setObjectName(QStringLiteral("dtFra") + no);
             p.toMode = new QComboBox(p.panel);
             p.toMode->setObjectName(QStringLiteral("cbTil") + no);
             p.toMode->addItems({QStringLiteral("Til"), QStringLiteral("Til/med")});
-            p.second = new QDateEdit(p.panel);
+            p.second = new TDateField(p.panel);
             p.second->setObjectName(QStringLiteral("dtTil") + no);
-            for (QDateEdit* d : {p.first, p.second}) {
-                d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-                d->setCalendarPopup(true);
-            }
             row->addWidget(p.use);
             row->addWidget(p.mode);
             row->addWidget(p.first);
@@ -302,16 +327,29 @@ void TfrmRapporter::CreatePanels()
             if (dmLookup) SetLookUp(*vxAdr, {dmLookup->tNMkadr, "REKV", "NAVN#NAVN2#ADRESSE#POSTNR", "", "", "NMKADR2"});
             label->setBuddy(vxAdr);
             {
-                // The chosen addressee's name shows right of the code; the
-                // hint has the line under it, so neither covers the other.
+                // The chosen addressee's name and address show right of the
+                // code, a line each; the hint has the line under them, so
+                // neither covers the other: the room between the code and the
+                // hint grows with the lines of the name.
                 auto* column = new QVBoxLayout;
                 column->setSpacing(2);
                 column->addWidget(vxAdr, 0, Qt::AlignLeft);
+                auto* room = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+                column->addSpacerItem(room);
                 auto* hint = new QLabel(QStringLiteral("Velg adressat og klikk \"Kjør\""), p.panel);
                 hint->setObjectName(QStringLiteral("lblAdrHint"));
                 column->addWidget(hint, 0, Qt::AlignLeft);
+                column->addStretch(1);
                 row->addLayout(column, 1);
                 label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                TVxLookUp* edit = vxAdr;
+                QLabel* name = vxAdr->FindLabel();
+                new TOnResize(name, [edit, name, room, column] {
+                    const int below = name->isHidden() ? 0 : name->geometry().bottom() - edit->geometry().bottom();
+                    if (room->sizeHint().height() == std::max(0, below)) return;
+                    room->changeSize(0, std::max(0, below), QSizePolicy::Fixed, QSizePolicy::Fixed);
+                    column->invalidate();
+                });
             }
             break;
         }

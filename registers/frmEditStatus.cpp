@@ -52,8 +52,8 @@ void TfrmEditStatus::CreateControls()
     cboUehid->setObjectName(QStringLiteral("cboUehid"));
     cboUehid->Bind(dsoEdit, QStringLiteral("UEHID"));
     form->addRow(QStringLiteral("Evt.underenhet:"), cboUehid);
-    connect(dsoEdit, &zv::db::DataSource::dataChange, this, [this] { ShowSubUnitLine(); });
-    connect(dsoEdit, &zv::db::DataSource::dataSetChanged, this, [this] { ShowSubUnitLine(); });
+    connect(dsoEdit, &zv::db::DataSource::dataChange, this, [this] { FollowRecord(); });
+    connect(dsoEdit, &zv::db::DataSource::dataSetChanged, this, [this] { FollowRecord(); });
 
     dbkDato = new TDBVlxKalDLG;
     dbkDato->setObjectName(QStringLiteral("dbkDato"));
@@ -103,6 +103,7 @@ void TfrmEditStatus::FillSubUnits()
     zv::db::TableDataSet* t = EditTable();
     if (!t || !t->active()) return;
     const QString rekv = ShownText(*t, "REKV");
+    unitsOf_ = rekv;
     QStringList items{QString()}, values{QStringLiteral("       ")};
     for (const auto& [uehid, text] : module_->SubUnits(rekv)) {
         values << uehid;
@@ -111,6 +112,16 @@ void TfrmEditStatus::FillSubUnits()
     cboUehid->SetItems(items);
     cboUehid->SetValues(values);
     cboUehid->ShowValue(ShownText(*t, "UEHID"));
+}
+
+void TfrmEditStatus::FollowRecord()
+{
+    const zv::db::TableDataSet* t = EditTable();
+    if (t && t->active()) {
+        if (ShownText(*t, "REKV") != unitsOf_) FillSubUnits();
+        cboUehid->ShowValue(ShownText(*t, "UEHID"));
+    }
+    ShowSubUnitLine();
 }
 
 void TfrmEditStatus::ShowSubUnitLine()

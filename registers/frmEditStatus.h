@@ -32,6 +32,9 @@ private:
     void CreateControls();
     // The sub-unit choice lists the addressee's sub-units.
     void FillSubUnits();
+    // Another record: the choice lists its addressee's sub-units, and the
+    // line shows or hides.
+    void FollowRecord();
     // The sub-unit line shows only on a sub-unit's record (UEHID set).
     void ShowSubUnitLine();
 
@@ -39,6 +42,8 @@ private:
     TVxDbLookUp* vxRekv = nullptr;
     TDBVlxComboBox* cboUehid = nullptr;
     QFormLayout* form_ = nullptr;
+    // The addressee whose sub-units the choice lists.
+    QString unitsOf_;
     TDBVlxKalDLG* dbkDato = nullptr;
     TDBVlxKalDLG* dbkGodkjTil = nullptr;
     TDBVlxComboBox* cboStatus = nullptr;

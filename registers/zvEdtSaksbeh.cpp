@@ -197,6 +197,8 @@ void TfrmEdtSaksbeh::ShowOwnRecord(const QString& userCode)
     auto* form = new TfrmEdtSaksbeh(nullptr);
     TEditFormWindow window(form);
     form->ownOnly_ = true;
+    form->OneRecordOnly = true;
+    form->UpdateActions();
     zv::db::TableDataSet* t = form->EditTable();
     const QString key = QStringLiteral("I") + PadRight(code, 6);
     bool found = false;

@@ -40,7 +40,8 @@ public:
     // "Brukerbehandling" for a user without the system right: his own user
     // record alone, shown modally, where he changes his own password (saved
     // at once when he may not otherwise change the record). The rights page
-    // is not shown. Tells the user when his record is not found.
+    // is not shown, and no user is made or deleted there. Tells the user
+    // when his record is not found.
     static void ShowOwnRecord(const QString& userCode);
 
     // "Passord:" button: the password dialog, when the user may.

@@ -386,9 +386,9 @@ TEST_F(AddresseeDetails, TheStatusRecordsNamesOpenTheBusinessAndMailTheOfficer)
 }
 
 // The status record window shows "Evt.underenhet" only on a sub-unit's
-// status record; on the business's own records the line is not drawn.
-// Disabled while open: fails on the merged tree; the sub-unit line rule is not yet confirmed.
-TEST_F(AddresseeDetails, DISABLED_TheSubUnitLineShowsOnlyOnASubUnitsStatus)
+// status record, naming that sub-unit of the addressee the window stands on;
+// on the business's own records the line is not drawn.
+TEST_F(AddresseeDetails, TheSubUnitLineShowsOnlyOnASubUnitsStatus)
 {
     // A status of the sub-unit "Kafeteria" of HO0501, beside the business's own.
     const StoredRecord unit = stored(QStringLiteral("NMKUEH"), [&](const StoredRecord& r) {

@@ -14,6 +14,7 @@
 #include "registers/Registers.h"
 #include "registers/zvBrowseAdrMain.h"
 #include "registers/zvEditAdrMain.h"
+#include "registers/zvEdtSaksbeh.h"
 
 #include "framework/FormClassRegistry.h"
 #include "framework/PrintLibraries.h"
@@ -45,6 +46,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBox>
 #include <QToolButton>
@@ -563,18 +565,50 @@ TEST_F(MainAreas, AListingAndARecordPrintoutAreSavedAsPdfWithoutAPrinter)
     if (form) form->close();
 }
 
-// Disabled while open: hangs since a user without the system right gets his own record.
-TEST_F(MainAreas, DISABLED_TheUserRegisterNeedsTheSystemRight)
+// Without the system right "Brukerbehandling" is the user's own record and
+// nothing more: no user list, no other user to step to, no rights page, no
+// user to make or delete; with the right it opens the register.
+TEST_F(MainAreas, TheUserRegisterNeedsTheSystemRight)
 {
     logIn({{akSystem, rtRead | rtChange | rtCreate | rtDelete | rtStatus}});
     main->Verkty1->aboutToShow();
-    // Without it "Brukerbehandling" is the user's own record, never the register.
     EXPECT_TRUE(main->Brukerbehandling1->isVisible());
+    EXPECT_FALSE(main->AreaActions()->Action(QStringLiteral("acUsers"))->isVisible());
+    QStringList stepped;
+    bool rightsPage = true, mayCreate = true, mayDelete = true;
+    WhenShown own(QStringLiteral("frmEdtSaksbeh"), [&](QWidget* w) {
+        auto* form = static_cast<TfrmEdtSaksbeh*>(w);
+        // Whatever is found below, the window goes, so the modal loop ends.
+        struct CloseAtEnd {
+            QAction* close;
+            ~CloseAtEnd() { if (close) close->trigger(); }
+        } closer{form->findChild<QAction*>(QStringLiteral("bClose"))};
+        for (const char* step : {"DataSetNext1", "DataSetLast1", "DataSetPrior1", "DataSetFirst1"}) {
+            if (QAction* a = form->findChild<QAction*>(QString::fromLatin1(step)); a && a->isEnabled()) a->trigger();
+            stepped << form->EditTable()->field(QStringLiteral("KODE")).asString().trimmed();
+        }
+        rightsPage = form->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->isTabVisible(1);
+        mayCreate = form->findChild<QAction*>(QStringLiteral("DataSetInsert1"))->isEnabled();
+        mayDelete = form->findChild<QAction*>(QStringLiteral("DataSetDelete1"))->isEnabled();
+    });
     main->Brukerbehandling1->trigger();
-    EXPECT_EQ(main->findChild<TfrmBrowse*>(), nullptr);
+    EXPECT_EQ(own.shown(), 1);
+    EXPECT_EQ(stepped, QStringList(4, QStringLiteral("ABC")));
+    EXPECT_FALSE(rightsPage) << "Adgang";
+    EXPECT_FALSE(mayCreate) << "Opprett";
+    EXPECT_FALSE(mayDelete) << "Slett";
+    EXPECT_EQ(main->findChild<TfrmBrowse*>(), nullptr) << "no user list";
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+
+    // With the right the same item opens the register, with every user.
     main->Sec()->Rights[size_t(akSystem)] = 0xFF;
     main->Verkty1->aboutToShow();
     EXPECT_TRUE(main->Brukerbehandling1->isVisible());
+    main->Brukerbehandling1->trigger();
+    EXPECT_EQ(own.shown(), 1);
+    auto* list = qobject_cast<TfrmBrowse*>(GridManager->ActiveForm());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->metaObject()->className(), QByteArray("TfrmBrwSaksbeh"));
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 // What the lists, tabs, search panels and find dialogs call their columns:
 // a Norwegian title for every one, never the name a table file gives the
-// field. The find dialog of every lookup name and the lists users named are
-// opened on the demo folder.
+// field. The find dialog of every lookup name and of every lookup edit of the
+// record windows, every registered list class and every outlook item's list
+// are opened on the demo folder, and the lists users named are looked at
+// closer.
 #include "DemoProgram.h"
 #include "WhenShown.h"
 
 #include "core/zvDmLookup.h"
 #include "core/zvTableConst.h"
+#include "framework/FormClassRegistry.h"
+#include "framework/RecordWindowRegistry.h"
+#include "framework/VxLookUp.h"
 #include "framework/VxLookDlg.h"
 #include "framework/uSearchFrame.h"
 #include "registers/frmBrwMhvMain.h"
@@ -19,10 +24,12 @@
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 
 #include <set>
 
@@ -129,9 +136,17 @@ protected:
         logIn();
         // A window that comes up in front of the list (a question, a dialog
         // asking what to list) is left with Esc, as a user who only looks.
+        // A find dialog is left to the test that opens it, but for the sweeps
+        // over every list, where one that comes up unasked is closed too.
+        // A popup menu goes the same way.
         modalCloser_.setInterval(50);
         QObject::connect(&modalCloser_, &QTimer::timeout, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() != QLatin1String("frmLookDlg")) {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                closedModals_ << popup->objectName();
+                popup->close();
+            }
+            if (QWidget* modal = QApplication::activeModalWidget();
+                modal && (closeFindDialogs_ || modal->objectName() != QLatin1String("frmLookDlg"))) {
                 closedModals_ << modal->objectName();
                 if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
                 else modal->close();
@@ -143,6 +158,8 @@ protected:
     void TearDown() override
     {
         modalCloser_.stop();
+        sweepScope_.reset();
+        sweepDialogs_.reset();
         DemoProgram::TearDown();
     }
 
@@ -167,20 +184,48 @@ protected:
         return raw;
     }
 
+    // For the sweeps over every list: a question a list asks on its way
+    // (what to list, whether to go on) gets its cancelling answer, a box
+    // that only informs is taken as read, and a find dialog that comes up
+    // unasked is closed; none of it fails the sweep, which looks at titles.
+    void sweepAnswers()
+    {
+        closeFindDialogs_ = true;
+        sweepDialogs_ = std::make_unique<zv::sys::ScriptedDialogs>([](const QString&) {});
+        sweepScope_ = std::make_unique<zv::sys::ScopedDialogs>(*sweepDialogs_);
+    }
+
+    // A list shown by the sweeps: its raw titles and quick-search label,
+    // then closed.
+    QStringList rawTitlesOf(TfrmBrowse* list)
+    {
+        QStringList raw = RawTitles(list);
+        if (const QString label = SearchLabel(list, main.get()); IsRaw(label))
+            raw << QStringLiteral("søkeetikett ") + label;
+        list->close();
+        QApplication::processEvents();
+        return raw;
+    }
+
     QTimer modalCloser_;
+    bool closeFindDialogs_ = false;
+    std::unique_ptr<zv::sys::ScriptedDialogs> sweepDialogs_;
+    std::unique_ptr<zv::sys::ScopedDialogs> sweepScope_;
     QStringList closedModals_;
 };
 
-// The lookup names of the lookup module, each with its find dialog.
-const char* const kLookupNames[] = {"Post",       "Kommune",  "Analyser",   "Land",   "Us",        "Materialer",
-                                    "Arkiv",      "Bransje",  "Geo",        "Prosjekt", "Provetager", "Kjede",
-                                    "Divtekster", "OneTwo",   "aKoder",     "bKoder", "cKoder",    "ZKoder"};
+// The code kinds the windows look up by a name "<kind>Koder" (the archive
+// codes, the K-codes); every other name comes from the lookup module.
+const char* const kCodeKindNames[] = {"aKoder", "bKoder", "cKoder", "MKoder", "ZKoder"};
 
 TEST_F(ColumnTitles, EveryFindDialogOfTheLookupModuleTitlesItsColumnsOrdersAndWindow)
 {
-    for (const char* name : kLookupNames) {
-        const QStringList raw = findDialogOf(QString::fromLatin1(name));
-        EXPECT_TRUE(raw.isEmpty()) << name << ": " << raw.join(QStringLiteral(", ")).toStdString();
+    QStringList names = LookupFindNames();
+    EXPECT_GE(names.size(), 10);
+    for (const char* name : kCodeKindNames) names << QString::fromLatin1(name);
+    for (const QString& name : names) {
+        const QStringList raw = findDialogOf(name);
+        EXPECT_TRUE(raw.isEmpty()) << name.toStdString() << ": " << raw.join(QStringLiteral(", ")).toStdString();
     }
 }
 
@@ -202,6 +247,104 @@ TEST_F(ColumnTitles, AFindDialogSaysWhatItSeeks)
         findDialogOf(QString::fromLatin1(c.name), &title);
         EXPECT_EQ(title, QString::fromUtf8(c.title)) << c.name;
     }
+}
+
+// Every list class the program registers, each built alone on a bare panel
+// (as a window of another subsystem builds it, with no list around it), then
+// docked in the main window's list panel as a tab or an action docks it.
+TEST_F(ColumnTitles, EveryRegisteredListTitlesItsColumnsAndSearchRows)
+{
+    sweepAnswers();
+    int lists = 0;
+    for (const QString& className : RegisteredFormClasses()) {
+        SCOPED_TRACE(className.toStdString());
+        {
+            QWidget panel;
+            panel.resize(800, 500);
+            const std::unique_ptr<QWidget> alone(FormClassOf(className)(&panel));
+            ASSERT_NE(alone, nullptr);
+            alone->show();
+            QApplication::processEvents();
+        }
+        TfrmBrowse* list = ShowListClass(main.get(), className, main->pnlBrowseMain, QStringLiteral("titler") + className);
+        if (!list) continue;
+        ++lists;
+        const QStringList raw = rawTitlesOf(list);
+        EXPECT_TRUE(raw.isEmpty()) << className.toStdString() << ": " << raw.join(QStringLiteral(", ")).toStdString();
+    }
+    EXPECT_GE(lists, 35);
+}
+
+// Every outlook item that shows a list, clicked as a user clicks it.
+TEST_F(ColumnTitles, EveryOutlookItemsListTitlesItsColumnsAndSearchRows)
+{
+    sweepAnswers();
+    int lists = 0;
+    for (QToolButton* item : main->vsOutlookMain->findChildren<QToolButton*>()) {
+        if (!item->objectName().startsWith(QLatin1String("item"))) continue;
+        const QString action = item->objectName().mid(4);
+        SCOPED_TRACE(action.toStdString());
+        for (QWidget* w = item; w; w = w->parentWidget())
+            if (main->vsOutlookMain->indexOf(w) >= 0) main->vsOutlookMain->setCurrentWidget(w);
+        if (!item->isVisible() || !item->isEnabled()) continue;
+        GridManager->SetActiveForm(nullptr);
+        QTest::mouseClick(item, Qt::LeftButton);
+        auto* list = qobject_cast<TfrmBrowse*>(GridManager->ActiveForm());
+        if (!list) continue;
+        ++lists;
+        const QStringList raw = rawTitlesOf(list);
+        EXPECT_TRUE(raw.isEmpty()) << action.toStdString() << ": " << raw.join(QStringLiteral(", ")).toStdString();
+    }
+    EXPECT_GE(lists, 8);
+}
+
+// The find dialog of every lookup edit of every registered record window,
+// on a new record (nothing typed to search for), answered as it comes up.
+TEST_F(ColumnTitles, EveryLookupEditsFindDialogTitlesItsColumnsOrdersAndWindow)
+{
+    sweepAnswers();
+    int shown = 0;
+    for (const QString& className : TRecordWindowRegistry::Instance().ClassNames()) {
+        SCOPED_TRACE(className.toStdString());
+        std::unique_ptr<TLookupRecordWindow> window = CreateRecordWindow(className);
+        auto* holder = dynamic_cast<TEditFormWindow*>(window.get());
+        TfrmEdit* form = holder ? holder->Form() : nullptr;
+        if (!form || !form->EditTable() || !form->EditTable()->active()) continue;
+        form->show();
+        holder->BeginNew();
+        QApplication::processEvents();
+        QList<QPointer<TVxLookUp>> edits;
+        for (TVxLookUp* edit : form->findChildren<TVxLookUp*>()) edits << edit;
+        const QPointer<TfrmEdit> alive(form);
+        for (const QPointer<TVxLookUp>& edit : edits) {
+            if (!edit || !alive) continue;   // rebuilt by the window meanwhile
+            const std::string name = edit->objectName().toStdString();
+            QStringList raw;
+            QString title;
+            bool asked = false;
+            edit->RunDialog = [&](TfrmLookDlg& dlg) {
+                asked = true;
+                raw = RawTitles(&dlg);
+                title = dlg.windowTitle();
+                return int(QDialog::Rejected);
+            };
+            edit->OpenDialog();
+            if (edit) edit->RunDialog = {};
+            if (!asked) continue;
+            ++shown;
+            EXPECT_TRUE(raw.isEmpty()) << className.toStdString() << " " << name << " ("
+                                       << title.toStdString() << "): " << raw.join(QStringLiteral(", ")).toStdString();
+        }
+        if (!alive) {
+            ADD_FAILURE() << className.toStdString() << ": the window went while its find dialogs were opened";
+            continue;
+        }
+        if (form->EditTable()->editing()) form->EditTable()->cancel();
+        form->close();
+        window.reset();
+        QApplication::processEvents();
+    }
+    EXPECT_GE(shown, 60);
 }
 
 TEST_F(ColumnTitles, TheUserListSaysInitialerAndEPost)

@@ -250,8 +250,7 @@ TEST_F(StoredReports, ARangeToAndIncludingHoldsItsLastDayAndNoMore)
 
 // The dates of a search panel take what the user types: the day's digits,
 // then the month's and the year's, moving on by themselves.
-// Disabled while open: shows an open fault: typed day digits are refused.
-TEST_F(StoredReports, DISABLED_TheDatesOfASearchPanelTakeTypedDigits)
+TEST_F(StoredReports, TheDatesOfASearchPanelTakeTypedDigits)
 {
     logIn();
     TfrmRapporter* w = openReports();
@@ -283,8 +282,7 @@ TEST_F(StoredReports, DISABLED_TheDatesOfASearchPanelTakeTypedDigits)
 
 // A history report shows the chosen addressee's name beside its code and
 // the hint on the line under them: neither covers the other.
-// Disabled while open: not yet passing.
-TEST_F(StoredReports, DISABLED_TheHistoryReportsAddresseeNameLeavesTheHintReadable)
+TEST_F(StoredReports, TheHistoryReportsAddresseeNameLeavesTheHintReadable)
 {
     logIn();
     TfrmRapporter* w = openReports();
