@@ -90,6 +90,10 @@ endfunction()
 # A test program links its own module and, where its fixtures need them, the
 # modules below; the shared test helpers (textfold/testing, the reference
 # sample of tools/) are on every test program's path.
+# The time one test may take, in seconds; the sanitizer build (scripts/sanitize)
+# raises it, as its tests run several times slower.
+set(ZV_TEST_TIMEOUT 300 CACHE STRING "Seconds one test may take")
+
 function(zv_tests)
   if(NOT ZV_BUILD_TESTS)
     return()
@@ -119,7 +123,7 @@ function(zv_tests)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${ZV_TEST_TIMEOUT})
 endfunction()
 
 # zv_gcc_restrict_false_positive(<files...>)

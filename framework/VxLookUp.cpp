@@ -123,7 +123,13 @@ TVxLookUp::TVxLookUp(QWidget* parent) : TVlxComboDLG(parent)
 
 TVxLookUp::~TVxLookUp()
 {
-    if (label_) delete label_;
+    // The label is taken down while this edit is half gone: its last events
+    // must not come here, where it would be looked at as the label it no
+    // longer is.
+    if (label_) {
+        label_->removeEventFilter(this);
+        delete label_;
+    }
 }
 
 QLabel* TVxLookUp::FindLabel()

@@ -8,6 +8,7 @@
 #include "uFrmBrowse.h"
 #include "uFrmEdit.h"
 #include "uListListing.h"
+#include "WindowTeardown.h"
 
 #include "core/uGlobals.h"
 #include "core/uSecClass.h"
@@ -101,7 +102,7 @@ TBrowseTools::TBrowseTools(TfrmBrowse& list) : QObject(&list), list_(list)
         list.mnuVis->addAction(Tilbakestillkolonner1);
         connect(list.mnuVis, &QMenu::aboutToShow, this, &TBrowseTools::UpdateTreeAction);
     }
-    list.dbgBrowse->installEventFilter(this);
+    Watch(list.dbgBrowse);
 
     Sort->CanSort = [this] {
         return !list_.IsChildGrid() && !Search->pnlFind->isVisible() && !Tree->twBrowse->isVisible();
@@ -114,11 +115,27 @@ TBrowseTools::TBrowseTools(TfrmBrowse& list) : QObject(&list), list_(list)
             [this](int logical) { Sort->TitleClick(logical); });
     if (auto* combo = qobject_cast<TSearchCombo*>(list.cbSok)) {
         connect(combo, &TSearchCombo::aboutToDropDown, this, &TBrowseTools::DropDown);
-        combo->installEventFilter(this);
-        if (combo->lineEdit()) combo->lineEdit()->installEventFilter(this);
+        Watch(combo);
+        if (combo->lineEdit()) Watch(combo->lineEdit());
     }
-    list.installEventFilter(this);
+    Watch(&list);
     if (list.isVisible()) LoadColumns();
+}
+
+void TBrowseTools::Watch(QObject* part)
+{
+    part->installEventFilter(this);
+    watched_.append(part);
+}
+
+void TBrowseTools::ListGoing()
+{
+    // Each part that is still there: a docked list's search box sits in the
+    // main window's tool bar, which may have gone first, or go later.
+    for (const QPointer<QObject>& part : std::as_const(watched_))
+        if (part) part->removeEventFilter(this);
+    watched_.clear();
+    DisconnectPartsFrom(&list_, this);
 }
 
 TBrowseTools* TBrowseTools::Of(const TfrmBrowse* list)

@@ -8,6 +8,7 @@
 #include "uBrowseSort.h"
 #include "uBrowseTree.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -66,9 +67,14 @@ public:
     // The second cursor on the list's table (opened on first need, opened
     // again when the list's table changed); nullptr when it cannot be opened.
     zv::db::TableDataSet* ListCursor();
+    // The list is being taken down: the events and signals of its grid, its
+    // search combo and its other parts no longer come here.
+    void ListGoing();
 
 private:
     void PutSearchEdits();
+    // Its events come to eventFilter until the list goes.
+    void Watch(QObject* part);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Enter in the search combo: the pending quick search, then the row opens.
@@ -76,6 +82,7 @@ private:
     void SizeTreePane();
 
     TfrmBrowse& list_;
+    QList<QPointer<QObject>> watched_;
     bool columnsLoaded_ = false;
     bool sortMarked_ = false;
     bool treeSized_ = false;

@@ -7,6 +7,7 @@
 
 #include "uBrowseSort.h"
 #include "uBrowseTools.h"
+#include "WindowTeardown.h"
 
 #include "uFrmEdit.h"
 #include "uGauge.h"
@@ -160,6 +161,10 @@ TfrmBrowse::~TfrmBrowse()
                                                              Qt::FindDirectChildrenOnly))
             delete rel;
     }
+    // Its parts go after this body: neither the list's handlers nor its
+    // tools' (which watch its grid and read the list) may run on them then.
+    if (TBrowseTools* tools = TBrowseTools::Of(this)) tools->ListGoing();
+    DisconnectPartsFrom(this, this);
 }
 
 void TfrmBrowse::BuildActions()
@@ -374,12 +379,13 @@ void TfrmBrowse::SetListDataSet(TableDataSet* table)
         // Every scroll restarts the delay before the sub-lists follow, in
         // speed edit too: a sub-list always shows the current row's records
         // and gives its new records that row's key. The table may outlive
-        // the list (a data module shared with other windows), and while the
-        // list is being destroyed its timer may be gone already.
-        QPointer<TfrmBrowse> self(this);
+        // the list (a data module shared with other windows): the handler
+        // holds only the timer, which goes with the list. While the list is
+        // taken down its own part is gone before the timer, and a search
+        // that gives the table back its order still scrolls it then.
         QPointer<QTimer> timer(timerBrowse);
-        table->setHandler(DataSetEvent::AfterScroll, [self, timer](DataSet&) {
-            if (self && timer) timer->start();
+        table->setHandler(DataSetEvent::AfterScroll, [timer](DataSet&) {
+            if (timer) timer->start();
         });
     }
     UpdateActions();

@@ -6,6 +6,7 @@
 #include "uGridManager.h"
 #include "uHelp.h"
 #include "uLabelDlg.h"
+#include "WindowTeardown.h"
 #include "zvHistor.h"
 #include "PrintLibraries.h"
 
@@ -104,6 +105,10 @@ TfrmEdit::~TfrmEdit()
 {
     // The widgets going with this window move the focus while it is half gone.
     disconnect(focusConnection_);
+    // Its parts go after this body: no handler of the window, whichever
+    // register's it is, may run on them then (the tables of its data module
+    // tell their data sources they changed state as they go).
+    DisconnectPartsFrom(this, this);
 }
 
 void TfrmEdit::GiveKeysToDockedList(QWidget* focus)

@@ -86,13 +86,20 @@ TfrmChangeRekv::TfrmChangeRekv(QWidget* parent) : QDialog(parent)
         eNyKode->setCursorPosition(at);
         NewCodeChanged();
     });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    focusConnection_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now == eNyKode) NewCodeEntered();
     });
     connect(btnWizard, &QToolButton::clicked, this, [this] { OpenWizard(); });
     connect(bFortsett, &QPushButton::clicked, this, [this] { Continue(); });
     connect(bAvslutt, &QPushButton::clicked, this, &QDialog::reject);
     resize(640, 480);
+}
+
+TfrmChangeRekv::~TfrmChangeRekv()
+{
+    // The focused edit gives up the focus as the dialog's widgets are taken
+    // down, after this body: the dialog no longer hears of it then.
+    disconnect(focusConnection_);
 }
 
 void TfrmChangeRekv::SetOldCode(const QString& code)

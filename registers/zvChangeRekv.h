@@ -21,6 +21,7 @@ class TfrmChangeRekv : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmChangeRekv(QWidget* parent = nullptr);
+    ~TfrmChangeRekv() override;
 
     void SetOldCode(const QString& code);
     // The code the addressee has after the last run; empty when none ran.
@@ -37,6 +38,7 @@ private:
     QString OldCode() const;
     QString NewCode() const;
 
+    QMetaObject::Connection focusConnection_;
     TVxLookUp* eKode = nullptr;
     QLineEdit* eNyKode = nullptr;
     QToolButton* btnWizard = nullptr;

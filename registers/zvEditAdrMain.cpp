@@ -165,14 +165,7 @@ TfrmAdrEditMain::TfrmAdrEditMain(QWidget* owner) : TfrmEdit(owner)
     OnRecordChange();
 }
 
-TfrmAdrEditMain::~TfrmAdrEditMain()
-{
-    // The data module goes after this body, and its tables tell their data
-    // sources they changed state as they go: no handler of a window that is
-    // half gone may run then.
-    if (dsoMhv) dsoMhv->disconnect(this);
-    if (dsoEdit) dsoEdit->disconnect(this);
-}
+TfrmAdrEditMain::~TfrmAdrEditMain() = default;
 
 TDmEdtAdrMain* TfrmAdrEditMain::Module() const
 {

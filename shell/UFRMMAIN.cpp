@@ -12,6 +12,7 @@
 #include "framework/uFrmEdit.h"
 #include "framework/uGauge.h"
 #include "framework/uGridManager.h"
+#include "framework/WindowTeardown.h"
 #include "framework/uHelp.h"
 #include "sys/ApplicationTitle.h"
 #include "sys/Clock.h"
@@ -112,6 +113,10 @@ TfrmMain::~TfrmMain()
         if (GridManager == gridManager_)
             GridManager = nullptr;
     }
+    // Its parts go after this body, the lists first: the grid manager then
+    // tells of no active list, and no handler of the window runs on them.
+    if (gridManager_) disconnect(gridManager_, nullptr, nullptr, nullptr);
+    DisconnectPartsFrom(this, this);
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QLabel>
 #include <QPointer>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 #include "db/GridModel.h"
@@ -708,5 +709,88 @@ TEST_F(Register, AListThatGoesWithAnEditedRecordWindowAsksFirst)
         EXPECT_EQ(NameOnFile(1).trimmed(), c.saved ? QString("Endret") : QString::fromUtf8("Ås kommune"));
         EXPECT_EQ(!list.isNull() && list->isVisible(), c.listOpen);
         if (list && list->EditForm) list->EditForm->EditTable()->cancel();
+    }
+}
+
+// A register's record window with a data source of its own on a table of
+// its data module, made after the module (as the addressee window shows its
+// laboratory data), and a handler of the window on it. The windows whose own
+// part has gone are noted by address only: nothing of them is read.
+class TfrmEdtOwnSource : public TfrmEdtTest {
+public:
+    explicit TfrmEdtOwnSource(QWidget* owner) : TfrmEdtTest(owner)
+    {
+        auto* own = new zv::db::DataSource(static_cast<TdmTest*>(DataModule)->tNmkAudit, this);
+        connect(own, &zv::db::DataSource::stateChange, this, [this] {
+            if (Gone().contains(this)) ++HandledWhileGoing;
+        });
+    }
+    ~TfrmEdtOwnSource() override { Gone().insert(this); }
+    static QSet<const void*>& Gone()
+    {
+        static QSet<const void*> gone;
+        return gone;
+    }
+    static inline int HandledWhileGoing = 0;
+};
+
+// The list window of the test register with the same kind of handler.
+class TfrmBrwOwnSource : public TfrmBrwTest {
+public:
+    explicit TfrmBrwOwnSource(QWidget* parent) : TfrmBrwTest(parent)
+    {
+        auto* own = new zv::db::DataSource(Module()->tNmkAudit, this);
+        connect(own, &zv::db::DataSource::stateChange, this, [this] {
+            if (TfrmEdtOwnSource::Gone().contains(this)) ++TfrmEdtOwnSource::HandledWhileGoing;
+        });
+    }
+    ~TfrmBrwOwnSource() override { TfrmEdtOwnSource::Gone().insert(this); }
+};
+
+TEST_F(Register, NoHandlerOfAListWindowRunsWhileItIsTakenDown)
+{
+    enum How { Lukk, HostFreed };
+    const struct {
+        const char* what;
+        How how;
+    } cases[] = {{"closed with Lukk", Lukk}, {"freed with its host", HostFreed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        TfrmEdtOwnSource::HandledWhileGoing = 0;
+        auto host = std::make_unique<QWidget>();
+        QPointer<TfrmBrwOwnSource> list = new TfrmBrwOwnSource(host.get());
+        host->show();
+        if (c.how == Lukk) zv::test::part<QAction>(list, "bClose")->trigger();
+        else host.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(list.isNull());
+        EXPECT_EQ(TfrmEdtOwnSource::HandledWhileGoing, 0);
+    }
+}
+
+TEST_F(Register, NoHandlerOfARecordWindowRunsWhileItIsTakenDown)
+{
+    enum How { Lukk, ListFreed };
+    const struct {
+        const char* what;
+        How how;
+    } cases[] = {{"closed with Lukk", Lukk}, {"freed with its list", ListFreed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        TfrmEdtOwnSource::HandledWhileGoing = 0;
+        auto host = std::make_unique<QWidget>();
+        QPointer<TfrmBrwTest> list = new TfrmBrwTest(host.get());
+        list->EditFormClass = [](TfrmBrowse* owner) -> TfrmEdit* { return new TfrmEdtOwnSource(owner); };
+        host->show();
+        QTest::keyClick(zv::test::part<QTableView>(list, "dbgBrowse"), Qt::Key_Return);
+        QPointer<TfrmEdit> form = list->EditForm;
+        ASSERT_NE(form, nullptr);
+        if (c.how == Lukk) zv::test::part<QAction>(form, "bClose")->trigger();
+        else host.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(form.isNull());
+        EXPECT_EQ(TfrmEdtOwnSource::HandledWhileGoing, 0);
     }
 }
