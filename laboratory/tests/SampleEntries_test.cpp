@@ -29,28 +29,8 @@ using zv::sys::DialogButton;
 
 namespace {
 
-class SampleEntries : public seriestest::SeriesTest {
+class SampleEntries : public seriestest::SeriesListTest {
 protected:
-    void SetUp() override
-    {
-        SeriesTest::SetUp();
-        list = showList<TfrmBrwLab>("TfrmBrwLab", "frmBrwLab");
-        ASSERT_NE(list, nullptr);
-    }
-
-    TfrmEdtLabSerie* openSeries(const char* jrnlnr)
-    {
-        EXPECT_TRUE(list->ListTable()->locate({QStringLiteral("JRNLNR")}, {QString::fromLatin1(jrnlnr)})) << jrnlnr;
-        list->OpenRow();
-        auto* w = qobject_cast<TfrmEdtLabSerie*>(list->EditForm.data());
-        EXPECT_NE(w, nullptr);
-        if (w) {
-            ShowActive(w);
-            w->UpdateRelations();
-        }
-        return w;
-    }
-
     // "Ny" in the series' sample list: the new sample's window, active.
     TfrmEdtProver* newSample(const char* jrnlnr)
     {
@@ -92,7 +72,6 @@ protected:
             .value_or(std::map<std::string, QString>{});
     }
 
-    TfrmBrwLab* list = nullptr;
 };
 
 TEST_F(SampleEntries, ASetUpPickedInItsDialogFillsTheAnalysesAsATypedOneDoes)

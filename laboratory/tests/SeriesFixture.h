@@ -10,7 +10,9 @@
 #include "core/tests/DataModuleFixture.h"
 
 #include "laboratory/Laboratory.h"
+#include "laboratory/zvBrwLab.h"
 #include "laboratory/zvDmLabOppslag.h"
+#include "laboratory/zvEdtLabSerie.h"
 
 #include "core/dmSysDatasettings.h"
 #include "core/uSecClass.h"
@@ -182,6 +184,34 @@ protected:
     std::unique_ptr<TdmLookup> lookup;
     std::unique_ptr<TdmLabOppslag> labLookups;
     std::unique_ptr<QWidget> host;   // the window a shown list stands in
+};
+
+// The laboratory's series list shown as the main window shows it, and the
+// series windows a user opens from its rows.
+class SeriesListTest : public SeriesTest {
+protected:
+    void SetUp() override
+    {
+        SeriesTest::SetUp();
+        list = showList<TfrmBrwLab>("TfrmBrwLab", "frmBrwLab");
+        ASSERT_NE(list, nullptr);
+    }
+
+    // The series window of series `jrnlnr` of this year, opened from its row.
+    TfrmEdtLabSerie* openSeries(const char* jrnlnr)
+    {
+        EXPECT_TRUE(list->ListTable()->locate({QStringLiteral("JRNLNR")}, {QString::fromLatin1(jrnlnr)})) << jrnlnr;
+        list->OpenRow();
+        auto* w = qobject_cast<TfrmEdtLabSerie*>(list->EditForm.data());
+        EXPECT_NE(w, nullptr);
+        if (w) {
+            ShowActive(w);
+            w->UpdateRelations();
+        }
+        return w;
+    }
+
+    TfrmBrwLab* list = nullptr;
 };
 
 } // namespace seriestest

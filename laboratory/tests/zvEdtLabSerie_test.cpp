@@ -39,35 +39,13 @@ using zv::sys::DialogButton;
 
 namespace {
 
-class SeriesWindows : public seriestest::SeriesTest {
+class SeriesWindows : public seriestest::SeriesListTest {
 protected:
-    void SetUp() override
-    {
-        SeriesTest::SetUp();
-        list = showList<TfrmBrwLab>("TfrmBrwLab", "frmBrwLab");
-        ASSERT_NE(list, nullptr);
-    }
-
-    // The series window of series `jrnlnr` of this year, opened from its row.
-    TfrmEdtLabSerie* openSeries(const char* jrnlnr)
-    {
-        EXPECT_TRUE(list->ListTable()->locate({QStringLiteral("JRNLNR")}, {QString::fromLatin1(jrnlnr)})) << jrnlnr;
-        list->OpenRow();
-        auto* w = qobject_cast<TfrmEdtLabSerie*>(list->EditForm.data());
-        EXPECT_NE(w, nullptr);
-        if (w) {
-            ShowActive(w);
-            w->UpdateRelations();
-        }
-        return w;
-    }
-
     std::map<std::string, QString> series(const char* jrnlnr) const
     {
         return rowWhere(QStringLiteral("NMKJR"), "JRNLNR", QString::fromLatin1(jrnlnr)).value_or(std::map<std::string, QString>{});
     }
 
-    TfrmBrwLab* list = nullptr;
 };
 
 TEST_F(SeriesWindows, TheListShowsTheYearsSeriesButThoseFromOutsideAndTheLastIsCurrent)
