@@ -35,6 +35,22 @@ namespace {
 
 class TypedCodes : public zv::test::DemoProgram {
 protected:
+    // "MHV prøver" → sample 4 → "Analyser": its first analysis opened as a
+    // user opens it from the tab.
+    TfrmEdtTsnLabAnalyser* openAnalysisOfSampleFour()
+    {
+        click("acMhvProver");
+        auto* samples = shownList<TfrmBrwTsnLab>();
+        if (!samples)
+            return nullptr;
+        goTo(samples, "PRVID", QStringLiteral("      4"));
+        samples->Tabs()->ShowTab(QStringLiteral("Analyser"));
+        auto* analyses = qobject_cast<TfrmBrwTsnLabAnalyser*>(samples->Tabs()->List(QStringLiteral("Analyser")));
+        if (!analyses)
+            return nullptr;
+        return openRecordWindow<TfrmEdtTsnLabAnalyser>(analyses, true);
+    }
+
     // Types over what a lookup's inplace edit (or, with `intoEdit`, the edit
     // under it) holds and leaves it by `leave`.
     static void typeCode(QWidget* window, const char* lookup, const QString& text, Qt::Key leave, bool intoEdit = false)
@@ -114,14 +130,7 @@ TEST_F(TypedCodes, AnOfficersInitialsAreStoredAsTheUsersId)
 TEST_F(TypedCodes, TheAnalysisIsDoneByTheUserWhoseInitialsAreTyped)
 {
     logIn();
-    click("acMhvProver");
-    auto* samples = shownList<TfrmBrwTsnLab>();
-    ASSERT_NE(samples, nullptr);
-    goTo(samples, "PRVID", QStringLiteral("      4"));
-    samples->Tabs()->ShowTab(QStringLiteral("Analyser"));
-    auto* analyses = qobject_cast<TfrmBrwTsnLabAnalyser*>(samples->Tabs()->List(QStringLiteral("Analyser")));
-    ASSERT_NE(analyses, nullptr);
-    auto* form = openRecordWindow<TfrmEdtTsnLabAnalyser>(analyses, true);
+    auto* form = openAnalysisOfSampleFour();
     ASSERT_NE(form, nullptr);
     auto* analysis = form->findChild<QComboBox*>(QStringLiteral("cbAnalyse"));
     ASSERT_NE(analysis, nullptr);
@@ -331,14 +340,7 @@ TEST_F(TypedCodes, AnAnswerAndItsResultAreStoredTogether)
         const char* resultat;
     } cases[] = {{"7,9", "7.9", "7.9"}, {"", "", ""}, {"<0,5", "<0.5", "<0.5"}, {"12", "12", "12"}, {"", "", ""}};
     logIn();
-    click("acMhvProver");
-    auto* samples = shownList<TfrmBrwTsnLab>();
-    ASSERT_NE(samples, nullptr);
-    goTo(samples, "PRVID", QStringLiteral("      4"));
-    samples->Tabs()->ShowTab(QStringLiteral("Analyser"));
-    auto* analyses = qobject_cast<TfrmBrwTsnLabAnalyser*>(samples->Tabs()->List(QStringLiteral("Analyser")));
-    ASSERT_NE(analyses, nullptr);
-    auto* form = openRecordWindow<TfrmEdtTsnLabAnalyser>(analyses, true);
+    auto* form = openAnalysisOfSampleFour();
     ASSERT_NE(form, nullptr);
     auto* analysis = form->findChild<QComboBox*>(QStringLiteral("cbAnalyse"));
     const int ph = analysis->findText(QStringLiteral("pH"), Qt::MatchStartsWith);
