@@ -174,6 +174,54 @@ TEST_F(LabDetails, TheAssessmentWindowFollowsItsListAndCtrlAltVShowsItAgainAtOnc
     EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
 }
 
+// Ctrl+Alt+V on one sample of the addressee's inspection samples, then a
+// click on each other row in turn: the assessment window shows the clicked
+// sample's assessments, decision and reader as NMK24 holds them.
+TEST_F(LabDetails, TheAssessmentWindowShowsTheSampleClickedInItsList)
+{
+    logIn();
+    auto* samples = addresseeTab<TfrmBrwTsnLab>(QStringLiteral("100105"), QStringLiteral("Tilsynsprøver"));
+    ASSERT_NE(samples, nullptr);
+    ASSERT_GT(samples->ListTable()->recordCount(), 1) << "the bakery's food samples";
+    ASSERT_TRUE(zv::test::Activate(main.get()));
+    QTableView* grid = gridOf(samples);
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    samples->FollowCurrentRow();
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
+    TfrmEdtVurd* window = samples->AssessmentWindow();
+    ASSERT_TRUE(window->isVisible());
+
+    std::set<QString> differentShown;
+    const int rows = grid->model()->rowCount();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int row = 0; row < rows; ++row) {
+            const int at = pass == 0 ? row : rows - 1 - row;
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(at, 1)).center());
+            QTest::qWait(10);
+            const uint32_t recno = samples->ListTable()->recNo();
+            const StoredRecord sample = stored(QStringLiteral("NMK24"), [&](const StoredRecord& r) {
+                return r.value(QStringLiteral("PRVID")) == samples->ListTable()->field(QStringLiteral("PRVID")).asString();
+            }).value(0);
+            ASSERT_FALSE(sample.isEmpty()) << recno;
+            QString shown;
+            for (const char* field : {"V1", "V2", "V3", "V4", "V5"}) {
+                auto* combo = window->findChild<TDBVlxComboBox*>(QStringLiteral("cb") + QString::fromLatin1(field));
+                EXPECT_EQ(combo->SelectedValue().trimmed(), sample.value(QString::fromLatin1(field)).trimmed())
+                    << field << " of row " << at;
+                shown += combo->currentText() + QLatin1Char('|');
+            }
+            const auto* reader = window->findChild<TVxDbLookUp*>(QStringLiteral("vxVurdAv"));
+            EXPECT_EQ(reader->text().trimmed(), sample.value(QStringLiteral("VURDAV")).trimmed()) << "row " << at;
+            EXPECT_EQ(window->findChild<QCheckBox*>(QStringLiteral("cbVedtak"))->isChecked(),
+                      sample.value(QStringLiteral("VEDTAK")).trimmed() == QLatin1String("J"))
+                << "row " << at;
+            differentShown.insert(shown + reader->text());
+        }
+    }
+    EXPECT_GT(differentShown.size(), 1u) << "the rows hold different assessments";
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+}
+
 // ---------------------------------------------------------------- docked sub-lists
 
 // The lab list's "Prøver" tab shows the current series' samples and no
