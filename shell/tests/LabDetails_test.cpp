@@ -176,11 +176,13 @@ TEST_F(LabDetails, TheAssessmentWindowFollowsItsListAndCtrlAltVShowsItAgainAtOnc
 
 // Ctrl+Alt+V on one sample of the addressee's inspection samples, then a
 // click on each other row in turn: the assessment window shows the clicked
-// sample's assessments, decision and reader as NMK24 holds them.
+// sample's assessments, decision and reader as NMK24 holds them. A click on
+// an addressee whose samples are not shown closes it.
 TEST_F(LabDetails, TheAssessmentWindowShowsTheSampleClickedInItsList)
 {
     logIn();
-    auto* samples = addresseeTab<TfrmBrwTsnLab>(QStringLiteral("100105"), QStringLiteral("Tilsynsprøver"));
+    TfrmBrowseAdrMain* addressees = nullptr;
+    auto* samples = addresseeTab<TfrmBrwTsnLab>(QStringLiteral("100105"), QStringLiteral("Tilsynsprøver"), &addressees);
     ASSERT_NE(samples, nullptr);
     ASSERT_GT(samples->ListTable()->recordCount(), 1) << "the bakery's food samples";
     ASSERT_TRUE(zv::test::Activate(main.get()));
@@ -219,6 +221,28 @@ TEST_F(LabDetails, TheAssessmentWindowShowsTheSampleClickedInItsList)
         }
     }
     EXPECT_GT(differentShown.size(), 1u) << "the rows hold different assessments";
+
+    // A click on an addressee that is no inspection site ("Bakken, Solveig")
+    // hides the samples' tab: the window goes with it and changes nothing.
+    const auto before = stored(QStringLiteral("NMK24"));
+    zv::db::TableDataSet* people = addressees->ListTable();
+    const uint32_t bakery = people->recNo();
+    ASSERT_TRUE(people->locate({QStringLiteral("REKV")}, {QStringLiteral("PR1801")}));
+    const uint32_t solveig = people->recNo();
+    people->gotoRecNo(bakery);
+    addressees->FollowCurrentRow();
+    QTableView* addresseeGrid = gridOf(addressees);
+    const int row = static_cast<zv::db::GridModel*>(addresseeGrid->model())->rowOf(solveig);
+    ASSERT_GE(row, 0);
+    addresseeGrid->scrollTo(addresseeGrid->model()->index(row, 1));
+    QTest::mouseClick(addresseeGrid->viewport(), Qt::LeftButton, {},
+                      addresseeGrid->visualRect(addresseeGrid->model()->index(row, 1)).center());
+    addressees->FollowCurrentRow();
+    ASSERT_EQ(people->recNo(), solveig);
+    EXPECT_FALSE(samples->isVisible()) << "the samples' tab is hidden for a private addressee";
+    EXPECT_FALSE(window->isVisible()) << "the window went with its list";
+    EXPECT_FALSE(samples->findChild<QAction*>(QStringLiteral("acVurd"))->isChecked());
+    EXPECT_EQ(stored(QStringLiteral("NMK24")), before);
     EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
 }
 
