@@ -443,9 +443,10 @@ TEST_F(RecordWindowSweep, EveryRecordWindowStoresWhatItShows)
 }
 
 // A value the window refuses, typed into each control of a stored record in
-// turn, left by Tab, "Lagre" tried, then "Avbryt" clicked on the tool bar:
-// the window shows the stored record again in every control, as it did
-// before the value was typed, and the file still holds the record as it was.
+// turn, and of a new record begun from it, left by Tab, "Lagre" tried, then
+// "Avbryt" clicked on the tool bar: the window shows the stored record again
+// in every control, as it did before the value was typed, and the file still
+// holds the record as it was.
 TEST_F(RecordWindowSweep, AvbrytAfterARefusalShowsTheStoredRecordInEveryControl)
 {
     logIn();
@@ -456,7 +457,7 @@ TEST_F(RecordWindowSweep, AvbrytAfterARefusalShowsTheStoredRecordInEveryControl)
 
     QStringList faults;
     int refused = 0;
-    const int swept = forEachRecordWindow(faults, [&](const QString& className, TfrmEdit& form, TEditFormWindow&) {
+    const int swept = forEachRecordWindow(faults, [&](const QString& className, TfrmEdit& form, TEditFormWindow& holder) {
         SCOPED_TRACE(className.toStdString());
         zv::db::TableDataSet* table = form.EditTable();
         if (table->isEmpty()) return;
@@ -468,16 +469,21 @@ TEST_F(RecordWindowSweep, AvbrytAfterARefusalShowsTheStoredRecordInEveryControl)
         auto* cancel = form.findChild<QAction*>(QStringLiteral("DataSetCancel1"));
         QWidget* cancelButton = form.findChild<QToolBar*>(QStringLiteral("tbEdit"))->widgetForAction(cancel);
         ASSERT_NE(cancelButton, nullptr);
-        // The record's own controls, and the lookups the window writes to the record itself.
-        QList<QWidget*> controls;
-        for (zv::db::FieldBinder* binder : editableBinders(form)) controls << qobject_cast<QWidget*>(binder->parent());
-        for (TVxLookUp* lookup : form.findChildren<TVxLookUp*>())
-            if (!qobject_cast<TVxDbLookUp*>(lookup) && shownBefore.contains(lookup->objectName()) && lookup->isEnabled()
-                && !lookup->isReadOnly())
-                controls << lookup;
-        for (QWidget* control : controls) {
-            if (!control->isVisible() || !control->isEnabled()) continue;
-            const QString where = className + QStringLiteral(": ") + control->objectName();
+        // The record's own controls the user can change now, and the
+        // lookups the window writes to the record itself.
+        auto controlsNow = [&] {
+            QList<QWidget*> controls;
+            for (zv::db::FieldBinder* binder : editableBinders(form)) controls << qobject_cast<QWidget*>(binder->parent());
+            for (TVxLookUp* lookup : form.findChildren<TVxLookUp*>())
+                if (!qobject_cast<TVxDbLookUp*>(lookup) && shownBefore.contains(lookup->objectName()) && lookup->isEnabled()
+                    && !lookup->isReadOnly())
+                    controls << lookup;
+            return controls;
+        };
+        // A value the control's rules refuse (a code no table holds, a
+        // date that is none; other text where the rules look at it only on
+        // saving), "Lagre" tried, "Avbryt": the stored record is shown again.
+        auto refuseAndCancel = [&](QWidget* control, const QString& where) {
             answers.clear();
             auto* lookup = qobject_cast<TVxLookUp*>(control);
             auto* dbLookup = qobject_cast<TVxDbLookUp*>(control);
@@ -527,9 +533,31 @@ TEST_F(RecordWindowSweep, AvbrytAfterARefusalShowsTheStoredRecordInEveryControl)
                     faults << where + QStringLiteral(" then Avbryt: ") + edit->objectName() + QStringLiteral(" shows '")
                                   + edit->text() + QStringLiteral("' but the file holds '") + file + QStringLiteral("'");
             }
+            if (table->recNo() != recno) faults << where + QStringLiteral(": Avbryt left the record it stood on");
             if (storedAt(table->tableName(), recno) != before) faults << where + QStringLiteral(" changed the file");
             if (dbLookup && dbLookup->TypedPending()) faults << where + QStringLiteral(" keeps ZQ9 after Avbryt");
+        };
+
+        // The stored record, each control in turn.
+        for (QWidget* control : controlsNow())
+            if (control->isVisible() && control->isEnabled())
+                refuseAndCancel(control, className + QStringLiteral(": ") + control->objectName());
+
+        // A new record made from the stored one, each control of the new
+        // record in turn: "Avbryt" shows the stored record again.
+        holder.BeginNew();
+        QApplication::processEvents();
+        if (table->state() != zv::db::DataSetState::Insert) return;
+        const QList<QWidget*> newRecordControls = controlsNow();
+        for (QWidget* control : newRecordControls) {
+            if (table->state() != zv::db::DataSetState::Insert) {
+                holder.BeginNew();
+                QApplication::processEvents();
+            }
+            if (!control->isVisible() || !control->isEnabled()) continue;
+            refuseAndCancel(control, className + QStringLiteral(" new record: ") + control->objectName());
         }
+        if (table->state() == zv::db::DataSetState::Insert) table->cancel();
     });
     EXPECT_GT(swept, 20);
     EXPECT_GT(refused, 40) << "the lookups and dates of the stored records";
