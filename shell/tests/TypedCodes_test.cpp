@@ -237,12 +237,16 @@ TEST_F(TypedCodes, ASubUnitsOfficerTypedAloneIsTakenOrRefusedOnSaving)
     EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("vxSaksbeh"))->text(), QStringLiteral("KB"));
 }
 
-// The record window's "Avbryt" on its tool bar, clicked.
-void ClickAvbryt(TfrmEdit* form)
+// The record window's "Avbryt": its tool bar button clicked, or Ctrl+U
+// pressed where the keyboard is.
+void Avbryt(TfrmEdit* form, bool byKey)
 {
     auto* cancel = form->findChild<QAction*>(QStringLiteral("DataSetCancel1"));
     ASSERT_TRUE(cancel->isEnabled());
-    QTest::mouseClick(form->findChild<QToolBar*>(QStringLiteral("tbEdit"))->widgetForAction(cancel), Qt::LeftButton);
+    if (byKey)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::ControlModifier);
+    else
+        QTest::mouseClick(form->findChild<QToolBar*>(QStringLiteral("tbEdit"))->widgetForAction(cancel), Qt::LeftButton);
 }
 
 // Adressater → HO0501 → Underenheter → Kafeteria: an officer whose code does
@@ -260,14 +264,18 @@ TEST_F(TypedCodes, AvbrytAfterARefusedOfficerShowsTheSubUnitsStoredOfficer)
     const QString officer = storedWhere(QStringLiteral("NMKUEH"), QStringLiteral("UEHID"), uehid).value("SAKSBEH").trimmed();
     auto* edit = form->findChild<TVxLookUp*>(QStringLiteral("vxSaksbeh"));
     const QString label = edit->LabelText();
-    typeInto(form, "vxSaksbeh", QStringLiteral("KBH"));
-    EXPECT_FALSE(save(form));
-    EXPECT_TRUE(dialogs->texts().value(0).contains(QStringLiteral("bare plass til 2"))) << shownTexts().toStdString();
-    ClickAvbryt(form);
-    EXPECT_FALSE(form->EditTable()->editing());
-    EXPECT_EQ(edit->text(), officer);
-    EXPECT_EQ(edit->LabelText(), label);
-    EXPECT_EQ(storedWhere(QStringLiteral("NMKUEH"), QStringLiteral("UEHID"), uehid).value("SAKSBEH").trimmed(), officer);
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Ctrl+U" : "tool bar");
+        dialogs->clear();
+        typeInto(form, "vxSaksbeh", QStringLiteral("KBH"));
+        EXPECT_FALSE(save(form));
+        EXPECT_TRUE(dialogs->texts().value(0).contains(QStringLiteral("bare plass til 2"))) << shownTexts().toStdString();
+        Avbryt(form, byKey);
+        EXPECT_FALSE(form->EditTable()->editing());
+        EXPECT_EQ(edit->text(), officer);
+        EXPECT_EQ(edit->LabelText(), label);
+        EXPECT_EQ(storedWhere(QStringLiteral("NMKUEH"), QStringLiteral("UEHID"), uehid).value("SAKSBEH").trimmed(), officer);
+    }
 }
 
 // MHV prøver → Data → "Tilordnede materialer/analyser" → NM302 (tied to
@@ -289,15 +297,19 @@ TEST_F(TypedCodes, AvbrytAfterAnUnknownCodeShowsTheTiesStoredCode)
     const StoredRecord bake = storedWhere(QStringLiteral("NMK50"), QStringLiteral("TABID"), tie.value("TILID"));
     ASSERT_EQ(bake.value("KODE").trimmed(), QStringLiteral("BAKE"));
     auto* code = form->findChild<TVxDbLookUp*>(QStringLiteral("edTilId"));
-    typeCode(form, "edTilId", QStringLiteral("ZZZ"), Qt::Key_Tab);
-    EXPECT_TRUE(dialogs->texts().value(0).startsWith(QStringLiteral("Finner ikke ZZZ."))) << shownTexts().toStdString();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ClickAvbryt(form);
-    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("pnlAuditText"))->text(), QStringLiteral("Uendret"));
-    EXPECT_EQ(code->Inplace()->text(), QStringLiteral("BAKE"));
-    EXPECT_EQ(code->text().trimmed(), tie.value("TILID").trimmed());
-    EXPECT_EQ(code->LabelText(), bake.value("TEKST").trimmed());
-    EXPECT_EQ(storedWhere(QStringLiteral("NMKK50"), QStringLiteral("FRAID"), QStringLiteral("    302")), tie);
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Ctrl+U" : "tool bar");
+        dialogs->clear();
+        typeCode(form, "edTilId", QStringLiteral("ZZZ"), Qt::Key_Tab);
+        EXPECT_TRUE(dialogs->texts().value(0).startsWith(QStringLiteral("Finner ikke ZZZ."))) << shownTexts().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        Avbryt(form, byKey);
+        EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("pnlAuditText"))->text(), QStringLiteral("Uendret"));
+        EXPECT_EQ(code->Inplace()->text(), QStringLiteral("BAKE"));
+        EXPECT_EQ(code->text().trimmed(), tie.value("TILID").trimmed());
+        EXPECT_EQ(code->LabelText(), bake.value("TEKST").trimmed());
+        EXPECT_EQ(storedWhere(QStringLiteral("NMKK50"), QStringLiteral("FRAID"), QStringLiteral("    302")), tie);
+    }
 }
 
 // Befaring → Opprett: the sub-unit picked in "Underenhet:" stays shown in
