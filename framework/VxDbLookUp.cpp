@@ -24,12 +24,16 @@ protected:
     void show(const zv::db::Field* f) override
     {
         const zv::db::DataSet* ds = source() ? source()->dataSet() : nullptr;
-        if (!ds || !ds->editing()) edit_->DropTyped();
+        // A record no longer edited (saved, its changes undone, another one
+        // shown) shows its stored value in the edit, the inplace edit and the
+        // label, also where a refused text was left standing.
+        const bool dropped = (!ds || !ds->editing()) && edit_->DropTyped();
         // What the user is typing stays under the cursor while it is not yet
         // taken, or while the field holds the key it named.
         if (f && edit_->KeepsTyped(f->asString())) return;
         const QString v = f ? f->asString().trimmed() : QString();
         if (edit_->text() != v) edit_->setText(v);
+        else if (dropped) edit_->LookupTyped();
     }
     void setEditable(bool on) override { edit_->setReadOnly(!on); }
 

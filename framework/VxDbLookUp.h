@@ -54,11 +54,14 @@ public:
     // the record goes into edit state and a text that names a row is written
     // at once; one that does not stays pending.
     void Typed(const QString& typed, bool inInplace);
-    // Forgets a typed text (the record was saved, dropped or left).
-    void DropTyped()
+    // Forgets a typed text (the record was saved, dropped or left); true
+    // when there was one.
+    bool DropTyped()
     {
+        const bool had = pending_ || !typedKey_.isNull();
         pending_ = false;
         typedKey_.clear();
+        return had;
     }
     // Whether the edit keeps what the user typed over the field's `value`.
     bool KeepsTyped(const QString& value) const

@@ -253,6 +253,8 @@ void TVxLookUp::SetInplaceShow(bool on)
     inplace_->setReadOnly(InplaceReadOnly);
     inplace_->setEnabled(isEnabled());
     inplace_->setText(text());
+    // The inplace edit names the row the edit's key names, not the key itself.
+    if (!text().isEmpty()) LookupTyped();
     placeInplace();
     inplace_->show();
     // An inplace edit the user types into covers the edit: Tab and a click

@@ -39,8 +39,21 @@ TfrmEdtVurd::TfrmEdtVurd(QWidget* owner, std::function<void(int)> update)
             FollowRow();
     });
     connect(dsoVurd, &zv::db::DataSource::dataSetChanged, this, [this] { FollowRow(); });
+    if (owner)
+        owner->installEventFilter(this);
     UpdateButtons();
     FollowRow();
+}
+
+// The list going from the screen (its tab hidden for the host's new record,
+// another tab chosen) takes the window along: it would go on showing a
+// sample the user no longer sees. The desktop minimising the program hides
+// it with its owner as before.
+bool TfrmEdtVurd::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent() && event->type() == QEvent::Hide && !event->spontaneous())
+        HideAndTell();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmEdtVurd::CreateControls()

@@ -6,8 +6,9 @@
 // (the list's UpdateAssessment with 1 or 8); both only while the sample is
 // being edited. Without a current sample (the list is empty, as under an
 // addressee without samples) the window shows nothing and takes nothing.
-// "&Lukk" hides the window; so does its close button, and
-// either tells the list (Closed), whose "&Vurdering" is then off.
+// "&Lukk" hides the window; so does its close button, and so does the list
+// leaving the screen; each tells the list (Closed), whose "&Vurdering" is
+// then off.
 #pragma once
 
 #include <QWidget>
@@ -43,6 +44,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();

@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -73,6 +74,8 @@ private:
 };
 
 const QString kSampleColumnTitle = QStringLiteral("Labnr & referanse");
+const QString kSkippedRowText =
+    QStringLiteral("Prøven er slettet eller overført etter at arbeidslisten ble laget. Raden hoppes over til listen lages på nytt.");
 
 // The title of the samples' column stands in the grid's top-left corner,
 // over the row titles, drawn on the corner as it paints itself.
@@ -261,6 +264,7 @@ QWidget* TfrmEdtArbList::CreateResultPage()
     sg1->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     new TCornerTitle(sg1, kSampleColumnTitle);
     sg1->installEventFilter(this);
+    sg1->viewport()->installEventFilter(this);
     connect(sg1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         // The cell editor is still at work here: a refusal is told after it.
         const zv::sys::HeldDialogs held;
@@ -519,11 +523,44 @@ void TfrmEdtArbList::SkipVanishedRow(int row)
             continue;
         item->setFlags(Qt::NoItemFlags);
         item->setForeground(Qt::gray);
+        item->setBackground(QColor(0xE8, 0xE8, 0xE8));
+        item->setToolTip(kSkippedRowText);
     }
+}
+
+bool TfrmEdtArbList::OpenCell(int column, int row) const
+{
+    return column >= 1 && row >= 1 && !RowVanished(row) && CellEditable(column, row);
 }
 
 bool TfrmEdtArbList::eventFilter(QObject* watched, QEvent* event)
 {
+    // A click on a cell that takes no result (a skipped row, a blocked
+    // cell) leaves no cell current: what is typed next goes nowhere, never
+    // into the cell of another sample that was current before.
+    if (sg1 && watched == sg1->viewport()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        const QModelIndex at = sg1->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (at.isValid() && !OpenCell(at.column() + 1, at.row() + 1)) {
+            {
+                QSignalBlocker block(sg1);
+                sg1->setCurrentIndex(QModelIndex());
+                sg1->clearSelection();
+            }
+            sg1->setFocus();
+            statusBar()->showMessage(RowVanished(at.row() + 1) ? kSkippedRowText : QStringLiteral("Ingen analyse i denne ruten."));
+            return true;
+        }
+    }
+    // Without a cell that takes a result, a typed key does not look for
+    // one either.
+    if (sg1 && watched == sg1 && event->type() == QEvent::KeyPress) {
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const auto [column, row] = CurrentCell();
+        if (!OpenCell(column, row) && !keyEvent->text().isEmpty() && keyEvent->text().at(0).isPrint()
+            && !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool next = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down;

@@ -98,6 +98,8 @@ private:
     void sg1SelectCell(int column, int row);
     void MoveToNextCell();
     void SkipVanishedRow(int row);
+    // The cell takes a result: a listed analysis of a sample still in work.
+    bool OpenCell(int column, int row) const;
     void PaintCell(int column, int row);
 
     TdmEdtArbList* module_ = nullptr;

@@ -190,6 +190,8 @@ QWidget* TfrmEdtLabSerie::CreateCustomerGroup()
     edAttn->OnLabelClick = [this] { MailContact(); };
     edAttn->setGeometry(0, 2, 70, edAttn->sizeHint().height());
     edAttn->Bind(dsoEdit, QStringLiteral("ATTENTION"));
+    // The contact shown first is sought among the record's owner's too.
+    RestrictContacts();
     lblAttn = new QLabel(QStringLiteral("Attn:"));
     lblAttn->setObjectName(QStringLiteral("lblAttn"));
     lblAttn->setCursor(Qt::PointingHandCursor);

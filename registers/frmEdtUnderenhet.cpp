@@ -132,7 +132,10 @@ void TfrmEdtUnderenhet::CreateControls()
 void TfrmEdtUnderenhet::ShowOfficer()
 {
     zv::db::TableDataSet* t = EditTable();
-    if (!vxSaksbeh || vxSaksbeh->hasFocus() || OfficerTooLong()) return;
+    if (!vxSaksbeh) return;
+    // What the user is typing stays while the sub-unit is edited; a record
+    // saved, undone or left shows its stored officer, also after a refusal.
+    if (t && t->editing() && (vxSaksbeh->hasFocus() || OfficerTooLong())) return;
     vxSaksbeh->setText(t ? ShownText(*t, "SAKSBEH").trimmed() : QString());
 }
 

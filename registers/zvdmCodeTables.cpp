@@ -46,7 +46,11 @@ void TdmEdtCodeKind::Scope()
         Relations.removeOne(entry);
     kindReferences_ = CodeKindReferences(kind_);
     Relations << kindReferences_;
-    if (!kind_.isEmpty() && tNmk50->active()) tNmk50->setScope(kind_, kind_);
+    if (kind_.isEmpty() || !tNmk50->active()) return;
+    // The record the window was opened on stays when it is of the kind.
+    const uint32_t at = tNmk50->isEmpty() ? 0 : tNmk50->recNo();
+    tNmk50->setScope(kind_, kind_);
+    if (at != 0 && tNmk50->recNo() != at && tNmk50->shows(at)) tNmk50->gotoRecNo(at);
 }
 
 

@@ -9,6 +9,8 @@
 #include "WhenShown.h"
 #include "WindowSteps.h"
 
+#include "archive/zvKkoderFrame.h"
+#include "framework/VxDbLookUp.h"
 #include "framework/VxLookDlg.h"
 #include "framework/uGridManager.h"
 #include "registers/frmBrwMhvMain.h"
@@ -21,7 +23,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 using zv::sys::DialogButton;
@@ -240,6 +244,74 @@ TEST_F(CodeTables, ARenamedMunicipalityRenamesEveryPostcodeOfIt)
         }
     EXPECT_EQ(renamed, rows);
     EXPECT_EQ(storedText("NMK52", "KOMMUNENR", QStringLiteral("3301"), "KOMMUNE").trimmed(), QStringLiteral("Drammen"));
+}
+
+// The archive's class codes, searched from the journal's "Tabeller" →
+// "K-Koder" menu and from the K-Koder lookups of a card (Fellesklasse,
+// Fagklasse, Tilleggsklasse): a click on a row that is not the first, then
+// "Rediger", opens the code window on that row's code.
+TEST_F(CodeTables, TheClassCodeSearchesEditTheRowClicked)
+{
+    logIn();
+    click("acArkiv");
+    auto* journal = qobject_cast<TfrmBrowse*>(GridManager->ActiveForm());
+    ASSERT_NE(journal, nullptr);
+    auto* kcodes = journal->findChild<QMenu*>(QStringLiteral("KKoder1"));
+    ASSERT_NE(kcodes, nullptr) << "the demo uses the class codes";
+    auto menuItem = [&](const char* text) -> std::function<void()> {
+        for (QAction* a : kcodes->actions())
+            if (a->text() == QString::fromLatin1(text)) return [a] { a->trigger(); };
+        ADD_FAILURE() << text;
+        return [] {};
+    };
+    // The card window of the journal's current card, for its lookups.
+    auto* open = journal->findChild<QAction*>(QStringLiteral("pne1"));
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    TfrmEdit* card = journal->EditForm.data();
+    ASSERT_NE(card, nullptr);
+    auto* frame = card->findChild<TKKoderFrame*>(QStringLiteral("KKoderFrame"));
+    ASSERT_NE(frame, nullptr);
+    auto lookup = [&](const char* name) -> std::function<void()> {
+        auto* edit = frame->findChild<TVxDbLookUp*>(QString::fromLatin1(name));
+        EXPECT_NE(edit, nullptr) << name;
+        return [edit] {
+            if (edit) edit->OpenDialog();
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void()> search;
+    } searches[] = {
+        {"Felleskoder", menuItem("Felleskoder")}, {"Fagkoder", menuItem("Fagkoder")},
+        {"Tilleggskoder", menuItem("Tilleggskoder")}, {"Fellesklasse", lookup("Kode1")},
+        {"Fagklasse", lookup("Kode2")}, {"Tilleggsklasse", lookup("Kode3")},
+    };
+    for (const auto& c : searches) {
+        SCOPED_TRACE(c.what);
+        QString clicked, opened;
+        WhenShown edit(QStringLiteral("frmEdtKoder"), [&](QWidget* w) {
+            opened = w->findChild<QLineEdit*>(QStringLiteral("dbeKode"))->text();
+            w->close();
+        });
+        WhenShown finder(QStringLiteral("frmLookDlg"), [&](QWidget* w) {
+            auto* dlg = static_cast<TfrmLookDlg*>(w);
+            const int rows = dlg->model->rowCount();
+            const int column = dlg->model->columns().indexOf(QStringLiteral("KODE"));
+            if (rows > 1 && column >= 0) {
+                const QModelIndex at = dlg->model->index(rows - 1, column);
+                clicked = at.data().toString().trimmed();
+                dlg->dgSearch->scrollTo(at);
+                QTest::mouseClick(dlg->dgSearch->viewport(), Qt::LeftButton, {}, dlg->dgSearch->visualRect(at).center());
+                QTest::mouseClick(dlg->btnExtra, Qt::LeftButton);
+            }
+            dlg->reject();
+        });
+        c.search();
+        ASSERT_FALSE(clicked.isEmpty()) << "two codes of the kind to choose from";
+        EXPECT_EQ(edit.shown(), 1);
+        EXPECT_EQ(opened.trimmed(), clicked);
+    }
 }
 
 } // namespace

@@ -174,6 +174,78 @@ TEST_F(LabDetails, TheAssessmentWindowFollowsItsListAndCtrlAltVShowsItAgainAtOnc
     EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
 }
 
+// Ctrl+Alt+V on one sample of the addressee's inspection samples, then a
+// click on each other row in turn: the assessment window shows the clicked
+// sample's assessments, decision and reader as NMK24 holds them. A click on
+// an addressee whose samples are not shown closes it.
+TEST_F(LabDetails, TheAssessmentWindowShowsTheSampleClickedInItsList)
+{
+    logIn();
+    TfrmBrowseAdrMain* addressees = nullptr;
+    auto* samples = addresseeTab<TfrmBrwTsnLab>(QStringLiteral("100105"), QStringLiteral("Tilsynsprøver"), &addressees);
+    ASSERT_NE(samples, nullptr);
+    ASSERT_GT(samples->ListTable()->recordCount(), 1) << "the bakery's food samples";
+    ASSERT_TRUE(zv::test::Activate(main.get()));
+    QTableView* grid = gridOf(samples);
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    samples->FollowCurrentRow();
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
+    TfrmEdtVurd* window = samples->AssessmentWindow();
+    ASSERT_TRUE(window->isVisible());
+
+    std::set<QString> differentShown;
+    const int rows = grid->model()->rowCount();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int row = 0; row < rows; ++row) {
+            const int at = pass == 0 ? row : rows - 1 - row;
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(at, 1)).center());
+            QTest::qWait(10);
+            const uint32_t recno = samples->ListTable()->recNo();
+            const StoredRecord sample = stored(QStringLiteral("NMK24"), [&](const StoredRecord& r) {
+                return r.value(QStringLiteral("PRVID")) == samples->ListTable()->field(QStringLiteral("PRVID")).asString();
+            }).value(0);
+            ASSERT_FALSE(sample.isEmpty()) << recno;
+            QString shown;
+            for (const char* field : {"V1", "V2", "V3", "V4", "V5"}) {
+                auto* combo = window->findChild<TDBVlxComboBox*>(QStringLiteral("cb") + QString::fromLatin1(field));
+                EXPECT_EQ(combo->SelectedValue().trimmed(), sample.value(QString::fromLatin1(field)).trimmed())
+                    << field << " of row " << at;
+                shown += combo->currentText() + QLatin1Char('|');
+            }
+            const auto* reader = window->findChild<TVxDbLookUp*>(QStringLiteral("vxVurdAv"));
+            EXPECT_EQ(reader->text().trimmed(), sample.value(QStringLiteral("VURDAV")).trimmed()) << "row " << at;
+            EXPECT_EQ(window->findChild<QCheckBox*>(QStringLiteral("cbVedtak"))->isChecked(),
+                      sample.value(QStringLiteral("VEDTAK")).trimmed() == QLatin1String("J"))
+                << "row " << at;
+            differentShown.insert(shown + reader->text());
+        }
+    }
+    EXPECT_GT(differentShown.size(), 1u) << "the rows hold different assessments";
+
+    // A click on an addressee that is no inspection site ("Bakken, Solveig")
+    // hides the samples' tab: the window goes with it and changes nothing.
+    const auto before = stored(QStringLiteral("NMK24"));
+    zv::db::TableDataSet* people = addressees->ListTable();
+    const uint32_t bakery = people->recNo();
+    ASSERT_TRUE(people->locate({QStringLiteral("REKV")}, {QStringLiteral("PR1801")}));
+    const uint32_t solveig = people->recNo();
+    people->gotoRecNo(bakery);
+    addressees->FollowCurrentRow();
+    QTableView* addresseeGrid = gridOf(addressees);
+    const int row = static_cast<zv::db::GridModel*>(addresseeGrid->model())->rowOf(solveig);
+    ASSERT_GE(row, 0);
+    addresseeGrid->scrollTo(addresseeGrid->model()->index(row, 1));
+    QTest::mouseClick(addresseeGrid->viewport(), Qt::LeftButton, {},
+                      addresseeGrid->visualRect(addresseeGrid->model()->index(row, 1)).center());
+    addressees->FollowCurrentRow();
+    ASSERT_EQ(people->recNo(), solveig);
+    EXPECT_FALSE(samples->isVisible()) << "the samples' tab is hidden for a private addressee";
+    EXPECT_FALSE(window->isVisible()) << "the window went with its list";
+    EXPECT_FALSE(samples->findChild<QAction*>(QStringLiteral("acVurd"))->isChecked());
+    EXPECT_EQ(stored(QStringLiteral("NMK24")), before);
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+}
+
 // ---------------------------------------------------------------- docked sub-lists
 
 // The lab list's "Prøver" tab shows the current series' samples and no

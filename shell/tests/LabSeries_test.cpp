@@ -125,6 +125,48 @@ protected:
         }
         return {};
     }
+    // Sample 2 of series 105 deleted (Labserier -> 26/105 -> Prøver -> Slett
+    // -> Ja) after the work list KO was made; the list's result page shown.
+    // `window`: the work list; `kitchen`: the deleted sample's row in it.
+    void workListAfterItsSampleWasDeleted(QPointer<TfrmEdtArbList>& window, int& kitchen)
+    {
+        logIn();
+        extendedMenu("torgh");
+        dialogs->clear();
+
+        // Labserier -> 26/105 -> Prøver -> sample 2 -> Slett -> Ja.
+        zv::test::ClickOutlookItem(*main, "acSeries");
+        auto* series = qobject_cast<TfrmBrwLab*>(GridManager->ActiveForm());
+        ASSERT_NE(series, nullptr);
+        ASSERT_TRUE(series->ListTable()->locate({QStringLiteral("JRNLNR")}, {QStringLiteral(" 105")}));
+        series->UpdateRelations();
+        TfrmBrwProver* samples = series->SampleList();
+        ASSERT_NE(samples, nullptr);
+        ASSERT_TRUE(samples->ListTable()->locate({QStringLiteral("PRVNR")}, {QStringLiteral("  2")}));
+        dialogs->answer(DialogButton::Yes);
+        samples->findChild<QAction*>(QStringLiteral("DataSetDelete1"))->trigger();
+        for (const auto& row : zv::test::StoredRecords(dataDir, "NMK21", "JRNLNR", QStringLiteral(" 105")))
+            ASSERT_NE(row.at("PRVNR"), QStringLiteral("  2")) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        dialogs->clear();
+
+        // Arbeidslister -> KO -> Resultatbehandling.
+        zv::test::ClickOutlookItem(*main, "abArbList");
+        auto* list = qobject_cast<TfrmBrwArbList*>(GridManager->ActiveForm());
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->ListTable()->locate({QStringLiteral("KODE")}, {QStringLiteral("KO")}));
+        list->OpenRow();
+        QPointer<TfrmEdtArbList> w = qobject_cast<TfrmEdtArbList*>(list->EditForm.data());
+        ASSERT_NE(w, nullptr);
+        showActive(w);
+        QTabBar* tabs = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        kitchen = 0;
+        for (int r = 1; r <= w->ResultRows(); ++r)
+            if (w->RowTitle(r).startsWith(QStringLiteral(" 105-  2 ")))
+                kitchen = r;
+        ASSERT_GT(kitchen, 0) << "the list was made before the sample went";
+        window = w;
+    }
 
     QString yy;
     std::unique_ptr<TestDialogs> dialogs;
@@ -322,41 +364,9 @@ TEST_F(LabSeries, ArbeidslisterOpensTheWorkListsWhereAResultTypedGoesToTheListAn
 // program running and the row skipped.
 TEST_F(LabSeries, AResultForASampleDeletedUnderTheWorkListIsToldByTheRealMessageBoxAndTheRowSkipped)
 {
-    logIn();
-    extendedMenu("torgh");
-    dialogs->clear();
-
-    // Labserier -> 26/105 -> Prøver -> sample 2 -> Slett -> Ja.
-    zv::test::ClickOutlookItem(*main, "acSeries");
-    auto* series = qobject_cast<TfrmBrwLab*>(GridManager->ActiveForm());
-    ASSERT_NE(series, nullptr);
-    ASSERT_TRUE(series->ListTable()->locate({QStringLiteral("JRNLNR")}, {QStringLiteral(" 105")}));
-    series->UpdateRelations();
-    TfrmBrwProver* samples = series->SampleList();
-    ASSERT_NE(samples, nullptr);
-    ASSERT_TRUE(samples->ListTable()->locate({QStringLiteral("PRVNR")}, {QStringLiteral("  2")}));
-    dialogs->answer(DialogButton::Yes);
-    samples->findChild<QAction*>(QStringLiteral("DataSetDelete1"))->trigger();
-    for (const auto& row : zv::test::StoredRecords(dataDir, "NMK21", "JRNLNR", QStringLiteral(" 105")))
-        ASSERT_NE(row.at("PRVNR"), QStringLiteral("  2")) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-    dialogs->clear();
-
-    // Arbeidslister -> KO -> Resultatbehandling.
-    zv::test::ClickOutlookItem(*main, "abArbList");
-    auto* list = qobject_cast<TfrmBrwArbList*>(GridManager->ActiveForm());
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(list->ListTable()->locate({QStringLiteral("KODE")}, {QStringLiteral("KO")}));
-    list->OpenRow();
-    QPointer<TfrmEdtArbList> w = qobject_cast<TfrmEdtArbList*>(list->EditForm.data());
-    ASSERT_NE(w, nullptr);
-    showActive(w);
-    QTabBar* tabs = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QPointer<TfrmEdtArbList> w;
     int kitchen = 0;
-    for (int r = 1; r <= w->ResultRows(); ++r)
-        if (w->RowTitle(r).startsWith(QStringLiteral(" 105-  2 ")))
-            kitchen = r;
-    ASSERT_GT(kitchen, 0) << "the list was made before the sample went";
+    ASSERT_NO_FATAL_FAILURE(workListAfterItsSampleWasDeleted(w, kitchen));
 
     // The desktop's boxes from here on; each is closed with Return as a user does.
     const zv::sys::ScopedDialogs desktop(zv::sys::Dialogs::standard());
@@ -405,6 +415,68 @@ TEST_F(LabSeries, AResultForASampleDeletedUnderTheWorkListIsToldByTheRealMessage
     QCoreApplication::processEvents();
     EXPECT_EQ(w->CellText(column, next), QStringLiteral("7"));
     EXPECT_EQ(boxes.size(), 1);
+}
+
+// Once the row of a deleted sample is skipped, a click on any of its cells
+// (from a cell of another sample) leaves no cell to type into: the keys
+// typed next change no cell of the list and nothing in its table, and the
+// row says why it is skipped. The next sample's cells still take results.
+TEST_F(LabSeries, AClickOnASkippedRowLeavesNoCellOfAnotherSampleToTypeInto)
+{
+    QPointer<TfrmEdtArbList> w;
+    int kitchen = 0;
+    ASSERT_NO_FATAL_FAILURE(workListAfterItsSampleWasDeleted(w, kitchen));
+    auto* grid = w->findChild<QTableWidget*>(QStringLiteral("sg1"));
+    w->SetCurrentCell(2, kitchen);
+    grid->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), '5');
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs->texts().size(), 1) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(w->RowVanished(kitchen));
+    dialogs->clear();
+    EXPECT_TRUE(w->CellHint(2, kitchen).contains(QStringLiteral("hoppes over"))) << w->CellHint(2, kitchen).toStdString();
+
+    auto cells = [&] {
+        QStringList all;
+        for (int r = 1; r <= w->ResultRows(); ++r)
+            for (int c = 1; c <= kWorkListColumns; ++c)
+                all << w->CellText(c, r);
+        return all;
+    };
+    const QStringList shownBefore = cells();
+    const auto fileBefore = zv::test::StoredRecords(dataDir, "NMKARBKO");
+    for (int column = 1; column <= kWorkListColumns; ++column) {
+        SCOPED_TRACE(column);
+        const auto [openColumn, openRow] = w->CurrentCell();
+        const QRect cell = grid->visualRect(grid->model()->index(kitchen - 1, column - 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_NE(w->CurrentCell().second, kitchen);
+        EXPECT_FALSE(w->CellEditable(w->CurrentCell().first, w->CurrentCell().second))
+            << "the cell " << openColumn << "/" << openRow << " of another sample stays open to typing";
+        QTest::keyClick(QApplication::focusWidget(), '8');
+        if (QApplication::focusWidget())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cells(), shownBefore);
+        EXPECT_EQ(zv::test::StoredRecords(dataDir, "NMKARBKO"), fileBefore);
+        EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        // Back to a sample's cell for the next click.
+        w->SetCurrentCell(1, kitchen == 1 ? 2 : 1);
+    }
+
+    // A cell of another sample, chosen by a click, takes its result.
+    const int other = kitchen == 1 ? 2 : 1;
+    int column = 1;
+    while (column <= kWorkListColumns && !w->CellEditable(column, other))
+        ++column;
+    ASSERT_LE(column, kWorkListColumns);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(other - 1, column - 1)).center());
+    ASSERT_EQ(w->CurrentCell(), std::make_pair(column, other));
+    QTest::keyClick(QApplication::focusWidget(), '6');
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->CellText(column, other), QStringLiteral("6"));
 }
 
 } // namespace

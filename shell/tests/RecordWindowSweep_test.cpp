@@ -9,6 +9,11 @@
 // table holds is typed into each lookup in turn: refused with a message,
 // never stored. A save the window refuses must say why, in a message or by
 // keeping "Lagre" grey. A window that cannot take part says why below.
+//
+// The second sweep types into each control of a stored record a value the
+// window's rules refuse (a code no table holds, a date that is none), takes
+// the refusal, tries "Lagre" and clicks "Avbryt": every control of the window
+// shows again what it showed of the stored record, and the file is untouched.
 #include "DemoProgram.h"
 
 #include "framework/RecordWindowRegistry.h"
@@ -20,9 +25,14 @@
 
 #include "sys/ScriptedDialogs.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QToolBar>
 #include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -305,6 +315,98 @@ protected:
         }
     }
 
+    // What every control of the window's record shows, by a name that tells
+    // the control (its object name, or its class and place): the texts of
+    // edits, inplace edits, memos, combo boxes and bound labels, what a
+    // lookup's label names, the ticks of check boxes. The lists docked on the
+    // window's tabs are left out.
+    static QMap<QString, QString> shownState(TfrmEdit& form)
+    {
+        QMap<QString, QString> shown;
+        QMap<QString, int> seen;
+        for (QWidget* w : form.findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&form)) continue;
+            bool docked = false;
+            for (QWidget* p = w->parentWidget(); p && p != &form && !docked; p = p->parentWidget())
+                docked = qobject_cast<TfrmBrowse*>(p) || qobject_cast<QAbstractItemView*>(p);
+            if (docked || qobject_cast<TfrmBrowse*>(w)) continue;
+            QString text;
+            if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+                if (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget())) continue;
+                text = edit->text();
+                // A date edit that holds no digit shows the empty date, with or without its mask.
+                if (qobject_cast<TVlxKalDLG*>(w) && !text.contains(QRegularExpression(QStringLiteral("\\d")))) text.clear();
+                if (auto* lookup = qobject_cast<TVxLookUp*>(w)) text += QStringLiteral(" | ") + lookup->LabelText();
+            } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+                text = memo->toPlainText();
+            } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+                text = combo->currentText();
+            } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+                text = box->isChecked() ? QStringLiteral("[x]") : QStringLiteral("[ ]");
+            } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+                text = spin->text();
+            } else if (auto* label = qobject_cast<QLabel*>(w); label && label->findChild<zv::db::FieldBinder*>()) {
+                text = label->text();
+            } else {
+                continue;
+            }
+            QString name = w->objectName();
+            if (name.isEmpty()) name = QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" in ")
+                                       + (w->parentWidget() ? w->parentWidget()->objectName() : QString());
+            const int n = seen[name]++;
+            shown.insert(n == 0 ? name : name + QStringLiteral("#") + QString::number(n), text);
+        }
+        return shown;
+    }
+
+    // Each registered record window (those that cannot take part aside),
+    // opened as the lookup module opens it and shown; `sweep` gets its name
+    // and the window. Faults of opening go to `faults`; the number swept.
+    int forEachRecordWindow(QStringList& faults, const std::function<void(const QString&, TfrmEdit&, TEditFormWindow&)>& sweep)
+    {
+        int swept = 0;
+        for (const QString& className : TRecordWindowRegistry::Instance().ClassNames()) {
+            if (kLeftOut.count(className)) continue;
+            std::unique_ptr<TLookupRecordWindow> window;
+            try {
+                window = CreateRecordWindow(className);
+            } catch (const std::exception& e) {
+                faults << className + QStringLiteral(": could not be opened: ") + QString::fromUtf8(e.what());
+                continue;
+            }
+            auto* holder = dynamic_cast<TEditFormWindow*>(window.get());
+            TfrmEdit* form = holder ? holder->Form() : nullptr;
+            if (!form || !form->EditTable() || !form->EditTable()->active()) {
+                faults << className + QStringLiteral(": opened without its table");
+                continue;
+            }
+            form->show();
+            if (!QTest::qWaitForWindowExposed(form)) {
+                faults << className + QStringLiteral(": not shown");
+                continue;
+            }
+            ++swept;
+            sweep(className, *form, *holder);
+            if (form->EditTable()->editing()) form->EditTable()->cancel();
+            form->close();
+            window.reset();
+            QApplication::processEvents();
+        }
+        return swept;
+    }
+
+    // A dialog a window opens of its own is closed and noted.
+    void closeModals(QTimer& closer, QStringList& modals)
+    {
+        QObject::connect(&closer, &QTimer::timeout, [&modals] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                modals << modal->objectName() + QStringLiteral(" ") + modal->windowTitle();
+                modal->reject();
+            }
+        });
+        closer.start(100);
+    }
+
     // Questions are answered No (or Cancel) and noted: a window may ask.
     zv::sys::ScriptedDialogs answers{[](const QString&) {}};
 };
@@ -313,65 +415,154 @@ TEST_F(RecordWindowSweep, EveryRecordWindowStoresWhatItShows)
 {
     logIn();
     const zv::sys::ScopedDialogs scope(answers);
-    // A window that opens a dialog of its own is answered: the dialog is
-    // closed and noted.
     QStringList modals;
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            modals << modal->objectName() + QStringLiteral(" ") + modal->windowTitle();
-            modal->reject();
-        }
-    });
-    closer.start(100);
+    closeModals(closer, modals);
 
-    const QStringList classes = TRecordWindowRegistry::Instance().ClassNames();
-    ASSERT_GT(classes.size(), 20);
+    ASSERT_GT(TRecordWindowRegistry::Instance().ClassNames().size(), 20);
     QStringList faults, notes;
-    int swept = 0;
-    for (const QString& className : classes) {
+    const int swept = forEachRecordWindow(faults, [&](const QString& className, TfrmEdit& form, TEditFormWindow& holder) {
         SCOPED_TRACE(className.toStdString());
-        if (kLeftOut.count(className)) continue;
-        std::unique_ptr<TLookupRecordWindow> window;
-        try {
-            window = CreateRecordWindow(className);
-        } catch (const std::exception& e) {
-            faults << className + QStringLiteral(": could not be opened: ") + QString::fromUtf8(e.what());
-            continue;
-        }
-        auto* holder = dynamic_cast<TEditFormWindow*>(window.get());
-        TfrmEdit* form = holder ? holder->Form() : nullptr;
-        if (!form || !form->EditTable() || !form->EditTable()->active()) {
-            faults << className + QStringLiteral(": opened without its table");
-            continue;
-        }
-        form->show();
-        if (!QTest::qWaitForWindowExposed(form)) {
-            faults << className + QStringLiteral(": not shown");
-            continue;
-        }
-        ++swept;
-        zv::db::TableDataSet* table = form->EditTable();
+        zv::db::TableDataSet* table = form.EditTable();
         if (!table->isEmpty()) {
             table->first();
             QApplication::processEvents();
-            sweepRound(*form, 0, className + QStringLiteral(" stored record"), faults, notes);
-            sweepUnknownCodes(*form, className + QStringLiteral(" unknown code"), faults);
-            sweepRound(*form, 2, className + QStringLiteral(" emptied"), faults, notes);
+            sweepRound(form, 0, className + QStringLiteral(" stored record"), faults, notes);
+            sweepUnknownCodes(form, className + QStringLiteral(" unknown code"), faults);
+            sweepRound(form, 2, className + QStringLiteral(" emptied"), faults, notes);
         }
-        holder->BeginNew();
+        holder.BeginNew();
         QApplication::processEvents();
         if (table->state() == zv::db::DataSetState::Insert)
-            sweepRound(*form, 1, className + QStringLiteral(" new record"), faults, notes);
-        if (table->editing()) table->cancel();
-        form->close();
-        window.reset();
-        QApplication::processEvents();
-    }
+            sweepRound(form, 1, className + QStringLiteral(" new record"), faults, notes);
+    });
     EXPECT_GT(swept, 20);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(modals.isEmpty()) << modals.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(notes.isEmpty()) << notes.join(QLatin1Char('\n')).toStdString();
+}
+
+// A value the window refuses, typed into each control of a stored record in
+// turn, and of a new record begun from it, left by Tab, "Lagre" tried, then
+// "Avbryt" clicked on the tool bar: the window shows the stored record again
+// in every control, as it did before the value was typed, and the file still
+// holds the record as it was.
+TEST_F(RecordWindowSweep, AvbrytAfterARefusalShowsTheStoredRecordInEveryControl)
+{
+    logIn();
+    const zv::sys::ScopedDialogs scope(answers);
+    QStringList modals;
+    QTimer closer;
+    closeModals(closer, modals);
+
+    QStringList faults;
+    int refused = 0;
+    const int swept = forEachRecordWindow(faults, [&](const QString& className, TfrmEdit& form, TEditFormWindow& holder) {
+        SCOPED_TRACE(className.toStdString());
+        zv::db::TableDataSet* table = form.EditTable();
+        if (table->isEmpty()) return;
+        table->first();
+        QApplication::processEvents();
+        const uint32_t recno = table->recNo();
+        const StoredRecord before = storedAt(table->tableName(), recno);
+        const QMap<QString, QString> shownBefore = shownState(form);
+        auto* cancel = form.findChild<QAction*>(QStringLiteral("DataSetCancel1"));
+        QWidget* cancelButton = form.findChild<QToolBar*>(QStringLiteral("tbEdit"))->widgetForAction(cancel);
+        ASSERT_NE(cancelButton, nullptr);
+        // The record's own controls the user can change now, and the
+        // lookups the window writes to the record itself.
+        auto controlsNow = [&] {
+            QList<QWidget*> controls;
+            for (zv::db::FieldBinder* binder : editableBinders(form)) controls << qobject_cast<QWidget*>(binder->parent());
+            for (TVxLookUp* lookup : form.findChildren<TVxLookUp*>())
+                if (!qobject_cast<TVxDbLookUp*>(lookup) && shownBefore.contains(lookup->objectName()) && lookup->isEnabled()
+                    && !lookup->isReadOnly())
+                    controls << lookup;
+            return controls;
+        };
+        // A value the control's rules refuse (a code no table holds, a
+        // date that is none; other text where the rules look at it only on
+        // saving), "Lagre" tried, "Avbryt": the stored record is shown again.
+        auto refuseAndCancel = [&](QWidget* control, const QString& where) {
+            answers.clear();
+            auto* lookup = qobject_cast<TVxLookUp*>(control);
+            auto* dbLookup = qobject_cast<TVxDbLookUp*>(control);
+            const bool refusing = lookup || qobject_cast<TDBVlxKalDLG*>(control);
+            if (lookup)
+                TypeOver(dbLookup && dbLookup->InplaceShow() && dbLookup->Inplace() ? dbLookup->Inplace() : lookup,
+                         QStringLiteral("ZQ9"));
+            else if (qobject_cast<TDBVlxKalDLG*>(control))
+                TypeOver(static_cast<QLineEdit*>(control), QStringLiteral("31.02.2026"));
+            else if (auto* edit = qobject_cast<QLineEdit*>(control))
+                TypeOver(edit, QStringLiteral("Sveip"));
+            else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+                memo->setFocus();
+                QTest::keyClicks(memo, QStringLiteral("Sveip"));
+            }
+            if (refusing) {
+                ++refused;
+                if (save(&form)) faults << where + QStringLiteral(" saved a value its rules refuse");
+                else if (answers.texts().isEmpty() && cancel->isEnabled())
+                    faults << where + QStringLiteral(" refused without a word");
+            }
+            if (cancel->isEnabled()) QTest::mouseClick(cancelButton, Qt::LeftButton);
+            QApplication::processEvents();
+            if (table->editing()) {
+                faults << where + QStringLiteral(": Avbryt left the record in edit");
+                table->cancel();
+            }
+            const QMap<QString, QString> shownAfter = shownState(form);
+            for (auto it = shownBefore.cbegin(); it != shownBefore.cend(); ++it)
+                if (shownAfter.value(it.key()) != it.value())
+                    faults << where + QStringLiteral(" then Avbryt: ") + it.key() + QStringLiteral(" shows '")
+                                  + shownAfter.value(it.key()) + QStringLiteral("' instead of '") + it.value()
+                                  + QStringLiteral("'");
+            // The edits of the record's fields show what the file holds.
+            for (zv::db::FieldBinder* binder : form.findChildren<zv::db::FieldBinder*>()) {
+                auto* edit = qobject_cast<QLineEdit*>(binder->parent());
+                const zv::db::Field* f = binder->field();
+                if (!edit || !f || binder->source() != form.findChild<zv::db::DataSource*>(QStringLiteral("dsoEdit"))
+                    || !before.contains(f->name().toUpper()) || !edit->isVisibleTo(&form))
+                    continue;
+                const QString file = before.value(f->name().toUpper());
+                const bool same = f->type() == zv::db::FieldType::String
+                                      // (an upper-case edit shows stored text in capitals)
+                                      ? edit->text().trimmed().compare(file.trimmed(), Qt::CaseInsensitive) == 0
+                                      : Normal(f->type(), edit->text()) == Normal(f->type(), file);
+                if (!same)
+                    faults << where + QStringLiteral(" then Avbryt: ") + edit->objectName() + QStringLiteral(" shows '")
+                                  + edit->text() + QStringLiteral("' but the file holds '") + file + QStringLiteral("'");
+            }
+            if (table->recNo() != recno) faults << where + QStringLiteral(": Avbryt left the record it stood on");
+            if (storedAt(table->tableName(), recno) != before) faults << where + QStringLiteral(" changed the file");
+            if (dbLookup && dbLookup->TypedPending()) faults << where + QStringLiteral(" keeps ZQ9 after Avbryt");
+        };
+
+        // The stored record, each control in turn.
+        for (QWidget* control : controlsNow())
+            if (control->isVisible() && control->isEnabled())
+                refuseAndCancel(control, className + QStringLiteral(": ") + control->objectName());
+
+        // A new record made from the stored one, each control of the new
+        // record in turn: "Avbryt" shows the stored record again.
+        holder.BeginNew();
+        QApplication::processEvents();
+        if (table->state() != zv::db::DataSetState::Insert) return;
+        const QList<QWidget*> newRecordControls = controlsNow();
+        for (QWidget* control : newRecordControls) {
+            if (table->state() != zv::db::DataSetState::Insert) {
+                holder.BeginNew();
+                QApplication::processEvents();
+            }
+            if (!control->isVisible() || !control->isEnabled()) continue;
+            refuseAndCancel(control, className + QStringLiteral(" new record: ") + control->objectName());
+        }
+        if (table->state() == zv::db::DataSetState::Insert) table->cancel();
+    });
+    EXPECT_GT(swept, 20);
+    EXPECT_GT(refused, 40) << "the lookups and dates of the stored records";
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(modals.isEmpty()) << modals.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

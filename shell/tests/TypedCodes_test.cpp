@@ -3,13 +3,16 @@
 // are stored as the user's id, an addressee's code as its VIRID, a code that
 // names nothing is refused with a message before the save and the field
 // keeps the focus; every value is taken when the window saves, whatever has
-// the keyboard; an answer and its result are stored together. Every record
-// is read back from its table file.
+// the keyboard; an answer and its result are stored together; "Avbryt"
+// after a refusal shows the stored record again. Every record is read back
+// from its table file.
 #include "DemoProgram.h"
 
 #include "testsupport/AppendStored.h"
 
 #include "laboratory/zvBrwOrdre.h"
+#include "laboratory/zvBrwTsnLabTilordne.h"
+#include "laboratory/zvEdtTsnLabTilordne.h"
 #include "laboratory/zvBrwTsnLab.h"
 #include "laboratory/zvBrwTsnLabAnalyser.h"
 #include "laboratory/zvEdtOrdre.h"
@@ -26,7 +29,9 @@
 #include "framework/VxDbLookUp.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
+#include <QToolBar>
 
 using zv::sys::DialogButton;
 using zv::test::StoredRecord;
@@ -230,6 +235,81 @@ TEST_F(TypedCodes, ASubUnitsOfficerTypedAloneIsTakenOrRefusedOnSaving)
                   QString::fromLatin1(c.stored));
     }
     EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("vxSaksbeh"))->text(), QStringLiteral("KB"));
+}
+
+// The record window's "Avbryt": its tool bar button clicked, or Ctrl+U
+// pressed where the keyboard is.
+void Avbryt(TfrmEdit* form, bool byKey)
+{
+    auto* cancel = form->findChild<QAction*>(QStringLiteral("DataSetCancel1"));
+    ASSERT_TRUE(cancel->isEnabled());
+    if (byKey)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::ControlModifier);
+    else
+        QTest::mouseClick(form->findChild<QToolBar*>(QStringLiteral("tbEdit"))->widgetForAction(cancel), Qt::LeftButton);
+}
+
+// Adressater → HO0501 → Underenheter → Kafeteria: an officer whose code does
+// not fit, Tab, "Lagre" refused, "Avbryt": the edit shows the officer the
+// file holds (none), and nothing of the refused one.
+TEST_F(TypedCodes, AvbrytAfterARefusedOfficerShowsTheSubUnitsStoredOfficer)
+{
+    logIn();
+    auto* units = addresseeTab<TfrmBrwUnderenheter>(QStringLiteral("HO0501"), QStringLiteral("Underenheter"));
+    ASSERT_NE(units, nullptr);
+    goTo(units, "NAVN", QStringLiteral("Kafeteria"));
+    auto* form = openRecordWindow<TfrmEdtUnderenhet>(units, false);
+    ASSERT_NE(form, nullptr);
+    const QString uehid = form->EditTable()->field(QStringLiteral("UEHID")).asString();
+    const QString officer = storedWhere(QStringLiteral("NMKUEH"), QStringLiteral("UEHID"), uehid).value("SAKSBEH").trimmed();
+    auto* edit = form->findChild<TVxLookUp*>(QStringLiteral("vxSaksbeh"));
+    const QString label = edit->LabelText();
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Ctrl+U" : "tool bar");
+        dialogs->clear();
+        typeInto(form, "vxSaksbeh", QStringLiteral("KBH"));
+        EXPECT_FALSE(save(form));
+        EXPECT_TRUE(dialogs->texts().value(0).contains(QStringLiteral("bare plass til 2"))) << shownTexts().toStdString();
+        Avbryt(form, byKey);
+        EXPECT_FALSE(form->EditTable()->editing());
+        EXPECT_EQ(edit->text(), officer);
+        EXPECT_EQ(edit->LabelText(), label);
+        EXPECT_EQ(storedWhere(QStringLiteral("NMKUEH"), QStringLiteral("UEHID"), uehid).value("SAKSBEH").trimmed(), officer);
+    }
+}
+
+// MHV prøver → Data → "Tilordnede materialer/analyser" → NM302 (tied to
+// BAKE): an unknown code typed into "Kode", Tab refused, Return, "Avbryt":
+// the box shows BAKE and what it names, as the tie in the file holds it.
+TEST_F(TypedCodes, AvbrytAfterAnUnknownCodeShowsTheTiesStoredCode)
+{
+    logIn();
+    click("acMhvProver");
+    auto* samples = shownList<TfrmBrwTsnLab>();
+    ASSERT_NE(samples, nullptr);
+    samples->findChild<QAction*>(QStringLiteral("acTilordnedeTab"))->trigger();
+    auto* ties = samples->findChild<TfrmBrwTsnLabTilordneTab*>(QStringLiteral("frmBrwTsnLabTilordneTab"));
+    ASSERT_NE(ties, nullptr);
+    goTo(ties, "FRAID", QStringLiteral("    302"));
+    auto* form = openRecordWindow<TfrmEdtTsnLabTilordneTab>(ties, false);
+    ASSERT_NE(form, nullptr);
+    const StoredRecord tie = storedWhere(QStringLiteral("NMKK50"), QStringLiteral("FRAID"), QStringLiteral("    302"));
+    const StoredRecord bake = storedWhere(QStringLiteral("NMK50"), QStringLiteral("TABID"), tie.value("TILID"));
+    ASSERT_EQ(bake.value("KODE").trimmed(), QStringLiteral("BAKE"));
+    auto* code = form->findChild<TVxDbLookUp*>(QStringLiteral("edTilId"));
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Ctrl+U" : "tool bar");
+        dialogs->clear();
+        typeCode(form, "edTilId", QStringLiteral("ZZZ"), Qt::Key_Tab);
+        EXPECT_TRUE(dialogs->texts().value(0).startsWith(QStringLiteral("Finner ikke ZZZ."))) << shownTexts().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        Avbryt(form, byKey);
+        EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("pnlAuditText"))->text(), QStringLiteral("Uendret"));
+        EXPECT_EQ(code->Inplace()->text(), QStringLiteral("BAKE"));
+        EXPECT_EQ(code->text().trimmed(), tie.value("TILID").trimmed());
+        EXPECT_EQ(code->LabelText(), bake.value("TEKST").trimmed());
+        EXPECT_EQ(storedWhere(QStringLiteral("NMKK50"), QStringLiteral("FRAID"), QStringLiteral("    302")), tie);
+    }
 }
 
 // Befaring → Opprett: the sub-unit picked in "Underenhet:" stays shown in
