@@ -119,6 +119,17 @@ protected:
                                    QDate::fromString(card.value(QStringLiteral("REGDATO")), QStringLiteral("yyyyMMdd")),
                                    ArchiveExt::Pdf);
     }
+    // The archive PDF of the next card the journal numbers today.
+    QString nextLetterPdf()
+    {
+        int last = 0;
+        for (const StoredRecord& card : stored(QStringLiteral("NMK01"), [this](const StoredRecord& r) {
+                 return r.value(QStringLiteral("AAR")) == yy;
+             }))
+            last = std::max(last, card.value(QStringLiteral("JRNLNR")).trimmed().toInt());
+        blockedPdf = ArchiveDocumentPath(DocPath, yy, QString::number(last + 1), QDate::currentDate(), ArchiveExt::Pdf);
+        return blockedPdf;
+    }
     static bool logHas(const QStringList& log, const QString& text)
     {
         for (const QString& line : log)
@@ -126,7 +137,7 @@ protected:
         return false;
     }
 
-    QString yy, counted, finished;
+    QString yy, counted, finished, blockedPdf;
     int paperDialogs = 0;
     zv::sys::RecordingShell shell;
     zv::sys::ScopedShell shellInstalled{shell};
@@ -226,6 +237,11 @@ TEST_F(LabTransfer, ASeriesWhoseLetterFailsIsLeftAsItWasAndGoesWholeInTheNextRun
              QDir().rename(month + QStringLiteral(".bak"), month);
          },
          "Kunne ikke lagre svarbrev"},
+        {"the letter's archive PDF cannot be written",
+         // A folder where the next card's PDF goes: found only when the
+         // card has its number, after the samples and the invoice line.
+         [this] { ASSERT_TRUE(QDir().mkpath(nextLetterPdf())); }, [this] { ASSERT_TRUE(QDir().rmdir(blockedPdf)); },
+         "Kunne ikke lagre svarbrev"},
     };
     for (const TLetterFailure& f : failures) {
         SCOPED_TRACE(f.name);
@@ -234,10 +250,14 @@ TEST_F(LabTransfer, ASeriesWhoseLetterFailsIsLeftAsItWasAndGoesWholeInTheNextRun
         const QStringList log = run();
         EXPECT_TRUE(logHas(log, QStringLiteral(" 108 Ikke overført: ")) && logHas(log, QString::fromUtf8(f.logged)))
             << log.join(QLatin1Char('\n')).toStdString();
-        // Nothing marked, nothing removed, no card without its letter.
+        // Nothing marked, nothing removed, nothing of it written, no card
+        // without its letter; the dialog's last words say so.
         EXPECT_EQ(series(" 108").value(QStringLiteral("BESVART")), QStringLiteral("B"));
         EXPECT_EQ(samplesInWork(" 108"), 2);
         EXPECT_TRUE(letterCards(" 108").isEmpty());
+        EXPECT_TRUE(samplesOfYear(" 108").isEmpty());
+        EXPECT_TRUE(invoiceLines("0108").isEmpty());
+        EXPECT_EQ(finished, QStringLiteral("2 serier ble ikke overført. Se årsaken i loggen."));
         EXPECT_EQ(series(" 109").value(QStringLiteral("BESVART")), QStringLiteral("M"));
         EXPECT_TRUE(letterCards(" 109").isEmpty());
         // A series that needs no letter went its way.
@@ -247,6 +267,7 @@ TEST_F(LabTransfer, ASeriesWhoseLetterFailsIsLeftAsItWasAndGoesWholeInTheNextRun
         f.mendIt();
         FreeSvarDll();
         const QStringList again = run();
+        EXPECT_EQ(finished, QStringLiteral("Ferdig!"));
         EXPECT_EQ(series(" 108").value(QStringLiteral("BESVART")), QStringLiteral("O")) << again.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(letterCards(" 108").size(), 1);
         EXPECT_EQ(invoiceLines("0108").size(), 1);
