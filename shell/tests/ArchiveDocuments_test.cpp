@@ -33,6 +33,8 @@
 #include "office/ZipArchive.h"
 #include "office/testing/RecordingWordProcessor.h"
 #include "sys/Clock.h"
+#include "xbase/Cursor.h"
+#include "xbase/Table.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -510,6 +512,38 @@ TEST_F(ArchiveDocs, AnAttachmentGoesWithItsArchiveEntryOrNotAtAll)
     after.removeAll(q("Plantegning.txt"));
     EXPECT_EQ(rowNames(), after) << shownTexts().toStdString();
     EXPECT_EQ(entryNames(zipPath), after);
+    closeCard(card, false);
+}
+
+// A scanned page whose row cannot be written (another station holds the
+// table's header while it appends) does not stay in the card's archive
+// either: the user is told, and the archive and the rows are as before.
+TEST_F(ArchiveDocs, AnAttachmentWhoseRowCannotBeWrittenLeavesNothingInTheArchive)
+{
+    start();
+    TestDocuments docs;
+    TfrmEdtArkiv* card = openCard("Søknad om skjenkebevilling");
+    ASSERT_NE(card, nullptr);
+    const QString key = cardKey(*card);
+    const QString zipPath = ArchiveDocumentPath(DocPath, *card->EditTable(), ArchiveExt::Zip);
+    clickTab(card->Pages(), QStringLiteral("Vedlegg"));
+    TfrmBrowse* list = card->AttachmentList();
+    ASSERT_NE(list, nullptr);
+    const QStringList before = attachmentNames(key);
+    ASSERT_EQ(entryNames(zipPath), before);
+
+    auto other = xb::Cursor::open(demo->filePath(QStringLiteral("NMKVEDL.DBF")).toStdString());
+    ASSERT_TRUE(other->table().lockHeader());
+    docs.scans = {write(QStringLiteral("skann/Brev.txt"), "brev")};
+    dialogs->answerInput(q("Brev fra advokat"));
+    trigger(list, "acScan");
+    other->table().unlockHeader();
+    EXPECT_TRUE(shownTexts().contains(q("Vedlegget ble ikke lagret:"))) << shownTexts().toStdString();
+    EXPECT_TRUE(dialogs->texts().last().startsWith(q("Det skannede dokumentet er lagret som "))) << shownTexts().toStdString();
+    EXPECT_EQ(attachmentNames(key), before);
+    EXPECT_EQ(entryNames(zipPath), before);
+    // The page was not taken: it stays where the scanner left it.
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("skann/Brev.txt"))));
     closeCard(card, false);
 }
 
