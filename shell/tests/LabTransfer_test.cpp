@@ -292,6 +292,44 @@ TEST_F(LabTransfer, ASeriesWhoseLetterFailsIsLeftAsItWasAndGoesWholeInTheNextRun
     }
 }
 
+// A series whose row another station holds is not begun: nothing of it is
+// written, the log names the lock, and the dialog's last words count it.
+// Once the row is free the next run transfers it whole, each row once.
+TEST_F(LabTransfer, ASeriesHeldByAnotherStationIsNotBegunAndGoesWholeOnceFree)
+{
+    start();
+    auto other = xb::Cursor::open(demo->filePath(QStringLiteral("NMKJR.DBF")).toStdString());
+    xb::Table& t = other->table();
+    uint32_t held = 0;
+    for (bool ok = other->first(); ok && !held; ok = other->next())
+        if (QString::fromStdString(t.fieldValue(other->record(), t.schema().find("PAAR")).str) == yy
+            && t.fieldValue(other->record(), t.schema().find("JRNLNR")).str == " 108")
+            held = other->recno();
+    ASSERT_NE(held, 0u);
+    ASSERT_TRUE(t.lockRecord(held));
+
+    const QStringList log = run();
+    t.unlockRecord(held);
+    EXPECT_TRUE(logHas(log, QStringLiteral(" 108 Ikke overført: ")) && logHas(log, QStringLiteral("er låst av en annen bruker")))
+        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(finished, QStringLiteral("1 serie ble ikke overført. Se årsaken i loggen."));
+    EXPECT_EQ(series(" 108").value(QStringLiteral("BESVART")), QStringLiteral("B"));
+    EXPECT_TRUE(samplesOfYear(" 108").isEmpty());
+    EXPECT_TRUE(invoiceLines("0108").isEmpty());
+    EXPECT_TRUE(letterCards(" 108").isEmpty());
+    EXPECT_EQ(paperDialogs, 1) << "only the temporary answer's paper copy";
+    // The other series went their way.
+    EXPECT_EQ(series(" 109").value(QStringLiteral("BESVART")), QStringLiteral("m"));
+    EXPECT_EQ(series(" 113").value(QStringLiteral("BESVART")), QStringLiteral("O"));
+
+    run();
+    EXPECT_EQ(finished, QStringLiteral("Ferdig!"));
+    EXPECT_EQ(series(" 108").value(QStringLiteral("BESVART")), QStringLiteral("O"));
+    EXPECT_EQ(samplesOfYear(" 108").size(), 2);
+    EXPECT_EQ(invoiceLines("0108").size(), 1);
+    EXPECT_EQ(letterCards(" 108").size(), 1);
+}
+
 // The series list open behind the run shows every series' new status as
 // soon as the dialog closes, without a record window opened in between.
 TEST_F(LabTransfer, TheSeriesListShowsTheNewStatusesRightAfterTheRun)
