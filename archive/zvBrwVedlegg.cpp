@@ -211,6 +211,8 @@ bool TfrmBrwVedlegg::DeleteAttachments(TableDataSet& t, const std::vector<zv::db
         });
     gone.removeIf([&](const QString& name) { return kept.contains(name); });
 
+    const QString notDeleted = rows.size() > 1 ? QStringLiteral("Vedleggene er ikke slettet:\r")
+                                               : QStringLiteral("Vedlegget er ikke slettet:\r");
     const QString zip = ZipPath();
     std::optional<zv::office::ZipArchive> archive;
     bool changed = false;
@@ -221,14 +223,14 @@ bool TfrmBrwVedlegg::DeleteAttachments(TableDataSet& t, const std::vector<zv::db
                 changed = archive->remove(name) || changed;
         }
     } catch (const zv::office::OfficeError& e) {
-        refused = QStringLiteral("Vedlegget er ikke slettet:\r") + e.message();
+        refused = notDeleted + e.message();
         return false;
     }
 
     TWriteUndo undo;
     const auto takeBack = [&](const QString& why) {
         const QStringList left = undo.Undo();
-        refused = QStringLiteral("Vedlegget er ikke slettet:\r") + why;
+        refused = notDeleted + why;
         if (!left.isEmpty())
             refused += QStringLiteral("\rKunne ikke gjenopprette: ") + left.join(QStringLiteral("; "));
         return false;
