@@ -7,15 +7,18 @@
 #include "zvdmBrwVedlegg.h"
 
 #include "core/ArchiveDocumentPath.h"
+#include "core/WriteUndo.h"
 #include "core/FieldText.h"
 #include "core/uGlobals.h"
 
 #include "db/DataSource.h"
+#include "db/Errors.h"
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
 #include "framework/ListReadRight.h"
 #include "office/OfficeError.h"
 #include "office/ZipArchive.h"
+#include "sys/ApplicationTitle.h"
 #include "sys/Dialogs.h"
 
 #include <QAction>
@@ -23,6 +26,9 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+
+#include <optional>
+#include <set>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -132,46 +138,119 @@ void TfrmBrwVedlegg::OpenRow()
 void TfrmBrwVedlegg::DeleteRecords()
 {
     TableDataSet* t = ListTable();
-    if (!t || !t->active() || t->isEmpty()) {
+    if (!t || !t->active() || t->isEmpty() || !CanDelete()) {
         TfrmBrowse::DeleteRecords();
         return;
     }
     // The rows the base deletes: every marked row when two or more are
-    // marked, else the current one. Each deleted row takes its entry out of
-    // the card's archive, all in one write, unless a row still kept names
-    // the same entry.
+    // marked, else the current one.
     std::vector<zv::db::Bookmark> rows;
     if (Model()->markedCount() > 1)
         rows = Model()->markedBookmarks();
     else
         rows.push_back(t->recNo());
-    QHash<zv::db::Bookmark, QString> names;
-    for (zv::db::Bookmark b : rows)
-        if (t->bookmarkValid(b))
-            t->visitRow(b, [&] { names.insert(b, ShownText(*t, "FILNAVN").trimmed()); });
-    const QString zip = ZipPath();
-    TfrmBrowse::DeleteRecords();
-    if (zip.isEmpty() || !ArchiveFiles::Exists(zip))
+    std::erase_if(rows, [t](zv::db::Bookmark b) { return !t->bookmarkValid(b); });
+    if (rows.empty())
         return;
-    QSet<QString> kept;
-    for (zv::db::Bookmark b : t->bookmarks())
-        t->visitRow(b, [&] { kept.insert(ShownText(*t, "FILNAVN").trimmed()); });
-    QStringList gone;
-    for (auto it = names.cbegin(); it != names.cend(); ++it)
-        if (!t->shows(it.key()) && !it.value().isEmpty() && !kept.contains(it.value()) && !gone.contains(it.value()))
-            gone << it.value();
-    if (gone.isEmpty())
+    const QString question = rows.size() > 1
+                                 ? QStringLiteral("Slette disse ") + QString::number(rows.size()) + QStringLiteral(" postene?")
+                                 : QStringLiteral("Slette denne posten?");
+    if (!Dialogs::current().yesNo(question, zv::sys::applicationTitle(), zv::sys::DialogButton::No))
         return;
-    try {
-        zv::office::ZipArchive archive = zv::office::ZipArchive::open(zip);
-        bool changed = false;
-        for (const QString& name : gone)
-            changed = archive.remove(name) || changed;
-        if (changed)
-            archive.commit();
-    } catch (const zv::office::OfficeError& e) {
-        Dialogs::current().message(QStringLiteral("Vedlegget er fjernet fra listen, men ikke fra arkivet:\r") + e.message());
+    QString refused;
+    if (!DeleteAttachments(*t, rows, refused))
+        Dialogs::current().message(refused);
+    Model()->clearMarks();
+    t->refresh();
+    UpdateActions();
+}
+
+// Each row goes with its entry in the card's archive, all or nothing: the
+// document area must be there, every row locked and the archive readable
+// before anything is deleted; the rows are deleted, then the archive is
+// written in one go, and when that fails the rows come back.
+bool TfrmBrwVedlegg::DeleteAttachments(TableDataSet& t, const std::vector<zv::db::Bookmark>& rows, QString& refused)
+{
+    if (!DocumentAreaSet(DocPath)) {
+        refused = DocumentAreaMissingText();
+        return false;
     }
+    if (!DocumentAreaReachable(DocPath)) {
+        refused = DocumentAreaUnreachableText(DocPath, true);
+        return false;
+    }
+    std::vector<zv::db::Bookmark> locked;
+    struct Unlock {
+        TableDataSet& t;
+        std::vector<zv::db::Bookmark>& rows;
+        ~Unlock()
+        {
+            for (zv::db::Bookmark b : rows)
+                t.unlockRecord(b);
+        }
+    } unlock{t, locked};
+    for (zv::db::Bookmark b : rows) {
+        if (!t.lockRecord(b)) {
+            refused = t.lockedRecordText(b);
+            return false;
+        }
+        locked.push_back(b);
+    }
+
+    // An entry goes when no row left names it.
+    const std::set<zv::db::Bookmark> going(rows.begin(), rows.end());
+    QSet<QString> kept;
+    QStringList gone;
+    for (zv::db::Bookmark b : t.bookmarks())
+        t.visitRow(b, [&] {
+            const QString name = ShownText(t, "FILNAVN").trimmed();
+            if (!going.count(b))
+                kept.insert(name);
+            else if (!name.isEmpty() && !gone.contains(name))
+                gone << name;
+        });
+    gone.removeIf([&](const QString& name) { return kept.contains(name); });
+
+    const QString notDeleted = rows.size() > 1 ? QStringLiteral("Vedleggene er ikke slettet:\r")
+                                               : QStringLiteral("Vedlegget er ikke slettet:\r");
+    const QString zip = ZipPath();
+    std::optional<zv::office::ZipArchive> archive;
+    bool changed = false;
+    try {
+        if (!gone.isEmpty() && !zip.isEmpty() && ArchiveFiles::Exists(zip)) {
+            archive.emplace(zv::office::ZipArchive::open(zip));
+            for (const QString& name : gone)
+                changed = archive->remove(name) || changed;
+        }
+    } catch (const zv::office::OfficeError& e) {
+        refused = notDeleted + e.message();
+        return false;
+    }
+
+    TWriteUndo undo;
+    const auto takeBack = [&](const QString& why) {
+        const QStringList left = undo.Undo();
+        refused = notDeleted + why;
+        if (!left.isEmpty())
+            refused += QStringLiteral("\rKunne ikke gjenopprette: ") + left.join(QStringLiteral("; "));
+        return false;
+    };
+    try {
+        for (zv::db::Bookmark b : rows) {
+            t.gotoBookmark(b);
+            undo.Deleting(t);
+            t.deleteRecord();
+        }
+        if (changed)
+            archive->commit();
+    } catch (const zv::office::OfficeError& e) {
+        return takeBack(e.message());
+    } catch (const zv::db::DataError& e) {
+        return takeBack(e.message());
+    } catch (const std::exception& e) {
+        return takeBack(QString::fromUtf8(e.what()));
+    }
+    return true;
 }
 
 void TfrmBrwVedlegg::EditRemark()

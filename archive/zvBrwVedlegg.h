@@ -10,6 +10,8 @@
 
 #include "framework/uFrmBrowse.h"
 
+#include <vector>
+
 class QAction;
 class TdmBrwVedlegg;
 
@@ -24,7 +26,8 @@ public:
 
     // Double click, Return, "Å&pne": the row's file, unpacked and opened.
     void OpenRow() override;
-    // "Slett": the row, after the question, and then its archive entry.
+    // "Slett": the row (or the marked rows), after the question, together
+    // with their entries in the card's archive, or nothing and the reason.
     void DeleteRecords() override;
     // "Endre merknad".
     void EditRemark();
@@ -41,6 +44,7 @@ private:
     bool IsScanKey(const QKeyEvent* event) const;
     void UpdateRowActions();
     QString ZipPath() const;
+    bool DeleteAttachments(zv::db::TableDataSet& t, const std::vector<zv::db::Bookmark>& rows, QString& refused);
 
     QAction* acScan = nullptr;
     QAction* acEndreMerknad = nullptr;

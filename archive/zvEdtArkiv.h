@@ -111,7 +111,7 @@ public:
     // Adds a file to the card as an attachment: into the archive and a row
     // with the title the user gives; a file of a name the archive holds
     // replaces that entry after the user's answer, and no row is added.
-    // True when the archive took the file. `form` owns the questions.
+    // True when the file was added (or replaced). `form` owns the questions.
     bool AddAttachmentFile(QWidget* form, const QString& fileName);
     // A drop on the attachment page: the mails it holds go into the card's
     // attachment archive, each under a name no entry has and with an
@@ -199,6 +199,10 @@ private:
     // Appends the card's attachment row for an archive entry; throws when
     // the row cannot be stored.
     void AppendAttachmentRow(const QString& entry, const QString& title);
+    // The row of an entry just put into the card's archive; when the row
+    // cannot be written, the entry goes out of the archive again (no file
+    // without its row) and OfficeError says why.
+    void AppendRowOfNewEntry(const QString& entry, const QString& title);
 
     // zvEdtArkivMail.cpp
     void BuildMailActions();

@@ -15,6 +15,7 @@
 #include "core/uTraceList.h"
 #include "core/zvDmLookup.h"
 
+#include "db/Errors.h"
 #include "db/TableDataSet.h"
 #include "framework/FormClassRegistry.h"
 #include "framework/uFormServices.h"
@@ -276,6 +277,25 @@ void TfrmEdtArkiv::AppendAttachmentRow(const QString& entry, const QString& titl
     }
 }
 
+void TfrmEdtArkiv::AppendRowOfNewEntry(const QString& entry, const QString& title)
+{
+    try {
+        AppendAttachmentRow(entry, title);
+    } catch (const std::exception& e) {
+        const auto* data = dynamic_cast<const zv::db::DataError*>(&e);
+        const QString why = data ? data->message() : QString::fromUtf8(e.what());
+        try {
+            ZipArchive archive = ZipArchive::open(CardAttachments::ZipPath(DocumentPath()));
+            if (archive.remove(entry))
+                archive.commit();
+        } catch (const OfficeError& left) {
+            throw OfficeError(QStringLiteral("Vedlegget ble ikke registrert:\r") + why
+                              + QStringLiteral("\rFilen ligger i arkivet og kunne ikke tas ut igjen: ") + left.message());
+        }
+        throw OfficeError(QStringLiteral("Vedlegget ble ikke lagret:\r") + why);
+    }
+}
+
 bool TfrmEdtArkiv::AddAttachmentFile(QWidget* form, const QString& fileName)
 {
     Q_UNUSED(form);
@@ -298,10 +318,11 @@ bool TfrmEdtArkiv::AddAttachmentFile(QWidget* form, const QString& fileName)
     if (!Dialogs::current().inputQuery(kVedlegg, QStringLiteral("Skriv inn en enkel overskrift/tittel for vedlegget:"), title))
         title = QFileInfo(fileName).fileName();
     try {
-        AppendAttachmentRow(entry, title);
-    } catch (const std::exception& e) {
-        Dialogs::current().warning(QStringLiteral("Filen er lagt i arkivet, men vedlegget ble ikke registrert:\r")
-                                   + QString::fromUtf8(e.what()));
+        AppendRowOfNewEntry(entry, title);
+    } catch (const OfficeError& e) {
+        Dialogs::current().warning(e.message());
+        RefreshAttachments();
+        return false;
     }
     RefreshAttachments();
     return true;

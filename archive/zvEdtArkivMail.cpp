@@ -214,5 +214,5 @@ void TfrmEdtArkiv::StoreDroppedMail(const TDroppedMail& mail)
     if (!Dialogs::current().inputQuery(QStringLiteral("Vedlegg"),
                                        QStringLiteral("Skriv inn en enkel overskrift/tittel for vedlegget:"), title))
         title = QStringLiteral("Epost ") + mail.Sender;
-    AppendAttachmentRow(entry, title);
+    AppendRowOfNewEntry(entry, title);
 }

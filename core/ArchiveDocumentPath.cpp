@@ -64,11 +64,11 @@ bool DocumentAreaReachable(const QString& docPath)
     return DocumentAreaSet(docPath) && QFileInfo(docPath).isDir();
 }
 
-QString DocumentAreaUnreachableText(const QString& docPath)
+QString DocumentAreaUnreachableText(const QString& docPath, bool deleting)
 {
-    return QStringLiteral("Dokumentområdet %1 er ikke tilgjengelig.\r"
-                          "Ingenting er lagret. Kontroller at området er tilkoblet, og prøv igjen.")
-        .arg(QDir::toNativeSeparators(docPath));
+    return QStringLiteral("Dokumentområdet %1 er ikke tilgjengelig.\r%2 Kontroller at området er tilkoblet, og prøv igjen.")
+        .arg(QDir::toNativeSeparators(docPath),
+             deleting ? QStringLiteral("Ingenting er slettet.") : QStringLiteral("Ingenting er lagret."));
 }
 
 bool MakeFolderOf(const QString& docPath, const QString& path, QString& message)

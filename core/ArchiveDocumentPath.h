@@ -55,8 +55,9 @@ QString DocumentAreaMissingText();
 // existing folder. A share that is not mounted is not reachable, and nothing
 // is then written below the place where it should be.
 bool DocumentAreaReachable(const QString& docPath);
-// What the document commands say when it cannot be reached.
-QString DocumentAreaUnreachableText(const QString& docPath);
+// What the document commands say when it cannot be reached; `deleting`:
+// said by a command that deletes ("Ingenting er slettet.").
+QString DocumentAreaUnreachableText(const QString& docPath, bool deleting = false);
 // Makes the folder of `documentPath`, a file under the document folder, when
 // it is missing. Refuses, with the text to show in `message`, when the
 // document folder is not set or cannot be reached, or the folder cannot be

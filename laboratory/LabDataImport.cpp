@@ -36,7 +36,8 @@ TLabFileChooser& Chooser()
     return chooser;
 }
 
-// An exchange file the run did not finish, where it lies now, and why.
+// An exchange file of the run: what it stored, where it lies now, and why
+// not all of it was stored.
 TUnfinishedImport Unfinished(const QString& fileName, const TLabImportResult& result)
 {
     TUnfinishedImport f;
@@ -48,6 +49,9 @@ TUnfinishedImport Unfinished(const QString& fileName, const TLabImportResult& re
     f.Reasons = result.Failures;
     if (f.Reasons.isEmpty() && !result.Failure.isEmpty())
         f.Reasons << result.Failure;
+    f.Samples = result.SamplesStored;
+    f.Answers = result.AnalysesStored;
+    f.Imported = result.Done;
     return f;
 }
 
@@ -161,16 +165,18 @@ void ImportLabData(QWidget* owner)
         Dialogs::current().error(QString::fromUtf8(e.what()));
         return;
     }
-    QList<TUnfinishedImport> failed;
+    // Every file is named when one is not finished: what each one stored.
+    QList<TUnfinishedImport> files;
+    bool allDone = true;
     for (const QString& file : WaitingLabDataFiles(folder)) {
         const TLabImportResult result = ImportLabFile(file, owner, true);
-        if (!result.Done)
-            failed << Unfinished(file, result);
+        allDone = allDone && result.Done;
+        files << Unfinished(file, result);
     }
     if (!missing.isEmpty())
         Dialogs::current().message(QStringLiteral("Finner ikke") + missing);
-    if (!failed.isEmpty())
-        Dialogs::current().warning(UnfinishedImportText(failed));
+    if (!allDone)
+        Dialogs::current().warning(UnfinishedImportText(files));
     else if (missing.isEmpty())
         Dialogs::current().message(QStringLiteral("Importen er fullført!"));
 }

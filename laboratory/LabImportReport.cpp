@@ -1,5 +1,6 @@
 #include "LabImportReport.h"
 
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
@@ -10,6 +11,20 @@ QByteArray Attribute(const char* name, const QString& value)
 }
 
 } // namespace
+
+QString TLabImportReport::OneLine(const QString& text)
+{
+    QString line;
+    for (const QString& part : text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
+        const QString piece = part.trimmed();
+        if (piece.isEmpty())
+            continue;
+        if (!line.isEmpty())
+            line += QStringLiteral(".!?:;").contains(line.back()) ? QStringLiteral(" ") : QStringLiteral(": ");
+        line += piece;
+    }
+    return line;
+}
 
 TLabImportReport::TLabImportReport(const QDate& today, const QString& version)
 {
@@ -105,7 +120,7 @@ QByteArray TLabImportReport::Xml() const
 {
     QByteArray doc = body_;
     for (const QString& failure : failures_)
-        doc += "<Feil>" + Escaped(failure) + "</Feil>\n";
+        doc += "<Feil>" + Escaped(OneLine(failure)) + "</Feil>\n";
     doc += "</Virksomhet>\n";
     return doc;
 }

@@ -7,7 +7,7 @@
 // laboratory's data hold (markup characters escaped, characters outside
 // ISO-8859-1 as character references, control characters left out). A
 // sample goes into the report only once it is stored; a run that failed
-// ends the report with what failed (<Feil>).
+// ends the report with what failed (<Feil>), each reason on one line.
 //
 // The message list collects what was not imported and needs the user's
 // attention: lines of a label, ";" and a text (a line without ";" is all
@@ -66,6 +66,10 @@ public:
 
     // A text as XML character data in ISO-8859-1 (also usable in attributes).
     static QByteArray Escaped(const QString& text);
+    // A message of several lines as one: each line break becomes ": ", or a
+    // blank after a line that ends a sentence ("Kunne ikke pakke ut X" and
+    // "Ikke en zip-fil" give "Kunne ikke pakke ut X: Ikke en zip-fil").
+    static QString OneLine(const QString& text);
 
 private:
     void Line(const QByteArray& line);

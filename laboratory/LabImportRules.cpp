@@ -106,15 +106,38 @@ QString LostAnswersText(const QString& sample, int lost, int total)
            + QString::number(total) + QStringLiteral(" svar ble ikke lagret.");
 }
 
+namespace {
+
+// "2 prøver og 6 svar".
+QString StoredText(int samples, int answers)
+{
+    return QString::number(samples) + (samples == 1 ? QStringLiteral(" prøve") : QStringLiteral(" prøver"))
+           + QStringLiteral(" og ") + QString::number(answers) + QStringLiteral(" svar");
+}
+
+} // namespace
+
 QString UnfinishedImportText(const QList<TUnfinishedImport>& files)
 {
     constexpr int kShownReasons = 10;
     QString text = QStringLiteral("Importen er ikke fullført.");
     for (const TUnfinishedImport& f : files) {
-        text += QStringLiteral("\r\r") + f.Name
-                + (f.MovedTo.isEmpty() ? QStringLiteral(" ble ikke importert og ligger fortsatt i ") + f.Folder
-                                       : QStringLiteral(" ble ikke importert og er flyttet til ") + f.MovedTo)
-                + QLatin1Char(':');
+        if (f.Imported) {
+            text += QStringLiteral("\r\r") + f.Name + QStringLiteral(" er importert: ") + StoredText(f.Samples, f.Answers)
+                    + QStringLiteral(" ble lagret.");
+            continue;
+        }
+        if (f.Samples > 0 || f.Answers > 0)
+            text += QStringLiteral("\r\r") + f.Name + QStringLiteral(" ble bare delvis importert: ")
+                    + StoredText(f.Samples, f.Answers) + QStringLiteral(" ble lagret. ")
+                    + (f.MovedTo.isEmpty() ? QStringLiteral("Filen ligger fortsatt i ") + f.Folder
+                                           : QStringLiteral("Filen er flyttet til ") + f.MovedTo)
+                    + QStringLiteral(". Dette ble ikke lagret:");
+        else
+            text += QStringLiteral("\r\r") + f.Name
+                    + (f.MovedTo.isEmpty() ? QStringLiteral(" ble ikke importert og ligger fortsatt i ") + f.Folder
+                                           : QStringLiteral(" ble ikke importert og er flyttet til ") + f.MovedTo)
+                    + QLatin1Char(':');
         for (int i = 0; i < f.Reasons.size() && i < kShownReasons; ++i)
             text += QStringLiteral("\r- ") + f.Reasons.at(i);
         if (f.Reasons.size() > kShownReasons)

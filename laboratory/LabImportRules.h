@@ -73,16 +73,23 @@ QString MissingYearText(const QString& yearFile, const QStringList& labNrs);
 // answers were not all stored: `lost` of its `total`.
 QString LostAnswersText(const QString& sample, int lost, int total);
 
-// An exchange file the import did not finish: its name, where it lies now
-// (the folder it waits in, or the file it was put aside as) and why.
+// An exchange file of an import that did not finish every file: its name,
+// where it lies now (the folder it waits in, or the file it was put aside
+// as), what of it was stored and what not.
 struct TUnfinishedImport {
     QString Name;            // the exchange file's name
     QString Folder;          // the folder it still lies in, when it was not moved
     QString MovedTo;         // the file it was moved to, when it was
     QStringList Reasons;     // what was not done
+    int Samples = 0;         // samples stored from it
+    int Answers = 0;         // answers stored from it
+    bool Imported = false;   // the file was imported whole (no reasons)
 };
 
 // The closing message of an import that did not finish every file:
-// "Importen er ikke fullført." and, per file, where it lies and its reasons
-// (at most ten of them; the number of the others after them).
+// "Importen er ikke fullført." and, per file, what was stored of it, where it
+// lies and what was not stored (at most ten reasons; the number of the
+// others after them). A file that stored nothing "ble ikke importert"; one
+// that stored some "ble bare delvis importert" with the numbers; one
+// imported whole in the same run "er importert" with its numbers.
 QString UnfinishedImportText(const QList<TUnfinishedImport>& files);

@@ -2,6 +2,7 @@
 
 #include "zvdmLabInvoiceLines.h"
 
+#include "core/WriteUndo.h"
 #include "core/uGlobals.h"
 
 #include "sys/Clock.h"
@@ -17,7 +18,26 @@ QString Quoted(const char* text)
     return QLatin1Char('"') + QString::fromUtf8(text) + QLatin1Char('"');
 }
 
+// The series' row in NMKJR held for the time of its transfer.
+class TSeriesLock {
+public:
+    TSeriesLock(TdmOverforing& dm, const QString& pkSerie) : dm_(dm), recno_(dm.LockSeries(pkSerie)) {}
+    ~TSeriesLock() { dm_.UnlockSeries(recno_); }
+    TSeriesLock(const TSeriesLock&) = delete;
+    TSeriesLock& operator=(const TSeriesLock&) = delete;
+
+private:
+    TdmOverforing& dm_;
+    uint32_t recno_;
+};
+
 } // namespace
+
+QString NotTransferredText(int failed)
+{
+    return QString::number(failed) + (failed == 1 ? QStringLiteral(" serie") : QStringLiteral(" serier"))
+           + QStringLiteral(" ble ikke overført.");
+}
 
 bool SeriesUnderWork(const QString& status)
 {
@@ -104,10 +124,21 @@ void TLabTransfer::Run()
         if (ShowSeriesProgress) ShowSeriesProgress(i + 1, count);
     }
     Step(QStringLiteral("Lagrer ny status:"));
+    if (Failed > 0) {
+        if (ShowSeries) ShowSeries(NotTransferredText(Failed));
+        Step(QStringLiteral("Oppgavene er ikke fullført"));
+        Log << QString() << NotTransferredText(Failed) + QStringLiteral(" Se årsaken over.");
+        return;
+    }
     if (ShowSeries) ShowSeries(QStringLiteral("Ferdig"));
     Step(QStringLiteral("Oppgavene er fullført"));
-    if (Failed > 0)
-        Log << QString() << QString::number(Failed) + QStringLiteral(" serie(r) ble ikke overført. Se årsaken over.");
+}
+
+void TLabTransfer::FailAndTakeBack(const TTransferSeries& series, const QString& why, TWriteUndo& undo)
+{
+    const QStringList left = undo.Undo();
+    Fail(series, left.isEmpty() ? why
+                                : why + QStringLiteral(" Dette kunne ikke tas tilbake: ") + left.join(QStringLiteral("; ")));
 }
 
 QByteArray TLabTransfer::LetterPdf(const TTransferSeries& series)
@@ -117,8 +148,12 @@ QByteArray TLabTransfer::LetterPdf(const TTransferSeries& series)
     return pdf;
 }
 
-// The letter first: a series whose letter cannot be made is left as it is.
-// Copies and the invoice line are written so that a second run updates them.
+// The letter is made first, and what can be known to fail is looked at
+// before anything is written: the series' row is locked and the letter's
+// folder takes a file. Then the copies, the invoice line, the filed letter
+// and the status are written, each noted, and when one of them fails the
+// ones before are taken back: the series is left as it was, and a later
+// run writes each row once.
 void TLabTransfer::TransferSeries(const TTransferSeries& series, bool withLetter)
 {
     QByteArray pdf;
@@ -129,9 +164,13 @@ void TLabTransfer::TransferSeries(const TTransferSeries& series, bool withLetter
         if (pdf.isEmpty()) return;
     }
     Progress(1);
+    TWriteUndo undo;
+    QString done;
     try {
+        const TSeriesLock lock(dm_, series.PkSerie);
+        if (withLetter) dm_.CheckLetterFolder();
         Step(QStringLiteral("Overfører til NMK20") + series.Paar + QLatin1Char(':'));
-        const int samples = dm_.CopySamplesToYear(series);
+        const int samples = dm_.CopySamplesToYear(series, &undo);
         Progress(2);
         if (SeriesInvoiced(series.Faktura)) {
             Step(QStringLiteral("Overfører til NMK85"));
@@ -139,23 +178,26 @@ void TLabTransfer::TransferSeries(const TTransferSeries& series, bool withLetter
             dm_.InvoiceLines->WriteSeriesLine({SeriesInvoiceRecipient(series.FaktAddr, series.AdrFakt, series.Kunde,
                                                                       series.Rekv),
                                                series.Rekv, series.Faktura, series.Paar, series.Jrnlnr,
-                                               series.SvarDato, today});
+                                               series.SvarDato, today},
+                                              &undo);
         }
         Progress(3);
         QString filed;
         if (withLetter) {
-            const TFiledLetter card = dm_.FileReplyLetter(series, pdf, false, UserCode);
+            const TFiledLetter card = dm_.FileReplyLetter(series, pdf, false, UserCode, &undo);
             filed = QStringLiteral(", svarbrev arkivert som ") + card.Aar + QLatin1Char('/') + card.Jrnlnr;
         }
         Progress(4);
-        dm_.SetSeriesStatus(series.PkSerie, QStringLiteral("O"));
-        ++Transferred;
-        Log << series.Label() + QStringLiteral(" Overført ") + QString::number(samples)
-                   + QStringLiteral(" prøve(r) til NMK20") + series.Paar + filed;
+        dm_.SetSeriesStatus(series.PkSerie, QStringLiteral("O"), &undo);
+        done = series.Label() + QStringLiteral(" Overført ") + QString::number(samples)
+               + QStringLiteral(" prøve(r) til NMK20") + series.Paar + filed;
     } catch (const std::exception& e) {
-        Fail(series, QString::fromUtf8(e.what()));
+        FailAndTakeBack(series, QString::fromUtf8(e.what()), undo);
         return;
     }
+    undo.Forget();
+    ++Transferred;
+    Log << done;
     if (withLetter && PrintLetter) PrintLetter(series);
 }
 
@@ -165,14 +207,18 @@ void TLabTransfer::TemporaryLetter(const TTransferSeries& series)
     Step(QStringLiteral("Skriver midlertidig svar:"));
     const QByteArray pdf = LetterPdf(series);
     if (pdf.isEmpty()) return;
+    TWriteUndo undo;
     try {
-        const TFiledLetter card = dm_.FileReplyLetter(series, pdf, true, UserCode);
-        dm_.SetSeriesStatus(series.PkSerie, QStringLiteral("m"));
+        const TSeriesLock lock(dm_, series.PkSerie);
+        dm_.CheckLetterFolder();
+        const TFiledLetter card = dm_.FileReplyLetter(series, pdf, true, UserCode, &undo);
+        dm_.SetSeriesStatus(series.PkSerie, QStringLiteral("m"), &undo);
         Log << series.Label() + QStringLiteral(" Midlertidig svar arkivert som ") + card.Aar + QLatin1Char('/') + card.Jrnlnr;
     } catch (const std::exception& e) {
-        Fail(series, QString::fromUtf8(e.what()));
+        FailAndTakeBack(series, QString::fromUtf8(e.what()), undo);
         return;
     }
+    undo.Forget();
     // The online clients' register is not touched by the transfer.
     Step(QStringLiteral("Overfører til NMK57:"));
     if (PrintLetter) PrintLetter(series);

@@ -10,10 +10,13 @@
 //      with the letter's PDF, and only then marks it transferred; a paper
 //      copy is printed afterwards, separately;
 //   4. writes temporary letters for the series marked for one.
-// A series is transferred whole or not at all: when a step of it fails, the
-// log says why, the series keeps its status and its samples, and the run
-// goes on with the next series; a later run takes it up again without
-// doubling its invoice line or sample copies.
+// A series is transferred whole or not at all: its row is locked and its
+// letter's folder tried before anything is written, and when a step fails
+// what the steps before it wrote (sample copies, invoice line, archive card
+// and its PDF) is taken back. The log says why, the series keeps its status
+// and its samples, and the run goes on with the next series; a later run
+// takes it up again and writes each row once. The end of the run says how
+// many series were not transferred.
 #pragma once
 
 #include "zvdmOverforing.h"
@@ -34,6 +37,12 @@ enum class TFirstLook {
 TFirstLook FirstLook(const QString& status, bool answered);
 // The statuses of a series still under work.
 bool SeriesUnderWork(const QString& status);
+
+// What the run's end says of the series it could not transfer:
+// "1 serie ble ikke overført." / "3 serier ble ikke overført.".
+QString NotTransferredText(int failed);
+
+class TWriteUndo;
 
 class TLabTransfer {
 public:
@@ -68,6 +77,7 @@ private:
     void TemporaryLetter(const TTransferSeries& series);
     QByteArray LetterPdf(const TTransferSeries& series);
     void Fail(const TTransferSeries& series, const QString& why);
+    void FailAndTakeBack(const TTransferSeries& series, const QString& why, TWriteUndo& undo);
     void Step(const QString& text);
     void Progress(int position);
 

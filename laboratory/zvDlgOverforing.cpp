@@ -132,18 +132,28 @@ void TfrmDlgOverforing::TransferAnswered()
     run.PrintLetter = [](const TTransferSeries& s) {
         PrintSvarbrev(DataPath, kLetterTemplate, s.PkSerie, false, kCommonPrinterItem, QStringLiteral("Svarbrev"));
     };
+    bool stopped = false;
     try {
         run.Run();
     } catch (const std::exception& e) {
         TraceFailure(QStringLiteral("Overføring av besvarte"), e);
         run.Log << QString() << QStringLiteral("Overføringen stoppet: ") + QString::fromUtf8(e.what());
+        stopped = true;
     }
     log_ << run.Log;
     SaveLog();
     QApplication::restoreOverrideCursor();
     BitBtn2->setEnabled(true);
     BitBtn1->setEnabled(false);
-    lblAntall->setText(QStringLiteral("Ferdig!"));
+    // The last words say what did not go.
+    if (stopped) {
+        lblAntall->setText(QStringLiteral("Overføringen stoppet. Se årsaken i loggen."));
+        Label2->setText(QStringLiteral("Oppgavene er ikke fullført"));
+    } else if (run.Failed > 0) {
+        lblAntall->setText(NotTransferredText(run.Failed) + QStringLiteral(" Se årsaken i loggen."));
+    } else {
+        lblAntall->setText(QStringLiteral("Ferdig!"));
+    }
     cbTaMedSiste->setEnabled(false);
     cbPreview->setEnabled(false);
 }

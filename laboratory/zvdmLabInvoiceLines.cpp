@@ -2,6 +2,7 @@
 
 #include "LabListFields.h"
 
+#include "core/WriteUndo.h"
 #include "core/uGlobals.h"
 
 #include "db/TableDataSet.h"
@@ -59,14 +60,17 @@ bool TdmLabInvoiceLines::FindSeriesLine(const QString& faktnr, const QString& pa
     return false;
 }
 
-void TdmLabInvoiceLines::WriteSeriesLine(const TSeriesInvoiceLine& line)
+void TdmLabInvoiceLines::WriteSeriesLine(const TSeriesInvoiceLine& line, TWriteUndo* undo)
 {
     const QString faktnr = SeriesInvoiceNumber(line.Jrnlnr);
     const QString text = SeriesInvoiceText(line.AnswerDate);
-    if (FindSeriesLine(faktnr, line.Paar))
+    const bool found = FindSeriesLine(faktnr, line.Paar);
+    if (found) {
+        if (undo) undo->Changing(*tNmk85);
         tNmk85->edit();
-    else
+    } else {
         tNmk85->append();
+    }
     try {
         SetFieldValue(*tNmk85, "REKV", line.Recipient);
         SetFieldValue(*tNmk85, "LEVERAND", line.Supplier);
@@ -81,6 +85,7 @@ void TdmLabInvoiceLines::WriteSeriesLine(const TSeriesInvoiceLine& line)
         if (tNmk85->editing()) tNmk85->cancel();
         throw;
     }
+    if (undo && !found) undo->Appended(*tNmk85);
     if (!FindSeriesLine(faktnr, line.Paar) || FieldText(*tNmk85, "TEKST") != text.trimmed()
         || FieldText(*tNmk85, "REKV") != line.Recipient.trimmed())
         throw TZvError(QStringLiteral("Fakturalinjen ") + faktnr + QStringLiteral(" ble ikke lagret riktig i NMK85"));

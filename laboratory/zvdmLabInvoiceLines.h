@@ -8,6 +8,8 @@
 
 #include <QDate>
 
+class TWriteUndo;
+
 // What the line of one series says.
 struct TSeriesInvoiceLine {
     QString Recipient;   // REKV: who gets the invoice
@@ -37,8 +39,9 @@ public:
     zv::db::TableDataSet* tNmk85 = nullptr;
 
     // Writes the series' line (appended when it has none) and reads it back.
-    // Throws TZvError when the line is not on file as written.
-    void WriteSeriesLine(const TSeriesInvoiceLine& line);
+    // Throws TZvError when the line is not on file as written. The write is
+    // noted in `undo` when given.
+    void WriteSeriesLine(const TSeriesInvoiceLine& line, TWriteUndo* undo = nullptr);
 
 private:
     bool FindSeriesLine(const QString& faktnr, const QString& paar);

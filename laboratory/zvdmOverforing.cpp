@@ -7,6 +7,7 @@
 
 #include "core/ArchiveDocumentPath.h"
 #include "core/JournalNumberRule.h"
+#include "core/WriteUndo.h"
 #include "core/uGlobals.h"
 #include "core/zvDmLookup.h"
 
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 using zv::db::DataSet;
 using zv::db::DataSetEvent;
@@ -125,11 +127,12 @@ QString TdmOverforing::CurrentSeriesStatus(const QString& pkSerie)
     return status.isEmpty() ? QStringLiteral(" ") : status.left(1);
 }
 
-void TdmOverforing::SetSeriesStatus(const QString& pkSerie, const QString& status)
+void TdmOverforing::SetSeriesStatus(const QString& pkSerie, const QString& status, TWriteUndo* undo)
 {
     tNmkjr->refresh();
     if (!tNmkjr->findKey(pkSerie, true))
         throw TZvError(QStringLiteral("Fant ikke serien ") + pkSerie.trimmed() + QStringLiteral(" i NMKJR"));
+    if (undo) undo->Changing(*tNmkjr);
     tNmkjr->edit();
     try {
         SetFieldValue(*tNmkjr, "BESVART", status);
@@ -142,6 +145,36 @@ void TdmOverforing::SetSeriesStatus(const QString& pkSerie, const QString& statu
     LogChange(pkSerie, QStringLiteral("E"));
     if (CurrentSeriesStatus(pkSerie) != status)
         throw TZvError(QStringLiteral("Ny status ble ikke lagret for serien ") + pkSerie.trimmed());
+}
+
+uint32_t TdmOverforing::LockSeries(const QString& pkSerie)
+{
+    tNmkjr->refresh();
+    if (!tNmkjr->findKey(pkSerie, true))
+        throw TZvError(QStringLiteral("Fant ikke serien ") + pkSerie.trimmed() + QStringLiteral(" i NMKJR"));
+    const uint32_t recno = tNmkjr->recNo();
+    if (!tNmkjr->lockRecord(recno)) throw TZvError(tNmkjr->lockedRecordText(recno));
+    return recno;
+}
+
+void TdmOverforing::UnlockSeries(uint32_t recno)
+{
+    tNmkjr->unlockRecord(recno);
+}
+
+void TdmOverforing::CheckLetterFolder()
+{
+    const QDate today = zv::sys::Clock::current().today();
+    const QString folder = QFileInfo(ArchiveDocumentPath(DocPath, JournalAar(today), QStringLiteral("1"), today,
+                                                         ArchiveExt::Pdf))
+                               .absolutePath();
+    const QString failed = QStringLiteral("Kunne ikke lagre svarbrev i ") + QDir::toNativeSeparators(folder);
+    QString refused;
+    if (!MakeDocumentFolder(DocPath, QDir(folder).filePath(QStringLiteral("A.PDF")), refused))
+        throw TZvError(failed + QStringLiteral(":\r") + refused);
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("svarbrev-XXXXXX.tmp")));
+    if (!probe.open() || probe.write("%PDF-") != 5 || !probe.flush())
+        throw TZvError(failed + QStringLiteral(": ") + probe.errorString());
 }
 
 void TdmOverforing::OpenYearTable(const QString& paar)
@@ -160,7 +193,7 @@ void TdmOverforing::OpenYearTable(const QString& paar)
     tAarsfil->open();
 }
 
-int TdmOverforing::CopySamplesToYear(const TTransferSeries& series)
+int TdmOverforing::CopySamplesToYear(const TTransferSeries& series, TWriteUndo* undo)
 {
     if (series.Paar.trimmed().isEmpty())
         throw TZvError(QStringLiteral("Serien ") + series.Label() + QStringLiteral(" har ikke årstall"));
@@ -173,10 +206,13 @@ int TdmOverforing::CopySamplesToYear(const TTransferSeries& series)
     } unscope{tNmk21};
     for (tNmk21->first(); !tNmk21->eof(); tNmk21->next()) {
         const QString pk = tNmk21->field(QStringLiteral("PK_PROVE")).asString();
-        if (tAarsfil->findKey(pk, true))
+        const bool found = tAarsfil->findKey(pk, true);
+        if (found) {
+            if (undo) undo->Changing(*tAarsfil);
             tAarsfil->edit();
-        else
+        } else {
             tAarsfil->append();
+        }
         try {
             CopyMatchingFields(*tNmk21, *tAarsfil);
             tAarsfil->post();
@@ -184,6 +220,7 @@ int TdmOverforing::CopySamplesToYear(const TTransferSeries& series)
             if (tAarsfil->editing()) tAarsfil->cancel();
             throw;
         }
+        if (undo && !found) undo->Appended(*tAarsfil);
         ++count;
     }
     // Every copy read back from the file before anything is marked or removed.
@@ -213,7 +250,7 @@ void TdmOverforing::RemoveSamplesFromWork(const TTransferSeries& series)
 }
 
 TFiledLetter TdmOverforing::FileReplyLetter(const TTransferSeries& series, const QByteArray& pdf, bool temporary,
-                                            const QString& saksbeh)
+                                            const QString& saksbeh, TWriteUndo* undo)
 {
     if (!DocumentAreaSet(DocPath)) throw TZvError(DocumentAreaMissingText());
     const bool toCustomer = !series.Kunde.trimmed().isEmpty();
@@ -245,6 +282,10 @@ TFiledLetter TdmOverforing::FileReplyLetter(const TTransferSeries& series, const
         throw;
     }
     pendingPdf_.clear();
+    if (undo) {
+        undo->Appended(*tNmk01);
+        undo->Written(pendingPath_);
+    }
     return {FieldText(*tNmk01, "AAR"), FieldText(*tNmk01, "JRNLNR"), pendingPath_};
 }
 

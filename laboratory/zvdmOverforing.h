@@ -14,6 +14,7 @@
 #include <vector>
 
 class TdmLabInvoiceLines;
+class TWriteUndo;
 
 // One series in work, as the query gives it.
 struct TTransferSeries {
@@ -56,11 +57,20 @@ public:
     QString CurrentSeriesStatus(const QString& pkSerie);
     // BESVART := status (SVARDATO cleared for "U"), logged as a change, read
     // back. Throws TZvError when the series is gone or the status not stored.
-    void SetSeriesStatus(const QString& pkSerie, const QString& status);
+    void SetSeriesStatus(const QString& pkSerie, const QString& status, TWriteUndo* undo = nullptr);
+    // Locks the series' row in NMKJR for the time of its transfer, so no
+    // other station holds it when its status is written; the record number
+    // to unlock. Throws TZvError when the series is gone or locked.
+    uint32_t LockSeries(const QString& pkSerie);
+    void UnlockSeries(uint32_t recno);
+    // Whether a letter filed today could be written: the document area is
+    // set and reachable, and this month's folder of letters is there (made
+    // when missing) and takes a file. Throws TZvError saying why not.
+    void CheckLetterFolder();
     // Copies (or copies again) every sample of the series from NMK21 into
     // NMK20<PAAR>, then reads each copy back. Returns the number of samples.
     // Throws TZvError, naming the sample, when a copy is missing or differs.
-    int CopySamplesToYear(const TTransferSeries& series);
+    int CopySamplesToYear(const TTransferSeries& series, TWriteUndo* undo = nullptr);
     // Deletes the series' samples from NMK21. Call only after
     // CopySamplesToYear succeeded for the series.
     void RemoveSamplesFromWork(const TTransferSeries& series);
@@ -69,7 +79,7 @@ public:
     // is written to the card's document path before the card is stored;
     // when it cannot be, nothing is filed and TZvError says why.
     TFiledLetter FileReplyLetter(const TTransferSeries& series, const QByteArray& pdf, bool temporary,
-                                 const QString& saksbeh);
+                                 const QString& saksbeh, TWriteUndo* undo = nullptr);
 
 protected:
     void DataModuleCreate() override;

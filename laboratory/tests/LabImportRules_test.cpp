@@ -270,3 +270,48 @@ TEST(LabImportClosing, EachUnfinishedFileSaysWhereItLiesAndWhy)
     EXPECT_EQ(lines.value(16), QStringLiteral("- og 2 til (se meldingene fra importen)"));
     EXPECT_EQ(lines.size(), 17);
 }
+
+// A file that stored part of itself says how much; one imported whole in
+// the same run is named with its numbers; one that stored nothing "ble ikke
+// importert".
+TEST(LabImportClosing, EachFileSaysWhatOfItWasStored)
+{
+    const struct {
+        TUnfinishedImport file;
+        const char* said;
+    } cases[] = {
+        {{QStringLiteral("ZOR_DATA.001"), QStringLiteral("/lab"), {}, {QStringLiteral("Prøve 26/108-1: 1 av 4 svar ble ikke lagret.")}, 2, 7},
+         "ZOR_DATA.001 ble bare delvis importert: 2 prøver og 7 svar ble lagret. Filen ligger fortsatt i /lab. "
+         "Dette ble ikke lagret:\r- Prøve 26/108-1: 1 av 4 svar ble ikke lagret."},
+        {{QStringLiteral("ZOR_DATA.002"), {}, QStringLiteral("/lab/Imported/LastErr.zip"), {QStringLiteral("Grunn")}, 1, 0},
+         "ZOR_DATA.002 ble bare delvis importert: 1 prøve og 0 svar ble lagret. Filen er flyttet til "
+         "/lab/Imported/LastErr.zip. Dette ble ikke lagret:\r- Grunn"},
+        {{QStringLiteral("ZOR_DATA.003"), QStringLiteral("/lab"), {}, {}, 3, 9, true},
+         "ZOR_DATA.003 er importert: 3 prøver og 9 svar ble lagret."},
+        {{QStringLiteral("ZOR_DATA.004"), QStringLiteral("/lab"), {}, {QStringLiteral("Ikke en zip-fil")}},
+         "ZOR_DATA.004 ble ikke importert og ligger fortsatt i /lab:\r- Ikke en zip-fil"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnfinishedImportText({c.file}), QStringLiteral("Importen er ikke fullført.\r\r") + QString::fromUtf8(c.said));
+}
+
+// A reason of several lines stands on one line of the report, its parts apart.
+TEST(LabImportReport, AFailureOfSeveralLinesIsOneLineWithItsPartsApart)
+{
+    const struct {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"Kunne ikke pakke ut importfiler /lab/ZOR_DATA.B01\rIkke en zip-fil",
+         "Kunne ikke pakke ut importfiler /lab/ZOR_DATA.B01: Ikke en zip-fil"},
+        {"Tabeller er ikke korrekt importert!\rAvslutter import!", "Tabeller er ikke korrekt importert! Avslutter import!"},
+        {"Kunne ikke åpne årsfil ZOR2026.DBF\r\n\r\n  feil i tabellen  \n", "Kunne ikke åpne årsfil ZOR2026.DBF: feil i tabellen"},
+        {"Importen ble avbrutt.", "Importen ble avbrutt."},
+    };
+    for (const auto& c : cases) {
+        TLabImportReport report(QDate(2026, 3, 5), QString());
+        report.AddFailure(QString::fromUtf8(c.text));
+        EXPECT_TRUE(report.Xml().contains("\n<Feil>" + TLabImportReport::Escaped(QString::fromUtf8(c.line)) + "</Feil>\n"))
+            << c.text;
+    }
+}

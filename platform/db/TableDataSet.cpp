@@ -440,6 +440,23 @@ bool TableDataSet::doDelete()
     return cursor_->last();
 }
 
+void TableDataSet::recallRecord(uint32_t recno)
+{
+    requireOpen();
+    checkBrowseMode();
+    xb::Table& t = cursor_->table();
+    const bool tookLock = !t.isRecordLocked(recno);
+    if (tookLock && !t.lockRecord(recno)) refuseLock(recno);
+    try {
+        cursor_->setDeleted(recno, false);
+    } catch (...) {
+        if (tookLock) t.unlockRecord(recno);
+        throw;
+    }
+    if (tookLock) t.unlockRecord(recno);
+    refresh();
+}
+
 void TableDataSet::doRefresh()
 {
     cursor_->table().refresh();

@@ -154,6 +154,11 @@ public:
     // Ends on the empty table.
     void zap();
 
+    // Takes back the deletion of a record (FoxPro's RECALL), under its lock
+    // as a delete takes it; the dataset is refreshed. Throws DataError when
+    // the record is locked elsewhere or cannot be written.
+    void recallRecord(uint32_t recno);
+
     bool lockRecord(uint32_t recno);
     void unlockRecord(uint32_t recno);
     bool isRecordLocked(uint32_t recno) const;

@@ -33,6 +33,8 @@
 #include "office/ZipArchive.h"
 #include "office/testing/RecordingWordProcessor.h"
 #include "sys/Clock.h"
+#include "xbase/Cursor.h"
+#include "xbase/Table.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -175,6 +177,16 @@ protected:
             rows.push_back(r);
         }
         return rows;
+    }
+
+    // The file names of the card's attachment rows as stored, sorted.
+    QStringList attachmentNames(const QString& cardKey) const
+    {
+        QStringList names;
+        for (const auto& r : storedRows("NMKVEDL", "JRNLNR", cardKey.mid(2)))
+            names << r.at(q("FILNAVN")).trimmed();
+        names.sort();
+        return names;
     }
 
     static QString cardKey(TfrmEdtArkiv& card)
@@ -370,13 +382,7 @@ TEST_F(ArchiveDocs, DeletingTwoMarkedAttachmentsLeavesTheArchivesEntriesEqualToT
         dialogs->answerInput(q(name));
         trigger(list, "acScan");
     }
-    auto rowNames = [&] {
-        QStringList names;
-        for (const auto& r : storedRows("NMKVEDL", "JRNLNR", key.mid(2)))
-            names << r.at(q("FILNAVN")).trimmed();
-        names.sort();
-        return names;
-    };
+    auto rowNames = [&] { return attachmentNames(key); };
     const QStringList before = rowNames();
     ASSERT_EQ(before.size(), list->Model()->rowCount());
     ASSERT_TRUE(before.contains(q("Kart.txt")) && before.contains(q("Foto.txt")));
@@ -425,6 +431,119 @@ TEST_F(ArchiveDocs, AnUnreachableDocumentAreaChangesNothing)
     EXPECT_TRUE(QDir(mount).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_EQ(storedRows("NMKVEDL", "JRNLNR", key.mid(2)).size(), rows);
 
+    closeCard(card, false);
+}
+
+// Deleting an attachment takes its row and its archive entry together or
+// neither. With the document area out of reach (a share not mounted), with
+// the card's archive damaged by another program, or with the row held by
+// another station, "Slett" deletes nothing and says why; the row and the
+// entry are still there when the area is back. Then the same "Slett" takes
+// both.
+TEST_F(ArchiveDocs, AnAttachmentGoesWithItsArchiveEntryOrNotAtAll)
+{
+    start();
+    TestDocuments docs;
+    TfrmEdtArkiv* card = openCard("Søknad om skjenkebevilling");
+    ASSERT_NE(card, nullptr);
+    const QString key = cardKey(*card);
+    const QString area = DocPath;
+    const QString zipPath = ArchiveDocumentPath(DocPath, *card->EditTable(), ArchiveExt::Zip);
+    clickTab(card->Pages(), QStringLiteral("Vedlegg"));
+    TfrmBrowse* list = card->AttachmentList();
+    ASSERT_NE(list, nullptr);
+    auto rowNames = [&] { return attachmentNames(key); };
+    const QStringList before = rowNames();
+    ASSERT_TRUE(before.contains(q("Plantegning.txt"))) << before.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(entryNames(zipPath), before);
+    const QByteArray archive = read(zipPath);
+
+    TableDataSet other;   // another station's handle on the rows
+    other.setDatabaseName(demo->path());
+    other.setTableName(QStringLiteral("NMKVEDL.DBF"));
+    other.open();
+    ASSERT_TRUE(other.locate({q("FILNAVN")}, {q("Plantegning.txt")}));
+    const struct {
+        const char* name;
+        std::function<void()> breakIt;
+        std::function<void()> mendIt;
+        QString said;
+    } cases[] = {
+        {"the document area is not mounted",
+         [&] { DocPath = QDir(path(QStringLiteral("nett"))).filePath(QStringLiteral("Dokumenter")); },
+         [&] { DocPath = area; },
+         q("er ikke tilgjengelig.\rIngenting er slettet.")},
+        {"another program damaged the archive",
+         [&] {
+             QFile f(zipPath);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write("PK but no zip at all");
+         },
+         [&] {
+             QFile f(zipPath);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(archive);
+         },
+         q("Vedlegget er ikke slettet:")},
+        {"another station holds the row", [&] { ASSERT_TRUE(other.lockRecord(other.recNo())); },
+         [&] { other.unlockRecord(other.recNo()); }, q("er låst av en annen bruker")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        toRow(*list, "FILNAVN", q("Plantegning.txt"));
+        c.breakIt();
+        dialogs->clear();
+        dialogs->answer(DialogButton::Yes);
+        trigger(list, "DataSetDelete1");
+        ASSERT_EQ(dialogs->texts().size(), 2) << shownTexts().toStdString();
+        EXPECT_EQ(dialogs->texts().first(), q("Slette denne posten?"));
+        EXPECT_TRUE(dialogs->texts().last().contains(c.said)) << dialogs->texts().last().toStdString();
+        c.mendIt();
+        EXPECT_EQ(rowNames(), before);
+        EXPECT_EQ(entryNames(zipPath), before);
+        EXPECT_EQ(list->Model()->rowCount(), before.size());
+    }
+
+    toRow(*list, "FILNAVN", q("Plantegning.txt"));
+    dialogs->clear();
+    dialogs->answer(DialogButton::Yes);
+    trigger(list, "DataSetDelete1");
+    QStringList after = before;
+    after.removeAll(q("Plantegning.txt"));
+    EXPECT_EQ(rowNames(), after) << shownTexts().toStdString();
+    EXPECT_EQ(entryNames(zipPath), after);
+    closeCard(card, false);
+}
+
+// A scanned page whose row cannot be written (another station holds the
+// table's header while it appends) does not stay in the card's archive
+// either: the user is told, and the archive and the rows are as before.
+TEST_F(ArchiveDocs, AnAttachmentWhoseRowCannotBeWrittenLeavesNothingInTheArchive)
+{
+    start();
+    TestDocuments docs;
+    TfrmEdtArkiv* card = openCard("Søknad om skjenkebevilling");
+    ASSERT_NE(card, nullptr);
+    const QString key = cardKey(*card);
+    const QString zipPath = ArchiveDocumentPath(DocPath, *card->EditTable(), ArchiveExt::Zip);
+    clickTab(card->Pages(), QStringLiteral("Vedlegg"));
+    TfrmBrowse* list = card->AttachmentList();
+    ASSERT_NE(list, nullptr);
+    const QStringList before = attachmentNames(key);
+    ASSERT_EQ(entryNames(zipPath), before);
+
+    auto other = xb::Cursor::open(demo->filePath(QStringLiteral("NMKVEDL.DBF")).toStdString());
+    ASSERT_TRUE(other->table().lockHeader());
+    docs.scans = {write(QStringLiteral("skann/Brev.txt"), "brev")};
+    dialogs->answerInput(q("Brev fra advokat"));
+    trigger(list, "acScan");
+    other->table().unlockHeader();
+    EXPECT_TRUE(shownTexts().contains(q("Vedlegget ble ikke lagret:"))) << shownTexts().toStdString();
+    EXPECT_TRUE(dialogs->texts().last().startsWith(q("Det skannede dokumentet er lagret som "))) << shownTexts().toStdString();
+    EXPECT_EQ(attachmentNames(key), before);
+    EXPECT_EQ(entryNames(zipPath), before);
+    // The page was not taken: it stays where the scanner left it.
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("skann/Brev.txt"))));
     closeCard(card, false);
 }
 

@@ -306,6 +306,98 @@ TEST_F(LabImportInMainWindow, LesInnLabdataTellsWhatWasNotImportedAndWhereEachFi
     EXPECT_TRUE(labImportAction()->isVisible()) << "the two files still wait";
 }
 
+// A file whose one sample's first answer names a code the laboratory's
+// tables lack: the sample is stored with its other answers, the other sample
+// whole, and the closing message says how much of the file was stored and
+// what was not, in the numbers the tables and the report hold; the file
+// waits. The report's failure line keeps the file name apart from the reason.
+TEST_F(LabImportInMainWindow, APartlyImportedFileIsToldWithWhatWasStoredAndWhatWasNot)
+{
+    const QString folder = useOwnLabDataFolder();
+    const QDir dir(folder);
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("ZOR_DATA.001"))));
+    const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
+    {
+        zv::test::DemoFolder lab(path(QStringLiteral("lab")));
+        ASSERT_TRUE(lab.ok());
+        TableDataSet work;
+        work.setDatabaseName(lab.path());
+        work.setTableName(QStringLiteral("NMK21.DBF"));
+        work.open();
+        ASSERT_TRUE(work.locate({QStringLiteral("PAAR"), QStringLiteral("JRNLNR"), QStringLiteral("PRVNR")},
+                                {yy, QStringLiteral(" 108"), QStringLiteral("  1")}));
+        work.edit();
+        work.field(QStringLiteral("AN11")).setValue(QStringLiteral("9999"));
+        work.post();
+        work.close();
+        ASSERT_TRUE(QFile::rename(exchangeFile(lab.path(), QStringLiteral("3305"), yy + QStringLiteral("/108")),
+                                  dir.filePath(QStringLiteral("ZOR_DATA.005"))));
+    }
+    SetShowHTMLRunner([](TfrmHTML&) { return 0; });
+    const auto ofSeries = [&] {
+        return stored(QStringLiteral("NMK24"), [&](const Stored& r) {
+            return r.value(QStringLiteral("LABID")) == QLatin1String("3305")
+                   && r.value(QStringLiteral("JRNLNR")).trimmed() == QLatin1String("108");
+        });
+    };
+    const auto answersOf = [&](const QList<Stored>& samples) {
+        int answers = 0;
+        for (const Stored& sample : samples)
+            answers += int(records("NMK241", "PRVID", sample.value(QStringLiteral("PRVID"))).size());
+        return answers;
+    };
+    const auto lastReport = [&] {
+        QFile report(QDir(LocalPath).filePath(QStringLiteral("tsnlab.xml")));
+        return report.open(QIODevice::ReadOnly) ? QString::fromLatin1(report.readAll()) : QString();
+    };
+    ASSERT_TRUE(ofSeries().isEmpty());
+    logIn();
+    const QString native = QDir::toNativeSeparators(folder);
+    const QString partly = QStringLiteral("ZOR_DATA.005 ble bare delvis importert: 2 prøver og 7 svar ble lagret. "
+                                          "Filen ligger fortsatt i ")
+                           + native + QStringLiteral(". Dette ble ikke lagret:\r- Prøve ");
+
+    dialogs->answer(DialogButton::Yes);
+    labImportAction()->trigger();
+    // The tables, the message and the report say the same.
+    ASSERT_EQ(ofSeries().size(), 2);
+    EXPECT_EQ(answersOf(ofSeries()), 7);
+    QString closing = dialogs->texts().last();
+    EXPECT_TRUE(closing.startsWith(QStringLiteral("Importen er ikke fullført."))) << closing.toStdString();
+    EXPECT_TRUE(closing.contains(partly)) << closing.toStdString();
+    EXPECT_TRUE(closing.contains(QStringLiteral(": 1 av 4 svar ble ikke lagret."))) << closing.toStdString();
+    EXPECT_FALSE(closing.contains(QStringLiteral("ble ikke importert"))) << closing.toStdString();
+    QString xml = lastReport();
+    EXPECT_EQ(xml.count(QStringLiteral("<Prove ")), 2) << xml.toStdString();
+    EXPECT_EQ(xml.count(QStringLiteral("<Analyse ")), 7) << xml.toStdString();
+    EXPECT_EQ(xml.count(QStringLiteral("<Feil>")), 1) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral(": 1 av 4 svar ble ikke lagret.</Feil>"))) << xml.toStdString();
+    EXPECT_TRUE(dir.exists(QStringLiteral("ZOR_DATA.005")));
+
+    // Again, with a file that is no zip behind it: nothing stored twice,
+    // each file told apart, and the report's failure line keeps the file's
+    // name apart from the reason.
+    QFile damaged(dir.filePath(QStringLiteral("ZOR_DATA.006")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("PK but no zip at all");
+    damaged.close();
+    dialogs->clear();
+    dialogs->answer(DialogButton::Yes);
+    labImportAction()->trigger();
+    ASSERT_EQ(ofSeries().size(), 2);
+    EXPECT_EQ(answersOf(ofSeries()), 7);
+    closing = dialogs->texts().last();
+    EXPECT_TRUE(closing.contains(partly)) << closing.toStdString();
+    EXPECT_TRUE(closing.contains(QStringLiteral("ZOR_DATA.006 ble ikke importert og ligger fortsatt i ") + native
+                                 + QStringLiteral(":\r- Kunne ikke pakke ut importfiler ")))
+        << closing.toStdString();
+    xml = lastReport();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Feil>Kunne ikke pakke ut importfiler ")
+                             + QDir::toNativeSeparators(dir.filePath(QStringLiteral("ZOR_DATA.006")))
+                             + QStringLiteral(": Ikke en zip-fil</Feil>\n")))
+        << xml.toStdString();
+}
+
 TEST_F(LabImportInMainWindow, LesInnLabdataNeedsTheStatusRightOfMhv)
 {
     useOwnLabDataFolder();

@@ -119,6 +119,17 @@ protected:
                                    QDate::fromString(card.value(QStringLiteral("REGDATO")), QStringLiteral("yyyyMMdd")),
                                    ArchiveExt::Pdf);
     }
+    // The archive PDF of the next card the journal numbers today.
+    QString nextLetterPdf()
+    {
+        int last = 0;
+        for (const StoredRecord& card : stored(QStringLiteral("NMK01"), [this](const StoredRecord& r) {
+                 return r.value(QStringLiteral("AAR")) == yy;
+             }))
+            last = std::max(last, card.value(QStringLiteral("JRNLNR")).trimmed().toInt());
+        blockedPdf = ArchiveDocumentPath(DocPath, yy, QString::number(last + 1), QDate::currentDate(), ArchiveExt::Pdf);
+        return blockedPdf;
+    }
     static bool logHas(const QStringList& log, const QString& text)
     {
         for (const QString& line : log)
@@ -126,7 +137,7 @@ protected:
         return false;
     }
 
-    QString yy, counted, finished;
+    QString yy, counted, finished, blockedPdf;
     int paperDialogs = 0;
     zv::sys::RecordingShell shell;
     zv::sys::ScopedShell shellInstalled{shell};
@@ -226,6 +237,11 @@ TEST_F(LabTransfer, ASeriesWhoseLetterFailsIsLeftAsItWasAndGoesWholeInTheNextRun
              QDir().rename(month + QStringLiteral(".bak"), month);
          },
          "Kunne ikke lagre svarbrev"},
+        {"the letter's archive PDF cannot be written",
+         // A folder where the next card's PDF goes: found only when the
+         // card has its number, after the samples and the invoice line.
+         [this] { ASSERT_TRUE(QDir().mkpath(nextLetterPdf())); }, [this] { ASSERT_TRUE(QDir().rmdir(blockedPdf)); },
+         "Kunne ikke lagre svarbrev"},
     };
     for (const TLetterFailure& f : failures) {
         SCOPED_TRACE(f.name);
@@ -234,10 +250,14 @@ TEST_F(LabTransfer, ASeriesWhoseLetterFailsIsLeftAsItWasAndGoesWholeInTheNextRun
         const QStringList log = run();
         EXPECT_TRUE(logHas(log, QStringLiteral(" 108 Ikke overført: ")) && logHas(log, QString::fromUtf8(f.logged)))
             << log.join(QLatin1Char('\n')).toStdString();
-        // Nothing marked, nothing removed, no card without its letter.
+        // Nothing marked, nothing removed, nothing of it written, no card
+        // without its letter; the dialog's last words say so.
         EXPECT_EQ(series(" 108").value(QStringLiteral("BESVART")), QStringLiteral("B"));
         EXPECT_EQ(samplesInWork(" 108"), 2);
         EXPECT_TRUE(letterCards(" 108").isEmpty());
+        EXPECT_TRUE(samplesOfYear(" 108").isEmpty());
+        EXPECT_TRUE(invoiceLines("0108").isEmpty());
+        EXPECT_EQ(finished, QStringLiteral("2 serier ble ikke overført. Se årsaken i loggen."));
         EXPECT_EQ(series(" 109").value(QStringLiteral("BESVART")), QStringLiteral("M"));
         EXPECT_TRUE(letterCards(" 109").isEmpty());
         // A series that needs no letter went its way.
@@ -247,6 +267,7 @@ TEST_F(LabTransfer, ASeriesWhoseLetterFailsIsLeftAsItWasAndGoesWholeInTheNextRun
         f.mendIt();
         FreeSvarDll();
         const QStringList again = run();
+        EXPECT_EQ(finished, QStringLiteral("Ferdig!"));
         EXPECT_EQ(series(" 108").value(QStringLiteral("BESVART")), QStringLiteral("O")) << again.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(letterCards(" 108").size(), 1);
         EXPECT_EQ(invoiceLines("0108").size(), 1);
@@ -269,6 +290,44 @@ TEST_F(LabTransfer, ASeriesWhoseLetterFailsIsLeftAsItWasAndGoesWholeInTheNextRun
         DataPath = demo->path();
         ConnectionString = TdmSysDatasettings::BuildConnectionString(DataPath);
     }
+}
+
+// A series whose row another station holds is not begun: nothing of it is
+// written, the log names the lock, and the dialog's last words count it.
+// Once the row is free the next run transfers it whole, each row once.
+TEST_F(LabTransfer, ASeriesHeldByAnotherStationIsNotBegunAndGoesWholeOnceFree)
+{
+    start();
+    auto other = xb::Cursor::open(demo->filePath(QStringLiteral("NMKJR.DBF")).toStdString());
+    xb::Table& t = other->table();
+    uint32_t held = 0;
+    for (bool ok = other->first(); ok && !held; ok = other->next())
+        if (QString::fromStdString(t.fieldValue(other->record(), t.schema().find("PAAR")).str) == yy
+            && t.fieldValue(other->record(), t.schema().find("JRNLNR")).str == " 108")
+            held = other->recno();
+    ASSERT_NE(held, 0u);
+    ASSERT_TRUE(t.lockRecord(held));
+
+    const QStringList log = run();
+    t.unlockRecord(held);
+    EXPECT_TRUE(logHas(log, QStringLiteral(" 108 Ikke overført: ")) && logHas(log, QStringLiteral("er låst av en annen bruker")))
+        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(finished, QStringLiteral("1 serie ble ikke overført. Se årsaken i loggen."));
+    EXPECT_EQ(series(" 108").value(QStringLiteral("BESVART")), QStringLiteral("B"));
+    EXPECT_TRUE(samplesOfYear(" 108").isEmpty());
+    EXPECT_TRUE(invoiceLines("0108").isEmpty());
+    EXPECT_TRUE(letterCards(" 108").isEmpty());
+    EXPECT_EQ(paperDialogs, 1) << "only the temporary answer's paper copy";
+    // The other series went their way.
+    EXPECT_EQ(series(" 109").value(QStringLiteral("BESVART")), QStringLiteral("m"));
+    EXPECT_EQ(series(" 113").value(QStringLiteral("BESVART")), QStringLiteral("O"));
+
+    run();
+    EXPECT_EQ(finished, QStringLiteral("Ferdig!"));
+    EXPECT_EQ(series(" 108").value(QStringLiteral("BESVART")), QStringLiteral("O"));
+    EXPECT_EQ(samplesOfYear(" 108").size(), 2);
+    EXPECT_EQ(invoiceLines("0108").size(), 1);
+    EXPECT_EQ(letterCards(" 108").size(), 1);
 }
 
 // The series list open behind the run shows every series' new status as
