@@ -349,19 +349,28 @@ TEST_F(ShownRecordActions, TheSearchBoxesOfAnAddresseesTabsStartEmpty)
     dialogs->answerInput(QStringLiteral("torgh"));
     main->UtvidetMeny1->trigger();
     dialogs->clear();
-    const auto sites = stored(QStringLiteral("NMKADR"), [](const StoredRecord& r) {
-        return r.value(QStringLiteral("INSPSTED")) == QLatin1String("H");
+    // An inspected site (its "Status" tab shows) with neither status rows
+    // nor online clients of its own.
+    std::set<QString> withRows;
+    for (const char* table : {"NMK10", "NMK57"})
+        for (const StoredRecord& r : stored(QString::fromLatin1(table))) withRows.insert(r.value(QStringLiteral("REKV")));
+    const auto sites = stored(QStringLiteral("NMKADR"), [&](const StoredRecord& r) {
+        return r.value(QStringLiteral("INSPSTED")) == QLatin1String("H") && !withRows.count(r.value(QStringLiteral("REKV")));
     });
     ASSERT_FALSE(sites.isEmpty());
-    const QString rekv = sites.last().value(QStringLiteral("REKV"));
+    const QString rekv = sites.first().value(QStringLiteral("REKV"));
     for (const char* caption : {"Status", "Oppdragsgivere Online"}) {
         SCOPED_TRACE(caption);
         auto* tab = addresseeTab<TfrmBrowse>(rekv, QString::fromUtf8(caption));
         ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->ListTable()->recordCount(), 0);
+        int boxes = 0;
         for (QComboBox* box : tab->findChildren<QComboBox*>()) {
             if (box->objectName() != QLatin1String("cbSok") || listOf(box) != tab) continue;
-            EXPECT_EQ(box->currentText(), QString()) << box->objectName().toStdString();
+            ++boxes;
+            EXPECT_EQ(box->currentText(), QString()) << "not another addressee's code";
         }
+        EXPECT_EQ(boxes, 1);
         for (QLineEdit* edit : tab->findChildren<QLineEdit*>()) {
             if (listOf(edit) != tab || !edit->isVisible()) continue;
             EXPECT_EQ(edit->text(), QString()) << edit->objectName().toStdString();
