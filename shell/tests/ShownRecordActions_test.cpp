@@ -149,7 +149,9 @@ protected:
         child->DeleteRecords();
         child->SetSpeedEdit(true);
         EXPECT_FALSE(child->SpeedEditing());
-        for (int c = 0; c < child->Model()->columnCount(); ++c) child->SpeedEditWrite(0, c, QStringLiteral("1"));
+        QTest::keyClick(grid, Qt::Key_F5);
+        QTest::keyClicks(grid, QStringLiteral("7"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         // Nothing opened that could write later.
         for (TfrmEdit* form : child->findChildren<TfrmEdit*>()) {
             ADD_FAILURE() << "a record window opened: " << form->windowTitle().toStdString();
@@ -416,16 +418,21 @@ TEST_F(ShownRecordActions, EverySubListActsOnlyOnTheHostRecordShown)
             ++subLists;
             checked << className + QLatin1Char('/') + child->objectName();
 
-            // The host's record filtered away, before and after the sub-list followed.
+            // The host's record filtered away, before and after the sub-list
+            // followed; speed edit was on while the record showed.
             const uint32_t at = h.recNo();
             const FolderImage before = image();
+            child->SetSpeedEdit(true);
             auto bits = std::make_shared<std::vector<bool>>(h.lastRecNo() + 1, true);
             (*bits)[at] = false;
             h.setRecordFilter(bits);
             h.gotoRecNo(at);
             ASSERT_FALSE(h.shows(at));
             EXPECT_FALSE(child->HostRecordShown());
+            for (int col = 0; col < child->Model()->columnCount(); ++col)
+                EXPECT_FALSE(child->SpeedEditWrite(0, col, QStringLiteral("1"))) << "column " << col;
             tryEverything(child);
+            EXPECT_FALSE(child->SpeedEditing());
             host->UpdateRelations();
             EXPECT_TRUE(child->ListTable()->isEmpty());
             for (const char* name : {"DataSetInsert1", "DataSetDelete1", "acSpeedEdit", "pne1"}) {
