@@ -399,7 +399,7 @@ void TGridManager::BringForward(QWidget* form)
         form->show();
     }
     form->raise();
-    if (GridManager && !IsListWindow(form) && GridManager->IsMainPanel(panel))
+    if (GridManager && !GridManager->tracked_.contains(form) && GridManager->IsMainPanel(panel))
         GridManager->LeaveLists();
 }
 

@@ -178,7 +178,7 @@ public:
     // another page. Used for list windows and any other docked window.
     static void ShowOnPanel(QWidget* form, QWidget* panel);
     // A docked window shown again: the current page of its panel. A window
-    // that is no list shown on the main window's list panel (the reports)
+    // the manager did not open shown on the main window's list panel (the reports)
     // leaves the lists behind it: none is active, their menus leave the main
     // menu and the area list's tool bar (its search box) hides, so neither
     // the tool buttons, the search nor the menus act on a list out of sight.
