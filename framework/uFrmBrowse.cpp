@@ -520,9 +520,8 @@ bool TfrmBrowse::HostRecordShown() const
     // A list marked as a sub-list without a host window has no relation to
     // keep to: its record windows refuse records without a link value.
     if (!isChildGrid_ || !ParentForm) return true;
-    const auto* rel = ParentForm ? ParentForm->findChild<TChildGrid*>(QStringLiteral("REL") + objectName(),
-                                                                       Qt::FindDirectChildrenOnly)
-                                 : nullptr;
+    const auto* rel =
+        ParentForm->findChild<TChildGrid*>(QStringLiteral("REL") + objectName(), Qt::FindDirectChildrenOnly);
     return rel && rel->ChildGrid() == this && rel->ShowsHostRecord();
 }
 
