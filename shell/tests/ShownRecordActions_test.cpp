@@ -324,6 +324,8 @@ TEST_F(ShownRecordActions, TheToolBarSearchAndMenusAreOffWhileThePageShownIsNoLi
     EXPECT_TRUE(main->pnlBrowseMain->findChild<QWidget*>(QStringLiteral("FrmRapport"))->isVisible());
     EXPECT_EQ(GridManager->ActiveForm(), nullptr);
     for (QToolButton* b : buttons) EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_FALSE(main->acPrint->isEnabled());
+    EXPECT_FALSE(main->acClose->isEnabled());
     EXPECT_FALSE(search->isVisible()) << "the search box of the list out of sight";
     EXPECT_EQ(merged(), 0) << "the list's menus left the main menu";
     QTest::mouseClick(main->bDelete, Qt::LeftButton);
