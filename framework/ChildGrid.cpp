@@ -73,6 +73,8 @@ QString ParentKeyValue(const DataSet& host, const QString& parentPart)
     QString value;
     const QStringList parts = parentPart.split(QLatin1Char('+'));
     if (auto* table = qobject_cast<const TableDataSet*>(&host)) {
+        // A record the host's filter or scope hides is not the one the user sees.
+        if (!table->shows(table->recNo())) return {};
         value = table->evaluate(parentPart).toString();
     } else {
         for (const QString& part : parts) {
@@ -204,6 +206,23 @@ void TChildGrid::ClearRelation()
             TraceFailure(QStringLiteral("Tømming av relasjon ") + objectName(), e);
         }
     }
+    child_->FollowHostRecord();
+}
+
+bool TChildGrid::ShowsHostRecord() const
+{
+    if (!scoped_ || !child_ || pending_) return false;
+    const TableDataSet* table = child_->ListTable();
+    const DataSet* host = host_->RelationDataSet();
+    if (!table || !table->active() || !table->hasScope() || !host) return false;
+    try {
+        const QString value = ParentKeyValue(*host, ParseRelationKey(Key).ParentPart);
+        return !value.isEmpty() && value == child_->ScopeValue.toString() && table->scopeTop().toString() == value &&
+               table->scopeBottom().toString() == value;
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Nøkkelverdi for relasjon ") + objectName(), e);
+        return false;
+    }
 }
 
 void TChildGrid::UpdateRelation(const QString& tabName)
@@ -228,6 +247,13 @@ bool TChildGrid::eventFilter(QObject* watched, QEvent* event)
 }
 
 void TChildGrid::ApplyRelation(const QString& tabName)
+{
+    ScopeChild(tabName);
+    // The child's search box and actions belong to the host record it shows now.
+    if (child_) child_->FollowHostRecord();
+}
+
+void TChildGrid::ScopeChild(const QString& tabName)
 {
     pending_ = false;
     TableDataSet* table = child_->ListTable();
@@ -257,11 +283,13 @@ void TChildGrid::ApplyRelation(const QString& tabName)
             return;
         }
         try {
-            table->setScope(value, value);
-            table->last();
+            // Known before the scope moves the child: what its rows' handlers
+            // ask of it then (HostRecordShown) is already true.
             child_->ScopeValue = value;
             child_->ScopeEmpty = false;
             scoped_ = true;
+            table->setScope(value, value);
+            table->last();
             GetParentKeyValue();
             FormTrace(QStringLiteral("Lykkes å sette relasjon ") + Describe(GetChildKeyField(), value));
         } catch (const std::exception& e) {

@@ -12,8 +12,9 @@
 // relation into the child so that records created there get the key.
 //
 // Guarantee: a relation that cannot be set (no record on the host, a host
-// record still being inserted, an empty key value, no fitting tag, an engine
-// failure) leaves the sub-list without rows, never showing the whole table.
+// record still being inserted or hidden by the host's filter or scope, an
+// empty key value, no fitting tag, an engine failure) leaves the sub-list
+// without rows, never showing the whole table.
 #pragma once
 
 #include <QObject>
@@ -63,7 +64,8 @@ bool TagFitsChildPart(const QString& keyField, const QString& childPart);
 
 // The host's key value on its current record: the field's text as stored
 // (blanks kept, so a scope never matches a longer key), a "+" part joined.
-// Empty when the host has no record, is inserting, or the text is blank.
+// Empty when the host has no record, is inserting, stands on a record its
+// filter or scope hides from the user, or the text is blank.
 QString ParentKeyValue(const zv::db::DataSet& host, const QString& parentPart);
 
 // Leaves the table's current order scoped so that no record is visible.
@@ -105,6 +107,11 @@ public:
     void ClearRelation();
     // True when the last UpdateRelation scoped the child to a key value.
     bool Scoped() const { return scoped_; }
+    // True when the child shows the records of the host record the user
+    // sees now: scoped to the key value the host's current, visible record
+    // gives. False while the host stands on a hidden record, has none, or
+    // moved since (the child follows after its delay).
+    bool ShowsHostRecord() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,6 +119,7 @@ protected:
 private:
     bool ChooseTag(zv::db::TableDataSet& table, const QString& childPart);
     void ApplyRelation(const QString& tabName);
+    void ScopeChild(const QString& tabName);
     QString Describe(const QString& keyField, const QString& value) const;
 
     QPointer<QWidget> owner_;

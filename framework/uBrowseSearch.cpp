@@ -208,11 +208,12 @@ void TBrowseSearch::DoResetSearch()
     for (TVxLookUp* e : SearchEdits)
         if (e) e->clear();
     ApplyFilter(BaseFilter);
-    if (recno != 0 && table_.active()) {
+    // A record outside the base filter is not gone to: the list stays on its first row.
+    if (recno != 0 && table_.active() && table_.shows(recno)) {
         try {
             table_.gotoRecNo(recno);
         } catch (const std::exception&) {
-            // The record is outside the base filter: stay on the first one.
+            // Gone meanwhile: the first row stays current.
         }
     }
 }

@@ -224,6 +224,11 @@ void TBrowseSort::ShowCurrentKey()
 {
     if (!cbSok_ || table_.indexName().isEmpty()) return;
     const QSignalBlocker block(cbSok_);
+    // An empty list has no current key (a sub-list of a host without rows of its own).
+    if (!table_.active() || table_.isEmpty()) {
+        cbSok_->setEditText(QString());
+        return;
+    }
     try {
         // The sort column's value as the grid shows it: a key folded for the
         // index (GJESTEG]RD) means nothing to the user, and typed again it

@@ -38,6 +38,7 @@
 #include <QMenuBar>
 #include <QMetaProperty>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -480,7 +481,9 @@ void TfrmBrowse::RefreshAt(uint32_t recno)
     TableDataSet* t = ListTable();
     if (!t || !t->active() || t->editing()) return;
     t->refresh();
-    if (recno != 0 && t->bookmarkValid(recno)) {
+    // A record the list's filter or scope hides (one a record window made or
+    // moved to) is not gone to: the list stays on a row the user sees.
+    if (recno != 0 && t->bookmarkValid(recno) && t->shows(recno)) {
         try {
             t->gotoRecNo(recno);
         } catch (const std::exception& e) {
@@ -497,16 +500,51 @@ void TfrmBrowse::UpdateActions()
 {
     DataSet* ds = dsoBrowse->dataSet();
     const bool browsing = ds && ds->active() && ds->state() == DataSetState::Browse;
-    DataSetInsert1->setEnabled(browsing && FormHasRight(Kind, rtCreate));
-    DataSetDelete1->setEnabled(browsing && FormHasRight(Kind, rtDelete) && !ds->isEmpty());
+    // A sub-list acts only while it shows the host record the user sees.
+    const bool onHost = HostRecordShown();
+    DataSetInsert1->setEnabled(browsing && onHost && FormHasRight(Kind, rtCreate));
+    DataSetDelete1->setEnabled(browsing && onHost && FormHasRight(Kind, rtDelete) && !ds->isEmpty());
     for (QAction* a : {DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1})
         a->setEnabled(browsing && !ds->isEmpty());
-    acSpeedEdit->setEnabled(ds && ds->active() && FormHasRight(Kind, rtChange));
+    acSpeedEdit->setEnabled(ds && ds->active() && onHost && FormHasRight(Kind, rtChange));
+    pne1->setEnabled(onHost);
     // "&Merk alt" marks in the list the window manager works with.
     acMarkAll->setEnabled(ds && ds->active() && GridManager && GridManager->ActiveForm());
     const bool labels = ds && HasLabelFields(*ds);
     for (QAction* a : {acLabelprint, acLabelDlg}) a->setVisible(labels);
     acHistorikk->setVisible(ds && HasHistoryKey(*ds));
+}
+
+bool TfrmBrowse::HostRecordShown() const
+{
+    // A list marked as a sub-list without a host window has no relation to
+    // keep to: its record windows refuse records without a link value.
+    if (!isChildGrid_ || !ParentForm) return true;
+    const auto* rel =
+        ParentForm->findChild<TChildGrid*>(QStringLiteral("REL") + objectName(), Qt::FindDirectChildrenOnly);
+    return rel && rel->ChildGrid() == this && rel->ShowsHostRecord();
+}
+
+void TfrmBrowse::FollowHostRecord()
+{
+    if (cbSok) {
+        const QSignalBlocker block(cbSok);
+        cbSok->setEditText(QString());
+    }
+    if (speedEditing_ && !HostRecordShown()) SetSpeedEdit(false);
+    UpdateActions();
+}
+
+void TfrmBrowse::CatchUpWithHost()
+{
+    if (!isChildGrid_ || !ParentForm) return;
+    if (auto* hostList = qobject_cast<TfrmBrowse*>(ParentForm.data())) {
+        hostList->timerBrowse->stop();
+        hostList->UpdateRelations();
+    } else if (auto* hostForm = qobject_cast<TfrmEdit*>(ParentForm.data())) {
+        hostForm->UpdateRelations();
+    }
+    UpdateActions();
 }
 
 bool TfrmBrowse::HostRecordIsBeingEdited() const
@@ -555,6 +593,12 @@ void TfrmBrowse::OpenRow()
                                 zv::sys::DialogIcon::Information});
         return;
     }
+    if (!HostRecordShown()) {
+        // The rows shown are not the host record's (any more): they are
+        // brought up to date, and nothing is opened that the user did not see.
+        CatchUpWithHost();
+        return;
+    }
     if (GridManager) GridManager->SetActiveForm(this);
     TableDataSet* t = ListTable();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -595,6 +639,8 @@ void TfrmBrowse::OpenRow()
 
 void TfrmBrowse::InsertRecord()
 {
+    // A new record belongs to the host record the user sees.
+    if (!HostRecordShown()) CatchUpWithHost();
     const int before = EditFormNames.size();
     OpenRow();
     TfrmEdit* form = EditForm;
@@ -611,11 +657,38 @@ int TfrmBrowse::SelectedRowCount() const
     return gridModel->markedCount();
 }
 
+QString TfrmBrowse::ShownRowText() const
+{
+    const DataSet* ds = dsoBrowse->dataSet();
+    QStringList texts;
+    if (ds && ds->active() && !ds->isEmpty()) {
+        for (int c = 0; c < gridModel->columnCount() && texts.size() < 2; ++c) {
+            const zv::db::Field* f = gridModel->columnField(c);
+            if (!f || dbgBrowse->isColumnHidden(c)) continue;
+            const QString text = f->displayText().simplified();
+            if (!text.isEmpty()) texts << text;
+        }
+    }
+    return texts.join(QLatin1Char(' '));
+}
+
+QString TfrmBrowse::CurrentRowName()
+{
+    const QString text = ShownRowText();
+    return text.isEmpty() ? QStringLiteral("denne posten") : QStringLiteral("posten «") + text + QStringLiteral("»");
+}
+
 void TfrmBrowse::DeleteRecords()
 {
     if (!CanDelete()) return;
+    if (!HostRecordShown()) {
+        // The host moved a moment ago or stands on a record the user cannot
+        // see: nothing is deleted, and the list follows the host now.
+        CatchUpWithHost();
+        return;
+    }
     TableDataSet* t = ListTable();
-    if (!t || !t->active() || t->isEmpty()) {
+    if (!t || !t->active() || t->isEmpty() || !t->shows(t->recNo())) {
         Dialogs::current().message(QStringLiteral("Du må velge hvilken post du vil slette!"));
         return;
     }
@@ -628,6 +701,11 @@ void TfrmBrowse::DeleteRecords()
             Dialogs::current().message(e.message());
         }
     };
+    // After the question: the rows asked about are deleted only while the
+    // list still shows them for the same host record.
+    auto stillShown = [this, t](zv::db::Bookmark b) {
+        return HostRecordShown() && t->active() && !t->editing() && t->shows(b);
+    };
     if (SelectedRowCount() > 1) {
         const auto marked = gridModel->markedBookmarks();
         if (!Dialogs::current().yesNo(
@@ -635,13 +713,19 @@ void TfrmBrowse::DeleteRecords()
                 title, DialogButton::No))
             return;
         for (zv::db::Bookmark b : marked) {
-            if (!t->bookmarkValid(b)) continue;
+            if (!stillShown(b)) continue;
             t->gotoBookmark(b);
             deleteCurrent();
         }
         gridModel->clearMarks();
     } else {
-        if (!Dialogs::current().yesNo(QStringLiteral("Slette denne posten?"), title, DialogButton::No)) return;
+        const zv::db::Bookmark row = t->bookmark();
+        const QString name = CurrentRowName();
+        if (!Dialogs::current().yesNo(QStringLiteral("Slette ") + name + QStringLiteral("?"), title, DialogButton::No))
+            return;
+        if (!stillShown(row)) return;
+        if (t->bookmark() != row) t->gotoBookmark(row);
+        if (CurrentRowName() != name) return;
         deleteCurrent();
     }
     t->refresh();
@@ -686,7 +770,7 @@ void TfrmBrowse::MarkAll()
 
 void TfrmBrowse::SetSpeedEdit(bool on)
 {
-    if (on && !FormHasRight(Kind, rtChange)) on = false;
+    if (on && (!FormHasRight(Kind, rtChange) || !HostRecordShown())) on = false;
     speedEditing_ = on;
     if (acSpeedEdit->isChecked() != on) acSpeedEdit->setChecked(on);
     dbgBrowse->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -727,7 +811,7 @@ bool TfrmBrowse::SpeedEditWrite(int row, int column, const QVariant& value)
 {
     TableDataSet* t = ListTable();
     zv::db::Field* f = gridModel->columnField(column);
-    if (!speedEditing_ || !t || !f || !t->active()) return false;
+    if (!speedEditing_ || !t || !f || !t->active() || !HostRecordShown()) return false;
     if (!FormHasRight(Kind, rtChange)) {
         Dialogs::current().message(QStringLiteral("Du har ikke tilgang til å lagre endrede data!"));
         return false;
@@ -1160,6 +1244,9 @@ void TfrmBrowse::FormActivate()
 void TfrmBrowse::dbgBrowseEnter()
 {
     if (GridManager) GridManager->ShowListHeader(this);
+    // A sub-list left behind by its host (a record window moved the host
+    // while the user worked there) shows the host's record once entered.
+    if (isChildGrid_ && !HostRecordShown()) CatchUpWithHost();
     UpdateActions();
 }
 

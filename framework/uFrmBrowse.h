@@ -91,6 +91,15 @@ public:
 
     bool SpeedEditing() const { return speedEditing_; }
 
+    // As a sub-list: true while it shows the records of the host record the
+    // user sees (the relation is scoped to the key of the host's current,
+    // visible record). Its actions are off, and do nothing when reached by a
+    // key, while this is false. Always true for a list that is no sub-list.
+    bool HostRecordShown() const;
+    // The relation scoped the sub-list anew: its quick search starts empty
+    // for the host record and its actions follow.
+    void FollowHostRecord();
+
     // ---- building
     QObject* CreateDataModule(const TDataModuleClass& moduleClass, const QString& name);
     // The list's table: the data source's dataset, the grid and the scroll hooks.
@@ -114,8 +123,14 @@ public:
     virtual void OpenRow();
     void InsertRecord();
     // "Slett" and Ctrl+Del: the base asks and deletes the current or marked
-    // rows; a list whose rows need more replaces it.
+    // rows; a list whose rows need more replaces it. The question names the
+    // row (CurrentRowName), and the row named is deleted, or nothing: a list
+    // whose host or rows moved while the question stood deletes nothing.
     virtual void DeleteRecords();
+    // What a question calls the current row: "posten «PR0505 Andersen, Siri»"
+    // from the first two columns shown that hold text; a register whose rows
+    // have a name of their own replaces it ("prøve 26/113-1").
+    virtual QString CurrentRowName();
     // "&Merk alt": marks row after row from the first to the last (only
     // while the window manager has an active list); Esc in the grid or in
     // the progress window of a long list stops it.
@@ -249,6 +264,13 @@ protected:
     // filter the list was made with and the scope value in it, and the tree
     // a register's BuildTree built (shown, cached, its first node chosen).
     const QVector<TSearchFrame*>& SearchFrames() const;
+    // A sub-list whose rows are not its host record's: the host's relations
+    // are applied now (a list's own delete calls it when HostRecordShown is
+    // false, and then does nothing).
+    void CatchUpWithHost();
+    // The texts of the first two columns shown that hold text on the current
+    // row, as the user reads them ("PR0505 Andersen, Siri"); empty without a row.
+    QString ShownRowText() const;
     QString BaseFilter() const;
     QString BaseScopeValue() const;
     // The base search's expression from the rows ("" and a message when a
@@ -316,6 +338,7 @@ private:
     void OnGridKey(int key, Qt::KeyboardModifiers mods, bool& handled);
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool HostRecordIsBeingEdited() const;
+
     // The list as messages name it: its caption.
     QString ShownName() const;
     int SelectedRowCount() const;

@@ -399,6 +399,18 @@ void TGridManager::BringForward(QWidget* form)
         form->show();
     }
     form->raise();
+    if (GridManager && !GridManager->tracked_.contains(form) && GridManager->IsMainPanel(panel))
+        GridManager->LeaveLists();
+}
+
+void TGridManager::LeaveLists()
+{
+    SetActive(nullptr);
+    if (QMenuBar* mainMenu = host_ ? host_->MainMenu() : nullptr)
+        UnmergeMenus(mainMenu);
+    for (const QPointer<QToolBar>& bar : std::as_const(movedToolBars_))
+        if (bar)
+            bar->hide();
 }
 
 void TGridManager::TakeOffPanel(QWidget* form)

@@ -177,7 +177,11 @@ public:
     // list panel), so it is the one drawn, not only a visible widget behind
     // another page. Used for list windows and any other docked window.
     static void ShowOnPanel(QWidget* form, QWidget* panel);
-    // A docked window shown again: the current page of its panel.
+    // A docked window shown again: the current page of its panel. A window
+    // the manager did not open shown on the main window's list panel (the reports)
+    // leaves the lists behind it: none is active, their menus leave the main
+    // menu and the area list's tool bar (its search box) hides, so neither
+    // the tool buttons, the search nor the menus act on a list out of sight.
     static void BringForward(QWidget* form);
     // A docked window that closes without being freed leaves its panel's
     // pages, so the panel shows the page before it instead of an empty place.
@@ -215,6 +219,7 @@ private:
     QToolBar* ToolBarOf(QWidget* form) const;
     bool IsMainPanel(const QWidget* panel) const;
     void OnFocusChanged(QWidget* now);
+    void LeaveLists();
     void SetActive(QWidget* form);
     void Trace(const QString& line) const;
 

@@ -4,6 +4,7 @@
 #include "LabListFields.h"
 #include "SeriesCodeTexts.h"
 #include "SeriesCompleteness.h"
+#include "SeriesNumbering.h"
 #include "SeriesStatus.h"
 #include "zvBrwProver.h"
 #include "zvEdtLabSerie.h"
@@ -274,6 +275,14 @@ QString TfrmBrwLab::ChildTableName()
     if (!t || !t->active() || t->isEmpty())
         return QStringLiteral("NMK21.DBF");
     return SeriesSampleTable(FieldText(*t, "BESVART"), FieldText(*t, "PAAR"));
+}
+
+QString TfrmBrwLab::CurrentRowName()
+{
+    const TableDataSet* t = ListTable();
+    if (!t || !t->active() || t->isEmpty())
+        return TfrmBrowsePanel::CurrentRowName();
+    return QStringLiteral("serie ") + SeriesLabel(FieldText(*t, "PAAR").trimmed(), FieldText(*t, "JRNLNR"));
 }
 
 void TfrmBrwLab::PrepareSearchLookUp(TVxLookUp& edit)

@@ -32,6 +32,8 @@ public:
     QString ChildTableName() override;
     void PrepareSearchLookUp(TVxLookUp& edit) override;
     void ChildChanged(TfrmBrowse* child) override;
+    // The series as the laboratory writes it: "serie 26/113".
+    QString CurrentRowName() override;
 
     // The "Analyser" tab: the current sample's analyses as shown, one
     // "code|text|unit|result" per row, and the sample's caption.

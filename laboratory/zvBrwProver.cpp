@@ -1,6 +1,7 @@
 #include "zvBrwProver.h"
 
 #include "LabListFields.h"
+#include "SeriesNumbering.h"
 #include "zvEdtProver.h"
 #include "zvdmBrwProver.h"
 
@@ -61,6 +62,15 @@ QString TfrmBrwProver::CurrentSampleCaption() const
     if (!t || !t->active() || t->isEmpty())
         return {};
     return FieldText(*t, "Nr") + QLatin1Char(' ') + FieldText(*t, "Material");
+}
+
+QString TfrmBrwProver::CurrentRowName()
+{
+    const zv::db::TableDataSet* t = ListTable();
+    if (!t || !t->active() || t->isEmpty())
+        return TfrmBrowse::CurrentRowName();
+    return QStringLiteral("prøve ") + SeriesLabel(FieldText(*t, "PAAR").trimmed(), FieldText(*t, "JRNLNR")) +
+           QLatin1Char('-') + FieldText(*t, "PRVNR").trimmed();
 }
 
 void TfrmBrwProver::PrintList()

@@ -24,6 +24,8 @@ public:
 
     // "Skriv ut": the labels of the series, on the label printer.
     void PrintList() override;
+    // The sample as the laboratory writes it: "prøve 26/113-1".
+    QString CurrentRowName() override;
 
 signals:
     // The current sample row changed (another row, or its values).

@@ -98,6 +98,10 @@ void TfrmBrwMhvMhr::UpdateRowActions()
 
 void TfrmBrwMhvMhr::OpenRow()
 {
+    if (!HostRecordShown()) {
+        CatchUpWithHost();
+        return;
+    }
     TableDataSet* t = ListTable();
     if (!t || !t->active() || t->isEmpty()) {
         if (newDocument_ && newDocument_->isEnabled())
@@ -127,6 +131,11 @@ void TfrmBrwMhvMhr::OpenCard()
 
 void TfrmBrwMhvMhr::DeleteRecords()
 {
+    // Only a document of the inspection the user sees.
+    if (!HostRecordShown()) {
+        CatchUpWithHost();
+        return;
+    }
     TableDataSet* t = ListTable();
     if (!t || !t->active() || t->isEmpty()) {
         Dialogs::current().message(QStringLiteral("Du må velge hvilken post du vil slette!"));
@@ -147,7 +156,11 @@ bool TfrmBrwMhvMhr::DeleteCurrentDocument()
     TableDataSet& card = *dm.tNmk01;
     Dialogs& dialogs = Dialogs::current();
     const QString caption = dm.Caption;
-    if (!dialogs.yesNo(QStringLiteral("Skal dokumentet slettes?"), caption))
+    const uint32_t asked = row.recNo();
+    const QString shown = ShownRowText();
+    if (!dialogs.yesNo(shown.isEmpty() ? QStringLiteral("Skal dokumentet slettes?")
+                                       : QStringLiteral("Skal dokumentet «") + shown + QStringLiteral("» slettes?"),
+                       caption))
         return false;
     const QString key = MhvDocumentCardKey(Text(row, "AAR"), Text(row, "JRNLNR"));
     const QString file = dm.DocumentFile();
@@ -172,6 +185,11 @@ bool TfrmBrwMhvMhr::DeleteCurrentDocument()
                               caption)) {
         return false;
     }
+
+    // The document asked about, or nothing: the list may have moved while
+    // the questions stood.
+    if (!HostRecordShown() || !row.active() || row.isEmpty() || row.recNo() != asked || ShownRowText() != shown)
+        return false;
 
     // The card first, then the file, then the row: a step that fails stops
     // the steps after it.

@@ -487,3 +487,127 @@ TEST_F(SubLists, ASubRecordsLinkLookupTakesNoOtherParent)
     EXPECT_FALSE(form->EditTable()->editing());
     EXPECT_EQ(form->EditTable()->field("REKV").asString(), before);
 }
+
+namespace {
+
+// Answers the delete question Yes after `during` ran while it stood: what
+// the program's event loop may do under a question.
+class AnswerAfter : public zv::sys::TestDialogs {
+public:
+    std::function<void()> during;
+
+protected:
+    zv::sys::DialogButton show(const zv::sys::DialogMessage& message) override
+    {
+        if (during) during();
+        return zv::sys::TestDialogs::show(message);
+    }
+};
+
+} // namespace
+
+// The host list stands on a record its filter hides from the user (a record
+// window moved it there): the sub-list shows nothing, its actions are off,
+// and neither they nor their keys change the child table, whether the
+// sub-list had followed the host yet or not.
+TEST_F(SubLists, WhileTheHostStandsOnARecordItsFilterHidesTheSubListDoesNothing)
+{
+    for (const bool followed : {false, true}) {
+        SCOPED_TRACE(followed ? "the sub-list followed" : "the sub-list had not followed yet");
+        zv::sys::TestDialogs dialogs;
+        OpenHostList();
+        host->LinkChild(child, "REKV");
+        ASSERT_EQ(ChildIds(child), QStringList({"1", "2"}));
+        TableDataSet* h = host->ListTable();
+        const uint32_t hidden = h->recNo();
+        h->setFilterExpression("REKV <> 'A1'");
+        h->gotoRecNo(hidden);
+        if (followed) host->UpdateRelations();
+        EXPECT_FALSE(child->HostRecordShown());
+        EXPECT_EQ(ChildIds(child), followed ? QStringList() : QStringList({"1", "2"}));
+        if (followed) {
+            for (const char* action : {"DataSetInsert1", "DataSetDelete1", "acSpeedEdit", "pne1"}) {
+                EXPECT_FALSE(zv::test::part<QAction>(child, action)->isEnabled()) << action;
+            }
+        }
+        child->DeleteRecords();
+        child->InsertRecord();
+        child->OpenRow();
+        child->SetSpeedEdit(true);
+        EXPECT_FALSE(child->SpeedEditing());
+        EXPECT_EQ(child->EditForm, nullptr);
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(ChildIds(child), QStringList()) << "the sub-list caught up with the host";
+        host.reset();
+        std::unique_ptr<TableDataSet> stored(OpenTable(nullptr, dir.path(), "CHILD", "ID"));
+        EXPECT_EQ(stored->recordCount(), 5);
+    }
+}
+
+// A list asked to show a record its filter hides (the one a record window
+// just saved) stays on the row it shows.
+TEST_F(SubLists, AListStaysOnItsRowWhenAskedForARecordItsFilterHides)
+{
+    OpenHostList();
+    host->LinkChild(child, "REKV");
+    TableDataSet* h = host->ListTable();
+    h->setFilterExpression("REKV <> 'A1'");
+    h->last();
+    const uint32_t shown = h->recNo();
+    host->RefreshAt(1);
+    EXPECT_EQ(h->recNo(), shown);
+    host->UpdateRelations();
+    EXPECT_TRUE(child->HostRecordShown());
+}
+
+// "Slett" in a sub-list names the row it deletes and deletes that row, or
+// nothing when the list moved under the question.
+TEST_F(SubLists, SlettNamesTheRowAndDeletesThatRowOrNothing)
+{
+    const struct {
+        const char* what;
+        std::function<void(TfrmBrwTest& host, TfrmBrwTest& child)> during;
+        const char* left;
+    } cases[] = {
+        {"nothing moves", {}, "2,3,4,5"},
+        {"the sub-list's cursor moves to its other row",
+         [](TfrmBrwTest&, TfrmBrwTest& c) { c.ListTable()->last(); }, "2,3,4,5"},
+        {"the host moves and its sub-list follows",
+         [](TfrmBrwTest& h, TfrmBrwTest&) {
+             h.ListTable()->next();
+             h.UpdateRelations();
+         },
+         "1,2,3,4,5"},
+        {"the host moves, its sub-list not yet following",
+         [](TfrmBrwTest& h, TfrmBrwTest&) { h.ListTable()->next(); }, "1,2,3,4,5"},
+        {"the host's record is filtered away",
+         [](TfrmBrwTest& h, TfrmBrwTest&) {
+             const uint32_t at = h.ListTable()->recNo();
+             h.ListTable()->setFilterExpression("REKV <> 'A1'");
+             h.ListTable()->gotoRecNo(at);
+         },
+         "1,2,3,4,5"},
+    };
+    for (const char* ext : {".DBF", ".CDX"})
+        ASSERT_TRUE(QFile::copy(dir.filePath(QString("CHILD") + ext), dir.filePath(QString("CHILD0") + ext)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* ext : {".DBF", ".CDX"}) {
+            QFile::remove(dir.filePath(QString("CHILD") + ext));
+            ASSERT_TRUE(QFile::copy(dir.filePath(QString("CHILD0") + ext), dir.filePath(QString("CHILD") + ext)));
+        }
+        AnswerAfter dialogs;
+        dialogs.answer(zv::sys::DialogButton::Yes);
+        OpenHostList();
+        host->LinkChild(child, "REKV");
+        ASSERT_TRUE(child->ListTable()->locate({"ID"}, {"1"}));
+        if (c.during) dialogs.during = [&] { c.during(*host, *child); };
+        child->DeleteRecords();
+        EXPECT_EQ(dialogs.texts(), QStringList({"Slette posten «1 A1»?"}));
+        host.reset();
+        std::unique_ptr<TableDataSet> stored(OpenTable(nullptr, dir.path(), "CHILD", "ID"));
+        QStringList left;
+        for (stored->first(); !stored->eof(); stored->next()) left << stored->field("ID").asString().trimmed();
+        EXPECT_EQ(left.join(","), QString(c.left));
+    }
+}

@@ -1133,9 +1133,12 @@ TEST_F(InspectionDocs, DeletingAnInspectionDocumentAnswersFirstThenTheCardTheFil
                                              QDate::fromString(card.text("REGDATO"), Qt::ISODate));
     ASSERT_TRUE(QFile::exists(file));
 
+    // The question names the document by its year and number, as the list shows them.
+    const QString named = q("Skal dokumentet «") + documents->ListTable()->field(q("AAR")).asString().trimmed() +
+                          QLatin1Char(' ') + jrnlnr.trimmed() + q("» slettes?");
     dialogs->answer(DialogButton::Yes).answer(DialogButton::No);
     trigger(documents, "DataSetDelete1");
-    EXPECT_EQ(dialogs->texts(), (QStringList{q("Skal dokumentet slettes?"),
+    EXPECT_EQ(dialogs->texts(), (QStringList{named,
                                              q("Kan bare slette det siste arkivkortet. Vil du merke kortet som Makulert?!")}));
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_EQ(storedRows("NMKMHR", "JRNLNR", jrnlnr).size(), 1u);
