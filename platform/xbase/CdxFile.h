@@ -362,6 +362,7 @@ private:
     void checkShadow();
     void leaveShadow();
     std::shared_ptr<ShadowTag> shadowTag(int t);
+    std::string fileKey() const;
     // Runs `read` on the build of tag `t` when this reader reads its own
     // build (true), after the look at the journal that may end it.
     template <class Read>

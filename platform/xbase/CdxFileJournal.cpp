@@ -234,6 +234,12 @@ void CdxFile::journalIntent(char kind, std::string_view payload)
 {
     if (writeDepth_ == 0) throw Error(Error::Kind::Invalid, path_, kOperation, "journal uten skrivelås");
     makeJournal();
+    if (journal_.isOpen() && journal_.writable() && !journal_.whole()) {
+        // What a journal that does not read whole held is given up for
+        // this intent in one write (a rebuild's: it covers all of it).
+        journal_.clear({CdxJournal::Block{kind, std::string(payload)}});
+        return;
+    }
     journalIdentity();
     journal_.append(kind, payload);
 }
@@ -430,12 +436,9 @@ std::vector<CdxJournal::Block> CdxFile::restoreFromJournal()
         if (blocks.empty() && journal_.whole()) return {};
     }
     journalToClear_ = true;
-    if (!journal_.whole()) {
-        // Nothing of it can be trusted: the index is built anew, and the
-        // intent to do so takes the place of what cannot be read.
-        journal_.clear({CdxJournal::Block{kRebuildIntent, {}}});
-        return {CdxJournal::Block{kRebuildDamaged, {}}};
-    }
+    // Nothing of it can be trusted: the index is built anew (the intent to
+    // do so then takes the place of what cannot be read).
+    if (!journal_.whole()) return {CdxJournal::Block{kRebuildDamaged, {}}};
     if (!journalFits(blocks)) return {CdxJournal::Block{kRebuildUnknown, {}}};
     if (std::any_of(blocks.begin(), blocks.end(), isPages)) restorePages(blocks);
     std::vector<CdxJournal::Block> intents;
@@ -821,10 +824,11 @@ std::shared_ptr<CdxFile::ShadowTag> CdxFile::shadowTag(int t)
     if (shadowTags_[size_t(t)]) return shadowTags_[size_t(t)];
     const CdxTag& spec = tags_[size_t(t)];
     const std::string tagKey = tagSign(spec);
+    const std::string file = fileKey();
     ShadowBuilds& builds = shadowBuilds();
     {
         std::lock_guard<std::mutex> l(builds.lock);
-        auto& [sign, tags] = builds.byFile[path_];
+        auto& [sign, tags] = builds.byFile[file];
         if (sign == shadowSign_)
             if (const auto it = tags.find(tagKey); it != tags.end()) return shadowTags_[size_t(t)] = it->second;
     }
@@ -837,7 +841,7 @@ std::shared_ptr<CdxFile::ShadowTag> CdxFile::shadowTag(int t)
     built->file->build(built->file->addTag(def), keys);
     {
         std::lock_guard<std::mutex> l(builds.lock);
-        auto& [sign, tags] = builds.byFile[path_];
+        auto& [sign, tags] = builds.byFile[file];
         if (sign != shadowSign_) {
             sign = shadowSign_;
             tags.clear();
@@ -845,6 +849,14 @@ std::shared_ptr<CdxFile::ShadowTag> CdxFile::shadowTag(int t)
         const auto [it, added] = tags.emplace(tagKey, built);
         return shadowTags_[size_t(t)] = it->second;
     }
+}
+
+// The file the builds are for, however its name was spelled.
+std::string CdxFile::fileKey() const
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return path_;
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 
 // Tags are built as they are used; what was built for another journal goes.
@@ -889,7 +901,7 @@ void CdxFile::leaveShadow()
     {
         ShadowBuilds& builds = shadowBuilds();
         std::lock_guard<std::mutex> l(builds.lock);
-        builds.byFile.erase(path_);
+        builds.byFile.erase(fileKey());
     }
     // A position taken in a build is never taken for one in the file.
     generation_ += uint64_t(1) << 40;

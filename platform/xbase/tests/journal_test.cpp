@@ -314,7 +314,9 @@ TEST(IndexJournal, ADamagedJournalIsNeverPatchedTheIndexIsBuiltAnew)
     for (const long at : {0L, 9L, 16L, 20L, 36L, 44L, long(n) / 2, long(n) - 30, long(n) - 1})
         cases.push_back({"byte " + std::to_string(at) + " of " + std::to_string(n) + " changed", n, at});
     for (const Damage& d : cases) {
-        SCOPED_TRACE(d.what);
+        // The next writer takes turns at shared and exclusive use.
+        const OpenMode mode = (&d - cases.data()) % 2 ? OpenMode::Exclusive : OpenMode::Shared;
+        SCOPED_TRACE(d.what + (mode == OpenMode::Shared ? ", mended in shared use" : ", mended in exclusive use"));
         TempFolder folder;
         for (const char* f : {"JRN.DBF", "JRN.CDX"}) fs::copy_file(model.file(f), folder.file(f));
         std::string bytes = journal.substr(0, d.keep);
@@ -328,13 +330,15 @@ TEST(IndexJournal, ADamagedJournalIsNeverPatchedTheIndexIsBuiltAnew)
         }
         EXPECT_TRUE(fs::exists(journalOf(folder))) << "a reader leaves it";
         {
-            auto c = Cursor::open(dbf);
+            auto c = Cursor::open(dbf, mode);
             EXPECT_NE(c->notice().find("er bygd opp på nytt fra tabellen"), std::string::npos) << c->notice();
             EXPECT_TRUE(seekName(*c, "OMDOEPT"));
             EXPECT_FALSE(seekName(*c, name(7)));
             expectWhole(*c, kRecords);
         }
         EXPECT_FALSE(fs::exists(journalOf(folder)));
+        for (const auto& e : fs::directory_iterator(folder.path()))
+            EXPECT_NE(e.path().filename().string().rfind("~ZV", 0), 0u) << "left behind: " << e.path();
         if (HasFailure()) break;
     }
 }
