@@ -91,6 +91,7 @@ namespace xb {
 struct CdxFile::ShadowTag {
     std::mutex lock;
     std::unique_ptr<CdxFile> file;   // in memory, the one tag as tag 0
+    int64_t usedAt = 0;              // when a reader last asked for it (ms; under the builds' lock)
 };
 
 template <class Read>

@@ -794,10 +794,28 @@ namespace {
 
 // The builds of the process, by file, journal and tag: the newest journal
 // of a file only (a build for an older one is let go when a newer one is
-// made, or when a reader finds the journal empty).
+// made, or when a reader finds the journal empty). A build no reader holds
+// stays a while, so that a statement that opens the table for each row it
+// looks up builds once; one nobody has asked for in that while goes.
 struct ShadowBuilds {
     std::mutex lock;
     std::map<std::string, std::pair<std::string, std::map<std::string, std::shared_ptr<CdxFile::ShadowTag>>>> byFile;
+
+    static constexpr int64_t kKeepMs = 60000;
+
+    // Under the lock.
+    void sweep(int64_t now)
+    {
+        for (auto f = byFile.begin(); f != byFile.end();) {
+            auto& tags = f->second.second;
+            for (auto t = tags.begin(); t != tags.end();) {
+                if (t->second.use_count() == 1 && now - t->second->usedAt > kKeepMs) t = tags.erase(t);
+                else ++t;
+            }
+            if (tags.empty()) f = byFile.erase(f);
+            else ++f;
+        }
+    }
 };
 
 ShadowBuilds& shadowBuilds()
@@ -826,11 +844,17 @@ std::shared_ptr<CdxFile::ShadowTag> CdxFile::shadowTag(int t)
     const std::string tagKey = tagSign(spec);
     const std::string file = fileKey();
     ShadowBuilds& builds = shadowBuilds();
+    const int64_t now = shared::nowMs();
     {
         std::lock_guard<std::mutex> l(builds.lock);
+        builds.sweep(now);
         auto& [sign, tags] = builds.byFile[file];
-        if (sign == shadowSign_)
-            if (const auto it = tags.find(tagKey); it != tags.end()) return shadowTags_[size_t(t)] = it->second;
+        if (sign == shadowSign_) {
+            if (const auto it = tags.find(tagKey); it != tags.end()) {
+                it->second->usedAt = now;
+                return shadowTags_[size_t(t)] = it->second;
+            }
+        }
     }
     auto built = std::make_shared<ShadowTag>();
     built->file = createInMemory(path_);
@@ -839,6 +863,7 @@ std::shared_ptr<CdxFile::ShadowTag> CdxFile::shadowTag(int t)
     keySource_(spec, keys);
     CdxTag def = spec;
     built->file->build(built->file->addTag(def), keys);
+    built->usedAt = shared::nowMs();
     {
         std::lock_guard<std::mutex> l(builds.lock);
         auto& [sign, tags] = builds.byFile[file];
