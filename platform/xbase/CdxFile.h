@@ -342,7 +342,6 @@ private:
     std::vector<CdxJournal::Block> peekJournal() const;
     void journalPages(const std::vector<Run>& runs, uint64_t length);
     CdxJournal::Block identityBlock();
-    void journalIdentity();
     uint64_t fileStamp() const;
     uint64_t ensureStamp();
     bool savedPagesFit(const std::vector<CdxJournal::Block>& blocks) const;

@@ -240,7 +240,12 @@ void CdxFile::journalIntent(char kind, std::string_view payload)
         journal_.clear({CdxJournal::Block{kind, std::string(payload)}});
         return;
     }
-    journalIdentity();
+    if (journal_.isOpen() && journal_.writable() && !journal_.holdsBlocks()) {
+        // The first of a generation goes with the file it is written against.
+        const CdxJournal::Block id = identityBlock();
+        journal_.append({{id.kind, id.payload}, {kind, payload}});
+        return;
+    }
     journal_.append(kind, payload);
 }
 
@@ -255,13 +260,6 @@ CdxJournal::Block CdxFile::identityBlock()
     return {kIdentity, std::move(payload)};
 }
 
-// Before the first block of a generation.
-void CdxFile::journalIdentity()
-{
-    if (!journal_.isOpen() || !journal_.writable() || journal_.holdsBlocks()) return;
-    const CdxJournal::Block b = identityBlock();
-    journal_.append(b.kind, b.payload);
-}
 
 bool CdxFile::recover()
 {
@@ -379,7 +377,7 @@ void CdxFile::journalPages(const std::vector<Run>& runs, uint64_t length)
     makeJournal();
     if (!journal_.isOpen() || !journal_.writable()) return;
     const uint64_t stamp = ensureStamp();
-    journalIdentity();
+    const bool first = !journal_.holdsBlocks();
     std::string payload;
     size_t size = 16 + kHeadBytes;
     for (const Run& r : runs) size += 8 + r.before.size();
@@ -397,6 +395,11 @@ void CdxFile::journalPages(const std::vector<Run>& runs, uint64_t length)
         CdxJournal::put(payload, r.start, 4);
         CdxJournal::put(payload, r.before.size(), 4);
         payload.append(reinterpret_cast<const char*>(r.before.data()), r.before.size());
+    }
+    if (first) {
+        const CdxJournal::Block id = identityBlock();
+        journal_.append({{id.kind, id.payload}, {kSaved, payload}});
+        return;
     }
     journal_.append(kSaved, payload);
 }

@@ -384,40 +384,56 @@ std::string CdxJournal::endMark(uint64_t at) const
     return out;
 }
 
-void CdxJournal::append(char kind, std::string_view payload)
+void CdxJournal::append(char kind, std::string_view payload) { append({{kind, payload}}); }
+
+void CdxJournal::append(std::initializer_list<std::pair<char, std::string_view>> blocks)
 {
     if (fd_ < 0 || !writable_) return;
     if (!whole_) throw Error(Error::Kind::Damaged, path_, kOperation, "journalen kan ikke leses hel");
-    if (payload.size() > kMaxPayload)
-        throw Error(Error::Kind::Invalid, path_, kOperation, "for mye å skrive i journalen på en gang");
-    // The head and the payload in one write, without copying the payload
-    // (the saved pages of a write-back run to megabytes).
-    const std::string head = block(kind, {});
-    char* h = const_cast<char*>(head.data());
-    putLe32(h + 16, uint32_t(payload.size()));
-    putLe32(h + 20, checksum(kind, generation_, payload));
-    // The end mark after it goes in the same write, over the one before.
-    std::string mark = endMark(end_ + head.size() + payload.size());
-    const size_t total = head.size() + payload.size() + mark.size();
+    // The heads and the payloads in one write, without copying a payload
+    // (the saved pages of a write-back run to megabytes), and the end mark
+    // after them, over the one before.
+    std::vector<std::string> heads;
+    std::vector<std::string_view> pieces;
+    heads.reserve(blocks.size() + 1);
+    uint64_t at = end_;
+    for (const auto& [kind, payload] : blocks) {
+        if (payload.size() > kMaxPayload)
+            throw Error(Error::Kind::Invalid, path_, kOperation, "for mye å skrive i journalen på en gang");
+        heads.push_back(block(kind, {}));
+        char* h = heads.back().data();
+        putLe32(h + 16, uint32_t(payload.size()));
+        putLe32(h + 20, checksum(kind, generation_, payload));
+        at += heads.back().size() + payload.size();
+    }
+    heads.push_back(endMark(at));
+    size_t k = 0;
+    for (const auto& b : blocks) {
+        pieces.push_back(heads[k++]);
+        pieces.push_back(b.second);
+    }
+    pieces.push_back(heads.back());
+    size_t total = 0;
+    for (std::string_view p : pieces) total += p.size();
     size_t done = 0;
+    std::vector<iovec> parts;
     while (done < total) {
-        iovec parts[3];
-        int n = 0;
+        parts.clear();
         size_t skip = done;
-        for (std::string_view piece : {std::string_view(head), payload, std::string_view(mark)}) {
+        for (std::string_view piece : pieces) {
             if (skip >= piece.size()) {
                 skip -= piece.size();
                 continue;
             }
-            parts[n++] = {const_cast<char*>(piece.data() + skip), piece.size() - skip};
+            parts.push_back({const_cast<char*>(piece.data() + skip), piece.size() - skip});
             skip = 0;
         }
-        const ssize_t r = ::pwritev(fd_, parts, n, off_t(end_ + done));
+        const ssize_t r = ::pwritev(fd_, parts.data(), int(parts.size()), off_t(end_ + done));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
         done += size_t(r);
     }
-    end_ += total - mark.size();
+    end_ = at;
 }
 
 void CdxJournal::clear(const std::vector<Block>& keep)

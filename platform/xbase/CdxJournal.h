@@ -46,6 +46,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +106,8 @@ public:
     bool whole() const { return whole_; }
     // Adds a block after the ones in the file (written at once).
     void append(char kind, std::string_view payload);
+    // Adds blocks after the ones in the file, in one write.
+    void append(std::initializer_list<std::pair<char, std::string_view>> blocks);
     // A new generation with only `keep` in it.
     void clear(const std::vector<Block>& keep = {});
     // True while blocks of the current generation are in the file, as far
