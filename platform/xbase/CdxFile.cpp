@@ -86,8 +86,8 @@ std::unique_ptr<CdxFile> CdxFile::create(const std::string& path, bool exclusive
     if (fd < 0) throw Error(Error::Kind::Io, path, kOperation, systemText(errno));
     FileHandle::ExactModes::apply(fd, mode);
     std::unique_ptr<CdxFile> f(new CdxFile(path, fd, exclusive, false, {}));
-    f->loaded_ = true;
-    f->identity_ = identity;  // nothing to read: the file is written from scratch
+    f->loaded_ = true;  // nothing to read: the file is written from scratch
+    f->identity_ = identity;
     std::vector<CdxKeys> none;
     f->rebuildAll({}, none);
     return f;
@@ -393,8 +393,10 @@ void CdxFile::abandonWrite()
         return;
     }
     failed_ = false;
-    // What a mend under this lock changed is given up with the rest.
-    if (journalToClear_) unmended_ = true;
+    // In shared use, what a mend under this lock changed is given up with
+    // the rest (in exclusive use the mend came before what an undo goes
+    // back to).
+    if (journalToClear_ && !exclusive_) unmended_ = true;
     if (exclusive_) {
         if (undo_.possible) {
             undo();
