@@ -338,8 +338,8 @@ bool CdxFile::savedPagesFit(const std::vector<CdxJournal::Block>& blocks) const
 }
 
 // Whether what the journal holds was written against this very file as it
-// is: saved pages as savedPagesFit() says; intents that name records only
-// under an identity block that names the file's identity and header as
+// is: saved pages as savedPagesFit() says; intents that name records under
+// an identity block only when it names the file's identity and header as
 // they are (an older copy of the file put back has an older header, a file
 // written anew another identity). An intent to build anew needs no proof.
 bool CdxFile::journalFits(const std::vector<CdxJournal::Block>& blocks) const
@@ -349,8 +349,12 @@ bool CdxFile::journalFits(const std::vector<CdxJournal::Block>& blocks) const
     } else if (!std::any_of(blocks.begin(), blocks.end(), namesRecords)) {
         return true;
     } else {
+        // Every writer of this engine names the file first; intents of
+        // one that named none (of the first journal layout) are mended as
+        // they always were.
         const auto id = std::find_if(blocks.rbegin(), blocks.rend(), isIdentity);
-        if (id == blocks.rend() || id->payload.size() != 8 + kHeadBytes) return false;
+        if (id == blocks.rend()) return true;
+        if (id->payload.size() != 8 + kHeadBytes) return false;
         std::string now(kHeadBytes, '\0');
         readFileBytes(0, reinterpret_cast<uint8_t*>(now.data()), now.size());
         size_t at = 0;
