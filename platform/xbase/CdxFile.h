@@ -32,11 +32,15 @@
 // write lock next and finds a journal left behind puts the old pages back
 // (the index is then as it was before that write-back, whole) and hands the
 // intents to the mender its owner set, which computes those records' keys
-// again. Pages it cannot tell to be this file's are never put back, and the
-// mender is then told to build every tag anew (kRebuildUnknown). Intents
-// the mender cannot mend now (a record locked by someone) stay in the
-// journal for the next writer. A reader that may not write reads the file
-// as if the old pages were back.
+// again. Pages it cannot tell to be this file's are never put back, nor are
+// intents mended into another state of the file than the one they were
+// written against (the identity block each journal starts with names it:
+// an older copy put back differs): the mender is then told to build every
+// tag anew (kRebuildUnknown); so it is when the journal does not read whole
+// (kRebuildDamaged). Intents the mender cannot mend now (a record locked by
+// someone) stay in the journal for the next writer; a mend that fails keeps
+// the whole journal. A reader that may not write reads the file as if the
+// old pages were back.
 #pragma once
 
 #include "BulkAllocator.h"
