@@ -211,8 +211,9 @@ int reindex(const std::string& path, const std::vector<IdxDef>& defs)
 {
     Progress progress;
     uint32_t records = 0;
-    const bool ok = buildTags(path, defs, progress, path, "", true, &records);
+    // The mark first: the keys of the tags are made in the code page it names.
     setCodePageMark(path);
+    const bool ok = buildTags(path, defs, progress, path, "", true, &records);
     return ok ? int(records) : -1;
 }
 
@@ -324,8 +325,8 @@ int writeTable(const std::string& path, const std::vector<xb::Field>& fields, co
             progress.show();
             copied = copyRecords(*old, *target, path, progress);
         }
-        if (!defs.empty() && !buildTags(fresh, defs, progress, path, unchanged, false)) return -1;
         setCodePageMark(fresh);
+        if (!defs.empty() && !buildTags(fresh, defs, progress, path, unchanged, false)) return -1;
         swap.commit();
     } catch (const CopyFailure& f) {
         showMessage(f.text + unchanged);

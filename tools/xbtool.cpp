@@ -3,6 +3,7 @@
 // reindex, pack and zap, reference samples and timings.
 #include "sql/SqlTool.h"
 #include "tools/ReferenceSample.h"
+#include "xbase/CdxFile.h"
 #include "xbase/CdxJournal.h"
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
@@ -160,7 +161,11 @@ int seek(const std::string& path, const std::string& tagName, const std::vector<
 // process cut off is finished (or undone), an index change it cut off is
 // mended. The check then looks at the table as every program will find it.
 // A user who may not write the table checks it as it lies.
-void finishWhatWasCutOff(const std::string& path)
+//
+// Returns why a writer cannot open the table (empty: it can, or this user
+// may not write it at all and cannot tell): a mend that could not be done,
+// an index no writer can use.
+std::string finishWhatWasCutOff(const std::string& path)
 {
     const bool swap = swapState(path) == SwapState::Abandoned;
     const std::string journal = CdxJournal::pathFor(siblingPath(path, ".CDX"));
@@ -171,8 +176,10 @@ void finishWhatWasCutOff(const std::string& path)
         auto c = Cursor::open(path, OpenMode::Shared);
         notice = c->notice();
         cutOff = c->table().recordsCutOff();
-    } catch (const Error&) {
-        return;
+    } catch (const Error& e) {
+        const bool mendFailed = e.detail().find(CdxFile::kMendKept) != std::string::npos;
+        if (mendFailed || e.kind() == Error::Kind::Damaged) return e.what();
+        return {};
     }
     if (cutOff)
         std::cout << "OK\ttable\t" << cutOff
@@ -183,6 +190,7 @@ void finishWhatWasCutOff(const std::string& path)
     if (trace && findExisting(journal).empty())
         std::cout << "OK\tindex\ten avbrutt endring av indeksen er reparert\n";
     if (!notice.empty()) std::cout << "NOTICE\t" << notice << "\n";
+    return {};
 }
 
 // The table's files first (header, descriptors, records, memos), then every
@@ -193,8 +201,11 @@ int check(const std::string& pathIn)
     const std::string path = findExisting(withTableExtension(pathIn));
     if (path.empty()) throw Error(Error::Kind::NotFound, withTableExtension(pathIn), "kontrollere tabell", "filen finnes ikke");
     try {
-        finishWhatWasCutOff(path);
-        return checkFiles(path);
+        const std::string writerRefused = finishWhatWasCutOff(path);
+        const int verdict = checkFiles(path);
+        if (writerRefused.empty()) return verdict;
+        if (verdict == 0) std::cout << "DAMAGED\twrite\tden neste som skal skrive i tabellen, får den ikke åpnet: " << writerRefused << "\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cout << "DAMAGED\t" << e.what() << "\n";
         return 1;
@@ -236,7 +247,8 @@ int checkFiles(const std::string& path)
         // journal: the tags below are those the records give (what every
         // reader finds meanwhile), the file itself waits for a writer.
         CdxJournal journal;
-        if (journal.openForReading(CdxJournal::pathFor(siblingPath(path, ".CDX"))) && !journal.read().empty())
+        if (journal.openForReading(CdxJournal::pathFor(siblingPath(path, ".CDX"))) &&
+            (!journal.read().empty() || !journal.whole()))
             std::cout << "NOTICE\tindex\ten avbrutt endring av indeksen venter på den neste som åpner tabellen for å "
                          "skrive; til da leser alle taggene slik postene gir dem\n";
     }

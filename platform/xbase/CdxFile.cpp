@@ -80,12 +80,14 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool exclusive, 
     return f;
 }
 
-std::unique_ptr<CdxFile> CdxFile::create(const std::string& path, bool exclusive, uint32_t mode)
+std::unique_ptr<CdxFile> CdxFile::create(const std::string& path, bool exclusive, uint32_t mode, uint64_t identity)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode_t(mode & 07777));
     if (fd < 0) throw Error(Error::Kind::Io, path, kOperation, systemText(errno));
+    FileHandle::ExactModes::apply(fd, mode);
     std::unique_ptr<CdxFile> f(new CdxFile(path, fd, exclusive, false, {}));
     f->loaded_ = true;  // nothing to read: the file is written from scratch
+    f->identity_ = identity;
     std::vector<CdxKeys> none;
     f->rebuildAll({}, none);
     return f;
@@ -197,6 +199,10 @@ void CdxFile::checkVersion()
     const uint64_t end = (uint64_t(st.st_size) + kPageSize - 1) / kPageSize * kPageSize;
     checkedAt_ = shared::nowMs();
     if (same && end == fileEnd_) return;
+    if (followReplacement()) {
+        checkVersion();
+        return;
+    }
     dropCache();
     loadHeader();
     loadTags();
@@ -290,13 +296,24 @@ void CdxFile::lockWrite()
     if (exclusive_ || writeDepth_ > 0) {
         if (writeDepth_++ > 0) return;
         if (exclusive_ && !journalChecked_) {
-            journalChecked_ = true;
             try {
                 mendIntents(restoreFromJournal());
-            } catch (...) {
+            } catch (const Error& e) {
+                // What the mend changed in memory goes; the journal stays.
                 --writeDepth_;
-                throw;
+                unmended_ = true;
+                dropCache();
+                view_.drop();
+                loaded_ = false;
+                try {
+                    loadHeader();
+                    loadTags();
+                    loaded_ = true;
+                } catch (...) {
+                }
+                throw mendFailed(e);
             }
+            journalChecked_ = true;
         }
         beginUndo();
         return;
@@ -310,10 +327,23 @@ void CdxFile::lockWrite()
         std::vector<CdxJournal::Block> intents = restoreFromJournal();
         if (readDepth_ == 0) checkVersion();
         mendIntents(std::move(intents));
+    } catch (const Error& e) {
+        const bool mending = journalToClear_;
+        abandonWrite();
+        if (mending) throw mendFailed(e);
+        throw;
     } catch (...) {
         abandonWrite();
         throw;
     }
+}
+
+// A mend cut off by an error (a full disk, no access): the journal is kept
+// for the next writer, and the user learns that too.
+Error CdxFile::mendFailed(const Error& e) const
+{
+    if (e.detail().find(kMendKept) != std::string::npos) return e;
+    return Error(e.kind(), e.file(), e.operation(), e.detail() + kMendKept);
 }
 
 void CdxFile::unlockWrite()
@@ -336,8 +366,18 @@ void CdxFile::unlockWrite()
     }
     try {
         writeBack();
+    } catch (const Error& e) {
+        // Nothing of it reached the file: the pages are read again from
+        // there, and a mend made under this lock is made again next time.
+        const bool mending = journalToClear_;
+        if (mending) unmended_ = true;
+        dropCache();
+        loaded_ = false;
+        indexLock(fd_, readDepth_ > 0 ? F_RDLCK : F_UNLCK);
+        if (mending) throw mendFailed(e);
+        throw;
     } catch (...) {
-        // Nothing of it reached the file: the pages are read again from there.
+        if (journalToClear_) unmended_ = true;
         dropCache();
         loaded_ = false;
         indexLock(fd_, readDepth_ > 0 ? F_RDLCK : F_UNLCK);
@@ -353,6 +393,10 @@ void CdxFile::abandonWrite()
         return;
     }
     failed_ = false;
+    // In shared use, what a mend under this lock changed is given up with
+    // the rest (in exclusive use the mend came before what an undo goes
+    // back to).
+    if (journalToClear_ && !exclusive_) unmended_ = true;
     if (exclusive_) {
         if (undo_.possible) {
             undo();
@@ -559,12 +603,15 @@ void CdxFile::writeBack()
     uint8_t head[12];
     cdx::writeLe32(head, dir_.root);
     cdx::writeLe32(head + 4, freeHead_);
-    cdx::writeBe32(head + 8, !exclusive_ && changed_ ? version_ + 1 : version_);
+    // Every write-back that changes the index raises the counter, in
+    // exclusive use too: the journal knows the file by it (an older copy
+    // put back has a lower one).
+    cdx::writeBe32(head + 8, changed_ ? version_ + 1 : version_);
     runs.push_back({0, std::vector<uint8_t>(head, head + sizeof head), {}});
     writeRuns(runs);
     for (const uint32_t page : dirty_)
         if (auto it = cache_.find(page); it != cache_.end()) it->second->dirty = false;
-    if (!exclusive_ && changed_) ++version_;
+    if (changed_) ++version_;
     dirty_.clear();
     freed_.clear();
     dirtyHeaders_.clear();

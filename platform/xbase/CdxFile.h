@@ -32,11 +32,15 @@
 // write lock next and finds a journal left behind puts the old pages back
 // (the index is then as it was before that write-back, whole) and hands the
 // intents to the mender its owner set, which computes those records' keys
-// again. Pages it cannot tell to be this file's are never put back, and the
-// mender is then told to build every tag anew (kRebuildUnknown). Intents
-// the mender cannot mend now (a record locked by someone) stay in the
-// journal for the next writer. A reader that may not write reads the file
-// as if the old pages were back.
+// again. Pages it cannot tell to be this file's are never put back, nor are
+// intents mended into another state of the file than the one they were
+// written against (the identity block each journal starts with names it:
+// an older copy put back differs): the mender is then told to build every
+// tag anew (kRebuildUnknown); so it is when the journal does not read whole
+// (kRebuildDamaged). Intents the mender cannot mend now (a record locked by
+// someone) stay in the journal for the next writer; a mend that fails keeps
+// the whole journal. A reader that may not write reads the file as if the
+// old pages were back.
 #pragma once
 
 #include "BulkAllocator.h"
@@ -91,7 +95,9 @@ public:
                                          KeyTypeResolver resolver = {});
     // Creates (or empties) a compound index with no tags; a new file gets
     // the permission bits `mode` (the user's umask applies).
-    static std::unique_ptr<CdxFile> create(const std::string& path, bool exclusive, uint32_t mode = 0666);
+    // `identity` (0: a new random one) goes into its header (kStampOffset).
+    static std::unique_ptr<CdxFile> create(const std::string& path, bool exclusive, uint32_t mode = 0666,
+                                           uint64_t identity = 0);
     // A compound index with no tags that lives in memory only: its pages are
     // never written anywhere and it needs no lock. `name` stands for its path.
     static std::unique_ptr<CdxFile> createInMemory(const std::string& name);
@@ -114,11 +120,38 @@ public:
     // Replaces the keys of a tag by `keys` (sorted here; unique tags keep the
     // lowest record number of each key), written as packed pages.
     void build(int t, CdxKeys& keys);
-    // Rewrites the whole file with the given tags and keys (reindex).
+    // Rewrites the whole file with the given tags and keys, where it lies
+    // (a new file, an index in memory).
     void rebuildAll(std::vector<CdxTag> specs, std::vector<CdxKeys>& keys);
     // The same, asking for each tag's keys just before it is written.
     void rebuildAll(std::vector<CdxTag> specs, const std::function<void(int t, CdxKeys& keys)>& keysOf);
-
+    // The same for an index file others may hold open (reindex in shared
+    // use, a mend): the new file is built under a private name beside it
+    // and renamed over it in one step, so a kill leaves the old file or the
+    // new one, never a file half written. The tag definitions go into the
+    // journal first (an intent to build anew), so they outlive any kill.
+    //
+    // Other handles on the old file (other processes, other cursors) learn
+    // of it under the index lock: before the rename, the old file's header
+    // gets the new file's identity (kReplacedOffset) and a raised version
+    // counter, so a handle's next look at the header sees a change; it then
+    // finds another file under the name and opens that one (a mark whose
+    // rename never came names a file that is not there, and is passed by).
+    // The write lock on the old file is held until the new one is locked:
+    // nobody writes into the old file after the rename. Programs of other
+    // families that hold the old file open read and write it until they
+    // open the table again.
+    void rebuildReplacing(std::vector<CdxTag> specs, const std::function<void(int t, CdxKeys& keys)>& keysOf);
+    // The tag definitions an intent to build the index at `indexPath` anew
+    // holds in its journal (empty: none waits, or it names none).
+    static std::vector<CdxTag> waitingDefinitions(const std::string& indexPath);
+    // Builds a whole index file at `indexPath` from `specs` (keys from
+    // `keysOf`) under a private name and puts it in place, when the file
+    // there cannot be opened while an intent to build it anew waits; the
+    // journal is then emptied (everything in it is in the new build). The
+    // caller keeps the records from changing meanwhile.
+    static void rebuildInPlaceOf(const std::string& indexPath, std::vector<CdxTag> specs,
+                                 const std::function<void(int t, CdxKeys& keys)>& keysOf);
     // false when a unique tag already holds the key (nothing changes).
     bool insert(int t, std::string_view key, uint32_t recno);
     // Inserts many keys at once, in key order (so that each page is changed
@@ -169,6 +202,9 @@ public:
     static constexpr char kRebuildUnknown = 'U';
     // An intent to build every tag anew (a rebuild or a swap under way).
     static constexpr char kRebuildIntent = 'R';
+    // In place of all a dead writer left when the journal does not read
+    // whole (cut short, a byte changed): every tag is built anew.
+    static constexpr char kRebuildDamaged = 'J';
     using Mender = std::function<void(std::vector<CdxJournal::Block>& intents)>;
     void setMender(Mender mender) { mender_ = std::move(mender); }
     // Adds an intent to the journal (under the write lock): it lasts until
@@ -177,22 +213,37 @@ public:
     // Takes the write lock for a moment so that whatever the journal holds
     // is mended (a file opened read-only does nothing). False when intents
     // are left that could not be mended now.
+    // Throws when the mend fails (a full disk, no access): the journal is
+    // then left as it was for the next writer, and the error says so.
     bool recover();
     bool journalPending() const { return !pending_.empty(); }
+    // What the error of such a failed mend ends with.
+    static constexpr const char* kMendKept =
+        "; det som må rettes i indeksen etter et program som ble avbrutt, er tatt vare på og rettes neste gang "
+        "tabellen åpnes for skriving";
 
     // A reader that may not write and finds a dead writer's journal (saved
-    // pages, intents) reads no page of the half-mended file: it builds every
-    // tag in memory from the keys `source` gives for it (computed from the
-    // records), and reads that until a writer has mended the file (the
-    // journal is empty again). It looks again within the time it trusts
+    // pages, intents) reads no page of the half-mended file: it reads each
+    // tag it uses from a build in memory of the keys `source` gives for it
+    // (computed from the records), until a writer has mended the file (the
+    // journal is empty again). A tag is built when it is first used, once
+    // for the whole process: every reader of the same file that finds the
+    // same journal reads the same build (a statement that opens the table
+    // again and again pays once). It looks again within the time it trusts
     // what it read (SharedTrust.h) and builds anew when the journal or the
     // file changed. Without a source it lays the saved pages over the file.
+    // `recordsState` tells the state of the records the keys come from (a
+    // build made for other records is not read).
     using KeySource = std::function<void(const CdxTag& tag, CdxKeys& keys)>;
-    void setKeySource(KeySource source);
+    void setKeySource(KeySource source, std::function<std::string()> recordsState = {});
     // True while such a reader reads the tags it built in memory.
     bool readsOwnBuild() const { return shadowed_; }
 
     uint32_t freeListHead() const { return freeHead_; }
+
+    // One tag of a reader's build in memory, shared by the readers of the
+    // process (CdxFileJournal.cpp); its lock is held while one reads it.
+    struct ShadowTag;
 
 private:
     CdxFile(std::string path, int fd, bool exclusive, bool readOnly, KeyTypeResolver resolver);
@@ -294,9 +345,14 @@ private:
     void makeJournal();
     std::vector<CdxJournal::Block> peekJournal() const;
     void journalPages(const std::vector<Run>& runs, uint64_t length);
+    CdxJournal::Block identityBlock();
     uint64_t fileStamp() const;
     uint64_t ensureStamp();
     bool savedPagesFit(const std::vector<CdxJournal::Block>& blocks) const;
+    bool journalFits(const std::vector<CdxJournal::Block>& blocks) const;
+    bool followReplacement();
+    Error mendFailed(const Error& e) const;
+    void dropRebuildsDone(std::vector<CdxJournal::Block>& intents);
     void clearJournal();
     std::vector<CdxJournal::Block> restoreFromJournal();
     void mendIntents(std::vector<CdxJournal::Block> intents);
@@ -308,6 +364,12 @@ private:
     void buildShadow();
     void checkShadow();
     void leaveShadow();
+    std::shared_ptr<ShadowTag> shadowTag(int t);
+    std::string fileKey() const;
+    // Runs `read` on the build of tag `t` when this reader reads its own
+    // build (true), after the look at the journal that may end it.
+    template <class Read>
+    bool viaShadow(int t, Read&& read);
     void bumpGeneration() { ++generation_; }
 
     std::string path_;
@@ -344,6 +406,11 @@ private:
     // a file nobody else sees yet) or in memory has none.
     bool journaled_ = false;
     std::string journalPath_;
+    uint64_t identity_ = 0;                           // a new file's identity, written by rebuildAll()
+    // A mend of what the journal holds did not finish (it failed, or what
+    // it changed was given up): the journal stays as it is for the next
+    // writer, until a mend starts again.
+    bool unmended_ = false;
     std::vector<Step> readPath_;                      // the steps of the last seek (kept for its buffer)
     // Pages looked at lately, by page number modulo its size; an entry holds
     // while generation_ is what it was (every change of the cache raises it).
@@ -374,10 +441,12 @@ private:
     // file is used as an index in memory (memory_, and exclusive_ for the
     // lock it needs no more); wasExclusive_ is what exclusive_ was.
     KeySource keySource_;
+    std::function<std::string()> recordsState_;
     bool shadowed_ = false;
     bool shadowWanted_ = false;                       // the journal asks for it; built once the lock is let go
     bool wasExclusive_ = false;
     std::string shadowSign_;                          // the journal and file the build was made for
+    std::vector<std::shared_ptr<ShadowTag>> shadowTags_;   // by tag, once used
 };
 
 } // namespace xb

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <unistd.h>
 
 namespace xb {
@@ -169,6 +170,12 @@ void CdxFile::rebuildAll(std::vector<CdxTag> specs, const std::function<void(int
     dir_.root = root->offset;
     uint8_t head[CdxTag::kHeaderSize];
     dir_.encode(head);
+    if (!memory_) {
+        // A file written anew gets an identity of its own.
+        std::random_device rd;
+        while (identity_ == 0) identity_ = (uint64_t(rd()) << 32) ^ rd();
+        for (int i = 0; i < 8; ++i) head[kStampOffset + i] = uint8_t(identity_ >> (8 * i));
+    }
     writeBytes(0, head, sizeof head);
     headerDirty_ = true;
     for (size_t i = 0; i < specs.size(); ++i) {

@@ -6,6 +6,7 @@
 #include "CdxFile.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -23,6 +24,9 @@ constexpr int kMaxDepth = 64;
 // pages belong to. A file written anew (reindex, another program) has none
 // until its next write-back.
 constexpr uint32_t kStampOffset = 464;
+// The identity of the file that took this file's name (rebuildReplacing),
+// written before the rename: 8 more reserved bytes, zero otherwise.
+constexpr uint32_t kReplacedOffset = 472;
 
 inline const char* const kOperation = "Indeks";
 
@@ -81,3 +85,25 @@ size_t lowerBound(const cdx::Node& n, const Reached& reached)
 }
 
 } // namespace xb::cdxfile
+
+namespace xb {
+
+struct CdxFile::ShadowTag {
+    std::mutex lock;
+    std::unique_ptr<CdxFile> file;   // in memory, the one tag as tag 0
+    int64_t usedAt = 0;              // when a reader last asked for it (ms; under the builds' lock)
+};
+
+template <class Read>
+bool CdxFile::viaShadow(int t, Read&& read)
+{
+    if (!shadowed_) return false;
+    cdxfile::ReadGuard g(*this);   // may find the journal empty and end the build
+    if (!shadowed_) return false;
+    const std::shared_ptr<ShadowTag> s = shadowTag(t);
+    std::lock_guard<std::mutex> l(s->lock);
+    read(*s->file);
+    return true;
+}
+
+} // namespace xb

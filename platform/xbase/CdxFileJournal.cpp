@@ -3,6 +3,8 @@
 // left behind; the intents of writers, handed to the owner's mender; and a
 // reader's view of the file with the old pages laid over it.
 #include "CdxFileInternal.h"
+#include "FileHandle.h"
+#include "Path.h"
 #include "SharedTrust.h"
 #include "SystemText.h"
 
@@ -10,6 +12,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +36,17 @@ char waitingKind(char kind) { return kind >= 'A' && kind <= 'Z' ? char(kind - 'A
 constexpr char kSaved = 'S';
 constexpr char kSavedByInode = 'P';
 bool isPages(const CdxJournal::Block& b) { return b.kind == kSaved || b.kind == kSavedByInode; }
+// The file the blocks after it were written against: its identity and the
+// first bytes of its header then (root, free list, version counter, which
+// every write-back raises). Written first into each new generation of the
+// journal, so that an intent is mended only in the very file it was
+// written for, not in an older copy put back since.
+constexpr char kIdentity = 'F';
+bool isIdentity(const CdxJournal::Block& b) { return b.kind == kIdentity; }
+char upperKind(char kind) { return kind >= 'a' && kind <= 'z' ? char(kind - 'a' + 'A') : kind; }
+// Intents that name records whose keys the file is to hold: mended only in
+// the file they were written for.
+bool namesRecords(const CdxJournal::Block& b) { return upperKind(b.kind) == 'A' || upperKind(b.kind) == 'E'; }
 constexpr size_t kHeadBytes = 12;   // root, free list, version counter
 
 // The old bytes of one write-back, as an 'S' block holds them.
@@ -76,6 +92,103 @@ uint32_t be32(const std::string& s, size_t at)
     return cdx::readBe32(reinterpret_cast<const uint8_t*>(s.data()) + at);
 }
 
+// An intent to build every tag anew: the identity the new file gets, its
+// private name while it is built, and the definition of every tag.
+struct Rebuild {
+    uint64_t stamp = 0;
+    std::string staged;
+    std::vector<CdxTag> specs;
+};
+
+void putText(std::string& out, const std::string& text)
+{
+    CdxJournal::put(out, text.size(), 2);
+    out += text;
+}
+
+std::string takeText(const std::string& in, size_t& at)
+{
+    const size_t n = size_t(CdxJournal::take(in, at, 2));
+    if (at + n > in.size()) throw std::runtime_error("kort journalblokk");
+    std::string text = in.substr(at, n);
+    at += n;
+    return text;
+}
+
+std::string encodeRebuild(const Rebuild& r)
+{
+    std::string out;
+    CdxJournal::put(out, r.stamp, 8);
+    putText(out, r.staged);
+    CdxJournal::put(out, r.specs.size(), 2);
+    for (const CdxTag& t : r.specs) {
+        putText(out, t.name);
+        putText(out, t.keyExpression);
+        putText(out, t.forExpression);
+        CdxJournal::put(out, uint64_t(t.keyLen), 2);
+        CdxJournal::put(out, t.options, 1);
+        CdxJournal::put(out, t.descending ? 1 : 0, 1);
+        CdxJournal::put(out, uint8_t(t.fill), 1);
+    }
+    return out;
+}
+
+// Empty when the intent holds no definitions (one of a swap: the file's own tags).
+std::optional<Rebuild> decodeRebuild(const std::string& payload)
+{
+    if (payload.empty()) return std::nullopt;
+    try {
+        Rebuild r;
+        size_t at = 0;
+        r.stamp = CdxJournal::take(payload, at, 8);
+        r.staged = takeText(payload, at);
+        const size_t n = size_t(CdxJournal::take(payload, at, 2));
+        for (size_t i = 0; i < n; ++i) {
+            CdxTag t;
+            t.name = takeText(payload, at);
+            t.keyExpression = takeText(payload, at);
+            t.forExpression = takeText(payload, at);
+            t.keyLen = int(CdxJournal::take(payload, at, 2));
+            t.options = uint8_t(CdxJournal::take(payload, at, 1));
+            t.descending = CdxJournal::take(payload, at, 1) != 0;
+            t.fill = char(CdxJournal::take(payload, at, 1));
+            if (t.keyLen < 1 || t.keyLen > cdx::kMaxKeyLength) return std::nullopt;
+            r.specs.push_back(std::move(t));
+        }
+        return r;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+uint64_t newStamp()
+{
+    std::random_device rd;
+    uint64_t v = 0;
+    while (v == 0) v = (uint64_t(rd()) << 32) ^ rd();
+    return v;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string nameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A file of a rebuild left behind by a kill: a private name of ours (never
+// the index's own).
+void removeLeftover(const std::string& indexPath, const std::string& staged)
+{
+    if (staged.empty() || staged.find('/') != std::string::npos || staged.rfind("~ZV", 0) != 0) return;
+    ::unlink((folderOf(indexPath) + staged).c_str());
+}
+
 } // namespace
 
 // A journal left by others is opened as soon as it is there (looked for
@@ -94,7 +207,10 @@ std::vector<CdxJournal::Block> CdxFile::peekJournal() const
 {
     CdxJournal journal;
     if (!journaled_ || !journal.openForReading(journalPath_)) return {};
-    return journal.read();
+    std::vector<CdxJournal::Block> blocks = journal.read();
+    // One that does not read whole counts as holding what it cannot show.
+    if (!journal.whole()) blocks.push_back({kRebuildDamaged, {}});
+    return blocks;
 }
 
 void CdxFile::makeJournal()
@@ -118,8 +234,32 @@ void CdxFile::journalIntent(char kind, std::string_view payload)
 {
     if (writeDepth_ == 0) throw Error(Error::Kind::Invalid, path_, kOperation, "journal uten skrivelås");
     makeJournal();
+    if (journal_.isOpen() && journal_.writable() && !journal_.whole()) {
+        // What a journal that does not read whole held is given up for
+        // this intent in one write (a rebuild's: it covers all of it).
+        journal_.clear({CdxJournal::Block{kind, std::string(payload)}});
+        return;
+    }
+    if (journal_.isOpen() && journal_.writable() && !journal_.holdsBlocks()) {
+        // The first of a generation goes with the file it is written against.
+        const CdxJournal::Block id = identityBlock();
+        journal_.append({{id.kind, id.payload}, {kind, payload}});
+        return;
+    }
     journal_.append(kind, payload);
 }
+
+// The file as it is now, with its identity (given it when it has none).
+CdxJournal::Block CdxFile::identityBlock()
+{
+    std::string payload;
+    CdxJournal::put(payload, ensureStamp(), 8);
+    std::string head(kHeadBytes, '\0');
+    readFileBytes(0, reinterpret_cast<uint8_t*>(head.data()), head.size());
+    payload += head;
+    return {kIdentity, std::move(payload)};
+}
+
 
 bool CdxFile::recover()
 {
@@ -130,7 +270,7 @@ bool CdxFile::recover()
         // A look under the read lock first: there is seldom anything, and an
         // open should not wait for the write lock for nothing.
         lockRead();
-        const bool empty = journal_.read().empty();
+        const bool empty = journal_.read().empty() && journal_.whole();
         unlockRead();
         if (empty) return true;
     }
@@ -197,6 +337,43 @@ bool CdxFile::savedPagesFit(const std::vector<CdxJournal::Block>& blocks) const
            be32(now, 8) > std::max(be32(before, 8), be32(newest.headAfter, 8));
 }
 
+// Whether what the journal holds was written against this very file as it
+// is: saved pages as savedPagesFit() says; intents that name records under
+// an identity block only when it names the file's identity and header as
+// they are (an older copy of the file put back has an older header, a file
+// written anew another identity). An intent to build anew needs no proof.
+bool CdxFile::journalFits(const std::vector<CdxJournal::Block>& blocks) const
+{
+    if (std::any_of(blocks.begin(), blocks.end(), isPages)) {
+        if (!savedPagesFit(blocks)) return false;
+    } else if (!std::any_of(blocks.begin(), blocks.end(), namesRecords)) {
+        return true;
+    } else {
+        // Every writer of this engine names the file first; intents of
+        // one that named none (of the first journal layout) are mended as
+        // they always were.
+        const auto id = std::find_if(blocks.rbegin(), blocks.rend(), isIdentity);
+        if (id == blocks.rend()) return true;
+        if (id->payload.size() != 8 + kHeadBytes) return false;
+        std::string now(kHeadBytes, '\0');
+        readFileBytes(0, reinterpret_cast<uint8_t*>(now.data()), now.size());
+        size_t at = 0;
+        if (CdxJournal::take(id->payload, at, 8) != fileStamp() || id->payload.substr(8) != now) return false;
+    }
+    // Every identity block names this file.
+    const uint64_t stamp = fileStamp();
+    for (const CdxJournal::Block& b : blocks) {
+        if (!isIdentity(b)) continue;
+        size_t at = 0;
+        try {
+            if (CdxJournal::take(b.payload, at, 8) != stamp) return false;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Before a write-back overwrites anything: the file's identity and length,
 // what the header will say, and what each run is about to overwrite.
 void CdxFile::journalPages(const std::vector<Run>& runs, uint64_t length)
@@ -204,6 +381,7 @@ void CdxFile::journalPages(const std::vector<Run>& runs, uint64_t length)
     makeJournal();
     if (!journal_.isOpen() || !journal_.writable()) return;
     const uint64_t stamp = ensureStamp();
+    const bool first = !journal_.holdsBlocks();
     std::string payload;
     size_t size = 16 + kHeadBytes;
     for (const Run& r : runs) size += 8 + r.before.size();
@@ -222,15 +400,26 @@ void CdxFile::journalPages(const std::vector<Run>& runs, uint64_t length)
         CdxJournal::put(payload, r.before.size(), 4);
         payload.append(reinterpret_cast<const char*>(r.before.data()), r.before.size());
     }
+    if (first) {
+        const CdxJournal::Block id = identityBlock();
+        journal_.append({{id.kind, id.payload}, {kSaved, payload}});
+        return;
+    }
     journal_.append(kSaved, payload);
 }
 
 // What is written is whole: the journal keeps only intents no mend finished.
 void CdxFile::clearJournal()
 {
-    if (!journal_.isOpen() || !journal_.writable()) return;
+    if (!journal_.isOpen() || !journal_.writable() || unmended_) return;
     if (!journalToClear_ && !journal_.holdsBlocks()) return;
-    journal_.clear(pending_);
+    std::vector<CdxJournal::Block> keep;
+    if (!pending_.empty()) {
+        // What waits is mended in this file as it is now, and no other.
+        keep.push_back(identityBlock());
+        keep.insert(keep.end(), pending_.begin(), pending_.end());
+    }
+    journal_.clear(keep);
     journalToClear_ = false;
 }
 
@@ -244,16 +433,24 @@ std::vector<CdxJournal::Block> CdxFile::restoreFromJournal()
 {
     openJournal();
     if (!journal_.isOpen() || !journal_.writable()) return {};
+    unmended_ = false;
     std::vector<CdxJournal::Block> blocks = journal_.read();
-    if (blocks.empty()) return {};
-    journalToClear_ = true;
-    if (std::any_of(blocks.begin(), blocks.end(), isPages)) {
-        if (!savedPagesFit(blocks)) return {CdxJournal::Block{kRebuildUnknown, {}}};
-        restorePages(blocks);
+    if (blocks.empty() && journal_.whole()) return {};
+    // Another process may have put a new file in place of ours since we
+    // last looked: the journal is that file's.
+    if (!exclusive_ && followReplacement()) {
+        blocks = journal_.read();
+        if (blocks.empty() && journal_.whole()) return {};
     }
+    journalToClear_ = true;
+    // Nothing of it can be trusted: the index is built anew (the intent to
+    // do so then takes the place of what cannot be read).
+    if (!journal_.whole()) return {CdxJournal::Block{kRebuildDamaged, {}}};
+    if (!journalFits(blocks)) return {CdxJournal::Block{kRebuildUnknown, {}}};
+    if (std::any_of(blocks.begin(), blocks.end(), isPages)) restorePages(blocks);
     std::vector<CdxJournal::Block> intents;
     for (CdxJournal::Block& b : blocks)
-        if (!isPages(b)) intents.push_back(std::move(b));
+        if (!isPages(b) && !isIdentity(b)) intents.push_back(std::move(b));
     return intents;
 }
 
@@ -263,10 +460,27 @@ void CdxFile::mendIntents(std::vector<CdxJournal::Block> intents)
     // What waits is written into the journal when the lock goes, also when
     // the mend wrote (and cleared) the journal meanwhile.
     if (!intents.empty()) journalToClear_ = true;
+    dropRebuildsDone(intents);
     if (mender_ && !intents.empty()) mender_(intents);
     if (!intents.empty() || !pending_.empty()) journalToClear_ = true;
     for (CdxJournal::Block& b : intents) b.kind = waitingKind(b.kind);
     pending_ = std::move(intents);
+}
+
+// Intents to build anew whose new file took the index's name before their
+// writer died (the file carries the identity they name) are done; the
+// private file of one cut off before is removed.
+void CdxFile::dropRebuildsDone(std::vector<CdxJournal::Block>& intents)
+{
+    if (intents.empty() || memory_) return;
+    const uint64_t stamp = fileStamp();
+    for (auto it = intents.begin(); it != intents.end();) {
+        const std::optional<Rebuild> r =
+            upperKind(it->kind) == kRebuildIntent ? decodeRebuild(it->payload) : std::nullopt;
+        if (r) removeLeftover(path_, r->staged);
+        if (r && r->stamp == stamp) it = intents.erase(it);
+        else ++it;
+    }
 }
 
 // The caller has seen that the pages are this file's (savedPagesFit).
@@ -326,8 +540,8 @@ void CdxFile::checkJournalUnderRead()
     openJournal();
     if (!journal_.isOpen()) return;
     const std::vector<CdxJournal::Block> blocks = journal_.read();
-    const bool fresh = std::any_of(blocks.begin(), blocks.end(), [](const CdxJournal::Block& b) {
-        return b.kind >= 'A' && b.kind <= 'Z';
+    const bool fresh = !journal_.whole() || std::any_of(blocks.begin(), blocks.end(), [](const CdxJournal::Block& b) {
+        return b.kind >= 'A' && b.kind <= 'Z' && b.kind != kIdentity;
     });
     if (!fresh) return;
     --readDepth_;
@@ -364,11 +578,181 @@ void CdxFile::loadOverlay(const std::vector<CdxJournal::Block>& blocks)
     loaded_ = true;
 }
 
+// ---------------------------------------------------------------- building anew beside the file
+
+namespace {
+
+// A new index file under a private name beside `indexPath`, with the
+// permission bits and group of the file it is to replace.
+std::unique_ptr<CdxFile> createBeside(const std::string& staged, const struct stat& like, uint64_t identity)
+{
+    auto fresh = CdxFile::create(staged, true, uint32_t(like.st_mode & 07777), identity);
+    if (::chmod(staged.c_str(), like.st_mode & 07777) != 0) {
+        // The umask's bits stay; the commit below still puts the file in place.
+    }
+    struct stat now {};
+    if (::stat(staged.c_str(), &now) == 0 && now.st_gid != like.st_gid && ::chown(staged.c_str(), uid_t(-1), like.st_gid) != 0) {
+        // Only a member of the group may give it.
+    }
+    return fresh;
+}
+
+void buildStaged(const std::string& staged, const struct stat& like, uint64_t identity, std::vector<CdxTag> specs,
+                 const std::function<void(int t, CdxKeys& keys)>& keysOf)
+{
+    try {
+        auto fresh = createBeside(staged, like, identity);
+        fresh->rebuildAll(std::move(specs), keysOf);
+        fresh->flush();
+        fresh.reset();
+        // Whole on disk before it takes the name.
+        FileHandle::open(staged, FileHandle::Access::ReadOnly).sync();
+    } catch (...) {
+        ::unlink(staged.c_str());
+        throw;
+    }
+}
+
+} // namespace
+
+void CdxFile::rebuildReplacing(std::vector<CdxTag> specs, const std::function<void(int t, CdxKeys& keys)>& keysOf)
+{
+    if (memory_ || !journaled_ || readOnly_) {
+        rebuildAll(std::move(specs), keysOf);
+        return;
+    }
+    WriteGuard g(*this);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
+    Rebuild r;
+    r.stamp = newStamp();
+    const std::string staged = privateSibling(path_, ".CDX");
+    r.staged = nameOf(staged);
+    r.specs = specs;
+    journalIntent(kRebuildIntent, encodeRebuild(r));
+    buildStaged(staged, st, r.stamp, std::move(specs), keysOf);
+    // The old file names the new one and shows a change before the rename
+    // (see the header).
+    uint8_t mark[8];
+    for (int i = 0; i < 8; ++i) mark[i] = uint8_t(r.stamp >> (8 * i));
+    uint8_t head[12];
+    try {
+        writeBytes(kReplacedOffset, mark, sizeof mark);
+        readFileBytes(0, head, sizeof head);
+        cdx::writeBe32(head + 8, cdx::readBe32(head + 8) + 1);
+        writeBytes(8, head + 8, 4);
+    } catch (...) {
+        ::unlink(staged.c_str());
+        throw;
+    }
+    view_.drop();
+    if (std::rename(staged.c_str(), path_.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(staged.c_str());
+        throw Error(Error::Kind::Io, path_, kOperation, "kunne ikke legge den nye indeksen på plass: " + systemText(err));
+    }
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
+    // The new file's write lock before the old one's goes.
+    if (!exclusive_ && !indexLock(fd, F_WRLCK)) {
+        ::close(fd);
+        throw Error(Error::Kind::Locked, path_, kOperation, systemText(errno));
+    }
+    if (!exclusive_) indexLock(fd_, F_UNLCK);
+    ::close(fd_);
+    fd_ = fd;
+    overlay_.clear();
+    dropCache();
+    loadHeader();
+    loadTags();
+    loaded_ = true;
+    undo_ = Undo{};
+    undo_.possible = false;
+}
+
+// Under an index lock: when another file has taken this one's name since
+// it was opened (the header names it), that file is opened instead and
+// the lock taken there. True when it was.
+bool CdxFile::followReplacement()
+{
+    if (memory_ || fd_ < 0) return false;
+    uint8_t mark[8];
+    readFileBytes(kReplacedOffset, mark, sizeof mark);
+    if (std::all_of(mark, mark + sizeof mark, [](uint8_t b) { return b == 0; })) return false;
+    struct stat held {}, named {};
+    if (::fstat(fd_, &held) != 0 || ::stat(path_.c_str(), &named) != 0) return false;
+    if (held.st_ino == named.st_ino && held.st_dev == named.st_dev) return false;   // the rename never came
+    const int fd = ::open(path_.c_str(), (readOnly_ ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0) return false;
+    const short type = writeDepth_ > 0 ? F_WRLCK : readDepth_ > 0 ? F_RDLCK : F_UNLCK;
+    // The old file's lock goes first: its holder may wait for ours there.
+    if (!exclusive_ && type != F_UNLCK) indexLock(fd_, F_UNLCK);
+    ::close(fd_);
+    fd_ = fd;
+    view_.drop();
+    if (!exclusive_ && type != F_UNLCK && !indexLock(fd_, type))
+        throw Error(Error::Kind::Locked, path_, kOperation, systemText(errno));
+    overlay_.clear();
+    dropCache();
+    loaded_ = false;
+    return true;
+}
+
+std::vector<CdxTag> CdxFile::waitingDefinitions(const std::string& indexPath)
+{
+    CdxJournal journal;
+    if (!journal.openForReading(CdxJournal::pathFor(indexPath))) return {};
+    const std::vector<CdxJournal::Block> blocks = journal.read();
+    for (auto b = blocks.rbegin(); b != blocks.rend(); ++b) {
+        if (upperKind(b->kind) != kRebuildIntent) continue;
+        if (const std::optional<Rebuild> r = decodeRebuild(b->payload); r && !r->specs.empty()) return r->specs;
+    }
+    return {};
+}
+
+void CdxFile::rebuildInPlaceOf(const std::string& indexPath, std::vector<CdxTag> specs,
+                               const std::function<void(int t, CdxKeys& keys)>& keysOf)
+{
+    struct stat st {};
+    if (::stat(indexPath.c_str(), &st) != 0) throw Error(Error::Kind::Io, indexPath, kOperation, systemText(errno));
+    const std::string staged = privateSibling(indexPath, ".CDX");
+    buildStaged(staged, st, newStamp(), std::move(specs), keysOf);
+    // Under the new file's write lock, taken before anyone can find it: the
+    // journal is emptied by its rightful writer.
+    const int fd = ::open(staged.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || !indexLock(fd, F_WRLCK)) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(staged.c_str());
+        throw Error(Error::Kind::Io, indexPath, kOperation, systemText(errno));
+    }
+    if (std::rename(staged.c_str(), indexPath.c_str()) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(staged.c_str());
+        throw Error(Error::Kind::Io, indexPath, kOperation, "kunne ikke legge den nye indeksen på plass: " + systemText(err));
+    }
+    CdxJournal journal;
+    try {
+        if (journal.openExistingForWriting(CdxJournal::pathFor(indexPath))) {
+            for (const CdxJournal::Block& b : journal.read())
+                if (upperKind(b.kind) == kRebuildIntent)
+                    if (const std::optional<Rebuild> r = decodeRebuild(b.payload)) removeLeftover(indexPath, r->staged);
+            journal.clear();
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    journal.close();
+    ::close(fd);
+}
+
 // ---------------------------------------------------------------- a reader's own build
 
-void CdxFile::setKeySource(KeySource source)
+void CdxFile::setKeySource(KeySource source, std::function<std::string()> recordsState)
 {
     keySource_ = std::move(source);
+    recordsState_ = std::move(recordsState);
     if (!readOnly_ || !journaled_ || !keySource_) return;
     journalLookedAt_ = INT64_MIN / 2;   // the next read looks again, now with a source
     if (exclusive_ && !peekJournal().empty()) {
@@ -378,8 +762,8 @@ void CdxFile::setKeySource(KeySource source)
     }
 }
 
-// What a build is made for: the journal's blocks and the file's header and
-// length (a writer that wrote since changed one of them).
+// What a build is made for: the journal's blocks, the file's header and
+// length (a writer that wrote since changed one of them) and the records.
 std::string CdxFile::journalSign(const std::vector<CdxJournal::Block>& blocks) const
 {
     std::string sign;
@@ -392,6 +776,7 @@ std::string CdxFile::journalSign(const std::vector<CdxJournal::Block>& blocks) c
     sign.append(reinterpret_cast<const char*>(head), sizeof head);
     struct stat st {};
     if (::fstat(fd_, &st) == 0) CdxJournal::put(sign, uint64_t(st.st_size), 8);
+    if (recordsState_) sign += recordsState_();
     return sign;
 }
 
@@ -412,12 +797,102 @@ void CdxFile::enterShadow()
     }
 }
 
-// Every tag the file lists, built in memory from the keys of the records.
-void CdxFile::buildShadow()
+namespace {
+
+// The builds of the process, by file, journal and tag: the newest journal
+// of a file only (a build for an older one is let go when a newer one is
+// made, or when a reader finds the journal empty). A build no reader holds
+// stays a while, so that a statement that opens the table for each row it
+// looks up builds once; one nobody has asked for in that while goes.
+struct ShadowBuilds {
+    std::mutex lock;
+    std::map<std::string, std::pair<std::string, std::map<std::string, std::shared_ptr<CdxFile::ShadowTag>>>> byFile;
+
+    static constexpr int64_t kKeepMs = 60000;
+
+    // Under the lock.
+    void sweep(int64_t now)
+    {
+        for (auto f = byFile.begin(); f != byFile.end();) {
+            auto& tags = f->second.second;
+            for (auto t = tags.begin(); t != tags.end();) {
+                if (t->second.use_count() == 1 && now - t->second->usedAt > kKeepMs) t = tags.erase(t);
+                else ++t;
+            }
+            if (tags.empty()) f = byFile.erase(f);
+            else ++f;
+        }
+    }
+};
+
+ShadowBuilds& shadowBuilds()
 {
-    std::vector<CdxTag> specs = tags_;
-    rebuildAll(specs, [&](int t, CdxKeys& keys) { keySource_(tags_[size_t(t)], keys); });
+    static ShadowBuilds builds;
+    return builds;
 }
+
+std::string tagSign(const CdxTag& t)
+{
+    return t.name + '\0' + t.keyExpression + '\0' + t.forExpression + '\0' + char(t.options) + char(t.descending) +
+           std::to_string(t.keyLen);
+}
+
+} // namespace
+
+// The build of one tag, made when it is first asked for (by any reader of
+// the process for the same file and journal).
+std::shared_ptr<CdxFile::ShadowTag> CdxFile::shadowTag(int t)
+{
+    if (t < 0 || size_t(t) >= tags_.size())
+        throw Error(Error::Kind::NotFound, path_, kOperation, "ukjent tag nummer " + std::to_string(t));
+    shadowTags_.resize(tags_.size());
+    if (shadowTags_[size_t(t)]) return shadowTags_[size_t(t)];
+    const CdxTag& spec = tags_[size_t(t)];
+    const std::string tagKey = tagSign(spec);
+    const std::string file = fileKey();
+    ShadowBuilds& builds = shadowBuilds();
+    const int64_t now = shared::nowMs();
+    {
+        std::lock_guard<std::mutex> l(builds.lock);
+        builds.sweep(now);
+        auto& [sign, tags] = builds.byFile[file];
+        if (sign == shadowSign_) {
+            if (const auto it = tags.find(tagKey); it != tags.end()) {
+                it->second->usedAt = now;
+                return shadowTags_[size_t(t)] = it->second;
+            }
+        }
+    }
+    auto built = std::make_shared<ShadowTag>();
+    built->file = createInMemory(path_);
+    CdxKeys keys;
+    keys.keyLen = spec.keyLen;
+    keySource_(spec, keys);
+    CdxTag def = spec;
+    built->file->build(built->file->addTag(def), keys);
+    built->usedAt = shared::nowMs();
+    {
+        std::lock_guard<std::mutex> l(builds.lock);
+        auto& [sign, tags] = builds.byFile[file];
+        if (sign != shadowSign_) {
+            sign = shadowSign_;
+            tags.clear();
+        }
+        const auto [it, added] = tags.emplace(tagKey, built);
+        return shadowTags_[size_t(t)] = it->second;
+    }
+}
+
+// The file the builds are for, however its name was spelled.
+std::string CdxFile::fileKey() const
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return path_;
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+// Tags are built as they are used; what was built for another journal goes.
+void CdxFile::buildShadow() { shadowTags_.clear(); }
 
 // Under the index's read lock for a moment: gone back to the file once the
 // journal is empty, built anew when it or the file changed.
@@ -454,6 +929,14 @@ void CdxFile::checkShadow()
 
 void CdxFile::leaveShadow()
 {
+    shadowTags_.clear();
+    {
+        ShadowBuilds& builds = shadowBuilds();
+        std::lock_guard<std::mutex> l(builds.lock);
+        builds.byFile.erase(fileKey());
+    }
+    // A position taken in a build is never taken for one in the file.
+    generation_ += uint64_t(1) << 40;
     shadowed_ = false;
     memory_ = false;
     exclusive_ = wasExclusive_;

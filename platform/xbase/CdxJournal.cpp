@@ -18,8 +18,12 @@ namespace xb {
 namespace {
 
 const char* const kOperation = "Indeksjournal";
-constexpr char kMagic[8] = {'Z', 'V', 'I', 'X', 'J', 'R', 'N', '1'};
+// A journal of this layout ends its blocks with an end mark; one of the first
+// layout (no mark) is still read, as it was written.
+constexpr char kMagic[8] = {'Z', 'V', 'I', 'X', 'J', 'R', 'N', '2'};
+constexpr char kOldMagic[8] = {'Z', 'V', 'I', 'X', 'J', 'R', 'N', '1'};
 constexpr char kBlockMagic[4] = {'Z', 'I', 'X', 'B'};
+constexpr char kEndMagic[4] = {'Z', 'I', 'X', 'E'};
 constexpr size_t kBlockHead = 24;
 // No block of ours comes near this; a larger length is no block of ours.
 constexpr uint32_t kMaxPayload = 1u << 30;
@@ -167,6 +171,66 @@ bool CdxJournal::openForReading(const std::string& path)
     return true;
 }
 
+// A new journal appears under its name with its head and end mark in it,
+// never empty: it is written as a file without a name and then linked in
+// (where the folder's file system cannot, it is made by name and written at
+// once, and an empty one a kill left in between counts as damaged). The
+// index's bits and group, whatever the umask says. -1 with errno EEXIST
+// when one is there already.
+int CdxJournal::makeWhole(const std::string& path, uint32_t mode, uint32_t group)
+{
+#ifdef O_TMPFILE
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(mode & 07777));
+    if (fd < 0) {
+        errno = 0;
+        return -1;
+    }
+    if (::fchmod(fd, mode_t(mode & 07777)) != 0) {
+        // The bits the system gave stay.
+    }
+    struct stat st {};
+    if (group != kAnyGroup && ::fstat(fd, &st) == 0 && st.st_gid != gid_t(group) &&
+        ::fchown(fd, uid_t(-1), gid_t(group)) != 0) {
+        // Only a member of the group may give it.
+    }
+    std::random_device rd;
+    generation_ = (uint64_t(rd()) << 32) ^ rd();
+    fd_ = fd;
+    try {
+        writeHead();
+    } catch (const Error&) {
+        fd_ = -1;
+        ::close(fd);
+        errno = 0;
+        return -1;
+    }
+    fd_ = -1;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err == EEXIST ? EEXIST : 0;
+        return -1;
+    }
+    return fd;
+#else
+    (void)path;
+    (void)mode;
+    (void)group;
+    errno = 0;
+    return -1;
+#endif
+}
+
+// Whether the file starts with a journal's head.
+bool CdxJournal::journalHead(int fd)
+{
+    char head[sizeof kMagic];
+    return readFully(fd, 0, head, sizeof head) == sizeof head && std::memcmp(head, kMagic, sizeof kMagic) == 0;
+}
+
 // Opened by name and held by the shared byte; a handle that finds the name
 // gone meanwhile (its last user removed it) opens it again.
 void CdxJournal::openAt(const std::string& path, bool writable, bool create, uint32_t mode, uint32_t group)
@@ -174,8 +238,16 @@ void CdxJournal::openAt(const std::string& path, bool writable, bool create, uin
     close();
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const int flags = writable ? O_RDWR : O_RDONLY;
-        int fd = create ? ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode & 07777)) : -1;
-        if (fd >= 0) {
+        int fd = -1;
+        bool exists = false;
+        if (create && writable) {
+            fd = makeWhole(path, mode, group);
+            exists = fd < 0 && errno == EEXIST;
+        }
+        if (fd < 0 && create && !exists)
+            fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode & 07777));
+        madeHere_ = fd >= 0 && !journalHead(fd);
+        if (madeHere_) {
             // Made here: the index's bits and group, not the umask's and the
             // user's own. A bit or group this user may not give stays as the
             // system made it.
@@ -185,7 +257,7 @@ void CdxJournal::openAt(const std::string& path, bool writable, bool create, uin
             if (group != kAnyGroup && ::fstat(fd, &st) == 0 && st.st_gid != gid_t(group) &&
                 ::fchown(fd, uid_t(-1), gid_t(group)) != 0) {
             }
-        } else if (!create || errno == EEXIST) {
+        } else if (fd < 0 && (!create || exists || errno == EEXIST)) {
             fd = ::open(path.c_str(), flags | O_CLOEXEC);
         }
         if (fd < 0) {
@@ -216,7 +288,7 @@ void CdxJournal::close()
         // Alone with it (nobody else holds the byte) and nothing in it: gone.
         if (setLock(fd_, F_WRLCK, kPresenceByte)) {
             try {
-                if (read().empty() && stillNamed(fd_, path_)) ::unlink(path_.c_str());
+                if (read().empty() && whole_ && stillNamed(fd_, path_)) ::unlink(path_.c_str());
             } catch (const Error&) {
                 // A journal that cannot be read stays for the next writer.
             }
@@ -229,32 +301,59 @@ void CdxJournal::close()
 std::vector<CdxJournal::Block> CdxJournal::read()
 {
     std::vector<Block> blocks;
+    whole_ = true;
     if (fd_ < 0) return blocks;
     char head[kHeadSize + kBlockHead];
     const size_t got = readFully(fd_, 0, head, sizeof head);
-    if (got < kHeadSize || std::memcmp(head, kMagic, sizeof kMagic) != 0) {
-        // New, or not a journal of ours: it starts afresh.
+    const bool current = got >= kHeadSize && std::memcmp(head, kMagic, sizeof kMagic) == 0;
+    const bool old = got >= kHeadSize && std::memcmp(head, kOldMagic, sizeof kOldMagic) == 0;
+    if (!current && !old) {
+        // A journal is never left without its head and end mark (both go
+        // in one write) once it has been made: anything else in the file
+        // (nothing, a part of a head, other bytes) is a journal cut short
+        // or written over, and what it held cannot be known.
         end_ = kHeadSize;
-        if (writable_) {
+        whole_ = madeHere_ && got == 0;
+        if (whole_ && writable_) {
             std::random_device rd;
             generation_ = (uint64_t(rd()) << 32) ^ rd();
             writeHead();
         }
+        madeHere_ = false;
         return blocks;
     }
+    madeHere_ = false;
     generation_ = le64(head + 8);
     uint64_t at = kHeadSize;
     std::string blockHead(head + kHeadSize, got - kHeadSize);
     for (;;) {
-        if (blockHead.size() < kBlockHead) break;
+        if (blockHead.size() < kBlockHead) {
+            whole_ = old;   // the end mark is missing: cut short
+            break;
+        }
         const char* b = blockHead.data();
-        if (std::memcmp(b, kBlockMagic, sizeof kBlockMagic) != 0 || le64(b + 8) != generation_) break;
+        if (current && std::memcmp(b, kEndMagic, sizeof kEndMagic) == 0) {
+            whole_ = le64(b + 8) == generation_ && le64(b + 16) == (at ^ generation_);
+            break;
+        }
+        // (Bytes 5 to 7 are always zero: a changed one is damage too.)
+        if (std::memcmp(b, kBlockMagic, sizeof kBlockMagic) != 0 || le64(b + 8) != generation_ ||
+            (current && (b[5] | b[6] | b[7]) != 0)) {
+            whole_ = old;
+            break;
+        }
         const char kind = b[4];
         const uint32_t length = le32(b + 16);
-        if (length > kMaxPayload) break;
+        if (length > kMaxPayload) {
+            whole_ = old;
+            break;
+        }
         std::string payload(length, '\0');
-        if (readFully(fd_, at + kBlockHead, payload.data(), length) != length) break;
-        if (checksum(kind, generation_, payload) != le32(b + 20)) break;
+        if (readFully(fd_, at + kBlockHead, payload.data(), length) != length ||
+            checksum(kind, generation_, payload) != le32(b + 20)) {
+            whole_ = old;
+            break;
+        }
         blocks.push_back({kind, std::move(payload)});
         at += kBlockHead + length;
         blockHead.resize(kBlockHead);
@@ -276,33 +375,65 @@ std::string CdxJournal::block(char kind, std::string_view payload) const
     return out;
 }
 
-void CdxJournal::append(char kind, std::string_view payload)
+std::string CdxJournal::endMark(uint64_t at) const
+{
+    std::string out(kBlockHead, '\0');
+    std::memcpy(out.data(), kEndMagic, sizeof kEndMagic);
+    putLe64(out.data() + 8, generation_);
+    putLe64(out.data() + 16, at ^ generation_);
+    return out;
+}
+
+void CdxJournal::append(char kind, std::string_view payload) { append({{kind, payload}}); }
+
+void CdxJournal::append(std::initializer_list<std::pair<char, std::string_view>> blocks)
 {
     if (fd_ < 0 || !writable_) return;
-    if (payload.size() > kMaxPayload)
-        throw Error(Error::Kind::Invalid, path_, kOperation, "for mye å skrive i journalen på en gang");
-    // The head and the payload in one write, without copying the payload
-    // (the saved pages of a write-back run to megabytes).
-    const std::string head = block(kind, {});
-    char* h = const_cast<char*>(head.data());
-    putLe32(h + 16, uint32_t(payload.size()));
-    putLe32(h + 20, checksum(kind, generation_, payload));
-    iovec parts[2] = {{h, head.size()}, {const_cast<char*>(payload.data()), payload.size()}};
-    const size_t total = head.size() + payload.size();
+    if (!whole_) throw Error(Error::Kind::Damaged, path_, kOperation, "journalen kan ikke leses hel");
+    // The heads and the payloads in one write, without copying a payload
+    // (the saved pages of a write-back run to megabytes), and the end mark
+    // after them, over the one before.
+    std::vector<std::string> heads;
+    std::vector<std::string_view> pieces;
+    heads.reserve(blocks.size() + 1);
+    uint64_t at = end_;
+    for (const auto& [kind, payload] : blocks) {
+        if (payload.size() > kMaxPayload)
+            throw Error(Error::Kind::Invalid, path_, kOperation, "for mye å skrive i journalen på en gang");
+        heads.push_back(block(kind, {}));
+        char* h = heads.back().data();
+        putLe32(h + 16, uint32_t(payload.size()));
+        putLe32(h + 20, checksum(kind, generation_, payload));
+        at += heads.back().size() + payload.size();
+    }
+    heads.push_back(endMark(at));
+    size_t k = 0;
+    for (const auto& b : blocks) {
+        pieces.push_back(heads[k++]);
+        pieces.push_back(b.second);
+    }
+    pieces.push_back(heads.back());
+    size_t total = 0;
+    for (std::string_view p : pieces) total += p.size();
     size_t done = 0;
+    std::vector<iovec> parts;
     while (done < total) {
-        ssize_t r;
-        if (done < head.size()) {
-            iovec rest[2] = {{h + done, head.size() - done}, parts[1]};
-            r = ::pwritev(fd_, rest, 2, off_t(end_ + done));
-        } else {
-            r = ::pwrite(fd_, payload.data() + (done - head.size()), total - done, off_t(end_ + done));
+        parts.clear();
+        size_t skip = done;
+        for (std::string_view piece : pieces) {
+            if (skip >= piece.size()) {
+                skip -= piece.size();
+                continue;
+            }
+            parts.push_back({const_cast<char*>(piece.data() + skip), piece.size() - skip});
+            skip = 0;
         }
+        const ssize_t r = ::pwritev(fd_, parts.data(), int(parts.size()), off_t(end_ + done));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
         done += size_t(r);
     }
-    end_ += total;
+    end_ = at;
 }
 
 void CdxJournal::clear(const std::vector<Block>& keep)
@@ -313,20 +444,23 @@ void CdxJournal::clear(const std::vector<Block>& keep)
     std::memcpy(bytes.data(), kMagic, sizeof kMagic);
     putLe64(bytes.data() + 8, generation_);
     for (const Block& b : keep) bytes += block(b.kind, b.payload);
-    writeAt(0, bytes);
     const uint64_t before = end_;
     end_ = bytes.size();
-    if (before > kKeepSize && ::ftruncate(fd_, off_t(end_)) != 0) {
+    bytes += endMark(end_);
+    writeAt(0, bytes);
+    whole_ = true;
+    if (before > kKeepSize && ::ftruncate(fd_, off_t(bytes.size())) != 0) {
         // Only space is lost: the head says what counts.
     }
 }
 
 void CdxJournal::writeHead()
 {
-    char head[kHeadSize];
-    std::memcpy(head, kMagic, sizeof kMagic);
-    putLe64(head + 8, generation_);
-    writeAt(0, std::string_view(head, sizeof head));
+    std::string head(kHeadSize, '\0');
+    std::memcpy(head.data(), kMagic, sizeof kMagic);
+    putLe64(head.data() + 8, generation_);
+    head += endMark(kHeadSize);
+    writeAt(0, head);
 }
 
 void CdxJournal::writeAt(uint64_t offset, std::string_view bytes)

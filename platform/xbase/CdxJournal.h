@@ -32,13 +32,22 @@
 // handle holds a shared lock on a byte of it while it has it open; a closer
 // that gets that byte exclusively is alone and may remove it.
 //
-// Layout: a 16-byte head ("ZVIXJRN1", the current generation), then blocks
+// Layout: a 16-byte head ("ZVIXJRN2", the current generation), then blocks
 // of that generation, each a 24-byte head ("ZIXB", kind, generation, length,
-// checksum) and its payload. Clearing writes a new generation into the
-// head: the blocks of older ones no longer count, whatever stays of them.
+// checksum) and its payload, then an end mark ("ZIXE", the generation, its
+// own offset): each append writes its block and a new end mark in one write
+// over the old mark. Clearing writes a new generation into the head: the
+// blocks of older ones no longer count, whatever stays of them. A journal
+// whose blocks do not lead to the end mark (cut short, a byte changed, a
+// head that is not ours) does not read whole (whole()): what it held cannot
+// be known, and it stays until a writer has built the index anew. Journals
+// of the first layout ("ZVIXJRN1", no end mark) are read as they were
+// written, and written in this layout from their next clearing on.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,8 +100,14 @@ public:
     // The blocks of the current generation (empty: nothing unfinished).
     // Called with the index locked; later appends go after them.
     std::vector<Block> read();
+    // Whether the last read() found the journal whole: its blocks in order
+    // up to the end mark. When not, the blocks it returned are those up to
+    // the damage, and no append is taken until clear().
+    bool whole() const { return whole_; }
     // Adds a block after the ones in the file (written at once).
     void append(char kind, std::string_view payload);
+    // Adds blocks after the ones in the file, in one write.
+    void append(std::initializer_list<std::pair<char, std::string_view>> blocks);
     // A new generation with only `keep` in it.
     void clear(const std::vector<Block>& keep = {});
     // True while blocks of the current generation are in the file, as far
@@ -104,15 +119,20 @@ private:
     static constexpr uint64_t kPresenceByte = 0x7FFFFFF0;
 
     void openAt(const std::string& path, bool writable, bool create, uint32_t mode, uint32_t group);
+    int makeWhole(const std::string& path, uint32_t mode, uint32_t group);
+    static bool journalHead(int fd);
     void writeHead();
     void writeAt(uint64_t offset, std::string_view bytes);
     std::string block(char kind, std::string_view payload) const;
+    std::string endMark(uint64_t at) const;
 
     std::string path_;
     int fd_ = -1;
     bool writable_ = false;
     uint64_t generation_ = 0;
     uint64_t end_ = kHeadSize;   // where the next block goes
+    bool whole_ = true;
+    bool madeHere_ = false;      // made by this handle, nothing in it yet
 };
 
 } // namespace xb

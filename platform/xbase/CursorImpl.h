@@ -137,6 +137,7 @@ struct Cursor::Impl : IndexHook {
     // Index files (CursorIndexes.cpp).
     OpenIndex& openFile(const std::string& path, bool structural, bool create);
     std::unique_ptr<CdxFile> openCdx(const std::string& path);
+    bool rebuildUnopenable(const std::string& path);
     OpenTag openTag(const CdxTag& t, const std::string& file) const;
     void loadTags(OpenIndex& ix);
     std::pair<OpenIndex*, int> find(const std::string& name);

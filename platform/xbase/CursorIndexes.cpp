@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace xb {
 
@@ -84,21 +85,75 @@ std::unique_ptr<CdxFile> Cursor::Impl::openCdx(const std::string& path)
 {
     const Schema& schema = table->schema();
     const Environment& env = table->environment();
-    auto file = CdxFile::open(path, exclusive(), table->readOnly(), [&](CdxTag& t) {
+    const auto resolver = [&](CdxTag& t) {
         t.fill = fillOf(Expression::compile(t.keyExpression, schema, env).resultType());
         if (!t.forExpression.empty()) Expression::compile(t.forExpression, schema, env);
-    });
+    };
+    std::unique_ptr<CdxFile> file;
+    try {
+        file = CdxFile::open(path, exclusive(), table->readOnly(), resolver);
+    } catch (const Error& e) {
+        if (e.kind() != Error::Kind::Damaged) throw;
+        if (table->readOnly()) {
+            // A reader reads the tags the waiting intent names as the
+            // records give them, built in memory, until it opens again.
+            const std::vector<CdxTag> specs = CdxFile::waitingDefinitions(path);
+            if (specs.empty()) throw;
+            table->refresh();
+            auto own = CdxFile::createInMemory(path);
+            for (const CdxTag& spec : specs) {
+                CdxKeys keys = keysOf(openTag(spec, path), *table);
+                own->build(own->addTag(spec), keys);
+            }
+            return own;
+        }
+        if (!rebuildUnopenable(path)) throw;
+        file = CdxFile::open(path, exclusive(), table->readOnly(), resolver);
+        notice += std::string(notice.empty() ? "" : "\n") + "Indeksen " + path +
+                  " er bygd opp på nytt fra tabellen: et program ble avbrutt mens det bygde den opp på nytt, og "
+                  "filen kunne ikke åpnes (" + e.detail() + ").";
+    }
     CdxFile* raw = file.get();
     file->setMender([this, raw](std::vector<CdxJournal::Block>& intents) { mendJournal(raw, intents); });
     if (table->readOnly()) {
         // A reader that may not write reads its own build of the tags while
         // a dead writer's journal waits for a writer to mend the file.
-        file->setKeySource([this, path](const CdxTag& wanted, CdxKeys& keys) {
-            table->refresh();
-            keys = keysOf(openTag(wanted, path), *table);
-        });
+        file->setKeySource(
+            [this, path](const CdxTag& wanted, CdxKeys& keys) {
+                table->refresh();
+                keys = keysOf(openTag(wanted, path), *table);
+            },
+            [this] {
+                // Any write to the table file shows in its length or time.
+                struct stat st {};
+                if (::stat(table->path().c_str(), &st) != 0) return std::string();
+                return table->path() + "|" + std::to_string(st.st_ino) + "|" + std::to_string(st.st_size) + "|" +
+                       std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+            });
     }
     return file;
+}
+
+// An index file that cannot be opened while an intent to build it anew
+// waits in its journal: built from the definitions the intent holds, with
+// nobody changing records meanwhile. False when no intent names them.
+bool Cursor::Impl::rebuildUnopenable(const std::string& path)
+{
+    const std::vector<CdxTag> specs = CdxFile::waitingDefinitions(path);
+    if (specs.empty()) return false;
+    std::vector<OpenTag> tags;
+    for (const CdxTag& t : specs) tags.push_back(openTag(t, path));
+    const bool lock = table->mode() == OpenMode::Shared && !table->isRecordLocked(0);
+    if (lock && !table->lockFile()) return false;
+    try {
+        table->refresh();
+        CdxFile::rebuildInPlaceOf(path, specs, [&](int t, CdxKeys& keys) { keys = keysOf(tags[size_t(t)], *table); });
+    } catch (...) {
+        if (lock) table->unlockFile();
+        throw;
+    }
+    if (lock) table->unlockFile();
+    return true;
 }
 
 // What a writer that died left in the index's journal is mended now; when

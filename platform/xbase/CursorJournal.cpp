@@ -165,15 +165,21 @@ void Cursor::Impl::mendJournal(CdxFile* file, std::vector<CdxJournal::Block>& in
     const uint32_t count = table->countInFile();
     std::vector<CdxJournal::Block> waiting;
     for (CdxJournal::Block& intent : intents) {
-        if (upperKind(intent.kind) == CdxFile::kRebuildUnknown) {
+        const char kind = upperKind(intent.kind);
+        if (kind == CdxFile::kRebuildUnknown || kind == CdxFile::kRebuildDamaged) {
             if (!rebuildForJournal(*ix)) {
                 waiting.push_back(std::move(intent));
             } else {
                 // The user learns why an open took longer, and support finds it in the trace.
+                const std::string why =
+                    kind == CdxFile::kRebuildDamaged
+                        ? "et program ble avbrutt mens det skrev i den, og journalen over det som var tatt vare på "
+                          "for å rette den, kunne ikke leses hel (den er avkortet eller skadet)."
+                        : "et program ble avbrutt mens det skrev i den, og det som var tatt vare på for å rette den, "
+                          "kunne ikke sikkert knyttes til denne filen (den kan være kopiert, lagt på plass på nytt "
+                          "eller endret av et annet program siden).";
                 notice += std::string(notice.empty() ? "" : "\n") + "Indeksen " + file->path() +
-                          " er bygd opp på nytt fra tabellen: et program ble avbrutt mens det skrev i den, og det "
-                          "som var tatt vare på for å rette den, kunne ikke sikkert knyttes til denne filen (den kan "
-                          "være kopiert, lagt på plass på nytt eller endret av et annet program siden).";
+                          " er bygd opp på nytt fra tabellen: " + why;
             }
             continue;
         }

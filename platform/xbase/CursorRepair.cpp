@@ -44,7 +44,10 @@ void Cursor::Impl::rebuild(OpenIndex& ix)
 {
     std::vector<CdxTag> specs = ix.file->tags();
     KeysInTurn keys([&](size_t t) { return keysOf(ix.tags[t], *table); }, ix.tags.size());
-    ix.file->rebuildAll(specs, [&](int t, CdxKeys& out) { out = keys.take(size_t(t)); });
+    const auto keysOf = [&](int t, CdxKeys& out) { out = keys.take(size_t(t)); };
+    // A file others may hold is built beside it and put in place in one step.
+    if (ix.file->inMemory()) ix.file->rebuildAll(specs, keysOf);
+    else ix.file->rebuildReplacing(specs, keysOf);
     loadTags(ix);
     ix.covered = table->recordCount();
 }
@@ -93,9 +96,13 @@ std::vector<std::string> Cursor::rebuildIndex(const std::string& dbfPath)
     cursor->table().takeBackRecordsPastCount();
     const std::string path = structuralPath(cursor->table().path());
     std::vector<CdxTag> defs;
-    {
+    try {
         auto old = CdxFile::open(path, true, true);
         defs = old->tags();
+    } catch (const Error& e) {
+        // A file a rebuild cut off: the definitions wait in its journal.
+        defs = CdxFile::waitingDefinitions(path);
+        if (defs.empty()) throw;
     }
     // Every tag that can still be built is; the old file stays until the new one is whole.
     std::vector<TagDefinition> kept;

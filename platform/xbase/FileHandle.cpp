@@ -110,6 +110,20 @@ FileHandle FileHandle::open(const std::string& path, Access access)
     return h;
 }
 
+namespace {
+thread_local int exactModes = 0;
+} // namespace
+
+FileHandle::ExactModes::ExactModes() { ++exactModes; }
+FileHandle::ExactModes::~ExactModes() { --exactModes; }
+
+void FileHandle::ExactModes::apply(int fd, uint32_t mode)
+{
+    if (exactModes > 0 && ::fchmod(fd, mode_t(mode & 07777)) != 0) {
+        // The umask's bits stay; a swap's commit gives them again.
+    }
+}
+
 FileHandle FileHandle::createNew(const std::string& path, uint32_t mode)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode & 07777));
@@ -117,6 +131,7 @@ FileHandle FileHandle::createNew(const std::string& path, uint32_t mode)
         const int err = errno;
         throw Error(Error::Kind::Io, path, "opprette", systemText(err));
     }
+    ExactModes::apply(fd, mode);
     FileHandle h;
     h.fd_ = fd;
     h.writable_ = true;

@@ -50,8 +50,23 @@ public:
     // Throws Error(NotFound) for a missing file, Error(Io) otherwise.
     static FileHandle open(const std::string& path, Access access);
     // Creates the file, or fails with Error(Io) when it already exists.
-    // `mode` is the permission bits asked for (the user's umask applies).
+    // `mode` is the permission bits asked for (the user's umask applies,
+    // unless an ExactModes lives on this thread).
     static FileHandle createNew(const std::string& path, uint32_t mode = 0666);
+    // While one lives on this thread, a file made new (createNew(), a new
+    // index file) gets exactly the bits it is made with, whatever the
+    // umask says: the staged files of a swap have the table's bits from
+    // their first byte, so that whoever may write the table may finish or
+    // undo the swap a dead process left.
+    class ExactModes {
+    public:
+        ExactModes();
+        ~ExactModes();
+        ExactModes(const ExactModes&) = delete;
+        ExactModes& operator=(const ExactModes&) = delete;
+        // Gives a descriptor just made the bits asked for when one lives.
+        static void apply(int fd, uint32_t mode);
+    };
     // The permission bits of the file at `path`; 0 when there is none.
     static uint32_t modeOf(const std::string& path);
 

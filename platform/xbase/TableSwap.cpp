@@ -213,6 +213,19 @@ void takeOverMode(const std::string& staged, const std::string& like, const std:
     }
 }
 
+// The same for a file made here and still open.
+void takeOverMode(const FileHandle& f, const std::string& like)
+{
+    struct stat st {}, now {};
+    if (::stat(like.c_str(), &st) != 0 || ::fstat(f.descriptor(), &now) != 0) return;
+    if ((now.st_mode & 07777) != (st.st_mode & 07777) && ::fchmod(f.descriptor(), st.st_mode & 07777) != 0) {
+        // Only the owner may; a file made here is ours.
+    }
+    if (now.st_gid != st.st_gid && ::fchown(f.descriptor(), uid_t(-1), st.st_gid) != 0) {
+        // Only a member of the group may give it.
+    }
+}
+
 // True while `path` names the file `f` has open.
 bool stillNamed(const FileHandle& f, const std::string& path)
 {
@@ -469,6 +482,10 @@ TableSwap::TableSwap(const std::string& dbfPath)
             if (exists(intent_)) throw Error(Error::Kind::Locked, dbfPath, kOperation, "en annen legger om tabellen nå");
             throw;
         }
+        // Whoever may write the table may finish or undo the swap when its
+        // maker dies: the intent gets the table's bits and group, whatever
+        // the umask says.
+        takeOverMode(f, folder_ + table_);
         bool locked = false;
         for (int attempt = 0; attempt < 200 && !locked; ++attempt) {
             locked = f.lockExclusive(0, 1);

@@ -103,6 +103,7 @@ private:
     std::vector<std::string> removals_;
     bool committed_ = false;
     std::string notice_;
+    FileHandle::ExactModes exactModes_;   // the staged files get the table's bits
 };
 
 enum class SwapState {

@@ -317,6 +317,35 @@ TEST_F(ZvCheck, ReindexBuildsEveryTagAndCountsRecords)
     EXPECT_EQ(c->recno(), 4u);
 }
 
+// A table marked with another code page gets the mark of 850 before its
+// tags are built: the keys of UPPER(TEKST) are those of the code page the
+// table is read in afterwards (UPPER() maps the national letters of 850).
+TEST_F(ZvCheck, ReindexSetsTheCodePageBeforeItBuildsTheTags)
+{
+    const std::string dbf = path("NMK95.DBF");
+    xb::CreateOptions windows;
+    windows.codePage = xb::CodePage::Win1252;
+    xb::Table::create(dbf, xb::Table::parseFieldDefinitions("KODE,C,6,0,TEKST,C,30,0"), windows);
+    ASSERT_EQ(byte29(dbf), 3);
+    {
+        auto t = xb::Table::open(dbf, xb::OpenMode::Exclusive);
+        for (const Row& r : sampleRows()) {
+            xb::Record rec = t->blank();
+            t->setValue(rec, 0, xb::Value::chars(r.kode));
+            t->setValue(rec, 1, xb::Value::chars(r.tekst));
+            t->append(rec);
+        }
+    }
+    EXPECT_EQ(dll->TabReindex(dbf.c_str(), "KODE,KODE,NAVN,UPPER(TEKST)"), 4);
+    EXPECT_EQ(byte29(dbf), 2);
+    auto c = xb::Cursor::open(dbf);
+    for (const xb::TagProblem& p : c->checkIndexes()) ADD_FAILURE() << p.tag << ": " << p.problem;
+    c->setOrder("NAVN");
+    ASSERT_TRUE(c->go(1));
+    EXPECT_TRUE(c->seekKey(c->keyOf(c->record())));
+    EXPECT_EQ(c->recno(), 1u);
+}
+
 TEST_F(ZvCheck, ReindexRefusals)
 {
     const std::string dbf = path("NMK93.DBF");

@@ -151,6 +151,36 @@ inline int countSteps(const std::string& program, const std::vector<std::string>
     return steps;
 }
 
+// Runs the program on a disk that is full from its `step`th step on: that
+// write and every later one fail with ENOSPC (killafter.c).
+inline Run runWithFullDisk(int step, const std::string& program, const std::vector<std::string>& args,
+                           const std::string& folder)
+{
+    std::vector<std::string> env{"LD_PRELOAD=" ZV_BIN_DIR "/libzvkillafter.so",
+                                 "ZV_KILL_FOLDER=" + std::filesystem::absolute(folder).lexically_normal().string(),
+                                 "ZV_FULL_AFTER=" + std::to_string(step)};
+    return runProgram(program, args, env);
+}
+
+// The kill points a test visits out of `steps`: every one when the
+// environment says ZV_KILL_EVERY_STEP=1 (the whole sweep, for bench/ and by
+// hand), else at most `sample` of them spread over the whole operation,
+// the first and the last among them.
+inline std::vector<int> killPoints(int steps, int sample)
+{
+    std::vector<int> points;
+    const char* every = std::getenv("ZV_KILL_EVERY_STEP");
+    if ((every && std::string(every) == "1") || steps <= sample || sample < 2) {
+        for (int n = 1; n <= steps; ++n) points.push_back(n);
+        return points;
+    }
+    for (int i = 0; i < sample; ++i) {
+        const int n = 1 + int((long(steps - 1) * i) / (sample - 1));
+        if (points.empty() || points.back() != n) points.push_back(n);
+    }
+    return points;
+}
+
 // Runs the program and kills it right after its `step`th step.
 inline Run runUntilStep(int step, const std::string& program, const std::vector<std::string>& args,
                         const std::string& folder)

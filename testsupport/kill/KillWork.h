@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,6 +141,13 @@ inline std::string readerFindsEveryRecord(const std::string& path)
         }
     }
     return {};
+}
+
+// Whether python3-dbf, another FoxPro-family engine, is there to read tables.
+inline bool pythonDbf()
+{
+    static const bool there = std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0;
+    return there;
 }
 
 // Appends `n` more records to the work table through `c` (the work goes on

@@ -9,6 +9,10 @@
  *                   0 or unset: only count
  *   ZV_KILL_COUNT   a file the number of steps is written to when the
  *                   program ends on its own
+ *   ZV_FULL_AFTER   N >= 1: the disk is full from the Nth step on: that
+ *                   write (or truncation to a greater length) and every
+ *                   later one fails with ENOSPC and is not done; renames,
+ *                   links, removals and syncs still succeed
  *
  * Syncs of these files (and of the folder) are counted but not carried out:
  * what a killed process wrote is in the system's hands already, only a power
@@ -18,12 +22,14 @@
  * N with ZV_KILL_AFTER=N, and looks at what each kill left behind. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -31,6 +37,7 @@
 static char folder[PATH_MAX];
 static size_t folderLength;
 static long killAfter;
+static long fullAfter;
 static long steps;
 
 __attribute__((constructor)) static void setUp(void)
@@ -43,6 +50,8 @@ __attribute__((constructor)) static void setUp(void)
     }
     const char* n = getenv("ZV_KILL_AFTER");
     killAfter = n ? atol(n) : 0;
+    const char* full = getenv("ZV_FULL_AFTER");
+    fullAfter = full ? atol(full) : 0;
 }
 
 __attribute__((destructor)) static void tearDown(void)
@@ -100,12 +109,25 @@ static void stepDone(int counts)
     if (killAfter > 0 && n == killAfter) kill(getpid(), SIGKILL);
 }
 
+/* Before a write that counts: whether the disk is full for it (the step is
+ * counted then, and the caller fails it with ENOSPC). */
+static int diskFull(int counts)
+{
+    if (!counts || fullAfter <= 0) return 0;
+    const long n = __atomic_load_n(&steps, __ATOMIC_SEQ_CST) + 1;
+    if (n < fullAfter) return 0;
+    __atomic_add_fetch(&steps, 1, __ATOMIC_SEQ_CST);
+    errno = ENOSPC;
+    return 1;
+}
+
 #define NEXT(name) static __typeof__(name)* real; if (!real) real = (__typeof__(name)*)dlsym(RTLD_NEXT, #name)
 
 ssize_t write(int fd, const void* buf, size_t n)
 {
     NEXT(write);
     const int counts = fdBelow(fd);
+    if (diskFull(counts)) return -1;
     const ssize_t r = real(fd, buf, n);
     stepDone(counts);
     return r;
@@ -115,6 +137,7 @@ ssize_t pwrite(int fd, const void* buf, size_t n, off_t at)
 {
     NEXT(pwrite);
     const int counts = fdBelow(fd);
+    if (diskFull(counts)) return -1;
     const ssize_t r = real(fd, buf, n, at);
     stepDone(counts);
     return r;
@@ -124,6 +147,7 @@ ssize_t pwrite64(int fd, const void* buf, size_t n, off64_t at)
 {
     NEXT(pwrite64);
     const int counts = fdBelow(fd);
+    if (diskFull(counts)) return -1;
     const ssize_t r = real(fd, buf, n, at);
     stepDone(counts);
     return r;
@@ -133,7 +157,28 @@ ssize_t writev(int fd, const struct iovec* iov, int count)
 {
     NEXT(writev);
     const int counts = fdBelow(fd);
+    if (diskFull(counts)) return -1;
     const ssize_t r = real(fd, iov, count);
+    stepDone(counts);
+    return r;
+}
+
+ssize_t pwritev(int fd, const struct iovec* iov, int count, off_t at)
+{
+    NEXT(pwritev);
+    const int counts = fdBelow(fd);
+    if (diskFull(counts)) return -1;
+    const ssize_t r = real(fd, iov, count, at);
+    stepDone(counts);
+    return r;
+}
+
+ssize_t pwritev64(int fd, const struct iovec* iov, int count, off64_t at)
+{
+    NEXT(pwritev64);
+    const int counts = fdBelow(fd);
+    if (diskFull(counts)) return -1;
+    const ssize_t r = real(fd, iov, count, at);
     stepDone(counts);
     return r;
 }
@@ -205,6 +250,10 @@ int ftruncate(int fd, off_t length)
 {
     NEXT(ftruncate);
     const int counts = fdBelow(fd);
+    if (fullAfter > 0 && counts) {
+        struct stat st;
+        if (fstat(fd, &st) == 0 && length > st.st_size && diskFull(counts)) return -1;
+    }
     const int r = real(fd, length);
     stepDone(counts);
     return r;
@@ -214,6 +263,10 @@ int ftruncate64(int fd, off64_t length)
 {
     NEXT(ftruncate64);
     const int counts = fdBelow(fd);
+    if (fullAfter > 0 && counts) {
+        struct stat st;
+        if (fstat(fd, &st) == 0 && length > st.st_size && diskFull(counts)) return -1;
+    }
     const int r = real(fd, length);
     stepDone(counts);
     return r;

@@ -15,6 +15,8 @@
 //       createWorkTable: MODE shared (one at a time), batched (GROUP steps
 //       under the file lock) or exclusive (GROUP steps, then a flush). After
 //       each step or group is on disk it prints "done <last step>".
+//   zvkilldriver reindex TABLE
+//       rebuilds every tag of the table in shared use (Cursor::reindex).
 //   zvkilldriver mend TABLE
 //       opens the table for writing in shared use (which mends what a kill
 //       left) and closes it; prints "notice <text>" for what the open had to
@@ -133,6 +135,11 @@ int main(int argc, char** argv)
             if (c->table().readOnly()) std::printf("readonly\n");
             return 0;
         }
+        if (a.size() == 2 && a[0] == "reindex") {
+            auto c = xb::Cursor::open(a[1]);
+            c->reindex();
+            return 0;
+        }
         if (a.size() == 4 && a[0] == "index") {
             xb::Cursor::open(a[1], xb::OpenMode::Exclusive)->createTag({a[2], a[3], "", false, false});
             return 0;
@@ -142,6 +149,6 @@ int main(int argc, char** argv)
         return 2;
     }
     std::fprintf(stderr, "bruk: zvkilldriver append TABELL N [BUNT] | renew TABELL FELT INDEKSER | index TABELL TAG UTTRYKK"
-                         " | work TABELL shared|batched|exclusive ANTALL FRØ [GRUPPE] | mend TABELL\n");
+                         " | work TABELL shared|batched|exclusive ANTALL FRØ [GRUPPE] | reindex TABELL | mend TABELL\n");
     return 2;
 }

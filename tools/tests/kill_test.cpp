@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -343,6 +345,53 @@ TEST_P(FileModes, StayAsTheyWereThroughTheSwap)
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, FileModes, ::testing::ValuesIn(kOperations),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class GroupShared : public ::testing::TestWithParam<Operation> {};
+
+// In a folder a group shares (setgid, files 0660, the workers' umask 022),
+// a swap killed at any step leaves every file in the folder (the intent
+// and the staged copies among them) readable and writable by the group,
+// so that any member's next open can finish or undo it.
+TEST_P(GroupShared, EveryFileOfASwapKilledAtAnyStepStaysTheGroupsToWrite)
+{
+    const gid_t group = TempFolder::otherGroup();
+    if (group == gid_t(-1)) GTEST_SKIP() << "SKIPPED LOUDLY: this user belongs to no group besides its own";
+    const Operation& op = GetParam();
+    TempFolder folder, pristineFolder;
+    const std::string table = folder.file("TAB.DBF");
+    smallTable(table, op.withTag);
+    folder.shareWithGroup(group);
+    const fs::path& pristine = pristineFolder.path();
+    for (const auto& e : fs::directory_iterator(folder.path()))
+        fs::copy_file(e.path(), pristine / e.path().filename(), fs::copy_options::copy_symlinks);
+    auto restore = [&] {
+        restoreFolder(folder.path(), pristine);
+        folder.shareWithGroup(group);
+    };
+    std::vector<std::string> args = op.args;
+    std::replace(args.begin(), args.end(), std::string("@"), table);
+    const mode_t oldMask = ::umask(022);
+    const int steps = kill::countSteps(op.program, args, folder.path().string());
+    ASSERT_GT(steps, 0);
+    for (int n = 1; n <= steps; ++n) {
+        SCOPED_TRACE("killed after step " + std::to_string(n) + " of " + std::to_string(steps));
+        restore();
+        const kill::Run run = kill::runUntilStep(n, op.program, args, folder.path().string());
+        ASSERT_TRUE(run.killed) << run.out;
+        for (const auto& e : fs::directory_iterator(folder.path())) {
+            struct stat st {};
+            ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
+            const std::string name = e.path().filename().string();
+            EXPECT_EQ(st.st_mode & 0660, 0660u) << name;
+            EXPECT_EQ(st.st_gid, group) << name;
+        }
+        if (HasFailure()) break;
+    }
+    ::umask(oldMask);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, GroupShared, ::testing::ValuesIn(kOperations),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -52,12 +52,6 @@ int prefixHeld(const std::vector<kill::WorkRow>& rows, const std::vector<kill::W
     }
 }
 
-bool pythonDbf()
-{
-    static const bool there = std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0;
-    return there;
-}
-
 // What python3-dbf reads of the table: one line per record, KODE|N|memo.
 std::string readByPython(const TempFolder& folder, const std::string& table)
 {
@@ -136,7 +130,7 @@ protected:
             for (const xb::TagProblem& p : problems) ADD_FAILURE() << p.tag << ": " << p.problem;
         }
         EXPECT_GE(prefixHeld(rows, ops, done), done) << "done " << done << ", records " << rows.size();
-        if (withPython && pythonDbf()) {
+        if (withPython && kill::pythonDbf()) {
             EXPECT_EQ(readByPython(folder, where), asText(rows));
         }
         EXPECT_FALSE(fs::exists(fs::path(where).parent_path() / "WORK.ZIX")) << "the journal goes once nothing is left in it";

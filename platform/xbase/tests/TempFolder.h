@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
 #include <random>
 #include <string>
@@ -42,6 +43,41 @@ public:
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+
+    // A group this user may give files and that is not its own primary
+    // group (-1: none): one of its other groups, or any group for root.
+    static gid_t otherGroup()
+    {
+        gid_t groups[256];
+        const int n = ::getgroups(256, groups);
+        for (int i = 0; i < n; ++i)
+            if (groups[i] != ::getegid()) return groups[i];
+        if (::geteuid() == 0) {
+            ::setgrent();
+            gid_t found = gid_t(-1);
+            while (const struct group* g = ::getgrent())
+                if (g->gr_gid != ::getegid()) {
+                    found = g->gr_gid;
+                    break;
+                }
+            ::endgrent();
+            return found;
+        }
+        return gid_t(-1);
+    }
+
+    // The folder as a group shares it: setgid, the group `group`, files of
+    // the group readable and writable by it.
+    void shareWithGroup(gid_t group) const
+    {
+        if (::chown(path_.c_str(), uid_t(-1), group) != 0 || ::chmod(path_.c_str(), 02770) != 0)
+            ADD_FAILURE() << "could not share " << path_ << " with group " << group;
+        for (const auto& e : std::filesystem::directory_iterator(path_)) {
+            if (!e.is_regular_file()) continue;
+            if (::chown(e.path().c_str(), uid_t(-1), group) != 0 || ::chmod(e.path().c_str(), 0660) != 0)
+                ADD_FAILURE() << "could not share " << e.path();
+        }
     }
 
 private:

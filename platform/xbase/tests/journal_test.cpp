@@ -5,13 +5,17 @@
 // what a check of a unique tag names.
 #include "TempFolder.h"
 #include "xbase/CdxJournal.h"
+#include "xbase/SharedTrust.h"
 #include "xbase/Cursor.h"
 #include "xbase/TableCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,12 +64,23 @@ void renameBehindTheIndex(const std::string& dbf, uint32_t recno, const std::str
 
 std::string journalOf(const TempFolder& folder) { return folder.file("JRN.ZIX"); }
 
-// Adds blocks to the index's journal as a dead writer would have left them.
+// The block a writer puts first into a journal: the index file it writes
+// against, by its identity and the first bytes of its header.
+CdxJournal::Block identityOf(const std::string& cdx)
+{
+    const std::string bytes = TempFolder::readAll(cdx);
+    return {'F', bytes.substr(464, 8) + bytes.substr(0, 12)};
+}
+
+// Adds blocks to the index's journal as a dead writer would have left them,
+// after the block that names the index file as it is now.
 void leaveInJournal(const TempFolder& folder, const std::vector<CdxJournal::Block>& blocks)
 {
     CdxJournal j;
     j.openForWriting(journalOf(folder), 0666);
     (void)j.read();
+    const CdxJournal::Block id = identityOf(folder.file("JRN.CDX"));
+    j.append(id.kind, id.payload);
     for (const auto& b : blocks) j.append(b.kind, b.payload);
     // Closed without clearing: a journal with blocks in it stays.
 }
@@ -113,18 +128,19 @@ bool seekName(Cursor& c, const std::string& navn)
 // index's bits and group, not the umask's and the writer's own.
 TEST(IndexJournal, TakesTheIndexFilesModeAndGroup)
 {
+    const gid_t other = TempFolder::otherGroup();
+    if (other == gid_t(-1)) GTEST_SKIP() << "SKIPPED LOUDLY: this user belongs to no group besides its own";
     TempFolder folder;
     const std::string dbf = makeTable(folder);
     const std::string cdx = folder.file("JRN.CDX");
     ::chmod(folder.path().c_str(), 02770);
     for (const char* f : {"JRN.DBF", "JRN.CDX"}) ::chmod(folder.file(f).c_str(), 0660);
-    // The index's group differs from the folder's where this user may give
-    // groups: the journal must follow the index, not the folder.
+    // The index's group differs from the folder's: the journal must follow
+    // the index, not the folder.
     struct stat st {};
+    ASSERT_EQ(::chown(cdx.c_str(), uid_t(-1), other), 0);
     ASSERT_EQ(::stat(cdx.c_str(), &st), 0);
-    const gid_t other = st.st_gid + 1;
-    const bool groupGiven = ::chown(cdx.c_str(), uid_t(-1), other) == 0;
-    ASSERT_EQ(::stat(cdx.c_str(), &st), 0);
+    const bool groupGiven = true;
     const mode_t oldMask = ::umask(022);
     {
         auto c = Cursor::open(dbf);
@@ -257,6 +273,177 @@ TEST(IndexJournal, RecordsPastTheCountOfAnAppendCutOffGoWithTheNextWriter)
             EXPECT_EQ(after.substr(4), before.substr(4));
         }
     }
+}
+
+// Both tags agree with the records, every record is under NAVN, and the
+// table takes more.
+void expectWhole(Cursor& c, uint32_t records)
+{
+    for (const TagProblem& p : c.checkIndexes()) ADD_FAILURE() << p.tag << ": " << p.problem;
+    c.setOrder("NAVN");
+    EXPECT_EQ(c.count(), records);
+    Record rec = c.table().blank();
+    c.table().setValue(rec, 0, Value::chars("ETTERPAA"));
+    c.table().setValue(rec, 1, Value::number(999));
+    EXPECT_NO_THROW(c.append(rec));
+    EXPECT_TRUE(seekName(c, "ETTERPAA"));
+}
+
+// A journal that does not read whole (cut short anywhere, a byte changed
+// anywhere) is never taken for one with less in it: a reader finds what
+// the records say, and the next writer builds the index anew from the
+// records and says so. Here the lost intent named a record whose key
+// changed behind the index.
+TEST(IndexJournal, ADamagedJournalIsNeverPatchedTheIndexIsBuiltAnew)
+{
+    TempFolder model;
+    const std::string modelDbf = makeTable(model);
+    renameBehindTheIndex(modelDbf, 7, "OMDOEPT");
+    leaveInJournal(model, {editIntent(7, name(7))});
+    const std::string journal = TempFolder::readAll(model.file("JRN.ZIX"));
+    const size_t n = journal.size();
+    ASSERT_GT(n, 100u);
+    struct Damage {
+        std::string what;
+        size_t keep;     // bytes kept from the start
+        long flip;       // a byte changed (-1: none)
+    };
+    std::vector<Damage> cases;
+    for (const size_t keep : {size_t(0), size_t(1), size_t(7), size_t(16), size_t(40), n / 4, n / 2, n - 1})
+        cases.push_back({"cut to " + std::to_string(keep) + " of " + std::to_string(n) + " bytes", keep, -1});
+    for (const long at : {0L, 9L, 16L, 20L, 36L, 44L, long(n) / 2, long(n) - 30, long(n) - 1})
+        cases.push_back({"byte " + std::to_string(at) + " of " + std::to_string(n) + " changed", n, at});
+    for (const Damage& d : cases) {
+        // The next writer takes turns at shared and exclusive use.
+        const OpenMode mode = (&d - cases.data()) % 2 ? OpenMode::Exclusive : OpenMode::Shared;
+        SCOPED_TRACE(d.what + (mode == OpenMode::Shared ? ", mended in shared use" : ", mended in exclusive use"));
+        TempFolder folder;
+        for (const char* f : {"JRN.DBF", "JRN.CDX"}) fs::copy_file(model.file(f), folder.file(f));
+        std::string bytes = journal.substr(0, d.keep);
+        if (d.flip >= 0) bytes[size_t(d.flip)] = char(bytes[size_t(d.flip)] ^ 0x5A);
+        TempFolder::writeAll(journalOf(folder), bytes);
+        const std::string dbf = folder.file("JRN.DBF");
+        {
+            auto reader = Cursor::open(dbf, OpenMode::Shared, true);
+            EXPECT_TRUE(seekName(*reader, "OMDOEPT")) << "a reader before any writer";
+            EXPECT_FALSE(seekName(*reader, name(7)));
+        }
+        EXPECT_TRUE(fs::exists(journalOf(folder))) << "a reader leaves it";
+        {
+            auto c = Cursor::open(dbf, mode);
+            EXPECT_NE(c->notice().find("er bygd opp på nytt fra tabellen"), std::string::npos) << c->notice();
+            EXPECT_TRUE(seekName(*c, "OMDOEPT"));
+            EXPECT_FALSE(seekName(*c, name(7)));
+            expectWhole(*c, kRecords);
+        }
+        EXPECT_FALSE(fs::exists(journalOf(folder)));
+        for (const auto& e : fs::directory_iterator(folder.path()))
+            EXPECT_NE(e.path().filename().string().rfind("~ZV", 0), 0u) << "left behind: " << e.path();
+        if (HasFailure()) break;
+    }
+}
+
+// An older copy of the index put back while a journal waits (a backup of
+// the index file alone): the intents were written against the newer file
+// and are not mended into the older one; the index is built anew. In
+// exclusive use the version counter moves too, so the copy is told apart
+// after exclusive work as after shared work.
+TEST(IndexJournal, AnOlderCopyOfTheIndexIsBuiltAnewNotPatched)
+{
+    for (const OpenMode mode : {OpenMode::Exclusive, OpenMode::Shared}) {
+        SCOPED_TRACE(mode == OpenMode::Shared ? "shared" : "exclusive");
+        TempFolder folder;
+        const std::string dbf = makeTable(folder);
+        const std::string older = TempFolder::readAll(folder.file("JRN.CDX"));
+        {
+            auto c = Cursor::open(dbf, mode);
+            for (uint32_t i = kRecords + 1; i <= kRecords + 40; ++i) {
+                Record rec = c->table().blank();
+                c->table().setValue(rec, 0, Value::chars(name(i)));
+                c->table().setValue(rec, 1, Value::number(i));
+                c->append(rec);
+            }
+            c->table().flush();
+        }
+        // The last of them as a killed append leaves it, then the copy back.
+        std::string intent;
+        CdxJournal::put(intent, kRecords + 40, 4);
+        CdxJournal::put(intent, kRecords + 40, 4);
+        leaveInJournal(folder, {{'A', intent}});
+        TempFolder::writeAll(folder.file("JRN.CDX"), older);
+        auto c = Cursor::open(dbf);
+        EXPECT_NE(c->notice().find("er bygd opp på nytt fra tabellen"), std::string::npos) << c->notice();
+        EXPECT_TRUE(seekName(*c, name(kRecords + 1)));
+        expectWhole(*c, kRecords + 40);
+    }
+}
+
+// A mend that cannot write (the disk full: here a limit on the size of
+// files) fails the open, says that the journal is kept, and keeps it; once
+// there is room, the next open mends.
+TEST(IndexJournal, AMendThatCannotWriteKeepsTheJournalForTheNextOpen)
+{
+    TempFolder folder;
+    const std::string dbf = makeTable(folder);
+    renameBehindTheIndex(dbf, 7, "OMDOEPT");
+    // Pages of another file: the mend must build the index anew.
+    leaveInJournal(folder, {editIntent(7, name(7)), savedPages('S', 0x1234)});
+    const std::string cdx = TempFolder::readAll(folder.file("JRN.CDX"));
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &before);
+    rlimit was {};
+    ::getrlimit(RLIMIT_FSIZE, &was);
+    rlimit small = was;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::string error;
+    try {
+        Cursor::open(dbf);
+    } catch (const Error& e) {
+        error = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    ::sigaction(SIGXFSZ, &before, nullptr);
+    EXPECT_NE(error.find("tatt vare på og rettes neste gang"), std::string::npos) << error;
+    EXPECT_TRUE(fs::exists(journalOf(folder)));
+    EXPECT_EQ(TempFolder::readAll(folder.file("JRN.CDX")), cdx) << "the index as it was";
+    for (const auto& e : fs::directory_iterator(folder.path()))
+        EXPECT_NE(e.path().filename().string().rfind("~ZV", 0), 0u) << "left behind: " << e.path();
+    auto c = Cursor::open(dbf);
+    EXPECT_NE(c->notice().find("er bygd opp på nytt fra tabellen"), std::string::npos) << c->notice();
+    EXPECT_TRUE(seekName(*c, "OMDOEPT"));
+    expectWhole(*c, kRecords);
+}
+
+// A reindex in shared use puts a new index file in place of the one other
+// handles hold open: each of them finds the new file at its next look and
+// writes there, never into the file that lost its name.
+TEST(IndexJournal, AReindexInSharedUseIsFollowedByEveryOtherHandle)
+{
+    TempFolder folder;
+    const std::string dbf = makeTable(folder);
+    auto other = Cursor::open(dbf);
+    auto reader = Cursor::open(dbf, OpenMode::Shared, true);
+    EXPECT_TRUE(seekName(*other, name(3)));
+    EXPECT_TRUE(seekName(*reader, name(3)));
+    struct stat before {};
+    ASSERT_EQ(::stat(folder.file("JRN.CDX").c_str(), &before), 0);
+    Cursor::open(dbf)->reindex();
+    struct stat after {};
+    ASSERT_EQ(::stat(folder.file("JRN.CDX").c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino) << "a new file, put in place in one step";
+    Record rec = other->table().blank();
+    other->table().setValue(rec, 0, Value::chars("ANDRE"));
+    other->table().setValue(rec, 1, Value::number(777));
+    other->append(rec);
+    EXPECT_TRUE(seekName(*other, "ANDRE"));
+    ::usleep(useconds_t(shared::kTrustMs + 100) * 1000);   // past the time a reader trusts what it has read
+    EXPECT_TRUE(seekName(*reader, "ANDRE"));
+    other.reset();
+    auto fresh = Cursor::open(dbf);
+    EXPECT_TRUE(seekName(*fresh, "ANDRE"));
+    expectWhole(*fresh, kRecords + 1);
 }
 
 // A unique tag whose key is missing is reported with the record that should

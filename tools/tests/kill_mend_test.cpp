@@ -1,0 +1,261 @@
+// What the next open finds after the index has been built anew in shared
+// use (a reindex, or the mend of what a dead writer left when its saved
+// pages do not fit) and that work was itself killed, after a mend that met
+// a full disk, after a journal cut short or changed, and after an older
+// copy of the index was put back: the index is never left in a state
+// nothing opens; a reader finds every record at once; the next open with
+// room on the disk makes every record findable under every tag, five more
+// appends go in, and python3-dbf reads every record.
+//
+// The kills visit a spread sample of the steps in a normal run; with
+// ZV_KILL_EVERY_STEP=1 they visit every one.
+#include "kill/KillHarness.h"
+#include "kill/KillWork.h"
+
+#include "xbase/CdxFile.h"
+#include "xbase/CdxJournal.h"
+#include "xbase/Cursor.h"
+#include "xbase/tests/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace kill = zv::testing::kill;
+using xb::testing::TempFolder;
+
+constexpr uint32_t kRecords = 2000;
+constexpr int kSample = 14;
+
+// The number of records python3-dbf reads from the table (-1: it could not).
+int countByPython(const TempFolder& folder, const std::string& table)
+{
+    const std::string script = folder.file("tell.py");
+    TempFolder::writeAll(script,
+                         "import dbf, sys\n"
+                         "t = dbf.Table(sys.argv[1], codepage='cp850'); t.open()\n"
+                         "n = 0\n"
+                         "for r in t:\n"
+                         "    _ = (r.kode, r.n, r.notat)\n"
+                         "    n += 1\n"
+                         "open(sys.argv[2], 'w').write(str(n))\n");
+    const std::string out = folder.file("tell.txt");
+    const std::string cmd = "/usr/bin/python3 " + script + " " + table + " " + out + " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) return -1;
+    return std::stoi(TempFolder::readAll(out));
+}
+
+class KilledRebuild : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kill::createWorkTable(table, kRecords);
+        fs::create_directory(pristine);
+        keep();
+    }
+
+    // The folder as it is now is what restore() goes back to.
+    void keep()
+    {
+        for (const auto& e : fs::directory_iterator(pristine)) fs::remove(e.path());
+        for (const auto& e : fs::directory_iterator(folder.path()))
+            if (e.is_regular_file()) fs::copy_file(e.path(), pristine / e.path().filename());
+    }
+
+    void restore()
+    {
+        for (const auto& e : fs::directory_iterator(folder.path()))
+            if (e.is_regular_file()) fs::remove(e.path());
+        for (const auto& e : fs::directory_iterator(pristine)) fs::copy_file(e.path(), folder.path() / e.path().filename());
+    }
+
+    uint32_t records() const { return xb::Table::open(table, xb::OpenMode::Shared, true)->recordCount(); }
+
+    // A journal a writer left that cannot be read whole: the next writer
+    // builds the index anew.
+    void leaveDamagedJournal() { TempFolder::writeAll(folder.file("WORK.ZIX"), "ZVIXJRN2 skadet journal"); }
+
+    // After whatever happened: a reader finds every record under every tag
+    // before anyone mends; the next open mends; every record is found, five
+    // more appends go in; python3-dbf reads them all; nothing private is
+    // left in the folder.
+    void expectWhole(bool withPython)
+    {
+        const uint32_t count = records();
+        EXPECT_EQ(kill::readerFindsEveryRecord(table), "") << "a reader before any writer";
+        {
+            std::unique_ptr<xb::Cursor> c;
+            ASSERT_NO_THROW(c = xb::Cursor::open(table)) << "the next writer";
+            EXPECT_FALSE(c->table().readOnly()) << c->notice();
+            for (const xb::TagProblem& p : c->checkIndexes()) ADD_FAILURE() << p.tag << ": " << p.problem;
+            ASSERT_NO_THROW(kill::appendMoreWork(*c, 5));
+            EXPECT_EQ(c->table().recordCount(), count + 5);
+        }
+        EXPECT_EQ(kill::readerFindsEveryRecord(table), "") << "after five more appends";
+        if (withPython && kill::pythonDbf()) {
+            EXPECT_EQ(countByPython(folder, table), int(count + 5));
+        }
+        for (const auto& e : fs::directory_iterator(folder.path())) {
+            const std::string name = e.path().filename().string();
+            EXPECT_NE(name.rfind("~ZV", 0), 0u) << "left behind: " << name;
+        }
+        EXPECT_FALSE(fs::exists(folder.file("WORK.ZIX"))) << "the journal goes once it is mended";
+    }
+
+    // Kills `args` of zvkilldriver at a sample of its steps; after each,
+    // `after` (may damage more) and then the table must be whole.
+    void killAtSteps(const std::vector<std::string>& args, const std::function<void(int)>& after = {})
+    {
+        restore();
+        const int steps = kill::countSteps("zvkilldriver", args, folder.path().string());
+        ASSERT_GT(steps, 0);
+        for (const int n : kill::killPoints(steps, kSample)) {
+            SCOPED_TRACE("killed after step " + std::to_string(n) + " of " + std::to_string(steps));
+            restore();
+            const kill::Run run = kill::runUntilStep(n, "zvkilldriver", args, folder.path().string());
+            ASSERT_TRUE(run.killed) << run.out;
+            if (after) after(n);
+            expectWhole(n == steps);
+            if (HasFailure()) break;
+        }
+    }
+
+    TempFolder folder;
+    const std::string table = folder.file("WORK.DBF");
+    const fs::path pristine = folder.path() / "pristine";
+};
+
+// A shared reindex killed anywhere: the old index or the new one, whole.
+TEST_F(KilledRebuild, ASharedReindexLeavesTheOldIndexOrTheNewOne)
+{
+    killAtSteps({"reindex", table});
+}
+
+// The mend of a journal that does not read whole builds the index anew;
+// killed anywhere in that, the next open finds the old index or the new
+// one, and its journal. Where the intent to build anew was written, the
+// index is then also made unreadable: the definitions in the intent build it.
+TEST_F(KilledRebuild, TheMendsRebuildLeavesAnIndexTheNextOpenMends)
+{
+    leaveDamagedJournal();
+    keep();
+    int unreadable = 0;
+    killAtSteps({"mend", table}, [&](int) {
+        if (xb::CdxFile::waitingDefinitions(folder.file("WORK.CDX")).empty()) return;
+        TempFolder::writeAll(folder.file("WORK.CDX"), std::string(300, '\0'));
+        ++unreadable;
+    });
+    EXPECT_GT(unreadable, 0) << "no kill came after the intent was written";
+}
+
+// A full disk from a step of the mend on: the mend fails, says so, and
+// leaves the journal; `xbtool check` says the mend could not be done; once
+// there is room the next open mends.
+TEST_F(KilledRebuild, AMendOnAFullDiskKeepsTheJournalUntilThereIsRoom)
+{
+    // Exclusive work killed half-way leaves pages and intents in the journal.
+    const std::vector<std::string> work{"work", table, "exclusive", "60", "7", "20"};
+    const int workSteps = kill::countSteps("zvkilldriver", work, folder.path().string());
+    ASSERT_GT(workSteps, 0);
+    restore();
+    ASSERT_TRUE(kill::runUntilStep(workSteps / 2, "zvkilldriver", work, folder.path().string()).killed);
+    ASSERT_TRUE(fs::exists(folder.file("WORK.ZIX")));
+    keep();
+    const int mendSteps = kill::countSteps("zvkilldriver", {"mend", table}, folder.path().string());
+    ASSERT_GT(mendSteps, 0);
+    int refused = 0;
+    for (const int full : kill::killPoints(mendSteps, 5)) {
+        SCOPED_TRACE("disk full from step " + std::to_string(full) + " of " + std::to_string(mendSteps));
+        restore();
+        const kill::Run mend = kill::runWithFullDisk(full, "zvkilldriver", {"mend", table}, folder.path().string());
+        if (mend.exitCode == 0) {
+            // Only the closing steps met the full disk: the mend was done.
+            EXPECT_FALSE(fs::exists(folder.file("WORK.ZIX"))) << mend.out;
+        } else {
+            ++refused;
+            EXPECT_NE(mend.out.find("tatt vare på"), std::string::npos) << mend.out;
+            EXPECT_TRUE(fs::exists(folder.file("WORK.ZIX"))) << "the journal stays for the next open";
+            const kill::Run check = kill::runWithFullDisk(1, "xbtool", {"check", table}, folder.path().string());
+            EXPECT_EQ(check.exitCode, 1) << check.out;
+            EXPECT_NE(check.out.find("DAMAGED"), std::string::npos) << check.out;
+        }
+        expectWhole(full == 1);
+        if (HasFailure()) break;
+    }
+    EXPECT_GE(refused, 2);
+}
+
+// A journal left by exclusive and by shared work, cut short or with a byte
+// changed: never taken for less than it held.
+TEST_F(KilledRebuild, AJournalCutShortOrChangedIsNeverPatched)
+{
+    for (const char* mode : {"exclusive", "batched"}) {
+        SCOPED_TRACE(mode);
+        restore();
+        const std::vector<std::string> work{"work", table, mode, "40", "11", "20"};
+        const int steps = kill::countSteps("zvkilldriver", work, folder.path().string());
+        ASSERT_GT(steps, 0);
+        restore();
+        ASSERT_TRUE(kill::runUntilStep(steps * 2 / 3, "zvkilldriver", work, folder.path().string()).killed);
+        const std::string journal = TempFolder::readAll(folder.file("WORK.ZIX"));
+        ASSERT_GT(journal.size(), 64u);
+        const fs::path left = folder.path() / "left";
+        fs::create_directory(left);
+        for (const char* f : {"WORK.DBF", "WORK.FPT", "WORK.CDX"}) fs::copy_file(folder.file(f), left / f, fs::copy_options::overwrite_existing);
+        const size_t n = journal.size();
+        struct Damage {
+            size_t keep;
+            long flip;
+        };
+        std::vector<Damage> cases;
+        for (const size_t keep : {size_t(0), size_t(1), size_t(7), size_t(16), n / 4, n / 2, n - 1}) cases.push_back({keep, -1});
+        for (const long at : {3L, 12L, 30L, long(n / 2), long(n) - 2}) cases.push_back({n, at});
+        for (const Damage& d : cases) {
+            SCOPED_TRACE("kept " + std::to_string(d.keep) + " of " + std::to_string(n) + ", changed " + std::to_string(d.flip));
+            for (const char* f : {"WORK.DBF", "WORK.FPT", "WORK.CDX"})
+                fs::copy_file(left / f, folder.file(f), fs::copy_options::overwrite_existing);
+            std::string bytes = journal.substr(0, d.keep);
+            if (d.flip >= 0) bytes[size_t(d.flip)] = char(bytes[size_t(d.flip)] ^ 0x21);
+            TempFolder::writeAll(folder.file("WORK.ZIX"), bytes);
+            expectWhole(&d == &cases.front());
+            if (HasFailure()) return;
+        }
+        fs::remove_all(left);
+    }
+}
+
+// An older copy of the index put back while a journal waits, after
+// exclusive and after shared work: told apart from the index the journal
+// was written against, and built anew.
+TEST_F(KilledRebuild, AnOlderCopyOfTheIndexPutBackIsBuiltAnew)
+{
+    const std::string older = TempFolder::readAll(folder.file("WORK.CDX"));
+    int toldApart = 0;
+    for (const char* mode : {"exclusive", "shared"}) {
+        SCOPED_TRACE(mode);
+        restore();
+        const std::vector<std::string> work{"work", table, mode, "40", "5", "10"};
+        const int steps = kill::countSteps("zvkilldriver", work, folder.path().string());
+        ASSERT_GT(steps, 0);
+        for (const int n : {steps / 2, steps - 3}) {
+            SCOPED_TRACE("killed after step " + std::to_string(n));
+            restore();
+            ASSERT_TRUE(kill::runUntilStep(n, "zvkilldriver", work, folder.path().string()).killed);
+            TempFolder::writeAll(folder.file("WORK.CDX"), older);
+            if (!fs::exists(folder.file("WORK.ZIX"))) continue;   // nothing waits: no copy is told apart
+            {
+                auto c = xb::Cursor::open(table);
+                EXPECT_NE(c->notice().find("er bygd opp på nytt fra tabellen"), std::string::npos) << c->notice();
+            }
+            ++toldApart;
+            expectWhole(false);
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GE(toldApart, 3);
+}
+
+} // namespace
