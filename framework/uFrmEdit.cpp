@@ -634,6 +634,12 @@ bool TfrmEdit::Save()
             if (locked) t->unlockRecord(recno);
             CanClose = false;
             return false;
+        } catch (const zv::db::ValueError& e) {
+            // A value the table does not take: the user corrects it.
+            if (locked) t->unlockRecord(recno);
+            Dialogs::current().warning(e.message(), QStringLiteral("Lagre data"));
+            CanClose = false;
+            return false;
         } catch (const std::exception& e) {
             if (locked) t->unlockRecord(recno);
             const QString text = QStringLiteral("Post nr. ") + QString::number(recno) + QStringLiteral(" i ") +
