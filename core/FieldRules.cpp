@@ -54,29 +54,24 @@ const std::vector<TFieldRule> kFixedRules = {
     {"NMKAVT", "AUTOAVTALE", K::Logical, "J", "N", "N"},
 };
 
-// The answers of a sample (SV11..SV25 under AN11..AN25) and of a work-list
-// row (SRV11..SRV15 under ARB11..ARB15): field names kept for the run.
+// The answers of a sample (SV11..SV25 under AN11..AN25): field names kept
+// for the run. A work list's row holds its marks beside the answers and
+// takes the answer as the sample stored it.
 const std::vector<TFieldRule>& Rules()
 {
     static const std::vector<TFieldRule> rules = [] {
         static std::vector<QByteArray> names;
-        names.reserve(2 * (15 + 15 + 5));
+        names.reserve(2 * (15 + 15));
         const auto name = [](const QByteArray& text) {
             names.push_back(text);
             return names.back().constData();
         };
         std::vector<TFieldRule> all = kFixedRules;
-        const struct {
-            const char* table;
-            const char* answer;
-            const char* code;
-            int last;
-        } answers[] = {{"NMK20", "SV", "AN", 25}, {"NMK21", "SV", "AN", 25}, {"NMKARB", "SRV", "ARB", 15}};
-        for (const auto& a : answers)
-            for (int n = 11; n <= a.last; ++n) {
-                const char* answer = name(a.answer + QByteArray::number(n));
-                const char* code = name(a.code + QByteArray::number(n));
-                all.push_back({a.table, answer, K::Answer, "", "", "", code});
+        for (const char* table : {"NMK20", "NMK21"})
+            for (int n = 11; n <= 25; ++n) {
+                const char* answer = name("SV" + QByteArray::number(n));
+                const char* code = name("AN" + QByteArray::number(n));
+                all.push_back({table, answer, K::Answer, "", "", "", code});
             }
         return all;
     }();

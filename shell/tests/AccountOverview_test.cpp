@@ -251,13 +251,17 @@ TEST_F(AccountOverview, AnAmountThatDoesNotFitWholeIsRefusedAndNothingOfItIsStor
         const QString shownBefore = w->TotalIn();
         dialogs->clear();
         w->findChild<QAction*>(QStringLiteral("DataSetInsert1"))->trigger();
+        // What a cell refuses is told once the grid is done with its editor.
         typeCell(w, "INN", QString::fromLatin1(c.typed), c.leaveBy);
+        QCoreApplication::processEvents();
         typeCell(w, "BESKR", beskr, c.leaveBy);
         save(w);
+        QCoreApplication::processEvents();
         const QList<StoredRecord> rows =
             stored(QStringLiteral("NMKKONOVER"), [&](const StoredRecord& r) { return r.value("BESKR").trimmed() == beskr; });
         if (!c.stored) {
-            EXPECT_FALSE(dialogs->texts().isEmpty());
+            ASSERT_EQ(dialogs->texts().size(), 1);
+            EXPECT_TRUE(dialogs->texts()[0].contains(QStringLiteral("for langt for feltet Inn"))) << shownTexts().toStdString();
             for (const StoredRecord& r : rows) EXPECT_EQ(r.value("INN").trimmed(), QString()) << "a cut amount was stored";
             w->findChild<QAction*>(QStringLiteral("DataSetCancel1"))->trigger();
             EXPECT_EQ(storedTotals(yy, QStringLiteral("3000")), before);

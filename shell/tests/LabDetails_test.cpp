@@ -77,7 +77,9 @@ protected:
         list->OpenRow();
         auto* w = qobject_cast<TfrmEdtArbList*>(list->EditForm.data());
         EXPECT_NE(w, nullptr);
-        if (w) EXPECT_TRUE(zv::test::Activate(w));
+        if (w) {
+            EXPECT_TRUE(zv::test::Activate(w));
+        }
         return w;
     }
 
@@ -479,7 +481,7 @@ TEST_F(LabDetails, TheWorkListNamesItsSampleColumnAndEachAnalysisWithItsUnit)
     EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
 }
 
-// Arbeidslister -> KO -> Resultatbehandling: an answer typed into the grid
+// Arbeidslister -> KO -> Resultatbehandling, sample 104-1, analysis 1104: an answer typed into the grid
 // passes the number format of its analysis as in the sample window (1104
 // takes "99+9"): letters, and more digits than the format has places for,
 // are refused with a message and neither the sample nor the list row
@@ -493,27 +495,27 @@ TEST_F(LabDetails, AnAnswerTypedInTheWorkListPassesTheFormatOfItsAnalysis)
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     int row = 0, column = 0;
     for (int r = 1; r <= w->ResultRows(); ++r)
-        if (w->RowTitle(r).startsWith(QStringLiteral(" 109-  2 "))) row = r;
+        if (w->RowTitle(r).startsWith(QStringLiteral(" 104-  1 "))) row = r;
     for (int c = 1; c <= 5; ++c)
         if (w->ColumnTitle(c).startsWith(QStringLiteral("1104 "))) column = c;
-    ASSERT_GT(row, 0) << "the demo's list KO has no sample 109-2";
+    ASSERT_GT(row, 0) << "the demo's list KO has no sample 104-1";
     ASSERT_GT(column, 0) << "the demo's list KO has no analysis 1104";
     ASSERT_TRUE(w->CellEditable(column, row));
 
     const auto sample = [&] {
         return stored(QStringLiteral("NMK21"), [](const StoredRecord& r) {
-                   return r.value("JRNLNR") == QLatin1String(" 109") && r.value("PRVNR") == QLatin1String("  2");
+                   return r.value("JRNLNR") == QLatin1String(" 104") && r.value("PRVNR") == QLatin1String("  1");
                }).value(0);
     };
     const auto listRow = [&] {
         return stored(QStringLiteral("NMKARBKO"), [](const StoredRecord& r) {
-                   return r.value("JRNLNR") == QLatin1String(" 109") && r.value("PRVNR") == QLatin1String("  2");
+                   return r.value("JRNLNR") == QLatin1String(" 104") && r.value("PRVNR") == QLatin1String("  1");
                }).value(0);
     };
     QString answerField;
     for (int n = 11; n <= 25; ++n)
         if (sample().value(QStringLiteral("AN%1").arg(n)).trimmed() == QLatin1String("1104")) answerField = QStringLiteral("SV%1").arg(n);
-    ASSERT_FALSE(answerField.isEmpty()) << "sample 109-2 has no analysis 1104";
+    ASSERT_FALSE(answerField.isEmpty()) << "sample 104-1 has no analysis 1104";
     const QString listField = QStringLiteral("SRV1%1").arg(column);
 
     auto* grid = w->findChild<QTableWidget*>(QStringLiteral("sg1"));
@@ -527,7 +529,8 @@ TEST_F(LabDetails, AnAnswerTypedInTheWorkListPassesTheFormatOfItsAnalysis)
         dialogs->clear();
         w->SetCurrentCell(column, row);
         grid->setFocus();
-        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(a.typed));
+        // Key by key: the first key opens the cell's editor, which takes the rest.
+        for (const char* c = a.typed; *c; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
         if (!a.stored) {
