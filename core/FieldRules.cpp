@@ -54,25 +54,25 @@ const std::vector<TFieldRule> kFixedRules = {
     {"NMKAVT", "AUTOAVTALE", K::Logical, "J", "N", "N"},
 };
 
-// The answers of a sample (SV11..SV25 under AN11..AN25): field names kept
-// for the run. A work list's row holds its marks beside the answers and
+// The answers of a sample in work (SV11..SV25 under AN11..AN25): field
+// names kept for the run. The year's tables receive the answers as they
+// were stored, and a work list's row holds its marks beside the answers and
 // takes the answer as the sample stored it.
 const std::vector<TFieldRule>& Rules()
 {
     static const std::vector<TFieldRule> rules = [] {
         static std::vector<QByteArray> names;
-        names.reserve(2 * (15 + 15));
+        names.reserve(2 * 15);
         const auto name = [](const QByteArray& text) {
             names.push_back(text);
             return names.back().constData();
         };
         std::vector<TFieldRule> all = kFixedRules;
-        for (const char* table : {"NMK20", "NMK21"})
-            for (int n = 11; n <= 25; ++n) {
-                const char* answer = name("SV" + QByteArray::number(n));
-                const char* code = name("AN" + QByteArray::number(n));
-                all.push_back({table, answer, K::Answer, "", "", "", code});
-            }
+        for (int n = 11; n <= 25; ++n) {
+            const char* answer = name("SV" + QByteArray::number(n));
+            const char* code = name("AN" + QByteArray::number(n));
+            all.push_back({"NMK21", answer, K::Answer, "", "", "", code});
+        }
         return all;
     }();
     return rules;
