@@ -149,8 +149,10 @@ void ApplyFieldRules(zv::db::TableDataSet& table, bool inserting)
         zv::db::Field* f = table.findField(QString::fromLatin1(rule->Field));
         if (!f || !f->isData() || f->type() != zv::db::FieldType::String) continue;
         const QString value = f->asString();
+        // A field a window shows read-only is checked but never rewritten.
+        const bool writable = !f->readOnly();
         if (!table.changedInEdit(*f)) {
-            if (inserting && rule->Kind == K::Logical && value.trimmed().isEmpty())
+            if (inserting && writable && rule->Kind == K::Logical && value.trimmed().isEmpty())
                 f->setValue(QString::fromLatin1(rule->Untouched));
             continue;
         }
@@ -167,7 +169,7 @@ void ApplyFieldRules(zv::db::TableDataSet& table, bool inserting)
         }
         if (!ruled.Stored) throw zv::db::ValueError(ruled.Refusal);
         if (rule->Kind == K::Logical && ruled.Stored->isEmpty()) ruled.Stored = QString::fromLatin1(rule->No);
-        if (*ruled.Stored != value) f->setValue(*ruled.Stored);
+        if (writable && *ruled.Stored != value) f->setValue(*ruled.Stored);
     }
 }
 
