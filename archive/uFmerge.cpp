@@ -438,8 +438,10 @@ void TfrmMerging::RegisterInspectionDocument()
         rows.field(QStringLiteral("TSNID")).setValue(Text(*dm_->tMHV, "TSNID"));
         rows.field(QStringLiteral("AAR")).setValue(CardAar);
         rows.field(QStringLiteral("JRNLNR")).setValue(CardJrnlNr);
-        rows.field(QStringLiteral("OVER")).setValue(DocTitle.trimmed().isEmpty() && dmLookup ? dmLookup->RefOverskrift
-                                                                                            : DocTitle);
+        // The row names the document by the start of its title; the archive
+        // card keeps the title whole.
+        zv::db::Field& title = rows.field(QStringLiteral("OVER"));
+        title.setValue(title.fitted(DocTitle.trimmed().isEmpty() && dmLookup ? dmLookup->RefOverskrift : DocTitle));
         rows.post();
     } catch (const std::exception& e) {
         if (rows.editing())

@@ -18,12 +18,19 @@ void AppendAuditRecord(TdmStandard& module, const TAuditEntry& entry)
         const QDateTime now = zv::sys::Clock::current().now();
         audit.field(QStringLiteral("ID")).setValue(id);
         audit.field(QStringLiteral("STASJON")).setValue(GetStation(QString()));
-        audit.field(QStringLiteral("KEYVAL")).setValue(entry.keyValue);
+        // The log names the record and the window by as much of their key
+        // and name as its fields hold, as it always has; the record itself
+        // keeps them whole.
+        const auto fitted = [&audit](const char* name, const QString& text) {
+            zv::db::Field& f = audit.field(QString::fromLatin1(name));
+            f.setValue(f.fitted(text));
+        };
+        fitted("KEYVAL", entry.keyValue);
         audit.field(QStringLiteral("DATO")).setValue(now.date());
         audit.field(QStringLiteral("KL")).setValue(now.time().toString(QStringLiteral("hh:mm")));
-        audit.field(QStringLiteral("SAKSBEH")).setValue(entry.user);
+        fitted("SAKSBEH", entry.user);
         audit.field(QStringLiteral("ACTION")).setValue(entry.action);
-        audit.field(QStringLiteral("MODULE")).setValue(entry.module);
+        fitted("MODULE", entry.module);
         if (!entry.delta.isEmpty())
             audit.field(QStringLiteral("DELTA")).setValue(entry.delta);
         audit.post();

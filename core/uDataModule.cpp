@@ -1,4 +1,5 @@
 #include "uDataModule.h"
+#include "FieldRules.h"
 
 #include "NmkAudit.h"
 #include "SemaphoreRecord.h"
@@ -169,6 +170,7 @@ QStringList& TdmStandard::CheckedTables()
 TdmStandard::TdmStandard(QObject* owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("dmStandard"));
+    InstallFieldRules();
     tDeleteCheck = AddTable(kDeleteCheck, {});
     tNmkAudit = AddTable(QStringLiteral("tNmkAudit"), QStringLiteral("NMKAUDIT.DBF"), QStringLiteral("MODULE"));
 }

@@ -634,6 +634,12 @@ bool TfrmEdit::Save()
             if (locked) t->unlockRecord(recno);
             CanClose = false;
             return false;
+        } catch (const zv::db::ValueError& e) {
+            // A value the table does not take: the user corrects it.
+            if (locked) t->unlockRecord(recno);
+            Dialogs::current().warning(e.message(), QStringLiteral("Lagre data"));
+            CanClose = false;
+            return false;
         } catch (const std::exception& e) {
             if (locked) t->unlockRecord(recno);
             const QString text = QStringLiteral("Post nr. ") + QString::number(recno) + QStringLiteral(" i ") +
@@ -716,7 +722,7 @@ uint32_t TfrmEdit::Generate()
             if (f->isNumeric()) f->setValue(0);
             else if (f->type() != zv::db::FieldType::Date) f->setValue(text);
             if (!RelationField.isEmpty() && !RelationValue.isEmpty())
-                t->field(RelationField).setValue(RelationValue);
+                WriteRelationValue(t->field(RelationField), RelationValue);
         }
     } catch (const zv::db::Abort&) {
         // The silent stop: the handler that refused has told the user why.
@@ -965,6 +971,15 @@ void TfrmEdit::UpdateRelations()
 
 // ---------------------------------------------------------------- events
 
+// A relation over two fields gives the key of both joined ("26 105" for
+// PAAR+JRNLNR): the first field takes its own places of it, the second gets
+// its value apart. A value of one field is written whole or refused.
+void TfrmEdit::WriteRelationValue(zv::db::Field& field, const QString& value) const
+{
+    const bool joined = Browse && !Browse->RelationField2.isEmpty();
+    field.setValue(joined ? field.fitted(value) : value);
+}
+
 bool TfrmEdit::WriteRelationValues()
 {
     DataSet* ds = dsoEdit->dataSet();
@@ -978,7 +993,7 @@ bool TfrmEdit::WriteRelationValues()
                 // A sub-list whose host has no key gives its new records nothing to link to.
                 if (RelationValue.trimmed().isEmpty())
                     throw TZvError(QStringLiteral("ingen verdi å knytte posten til"));
-                ds->field(RelationField).setValue(Browse->RelationValue);
+                WriteRelationValue(ds->field(RelationField), Browse->RelationValue);
             }
             if (!Browse->RelationField2.isEmpty())
                 ds->field(Browse->RelationField2).setValue(Browse->RelationValue2);

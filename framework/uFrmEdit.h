@@ -27,6 +27,7 @@ class TfrmBrowse;
 
 namespace zv::db {
 class DataSet;
+class Field;
 class DataSource;
 class TableDataSet;
 }
@@ -215,6 +216,7 @@ private:
     // (traced) when the record needs a link and did not get one, and Save
     // then refuses it.
     bool WriteRelationValues();
+    void WriteRelationValue(zv::db::Field& field, const QString& value) const;
     void SetChildrenState();
     void LockRelationLookUp();
     // Every data field's value of the current record, in field order.

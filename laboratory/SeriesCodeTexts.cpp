@@ -1,6 +1,9 @@
 #include "SeriesCodeTexts.h"
 
+#include "SeriesAnswerFormat.h"
 #include "zvDmLabOppslag.h"
+
+#include "core/FieldRules.h"
 
 #include "core/uGlobals.h"
 
@@ -41,4 +44,20 @@ TAnalysisInfo AnalysisInfo(const QString& code)
 QString MaterialTextOfCode(const QString& code)
 {
     return dmLabOppslag ? Looked(dmLabOppslag->cdsMaterialer, code, "tekst").trimmed() : QString();
+}
+
+void InstallSeriesAnswerRule()
+{
+    SetAnswerRule([](const QString& code, const QString& typed, int width, QString& refusal) -> std::optional<QString> {
+        // Without the lookups of the run there is no format to hold it to.
+        if (!dmLabOppslag) return typed;
+        const TAnalysisInfo info = AnalysisInfo(code);
+        const QString format = info.Found ? info.Format : QString();
+        const std::optional<QString> stored = TSeriesAnswerFormat(format, width).Stored(typed);
+        if (!stored) {
+            refusal = QStringLiteral("Svaret ") + typed.trimmed() + QStringLiteral(" passer ikke til formatet ") +
+                      format.trimmed() + QStringLiteral(" for analyse ") + code.trimmed() + QLatin1Char('.');
+        }
+        return stored;
+    });
 }

@@ -17,3 +17,8 @@ struct TAnalysisInfo {
 TAnalysisInfo AnalysisInfo(const QString& code);
 // The material's text (trimmed); empty when there is none.
 QString MaterialTextOfCode(const QString& code);
+
+// Makes the answers of the series samples and work lists pass the number
+// format of their analysis whatever writes them (see FieldRules): an answer
+// the sample window would refuse is refused on post.
+void InstallSeriesAnswerRule();

@@ -1,6 +1,7 @@
 #include "zvDmLabOppslag.h"
 
 #include "LabTables.h"
+#include "SeriesCodeTexts.h"
 
 #include "core/FieldText.h"
 #include "core/uGlobals.h"
@@ -81,6 +82,7 @@ TdmLabOppslag::TdmLabOppslag(QObject* owner) : TdmStandard(owner)
     setObjectName(QStringLiteral("dmLabOppslag"));
     DeclareDataSets();
     dmLabOppslag = this;
+    InstallSeriesAnswerRule();
 }
 
 TdmLabOppslag::~TdmLabOppslag()

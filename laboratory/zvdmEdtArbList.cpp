@@ -279,15 +279,25 @@ bool TdmEdtArbList::SetResult(const TWorkListRow& row, int column, const QString
                 samples.unlockRecord(sample);
         }
     } unlock{*tNmkArb, *tNmk21, row.RecNo, sample, answerSlot >= 0};
-    tNmkArb->gotoRecNo(row.RecNo);
-    tNmkArb->edit();
-    SetFieldValue(*tNmkArb, ListField("SRV", column).toLatin1().constData(), value);
-    tNmkArb->post();
-    if (answerSlot >= 0) {
-        tNmk21->gotoRecNo(sample);
-        tNmk21->edit();
-        tNmk21->field(AnswerFieldName(answerSlot)).setValue(value);
-        tNmk21->post();
+    // The sample's answer is written first: an answer the rules of the
+    // answers refuse leaves the list row and the sample as they were.
+    try {
+        if (answerSlot >= 0) {
+            tNmk21->gotoRecNo(sample);
+            tNmk21->edit();
+            tNmk21->field(AnswerFieldName(answerSlot)).setValue(value);
+            tNmk21->post();
+        }
+        tNmkArb->gotoRecNo(row.RecNo);
+        tNmkArb->edit();
+        SetFieldValue(*tNmkArb, ListField("SRV", column).toLatin1().constData(),
+                      answerSlot >= 0 ? tNmk21->field(AnswerFieldName(answerSlot)).asString() : value);
+        tNmkArb->post();
+    } catch (const zv::db::ValueError& e) {
+        if (tNmk21->editing()) tNmk21->cancel();
+        if (tNmkArb->editing()) tNmkArb->cancel();
+        error = e.message();
+        return false;
     }
     return true;
 }

@@ -36,6 +36,15 @@ QList<TEuMaterial> TdmTsnLabEUKODE::Materials(const TProgress& progress)
 
 int TdmTsnLabEUKODE::WriteEuCodes(const QList<TEuCodePair>& pairs, const TProgress& progress)
 {
+    // A code longer than its place in the material record would be stored
+    // cut, as a code no node of the tree has: nothing is written.
+    for (const TEuCodePair& pair : pairs) {
+        const QString code = pair.EuCode.trimmed();
+        if (code.size() > TMaterialCode::kEuCode.Width)
+            throw zv::db::ValueError(QStringLiteral("EU-koden ") + code + QStringLiteral(" er for lang: en EU-kode har plass til ") +
+                                     QString::number(TMaterialCode::kEuCode.Width) +
+                                     QStringLiteral(" tegn. Ingen EU-koder er lagret; flytt materialene til en annen kode."));
+    }
     int written = 0;
     tKoder->refresh();
     tKoder->setScope(kMaterial, kMaterial);

@@ -24,6 +24,7 @@ public:
     QList<TEuMaterial> Materials(const TProgress& progress = {});
     // Writes the pairs' EU codes into the material records; the number of
     // records written. A locked record gives "Posten er låst av en annen
-    // bruker!" and is left.
+    // bruker!" and is left. An EU code longer than its place throws
+    // zv::db::ValueError before anything is written.
     int WriteEuCodes(const QList<TEuCodePair>& pairs, const TProgress& progress = {});
 };

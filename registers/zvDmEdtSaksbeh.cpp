@@ -154,7 +154,10 @@ void TdmEdtSaksbeh::WriteContact(DataSet& user)
     tNMK54->field(QStringLiteral("REKV")).setValue(OwnOffice.trimmed());
     tNMK54->field(QStringLiteral("INITIAL")).setValue(Initials(Text(user, "KODE")));
     tNMK54->field(QStringLiteral("NAVN")).setValue(Text(user, "TEKST"));
-    tNMK54->field(QStringLiteral("STILLING")).setValue(Text(user, "PLSU"));
+    // The mirror shows as much of the position as the contact persons' field
+    // holds; the user's own record keeps it whole.
+    zv::db::Field& position = tNMK54->field(QStringLiteral("STILLING"));
+    position.setValue(position.fitted(Text(user, "PLSU")));
     if (contact_) {
         tNMK54->field(QStringLiteral("TELEFON")).setValue(contact_->first);
         tNMK54->field(QStringLiteral("EPOST")).setValue(contact_->second);

@@ -348,9 +348,6 @@ TEST_F(WorkLists, TypedResultsGoIntoTheListAndTheSampleInWork)
         if (w->RowTitle(r).startsWith(QStringLiteral(" 104-  1 ")))
             water = r;
     ASSERT_GT(water, 0);
-    // A decimal comma, left with Return: stored with a point, the cursor
-    // goes down the column.
-    typeIntoCell(w, 1, water, QStringLiteral("7,5"));
     auto sample = [&] {
         for (const StoredRecord& r : stored("NMK21"))
             if (r.at("JRNLNR") == QLatin1String(" 104") && r.at("PRVNR") == QLatin1String("  1"))
@@ -363,10 +360,24 @@ TEST_F(WorkLists, TypedResultsGoIntoTheListAndTheSampleInWork)
                 return r;
         return StoredRecord{};
     };
-    EXPECT_EQ(listRow().at("SRV11"), QStringLiteral("7.5  "));
+    // A decimal the analysis' format has no place for (1101 counts, "999"):
+    // refused as in the sample window, nothing stored, the cell as it was.
+    dialogs->clear();
+    typeIntoCell(w, 1, water, QStringLiteral("7,5"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs->texts().size(), 1) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dialogs->texts()[0], QStringLiteral("Svaret 7.5 passer ikke til formatet 999 for analyse 1101."));
+    EXPECT_EQ(listRow().at("SRV11"), QStringLiteral("     "));
+    EXPECT_EQ(sample().at("SV11"), QStringLiteral("     "));
+    EXPECT_EQ(w->CellText(1, water), QString());
+    dialogs->clear();
+    // A count left with Return: stored in the list and the sample, the
+    // cursor goes down the column.
+    typeIntoCell(w, 1, water, QStringLiteral("75"));
+    EXPECT_EQ(listRow().at("SRV11"), QStringLiteral("75   "));
     EXPECT_EQ(sample().at("AN11"), QStringLiteral("1101"));
-    EXPECT_EQ(sample().at("SV11"), QStringLiteral("7.5  "));
-    EXPECT_EQ(w->CellText(1, water), QStringLiteral("7.5"));
+    EXPECT_EQ(sample().at("SV11"), QStringLiteral("75   "));
+    EXPECT_EQ(w->CellText(1, water), QStringLiteral("75"));
     EXPECT_EQ(w->CurrentCell().first, 1);
     EXPECT_GT(w->CurrentCell().second, water);
     // A count left with Tab, in the third column (1104, the sample's third slot).
@@ -391,8 +402,8 @@ TEST_F(WorkLists, TypedResultsGoIntoTheListAndTheSampleInWork)
     EXPECT_TRUE(dialogs->texts()[0].startsWith(QStringLiteral("Fant ikke denne posten i NMK21\rPrøve ") + yy
                                                + QStringLiteral("/104-1 er slettet eller overført")))
         << dialogs->texts()[0].toStdString();
-    EXPECT_EQ(w->CellText(1, water), QStringLiteral("7.5")) << "the cell shows what is stored";
-    EXPECT_EQ(listRow().at("SRV11"), QStringLiteral("7.5  "));
+    EXPECT_EQ(w->CellText(1, water), QStringLiteral("75")) << "the cell shows what is stored";
+    EXPECT_EQ(listRow().at("SRV11"), QStringLiteral("75   "));
     EXPECT_TRUE(w->RowVanished(water));
     for (int column = 1; column <= kWorkListColumns; ++column)
         EXPECT_FALSE(w->CellEditable(column, water)) << column;

@@ -44,14 +44,23 @@ TEST_F(EuCodeModule, TheAssignedMaterialsGetTheirCodesAndAHeldRecordIsLeft)
     // Something else the record of milk keeps at PLSU 1 and 8 on.
     append("NMK50", {{"T", "D"}, {"KODE", "OST"}, {"TEKST", "Ost"}, {"PLSU", "X      rest av feltet"}, {"TABID", "   9100"}});
 
+    // A code longer than its six places is refused before anything is written.
+    const QString rvBefore = plsuOf("RV");
+    EXPECT_THROW(module.WriteEuCodes({{QStringLiteral("0100"), QStringLiteral("OST")},
+                                      {QStringLiteral("1010123"), QStringLiteral("RV")}}),
+                 zv::db::ValueError);
+    EXPECT_EQ(plsuOf("OST").left(21), QStringLiteral("X      rest av feltet"));
+    EXPECT_EQ(plsuOf("RV"), rvBefore);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+
     const int written = module.WriteEuCodes({{QStringLiteral("0100"), QStringLiteral("OST")},
                                               {QStringLiteral("9300"), QStringLiteral("BV")},
-                                              {QStringLiteral("1010123"), QStringLiteral("RV")}});
+                                              {QStringLiteral("101012"), QStringLiteral("RV")}});
     EXPECT_EQ(written, 2);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Posten er låst av en annen bruker!")});
     EXPECT_EQ(plsuOf("OST").left(21), QStringLiteral("X0100  rest av feltet"));
     EXPECT_EQ(plsuOf("BV").mid(1, 6).trimmed(), QString());
-    EXPECT_EQ(plsuOf("RV").mid(1, 6), QStringLiteral("101012")) << "cut to its six places";
+    EXPECT_EQ(plsuOf("RV").mid(1, 6), QStringLiteral("101012")) << "a code that fills its six places";
     EXPECT_EQ(plsuOf("DV").mid(1, 6), QStringLiteral("9100  ")) << "a material in no pair keeps its code";
     elsewhere.unlockRecord(elsewhere.recNo());
 }

@@ -622,12 +622,22 @@ QVariant DataSet::lookup(const QStringList& keyFields, const QVariantList& value
         it = lookupCache_.insert(cacheKey, table);
     }
     QVariantList key;
-    for (int i = 0; i < keyFields.size() && i < values.size(); ++i)
-        key << field(keyFields[i]).convert(values[i]);
+    try {
+        for (int i = 0; i < keyFields.size() && i < values.size(); ++i)
+            key << field(keyFields[i]).convert(values[i]);
+    } catch (const ValueError&) {
+        return QVariant();  // a key longer than its field names no record
+    }
     return it->value(keyText(key));
 }
 
 // ---------------------------------------------------------------- editing
+
+bool DataSet::changedInEdit(const Field& f) const
+{
+    return editing() && f.dataSet_ == this && f.index_ >= 0 && f.index_ < cur_.changed.size()
+        && cur_.changed.testBit(f.index_);
+}
 
 void DataSet::checkBrowseMode()
 {
@@ -710,6 +720,7 @@ void DataSet::post()
     if (!editing()) return;
     fire(DataSetEvent::BeforePost);
     const bool inserting = state_ == DataSetState::Insert;
+    doCheckRecord(inserting);
     const Bookmark b = doPost(cur_, inserting);
     modified_ = false;
     hasRecord_ = true;

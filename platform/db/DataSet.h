@@ -121,6 +121,8 @@ public:
     DataSetState state() const { return calculating_ ? DataSetState::CalcFields : state_; }
     bool editing() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }
     bool modified() const { return modified_; }
+    // Whether the data field was set since the edit or insert began.
+    bool changedInEdit(const Field& f) const;
     virtual bool canModify() const { return active() && !readOnly_; }
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool on) { readOnly_ = on; }
@@ -232,6 +234,10 @@ protected:
     // record's bookmark and leaves the source positioned on it.
     virtual Bookmark doPost(RecordBuffer& buf, bool inserting) = 0;
     virtual void doCancel(bool inserting) = 0;
+    // The checks every record passes on post, after BeforePost and before it
+    // is written: may set fields of the edit buffer to their stored form,
+    // throws (ValueError) to refuse. The record stays in edit.
+    virtual void doCheckRecord(bool /*inserting*/) {}
     // Deletes the current record and moves to the next (else the last) one;
     // false when no record is left.
     virtual bool doDelete() = 0;

@@ -49,6 +49,15 @@ private:
     uint32_t recno_;
 };
 
+// A value the field or the rules of its table do not take (longer than the
+// field, no time of day, no amount, ...): nothing is stored and the user is
+// told what to correct; trying the same again gives the same answer.
+class ValueError : public DataError {
+public:
+    explicit ValueError(const QString& message, const QString& file = {})
+        : DataError(Kind::Invalid, message, file) {}
+};
+
 // Another station wrote the record after this dataset began to edit it.
 class RecordChangedError : public DataError {
 public:

@@ -208,7 +208,10 @@ QVariant Field::convert(const QVariant& v) const
         else if (t == QMetaType::Double) s = formatNumber(v.toDouble(), decimals_);
         else if (t == QMetaType::Bool) s = v.toBool() ? QStringLiteral("T") : QStringLiteral("F");
         else s = v.toString();
-        if (type_ == FieldType::String && size_ > 0 && s.size() > size_) s.truncate(size_);
+        if (type_ == FieldType::String && size_ > 0 && s.size() > size_) {
+            if (kind_ == FieldKind::Data) refuseTooLong(s, size_);
+            s.truncate(size_);
+        }
         return s;
     }
     case FieldType::Integer:
@@ -244,6 +247,21 @@ QVariant Field::convert(const QVariant& v) const
         return v.toDouble() != 0;
     }
     return v;
+}
+
+QString Field::fitted(const QString& text) const
+{
+    if (type_ != FieldType::String || size_ <= 0 || text.size() <= size_) return text;
+    return text.left(size_);
+}
+
+void Field::refuseTooLong(const QString& text, int width) const
+{
+    throw ValueError(QStringLiteral("\"%1\" er for langt for feltet %2: det har plass til %3 tegn, "
+                                    "men verdien har %4. Skriv en kortere verdi.")
+                         .arg(text, displayLabel())
+                         .arg(width)
+                         .arg(text.size()));
 }
 
 } // namespace zv::db

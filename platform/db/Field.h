@@ -85,8 +85,17 @@ public:
     // dates as dd.MM.yyyy).
     QString displayText() const;
 
-    // The value converted to this field's type (null stays null). Throws DataError.
+    // The value converted to this field's type (null stays null). Throws
+    // DataError; a text longer than a stored text field throws ValueError:
+    // nothing is cut without a word (calculated and lookup fields, which are
+    // never stored, are cut to their width).
     QVariant convert(const QVariant& v) const;
+    // The text cut to the width of a text field, for a writer that shortens
+    // a text on purpose (a title made from a longer text); unchanged for
+    // other fields.
+    QString fitted(const QString& text) const;
+    // The refusal of a text too long for this field, as convert() words it.
+    [[noreturn]] void refuseTooLong(const QString& text, int width) const;
     // Formats a value of this field's type the way displayText() does.
     QString format(const QVariant& v) const;
 

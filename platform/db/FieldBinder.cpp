@@ -241,6 +241,9 @@ void ComboBoxBinder::show(const Field* f)
         combo_->setCurrentIndex(-1);
         return;
     }
+    // Typing stops at the field's width, as in a line edit.
+    if (QLineEdit* typed = combo_->lineEdit(); typed && f->type() == FieldType::String && f->size() > 0)
+        typed->setMaxLength(f->size());
     const QString v = f->asString();
     int i = combo_->findData(v);
     if (i < 0) i = combo_->findText(v);

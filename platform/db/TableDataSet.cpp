@@ -28,7 +28,38 @@ QString rightTrimmed(QString s)
     return s;
 }
 
+TableDataSet::RecordRules& recordRules()
+{
+    static TableDataSet::RecordRules rules;
+    return rules;
+}
+
 } // namespace
+
+void TableDataSet::setRecordRules(RecordRules rules) { recordRules() = std::move(rules); }
+
+// The rules of the tables, then what the code page and the widths of the
+// fields allow: a character the code page has no nearest for would be
+// stored as "?", and a text whose nearest characters take more room than
+// the field has would be cut; both are refused instead.
+void TableDataSet::doCheckRecord(bool inserting)
+{
+    if (const RecordRules& rules = recordRules()) rules(*this, inserting);
+    const CodePage cp = codePage();
+    for (Field* f : dataFields()) {
+        if (f->type() != FieldType::String && f->type() != FieldType::Memo) continue;
+        if (!changedInEdit(*f)) continue;
+        const QString text = f->asString();
+        if (text.isEmpty()) continue;
+        const TextFit fit = fitText(text, cp);
+        if (!fit.Lost.isEmpty())
+            throw ValueError(QStringLiteral("Disse tegnene i feltet %1 kan ikke lagres i tabellene: %2\r"
+                                            "Fjern dem eller skriv noe annet i stedet, og lagre igjen.")
+                                 .arg(f->displayLabel(), fit.Lost));
+        if (f->type() == FieldType::String && f->size() > 0 && fit.Text.size() > f->size())
+            f->refuseTooLong(fit.Text, f->size());
+    }
+}
 
 TableDataSet::TableDataSet(QObject* parent) : DataSet(parent), hideDeleted_(engineSettings().deleted) {}
 

@@ -50,6 +50,14 @@ struct ExpressionFilter {
 class TableDataSet : public DataSet {
     Q_OBJECT
 public:
+    // The rules of the tables' values (times, amounts, logical boxes, ...)
+    // that every post of every table passes, whatever writes the record: set
+    // once for the process by the layer that knows the tables. They run
+    // after BeforePost, may set fields to their stored form and throw
+    // ValueError to refuse. Empty: no rules beyond the fields' own.
+    using RecordRules = std::function<void(TableDataSet& table, bool inserting)>;
+    static void setRecordRules(RecordRules rules);
+
     explicit TableDataSet(QObject* parent = nullptr);
     ~TableDataSet() override;
 
@@ -202,6 +210,7 @@ protected:
     void doEdit(RecordBuffer& buf) override;
     Bookmark doPost(RecordBuffer& buf, bool inserting) override;
     void doCancel(bool inserting) override;
+    void doCheckRecord(bool inserting) override;
     bool doDelete() override;
     void doRefresh() override;
 

@@ -222,4 +222,60 @@ TEST_F(AccountOverview, AnEmptyViewHasNothingToExport)
     w->close();
 }
 
+// An amount is stored whole or not at all: one that does not fit the
+// entry's twelve characters with its two decimals is refused with a
+// message, nothing of it is stored and the totals stay; one that fits is
+// stored and counted.
+TEST_F(AccountOverview, AnAmountThatDoesNotFitWholeIsRefusedAndNothingOfItIsStored)
+{
+    logIn();
+    TfrmKontoOver* w = openOverview();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(w, QStringLiteral("3000"));
+    const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
+    const struct {
+        const char* typed;
+        Qt::Key leaveBy;
+        const char* stored;  // nullptr: refused
+    } cases[] = {
+        {"99999999999,99", Qt::Key_Tab, nullptr},
+        {"1234567890,55", Qt::Key_Return, nullptr},
+        {"1234567890,5", Qt::Key_Tab, nullptr},
+        {"123456789,55", Qt::Key_Return, "123456789,55"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString beskr = QStringLiteral("Stort beløp %1").arg(++n);
+        SCOPED_TRACE(c.typed);
+        const auto before = storedTotals(yy, QStringLiteral("3000"));
+        const QString shownBefore = w->TotalIn();
+        dialogs->clear();
+        w->findChild<QAction*>(QStringLiteral("DataSetInsert1"))->trigger();
+        // What a cell refuses is told once the grid is done with its editor.
+        typeCell(w, "INN", QString::fromLatin1(c.typed), c.leaveBy);
+        QCoreApplication::processEvents();
+        typeCell(w, "BESKR", beskr, c.leaveBy);
+        save(w);
+        QCoreApplication::processEvents();
+        const QList<StoredRecord> rows =
+            stored(QStringLiteral("NMKKONOVER"), [&](const StoredRecord& r) { return r.value("BESKR").trimmed() == beskr; });
+        if (!c.stored) {
+            ASSERT_EQ(dialogs->texts().size(), 1);
+            EXPECT_TRUE(dialogs->texts()[0].contains(QStringLiteral("for langt for feltet Inn"))) << shownTexts().toStdString();
+            for (const StoredRecord& r : rows) EXPECT_EQ(r.value("INN").trimmed(), QString()) << "a cut amount was stored";
+            w->findChild<QAction*>(QStringLiteral("DataSetCancel1"))->trigger();
+            EXPECT_EQ(storedTotals(yy, QStringLiteral("3000")), before);
+            EXPECT_EQ(w->TotalIn(), shownBefore);
+            continue;
+        }
+        EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].value("INN").trimmed(), QString::fromLatin1(c.stored));
+        const auto after = storedTotals(yy, QStringLiteral("3000"));
+        EXPECT_EQ(after.first, before.first + *zv::Money::Parse(c.stored));
+        EXPECT_EQ(w->TotalIn(), Text(after.first));
+    }
+    w->close();
+}
+
 } // namespace

@@ -783,4 +783,82 @@ TEST_F(AddresseeDetails, CtrlNInAListOnTheRecordWindowsTabIsTheListsAndInTheFiel
     form->findChild<QAction*>(QStringLiteral("DataSetCancel1"))->trigger();
 }
 
+// Values are stored whole and in their one form or refused with a message:
+// the time of a contact entry is hh:mm from 00:00 to 23:59, and the
+// organisation number has nine digits. A refused save leaves the stored
+// record as it was; the same window then takes a value that fits.
+TEST_F(AddresseeDetails, AContactsTimeAndAnOrganisationNumberAreStoredWholeOrRefused)
+{
+    logIn();
+    const QString rekv = QStringLiteral("HO0501");
+    auto* log = tab<TfrmBrwKontakter>(rekv, QStringLiteral("Kontakter"));
+    ASSERT_NE(log, nullptr);
+    ASSERT_GT(log->ListTable()->recordCount(), 0) << "the demo folder has no contact entries for " << rekv.toStdString();
+    const QString nr = log->ListTable()->field(QStringLiteral("NR")).asString();
+    const auto entry = [&] {
+        for (const StoredRecord& r : stored(QStringLiteral("NMK10")))
+            if (r.value("REKV") == rekv && r.value("NR") == nr) return r;
+        return StoredRecord();
+    };
+    const struct {
+        const char* typed;
+        Qt::Key leaveBy;
+        const char* stored;  // nullptr: refused
+    } times[] = {{"2599", Qt::Key_Tab, nullptr},  {"24:00", Qt::Key_Return, nullptr}, {"12:60", Qt::Key_Tab, nullptr},
+                 {"930", Qt::Key_Return, "09:30"}, {"23:59", Qt::Key_Tab, "23:59"},    {"0:00", Qt::Key_Return, "00:00"}};
+    for (const auto& t : times) {
+        SCOPED_TRACE(t.typed);
+        const StoredRecord before = entry();
+        ASSERT_FALSE(before.isEmpty());
+        auto* form = openRecordWindow<TfrmEdtKontakter>(log, false);
+        ASSERT_NE(form, nullptr);
+        dialogs->clear();
+        typeInto(form, "dbeKlokken", QString::fromLatin1(t.typed), t.leaveBy);
+        if (!t.stored) {
+            EXPECT_FALSE(save(form));
+            EXPECT_TRUE(shownTexts().contains(QStringLiteral("er ikke et klokkeslett"))) << shownTexts().toStdString();
+            EXPECT_EQ(entry(), before);
+            form->findChild<QAction*>(QStringLiteral("DataSetCancel1"))->trigger();
+        } else {
+            EXPECT_TRUE(save(form)) << shownTexts().toStdString();
+            EXPECT_EQ(entry().value("KLOKKEN"), QString::fromLatin1(t.stored));
+        }
+        form->close();
+    }
+
+    // "Organisasjonsnummer ( 9 siffer):" on the addressee's own window.
+    click("acAdr");
+    auto* addressees = shownList<TfrmBrowseAdrMain>();
+    ASSERT_NE(addressees, nullptr);
+    goTo(addressees, "REKV", rekv);
+    const QString before = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), rekv).value("NUMMER");
+    const struct {
+        const char* typed;
+        const char* stored;  // nullptr: refused
+    } numbers[] = {{"123456789012", nullptr}, {"12345678", nullptr}, {"12345678A", nullptr}, {"974760673", "974760673"}};
+    for (const auto& n : numbers) {
+        SCOPED_TRACE(n.typed);
+        auto* form = openRecordWindow<TfrmAdrEditMain>(addressees, false);
+        ASSERT_NE(form, nullptr);
+        auto* edit = form->findChild<QLineEdit*>(QStringLiteral("dbeNummer"));
+        ASSERT_NE(edit, nullptr);
+        auto* pages = form->findChild<QTabWidget*>(QStringLiteral("pcMain"));
+        for (int i = 0; pages && i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(edit)) zv::test::ClickTab(pages, pages->tabText(i));
+        dialogs->clear();
+        typeInto(form, "dbeNummer", QString::fromLatin1(n.typed));
+        if (!n.stored) {
+            EXPECT_FALSE(save(form));
+            EXPECT_FALSE(dialogs->texts().isEmpty());
+            EXPECT_EQ(storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), rekv).value("NUMMER"), before);
+            form->findChild<QAction*>(QStringLiteral("DataSetCancel1"))->trigger();
+        } else {
+            EXPECT_TRUE(save(form)) << shownTexts().toStdString();
+            EXPECT_EQ(storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), rekv).value("NUMMER").trimmed(),
+                      QString::fromLatin1(n.stored));
+        }
+        form->close();
+    }
+}
+
 } // namespace

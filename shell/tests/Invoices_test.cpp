@@ -512,4 +512,41 @@ TEST_F(Invoices, AccountsAndArticlesOpenFromTheListsDataMenu)
     window->close();
 }
 
+// Faktura -> 26/00005 -> Varer -> Opprett: the unit price is an amount as
+// every other, stored with two decimals and a decimal comma however it is
+// typed, and the "MVA?" box left untouched stores "N".
+TEST_F(Invoices, ALinesUnitPriceIsStoredAsAnAmountAndAnUntouchedTaxBoxAsN)
+{
+    logIn();
+    TfrmBrwFaktMain* list = openInvoices();
+    ASSERT_NE(list, nullptr);
+    goTo(list, "FNR", QStringLiteral("00005"));
+    ASSERT_EQ(list->ListTable()->field(QStringLiteral("FNR")).asString(), QStringLiteral("00005"));
+    auto* invoice = openRecordWindow<TfrmEdtFakt>(list, false);
+    ASSERT_NE(invoice, nullptr);
+    const struct {
+        const char* typed;
+        Qt::Key leaveBy;
+        const char* stored;
+    } prices[] = {{"12.35", Qt::Key_Tab, "12,35"},
+                  {"99.95", Qt::Key_Return, "99,95"},
+                  {"12,3", Qt::Key_Tab, "12,30"},
+                  {"100", Qt::Key_Return, "100,00"}};
+    for (const auto& p : prices) {
+        SCOPED_TRACE(p.typed);
+        TfrmEditVarer* line = newLine(*invoice);
+        ASSERT_NE(line, nullptr);
+        EXPECT_FALSE(line->findChild<QCheckBox*>(QStringLiteral("cbMva"))->isChecked());
+        typeLeaving(line, "edBelop", QString::fromLatin1(p.typed), p.leaveBy);
+        EXPECT_TRUE(save(line)) << shownTexts().toStdString();
+        const QString vnr = line->EditTable()->field(QStringLiteral("VNR")).asString();
+        line->close();
+        const StoredRecord l = storedWhere(QStringLiteral("NMKVARER"), QStringLiteral("VNR"), vnr);
+        EXPECT_EQ(l.value(QStringLiteral("BELOP")).trimmed(), QString::fromLatin1(p.stored));
+        EXPECT_EQ(l.value(QStringLiteral("BMVA")), QStringLiteral("N"));
+        EXPECT_EQ(l.value(QStringLiteral("ENDSUM")).trimmed(), QString::fromLatin1(p.stored));
+    }
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+}
+
 } // namespace

@@ -64,6 +64,25 @@ protected:
         return grid;
     }
 
+    // Arbeidslister -> the list `kode` opened: its window, active.
+    TfrmEdtArbList* openWorkList(const char* kode)
+    {
+        click("abArbList");
+        auto* list = shownList<TfrmBrwArbList>();
+        EXPECT_NE(list, nullptr);
+        if (!list || !list->ListTable()->locate({QStringLiteral("KODE")}, {QString::fromLatin1(kode)})) {
+            ADD_FAILURE() << "the demo folder has no work list " << kode;
+            return nullptr;
+        }
+        list->OpenRow();
+        auto* w = qobject_cast<TfrmEdtArbList*>(list->EditForm.data());
+        EXPECT_NE(w, nullptr);
+        if (w) {
+            EXPECT_TRUE(zv::test::Activate(w));
+        }
+        return w;
+    }
+
     // The host's row moves to the addressee `rekv` and its sub-lists follow
     // once the user pauses there.
     static void moveTo(TfrmBrowse* host, const QString& rekv)
@@ -484,14 +503,8 @@ TEST_F(LabDetails, TheSeriesApprovalsOfficerPickerListsTheUsersByName)
 TEST_F(LabDetails, TheWorkListNamesItsSampleColumnAndEachAnalysisWithItsUnit)
 {
     logInToTheLaboratory();
-    click("abArbList");
-    auto* list = shownList<TfrmBrwArbList>();
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(list->ListTable()->locate({QStringLiteral("KODE")}, {QStringLiteral("KO")}));
-    list->OpenRow();
-    auto* w = qobject_cast<TfrmEdtArbList*>(list->EditForm.data());
+    TfrmEdtArbList* w = openWorkList("KO");
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(zv::test::Activate(w));
     const StoredRecord definition = storedWhere(QStringLiteral("NMKADEF"), QStringLiteral("KODE"), QStringLiteral("KO"));
 
     // The definition's analyses, with their units.
@@ -538,6 +551,99 @@ TEST_F(LabDetails, TheWorkListNamesItsSampleColumnAndEachAnalysisWithItsUnit)
             inked += qGray(drawn.pixel(x, y)) < 128 && qGray(text) < 128 ? 1 : 0;
     EXPECT_GT(inked, 20) << "the title's letters";
     EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+}
+
+// Arbeidslister -> KO -> Resultatbehandling, sample 104-1, analysis 1104: an answer typed into the grid
+// passes the number format of its analysis as in the sample window (1104
+// takes "99+9"): letters, and more digits than the format has places for,
+// are refused with a message and neither the sample nor the list row
+// changes; an answer that fits is stored in both.
+TEST_F(LabDetails, AnAnswerTypedInTheWorkListPassesTheFormatOfItsAnalysis)
+{
+    logInToTheLaboratory();
+    TfrmEdtArbList* w = openWorkList("KO");
+    ASSERT_NE(w, nullptr);
+    QTabBar* tabs = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    int row = 0, column = 0;
+    for (int r = 1; r <= w->ResultRows(); ++r)
+        if (w->RowTitle(r).startsWith(QStringLiteral(" 104-  1 "))) row = r;
+    for (int c = 1; c <= 5; ++c)
+        if (w->ColumnTitle(c).startsWith(QStringLiteral("1104 "))) column = c;
+    ASSERT_GT(row, 0) << "the demo's list KO has no sample 104-1";
+    ASSERT_GT(column, 0) << "the demo's list KO has no analysis 1104";
+    ASSERT_TRUE(w->CellEditable(column, row));
+
+    const auto sample = [&] {
+        return stored(QStringLiteral("NMK21"), [](const StoredRecord& r) {
+                   return r.value("JRNLNR") == QLatin1String(" 104") && r.value("PRVNR") == QLatin1String("  1");
+               }).value(0);
+    };
+    const auto listRow = [&] {
+        return stored(QStringLiteral("NMKARBKO"), [](const StoredRecord& r) {
+                   return r.value("JRNLNR") == QLatin1String(" 104") && r.value("PRVNR") == QLatin1String("  1");
+               }).value(0);
+    };
+    QString answerField;
+    for (int n = 11; n <= 25; ++n)
+        if (sample().value(QStringLiteral("AN%1").arg(n)).trimmed() == QLatin1String("1104")) answerField = QStringLiteral("SV%1").arg(n);
+    ASSERT_FALSE(answerField.isEmpty()) << "sample 104-1 has no analysis 1104";
+    const QString listField = QStringLiteral("SRV1%1").arg(column);
+
+    auto* grid = w->findChild<QTableWidget*>(QStringLiteral("sg1"));
+    const struct {
+        const char* typed;
+        const char* stored;  // nullptr: refused
+    } answers[] = {{"abc", nullptr}, {"1234567", nullptr}, {"12+3", "12+3"}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.typed);
+        const StoredRecord sampleBefore = sample(), listBefore = listRow();
+        dialogs->clear();
+        w->SetCurrentCell(column, row);
+        grid->setFocus();
+        // Key by key: the first key opens the cell's editor, which takes the rest.
+        for (const char* c = a.typed; *c; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        if (!a.stored) {
+            EXPECT_TRUE(shownTexts().contains(QStringLiteral("passer ikke til formatet 99+9"))) << shownTexts().toStdString();
+            EXPECT_EQ(sample(), sampleBefore);
+            EXPECT_EQ(listRow(), listBefore);
+            EXPECT_EQ(w->CellText(column, row), listBefore.value(listField).trimmed());
+            continue;
+        }
+        EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+        EXPECT_EQ(sample().value(answerField).trimmed(), QString::fromLatin1(a.stored));
+        EXPECT_EQ(listRow().value(listField).trimmed(), QString::fromLatin1(a.stored));
+    }
+}
+
+// A work-list definition saved with "Materiale på lista" never ticked
+// stores the box's "N", as a ticked one stores "J".
+TEST_F(LabDetails, AWorkListDefinitionStoresItsBoxAlsoWhenUntouched)
+{
+    logInToTheLaboratory();
+    click("abArbList");
+    auto* list = shownList<TfrmBrwArbList>();
+    ASSERT_NE(list, nullptr);
+    for (const bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked);
+        auto* w = openRecordWindow<TfrmEdtArbList>(list, true);
+        ASSERT_NE(w, nullptr);
+        const QString kode = ticked ? QStringLiteral("ZJ") : QStringLiteral("ZN");
+        typeInto(w, "dbeKode", kode);
+        typeInto(w, "dbeTekst", QStringLiteral("Liste ") + kode, Qt::Key_Return);
+        if (ticked) {
+            auto* box = w->findChild<QCheckBox*>(QStringLiteral("cbTypeListe"));
+            ASSERT_NE(box, nullptr);
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Space);
+        }
+        EXPECT_TRUE(save(w)) << shownTexts().toStdString();
+        w->close();
+        EXPECT_EQ(storedWhere(QStringLiteral("NMKADEF"), QStringLiteral("KODE"), kode).value("TYPELISTE"),
+                  ticked ? QStringLiteral("J") : QStringLiteral("N"));
+    }
 }
 
 // ---------------------------------------------------------------- orders and answers

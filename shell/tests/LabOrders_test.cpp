@@ -79,6 +79,28 @@ protected:
         emit combo->activated(i);
     }
 
+    // In the EU-code conversion: the tree's node chosen and the material
+    // dragged from the materials without a code onto the node's list.
+    static void dragMaterialOnto(QWidget* conversion, const QString& node, const QString& material)
+    {
+        auto* tree = conversion->findChild<QTreeWidget*>(QStringLiteral("tvEU"));
+        auto* assigned = conversion->findChild<TEuDragTree*>(QStringLiteral("lvKonverterte"));
+        auto* unassigned = conversion->findChild<TEuDragTree*>(QStringLiteral("lvMaterialer"));
+        const auto items = tree->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1) << node.toStdString();
+        tree->setCurrentItem(items.first());
+        const auto dragged = unassigned->findItems(material, Qt::MatchExactly);
+        ASSERT_EQ(dragged.size(), 1) << material.toStdString();
+        std::unique_ptr<QMimeData> data(unassigned->DragData({dragged.first()}));
+        const QPoint at = assigned->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(assigned->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(assigned->viewport(), &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(assigned->viewport(), &drop);
+    }
+
     static QString pdfText(const QString& file)
     {
         QProcess p;
@@ -343,23 +365,9 @@ TEST_F(LabOrders, MaterialCodesGetTheirEuCodesFromTheSampleList)
     ASSERT_NE(samples, nullptr);
     QString status;
     WhenShown conversion(QStringLiteral("frmTsnLabEUKODE"), [&](QWidget* w) {
-        auto* tree = w->findChild<QTreeWidget*>(QStringLiteral("tvEU"));
-        auto* assigned = w->findChild<TEuDragTree*>(QStringLiteral("lvKonverterte"));
-        auto* unassigned = w->findChild<TEuDragTree*>(QStringLiteral("lvMaterialer"));
-        const auto items = tree->findItems(QStringLiteral("0100 Melk og meieriprodukter"), Qt::MatchExactly | Qt::MatchRecursive);
-        ASSERT_EQ(items.size(), 1);
-        tree->setCurrentItem(items.first());
         // MELK dragged from the materials without a code onto the code's list.
-        const auto melk = unassigned->findItems(QStringLiteral("MELK"), Qt::MatchExactly);
-        ASSERT_EQ(melk.size(), 1);
-        std::unique_ptr<QMimeData> data(unassigned->DragData({melk.first()}));
-        const QPoint at = assigned->viewport()->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(assigned->viewport(), &enter);
-        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(assigned->viewport(), &move);
-        QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(assigned->viewport(), &drop);
+        dragMaterialOnto(w, QStringLiteral("0100 Melk og meieriprodukter"), QStringLiteral("MELK"));
+        auto* assigned = w->findChild<TEuDragTree*>(QStringLiteral("lvKonverterte"));
         ASSERT_EQ(assigned->topLevelItemCount(), 1);
         EXPECT_EQ(assigned->topLevelItem(0)->text(2), QStringLiteral("0100"));
         status = static_cast<TfrmTsnLabEUKODE*>(w)->StatusText();
@@ -374,6 +382,40 @@ TEST_F(LabOrders, MaterialCodesGetTheirEuCodesFromTheSampleList)
     const std::vector<Stored> melk = stored("NMK50", "TABID", tabIdOf("D", "MELK"));
     ASSERT_EQ(melk.size(), 1u);
     EXPECT_EQ(melk.front().at("PLSU").mid(1, 6), QStringLiteral("0100  "));
+}
+
+// A code of eukode.txt longer than a material record has room for: SALAT
+// dragged onto it and saved is refused with a message, no record is
+// written, and no success is reported for it.
+TEST_F(LabOrders, AnEuCodeTooLongForTheMaterialRecordIsRefusedAndNothingWritten)
+{
+    {
+        QFile tree(QDir(dataDir).filePath(QStringLiteral("eukode.txt")));
+        ASSERT_TRUE(tree.open(QIODevice::Append));
+        tree.write("\t12345678 Altfor lang kode\r\n");
+    }
+    const std::vector<Stored> before = stored("NMK50", "T", QStringLiteral("D"));
+    logIn();
+    click("acMhvProver");
+    auto* samples = qobject_cast<TfrmBrwTsnLab*>(GridManager->ActiveForm());
+    ASSERT_NE(samples, nullptr);
+    bool stillOpen = false;
+    WhenShown conversion(QStringLiteral("frmTsnLabEUKODE"), [&](QWidget* w) {
+        dragMaterialOnto(w, QStringLiteral("12345678 Altfor lang kode"), QStringLiteral("SALAT"));
+        dialogs->answer(DialogButton::Yes);   // "Er du sikker"
+        w->findChild<QAction*>(QStringLiteral("acLagre"))->trigger();
+        stillOpen = w->isVisible();
+        w->close();
+    });
+    samples->findChild<QAction*>(QStringLiteral("acKonverterEU"))->trigger();
+    EXPECT_EQ(conversion.shown(), 1);
+    EXPECT_TRUE(stillOpen) << "the refused save closed the window";
+    const QStringList texts = dialogs->texts();
+    ASSERT_EQ(texts.size(), 3) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts[0], QStringLiteral("Er du sikker"));
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("EU-koden 12345678 er for lang"))) << texts[1].toStdString();
+    EXPECT_EQ(texts[2], QStringLiteral("0 poster er oppdatert!"));
+    EXPECT_EQ(stored("NMK50", "T", QStringLiteral("D")), before);
 }
 
 } // namespace

@@ -334,8 +334,7 @@ TEST_F(LabSeries, ArbeidslisterOpensTheWorkListsWhereAResultTypedGoesToTheListAn
     w->SetCurrentCell(2, kitchen);
     auto* grid = w->findChild<QTableWidget*>(QStringLiteral("sg1"));
     grid->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), '0');
-    QTest::keyClick(QApplication::focusWidget(), ',');
+    // A count, as the format of E. coli ("999") takes it.
     QTest::keyClick(QApplication::focusWidget(), '5');
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     bool listed = false;
@@ -343,7 +342,7 @@ TEST_F(LabSeries, ArbeidslisterOpensTheWorkListsWhereAResultTypedGoesToTheListAn
         if (row.at("JRNLNR") != QLatin1String(" 105"))
             continue;
         listed = true;
-        EXPECT_EQ(row.at("SRV12"), QStringLiteral("0.5  "));
+        EXPECT_EQ(row.at("SRV12"), QStringLiteral("5    "));
     }
     EXPECT_TRUE(listed);
     bool answered = false;
@@ -352,7 +351,7 @@ TEST_F(LabSeries, ArbeidslisterOpensTheWorkListsWhereAResultTypedGoesToTheListAn
             continue;
         answered = true;
         EXPECT_EQ(row.at("AN12"), QStringLiteral("1102"));
-        EXPECT_EQ(row.at("SV12"), QStringLiteral("0.5  "));
+        EXPECT_EQ(row.at("SV12"), QStringLiteral("5    "));
     }
     EXPECT_TRUE(answered);
     EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();

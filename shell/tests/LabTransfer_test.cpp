@@ -177,7 +177,7 @@ TEST_F(LabTransfer, ARunTransfersTheApprovedSeriesWithItsArchivedLetterAndFinish
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF-"));
 
     // Written earlier: moved without a letter, invoiced by its own type.
-    EXPECT_EQ(series(" 113").value(QStringLiteral("BESVART")), QStringLiteral("O"));
+    EXPECT_EQ(series(" 113").value(QStringLiteral("BESVART")), QStringLiteral("O")) << all.toStdString();
     EXPECT_TRUE(letterCards(" 113").isEmpty());
     ASSERT_EQ(invoiceLines("0113").size(), 1);
     EXPECT_EQ(invoiceLines("0113")[0].value(QStringLiteral("TYPE")), QStringLiteral("K"));

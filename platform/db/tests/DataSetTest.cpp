@@ -362,7 +362,7 @@ TEST_P(FieldConvert, StoresAndShows)
 INSTANTIATE_TEST_SUITE_P(
     Field, FieldConvert,
     ::testing::Values(
-        ConvertCase{"StringCut", FieldType::String, 5, 0, QString("Østfold"), QString("Østfo"), "Østfo"},
+        ConvertCase{"StringFillsItsWidth", FieldType::String, 5, 0, QString("Østfo"), QString("Østfo"), "Østfo"},
         ConvertCase{"StringFromDate", FieldType::String, 10, 0, QDate(2026, 3, 1), QString("01.03.2026"), "01.03.2026"},
         ConvertCase{"IntegerFromText", FieldType::Integer, 5, 0, QString(" 42 "), QVariant(qlonglong(42)), "42"},
         ConvertCase{"IntegerEmpty", FieldType::Integer, 5, 0, QString(""), QVariant(), ""},
@@ -410,7 +410,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"DateNoSuchDay", FieldType::Date, QString("31.02.2026"), "'31.02.2026' er ikke en gyldig dato for feltet F"},
         BadCase{"DateWords", FieldType::Date, QString("i morgen"), "'i morgen' er ikke en gyldig dato for feltet F"},
         BadCase{"IntegerLetters", FieldType::Integer, QString("12a"), "'12a' er ikke et gyldig tall for feltet F"},
-        BadCase{"FloatTwoCommas", FieldType::Float, QString("1,2,3"), "'1,2,3' er ikke et gyldig tall for feltet F"}),
+        BadCase{"FloatTwoCommas", FieldType::Float, QString("1,2,3"), "'1,2,3' er ikke et gyldig tall for feltet F"},
+        BadCase{"StringOneTooLong", FieldType::String, QString("Østfoldby"),
+                "\"Østfoldby\" er for langt for feltet F: det har plass til 8 tegn, men verdien har 9. Skriv en kortere verdi."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Field, DisplayPropertiesAndTextHandler)
