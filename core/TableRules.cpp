@@ -10,7 +10,7 @@ namespace {
 // of a code-table row is the first part of its tag's key (T+KODE).
 constexpr TKeyRule kKeyRules[] = {
     // code tables
-    {"NMK50", "NMK50", "KODE", true},
+    {"NMK50", "NMK50", "KODE", true, false, "k"},
     {"NMK52", "NMK52", "POSTNR", true, true},
     {"NMKLAND", "NMKLAND", "KODE", true},
     {"NMKNACE", "NMKNACE", "KODE", true},
@@ -113,6 +113,20 @@ constexpr TReferenceRule kReferenceRules[] = {
     {"NMK54", "", "NMK01;NMK012;REKV;ATTN==&INITIAL"},
     // invoices by their lines
     {"NMKFAKT", "", "NMKVARER;FID;FID"},
+    // inspections: findings, plans, reports, the laboratory's samples and
+    // orders of the inspection (kind 3)
+    {"NMKMHT", "", "NMKMHD;NMKMHD2;TSNID"},
+    {"NMKMHT", "", "NMKMHP;NMKMHP2;TSNID"},
+    {"NMKMHT", "", "NMKMHR;NMKMHR2;TSNID"},
+    {"NMKMHT", "", "NMK24;NMK246;TSNID;TYPE=\"3\""},
+    {"NMKMHT", "", "NMKORDRE;TYPE;\"3\"+TSNID"},
+    // cases by their archive cards
+    {"NMKSAK", "", "NMK01;NMK016;SAKAAR+SAKNR"},
+    // archive cards: copy rows, attachments and circulars of the card
+    {"NMK01", "", "NMKKOPI;NMKKOPI;AAR+JRNLNR"},
+    {"NMK01", "", "NMKVEDL;NMKVEDL;AAR+JRNLNR"},
+    {"NMK01", "", "NMKRSKRV;NMKRSKRV;AAR+JRNLNR"},
+    {"NMK01", "", "NMKRSKRVMAIL;NMKRSKRVMA;AAR+JRNLNR"},
 };
 
 QString BaseName(const QString& tableFile)

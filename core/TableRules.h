@@ -34,6 +34,9 @@ struct TKeyRule {
     // A row whose key fields are all blank has no key (a municipality
     // without a postcode of its own): it is neither refused nor counted.
     bool blankIsNoKey = false;
+    // Kinds whose code is no key: a reply text's code is its place on the
+    // letter, and several texts may stand at one place.
+    const char* keylessKinds = "";
 };
 
 // The rows of `table` (of kind `kind` where the table has kinds: "" for all

@@ -697,7 +697,11 @@ void TdmStandard::ApplyKeyRules(TableDataSet& table)
     if (!table.editing())
         return;
     const bool inserting = table.state() == zv::db::DataSetState::Insert;
+    const QString kindField = KindFieldOf(table.tableName());
+    const QString kind = kindField.isEmpty() || !table.findField(kindField) ? QString() : table.field(kindField).asString();
     for (const TKeyRule* rule : KeyRulesOf(table.tableName())) {
+        if (!kind.isEmpty() && QString::fromLatin1(rule->keylessKinds).contains(kind))
+            continue;
         const QStringList required = QString::fromLatin1(rule->required).split(QLatin1Char(','));
         const QString expression = TagExpression(table.tableName(), QString::fromLatin1(rule->tag));
         const bool declared = std::all_of(required.begin(), required.end(),

@@ -230,7 +230,9 @@ TdmEdtKommune::TdmEdtKommune(QObject* owner) : TdmStandard(owner)
     SyncTable = AddTable(QStringLiteral("SyncTable"), QStringLiteral("NMK52.DBF"), QStringLiteral("NMK52"));
     tNmk52->setHandler(DataSetEvent::BeforePost, [this](DataSet& ds) { BeforePost(ds); });
     tNmk52->setHandler(DataSetEvent::AfterPost, [this](DataSet&) { AfterPost(); });
-    tNmk52->setHandler(DataSetEvent::BeforeDelete, [this](DataSet&) { BeforeDelete(); });
+    // A municipality is never deleted, whatever rows name it: stricter than
+    // the table's reference rules, which it takes the place of.
+    tNmk52->setGuard(DataSetEvent::BeforeDelete, [this](DataSet&) { BeforeDelete(); });
 }
 
 void TdmEdtKommune::BeforePost(DataSet& kommune)

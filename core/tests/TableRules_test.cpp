@@ -190,9 +190,14 @@ TEST_F(TableRulesSweep, EveryNamedRowIsKeptWhileNamed)
         naming.setTableName(FileName(namingTable));
         naming.open();
         std::map<std::string, QString> fields = NamingFields(naming, entry[1], value);
+        // A condition on the naming row: a field equal to the row's own
+        // field ("X==&F") or to a literal ("X=\"3\"").
+        const qsizetype equals = condition.indexOf(QLatin1Char('='));
+        const QString conditionField = condition.left(equals).trimmed();
         if (macro >= 0)
-            fields[condition.left(condition.indexOf(QStringLiteral("=="))).trimmed().toStdString()] =
-                t->field(condition.mid(macro + 1).trimmed()).asString();
+            fields[conditionField.toStdString()] = t->field(condition.mid(macro + 1).trimmed()).asString();
+        else if (equals > 0)
+            fields[conditionField.toStdString()] = condition.mid(equals).remove(QLatin1Char('=')).remove(QLatin1Char('"')).trimmed();
         naming.close();
         ASSERT_TRUE(zv::test::AppendStored(dataDir, namingTable.toLatin1().constData(), fields));
 
