@@ -18,6 +18,8 @@ constexpr TKeyRule kKeyRules[] = {
     {"NMK54", "NMK54", "REKV,INITIAL"},
     {"NMK55", "NMK55", "REKV,KOPITIL"},
     {"NMKK51", "NMKK510", "LABID,FRAID"},
+    // a sampling place is one of its addressee's places
+    {"NMK60", "NMK60", "REKV,STED"},
     // one row an addressee
     {"NMK56", "NMK56", "REKV"},
     {"NMK57", "NMK57", "REKV"},
@@ -88,6 +90,17 @@ constexpr TReferenceRule kReferenceRules[] = {
     {"NMK50", "B", "NMKADR;NMKADR6;LEFT(KODE,4)"},
     {"NMK50", "B", "NMKUEH;NMKUEH3;LEFT(KODE,4)"},
     {"NMK50", "B", "NMK60;*BRANSJE;LEFT(KODE,4)"},
+    // archive codes of cards and cases
+    {"NMK50", "M", "NMK01;NMK013;KODE"},
+    {"NMK50", "M", "NMKSAK;NMKSAK5;KODE"},
+    // analysis set-ups of sampling places and set-up rows
+    {"NMK50", "J", "NMK60;*OPPSETT;LEFT(KODE,2)"},
+    {"NMK50", "J", "NMK64;*OPPSETT;LEFT(KODE,2)"},
+    // chains of addressees and of the laboratory's customers
+    {"NMK50", "w", "NMKADR;*KJEDE;LEFT(KODE,4)"},
+    {"NMK50", "w", "NMKK51;*KJEDE;LEFT(KODE,4)"},
+    // examinations of inspections
+    {"NMK50", "H", "NMKMHD;*KODE;LEFT(KODE,4)"},
     // postcodes and countries of addressees and imports
     {"NMK52", "", "NMKADR;*POSTNR;POSTNR"},
     {"NMKLAND", "", "NMKIMP;*LAND;KODE"},
@@ -111,6 +124,8 @@ constexpr TReferenceRule kReferenceRules[] = {
     {"NMK54", "", "NMKADR;NMKADR;REKV;STYRER==&INITIAL"},
     {"NMK54", "", "NMKADR;NMKADR;REKV;STEDFORT==&INITIAL"},
     {"NMK54", "", "NMK01;NMK012;REKV;ATTN==&INITIAL"},
+    // laboratory series by their samples in work
+    {"NMKJR", "", "NMK21;PRVNR;PAAR+JRNLNR"},
     // invoices by their lines
     {"NMKFAKT", "", "NMKVARER;FID;FID"},
     // inspections: findings, plans, reports, the laboratory's samples and
