@@ -1,5 +1,6 @@
 // The tables' key and reference rules, swept over on a copy of the demo
-// folder through a data module that sets no handler of its own: every key
+// folder through a data module whose own post and delete handlers let
+// everything through (a module's handler never switches the rules off): every key
 // rule refuses a copy of a live row's key and an empty key field, new or
 // changed; every reference keeps the row it names, and the files stay as
 // they were.
@@ -63,6 +64,13 @@ protected:
     int fresh_ = 0;
 };
 
+// The module's own handlers: they refuse nothing.
+void LetEverythingThrough(TableDataSet& table)
+{
+    table.setHandler(zv::db::DataSetEvent::BeforePost, [](zv::db::DataSet&) {});
+    table.setHandler(zv::db::DataSetEvent::BeforeDelete, [](zv::db::DataSet&) {});
+}
+
 QStringList RequiredFields(const QString& table)
 {
     QStringList fields;
@@ -80,6 +88,7 @@ TEST_F(TableRulesSweep, EveryKeyIsOneLiveRowsAndNeverEmpty)
         zv::sys::TestDialogs dialogs;
         TestModule module;
         TableDataSet* t = module.AddTable(QStringLiteral("t"), FileName(table), tag);
+        LetEverythingThrough(*t);
         module.DoCreate();
         // A table the demo leaves empty gets a first row with a fresh key.
         if (t->isEmpty()) {
@@ -166,6 +175,7 @@ TEST_F(TableRulesSweep, EveryNamedRowIsKeptWhileNamed)
         zv::sys::TestDialogs dialogs;
         TestModule module;
         TableDataSet* t = module.AddTable(QStringLiteral("t"), FileName(table));
+        LetEverythingThrough(*t);
         module.DoCreate();
 
         // A row of its own: the rule's kind, fresh keys and fresh values
