@@ -109,10 +109,12 @@ public:
     bool HasRelatedData(zv::db::TableDataSet& dataSet);
     // True when another record of dataSet's table holds the key in indexName
     // that dataSet's edited record would get; with countDeleted, a record
-    // marked deleted too (a counted key stays its deleted record's). A table
-    // that cannot be read counts as holding it.
+    // marked deleted too (a counted key stays its deleted record's). Under a
+    // unique tag, which keeps one entry a key (perhaps a deleted row's), every
+    // row is read. A table that cannot be read counts as holding it.
     bool KeyTaken(zv::db::TableDataSet& dataSet, const QString& indexName, bool countDeleted = false);
-    // Whether a relation, a key reference or the change log names the key
+    // Whether a relation, a key reference, the table's reference map or the
+    // change log names the key
     // `dataSet`'s edited record holds in fieldName.
     bool KeyStillNamed(zv::db::TableDataSet& dataSet, const QString& fieldName);
     // The key rules of the table on the record being posted: an empty key
