@@ -176,11 +176,14 @@ TEST_F(CodeTables, ACodeIsOneOfItsKindAndKeptWhileRowsNameIt)
         const char* window;
         const char* kind;
         const char* code;
+        const char* codeEdit;
+        const char* textEdit;
         const char* namedIn;
     } cases[] = {
-        {"acArkiv", "KKoder1/Fagkoder", "frmEdtKoder", "b", "M83", "NMK01.DBF"},
-        {"acBefaring", "Prosjekter1", "frmEdtProsjekt", "L", "DV26", "NMKJR.DBF"},
-        {"acAdr", "Postnr1", "frmEdtPostnr", nullptr, "3004", "NMKADR.DBF"},
+        {"acArkiv", "KKoder1/Fagkoder", "frmEdtKoder", "b", "M83", "dbeKode", "dbeTekst", "NMK01.DBF"},
+        {"acBefaring", "Prosjekter1", "frmEdtProsjekt", "L", "DV26", "dbeKode", "dbeTekst", "NMKJR.DBF"},
+        {"acAdr", "Bransjer1", "frmEdtBransjer", "B", "BAD", "dbeKODE", "dbeTEKST", "NMKADR.DBF"},
+        {"acAdr", "Postnr1", "frmEdtPostnr", nullptr, "3004", "dbePostnr", "dbePoststed", "NMKADR.DBF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
@@ -196,8 +199,8 @@ TEST_F(CodeTables, ACodeIsOneOfItsKindAndKeptWhileRowsNameIt)
         openFromTables(c.list, c.item, c.window, code, [&](QWidget* w) {
             dialogs->clear();
             Trigger(w, "DataSetInsert1");
-            Type(w, c.kind ? "dbeKode" : "dbePostnr", code);
-            Type(w, c.kind ? "dbeTekst" : "dbePoststed", QStringLiteral("Tvilling"));
+            Type(w, c.codeEdit, code);
+            Type(w, c.textEdit, QStringLiteral("Tvilling"));
             if (!c.kind) Type(w, "edKommune", QStringLiteral("3301"), true);
             act(w, "DataSetPost1")->trigger();
             EXPECT_EQ(dialogs->texts().size(), 1);
