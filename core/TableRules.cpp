@@ -18,6 +18,8 @@ constexpr TKeyRule kKeyRules[] = {
     {"NMK54", "NMK54", "REKV,INITIAL"},
     {"NMK55", "NMK55", "REKV,KOPITIL"},
     {"NMKK51", "NMKK510", "LABID,FRAID"},
+    // an addressee has one sub-unit a trade
+    {"NMKUEH", "NMKUEH2", "VIRID,BRANSJE"},
     // a sampling place is one of its addressee's places
     {"NMK60", "NMK60", "REKV,STED"},
     // one row an addressee
