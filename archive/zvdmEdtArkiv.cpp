@@ -2,6 +2,7 @@
 
 #include "core/FieldText.h"
 #include "core/JournalNumberRule.h"
+#include "core/TableRules.h"
 #include "core/uGlobals.h"
 #include "core/uTraceList.h"
 #include "core/zvDmLookup.h"
@@ -55,8 +56,7 @@ void TdmEdtArkiv::DataModuleCreate()
 
 QStringList TdmEdtArkiv::CardRows()
 {
-    return {QStringLiteral("NMKKOPI;NMKKOPI;AAR+JRNLNR"), QStringLiteral("NMKVEDL;NMKVEDL;AAR+JRNLNR"),
-            QStringLiteral("NMKRSKRV;NMKRSKRV;AAR+JRNLNR"), QStringLiteral("NMKRSKRVMAIL;NMKRSKRVMA;AAR+JRNLNR")};
+    return ReferencesTo(QStringLiteral("NMK01"));
 }
 
 QStringList TdmEdtArkiv::CardKeyReferences()

@@ -1,5 +1,6 @@
 #include "zvdmEdtSak.h"
 
+#include "core/TableRules.h"
 #include "core/uGlobals.h"
 #include "core/zvDmLookup.h"
 
@@ -20,9 +21,9 @@ TdmEdtSak::TdmEdtSak(QObject* owner) : TdmSemaphor(owner)
     tNmkSak->setHandler(DataSetEvent::BeforePost, [this](DataSet& sak) { tNmkSakBeforePost(sak); });
 }
 
-QString TdmEdtSak::CardsOfCase()
+QStringList TdmEdtSak::CardsOfCase()
 {
-    return QStringLiteral("NMK01;NMK016;SAKAAR+SAKNR");
+    return ReferencesTo(QStringLiteral("NMKSAK"));
 }
 
 void TdmEdtSak::DataModuleCreate()

@@ -16,8 +16,8 @@ public:
 
     zv::db::TableDataSet* tNmkSak = nullptr;
 
-    // The delete check's entry: cards of the case (NMK01 by NMK016).
-    static QString CardsOfCase();
+    // The delete check's entries: cards of the case (NMK01 by NMK016).
+    static QStringList CardsOfCase();
 
 protected:
     void DataModuleCreate() override;

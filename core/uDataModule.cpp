@@ -3,6 +3,7 @@
 
 #include "NmkAudit.h"
 #include "SemaphoreRecord.h"
+#include "TableRules.h"
 #include "dmSysDatasettings.h"
 #include "uTraceList.h"
 #include "uGlobals.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -225,6 +227,13 @@ TableDataSet* TdmStandard::AddTable(const QString& name, const QString& tableNam
         if (table->active() && !titled) ApplyFieldTitles(*table);
         titled = table->active();
     });
+    // The table's own rules hold whatever handlers the module sets; the
+    // scratch table and the work folder's copies have none.
+    if (name != kDeleteCheck && databaseName.compare(kLocal, Qt::CaseInsensitive) != 0) {
+        table->setGuard(DataSetEvent::BeforePost, [this](DataSet& ds) { ApplyKeyRules(static_cast<TableDataSet&>(ds)); });
+        table->setGuard(DataSetEvent::BeforeDelete,
+                        [this](DataSet& ds) { ApplyReferenceRules(static_cast<TableDataSet&>(ds)); });
+    }
     return table;
 }
 
@@ -646,6 +655,10 @@ bool TdmStandard::KeyTaken(TableDataSet& dataSet, const QString& indexName, bool
     try {
         ScratchUse scratch(*tDeleteCheck);
         const QFileInfo file(dataSet.filePath());
+        if (TagIsUnique(file.fileName(), indexName)) {
+            scratch.Open(file.absolutePath(), file.fileName(), {}, countDeleted);
+            return LiveRowHolds(dataSet, indexName, dataSet.evaluateEdited(TagExpression(file.fileName(), indexName)));
+        }
         scratch.Open(file.absolutePath(), file.fileName(), indexName, countDeleted);
         const QVariant key = dataSet.evaluateEdited(tDeleteCheck->keyExpression(indexName));
         const bool inserting = dataSet.state() == zv::db::DataSetState::Insert;
@@ -661,6 +674,64 @@ bool TdmStandard::KeyTaken(TableDataSet& dataSet, const QString& indexName, bool
         Trace(QStringLiteral("Kunne ikke sjekke om nøkkelen finnes i ") + dataSet.tableName() + QStringLiteral(": ")
               + ErrorText(e));
         return true;
+    }
+}
+
+bool TdmStandard::LiveRowHolds(const TableDataSet& dataSet, const QString& indexName, const QVariant& key)
+{
+    const QString expression = TagExpression(dataSet.tableName(), indexName);
+    tDeleteCheck->setFilterExpression(QStringLiteral("(") + expression + QStringLiteral(")==")
+                                      + zv::db::quoteLiteral(key.toString()));
+    const bool inserting = dataSet.state() == zv::db::DataSetState::Insert;
+    for (tDeleteCheck->first(); !tDeleteCheck->eof(); tDeleteCheck->next())
+        if (inserting || tDeleteCheck->recNo() != dataSet.recNo())
+            return true;
+    return false;
+}
+
+std::pair<QString, QString> TdmStandard::TakenKeyMessage(const TableDataSet&, const QString& code)
+{
+    return {TakenKeyText(code), QStringLiteral("Kode finnes...")};
+}
+
+void TdmStandard::ApplyKeyRules(TableDataSet& table)
+{
+    if (!table.editing())
+        return;
+    const bool inserting = table.state() == zv::db::DataSetState::Insert;
+    const QString kindField = KindFieldOf(table.tableName());
+    const QString kind = kindField.isEmpty() || !table.findField(kindField) ? QString() : table.field(kindField).asString();
+    for (const TKeyRule* rule : KeyRulesOf(table.tableName())) {
+        if (!kind.isEmpty() && QString::fromLatin1(rule->keylessKinds).contains(kind))
+            continue;
+        const QStringList required = QString::fromLatin1(rule->required).split(QLatin1Char(','));
+        const QString expression = TagExpression(table.tableName(), QString::fromLatin1(rule->tag));
+        const bool declared = std::all_of(required.begin(), required.end(),
+                                          [&](const QString& f) { return table.findField(f) != nullptr; });
+        if (!declared || expression.isEmpty())
+            continue;
+        // A row that keeps its key keeps it as it is, even an old empty one.
+        if (!inserting && table.evaluate(expression) == table.evaluateEdited(expression))
+            continue;
+        zv::sys::Dialogs& dialogs = zv::sys::Dialogs::current();
+        const bool blank = std::all_of(required.begin(), required.end(),
+                                       [&](const QString& f) { return table.field(f).asString().trimmed().isEmpty(); });
+        if (blank && rule->blankIsNoKey)
+            continue;
+        for (const QString& f : required) {
+            const zv::db::Field& field = table.field(f);
+            if (!field.asString().trimmed().isEmpty())
+                continue;
+            dialogs.warning(EmptyKeyText(field.displayLabel()), QStringLiteral("Kode..."));
+            throw zv::db::Abort();
+        }
+        if (rule->serialised)
+            HoldSemaphoreForPost(table);
+        if (!KeyTaken(table, QString::fromLatin1(rule->tag)))
+            continue;
+        const auto [text, caption] = TakenKeyMessage(table, table.field(required.last()).asString());
+        dialogs.warning(text, caption);
+        throw zv::db::Abort();
     }
 }
 
@@ -691,9 +762,27 @@ void TdmStandard::TableBeforeDelete(TableDataSet& table)
 {
     if (!HasRelatedData(table))
         return;
-    zv::sys::Dialogs::current().message(QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i ")
-                                        + RelatedTable + QStringLiteral("!"));
+    zv::sys::Dialogs::current().message(RelatedDataText(RelatedTable));
     throw zv::db::Abort();
+}
+
+QStringList TdmStandard::MappedReferences(const TableDataSet& dataSet, bool edited) const
+{
+    const QString kindField = KindFieldOf(dataSet.tableName());
+    QString kind;
+    if (!kindField.isEmpty() && dataSet.findField(kindField))
+        kind = (edited ? dataSet.evaluateEdited(kindField) : dataSet.evaluate(kindField)).toString();
+    return ReferencesTo(dataSet.tableName(), kind);
+}
+
+void TdmStandard::ApplyReferenceRules(TableDataSet& table)
+{
+    for (const QString& entry : MappedReferences(table, false))
+        for (const QString& one : TableEntries(entry))
+            if (HasRelation(table, one)) {
+                zv::sys::Dialogs::current().message(RelatedDataText(RelatedTable));
+                throw zv::db::Abort();
+            }
 }
 
 QStringList TdmStandard::TableEntries(const QString& entry) const
@@ -811,7 +900,7 @@ QStringList TdmStandard::EntriesReading(const TableDataSet& dataSet, const QStri
 {
     const QString field = fieldName.toUpper();
     QStringList reading;
-    for (const QString& entry : Relations + KeyReferences) {
+    for (const QString& entry : Relations + KeyReferences + MappedReferences(dataSet, true)) {
         const std::optional<TRelationEntry> r = ParseRelation(entry);
         try {
             if (r && dataSet.expressionFields(r->expression).contains(field))

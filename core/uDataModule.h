@@ -17,7 +17,9 @@
 // the semaphore is taken (a refusal throws zv::db::Abort) and held until that
 // record is written or its edit cancelled, so two workstations never compute
 // the same key. A delete is refused while a related table refers to the
-// record, and also when that check fails. A counted key is never given to a
+// record, and also when that check fails. Every table the module adds keeps
+// the rules of its table (TableRules.h) on each post and delete, whatever
+// handler the module sets. A counted key is never given to a
 // new record while a related table, a table of KeyReferences or the change
 // log still names it (a deleted record's rows and history stay with it).
 #pragma once
@@ -107,12 +109,22 @@ public:
     bool HasRelatedData(zv::db::TableDataSet& dataSet);
     // True when another record of dataSet's table holds the key in indexName
     // that dataSet's edited record would get; with countDeleted, a record
-    // marked deleted too (a counted key stays its deleted record's). A table
-    // that cannot be read counts as holding it.
+    // marked deleted too (a counted key stays its deleted record's). Under a
+    // unique tag, which keeps one entry a key (perhaps a deleted row's), every
+    // row is read. A table that cannot be read counts as holding it.
     bool KeyTaken(zv::db::TableDataSet& dataSet, const QString& indexName, bool countDeleted = false);
-    // Whether a relation, a key reference or the change log names the key
+    // Whether a relation, a key reference, the table's reference map or the
+    // change log names the key
     // `dataSet`'s edited record holds in fieldName.
     bool KeyStillNamed(zv::db::TableDataSet& dataSet, const QString& fieldName);
+    // The key rules of the table on the record being posted: an empty key
+    // field, or a key another live row holds (new records and changed keys),
+    // is refused with a message and Abort. Codes are checked under the
+    // semaphore, held until the record is written or cancelled.
+    void ApplyKeyRules(zv::db::TableDataSet& table);
+    // The reference map on the record about to be deleted: a row another
+    // table names is refused with a message and Abort.
+    void ApplyReferenceRules(zv::db::TableDataSet& table);
     // False when a declared data field is missing from the table file (each
     // such field is reported and becomes a calculated field).
     bool CheckFields(zv::db::TableDataSet& table);
@@ -137,6 +149,8 @@ public:
     static constexpr int kTagNoTrace = -1;       // no open trace
 
 protected:
+    // The message and caption of a refused key; `code` is the key as typed.
+    virtual std::pair<QString, QString> TakenKeyMessage(const zv::db::TableDataSet& table, const QString& code);
     // OnCreate / OnDestroy. Descendants call the base first.
     virtual void DataModuleCreate();
     virtual void DataModuleDestroy();
@@ -160,6 +174,11 @@ private:
     void NextKeyIn(zv::db::TableDataSet& dataSet, const QString& fieldName, QString& key, bool rightAlign,
                    const QString& indexName, const QString* scopeValue);
     bool HasRelation(zv::db::TableDataSet& dataSet, const QString& entry);
+    // The reference map's entries for the record (edited or as stored).
+    QStringList MappedReferences(const zv::db::TableDataSet& dataSet, bool edited) const;
+    // Whether another live row holds `key` in the unique tag: such a tag
+    // keeps one entry a key, and that entry may be a deleted row's.
+    bool LiveRowHolds(const zv::db::TableDataSet& dataSet, const QString& indexName, const QVariant& key);
     // How the check of one relation entry ended.
     enum class TReferenceCheck { Skipped, None, Found, NotOpened, Failed };
     // Seeks what the entry's expression gives on `dataSet` (on its edited

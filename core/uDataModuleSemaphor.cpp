@@ -19,6 +19,9 @@ TdmSemaphor::TdmSemaphor(QObject* owner) : TdmStandard(owner)
     setObjectName(QStringLiteral("dmSemaphor"));
     tSemaphor = AddTable(QStringLiteral("tSemaphor"), QStringLiteral("nmk50.dbf"), QStringLiteral("nmk50"),
                          kTagNoCheck);
+    // The semaphore record is written while the semaphore is being taken:
+    // its own post cannot wait for it.
+    tSemaphor->setGuard(zv::db::DataSetEvent::BeforePost, {});
     M4Logg = AddTable(QStringLiteral("M4Logg"), QStringLiteral("NMK2M4.DBF"), QStringLiteral("NMK2M4"),
                       kTagNotOpened);
     semaphore_ = std::make_unique<TSemaphoreRecord>(*tSemaphor);

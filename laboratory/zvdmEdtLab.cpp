@@ -6,6 +6,7 @@
 #include "SeriesStatus.h"
 
 #include "core/DivDataSlots.h"
+#include "core/TableRules.h"
 #include "core/uGlobals.h"
 #include "core/zvDmLookup.h"
 
@@ -182,8 +183,7 @@ void TdmEdtLab::TableBeforeDelete(TableDataSet& table)
     const QString yearTable = QStringLiteral("NMK20") + paar + QStringLiteral(".DBF");
     if (!HasSamples(yearTable, paar, FieldText(table, "JRNLNR")))
         return;
-    zv::sys::Dialogs::current().message(QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i ")
-                                        + yearTable + QStringLiteral("!"));
+    zv::sys::Dialogs::current().message(RelatedDataText(yearTable));
     throw zv::db::Abort();
 }
 

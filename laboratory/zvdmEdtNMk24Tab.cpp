@@ -1,7 +1,5 @@
 #include "zvdmEdtNMk24Tab.h"
 
-#include "core/CodeReferences.h"
-
 #include "db/Errors.h"
 #include "db/TableDataSet.h"
 #include "db/TableText.h"
@@ -22,23 +20,17 @@ TdmEdtNMk24Tab::TdmEdtNMk24Tab(QObject* owner, const QString& kind) : TdmSemapho
 void TdmEdtNMk24Tab::DataModuleCreate()
 {
     TdmSemaphor::DataModuleCreate();
-    Relations << CodeKindReferences(kind_);
     tNmk24Tab->setFilterExpression(QStringLiteral("T=") + zv::db::quoteLiteral(kind_));
 }
 
-// A code is one record of its kind: a second record with the same kind and
-// code, new or changed to it, is refused before anything is written.
+// The code is tested (the code table's key rules) before the new record
+// takes a record id.
 void TdmEdtNMk24Tab::tNmk24TabBeforePost(DataSet& code)
 {
     const bool inserting = code.state() == DataSetState::Insert;
     if (inserting)
         code.field(QStringLiteral("T")).setValue(kind_);
-    if (KeyTaken(*tNmk24Tab, QStringLiteral("NMK50"))) {
-        zv::sys::Dialogs::current().warning(QStringLiteral("Koden ") + code.field(QStringLiteral("KODE")).asString().trimmed()
-                                                + QStringLiteral(" finnes allerede."),
-                                            QStringLiteral("Kode finnes..."));
-        throw zv::db::Abort();
-    }
+    ApplyKeyRules(*tNmk24Tab);
     if (inserting)
         AssignTabId(code);
 }

@@ -1,20 +1,18 @@
-// The tables that refer to an addressee, as the data-module base checks them
-// before a delete ("TABLE;TAG;EXPRESSION"): an addressee is not deleted while
-// an archive card, a case, an inspection sample, inspection-site data, a
-// laboratory series, an addressee attached to it, one of its sub-units, an
-// inspection or an order of it refers to it. The first table found is named
-// to the user.
+// The tables that refer to an addressee (the addressee table's references,
+// "TABLE;TAG;EXPRESSION"): an addressee is not deleted while an archive
+// card, a case, an inspection sample, inspection-site data, a laboratory
+// series, an addressee attached to it, one of its sub-units, an inspection
+// or an order of it refers to it, and its id is not given to a new one. The
+// first table found is named to the user.
 #pragma once
+
+#include "core/TableRules.h"
 
 #include <QStringList>
 
 inline QStringList AdrReferences()
 {
-    return {QStringLiteral("NMK01;NMK012;REKV"),       QStringLiteral("NMKSAK;NMKSAK2;VIRID"),
-            QStringLiteral("NMK24;NMK242;VIRID"),      QStringLiteral("NMKMHV;NMKMHV;VIRID"),
-            QStringLiteral("NMKJR;NMKJR2;REKV"),       QStringLiteral("NMKADR;NMKADR5;REKV"),
-            QStringLiteral("NMKUEH;NMKUEH2;VIRID"),    QStringLiteral("NMKMHT;NMKMHT2;VIRID"),
-            QStringLiteral("NMKORDRE;TYPE;\"1\"+VIRID")};
+    return ReferencesTo(QStringLiteral("NMKADR"));
 }
 
 // Rows that name an addressee without keeping it from being deleted (a copy

@@ -146,12 +146,6 @@ QString ToggleActiveName(const QString& name)
     return text.trimmed();
 }
 
-QStringList UserReferences()
-{
-    return {QStringLiteral("NMKADR;NMKADR7;LEFT(KODE,3)"), QStringLiteral("NMKMHV;NMKMHV2;LEFT(KODE,3)"),
-            QStringLiteral("NMKAVT;NMKAVT3;LEFT(KODE,3)")};
-}
-
 QString WithoutSecretFields(const QString& delta)
 {
     QStringList lines = delta.split(QLatin1Char('\r'));

@@ -63,9 +63,6 @@ bool IsActiveName(const QString& name);
 // The name with the mark " #" added, or its first "#" taken away, trimmed.
 QString ToggleActiveName(const QString& name);
 
-// The tables whose officer fields name a user, as the data-module base
-// checks them before a delete ("TABLE;TAG;EXPRESSION").
-QStringList UserReferences();
 
 // A record's field list for the change log without the field that holds the
 // password ("NAME: text\r" lines).

@@ -33,7 +33,6 @@ TdmBrwSaksbeh::TdmBrwSaksbeh(QObject* owner) : TdmStandard(owner)
     tNmk50 = AddTable(QStringLiteral("tNmk50"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
     tNMK54 = AddTable(QStringLiteral("tNMK54"), QStringLiteral("NMK54.DBF"), QStringLiteral("NMK54"));
     DeclareListFields(*tNmk50, kFields);
-    Relations << zv::users::UserReferences();
     tNmk50->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& user) { CalcFields(user); });
 }
 

@@ -20,7 +20,6 @@ TdmEdtCodeKind::TRules UserRules()
 {
     TdmEdtCodeKind::TRules r;
     r.Kind = QStringLiteral("I");
-    r.UniqueCode = true;
     r.DuplicateText = QStringLiteral("Det finnes allerede en bruker med disse initialene.");
     r.DuplicateCaption = QStringLiteral("Initialer...");
     return r;
@@ -45,8 +44,7 @@ TdmEdtSaksbeh::TdmEdtSaksbeh(QObject* owner) : TdmEdtCodeKind(owner, UserRules()
 {
     setObjectName(QStringLiteral("dmEdtSaksbeh"));
     tNMK54 = AddTable(QStringLiteral("tNMK54"), QStringLiteral("NMK54.DBF"), QStringLiteral("NMK54"));
-    // The users' initials stand in these tables' officer fields.
-    Relations << zv::users::UserReferences();
+    CheckTable = AddTable(QStringLiteral("CheckTable"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
     tNmk50->setHandler(DataSetEvent::OnNewRecord, [this](DataSet& user) {
         user.field(QStringLiteral("T")).setValue(QStringLiteral("I"));
         const QString blank(zv::users::kDiverseLength, QLatin1Char(' '));
@@ -63,6 +61,8 @@ TdmEdtSaksbeh::TdmEdtSaksbeh(QObject* owner) : TdmEdtCodeKind(owner, UserRules()
 void TdmEdtSaksbeh::DataModuleCreate()
 {
     TdmEdtCodeKind::DataModuleCreate();
+    // A user's code is his initials, and a refusal calls them so.
+    if (zv::db::Field* kode = tNmk50->findField(QStringLiteral("KODE"))) kode->setDisplayLabel(QStringLiteral("Initialer"));
     if (dmLookup) dmLookup->GetKontor(OwnOffice);
     LabActive = PartSwitchedOn("USELAB");
     MhvActive = PartSwitchedOn("USEMHV");

@@ -2,7 +2,6 @@
 
 #include "CodeTableRules.h"
 
-#include "core/CodeReferences.h"
 #include "core/FieldText.h"
 #include "core/uGlobals.h"
 #include "core/uTraceList.h"
@@ -23,8 +22,6 @@ TdmEdtCodeKind::TdmEdtCodeKind(QObject* owner, const TRules& rules) : TdmSemapho
 {
     tNmk50 = AddTable(QStringLiteral("tNmk50"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
     tNmk50->setHandler(DataSetEvent::BeforePost, [this](DataSet& ds) { BeforePost(ds); });
-    if (rules_.UniqueCode)
-        CheckTable = AddTable(QStringLiteral("CheckTable"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
 }
 
 void TdmEdtCodeKind::DataModuleCreate()
@@ -39,13 +36,8 @@ void TdmEdtCodeKind::SetKind(const QString& kind)
     Scope();
 }
 
-// Rows that name a code of the kind keep it from being deleted.
 void TdmEdtCodeKind::Scope()
 {
-    for (const QString& entry : kindReferences_)
-        Relations.removeOne(entry);
-    kindReferences_ = CodeKindReferences(kind_);
-    Relations << kindReferences_;
     if (kind_.isEmpty() || !tNmk50->active()) return;
     // The record the window was opened on stays when it is of the kind.
     const uint32_t at = tNmk50->isEmpty() ? 0 : tNmk50->recNo();
@@ -53,31 +45,22 @@ void TdmEdtCodeKind::Scope()
     if (at != 0 && tNmk50->recNo() != at && tNmk50->shows(at)) tNmk50->gotoRecNo(at);
 }
 
-
-bool TdmEdtCodeKind::CodeExists()
-{
-    if (!tNmk50->editing()) return false;
-    tNmk50->field(QStringLiteral("T")).setValue(kind_);
-    return KeyTaken(*tNmk50, QStringLiteral("NMK50"));
-}
-
-// A code that must be one of its kind is tested under the semaphore, new or
-// changed, so two workstations never both store it.
+// The code is tested before a descendant writes anything that goes with it;
+// the table's rules hold the semaphore until the record is written.
 void TdmEdtCodeKind::BeforePost(DataSet& code)
 {
     const bool inserting = code.state() == DataSetState::Insert;
-    if (!inserting && !rules_.LockEveryPost && !rules_.UniqueCode) {
-        code.field(QStringLiteral("T")).setValue(kind_);
-        return;
-    }
+    code.field(QStringLiteral("T")).setValue(kind_);
+    ApplyKeyRules(*tNmk50);
+    if (!inserting && !rules_.LockEveryPost) return;
     const TSemaphoreHold hold(*this);
     if (!hold.Taken()) throw zv::db::Abort();
-    if (rules_.UniqueCode && CodeExists()) {
-        Dialogs::current().warning(rules_.DuplicateText, rules_.DuplicateCaption);
-        throw zv::db::Abort();
-    }
-    code.field(QStringLiteral("T")).setValue(kind_);
     if (inserting && rules_.TabId) AssignTabId(code);
+}
+
+std::pair<QString, QString> TdmEdtCodeKind::TakenKeyMessage(const TableDataSet&, const QString&)
+{
+    return {rules_.DuplicateText, rules_.DuplicateCaption};
 }
 
 namespace {
@@ -86,7 +69,6 @@ TdmEdtCodeKind::TRules Unique(const char* kind)
 {
     TdmEdtCodeKind::TRules r;
     r.Kind = QString::fromLatin1(kind);
-    r.UniqueCode = true;
     return r;
 }
 
@@ -221,7 +203,6 @@ TdmEdtPostnr::TdmEdtPostnr(QObject* owner) : TdmSemaphor(owner)
 {
     setObjectName(QStringLiteral("dmEdtPostnr"));
     tNmk52 = AddTable(QStringLiteral("tNmk52"), QStringLiteral("NMK52.DBF"), QStringLiteral("NMK52"));
-    CheckTable = AddTable(QStringLiteral("CheckTable"), QStringLiteral("NMK52.DBF"), QStringLiteral("NMK52"));
     tNmk52->setHandler(DataSetEvent::BeforePost, [this](DataSet& ds) { BeforePost(ds); });
 }
 
@@ -230,19 +211,14 @@ bool TdmEdtPostnr::FieldsValid()
     return IsFourDigits(Text(*tNmk52, "POSTNR").leftJustified(4)) && IsFourDigits(Text(*tNmk52, "KOMMUNENR").leftJustified(4));
 }
 
-bool TdmEdtPostnr::PostnrExists()
+std::pair<QString, QString> TdmEdtPostnr::TakenKeyMessage(const TableDataSet&, const QString&)
 {
-    if (tNmk52->state() != DataSetState::Insert) return false;
-    CheckTable->refresh();
-    return CheckTable->findKey(Text(*tNmk52, "POSTNR").leftJustified(4), true);
+    return {QStringLiteral("Postnummeret som du vil bruke finnes allerede."), QStringLiteral("Postnr...")};
 }
 
 void TdmEdtPostnr::BeforePost(DataSet&)
 {
-    if (PostnrExists()) {
-        Dialogs::current().warning(QStringLiteral("Postnummeret som du vil bruke finnes allerede."), QStringLiteral("Postnr..."));
-        throw zv::db::Abort();
-    }
+    ApplyKeyRules(*tNmk52);
     if (!FieldsValid()) {
         Dialogs::current().warning(QStringLiteral("En av de feltene er ugyldig."), QStringLiteral("Postnr..."));
         throw zv::db::Abort();
@@ -258,16 +234,18 @@ TdmEdtKommune::TdmEdtKommune(QObject* owner) : TdmStandard(owner)
     SyncTable = AddTable(QStringLiteral("SyncTable"), QStringLiteral("NMK52.DBF"), QStringLiteral("NMK52"));
     tNmk52->setHandler(DataSetEvent::BeforePost, [this](DataSet& ds) { BeforePost(ds); });
     tNmk52->setHandler(DataSetEvent::AfterPost, [this](DataSet&) { AfterPost(); });
-    tNmk52->setHandler(DataSetEvent::BeforeDelete, [this](DataSet&) { BeforeDelete(); });
+    // A municipality is never deleted, whatever rows name it: stricter than
+    // the table's reference rules, which it takes the place of.
+    tNmk52->setGuard(DataSetEvent::BeforeDelete, [this](DataSet&) { BeforeDelete(); });
 }
 
 void TdmEdtKommune::BeforePost(DataSet& kommune)
 {
     saving_ = Text(kommune, "KOMMUNENR");
     if (kommune.state() != DataSetState::Insert) return;
-    SyncTable->setIndexName(QStringLiteral("NMK53"));
-    SyncTable->refresh();
-    if (SyncTable->findKey(saving_.leftJustified(4), true)) {
+    // Every live postcode row counts: the municipality order keeps one row a
+    // number, and that row may be a deleted one.
+    if (KeyTaken(*tNmk52, QStringLiteral("NMK53"))) {
         Dialogs::current().warning(QStringLiteral("KommuneNr. som du vil bruke finnes allerede."), QStringLiteral("KommuneNr..."));
         kommune.field(QStringLiteral("KOMMUNENR")).setValue(QString());
         throw zv::db::Abort();

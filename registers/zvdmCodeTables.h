@@ -4,8 +4,8 @@
 // examinations, archive class codes, text macros), the countries (NMKLAND),
 // the postcodes and the municipalities (NMK52).
 //
-// A new code record gets its record id (TABID), and a new or changed code of
-// a kind whose codes are unique is tested against the kind's other records,
+// A new code record gets its record id (TABID), and a new or changed code is
+// tested against the kind's other records (the code table's key rules),
 // while the semaphore record is held, so two workstations never store the
 // same kind and code or the same id; a refused semaphore aborts the post and
 // the record stays in its edit.
@@ -18,19 +18,14 @@ class TdmEdtCodeKind : public TdmSemaphor {
     Q_OBJECT
 public:
     zv::db::TableDataSet* tNmk50 = nullptr;      // NMK50 by T+KODE
-    zv::db::TableDataSet* CheckTable = nullptr;  // read-only, for the code test; null when the kind allows twins
+    zv::db::TableDataSet* CheckTable = nullptr;  // read-only, for the macro numbering
 
     const QString& Kind() const { return kind_; }
     void SetKind(const QString& kind);
 
-    // While a record is new or edited: another record of the kind holds
-    // its code (a record marked deleted aside).
-    bool CodeExists();
-
     // What a register of one kind asks of its records.
     struct TRules {
         QString Kind;
-        bool UniqueCode = false;     // a code is one record of the kind, new or changed
         bool TabId = true;           // a new record gets a TABID
         bool LockEveryPost = false;  // the semaphore is taken for a change too
         QString DuplicateText = QStringLiteral("Koden som du vil bruke finnes allerede.");
@@ -40,6 +35,7 @@ protected:
     TdmEdtCodeKind(QObject* owner, const TRules& rules);
     void DataModuleCreate() override;
     virtual void BeforePost(zv::db::DataSet& code);
+    std::pair<QString, QString> TakenKeyMessage(const zv::db::TableDataSet& table, const QString& code) override;
 
 private:
     // The window shows the records of its own kind only, never the users or
@@ -48,7 +44,6 @@ private:
 
     TRules rules_;
     QString kind_;
-    QStringList kindReferences_;
 };
 
 // "Geografiske steder" (kind F): PLSU holds the zone.
@@ -143,12 +138,12 @@ class TdmEdtPostnr : public TdmSemaphor {
 public:
     explicit TdmEdtPostnr(QObject* owner = nullptr);
     zv::db::TableDataSet* tNmk52 = nullptr;
-    zv::db::TableDataSet* CheckTable = nullptr;
 
     // POSTNR and then KOMMUNENR are four digits each.
     bool FieldsValid();
-    // In insert state: the postcode is on file.
-    bool PostnrExists();
+
+protected:
+    std::pair<QString, QString> TakenKeyMessage(const zv::db::TableDataSet& table, const QString& code) override;
 
 private:
     void BeforePost(zv::db::DataSet& post);

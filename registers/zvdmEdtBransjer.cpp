@@ -13,17 +13,15 @@ TdmEdtBransjer::TdmEdtBransjer(QObject* owner) : TdmSemaphor(owner)
     tNmk50 = AddTable(QStringLiteral("tNmk50"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
     tSeek_ = AddTable(QStringLiteral("tNmk50Seek"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
     tNmk50->setHandler(DataSetEvent::BeforePost, [this](DataSet& trade) {
-        if (trade.state() == zv::db::DataSetState::Insert) {
-            tSeek_->refresh();
-            if (tSeek_->findKey(QStringLiteral("B") + Text(trade, "KODE"), true)) {
-                zv::sys::Dialogs::current().warning(QStringLiteral("Koden som du vil bruke finnes allerede."),
-                                                    QStringLiteral("Kode..."));
-                throw zv::db::Abort();
-            }
-        }
         trade.field(QStringLiteral("T")).setValue(QStringLiteral("B"));
+        ApplyKeyRules(*tNmk50);
         if (trade.state() == zv::db::DataSetState::Insert) AssignTabId(trade);
     });
+}
+
+std::pair<QString, QString> TdmEdtBransjer::TakenKeyMessage(const zv::db::TableDataSet&, const QString&)
+{
+    return {QStringLiteral("Koden som du vil bruke finnes allerede."), QStringLiteral("Kode...")};
 }
 
 void TdmEdtBransjer::DataModuleCreate()

@@ -17,6 +17,7 @@ public:
     QString InspectionIntervals();
 
 protected:
+    std::pair<QString, QString> TakenKeyMessage(const zv::db::TableDataSet& table, const QString& code) override;
     void DataModuleCreate() override;
 
 private:

@@ -1,6 +1,7 @@
 #include "zvdmEdtKontaktpers.h"
 
 #include "core/FieldText.h"
+#include "core/TableRules.h"
 
 #include "db/Errors.h"
 #include "db/TableDataSet.h"
@@ -10,40 +11,14 @@ TdmEdtKontaktpers::TdmEdtKontaktpers(QObject* owner) : TdmStandard(owner)
 {
     setObjectName(QStringLiteral("dmEdtKontaktpers"));
     tNmk54 = AddTable(QStringLiteral("tNmk54"), QStringLiteral("NMK54.DBF"), QStringLiteral("NMK54"));
-    tNmk54->setHandler(zv::db::DataSetEvent::BeforePost, [this](zv::db::DataSet&) { BeforePost(); });
     tAdr = AddTable(QStringLiteral("tAdr"), QStringLiteral("NMKADR.DBF"), QStringLiteral("NMKADR"), kTagNotOpened);
     tMhv = AddTable(QStringLiteral("tMhv"), QStringLiteral("NMKMHV.DBF"), QStringLiteral("NMKMHV"), kTagNotOpened);
 }
 
-// Two contacts of one addressee never share initials: rows that name the
-// initials would not know which of them they mean.
-void TdmEdtKontaktpers::BeforePost()
+std::pair<QString, QString> TdmEdtKontaktpers::TakenKeyMessage(const zv::db::TableDataSet&, const QString&)
 {
-    if (!KeyTaken(*tNmk54, QStringLiteral("NMK54")))
-        return;
-    zv::sys::Dialogs::current().warning(QStringLiteral("Adressaten har allerede en kontaktperson med disse initialene."),
-                                        QStringLiteral("Kontaktperson"));
-    throw zv::db::Abort();
-}
-
-// A series names its contact by the initials under its customer, or under
-// its addressee when it has no customer of its own. Both are counted under
-// either: a contact is kept rather than a series left naming nobody. The
-// addressee names its manager and deputy, an archive card its attention
-// person, each by the initials under the addressee.
-QStringList TdmEdtKontaktpers::ContactReferences()
-{
-    return {QStringLiteral("NMKJR;NMKJR3;REKV;ATTENTION==&INITIAL"),
-            QStringLiteral("NMKJR;NMKJR2;REKV;ATTENTION==&INITIAL"),
-            QStringLiteral("NMKADR;NMKADR;REKV;STYRER==&INITIAL"),
-            QStringLiteral("NMKADR;NMKADR;REKV;STEDFORT==&INITIAL"),
-            QStringLiteral("NMK01;NMK012;REKV;ATTN==&INITIAL")};
-}
-
-void TdmEdtKontaktpers::DataModuleCreate()
-{
-    TdmStandard::DataModuleCreate();
-    Relations << ContactReferences();
+    return {QStringLiteral("Adressaten har allerede en kontaktperson med disse initialene."),
+            QStringLiteral("Kontaktperson")};
 }
 
 void TdmEdtKontaktpers::TableBeforeDelete(zv::db::TableDataSet& table)
@@ -51,8 +26,7 @@ void TdmEdtKontaktpers::TableBeforeDelete(zv::db::TableDataSet& table)
     TdmStandard::TableBeforeDelete(table);
     if (&table != tNmk54 || !InspectionSiteNames(table))
         return;
-    zv::sys::Dialogs::current().message(
-        QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i NMKMHV.DBF!"));
+    zv::sys::Dialogs::current().message(RelatedDataText(QStringLiteral("NMKMHV.DBF")));
     throw zv::db::Abort();
 }
 

@@ -11,18 +11,15 @@ public:
 
     zv::db::TableDataSet* tNmk54 = nullptr;
 
-    // The rows that name a contact person: while one does, the contact is
-    // not deleted (and so its initials are never taken by a new contact).
-    static QStringList ContactReferences();
-
 protected:
-    void DataModuleCreate() override;
-    // Besides the relations: the addressee's inspection site (NMKMHV, by the
+    // Two contacts of one addressee never share initials: rows that name the
+    // initials would not know which of them they mean.
+    std::pair<QString, QString> TakenKeyMessage(const zv::db::TableDataSet& table, const QString& code) override;
+    // Besides the table's references: the addressee's inspection site (NMKMHV, by the
     // addressee's VIRID) that names the contact as its contact person.
     void TableBeforeDelete(zv::db::TableDataSet& table) override;
 
 private:
-    void BeforePost();
     // Whether the inspection site of the contact's addressee names it; a
     // site that cannot be read counts as naming it.
     bool InspectionSiteNames(const zv::db::TableDataSet& contact);

@@ -1,6 +1,7 @@
 #include "zvdmEdtMhv.h"
 
 #include "core/NewRecordKey.h"
+#include "core/TableRules.h"
 
 #include "core/zvDmLookup.h"
 
@@ -30,11 +31,9 @@ TdmEdtMhv::TdmEdtMhv(QObject* owner) : TdmSemaphor(owner)
 void TdmEdtMhv::DataModuleCreate()
 {
     TdmSemaphor::DataModuleCreate();
-    Relations << QStringLiteral("NMKMHD;NMKMHD2;TSNID") << QStringLiteral("NMKMHP;NMKMHP2;TSNID")
-              << QStringLiteral("NMKMHR;NMKMHR2;TSNID");
-    // The laboratory's samples and orders of the inspection (kind MHV) name
-    // it by LINKID: the inspection stays while they do.
-    Relations << QStringLiteral("NMK24;NMK246;TSNID;TYPE=\"3\"") << QStringLiteral("NMKORDRE;TYPE;\"3\"+TSNID");
+    // Findings, plans, reports, and the laboratory's samples and orders of
+    // the inspection (kind MHV, by LINKID): the inspection stays while they do.
+    Relations << ReferencesTo(QStringLiteral("NMKMHT"));
     MhtAfterScroll();
 }
 

@@ -273,7 +273,11 @@ void DataSet::calculate(RecordBuffer& buf) const
 
 void DataSet::fire(DataSetEvent e)
 {
+    const Handler& guard = guards_[size_t(e)];
+    const bool guardFirst = e == DataSetEvent::BeforeDelete;
+    if (guard && guardFirst) guard(*this);
     if (const Handler& h = handlers_[size_t(e)]) h(*this);
+    if (guard && !guardFirst) guard(*this);
 }
 
 void DataSet::setState(DataSetState s)

@@ -86,6 +86,13 @@ public:
     void setHandler(DataSetEvent e, Handler h) { handlers_[size_t(e)] = std::move(h); }
     bool hasHandler(DataSetEvent e) const { return bool(handlers_[size_t(e)]); }
     const Handler& handler(DataSetEvent e) const { return handlers_[size_t(e)]; }
+    // The rules of the table behind the dataset for an event: they run
+    // whatever handler is set, and setHandler never replaces them. A delete's
+    // rules run before its handler (nothing the handler does happens to a
+    // refused delete); every other event's rules run after it (they see the
+    // values the handler put in).
+    void setGuard(DataSetEvent e, Handler h) { guards_[size_t(e)] = std::move(h); }
+    bool hasGuard(DataSetEvent e) const { return bool(guards_[size_t(e)]); }
     void setFilterHandler(FilterHandler h);
     bool hasFilterHandler() const { return bool(filter_); }
     // OnFilterRecord applies while filtered is on (as the original's Filtered).
@@ -287,6 +294,7 @@ private:
 
     std::vector<std::unique_ptr<Field>> fields_;
     std::array<Handler, kDataSetEventCount> handlers_;
+    std::array<Handler, kDataSetEventCount> guards_;
     FilterHandler filter_;
     bool filtered_ = false;
     DataSetState state_ = DataSetState::Inactive;

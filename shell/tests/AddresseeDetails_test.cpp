@@ -564,6 +564,32 @@ TEST_F(AddresseeDetails, AContactPersonAndACopyAddresseeBelongToTheAddresseeOfTh
     EXPECT_EQ(shown.field(QStringLiteral("LabdelTekst")).asString(), QStringLiteral("Ja"));
 }
 
+// An addressee is a copy-to addressee of another once: the same pair again
+// is refused and the file keeps one row.
+TEST_F(AddresseeDetails, ACopyAddresseeIsListedOnce)
+{
+    logIn();
+    const QString rekv = QStringLiteral("HO0501");
+    const auto pair = [&](const StoredRecord& r) { return r.value("REKV") == rekv && r.value("KOPITIL") == "SE0503"; };
+    auto* copies = tab<TbrwKopitil>(rekv, QStringLiteral("Kopitil adressater"));
+    ASSERT_NE(copies, nullptr);
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first" : "again");
+        auto* copy = openRecordWindow<TfrmEdtKopitil>(copies, true);
+        ASSERT_NE(copy, nullptr);
+        dialogs->clear();
+        typeInto(copy, "vxKopitil", QStringLiteral("SE0503"));
+        if (!first) tick(copy, "cbLabdel");
+        EXPECT_EQ(save(copy), first) << shownTexts().toStdString();
+        if (!first) {
+            EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Koden SE0503 finnes allerede.")});
+            copy->EditTable()->cancel();
+        }
+        copy->close();
+        EXPECT_EQ(stored(QStringLiteral("NMK55"), pair).size(), 1);
+    }
+}
+
 // "V" beside the code of a new addressee opens the wizard: a group and a
 // place typed give the first free serial under them; a code of three
 // characters typed by hand keeps the wizard open with the reason.

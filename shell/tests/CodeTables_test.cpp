@@ -59,7 +59,15 @@ protected:
             QTest::mouseClick(dlg->btnExtra, Qt::LeftButton);
             dlg->reject();
         });
-        auto* action = list->findChild<QAction*>(QString::fromLatin1(item));
+        // "MENU/Text": an item of a submenu, by its text.
+        const QStringList path = QString::fromLatin1(item).split(QLatin1Char('/'));
+        QAction* action = nullptr;
+        if (path.size() == 1) {
+            action = list->findChild<QAction*>(path[0]);
+        } else if (auto* menu = list->findChild<QMenu*>(path[0])) {
+            for (QAction* a : menu->actions())
+                if (a->text() == path[1]) action = a;
+        }
         ASSERT_NE(action, nullptr) << item;
         action->trigger();
         EXPECT_EQ(edit.shown(), 1) << window;
@@ -101,8 +109,8 @@ struct TCodeRegister {
 const TCodeRegister kRegisters[] = {
     {"acAdr", "Geografiskesteder1", "frmEdtGeo", "F", "HOLE", "HOLE", "dbeTekst", true, true, "TYRI"},
     {"acAdr", "N2frstesiffer1", "frmEdtOneTwo", "A", "KI", "KI", "dbeTekst", true, true, "SE"},
-    {"acBefaring", "Prosjekter1", "frmEdtProsjekt", "L", "tyri", "TYRI", "dbeTekst", true, false, "BAD"},
-    {"acBefaring", "Undersokelser1", "frmEdtMhvTabMhd", "H", "lukt", "LUKT", "dbeTekst", false, false, ""},
+    {"acBefaring", "Prosjekter1", "frmEdtProsjekt", "L", "tyri", "TYRI", "dbeTekst", true, true, "BAD"},
+    {"acBefaring", "Undersokelser1", "frmEdtMhvTabMhd", "H", "lukt", "LUKT", "dbeTekst", false, true, "TEMP"},
 };
 
 TEST_F(CodeTables, EachCodeRegisterCreatesChangesAndDeletesACodeFromItsListsTables)
@@ -158,6 +166,92 @@ TEST_F(CodeTables, EachCodeRegisterCreatesChangesAndDeletesACodeFromItsListsTabl
         EXPECT_FALSE(codeRecord(kind, code).found);
         main.reset();
     }
+}
+
+// A code is one of its kind, and a code that rows name is kept: a second
+// record with the code is refused, the delete of the code is refused with
+// the table that names it, and the files keep the one record.
+TEST_F(CodeTables, ACodeIsOneOfItsKindAndKeptWhileRowsNameIt)
+{
+    const struct {
+        const char* list;
+        const char* item;
+        const char* window;
+        const char* kind;
+        const char* code;
+        const char* codeEdit;
+        const char* textEdit;
+        const char* namedIn;
+    } cases[] = {
+        {"acArkiv", "KKoder1/Fagkoder", "frmEdtKoder", "b", "M83", "dbeKode", "dbeTekst", "NMK01.DBF"},
+        {"acBefaring", "Prosjekter1", "frmEdtProsjekt", "L", "DV26", "dbeKode", "dbeTekst", "NMKJR.DBF"},
+        {"acAdr", "Bransjer1", "frmEdtBransjer", "B", "BAD", "dbeKODE", "dbeTEKST", "NMKADR.DBF"},
+        {"acAdr", "Postnr1", "frmEdtPostnr", nullptr, "3004", "dbePostnr", "dbePoststed", "NMKADR.DBF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        const QString code = QString::fromLatin1(c.code);
+        const auto count = [&] {
+            const char* table = c.kind ? "NMK50" : "NMK52";
+            const char* field = c.kind ? "KODE" : "POSTNR";
+            return stored(QString::fromLatin1(table), [&](const zv::test::StoredRecord& r) {
+                       return (!c.kind || r.value("T") == QLatin1String(c.kind)) && r.value(field).trimmed() == code;
+                   }).size();
+        };
+        ASSERT_EQ(count(), 1);
+        openFromTables(c.list, c.item, c.window, code, [&](QWidget* w) {
+            dialogs->clear();
+            Trigger(w, "DataSetInsert1");
+            Type(w, c.codeEdit, code);
+            Type(w, c.textEdit, QStringLiteral("Tvilling"));
+            if (!c.kind) Type(w, "edKommune", QStringLiteral("3301"), true);
+            act(w, "DataSetPost1")->trigger();
+            EXPECT_EQ(dialogs->texts().size(), 1);
+            EXPECT_TRUE(dialogs->texts().value(0).contains(QStringLiteral("finnes allerede")))
+                << dialogs->texts().join(QLatin1Char('|')).toStdString();
+            Trigger(w, "DataSetCancel1");
+
+            dialogs->clear();
+            dialogs->answer(DialogButton::Yes);
+            Trigger(w, "DataSetDelete1");
+            EXPECT_EQ(dialogs->texts(),
+                      (QStringList{QStringLiteral("Slette denne posten?"),
+                                   QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i ")
+                                       + QLatin1String(c.namedIn) + QStringLiteral("!")}));
+        });
+        EXPECT_EQ(count(), 1);
+        main.reset();
+    }
+}
+
+// A municipality number that any live postcode row holds is refused for a
+// new municipality, also when the row the municipality order keeps for the
+// number was deleted by another program: nothing is written, no postcode
+// renamed.
+TEST_F(CodeTables, AMunicipalityNumberOfAnyLivePostcodeIsRefused)
+{
+    {
+        zv::db::TableDataSet post;
+        post.setDatabaseName(demo->path());
+        post.setTableName(QStringLiteral("NMK52.DBF"));
+        post.setIndexName(QStringLiteral("NMK52"));
+        post.open();
+        ASSERT_TRUE(post.findKey(QStringLiteral("3004"), true));
+        post.deleteRecord();
+    }
+    const auto drammen = [] (const zv::test::StoredRecord& r) { return r.value("KOMMUNENR") == QLatin1String("3301"); };
+    const auto before = stored(QStringLiteral("NMK52"), drammen);
+    ASSERT_EQ(before.size(), 2);
+    openFromTables("acAdr", "Kommune1", "frmEdtKommune", QString(), [&](QWidget* w) {
+        Trigger(w, "DataSetInsert1");
+        Type(w, "dbeKommunenr", QStringLiteral("3301"));
+        Type(w, "dbeKommune", QStringLiteral("DUPKOMM"));
+        dialogs->clear();
+        act(w, "DataSetPost1")->trigger();
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("KommuneNr. som du vil bruke finnes allerede.")});
+        Trigger(w, "DataSetCancel1");
+    });
+    EXPECT_EQ(stored(QStringLiteral("NMK52"), drammen), before);
 }
 
 // Postcodes: "Lagre" waits for a four-character postcode and municipality

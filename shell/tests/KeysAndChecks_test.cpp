@@ -231,16 +231,27 @@ TEST_F(KeysAndChecks, CodesAreUniqueWithinTheirKindAndKeptWhileNamed)
                            return r.value("T") == "E" && r.value("KODE").trimmed() == existing;
                        }).size();
     ASSERT_EQ(before, 1);
-    codes->InsertRecord();
-    typeInto(codes, "dbeKode", existing);
-    typeInto(codes, "dbeTekst", QStringLiteral("Tvilling"));
-    EXPECT_FALSE(save(codes));
-    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Koden ") + existing + QStringLiteral(" finnes allerede.")});
-    EXPECT_EQ(stored(QStringLiteral("NMK50"), [&](const StoredRecord& r) {
-                  return r.value("T") == "E" && r.value("KODE").trimmed() == existing;
-              }).size(),
-              1);
-    codes->EditTable()->cancel();
+    const int analyses = stored(QStringLiteral("NMK50"), [](const StoredRecord& r) { return r.value("T") == "E"; }).size();
+    // A code on file, and no code at all.
+    const struct {
+        QString typed;
+        QString refusal;
+    } cases[] = {
+        {existing, QStringLiteral("Koden ") + existing + QStringLiteral(" finnes allerede.")},
+        {QString(), QStringLiteral("Kode kan ikke være tom.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        dialogs->clear();
+        codes->InsertRecord();
+        typeInto(codes, "dbeKode", c.typed);
+        typeInto(codes, "dbeTekst", QStringLiteral("Uten kode"));
+        EXPECT_FALSE(save(codes));
+        EXPECT_EQ(dialogs->texts(), QStringList{c.refusal});
+        EXPECT_EQ(stored(QStringLiteral("NMK50"), [](const StoredRecord& r) { return r.value("T") == "E"; }).size(),
+                  analyses);
+        codes->EditTable()->cancel();
+    }
 
     // An analysis that the inspections' samples name by its id is kept.
     const QList<StoredRecord> named = stored(QStringLiteral("NMK241"));

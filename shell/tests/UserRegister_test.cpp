@@ -186,23 +186,35 @@ TEST_F(UserRegister, ANewUserGetsRightsAndLogsInToExactlyThoseAreas)
     next.reset();
 }
 
-// Initials name one user: a new user cannot take initials another has, and
-// nothing is written for him.
-TEST_F(UserRegister, ANewUserCannotTakeAnotherUsersInitials)
+// Initials name one user: a new user cannot take initials another has, nor
+// go without initials, and nothing is written for him.
+TEST_F(UserRegister, ANewUserCannotTakeAnotherUsersInitialsNorGoWithout)
 {
+    const struct {
+        const char* initials;
+        const char* refusal;
+    } cases[] = {
+        {"kbh", "Det finnes allerede en bruker med disse initialene."},
+        {"", "Initialer kan ikke være tom."},
+    };
     logIn();
-    const int users = int(stored(QStringLiteral("NMK50"), [](const zv::test::StoredRecord& r) { return r.value(QStringLiteral("T")) == QLatin1String("I"); }).size());
+    const auto isUser = [](const zv::test::StoredRecord& r) { return r.value(QStringLiteral("T")) == QLatin1String("I"); };
+    const int users = int(stored(QStringLiteral("NMK50"), isUser).size());
     TfrmBrwSaksbeh* list = openRegister();
-    auto* form = openRecordWindow<TfrmEdtSaksbeh>(list, true);
-    ASSERT_NE(form, nullptr);
-    typeInto(form, "dbeKode", QStringLiteral("kbh"));
-    typeInto(form, "dbeNavn", QStringLiteral("Karl Bjørn Hagen"));
-    EXPECT_FALSE(save(form));
-    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Det finnes allerede en bruker med disse initialene.")});
-    EXPECT_EQ(stored(QStringLiteral("NMK50"), [](const zv::test::StoredRecord& r) { return r.value(QStringLiteral("T")) == QLatin1String("I"); }).size(), users);
-    EXPECT_TRUE(stored(QStringLiteral("NMK54"), [](const zv::test::StoredRecord& r) { return r.value(QStringLiteral("NAVN")).startsWith(QLatin1String("Karl")); }).isEmpty());
-    form->EditTable()->cancel();
-    form->close();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.initials);
+        dialogs->clear();
+        auto* form = openRecordWindow<TfrmEdtSaksbeh>(list, true);
+        ASSERT_NE(form, nullptr);
+        typeInto(form, "dbeKode", QString::fromUtf8(c.initials));
+        typeInto(form, "dbeNavn", QStringLiteral("Karl Bjørn Hagen"));
+        EXPECT_FALSE(save(form));
+        EXPECT_EQ(dialogs->texts(), QStringList{QString::fromUtf8(c.refusal)});
+        EXPECT_EQ(stored(QStringLiteral("NMK50"), isUser).size(), users);
+        EXPECT_TRUE(stored(QStringLiteral("NMK54"), [](const zv::test::StoredRecord& r) { return r.value(QStringLiteral("NAVN")).startsWith(QLatin1String("Karl")); }).isEmpty());
+        form->EditTable()->cancel();
+        form->close();
+    }
 }
 
 // An existing user's window shows a placeholder for the password; a save

@@ -186,6 +186,30 @@ TEST(DataSet, AbortedDeleteKeepsTheRecord)
     EXPECT_EQ(text(*ds, "KODE"), "B2");
 }
 
+// A guard stays whatever handler is set after it: a delete's guard runs
+// before the handler (a refused delete does nothing the handler would do),
+// a post's after it (it sees what the handler put in).
+TEST(DataSet, GuardsRunBesideAnyHandler)
+{
+    auto ds = makeCodes(kThree);
+    std::vector<std::string> calls;
+    ds->setGuard(DataSetEvent::BeforePost, [&](DataSet& d) { calls.push_back("guard " + text(d, "TEKST").trimmed().toStdString()); });
+    ds->setGuard(DataSetEvent::BeforeDelete, [&](DataSet&) {
+        calls.push_back("guard");
+        throw Abort();
+    });
+    ds->setHandler(DataSetEvent::BeforePost, [&](DataSet& d) {
+        calls.push_back("handler");
+        d.field(QStringLiteral("TEKST")).setValue(QStringLiteral("satt"));
+    });
+    ds->setHandler(DataSetEvent::BeforeDelete, [&](DataSet&) { calls.push_back("handler"); });
+    ds->edit();
+    ds->post();
+    EXPECT_THROW(ds->deleteRecord(), Abort);
+    EXPECT_EQ(calls, (std::vector<std::string>{"handler", "guard satt", "guard"}));
+    EXPECT_EQ(ds->recordCount(), 3);
+}
+
 // ---------------------------------------------------------------- states and navigation
 
 TEST(DataSet, NavigationSetsEofAndBof)

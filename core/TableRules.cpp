@@ -1,0 +1,229 @@
+#include "TableRules.h"
+
+#include "zvTableConst.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Keys of the code tables, the link tables and the registers' ids. The kind
+// of a code-table row is the first part of its tag's key (T+KODE).
+constexpr TKeyRule kKeyRules[] = {
+    // code tables
+    {"NMK50", "NMK50", "KODE", true, false, "k"},
+    {"NMK52", "NMK52", "POSTNR", true, true},
+    {"NMKLAND", "NMKLAND", "KODE", true},
+    {"NMKNACE", "NMKNACE", "KODE", true},
+    // link tables: one row a pair
+    {"NMK54", "NMK54", "REKV,INITIAL"},
+    {"NMK55", "NMK55", "REKV,KOPITIL"},
+    {"NMKK51", "NMKK510", "LABID,FRAID"},
+    // an addressee has one sub-unit a trade
+    {"NMKUEH", "NMKUEH2", "VIRID,BRANSJE"},
+    // a sampling place is one of its addressee's places
+    {"NMK60", "NMK60", "REKV,STED"},
+    // one row an addressee
+    {"NMK56", "NMK56", "REKV"},
+    {"NMK57", "NMK57", "REKV"},
+    // ids
+    {"NMKADR", "NMKADR", "REKV"},
+    {"NMKADR", "VIRID", "VIRID"},
+    {"NMK24", "NMK24", "PRVID"},
+    {"NMK241", "NMK2410", "USID"},
+    {"NMKMHT", "NMKMHT", "TSNID"},
+    {"NMKMHD", "NMKMHD", "MHDID"},
+    {"NMKMHP", "NMKMHP", "PLGID"},
+    {"NMKMHR", "NMKMHR", "RAPID"},
+    {"NMKAVT", "NMKAVT", "AVTID"},
+    {"NMKUEH", "NMKUEH", "UEHID"},
+    {"NMKSAK", "NMKSAK", "SAKAAR,SAKNR"},
+    {"NMKFAKT", "FID", "FID"},
+    {"NMKVARER", "VNR", "VNR"},
+    {"NMKVARL", "VLNR", "VLNR"},
+    {"NMKKONTO", "KNR", "KNR"},
+    {"NMKKONOVER", "KONR", "KONR"},
+    {"NMKORDRE", "ORDREID", "ORDREID"},
+    {"NMKSQL", "NMKSQL", "SQLID"},
+};
+
+// Which rows name which. Codes are named by their first characters where the
+// naming field is shorter than the code field.
+constexpr TReferenceRule kReferenceRules[] = {
+    // analyses: the inspections' samples by record id, the laboratory's
+    // samples (in work and in the year tables a transferred series moves to)
+    // by the code's four characters in fifteen analysis places
+    {"NMK50", "E", "NMK241;*ANALYSE;TABID"},
+    {"NMK50", "E", "NMK21;*AN11;LEFT(KODE,4)"},   {"NMK50", "E", "NMK21;*AN12;LEFT(KODE,4)"},
+    {"NMK50", "E", "NMK21;*AN13;LEFT(KODE,4)"},   {"NMK50", "E", "NMK21;*AN14;LEFT(KODE,4)"},
+    {"NMK50", "E", "NMK21;*AN15;LEFT(KODE,4)"},   {"NMK50", "E", "NMK21;*AN16;LEFT(KODE,4)"},
+    {"NMK50", "E", "NMK21;*AN17;LEFT(KODE,4)"},   {"NMK50", "E", "NMK21;*AN18;LEFT(KODE,4)"},
+    {"NMK50", "E", "NMK21;*AN19;LEFT(KODE,4)"},   {"NMK50", "E", "NMK21;*AN20;LEFT(KODE,4)"},
+    {"NMK50", "E", "NMK21;*AN21;LEFT(KODE,4)"},   {"NMK50", "E", "NMK21;*AN22;LEFT(KODE,4)"},
+    {"NMK50", "E", "NMK21;*AN23;LEFT(KODE,4)"},   {"NMK50", "E", "NMK21;*AN24;LEFT(KODE,4)"},
+    {"NMK50", "E", "NMK21;*AN25;LEFT(KODE,4)"},
+    {"NMK50", "E", "NMK20yy;*AN11;LEFT(KODE,4)"}, {"NMK50", "E", "NMK20yy;*AN12;LEFT(KODE,4)"},
+    {"NMK50", "E", "NMK20yy;*AN13;LEFT(KODE,4)"}, {"NMK50", "E", "NMK20yy;*AN14;LEFT(KODE,4)"},
+    {"NMK50", "E", "NMK20yy;*AN15;LEFT(KODE,4)"}, {"NMK50", "E", "NMK20yy;*AN16;LEFT(KODE,4)"},
+    {"NMK50", "E", "NMK20yy;*AN17;LEFT(KODE,4)"}, {"NMK50", "E", "NMK20yy;*AN18;LEFT(KODE,4)"},
+    {"NMK50", "E", "NMK20yy;*AN19;LEFT(KODE,4)"}, {"NMK50", "E", "NMK20yy;*AN20;LEFT(KODE,4)"},
+    {"NMK50", "E", "NMK20yy;*AN21;LEFT(KODE,4)"}, {"NMK50", "E", "NMK20yy;*AN22;LEFT(KODE,4)"},
+    {"NMK50", "E", "NMK20yy;*AN23;LEFT(KODE,4)"}, {"NMK50", "E", "NMK20yy;*AN24;LEFT(KODE,4)"},
+    {"NMK50", "E", "NMK20yy;*AN25;LEFT(KODE,4)"},
+    // materials
+    {"NMK50", "D", "NMK24;*MATERIALE;TABID"},
+    {"NMK50", "D", "NMK21;*MATERIALE;KODE"},
+    {"NMK50", "D", "NMK20yy;*MATERIALE;KODE"},
+    // users: the officer fields hold the initials
+    {"NMK50", "I", "NMKADR;NMKADR7;LEFT(KODE,3)"},
+    {"NMK50", "I", "NMKMHV;NMKMHV2;LEFT(KODE,3)"},
+    {"NMK50", "I", "NMKAVT;NMKAVT3;LEFT(KODE,3)"},
+    // archive class codes: common, subject and additional class of cards and cases
+    {"NMK50", "a", "NMK01;NMK017;LEFT(KODE,3)"},
+    {"NMK50", "a", "NMKSAK;NMKSAK7;LEFT(KODE,3)"},
+    {"NMK50", "b", "NMK01;NMK018;LEFT(KODE,3)"},
+    {"NMK50", "b", "NMKSAK;NMKSAK8;LEFT(KODE,3)"},
+    {"NMK50", "c", "NMK01;NMK019;LEFT(KODE,3)"},
+    {"NMK50", "c", "NMKSAK;NMKSAK9;LEFT(KODE,3)"},
+    // projects: of laboratory series, inspections and status entries
+    {"NMK50", "L", "NMKJR;NMKJR4;LEFT(KODE,4)"},
+    {"NMK50", "L", "NMKMHT;*PROSJEKT;LEFT(KODE,4)"},
+    {"NMK50", "L", "NMK14;*PROSJEKT;LEFT(KODE,4)"},
+    // trade codes
+    {"NMK50", "B", "NMKADR;NMKADR6;LEFT(KODE,4)"},
+    {"NMK50", "B", "NMKUEH;NMKUEH3;LEFT(KODE,4)"},
+    {"NMK50", "B", "NMK60;*BRANSJE;LEFT(KODE,4)"},
+    // archive codes of cards and cases
+    {"NMK50", "M", "NMK01;NMK013;KODE"},
+    {"NMK50", "M", "NMKSAK;NMKSAK5;KODE"},
+    // analysis set-ups of sampling places and set-up rows
+    {"NMK50", "J", "NMK60;*OPPSETT;LEFT(KODE,2)"},
+    {"NMK50", "J", "NMK64;*OPPSETT;LEFT(KODE,2)"},
+    // chains of addressees and of the laboratory's customers
+    {"NMK50", "w", "NMKADR;*KJEDE;LEFT(KODE,4)"},
+    {"NMK50", "w", "NMKK51;*KJEDE;LEFT(KODE,4)"},
+    // examinations of inspections
+    {"NMK50", "H", "NMKMHD;*KODE;LEFT(KODE,4)"},
+    // postcodes and countries of addressees and imports
+    {"NMK52", "", "NMKADR;*POSTNR;POSTNR"},
+    {"NMKLAND", "", "NMKIMP;*LAND;KODE"},
+    // addressees: archive cards, cases, inspection samples, inspection-site
+    // data, laboratory series, attached addressees, sub-units, inspections,
+    // orders
+    {"NMKADR", "", "NMK01;NMK012;REKV"},
+    {"NMKADR", "", "NMKSAK;NMKSAK2;VIRID"},
+    {"NMKADR", "", "NMK24;NMK242;VIRID"},
+    {"NMKADR", "", "NMKMHV;NMKMHV;VIRID"},
+    {"NMKADR", "", "NMKJR;NMKJR2;REKV"},
+    {"NMKADR", "", "NMKADR;NMKADR5;REKV"},
+    {"NMKADR", "", "NMKUEH;NMKUEH2;VIRID"},
+    {"NMKADR", "", "NMKMHT;NMKMHT2;VIRID"},
+    {"NMKADR", "", "NMKORDRE;TYPE;\"1\"+VIRID"},
+    // contact persons: by their initials under the addressee (a series under
+    // its customer or its addressee, an addressee as manager or deputy, an
+    // archive card as attention person)
+    {"NMK54", "", "NMKJR;NMKJR3;REKV;ATTENTION==&INITIAL"},
+    {"NMK54", "", "NMKJR;NMKJR2;REKV;ATTENTION==&INITIAL"},
+    {"NMK54", "", "NMKADR;NMKADR;REKV;STYRER==&INITIAL"},
+    {"NMK54", "", "NMKADR;NMKADR;REKV;STEDFORT==&INITIAL"},
+    {"NMK54", "", "NMK01;NMK012;REKV;ATTN==&INITIAL"},
+    // laboratory series by their samples in work
+    {"NMKJR", "", "NMK21;PRVNR;PAAR+JRNLNR"},
+    // invoices by their lines
+    {"NMKFAKT", "", "NMKVARER;FID;FID"},
+    // inspections: findings, plans, reports, the laboratory's samples and
+    // orders of the inspection (kind 3)
+    {"NMKMHT", "", "NMKMHD;NMKMHD2;TSNID"},
+    {"NMKMHT", "", "NMKMHP;NMKMHP2;TSNID"},
+    {"NMKMHT", "", "NMKMHR;NMKMHR2;TSNID"},
+    {"NMKMHT", "", "NMK24;NMK246;TSNID;TYPE=\"3\""},
+    {"NMKMHT", "", "NMKORDRE;TYPE;\"3\"+TSNID"},
+    // cases by their archive cards
+    {"NMKSAK", "", "NMK01;NMK016;SAKAAR+SAKNR"},
+    // archive cards: copy rows, attachments and circulars of the card
+    {"NMK01", "", "NMKKOPI;NMKKOPI;AAR+JRNLNR"},
+    {"NMK01", "", "NMKVEDL;NMKVEDL;AAR+JRNLNR"},
+    {"NMK01", "", "NMKRSKRV;NMKRSKRV;AAR+JRNLNR"},
+    {"NMK01", "", "NMKRSKRVMAIL;NMKRSKRVMA;AAR+JRNLNR"},
+};
+
+QString BaseName(const QString& tableFile)
+{
+    return QFileInfo(tableFile).completeBaseName().toUpper();
+}
+
+const TagDef* FindTag(const QString& tableFile, const QString& tag)
+{
+    const TableDef* def = FindTableDef(BaseName(tableFile).toStdString());
+    if (!def)
+        return nullptr;
+    const QString wanted = tag.left(10).toUpper();
+    for (const TagDef& t : def->tags)
+        if (QString::fromLatin1(t.name).left(10).toUpper() == wanted)
+            return &t;
+    return nullptr;
+}
+
+} // namespace
+
+std::span<const TKeyRule> KeyRules()
+{
+    return kKeyRules;
+}
+
+std::span<const TReferenceRule> ReferenceRules()
+{
+    return kReferenceRules;
+}
+
+QList<const TKeyRule*> KeyRulesOf(const QString& tableFile)
+{
+    const QString base = BaseName(tableFile);
+    QList<const TKeyRule*> rules;
+    for (const TKeyRule& r : kKeyRules)
+        if (base == QLatin1String(r.table))
+            rules << &r;
+    return rules;
+}
+
+QString KindFieldOf(const QString& tableFile)
+{
+    return BaseName(tableFile) == QLatin1String("NMK50") ? QStringLiteral("T") : QString();
+}
+
+QStringList ReferencesTo(const QString& tableFile, const QString& kind)
+{
+    const QString base = BaseName(tableFile);
+    QStringList entries;
+    for (const TReferenceRule& r : kReferenceRules)
+        if (base == QLatin1String(r.table) && (!*r.kind || kind == QLatin1String(r.kind)))
+            entries << QString::fromLatin1(r.entry);
+    return entries;
+}
+
+QString TagExpression(const QString& tableFile, const QString& tag)
+{
+    const TagDef* t = FindTag(tableFile, tag);
+    return t ? QString::fromLatin1(t->key) : QString();
+}
+
+bool TagIsUnique(const QString& tableFile, const QString& tag)
+{
+    const TagDef* t = FindTag(tableFile, tag);
+    return t && t->unique;
+}
+
+QString RelatedDataText(const QString& relatedTableFile)
+{
+    return QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i ") + relatedTableFile
+           + QStringLiteral("!");
+}
+
+QString TakenKeyText(const QString& code)
+{
+    return QStringLiteral("Koden ") + code.trimmed() + QStringLiteral(" finnes allerede.");
+}
+
+QString EmptyKeyText(const QString& fieldTitle)
+{
+    return fieldTitle + QStringLiteral(" kan ikke være tom.");
+}

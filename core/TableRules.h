@@ -1,0 +1,71 @@
+// The key and reference rules of the data folder's tables, kept beside the
+// table dictionary. The data-module base applies them to every table it
+// opens, on every post and every delete, whatever window, list, grid or
+// import writes the row:
+//
+//  - a table's key (the key of one of its dictionary tags) is held by one
+//    live row only, new or changed, and its key fields are never empty; a
+//    table whose rows come in kinds has the kind as the first part of that
+//    key, so a code is unique within its kind;
+//  - a row that another table names (by code or by id) is not deleted: the
+//    reference map says which tables and fields name a table's rows.
+//
+// Reference entries have the form of TdmStandard::Relations
+// ("TABLE;TAG;EXPRESSION[;CONDITION]", EXPRESSION evaluated on the row that
+// is about to go, "*ROWEXPR" in place of TAG for a table without an order on
+// the naming field).
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <span>
+
+// The key of one table.
+struct TKeyRule {
+    const char* table;     // file name without extension, upper case
+    const char* tag;       // the dictionary tag whose key one live row holds
+    const char* required;  // the key fields, comma separated, the code last; never empty
+    // Checked and written under the semaphore record, so two workstations
+    // never both store the key (codes typed by users; counted ids are taken
+    // under it already).
+    bool serialised = false;
+    // A row whose key fields are all blank has no key (a municipality
+    // without a postcode of its own): it is neither refused nor counted.
+    bool blankIsNoKey = false;
+    // Kinds whose code is no key: a reply text's code is its place on the
+    // letter, and several texts may stand at one place.
+    const char* keylessKinds = "";
+};
+
+// The rows of `table` (of kind `kind` where the table has kinds: "" for all
+// kinds) are named by the table of `entry`.
+struct TReferenceRule {
+    const char* table;
+    const char* kind;
+    const char* entry;
+};
+
+std::span<const TKeyRule> KeyRules();
+std::span<const TReferenceRule> ReferenceRules();
+
+// The key rules of a table file name or path (none for a table without a key).
+QList<const TKeyRule*> KeyRulesOf(const QString& tableFile);
+// The field whose value is a row's kind ("T" of the code table); empty for a
+// table without kinds.
+QString KindFieldOf(const QString& tableFile);
+// The reference entries that name a row of `kind` of the table (a file name
+// or path), in the order they are checked.
+QStringList ReferencesTo(const QString& tableFile, const QString& kind = {});
+// The tag's key expression as the dictionary gives it; empty when the table
+// or the tag is unknown.
+QString TagExpression(const QString& tableFile, const QString& tag);
+// Whether the dictionary declares the tag unique (it then keeps one entry a
+// key, which may be a deleted row's).
+bool TagIsUnique(const QString& tableFile, const QString& tag);
+
+// The messages of the rules, one builder each.
+QString RelatedDataText(const QString& relatedTableFile);
+QString TakenKeyText(const QString& code);
+QString EmptyKeyText(const QString& fieldTitle);

@@ -1,0 +1,231 @@
+// The tables' key and reference rules, swept over on a copy of the demo
+// folder through a data module whose own post and delete handlers let
+// everything through (a module's handler never switches the rules off): every key
+// rule refuses a copy of a live row's key and an empty key field, new or
+// changed; every reference keeps the row it names, and the files stay as
+// they were.
+#include "DataModuleFixture.h"
+
+#include "core/TableRules.h"
+
+#include "db/TableDataSet.h"
+#include "sys/testing/TestDialogs.h"
+#include "testsupport/AppendStored.h"
+#include "testsupport/DemoFolder.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+namespace zv::testing {
+namespace {
+
+using zv::db::TableDataSet;
+
+QString FileName(const QString& table)
+{
+    return table + QStringLiteral(".DBF");
+}
+
+class TableRulesSweep : public DataModuleTest {
+protected:
+    void SetUp() override
+    {
+        DataModuleTest::SetUp();
+        zv::test::DemoFolder demo(dataDir);
+        ASSERT_TRUE(demo.ok());
+    }
+
+    QByteArray fingerprint(const QString& table) const
+    {
+        QFile f(QDir(dataDir).filePath(FileName(table)));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << table.toStdString();
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+    }
+
+    // The file of a table of the folder; a family of year tables ("NMK20yy")
+    // is its first table in the demo folder.
+    QString fileOf(const QString& table) const
+    {
+        if (!table.endsWith(QStringLiteral("yy")))
+            return table;
+        const QStringList files = QDir(dataDir).entryList({table.chopped(2) + QStringLiteral("??.DBF")}, QDir::Files);
+        EXPECT_FALSE(files.isEmpty()) << table.toStdString();
+        return files.isEmpty() ? table : files.first().chopped(4).toUpper();
+    }
+
+    // A value of the field that no demo row holds.
+    QString freshValue(const zv::db::Field& field)
+    {
+        const QString value = QStringLiteral("Q") + QString::number(++fresh_);
+        return field.size() > 0 ? value.left(field.size()) : value;
+    }
+
+    int fresh_ = 0;
+};
+
+// The module's own handlers: they refuse nothing.
+void LetEverythingThrough(TableDataSet& table)
+{
+    table.setHandler(zv::db::DataSetEvent::BeforePost, [](zv::db::DataSet&) {});
+    table.setHandler(zv::db::DataSetEvent::BeforeDelete, [](zv::db::DataSet&) {});
+}
+
+QStringList RequiredFields(const QString& table)
+{
+    QStringList fields;
+    for (const TKeyRule* rule : KeyRulesOf(table))
+        fields << QString::fromLatin1(rule->required).split(QLatin1Char(','));
+    return fields;
+}
+
+TEST_F(TableRulesSweep, EveryKeyIsOneLiveRowsAndNeverEmpty)
+{
+    for (const TKeyRule& rule : KeyRules()) {
+        const QString table = QString::fromLatin1(rule.table);
+        const QString tag = QString::fromLatin1(rule.tag);
+        SCOPED_TRACE((table + QLatin1Char(' ') + tag).toStdString());
+        zv::sys::TestDialogs dialogs;
+        TestModule module;
+        TableDataSet* t = module.AddTable(QStringLiteral("t"), FileName(table), tag);
+        LetEverythingThrough(*t);
+        module.DoCreate();
+        // A table the demo leaves empty gets a first row with a fresh key.
+        if (t->isEmpty()) {
+            t->append();
+            for (const QString& f : RequiredFields(table))
+                t->field(f).setValue(freshValue(t->field(f)));
+            ASSERT_NO_THROW(t->post()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        }
+        t->first();
+        std::vector<std::pair<zv::db::Field*, QVariant>> row;
+        for (zv::db::Field* f : t->dataFields())
+            row.emplace_back(f, f->value());
+        const QStringList required = QString::fromLatin1(rule.required).split(QLatin1Char(','));
+        const QString code = t->field(required.last()).asString();
+        const QByteArray before = fingerprint(table);
+
+        const auto insertCopy = [&](const QString& emptied) {
+            dialogs.clear();
+            t->append();
+            for (const auto& [f, value] : row)
+                f->setValue(value);
+            // The table's other keys are fresh: only this rule is met.
+            for (const QString& f : RequiredFields(table))
+                if (!required.contains(f))
+                    t->field(f).setValue(freshValue(t->field(f)));
+            if (!emptied.isEmpty())
+                t->field(emptied).setValue(QString());
+            EXPECT_THROW(t->post(), zv::db::Abort) << emptied.toStdString();
+            t->cancel();
+            EXPECT_EQ(fingerprint(table), before) << emptied.toStdString();
+        };
+        insertCopy({});
+        EXPECT_EQ(dialogs.texts(), QStringList{TakenKeyText(code)});
+        for (const QString& f : required) {
+            if (rule.blankIsNoKey)
+                break;
+            insertCopy(f);
+            EXPECT_EQ(dialogs.texts(), QStringList{EmptyKeyText(t->field(f).displayLabel())});
+        }
+        // A second row changed to the first one's key.
+        t->first();
+        t->next();
+        if (t->eof())
+            continue;
+        dialogs.clear();
+        t->edit();
+        for (const auto& [f, value] : row)
+            if (required.contains(f->name(), Qt::CaseInsensitive) || !f->name().compare(QStringLiteral("T")))
+                f->setValue(value);
+        EXPECT_THROW(t->post(), zv::db::Abort);
+        t->cancel();
+        EXPECT_EQ(fingerprint(table), before);
+        EXPECT_EQ(dialogs.texts(), QStringList{TakenKeyText(code)});
+    }
+}
+
+// The fields of a naming row that make it name `value`: the field a table
+// without an order is read by, else the leading fields of the tag's key,
+// each with its width's share of the value.
+std::map<std::string, QString> NamingFields(TableDataSet& naming, const QString& tag, const QString& value)
+{
+    std::map<std::string, QString> fields;
+    if (tag.startsWith(QLatin1Char('*'))) {
+        fields[tag.mid(1).toStdString()] = value;
+        return fields;
+    }
+    qsizetype at = 0;
+    for (const QString& part : TagExpression(naming.tableName(), tag).split(QLatin1Char('+'))) {
+        if (at >= value.size())
+            break;
+        const zv::db::Field& f = naming.field(part.trimmed());
+        fields[f.name().toStdString()] = value.mid(at, f.size());
+        at += f.size();
+    }
+    return fields;
+}
+
+TEST_F(TableRulesSweep, EveryNamedRowIsKeptWhileNamed)
+{
+    for (const TReferenceRule& rule : ReferenceRules()) {
+        const QString table = QString::fromLatin1(rule.table);
+        const QStringList entry = QString::fromLatin1(rule.entry).split(QLatin1Char(';'));
+        SCOPED_TRACE((table + QLatin1Char(' ') + QLatin1String(rule.kind) + QLatin1Char(' ') + entry.join(QLatin1Char(';'))).toStdString());
+        zv::sys::TestDialogs dialogs;
+        TestModule module;
+        TableDataSet* t = module.AddTable(QStringLiteral("t"), FileName(table));
+        LetEverythingThrough(*t);
+        module.DoCreate();
+
+        // A row of its own: the rule's kind, fresh keys and fresh values
+        // where the naming rows read it.
+        t->append();
+        if (!KindFieldOf(table).isEmpty())
+            t->field(KindFieldOf(table)).setValue(QString::fromLatin1(rule.kind));
+        QStringList filled = RequiredFields(table) + t->expressionFields(entry[2]);
+        const QString condition = entry.value(3);
+        const qsizetype macro = condition.indexOf(QLatin1Char('&'));
+        if (macro >= 0)
+            filled << condition.mid(macro + 1).trimmed();
+        for (const QString& f : filled)
+            t->field(f).setValue(freshValue(t->field(f)));
+        ASSERT_NO_THROW(t->post()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        const QString value = t->evaluate(entry[2]).toString();
+
+        // A row of the naming table that names it.
+        const QString namingTable = fileOf(entry[0]);
+        TableDataSet naming;
+        naming.setDatabaseName(dataDir);
+        naming.setTableName(FileName(namingTable));
+        naming.open();
+        std::map<std::string, QString> fields = NamingFields(naming, entry[1], value);
+        // A condition on the naming row: a field equal to the row's own
+        // field ("X==&F") or to a literal ("X=\"3\"").
+        const qsizetype equals = condition.indexOf(QLatin1Char('='));
+        const QString conditionField = condition.left(equals).trimmed();
+        if (macro >= 0)
+            fields[conditionField.toStdString()] = t->field(condition.mid(macro + 1).trimmed()).asString();
+        else if (equals > 0)
+            fields[conditionField.toStdString()] = condition.mid(equals).remove(QLatin1Char('=')).remove(QLatin1Char('"')).trimmed();
+        naming.close();
+        ASSERT_TRUE(zv::test::AppendStored(dataDir, namingTable.toLatin1().constData(), fields));
+
+        const QByteArray before = fingerprint(table);
+        dialogs.clear();
+        EXPECT_THROW(t->deleteRecord(), zv::db::Abort);
+        EXPECT_EQ(fingerprint(table), before);
+        EXPECT_EQ(dialogs.texts(), QStringList{RelatedDataText(FileName(namingTable))});
+
+        // Once nothing names it, it goes.
+        naming.open();
+        naming.last();
+        naming.deleteRecord();
+        naming.close();
+        dialogs.clear();
+        EXPECT_NO_THROW(t->deleteRecord()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    }
+}
+
+} // namespace
+} // namespace zv::testing
