@@ -1,5 +1,9 @@
 #include "Report.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "Barcode.h"
 #include "Fonts.h"
 
@@ -1034,7 +1038,31 @@ void Report::checkTableParameters(const QMap<QString, QString>& values) const
     }
 }
 
+namespace {
+
+// Gives the memory a refused or failed report has let go back to the
+// system: the rows of a long result are many small blocks, which the
+// allocator would otherwise keep for the process.
+void ReturnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
 QStringList Report::run(PageSink& sink)
+{
+    try {
+        return runEngine(sink);
+    } catch (...) {
+        ReturnFreedMemory();
+        throw;
+    }
+}
+
+QStringList Report::runEngine(PageSink& sink)
 {
     registerParamFunction();
     QMap<QString, QString> values = parameterValues();
@@ -1055,7 +1083,14 @@ Document Report::run()
     doc.name = layout_.name;
     doc.title = layout_.title;
     doc.page = layout_.page;
-    doc.warnings = run(static_cast<PageSink&>(doc));
+    try {
+        doc.warnings = runEngine(doc);
+    } catch (...) {
+        // The pages laid out before the failure go with it.
+        doc = Document();
+        ReturnFreedMemory();
+        throw;
+    }
     doc.resolvePageNumbers();
     return doc;
 }
