@@ -1,12 +1,14 @@
-// A stored report whose query gives more rows than a result may hold (a
-// million): the report reads its rows, is refused with its message, and the
-// memory it took should go back. Prints the process's memory (resident)
-// before the report, at its peak and after the refusal.
+// A stored report ("Rapporter") whose query gives more rows than a result
+// may hold (a million): its list reads the rows, is refused with its
+// message, and the memory it took should go back; the same for a report
+// layout whose data is read whole. Prints the process's memory (resident)
+// before each, at the peak and after the refusal.
 //
 // Usage: refused_report_bench [rows]   (default 1,000,001; the table is
 // written first and not counted)
+#include "db/SqlDataSet.h"
 #include "report/PageStore.h"
-#include "report/Report.h"
+#include "report/ReportData.h"
 
 #include "sql/Connection.h"
 #include "xbase/Cursor.h"
@@ -22,27 +24,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 using namespace zv::report;
 
 namespace {
-
-// The title counts the rows: the report reads all of them before its first page.
-const char* const kLayout = R"(<report name="Liste" title="Alle rader">
-  <page width="210" height="297" left="15" top="12" right="15" bottom="12"/>
-  <font family="Arial" size="9"/>
-  <data name="Rader">SELECT kode, navn, adresse, belop FROM rader ORDER BY navn</data>
-  <title height="10">
-    <text x="0" y="0" w="40" h="5">Antall rader:</text>
-    <total x="40" y="0" w="20" h="5" kind="count" align="right"/>
-  </title>
-  <detail data="Rader" height="4.5">
-    <field x="0" y="0" w="20" h="4.5" field="kode"/>
-    <field x="20" y="0" w="60" h="4.5" field="navn"/>
-    <field x="82" y="0" w="60" h="4.5" field="adresse"/>
-    <field x="150" y="0" w="30" h="4.5" field="belop" format="# ##0.00" align="right"/>
-  </detail>
-</report>)";
 
 double residentMb()
 {
@@ -85,25 +71,37 @@ int main(int argc, char** argv)
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000001;
     QTemporaryDir dir;
     writeTable(dir.path(), rows);
-    Report report(parseLayout(QString::fromUtf8(kLayout)));
-    report.setConnection(std::make_shared<zv::sql::Connection>(zv::sql::Connection::openFolder(
-        dir.path().toStdString(), zv::sql::ConnectionOptions{0, 0, std::chrono::milliseconds(0)})));
-    const double before = residentMb();
+    auto connection = std::make_shared<zv::sql::Connection>(zv::sql::Connection::openFolder(
+        dir.path().toStdString(), zv::sql::ConnectionOptions{0, 0, std::chrono::milliseconds(0)}));
+    const QString sql = QStringLiteral("SELECT kode, navn, adresse, belop FROM rader ORDER BY navn");
     QString refusal;
-    const auto start = std::chrono::steady_clock::now();
-    try {
-        PageStore store(report.layout().name, report.layout().title, report.layout().page);
-        report.run(store);
-    } catch (const ReportError& e) {
-        refusal = e.message();
-    } catch (const std::exception& e) {
-        refusal = QString::fromUtf8(e.what());
-    }
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double after = residentMb();
-    std::printf("refused_report_bench: %d rows, %.1f s; memory before %.0f MB, peak %.0f MB, after %.0f MB "
-                "(%+.0f MB)\n%s\n",
-                rows, took, before, peakMb(), after, after - before,
-                refusal.isEmpty() ? "not refused" : qPrintable(QStringLiteral("refused: ") + refusal));
+    const auto run = [&](const char* what, const std::function<void()>& work) {
+        const double before = residentMb();
+        const auto start = std::chrono::steady_clock::now();
+        QString said;
+        try {
+            work();
+        } catch (const std::exception& e) {
+            said = QString::fromUtf8(e.what());
+        }
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double after = residentMb();
+        std::printf("%-28s %d rows, %.1f s; memory before %.0f MB, peak so far %.0f MB, after %.0f MB (%+.0f MB): %s\n",
+                    what, rows, took, before, peakMb(), after, after - before,
+                    said.isEmpty() ? "not refused" : qPrintable(said));
+        refusal = said;
+    };
+    // "Rapporter": the stored report's query shown as a list.
+    run("stored report (list)", [&] {
+        zv::db::SqlDataSet list;
+        list.setConnection(connection);
+        list.setSql(sql);
+        list.open();
+    });
+    // A report whose data is read whole before its first page.
+    run("report data read whole", [&] {
+        const DataTable all = runSql(*connection, sql, DataContext({}, nullptr));
+        (void)all;
+    });
     return refusal.isEmpty() ? 1 : 0;
 }

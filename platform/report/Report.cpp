@@ -1,9 +1,5 @@
 #include "Report.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "Barcode.h"
 #include "Fonts.h"
 
@@ -1038,26 +1034,12 @@ void Report::checkTableParameters(const QMap<QString, QString>& values) const
     }
 }
 
-namespace {
-
-// Gives the memory a refused or failed report has let go back to the
-// system: the rows of a long result are many small blocks, which the
-// allocator would otherwise keep for the process.
-void ReturnFreedMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
-} // namespace
-
 QStringList Report::run(PageSink& sink)
 {
     try {
         return runEngine(sink);
     } catch (...) {
-        ReturnFreedMemory();
+        sql::returnFreedMemory();
         throw;
     }
 }
@@ -1088,7 +1070,7 @@ Document Report::run()
     } catch (...) {
         // The pages laid out before the failure go with it.
         doc = Document();
-        ReturnFreedMemory();
+        sql::returnFreedMemory();
         throw;
     }
     doc.resolvePageNumbers();

@@ -211,6 +211,25 @@ protected:
         list.FollowCurrentRow();
     }
 
+    // Scans a file of each name into the attachment list, titled by its name.
+    void scanAttachments(TfrmBrowse* list, TestDocuments& docs, const QStringList& names)
+    {
+        for (const QString& name : names) {
+            docs.scans = {write(QStringLiteral("skann/") + name, name.toUtf8())};
+            dialogs->answerInput(name);
+            trigger(list, "acScan");
+        }
+    }
+    // The file names of the card's attachment rows as stored, sorted.
+    QStringList attachmentRows(const QString& key) const
+    {
+        QStringList names;
+        for (const auto& r : storedRows("NMKVEDL", "JRNLNR", key.mid(2)))
+            names << r.at(QStringLiteral("FILNAVN")).trimmed();
+        names.sort();
+        return names;
+    }
+
     // Closes a card window; a card with its document in status "U" asks
     // whether to close it as handled.
     void closeCard(TfrmEdtArkiv* card, bool asksHandled)
@@ -847,6 +866,51 @@ TEST_F(ArchiveDocs, AMergeNamesTheFieldsItCouldNotFillAndAsksBeforeSaving)
     ASSERT_EQ(outputs.size(), 2);
     EXPECT_TRUE(outputs[0].isEmpty()) << "saved though the answer was No";
     EXPECT_FALSE(outputs[1].isEmpty()) << "not saved though the answer was Yes";
+}
+
+// Shift+click marks the rows from the row clicked last to the one clicked,
+// as Ctrl+click marks one: "Slett" then deletes the marked rows.
+TEST_F(ArchiveDocs, ShiftClickMarksARangeThatSlettDeletes)
+{
+    start();
+    TestDocuments docs;
+    TfrmEdtArkiv* card = openCard("Søknad om skjenkebevilling");
+    ASSERT_NE(card, nullptr);
+    const QString key = cardKey(*card);
+    clickTab(card->Pages(), QStringLiteral("Vedlegg"));
+    TfrmBrowse* list = card->AttachmentList();
+    ASSERT_NE(list, nullptr);
+    scanAttachments(list, docs, {q("A.txt"), q("B.txt"), q("C.txt"), q("D.txt"), q("E.txt")});
+    const QStringList before = attachmentRows(key);
+    ASSERT_EQ(before.size(), list->Model()->rowCount());
+    ASSERT_GE(before.size(), 5);
+    QTableView* view = grid(list);
+    auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
+                          view->visualRect(list->Model()->index(row, 1)).center());
+    };
+    // A click on the second row, Shift+click on the fourth: three rows.
+    click(1, Qt::NoModifier);
+    click(3, Qt::ShiftModifier);
+    ASSERT_EQ(list->Model()->markedCount(), 3);
+    // Shift+click from the same row the other way: the range in place of
+    // the marks there were.
+    click(0, Qt::ShiftModifier);
+    ASSERT_EQ(list->Model()->markedCount(), 2);
+    QStringList marked;
+    const int column = list->Model()->columns().indexOf(q("FILNAVN"));
+    for (int row = 0; row < 2; ++row)
+        marked << list->Model()->data(list->Model()->index(row, column)).toString().trimmed();
+    EXPECT_TRUE(list->Model()->isMarked(0) && list->Model()->isMarked(1));
+    dialogs->clear();
+    dialogs->answer(DialogButton::Yes);
+    trigger(list, "DataSetDelete1");
+    EXPECT_EQ(dialogs->texts(), QStringList{q("Slette disse 2 postene?")});
+    QStringList expected = before;
+    for (const QString& name : marked)
+        expected.removeOne(name);
+    EXPECT_EQ(attachmentRows(key), expected);
+    closeCard(card, false);
 }
 
 // ---------------------------------------------------------------- inspections
