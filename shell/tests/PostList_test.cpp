@@ -498,6 +498,60 @@ TEST_F(PostListInMainWindow, MakingTheJournalsPageShowsItsPercentageAndStopsAtAv
     TPrintProgress::SetShowDelay(std::chrono::milliseconds(500));
 }
 
+// The journal list's "Skriv ut" (any list's) makes its page with the same
+// window: its percentage, and "Avbryt" stops it before the preview; let run,
+// the preview's PDF holds every card with its dates whole.
+TEST_F(PostListInMainWindow, AListsPageShowsItsPercentageAndItsPdfEveryRow)
+{
+    logIn();
+    click("acArkiv");
+    auto* list = qobject_cast<TfrmBrowse*>(GridManager->ActiveForm());
+    ASSERT_NE(list, nullptr);
+    const int rows = list->Model()->rowCount();
+    ASSERT_GT(rows, 20);
+    TPrintProgress::SetShowDelay(std::chrono::milliseconds(0));
+    const QString pdf = path(QStringLiteral("arkiv.pdf"));
+    zv::report::SetPdfFileChooser([&pdf](const QString&) { return pdf; });
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Avbryt" : "to the end");
+        QStringList seen;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* gauge = qobject_cast<TfrmGauge*>(w); gauge && gauge->isVisible()) {
+                    seen << gauge->windowTitle() + QLatin1Char('|') + gauge->Label2->text();
+                    if (stop) QTest::mouseClick(gauge->bCancel, Qt::LeftButton);
+                }
+        });
+        watch.start(1);
+        int previews = 0;
+        SetShowHTMLRunner([&previews](TfrmHTML& frm) {
+            ++previews;
+            frm.btnPdf->trigger();
+            return 0;
+        });
+        list->findChild<QAction*>(QStringLiteral("acPrint"))->trigger();
+        watch.stop();
+        SetShowHTMLRunner({});
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_EQ(seen.first(), QStringLiteral("Lager HTML...|0% utført...")) << seen.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(previews, stop ? 0 : 1);
+    }
+    TPrintProgress::SetShowDelay(std::chrono::milliseconds(500));
+    zv::report::SetPdfFileChooser({});
+    const QString text = zv::test::pdfText(pdf);
+    ASSERT_FALSE(text.isEmpty()) << "no PDF made";
+    // Every card's registration date stands whole.
+    for (const StoredRecord& r : stored(QStringLiteral("NMK01"))) {
+        const QString date = QDate::fromString(r.value(QStringLiteral("REGDATO")), QStringLiteral("yyyyMMdd"))
+                                 .toString(QStringLiteral("dd.MM.yyyy"));
+        if (!date.isEmpty()) {
+            EXPECT_TRUE(text.contains(date)) << date.toStdString();
+        }
+    }
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+}
+
 TEST_F(PostListInMainWindow, NumbersAreComparedApartFromTheYearsSoAnEmptyListPrintsNothing)
 {
     logIn();
