@@ -19,7 +19,10 @@
 #include "db/GridModel.h"
 #include "sys/ScriptedDialogs.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -119,13 +122,18 @@ int main(int argc, char** argv)
     zv::report::SetPdfFileChooser([&pdf](const QString&) { return pdf; });
 
     FirstProgress watch;
-    double previewProgress = -1, previewShown = -1, pdfProgress = -1, pdfDone = -1;
+    double previewProgress = -1, previewLoaded = -1, previewShown = -1, pdfProgress = -1, pdfDone = -1;
     // "Skriv ut" (more than 500 rows: "Ja"), up to the preview standing.
     dialogs.answer(zv::sys::DialogButton::Yes);
     Clock::time_point click = Clock::now();
     watch.Start();
     SetShowHTMLRunner([&](TfrmHTML& frm) {
         previewProgress = watch.Seen();
+        previewLoaded = ms(click);
+        // On the screen: the page laid out in the window.
+        frm.show();
+        QApplication::processEvents();
+        frm.WebBrowser->document()->documentLayout()->documentSize();
         previewShown = ms(click);
         // "Skriv ut til fil (PDF)" → "Lagre".
         click = Clock::now();
@@ -147,7 +155,8 @@ int main(int argc, char** argv)
     }
     std::printf("archive list of %u cards, %d columns%s\n", n, int(model.columns().size()), shown ? "" : " (not shown)");
     std::printf("%-44s %9.1f s\n", "Skriv ut: first progress after", previewProgress / 1000);
-    std::printf("%-44s %9.1f s\n", "Skriv ut: preview standing after", previewShown / 1000);
+    std::printf("%-44s %9.1f s\n", "Skriv ut: page made and loaded after", previewLoaded / 1000);
+    std::printf("%-44s %9.1f s\n", "Skriv ut: preview on the screen after", previewShown / 1000);
     std::printf("%-44s %9.1f s\n", "PDF: first progress after", pdfProgress / 1000);
     std::printf("%-44s %9.1f s  %d pages, %.1f MB\n", "PDF: written after", pdfDone / 1000, pages,
                 QFileInfo(pdf).size() / 1e6);

@@ -580,3 +580,42 @@ TEST_F(HtmlPreview, APreviewNeverBreaksADateOrNumberInsideItsColumn)
 }
 
 } // namespace
+
+namespace {
+
+// A long page is read with the progress window "Forhåndsvisning", whose
+// "Avbryt" leaves no page and nothing said; let run, the page stands in the
+// preview and prints.
+TEST_F(HtmlPreview, ALongPageIsReadWithProgressAndStopsAtAvbryt)
+{
+    QByteArray html("<html><body><table border=\"1\">");
+    for (int r = 1; r <= 12000; ++r)
+        html += "<tr><td>Rad " + QByteArray::number(r) + "</td><td>08.08.2026</td><td>Virksomhet nummer "
+                + QByteArray::number(r) + " AS, Storgata 1, 3510 Hønefoss</td></tr>";
+    html += "</table></body></html>";
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(html);
+    }
+    ASSERT_GT(html.size(), 1 << 20);
+    zv::sys::TestDialogs dialogs;
+    int previews = 0;
+    SetShowHTMLRunner([&previews](TfrmHTML& frm) {
+        ++previews;
+        EXPECT_TRUE(frm.WebBrowser->toPlainText().contains(QStringLiteral("Rad 12000")));
+        return 0;
+    });
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Avbryt" : "to the end");
+        GaugeWatch watch([stop](const QString& text) { return stop && text == QStringLiteral("Åpner siden..."); });
+        previews = 0;
+        EXPECT_EQ(ShowHTML(QStringLiteral("Liste"), page, false, false), !stop);
+        EXPECT_TRUE(watch.titles.contains(QStringLiteral("Forhåndsvisning")));
+        EXPECT_EQ(previews, stop ? 0 : 1);
+    }
+    SetShowHTMLRunner({});
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+}
+
+} // namespace
