@@ -24,7 +24,6 @@
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <QTextDocument>
-#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -35,8 +34,6 @@
 namespace {
 
 std::function<int(TfrmHTML&)> g_runner;
-// Pages of this many characters and more are read beside the preview.
-constexpr qsizetype kReadAsideFrom = 1 << 20;
 
 } // namespace
 
@@ -132,43 +129,9 @@ bool TfrmHTML::Navigate()
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly)) return false;
     StatusPanel0->setText(QStringLiteral("Åpner ") + FileName + QStringLiteral("..."));
-    stopped_ = false;
     WebBrowser->setSearchPaths({QFileInfo(FileName).absolutePath()});
     html_ = QString::fromUtf8(f.readAll());
-    if (html_.size() < kReadAsideFrom) {
-        WebBrowser->setHtml(html_);
-    } else {
-        // A long page (a list of thousands of rows) is read beside the
-        // preview, with the progress window and its "Avbryt".
-        TPrintProgress progress(QStringLiteral("Forhåndsvisning"));
-        const QString opening = QStringLiteral("Åpner siden...");
-        progress.Report(-1, opening);
-        std::unique_ptr<QTextDocument> page;
-        QThread* const home = QThread::currentThread();
-        const QTextDocument& shown = *WebBrowser->document();
-        const QFont font = shown.defaultFont();
-        const QString sheet = shown.defaultStyleSheet();
-        const bool read = progress.RunAside([&] { return std::pair<int, QString>(-1, opening); },
-                                            [&](const std::atomic<bool>& stop) {
-                                                auto made = std::make_unique<QTextDocument>();
-                                                made->setDefaultFont(font);
-                                                made->setDefaultStyleSheet(sheet);
-                                                if (stop) return;
-                                                made->setHtml(html_);
-                                                made->moveToThread(home);
-                                                page = std::move(made);
-                                            });
-        progress.Report(100, opening);
-        if (!read || !page) {
-            stopped_ = true;
-            html_.clear();
-            StatusPanel0->clear();
-            return false;
-        }
-        // The preview owns it; the one it had goes with the editor's own.
-        page->setParent(WebBrowser);
-        WebBrowser->setDocument(page.release());
-    }
+    WebBrowser->setHtml(html_);
     StatusPanel0->setText(QStringLiteral("Fullført"));
     return true;
 }
@@ -280,8 +243,6 @@ bool ShowHTML(const QString& Caption, const QString& FileName, bool FullScreen, 
         TBusyCursor busy;
         loaded = frm.Navigate();
     }
-    // Stopped by the user while it was read: nothing to show or tell.
-    if (!loaded && frm.Stopped()) return false;
     if (!loaded) {
         // A page to be printed is never put on the screen instead: the user
         // is told it was not printed.

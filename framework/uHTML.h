@@ -37,10 +37,8 @@ public:
     QAction* btnFtp = nullptr;
     QAction* btnClose = nullptr;
 
-    // Loads FileName; false when it cannot be read, or when the user
-    // stopped a long page while it was read (Stopped()).
+    // Loads FileName; false when it cannot be read.
     bool Navigate();
-    bool Stopped() const { return stopped_; }
     // 1 print without asking, 2 page set-up, 3 properties, 4 save as,
     // 5 print to a PDF file (asking where, the title offered as its name).
     void BrowserCommand(int command);
@@ -61,7 +59,6 @@ private:
 
     // The page's text as loaded: prints make their own page of it.
     QString html_;
-    bool stopped_ = false;
     // The page set-up of this preview's prints.
     std::unique_ptr<QPrinter> printer_;
     // Whether the user chose the orientation in "Sideoppsett": the page is
