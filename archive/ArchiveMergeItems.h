@@ -28,6 +28,9 @@ namespace zv::db {
 class DataSet;
 }
 
+// The archive items are numbered from 1 to this.
+constexpr int kArchiveItemCount = 63;
+
 // A record's fields by name (upper case) as text: dates as "dd.MM.yyyy",
 // empty when blank.
 using TRecordValues = QHash<QString, QString>;

@@ -177,8 +177,20 @@ void TMailMerge::ReplaceOutput(const QString& outputFile)
         throw EMailMergeError(QStringLiteral("Lukk dokumentet %1 først.").arg(outputFile));
 }
 
-void TMailMerge::RunMerge(bool keepTemplate, const QString& outputFile)
+QString UnfilledFieldsQuestion(const QStringList& fields)
 {
+    return QStringLiteral("Disse flettefeltene i malen fikk ingen verdi og blir stående tomme:\r")
+           + fields.join(QStringLiteral(", ")) + QStringLiteral("\r\rVil du likevel lagre dokumentet?");
+}
+
+QString UnfilledFieldsCaption()
+{
+    return QStringLiteral("Flettefelt uten verdi");
+}
+
+bool TMailMerge::RunMerge(bool keepTemplate, const QString& outputFile)
+{
+    unfilled_.clear();
     tempPath_ = zv::sys::Folders::privateTempFolder();
     if (tempPath_.isEmpty() || !QFileInfo(tempPath_).isDir())
         throw EMailMergeError(QStringLiteral("Kan ikke flette uten en TEMP-fil..."));
@@ -209,12 +221,20 @@ void TMailMerge::RunMerge(bool keepTemplate, const QString& outputFile)
         const zv::office::TextDocument main = zv::office::TextDocument::open(documentFile_);
         SetStatus(QStringLiteral("Åpner tabellen"));
         SetStatus(QStringLiteral("Fletter"));
-        mergedDoc_ = zv::office::mergeRows(main, rows).document;
+        zv::office::MergeResult merged = zv::office::mergeRows(main, rows);
+        mergedDoc_ = std::move(merged.document);
+        unfilled_ = merged.missingFields;
     } catch (const OfficeError& e) {
         throw EMailMergeError(e.message());
     }
     if (!keepTemplate)
         SetStatus(QStringLiteral("Lukker mal"));
+    if (!unfilled_.isEmpty()
+        && !zv::sys::Dialogs::current().yesNo(UnfilledFieldsQuestion(unfilled_), UnfilledFieldsCaption(),
+                                              zv::sys::DialogButton::No)) {
+        SetStatus(QStringLiteral("Ikke lagret: flettefelt uten verdi"));
+        return false;
+    }
     SetStatus(QStringLiteral("Viser Word"));
     try {
         mergedDoc_->save(outputFile, zv::office::TextDocument::SaveMode::Replace);
@@ -227,5 +247,7 @@ void TMailMerge::RunMerge(bool keepTemplate, const QString& outputFile)
     } catch (const OfficeError& e) {
         throw EMailMergeError(e.message());
     }
-    SetStatus(QStringLiteral("Ferdig!"));
+    SetStatus(unfilled_.isEmpty() ? QStringLiteral("Ferdig!")
+                                  : QStringLiteral("Ferdig! Flettefelt uten verdi: ") + unfilled_.join(QStringLiteral(", ")));
+    return true;
 }

@@ -21,6 +21,11 @@
 #include <optional>
 #include <stdexcept>
 
+// The question asked before a merged document with merge fields that no
+// value filled is saved; it names the fields.
+QString UnfilledFieldsQuestion(const QStringList& fields);
+QString UnfilledFieldsCaption();
+
 class EMailMergeError : public std::runtime_error {
 public:
     explicit EMailMergeError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
@@ -71,7 +76,11 @@ public:
     // `outputFile` (an existing one is replaced unless it is open
     // elsewhere), then opens it on the desktop. `keepTemplate`: the data file
     // gets a name of its own, so a template kept open can be merged again.
-    void RunMerge(bool keepTemplate, const QString& outputFile);
+    // A template field no column fills is named to the user, who is asked
+    // before the document is saved; false when the answer was not to save.
+    bool RunMerge(bool keepTemplate, const QString& outputFile);
+    // The template's fields the last run could not fill.
+    const QStringList& UnfilledFields() const { return unfilled_; }
     // The merged document of the last run.
     const std::optional<zv::office::TextDocument>& MergedDoc() const { return mergedDoc_; }
 
@@ -91,4 +100,5 @@ private:
     bool hasLineBreaks_ = false;
     QString tempPath_;
     std::optional<zv::office::TextDocument> mergedDoc_;
+    QStringList unfilled_;
 };

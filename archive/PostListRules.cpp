@@ -9,12 +9,23 @@ namespace PostList {
 
 namespace {
 
-const QString kIncomingKinds =
-    QStringLiteral("((InnUt = \"G\") OR (InnUt = \"I\") OR (InnUt = \"P\") OR (InnUt = \"R\") OR (InnUt = \"T\"))");
+// Incoming e-mail (X) is incoming post and outgoing e-mail (Y) outgoing
+// post, in every list and page of the journal.
+const QString kIncomingKinds = QStringLiteral("((InnUt = \"G\") OR (InnUt = \"I\") OR (InnUt = \"P\") OR "
+                                              "(InnUt = \"R\") OR (InnUt = \"T\") OR (InnUt = \"X\"))");
+const char* const kOutgoingKinds[] = {"U", "K", "L", "M", "S", "B", "Y"};
 
 bool IsIncomingKind(const QString& innut)
 {
-    return !innut.isEmpty() && QStringLiteral("GIPRT").contains(innut.at(0));
+    return !innut.isEmpty() && QStringLiteral("GIPRTX").contains(innut.at(0));
+}
+
+QString OutgoingKinds()
+{
+    QStringList kinds;
+    for (const char* k : kOutgoingKinds)
+        kinds << QStringLiteral("(InnUt = \"%1\")").arg(QLatin1String(k));
+    return QLatin1Char('(') + kinds.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
 // The card's archive codes: its K-codes, else its archive key.
@@ -100,8 +111,7 @@ TFilter BuildFilter(const TOptions& o, bool publicListBefore)
                         : o.innUt == 2 ? QStringLiteral(" / Innk. ")
                                        : QStringLiteral(" / Utg.+Innk. ");
         if (o.innUt == 1)
-            chain.AddJoined(QStringLiteral("((InnUt = \"U\") OR (InnUt = \"K\") OR (InnUt = \"L\") OR "
-                                           "(InnUt = \"M\") OR (InnUt = \"S\") OR (InnUt = \"B\"))"));
+            chain.AddJoined(OutgoingKinds());
         else if (o.innUt == 2)
             chain.AddJoined(kIncomingKinds);
     } else {
@@ -116,7 +126,7 @@ TFilter BuildFilter(const TOptions& o, bool publicListBefore)
             chain.Add(QStringLiteral("(Frist >=  CTOD(\"%1\"))").arg(s));
             chain.AddJoined(QStringLiteral("(Frist <=  CTOD(\"%1\"))").arg(e));
             QStringList kinds;
-            for (const char* k : {"U", "K", "L", "M", "S", "B"})
+            for (const char* k : kOutgoingKinds)
                 kinds << QStringLiteral("(InnUt = \"%1\" and Status=\"B\")").arg(QLatin1String(k));
             chain.AddJoined(QLatin1Char('(') + kinds.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
         }

@@ -1,5 +1,6 @@
 #include "frmMalMaker.h"
 
+#include "ArchiveMergeItems.h"
 #include "LetterTemplates.h"
 #include "MailMerge.h"
 #include "dmMalMaker.h"
@@ -625,11 +626,16 @@ void TfrmMalMaker::RunTestMerge()
     connect(&merge, &TMailMerge::StatusMessage, this, [this, &merge] { SetStatus(merge.Status()); });
     try {
         merge.SetDocumentFile(activeDocument_);
-        merge.SetColumns(LetterTemplates::TestColumns().join(QLatin1Char(';')));
+        // Every archive item is a field the merges know: one the test has
+        // no value for stays empty. A field no merge knows is named.
+        QStringList columns = LetterTemplates::TestColumns();
+        for (int item = 1; item <= kArchiveItemCount; ++item)
+            if (!columns.contains(QString::number(item)))
+                columns << QString::number(item);
+        merge.SetColumns(columns.join(QLatin1Char(';')));
         merge.NewRecord();
-        const QStringList columns = LetterTemplates::TestColumns();
         const QStringList values = LetterTemplates::TestValues(zv::sys::Clock::current().now());
-        for (int i = 0; i < columns.size(); ++i)
+        for (int i = 0; i < values.size(); ++i)
             merge.SetValue(columns.at(i), values.at(i));
         merge.RunMerge(true, output);
     } catch (const EMailMergeError& e) {

@@ -228,7 +228,10 @@ bool TfrmMerging::MergeArchiveCard(int recNo, const QString& templatePath, const
     }
     DocFileName = QFileInfo(documentPath).fileName();
     succeeded_ = made;
-    ShowStep(10, made ? QStringLiteral("Ferdig.") : QStringLiteral("Dokumentet ble ikke laget."));
+    const QStringList unfilled = mrgArkiv->UnfilledFields();
+    ShowStep(10, !made                ? QStringLiteral("Dokumentet ble ikke laget.")
+                 : unfilled.isEmpty() ? QStringLiteral("Ferdig.")
+                                      : QStringLiteral("Ferdig. Flettefelt uten verdi: ") + unfilled.join(QStringLiteral(", ")));
     if (dmLookup)
         dmLookup->ClearRefCard();
     return made;

@@ -5,6 +5,7 @@
 #include "office/WordProcessor.h"
 
 #include "LetterTemplates.h"
+#include "MailMerge.h"
 #include "core/ArchiveDocumentPath.h"
 #include "core/uGlobals.h"
 
@@ -22,6 +23,7 @@
 
 using zv::office::OfficeError;
 using zv::office::TextDocument;
+using zv::sys::DialogButton;
 using zv::sys::Dialogs;
 
 // ---------------------------------------------------------------- items
@@ -191,6 +193,7 @@ TMergeClass::TMergeClass(QObject* owner) : TWordProcessor(owner) {}
 
 bool TMergeClass::Merge()
 {
+    unfilled_.clear();
     if (!connected_)
         return false;
     MainDoc = ActiveDocument();
@@ -210,7 +213,10 @@ bool TMergeClass::Merge()
     } else if (DataDocReady && WriteDataDoc()) {
         try {
             Progress(0, QStringLiteral("Fletter..."));
-            result_ = zv::office::mergeRows(*MainDoc, zv::office::readMergeTableDocument(DataFileName)).document;
+            zv::office::MergeResult merged =
+                zv::office::mergeRows(*MainDoc, zv::office::readMergeTableDocument(DataFileName));
+            result_ = std::move(merged.document);
+            unfilled_ = merged.missingFields;
             Progress(0, QString());
             made = true;
         } catch (const OfficeError& e) {
@@ -220,6 +226,8 @@ bool TMergeClass::Merge()
     if (!DataFileName.isEmpty())
         QFile::remove(DataFileName);
     DataDocReady = false;
+    if (made && !NewDoc.isEmpty() && !unfilled_.isEmpty())
+        made = Dialogs::current().yesNo(UnfilledFieldsQuestion(unfilled_), UnfilledFieldsCaption(), DialogButton::No);
     if (made && !NewDoc.isEmpty())
         made = SaveResult();
     // The template is closed unsaved; the next OpenDocument attaches again.

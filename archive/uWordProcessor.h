@@ -122,6 +122,10 @@ public:
     virtual void MergeDataSet(zv::db::DataSet* table);
     // The merged document of the last merge.
     const std::optional<zv::office::TextDocument>& Result() const { return result_; }
+    // The template's merge fields the last merge could not fill. A merged
+    // document with such fields is saved only when the user, told which
+    // they are, says so.
+    const QStringList& UnfilledFields() const { return unfilled_; }
 
 private:
     void AddDataRow(TMergeItems& items);
@@ -132,4 +136,5 @@ private:
     QStringList header_;
     QVector<QStringList> rows_;
     std::optional<zv::office::TextDocument> result_;
+    QStringList unfilled_;
 };

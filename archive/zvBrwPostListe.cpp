@@ -1,5 +1,7 @@
 #include "zvBrwPostListe.h"
 
+#include "framework/PrintProgress.h"
+
 #include "ArchiveListParts.h"
 #include "ArchiveModules.h"
 #include "zvEdtArkiv.h"
@@ -225,7 +227,7 @@ bool TfrmBrwPostListe::AskForLongList(int count)
     return Dialogs::current().ask(q) == zv::sys::DialogButton::Yes;
 }
 
-QVector<PostList::TCard> TfrmBrwPostListe::Cards()
+QVector<PostList::TCard> TfrmBrwPostListe::Cards(const std::function<bool(int done, int total)>& progress)
 {
     QVector<PostList::TCard> cards;
     zv::db::TableDataSet* table = ListTable();
@@ -234,10 +236,16 @@ QVector<PostList::TCard> TfrmBrwPostListe::Cards()
     TdmBrwPostListe* dm = Module();
     dm->PublicList = PublicList;
     const auto here = table->bookmark();
+    const int total = std::max(1, gridModel->rowCount());
     table->disableControls();
     try {
-        for (table->first(); !table->eof(); table->next())
+        for (table->first(); !table->eof(); table->next()) {
             cards << dm->Card();
+            if (progress && cards.size() % 100 == 0 && !progress(int(cards.size()), total)) {
+                cards.clear();
+                break;
+            }
+        }
     } catch (...) {
         table->enableControls();
         throw;
@@ -275,44 +283,41 @@ QString OfficeName()
 
 } // namespace
 
+QString TfrmBrwPostListe::MakePage(const std::function<QString(const QVector<PostList::TCard>&)>& make)
+{
+    const QString text = QStringLiteral("Lager HTML...");
+    TPrintProgress progress(text);
+    progress.Report(0, text);
+    const QVector<PostList::TCard> cards =
+        Cards([&](int done, int total) { return progress.Report(std::min(99, done * 100 / total), text); });
+    if (progress.Cancelled())
+        return QString();
+    const QString html = make(cards);
+    progress.Report(100, text);
+    return html;
+}
+
 void TfrmBrwPostListe::PrintList()
 {
     if (!AskForLongList(gridModel->rowCount()))
         return;
-    QString html;
-    {
-        TBusyCursor busy;
-        ShowWait(QStringLiteral("Lager HTML..."));
-        try {
-            html = PostList::JournalHtml(Cards(), windowTitle(), QDate::currentDate(), SummaryFlag == 1,
-                                         OfficeName());
-        } catch (...) {
-            HideWait();
-            throw;
-        }
-        HideWait();
-    }
-    ShowPage(html);
+    const QString html = MakePage([this](const QVector<PostList::TCard>& cards) {
+        return PostList::JournalHtml(cards, windowTitle(), QDate::currentDate(), SummaryFlag == 1, OfficeName());
+    });
+    if (!html.isEmpty())
+        ShowPage(html);
 }
 
 void TfrmBrwPostListe::PrintPublicList()
 {
     if (!AskForLongList(gridModel->rowCount()))
         return;
-    QString html;
-    {
-        TBusyCursor busy;
-        ShowWait(QStringLiteral("Lager HTML..."));
-        try {
-            html = PostList::PublicHtml(Cards(), windowTitle(), OfficeName(), Title(),
-                                        PostList::TPublicOptions::FromFlags(PublicListOptions));
-        } catch (...) {
-            HideWait();
-            throw;
-        }
-        HideWait();
-    }
-    ShowPage(html);
+    const QString html = MakePage([this](const QVector<PostList::TCard>& cards) {
+        return PostList::PublicHtml(cards, windowTitle(), OfficeName(), Title(),
+                                    PostList::TPublicOptions::FromFlags(PublicListOptions));
+    });
+    if (!html.isEmpty())
+        ShowPage(html);
 }
 
 void TfrmBrwPostListe::Open(QWidget* mainWindow)

@@ -7,6 +7,8 @@
 // "Rediger", Enter or a double click opens the card.
 #pragma once
 
+#include <functional>
+
 #include "PostListRules.h"
 
 #include "framework/uFrmBrowse.h"
@@ -46,8 +48,13 @@ protected:
     void BeforeFilter(const QString& expression) override;
 
 private:
-    // Every card of the list in its order, the current card kept.
-    QVector<PostList::TCard> Cards();
+    // Every card of the list in its order with its texts, the current card
+    // kept; `progress` hears of each hundred (done, total) and stops the
+    // reading by answering false (the result is then empty).
+    QVector<PostList::TCard> Cards(const std::function<bool(int done, int total)>& progress = {});
+    // The page `make` makes of the cards, with the progress window
+    // "Lager HTML..." and its percentage; empty when the user stopped it.
+    QString MakePage(const std::function<QString(const QVector<PostList::TCard>&)>& make);
     bool AskForLongList(int count);
     void ShowPage(const QString& html);
     void PaintPanel(class QPainter& painter, const QRect& rect, int row, bool selected) const;

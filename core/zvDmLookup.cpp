@@ -517,6 +517,10 @@ bool LookupFindSettings(const QString& name, TLookupFind& find)
     for (const TCodeKind& k : kCodeKinds) {
         if (name == QLatin1String(k.name)) {
             find = {QStringLiteral("tKoder"), QString::fromLatin1(k.prefix), QStringLiteral("Kode"), codeLabels};
+            // Kind "A" is also the supplier groups; here it is the list of
+            // the addressee codes' first two digits.
+            if (name == QLatin1String("OneTwo"))
+                find.Caption = QStringLiteral("2 første siffer i REKV");
             return true;
         }
     }

@@ -157,6 +157,9 @@ struct TLookupFind {
     QString Prefix;       // code kind letter ("" for tables without kinds)
     QString ResultKey;    // the field whose value is the chosen code
     QStringList Labels;   // the label lines after an empty first line
+    // What the search dialog says it seeks, where the code kind's own
+    // caption would say something else ("" : the kind's caption).
+    QString Caption = {};
 };
 // False for a name without a search dialog.
 bool LookupFindSettings(const QString& name, TLookupFind& find);

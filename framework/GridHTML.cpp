@@ -1,6 +1,7 @@
 #include "GridHTML.h"
 
 #include "GridExport.h"
+#include "PrintProgress.h"
 #include "Wait.h"
 #include "uHTML.h"
 
@@ -19,7 +20,8 @@ QString esc(const QString& s) { return s.toHtmlEscaped(); }
 
 } // namespace
 
-QString GridHtmlPage(const QString& Title, const QString& Heading, const QString& SubHeading, const GridContent& g)
+QString GridHtmlPage(const QString& Title, const QString& Heading, const QString& SubHeading, const GridContent& g,
+                     const std::function<bool(int done, int total)>& progress)
 {
     QString h;
     h += QStringLiteral("<html><head><meta charset=\"utf-8\"><title>") + esc(Title) + QStringLiteral("</title>\r\n");
@@ -35,7 +37,10 @@ QString GridHtmlPage(const QString& Title, const QString& Heading, const QString
                         "style=\"font-size: 8pt; font-family: Arial\">\r\n<tr>");
     for (const QString& t : g.titles) h += QStringLiteral("<th align=\"left\">") + esc(t) + QStringLiteral("</th>");
     h += QStringLiteral("</tr>\r\n");
+    int done = 0;
     for (zv::db::Bookmark b : g.rows) {
+        if (progress && ++done % 100 == 0 && !progress(done, int(g.rows.size())))
+            return QString();
         const QStringList texts = g.rowTexts(b);
         h += QStringLiteral("<tr>");
         for (int c = 0; c < texts.size(); ++c) {
@@ -56,8 +61,9 @@ bool GridToHTML(const QString& Title, const QString& Heading, const QString& Sub
     if (!ConfirmLongCopy(int(g.rows.size()), 500, QStringLiteral("Det vil ta noen minuter."),
                          QStringLiteral("Vil du likevel kopiere til HTML?"), QStringLiteral("Kopierer til HTML...")))
         return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ShowWait(QStringLiteral("Lager HTML..."));
+    const QString making = QStringLiteral("Lager HTML...");
+    auto progress = std::make_unique<TPrintProgress>(making);
+    progress->Report(0, making);
     const QString path = TemporaryExportFile(QStringLiteral("tvR"), QStringLiteral(".HTML"));
     // No file to write into: the system's reason the folder refused it.
     const int made = errno;
@@ -68,7 +74,15 @@ bool GridToHTML(const QString& Title, const QString& Heading, const QString& Sub
     } else {
         QFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            const QByteArray page = GridHtmlPage(Title, Heading, SubHeading, g).toUtf8();
+            const QByteArray page = GridHtmlPage(Title, Heading, SubHeading, g, [&](int done, int total) {
+                                        return progress->Report(std::min(99, done * 100 / std::max(1, total)), making);
+                                    }).toUtf8();
+            if (progress->Cancelled()) {
+                // Stopped by the user: no page, and nothing to tell.
+                f.close();
+                QFile::remove(path);
+                return false;
+            }
             written = f.write(page) == page.size() && f.flush();
             if (!written) why = zv::sys::norwegianReason(f.errorString());
             f.close();
@@ -76,8 +90,7 @@ bool GridToHTML(const QString& Title, const QString& Heading, const QString& Sub
             why = zv::sys::norwegianReason(f.errorString());
         }
     }
-    HideWait();
-    QApplication::restoreOverrideCursor();
+    progress.reset();
     if (!written) {
         QFile::remove(path);
         const QString where = path.isEmpty() ? QStringLiteral("i ") + zv::sys::Folders::tempFolder() : path;

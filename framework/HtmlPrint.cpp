@@ -22,30 +22,32 @@ constexpr double kScreenDpi = 96;
 constexpr double kMargin = 2 / 2.54 * kScreenDpi;
 // Half of what the text layout can place, in the printer's pixels.
 constexpr double kSafeHeight = (1 << 24);
+// Pages up to this many are laid out again at the printer's resolution;
+// a longer one (a list of thousands of rows, where that takes as long again
+// as the rest of the print) is printed as laid out, scaled to the printer.
+constexpr int kExactPages = 20;
 // A table drawn 100 % wide stands out by its border; a page is wider than its
 // paper only past this.
 constexpr double kSlack = 0.01;
 
 bool Fits(double width, double paper) { return width <= paper * (1 + kSlack) + 1; }
 
-// A copy of `page` laid out on `device`, its words never broken: a word wider
-// than its column makes the page wider instead, so that a page that does not
-// fit can be seen and printed otherwise.
-std::unique_ptr<QTextDocument> Clone(const QTextDocument& page, QPaintDevice* device, double margin)
+// Readies `doc` to be laid out on `device`, its words never broken: a word
+// wider than its column makes the page wider instead, so that a page that
+// does not fit can be seen and printed otherwise.
+void Ready(QTextDocument& doc, QPaintDevice* device, double margin)
 {
-    std::unique_ptr<QTextDocument> doc(page.clone());
-    for (QTextBlock from = page.firstBlock(), to = doc->firstBlock(); from.isValid() && to.isValid();
-         from = from.next(), to = to.next())
-        to.layout()->setFormats(from.layout()->formats());
-    doc->documentLayout()->setPaintDevice(device);
-    QTextOption option = doc->defaultTextOption();
+    doc.documentLayout()->setPaintDevice(device);
+    QTextOption option = doc.defaultTextOption();
     option.setWrapMode(QTextOption::WordWrap);
-    doc->setDefaultTextOption(option);
-    QTextFrameFormat frame = doc->rootFrame()->frameFormat();
+    doc.setDefaultTextOption(option);
+    QTextFrameFormat frame = doc.rootFrame()->frameFormat();
     frame.setMargin(margin);
-    doc->rootFrame()->setFrameFormat(frame);
-    return doc;
+    doc.rootFrame()->setFrameFormat(frame);
 }
+
+// Thrown inside the layout when the user has stopped the print.
+struct Stopped {};
 
 QImage ScreenDevice()
 {
@@ -134,66 +136,105 @@ PaperChoice ChoosePaper(QPageLayout::Orientation asked, bool orientationChosen, 
     return choice;
 }
 
-PrintResult PrintPages(const QTextDocument& page, QPrinter& printer, bool orientationChosen,
-                       const PageProgress& progress)
+void KeepLettersApart(QTextDocument& page)
 {
-    QImage screen = ScreenDevice();
-    std::unique_ptr<QTextDocument> doc = Clone(page, &screen, kMargin);
-    // Each new page size or margin lays the whole page out again: a year's
-    // journal takes seconds. The page is laid out anew only when they change.
-    QSizeF laidOn;
-    double laidMargin = kMargin;
-    const auto layOut = [&](QSizeF size, double margin) {
-        if (margin != laidMargin) {
-            QTextFrameFormat frame = doc->rootFrame()->frameFormat();
-            frame.setMargin(margin);
-            doc->rootFrame()->setFrameFormat(frame);
-            laidMargin = margin;
-            laidOn = QSizeF();
+    QFont font = page.defaultFont();
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    page.setDefaultFont(font);
+}
+
+PrintResult PrintPages(const PageMaker& make, QPrinter& printer, bool orientationChosen, const PageProgress& progress,
+                       const Aside& aside)
+{
+    PrintResult result = PrintResult::Cancelled;
+    // Made, laid out and painted in one thread: a laid-out page holds the
+    // fonts of the thread that laid it out.
+    const auto print = [&](const StopFlag& stop) {
+        const auto check = [&stop] {
+            if (stop) throw Stopped{};
+        };
+        QImage screen = ScreenDevice();
+        const std::unique_ptr<QTextDocument> doc = make();
+        KeepLettersApart(*doc);
+        Ready(*doc, &screen, kMargin);
+        check();
+        // Each new page size or margin lays the whole page out again: a
+        // year's journal takes seconds. The page is laid out anew only when
+        // they change, and the user may stop between layouts.
+        QSizeF laidOn;
+        double laidMargin = kMargin;
+        const auto layOut = [&](QSizeF size, double margin) {
+            check();
+            if (margin != laidMargin) {
+                QTextFrameFormat frame = doc->rootFrame()->frameFormat();
+                frame.setMargin(margin);
+                doc->rootFrame()->setFrameFormat(frame);
+                laidMargin = margin;
+                laidOn = QSizeF();
+            }
+            if (size != laidOn) {
+                doc->setPageSize(size);
+                laidOn = size;
+            }
+        };
+
+        // The text area of the paper, both ways round.
+        const QPageLayout::Orientation asked = printer.pageLayout().orientation();
+        const QSizeF paper = PaperOf(printer, asked);
+        const QSizeF text(paper.width() - 2 * kMargin, paper.height() - 2 * kMargin);
+        const PaperChoice choice = ChoosePaper(asked, orientationChosen, text, [&](double width) {
+            // As high as the paper it would go on (turned when it is wider
+            // than the paper asked for), so that a page that fits it is
+            // laid out once.
+            const bool turned = !orientationChosen && width > text.width() + 1 && paper.height() > paper.width();
+            layOut(QSizeF(width + 2 * kMargin, turned ? paper.width() : paper.height()), kMargin);
+            const double laid = doc->size().width() - 2 * kMargin;
+            check();
+            return laid;
+        });
+        const QSizeF onPaper = PaperOf(printer, choice.orientation);
+        const double toPrinter = printer.logicalDpiY() / kScreenDpi;
+
+        // Laid out as on paper `widen` times larger, margins included, then
+        // scaled down to the paper.
+        const double widen = choice.widen;
+        const QSizeF virtualPaper = onPaper * widen;
+        layOut(virtualPaper, kMargin * widen);
+        const int pages = doc->pageCount();
+        check();
+        const QFont numberFont(doc->defaultFont(), &printer);
+        const double ascent = QFontMetricsF(numberFont, &printer).ascent();
+        const double lift = 5 * printer.logicalDpiY() / 72.0;
+        const auto painted = [&](int done, int total) { return !stop && (!progress || progress(done, total)); };
+        if (widen == 1 && pages <= kExactPages && pages * onPaper.height() * toPrinter < kSafeHeight) {
+            // At the printer's resolution, as Qt prints a page.
+            Ready(*doc, &printer, kMargin);
+            const QSizeF body = printer.pageRect(QPrinter::DevicePixel).size();
+            doc->setPageSize(body);
+            doc->pageCount();
+            check();
+            const Numbering numbers{numberFont, QPointF(body.width() - kMargin * toPrinter,
+                                                        body.height() - kMargin * toPrinter + ascent + lift)};
+            result = PaintPages(*doc, body, 1, numbers, printer, painted);
+            return;
         }
-        if (size != laidOn) {
-            doc->setPageSize(size);
-            laidOn = size;
-        }
+        const double scale = toPrinter / widen;
+        const Numbering numbers{numberFont, QPointF((onPaper.width() - kMargin) * toPrinter,
+                                                    (onPaper.height() - kMargin) * toPrinter + ascent + lift)};
+        result = PaintPages(*doc, virtualPaper, scale, numbers, printer, painted);
     };
-
-    // The text area of the paper, both ways round.
-    const QPageLayout::Orientation asked = printer.pageLayout().orientation();
-    const QSizeF paper = PaperOf(printer, asked);
-    const QSizeF text(paper.width() - 2 * kMargin, paper.height() - 2 * kMargin);
-    const PaperChoice choice = ChoosePaper(asked, orientationChosen, text, [&](double width) {
-        // As high as the paper asked for, so that a page that fits it is laid
-        // out once.
-        layOut(QSizeF(width + 2 * kMargin, paper.height()), kMargin);
-        return doc->size().width() - 2 * kMargin;
-    });
-    const QSizeF onPaper = PaperOf(printer, choice.orientation);
-    const double toPrinter = printer.logicalDpiY() / kScreenDpi;
-
-    // Laid out as on paper `widen` times larger, margins included, then
-    // scaled down to the paper.
-    const double widen = choice.widen;
-    const QSizeF virtualPaper = onPaper * widen;
-    layOut(virtualPaper, kMargin * widen);
-    const int pages = doc->pageCount();
-    const QFont numberFont(page.defaultFont(), &printer);
-    const double ascent = QFontMetricsF(numberFont, &printer).ascent();
-    const double lift = 5 * printer.logicalDpiY() / 72.0;
-
-    if (widen == 1 && pages * onPaper.height() * toPrinter < kSafeHeight) {
-        // At the printer's resolution, as Qt prints a page.
-        doc.reset();
-        std::unique_ptr<QTextDocument> exact = Clone(page, &printer, kMargin);
-        const QSizeF body = printer.pageRect(QPrinter::DevicePixel).size();
-        exact->setPageSize(body);
-        const Numbering numbers{numberFont, QPointF(body.width() - kMargin * toPrinter,
-                                                    body.height() - kMargin * toPrinter + ascent + lift)};
-        return PaintPages(*exact, body, 1, numbers, printer, progress);
+    try {
+        if (aside) {
+            if (!aside(print))
+                return PrintResult::Cancelled;
+        } else {
+            const StopFlag never{false};
+            print(never);
+        }
+    } catch (const Stopped&) {
+        return PrintResult::Cancelled;
     }
-    const double scale = toPrinter / widen;
-    const Numbering numbers{numberFont, QPointF((onPaper.width() - kMargin) * toPrinter,
-                                                (onPaper.height() - kMargin) * toPrinter + ascent + lift)};
-    return PaintPages(*doc, virtualPaper, scale, numbers, printer, progress);
+    return result;
 }
 
 } // namespace zv::html

@@ -7,17 +7,19 @@
 //   columns do not take their widest word on the paper is turned to landscape
 //   (unless the user chose the orientation), and when it still does not fit,
 //   it is laid out as on wider paper and scaled down to the paper.
-// - A page that fits is laid out at the printer's own resolution, as Qt prints
-//   it, with 2 cm margins and the page number at the foot. A page too long for
-//   that (a text layout's coordinates overflow past some 2,000 paper pages) is
-//   laid out at 96 dots an inch and scaled to the printer, with the same
-//   margins and numbers.
+// - A page of up to 20 paper pages that fits is laid out at the printer's own
+//   resolution, as Qt prints it, with 2 cm margins and the page number at the
+//   foot. A longer page (a list of thousands of rows, whose layout would take
+//   as long again) is printed as laid out at 96 dots an inch, scaled to the
+//   printer, with the same margins and numbers.
 #pragma once
 
 #include <QPageLayout>
 #include <QSizeF>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QPrinter;
 class QTextDocument;
@@ -27,6 +29,17 @@ namespace zv::html {
 // Called after each page with the pages printed and the page count; false
 // stops the print.
 using PageProgress = std::function<bool(int done, int total)>;
+
+// Makes the page to print. It is called where the page is laid out, which
+// may be another thread than the caller's: it must touch nothing the
+// caller's thread uses meanwhile.
+using PageMaker = std::function<std::unique_ptr<QTextDocument>()>;
+// The flag a stoppable piece of work looks at between its steps.
+using StopFlag = std::atomic<bool>;
+// Runs `work` and returns when it is done: in place, or on another thread
+// while the caller's keeps its windows going (the progress window and its
+// "Avbryt", which sets the flag). False when the work was stopped.
+using Aside = std::function<bool(const std::function<void(const StopFlag& stop)>& work)>;
 
 enum class PrintResult { Printed, Cancelled };
 
@@ -42,11 +55,19 @@ struct PaperChoice {
 PaperChoice ChoosePaper(QPageLayout::Orientation asked, bool orientationChosen, QSizeF paper,
                         const std::function<double(double paperWidth)>& widthAt);
 
-// Prints `page` on `printer` (whose page layout gives paper and orientation;
-// the orientation may be turned as above when `orientationChosen` is false).
+// Prints the page `make` makes on `printer` (whose page layout gives paper
+// and orientation; the orientation may be turned as above when
+// `orientationChosen` is false). The page is made, laid out and painted
+// through `aside` (in place when there is none), so a long list need not
+// stop the caller's windows: `progress` is then called on that thread.
 // Throws std::runtime_error when the printer fails; a stopped print aborts the
 // printer's job.
-PrintResult PrintPages(const QTextDocument& page, QPrinter& printer, bool orientationChosen,
-                       const PageProgress& progress);
+PrintResult PrintPages(const PageMaker& make, QPrinter& printer, bool orientationChosen, const PageProgress& progress,
+                       const Aside& aside = {});
+
+// The text of a printed page is the text as typed: the page's font never
+// joins letters into one sign (no "fi" ligature), so text copied from a PDF
+// or sought in it is what the page holds.
+void KeepLettersApart(QTextDocument& page);
 
 } // namespace zv::html

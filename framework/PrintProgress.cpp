@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
+
+#include <exception>
 
 namespace {
 
@@ -15,7 +18,7 @@ std::chrono::milliseconds g_showDelay{500};
 
 void TPrintProgress::SetShowDelay(std::chrono::milliseconds delay) { g_showDelay = delay; }
 
-TPrintProgress::TPrintProgress()
+TPrintProgress::TPrintProgress(const QString& title) : title_(title)
 {
     started_.start();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -39,7 +42,7 @@ bool TPrintProgress::Report(int percent, const QString& text)
     if (!gauge_ && started_.elapsed() < g_showDelay.count()) return true;
     if (!gauge_) {
         gauge_ = std::make_unique<TfrmGauge>(QApplication::activeWindow());
-        gauge_->setWindowTitle(QStringLiteral("Utskrift"));
+        gauge_->setWindowTitle(title_);
         gauge_->bCancel->show();
         gauge_->setWindowModality(Qt::ApplicationModal);
     }
@@ -62,6 +65,38 @@ bool TPrintProgress::Report(int percent, const QString& text)
         events_.start();
     }
     return !Cancelled();
+}
+
+bool TPrintProgress::RunAside(const std::function<std::pair<int, QString>()>& status,
+                              const std::function<void(const std::atomic<bool>& stop)>& work)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            work(stop);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    }));
+    thread->start();
+    while (!done) {
+        const auto [percent, text] = status();
+        if (!Report(stop ? -1 : std::min(percent, 99), stop ? QStringLiteral("Avbryter...") : text))
+            stop = true;
+        // This thread only waits: the window answers at once.
+        if (gauge_ && gauge_->isVisible())
+            QApplication::processEvents();
+        if (gauge_ && gauge_->Cancelled)
+            stop = true;
+        thread->wait(QDeadlineTimer(10));
+    }
+    thread->wait();
+    if (failure)
+        std::rethrow_exception(failure);
+    return !stop;
 }
 
 bool TPrintProgress::Cancelled() const { return gauge_ && gauge_->Cancelled; }

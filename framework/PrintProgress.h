@@ -9,14 +9,18 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <utility>
 
 class TfrmGauge;
 
 class TPrintProgress {
 public:
-    TPrintProgress();
+    // `title`: the window's caption ("Utskrift" for a print).
+    explicit TPrintProgress(const QString& title = QStringLiteral("Utskrift"));
     ~TPrintProgress();
     TPrintProgress(const TPrintProgress&) = delete;
     TPrintProgress& operator=(const TPrintProgress&) = delete;
@@ -30,6 +34,16 @@ public:
     bool Report(int percent, const QString& text);
     bool Cancelled() const;
 
+    // Runs `work` on a thread of its own while this one keeps the window
+    // going with what `status` says (percent, negative while not known, and
+    // text; asked here, so `work` must hand it over thread-safely), "Avbryt"
+    // answered: a step that takes long in one piece, such as laying out a
+    // long page, stops nothing else. "Avbryt" sets the flag `work` looks at
+    // between its steps; the call returns once `work` is done, false when it
+    // was stopped. An exception of `work` is thrown again here.
+    bool RunAside(const std::function<std::pair<int, QString>()>& status,
+                  const std::function<void(const std::atomic<bool>& stop)>& work);
+
     // How long work runs before the window shows (half a second; tests
     // shorten it).
     static void SetShowDelay(std::chrono::milliseconds delay);
@@ -37,6 +51,7 @@ public:
 private:
     void RestoreCursor();
 
+    QString title_;
     QElapsedTimer started_;
     QElapsedTimer events_;
     std::unique_ptr<TfrmGauge> gauge_;

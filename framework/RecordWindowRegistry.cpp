@@ -20,6 +20,7 @@ std::optional<QString> LookupEditDialog(const TLookupDialogRequest& request)
     edit.FindResultKey = request.Find.ResultKey;
     edit.FindPrefix = request.Find.Prefix;
     edit.FindPrefixField = request.Find.Prefix.isEmpty() ? QString() : QStringLiteral("T");
+    edit.FindCaption = request.Find.Caption;
     edit.OnExtraBtnClick = request.EditCurrent;
     if (!request.Find.Labels.isEmpty())
         edit.LabelData = QStringList{QString()} + request.Find.Labels;

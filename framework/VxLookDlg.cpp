@@ -186,11 +186,13 @@ QString TfrmLookDlg::OrderTitle(const zv::db::DataSet& table, const QString& sho
     return titles.isEmpty() ? shownName : titles.join(QStringLiteral(" + "));
 }
 
-void TfrmLookDlg::SetSought(const QString& kind)
+void TfrmLookDlg::SetSought(const QString& kind, const QString& caption)
 {
     QString sought;
     const QString file = table_->tableName();
-    if (!kind.isEmpty() && TableBaseName(file.toStdString()) == "NMK50") {
+    if (!caption.isEmpty()) {
+        sought = caption;
+    } else if (!kind.isEmpty() && TableBaseName(file.toStdString()) == "NMK50") {
         sought = QStringLiteral("Koder");
         CodeKindCaption(kind.at(0), sought);
     } else {

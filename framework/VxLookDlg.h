@@ -49,9 +49,10 @@ public:
 
     // Selects the order entry of `tag`; false when it is not offered.
     bool SelectOrder(const QString& tag);
-    // The window title: "Søk" and what is sought, the kind of code (`kind`,
-    // a code kind of the code table) or else the find table's rows.
-    void SetSought(const QString& kind);
+    // The window title: "Søk" and what is sought: `caption` when given, else
+    // the kind of code (`kind`, a code kind of the code table) or else the
+    // find table's rows.
+    void SetSought(const QString& kind, const QString& caption = QString());
     // What "Sorter etter" shows for an order: the titles of the fields its
     // key expression names (`shownName`, the expression or the field).
     static QString OrderTitle(const zv::db::DataSet& table, const QString& shownName);

@@ -403,7 +403,7 @@ void TVxLookUp::RunFindDialog()
     const QVector<LookupTag> tags = UsableTags(t, SkipsTagPrefix());
     const QString oldIndex = t.indexName();
     TfrmLookDlg dlg(&t, tags, this);
-    dlg.SetSought(prefixed ? FindPrefix : QString());
+    dlg.SetSought(prefixed ? FindPrefix : QString(), FindCaption);
     dlg.BaseQueries = DialogQueries();
     dlg.SearchPrefix = (prefixed ? FindPrefix : QString()) + InplaceSearchPrefix();
     dlg.ApplyQueries();

@@ -68,6 +68,9 @@ public:
     QString FindPrefix;
     QString FindPrefixField;
     QString FindStartIndex;
+    // The find dialog's caption says it seeks this ("": the table or code
+    // kind says it).
+    QString FindCaption;
     bool FindVIRID = false;
     bool FindWrap = false;
     bool FindGlyph = true;

@@ -59,6 +59,9 @@ TfrmHTML::TfrmHTML(QWidget* parent) : QDialog(parent), printer_(std::make_unique
 
     WebBrowser = new QTextBrowser(this);
     WebBrowser->setOpenExternalLinks(true);
+    // As on paper: a date or a number in a narrow column stays whole, and a
+    // list wider than the window scrolls.
+    WebBrowser->setWordWrapMode(QTextOption::WordWrap);
     auto* status = new QStatusBar(this);
     StatusPanel0 = new QLabel(status);
     StatusPanel0->setMinimumWidth(300);
@@ -81,10 +84,42 @@ TfrmHTML::~TfrmHTML() = default;
 bool TfrmHTML::PrintOn(QPrinter& printer)
 {
     TPrintProgress progress;
-    progress.Report(-1, QStringLiteral("Gjør klar utskriften..."));
+    const QString preparing = QStringLiteral("Gjør klar utskriften...");
+    progress.Report(-1, preparing);
+    // The page is made again from its text beside the preview and laid out
+    // there, while this thread keeps the progress window and its "Avbryt"
+    // going: a long list takes many seconds to lay out.
+    const QTextDocument& shown = *WebBrowser->document();
+    const zv::html::PageMaker make = [html = html_.isEmpty() ? shown.toHtml() : html_, font = shown.defaultFont(), sheet = shown.defaultStyleSheet(),
+                                      option = shown.defaultTextOption(), margin = shown.documentMargin(),
+                                      indent = shown.indentWidth(), base = QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath())] {
+        auto page = std::make_unique<QTextDocument>();
+        page->setDefaultFont(font);
+        page->setDefaultStyleSheet(sheet);
+        page->setDefaultTextOption(option);
+        page->setDocumentMargin(margin);
+        page->setIndentWidth(indent);
+        page->setMetaInformation(QTextDocument::DocumentUrl, base.toString());
+        page->setHtml(html);
+        return page;
+    };
+    // The pages printed so far, told by the printing thread.
+    std::atomic<int> printed{0}, pages{0};
     const zv::html::PrintResult result = zv::html::PrintPages(
-        *WebBrowser->document(), printer, orientationChosen_, [&progress](int done, int total) {
-            return progress.Report(done * 100 / total, QStringLiteral("Skriver ut side %1 av %2").arg(done).arg(total));
+        make, printer, orientationChosen_,
+        [&printed, &pages](int done, int total) {
+            pages = total;
+            printed = done;
+            return true;
+        },
+        [&](const std::function<void(const zv::html::StopFlag&)>& work) {
+            return progress.RunAside(
+                [&]() -> std::pair<int, QString> {
+                    const int done = printed, total = pages;
+                    if (total <= 0) return {-1, preparing};
+                    return {done * 100 / total, QStringLiteral("Skriver ut side %1 av %2").arg(done).arg(total)};
+                },
+                work);
         });
     return result == zv::html::PrintResult::Printed;
 }
@@ -95,7 +130,8 @@ bool TfrmHTML::Navigate()
     if (!f.open(QIODevice::ReadOnly)) return false;
     StatusPanel0->setText(QStringLiteral("Åpner ") + FileName + QStringLiteral("..."));
     WebBrowser->setSearchPaths({QFileInfo(FileName).absolutePath()});
-    WebBrowser->setHtml(QString::fromUtf8(f.readAll()));
+    html_ = QString::fromUtf8(f.readAll());
+    WebBrowser->setHtml(html_);
     StatusPanel0->setText(QStringLiteral("Fullført"));
     return true;
 }

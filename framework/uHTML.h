@@ -57,6 +57,8 @@ private:
     // it. Throws when the printer fails.
     bool PrintOn(QPrinter& printer);
 
+    // The page's text as loaded: prints make their own page of it.
+    QString html_;
     // The page set-up of this preview's prints.
     std::unique_ptr<QPrinter> printer_;
     // Whether the user chose the orientation in "Sideoppsett": the page is

@@ -107,7 +107,7 @@ TfrmKonVar::TfrmKonVar(QWidget* parent) : QWidget(parent, Qt::Window)
     pgcMain->setObjectName(QStringLiteral("pgcMain"));
     layout->addWidget(pgcMain);
     pgcMain->addTab(CreateSheet(accounts_, module_->TKonto, "Konto", {QStringLiteral("KONTO"), QStringLiteral("BESKR")},
-                                {QStringLiteral("KONTO"), QStringLiteral("BESKR")}, CreateAccountFields()),
+                                {QStringLiteral("Konto"), QStringLiteral("Beskrivelse")}, CreateAccountFields()),
                     QStringLiteral("Kontoer"));
     pgcMain->addTab(CreateSheet(articles_, module_->TVarl, "Varer",
                                 {QStringLiteral("KONTO"), QStringLiteral("PRIS"), QStringLiteral("BMVA"), QStringLiteral("VARE")},

@@ -58,20 +58,23 @@ TEST(PostListRules, TheSettingsGiveTheFilterAndTitle)
         {"the office's journal of one officer's outgoing post by status date", officer,
          " (FRIST >=  CTOD(\"01.12.2026\"))  AND  (FRIST <=  CTOD(\"14.12.2026\"))  AND  "
          "(SAKSBEH = \"KBH OR .T. OR \")  AND  (Status = \"B\")  AND  ((InnUt = \"U\") OR (InnUt = \"K\") OR "
-         "(InnUt = \"L\") OR (InnUt = \"M\") OR (InnUt = \"S\") OR (InnUt = \"B\"))  AND ",
+         "(InnUt = \"L\") OR (InnUt = \"M\") OR (InnUt = \"S\") OR (InnUt = \"B\") OR (InnUt = \"Y\"))  AND ",
          "01.12.2026 - 14.12.2026 / Status: Behandlet / Utg. ", false},
         {"incoming post without a status date", incoming,
          " (REGDATO >=  CTOD(\"01.12.2026\"))  AND  (REGDATO <=  CTOD(\"14.12.2026\"))  AND  (Frist = CTOD(\"\"))  AND  "
-         "((InnUt = \"G\") OR (InnUt = \"I\") OR (InnUt = \"P\") OR (InnUt = \"R\") OR (InnUt = \"T\"))  AND ",
+         "((InnUt = \"G\") OR (InnUt = \"I\") OR (InnUt = \"P\") OR (InnUt = \"R\") OR (InnUt = \"T\") OR "
+         "(InnUt = \"X\"))  AND ",
          "01.12.2026 - 14.12.2026 / Innk. ", true},
         {"the public page's incoming post", publicIn,
          " (Regdato >=  CTOD(\"07.12.2026\"))  AND  (Regdato <=  CTOD(\"14.12.2026\"))  AND  "
-         "((InnUt = \"G\") OR (InnUt = \"I\") OR (InnUt = \"P\") OR (InnUt = \"R\") OR (InnUt = \"T\"))  AND ",
+         "((InnUt = \"G\") OR (InnUt = \"I\") OR (InnUt = \"P\") OR (InnUt = \"R\") OR (InnUt = \"T\") OR "
+         "(InnUt = \"X\"))  AND ",
          "Innkommende post: 07.12.2026 - 14.12.2026", false},
         {"the public page's outgoing post that is dealt with", publicOut,
          " (Frist >=  CTOD(\"07.12.2026\"))  AND  (Frist <=  CTOD(\"14.12.2026\"))  AND  ((InnUt = \"U\" and "
          "Status=\"B\") OR (InnUt = \"K\" and Status=\"B\") OR (InnUt = \"L\" and Status=\"B\") OR (InnUt = \"M\" and "
-         "Status=\"B\") OR (InnUt = \"S\" and Status=\"B\") OR (InnUt = \"B\" and Status=\"B\"))  AND ",
+         "Status=\"B\") OR (InnUt = \"S\" and Status=\"B\") OR (InnUt = \"B\" and Status=\"B\") OR (InnUt = \"Y\" and "
+         "Status=\"B\"))  AND ",
          "Utgående post: 07.12.2026 - 14.12.2026", false},
     };
     for (const Case& c : cases) {

@@ -89,7 +89,10 @@ TEST_F(MergeClass, RowsFromTheOwnerGiveOneCopyEachInANewFolder)
     merge.OpenDocument(docs + q("/brev1.DOT"), 0);   // found in any letter case
     ASSERT_TRUE(merge.Connected());
     EXPECT_EQ(merge.Items.Count(), 0);
+    // The template's field 4 has no item: the user is told so and saves.
+    dialogs.answer(zv::sys::DialogButton::Yes);
     ASSERT_TRUE(merge.Merge());
+    EXPECT_EQ(merge.UnfilledFields(), QStringList{q("4")});
     EXPECT_EQ(merge.RowIndex, 5);   // rows 2, 3 and 4 of the data document
     EXPECT_EQ(progress.mid(0, 2), (QStringList{q("50Lager flettefil.."), q("100Lager flettefil..")}));
     EXPECT_TRUE(progress.contains(q("0Fletter...")));
@@ -103,13 +106,21 @@ TEST_F(MergeClass, RowsFromTheOwnerGiveOneCopyEachInANewFolder)
     EXPECT_EQ(dataMode, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     EXPECT_EQ(QDir(temp).entryList(QDir::Files), QStringList());
     EXPECT_EQ(QDir(zv::sys::Folders::privateTempFolder()).entryList(QDir::Files), QStringList());
-    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(dialogs.texts(), QStringList{q("Disse flettefeltene i malen fikk ingen verdi og blir stående tomme:\r4\r\r"
+                                             "Vil du likevel lagre dokumentet?")});
 
-    // A second merge starts a data document of its own at row 2.
+    // A second merge starts a data document of its own at row 2; answered
+    // No, it saves nothing.
     merge.TotalRowCount = 1;
     row = 0;
     merge.NewDoc = docs + q("/2026/05/A2600013.DOC");
     merge.OpenDocument(docs + q("/brev1.DOT"), 0);
+    dialogs.answer(zv::sys::DialogButton::No);
+    EXPECT_FALSE(merge.Merge());
+    EXPECT_FALSE(QFileInfo::exists(merge.NewDoc));
+    merge.OpenDocument(docs + q("/brev1.DOT"), 0);
+    row = 0;
+    dialogs.answer(zv::sys::DialogButton::Yes);
     ASSERT_TRUE(merge.Merge());
     EXPECT_EQ(merge.RowIndex, 3);
     EXPECT_TRUE(TextDocument::open(merge.NewDoc).text().startsWith(q("Til Bedrift 1 <&>,")));

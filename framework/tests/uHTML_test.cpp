@@ -28,6 +28,11 @@
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTextBrowser>
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +64,26 @@ protected:
         QFile f(page);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(html);
+    }
+
+    // The page `html`, loaded in the preview and printed to a PDF by its
+    // "Skriv ut til fil (PDF)": the PDF's text.
+    QString PrintedText(const QByteArray& html)
+    {
+        QFile f(page);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(html) != html.size()) return QString();
+        f.close();
+        const QString target = path(QStringLiteral("utskrift.pdf"));
+        zv::report::SetPdfFileChooser([&target](const QString&) { return target; });
+        TfrmHTML frm;
+        frm.FileName = page;
+        if (!frm.Navigate()) return QString();
+        frm.btnPdf->trigger();
+        zv::report::SetPdfFileChooser({});
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {target, QStringLiteral("-")});
+        p.waitForFinished(20000);
+        return QString::fromUtf8(p.readAllStandardOutput());
     }
 };
 
@@ -493,3 +518,65 @@ TEST_F(HtmlPreview, ALongPrintShowsItsPagesAndStopsAtAvbryt)
     EXPECT_EQ(PdfText(target).count(QLatin1Char('\f')), kPages);
     zv::report::SetPdfFileChooser({});
 }
+
+namespace {
+
+// Text in each of the office's fonts and the desktop's own, with the letter
+// pairs fonts like to join into one sign.
+TEST_F(HtmlPreview, APrintedPagesTextIsTheTextAsTyped)
+{
+    const QString typed = QStringLiteral("post@firma.example.no fly fjell effekt ffi offisiell");
+    QByteArray html("<html><body>");
+    for (const char* family : {"Arial", "Times New Roman", "Courier New", "DejaVu Sans", "DejaVu Serif"})
+        html += "<p style=\"font-family: '" + QByteArray(family) + "'\">" + typed.toUtf8() + "</p>";
+    html += "</body></html>";
+    const QString text = PrintedText(html);
+    EXPECT_EQ(text.count(typed), 5) << text.toStdString();
+    for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature)
+        EXPECT_FALSE(text.contains(QChar(ligature))) << text.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The preview of a list wider than its window keeps each date and number of
+// a narrow column on one line, as the PDF does; the list scrolls instead.
+TEST_F(HtmlPreview, APreviewNeverBreaksADateOrNumberInsideItsColumn)
+{
+    QByteArray html("<html><body><table border=\"1\" style=\"font-size: 8pt\"><tr>");
+    for (int c = 0; c < 14; ++c)
+        html += "<th>Kolonne " + QByteArray::number(c) + "</th>";
+    html += "</tr>";
+    for (int r = 0; r < 20; ++r) {
+        html += "<tr>";
+        for (int c = 0; c < 14; ++c)
+            html += c % 2 ? "<td>08.08.2026</td>" : "<td>1234567,50</td>";
+        html += "</tr>";
+    }
+    html += "</table></body></html>";
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(html);
+    }
+    TfrmHTML frm;
+    frm.resize(500, 400);
+    frm.FileName = page;
+    ASSERT_TRUE(frm.Navigate());
+    frm.show();
+    QApplication::processEvents();
+    QTextDocument* doc = frm.WebBrowser->document();
+    doc->documentLayout()->documentSize();
+    int cells = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (b.text() != QLatin1String("08.08.2026") && b.text() != QLatin1String("1234567,50")) continue;
+        ++cells;
+        ASSERT_NE(b.layout(), nullptr);
+        EXPECT_EQ(b.layout()->lineCount(), 1) << b.text().toStdString();
+    }
+    EXPECT_EQ(cells, 20 * 14);
+    EXPECT_GT(frm.WebBrowser->horizontalScrollBar()->maximum(), 0) << "the list scrolls";
+}
+
+} // namespace

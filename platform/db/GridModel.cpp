@@ -344,6 +344,25 @@ void GridModel::setMarked(int row, bool on)
 
 void GridModel::toggleMark(int row) { setMarked(row, !isMarked(row)); }
 
+void GridModel::markRange(int from, int to, bool keepOthers)
+{
+    if (from > to) std::swap(from, to);
+    from = std::max(from, 0);
+    to = std::min(to, rowCount() - 1);
+    if (!keepOthers) {
+        marks_.clear();
+        markOrder_.clear();
+    }
+    for (int row = from; row <= to; ++row) {
+        const Bookmark b = bookmarkAt(row);
+        if (b == 0 || marks_.contains(b)) continue;
+        marks_.insert(b);
+        markOrder_.push_back(b);
+    }
+    if (!snapshot_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, std::max(0, columnCount() - 1)));
+    emit marksChanged();
+}
+
 void GridModel::markAll()
 {
     for (Bookmark b : snapshot_) {
@@ -377,6 +396,7 @@ public:
         view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
         connect(model, &GridModel::currentRowChanged, this, [this](int row) { showRow(row); });
         connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            anchor_ = -1;
             widths();
             showRow(model_->currentRow());
         });
@@ -390,14 +410,26 @@ public:
     }
 
 protected:
-    // Ctrl+click marks or unmarks a row, as the multi-selecting grids do.
+    // As the multi-selecting grids do: Ctrl+click marks or unmarks a row;
+    // Shift+click marks the rows from the last row clicked (else the
+    // current one) to this one, in place of the marks there were, or beside
+    // them with Ctrl held too.
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() != QEvent::MouseButtonPress) return false;
         auto* me = static_cast<QMouseEvent*>(e);
-        if (me->button() != Qt::LeftButton || !(me->modifiers() & Qt::ControlModifier)) return false;
+        if (me->button() != Qt::LeftButton) return false;
         const QModelIndex idx = view_->indexAt(me->position().toPoint());
         if (!idx.isValid()) return false;
+        const bool control = me->modifiers() & Qt::ControlModifier;
+        if (me->modifiers() & Qt::ShiftModifier) {
+            const int anchor = anchor_ >= 0 && anchor_ < model_->rowCount() ? anchor_ : model_->currentRow();
+            model_->markRange(anchor < 0 ? idx.row() : anchor, idx.row(), control);
+            moveTo(idx.row());
+            return true;
+        }
+        anchor_ = idx.row();
+        if (!control) return false;
         model_->toggleMark(idx.row());
         moveTo(idx.row());
         return true;
@@ -441,6 +473,8 @@ private:
     QTableView* view_;
     GridModel* model_;
     bool syncing_ = false;
+    // The row of the last click without Shift: where a range begins.
+    int anchor_ = -1;
     // The columns the widths were last given for.
     QStringList widthsFor_;
 };

@@ -87,6 +87,9 @@ public:
     bool isMarked(int row) const;
     void setMarked(int row, bool on);
     void toggleMark(int row);
+    // Marks the rows from `from` to `to` (either way round); `keepOthers`
+    // false unmarks every other row first.
+    void markRange(int from, int to, bool keepOthers);
     void markAll();
     void clearMarks();
     int markedCount() const { return int(markOrder_.size()); }

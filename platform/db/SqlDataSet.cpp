@@ -186,7 +186,9 @@ void SqlDataSet::fetchRows(const QVector<SourceColumn>& columns, std::vector<QVe
                 throw sql::Error("Spørringen ble avbrutt.");
         }
     } catch (const sql::Error& e) {
-        rows.clear();
+        // The rows read before the refusal go, and their memory with them.
+        std::vector<QVector<QVariant>>().swap(rows);
+        sql::returnFreedMemory();
         throw DataError(xb::Error::Kind::Io, QString::fromStdString(e.what()));
     }
 }

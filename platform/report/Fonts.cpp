@@ -54,6 +54,9 @@ QFont toQFont(const FontSpec& style)
     f.setUnderline(style.underline);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
+    // Letter by letter, as typed: no "fi" drawn as one sign, so the text
+    // copied from a PDF is the text of the report.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

@@ -1036,6 +1036,16 @@ void Report::checkTableParameters(const QMap<QString, QString>& values) const
 
 QStringList Report::run(PageSink& sink)
 {
+    try {
+        return runEngine(sink);
+    } catch (...) {
+        sql::returnFreedMemory();
+        throw;
+    }
+}
+
+QStringList Report::runEngine(PageSink& sink)
+{
     registerParamFunction();
     QMap<QString, QString> values = parameterValues();
     checkTableParameters(values);
@@ -1055,7 +1065,14 @@ Document Report::run()
     doc.name = layout_.name;
     doc.title = layout_.title;
     doc.page = layout_.page;
-    doc.warnings = run(static_cast<PageSink&>(doc));
+    try {
+        doc.warnings = runEngine(doc);
+    } catch (...) {
+        // The pages laid out before the failure go with it.
+        doc = Document();
+        sql::returnFreedMemory();
+        throw;
+    }
     doc.resolvePageNumbers();
     return doc;
 }

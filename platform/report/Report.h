@@ -87,6 +87,7 @@ public:
 
 private:
     friend class Engine;
+    QStringList runEngine(PageSink& sink);
     QMap<QString, QString> parameterValues() const;
     void checkTableParameters(const QMap<QString, QString>& values) const;
 

@@ -195,8 +195,16 @@ DataTable readAll(RowCursor& cursor)
     DataTable t;
     t.columns = cursor.columns();
     QVariantList row;
-    while (cursor.next(row))
-        t.rows.push_back(std::move(row));
+    try {
+        while (cursor.next(row))
+            t.rows.push_back(std::move(row));
+    } catch (...) {
+        // A result refused part way: the rows read go, and their memory.
+        decltype(t.rows)().swap(t.rows);
+        row = QVariantList();
+        sql::returnFreedMemory();
+        throw;
+    }
     return t;
 }
 

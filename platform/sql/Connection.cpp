@@ -1,5 +1,9 @@
 #include "Connection.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "ConnectionString.h"
 #include "Error.h"
 #include "Functions.h"
@@ -253,6 +257,13 @@ std::string thousands(uint64_t n)
 }
 
 } // namespace
+
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 void ResultBudget::endRow()
 {

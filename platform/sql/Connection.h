@@ -94,6 +94,11 @@ private:
     uint64_t bytes_ = 0;
 };
 
+// After a result was refused or failed part way: gives the memory its rows
+// took, now freed, back to the system. A result's rows are many small
+// blocks, which the allocator would otherwise keep for the process.
+void returnFreedMemory();
+
 class Query;
 
 class Connection {

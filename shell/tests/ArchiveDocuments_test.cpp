@@ -11,6 +11,7 @@
 #include "archive/ArchiveDocuments.h"
 #include "archive/frmInfoArkivMain.h"
 #include "archive/frmMailMerge.h"
+#include "archive/frmMalMaker.h"
 #include "archive/frmTsnRapport.h"
 #include "archive/uFmerge.h"
 #include "archive/zvBrowseArkiv.h"
@@ -220,6 +221,25 @@ protected:
         partly.partialKey = true;
         ASSERT_TRUE(list.ListTable()->locate({QString::fromLatin1(field)}, {value}, partly)) << field;
         list.FollowCurrentRow();
+    }
+
+    // Scans a file of each name into the attachment list, titled by its name.
+    void scanAttachments(TfrmBrowse* list, TestDocuments& docs, const QStringList& names)
+    {
+        for (const QString& name : names) {
+            docs.scans = {write(QStringLiteral("skann/") + name, name.toUtf8())};
+            dialogs->answerInput(name);
+            trigger(list, "acScan");
+        }
+    }
+    // The file names of the card's attachment rows as stored, sorted.
+    QStringList attachmentRows(const QString& key) const
+    {
+        QStringList names;
+        for (const auto& r : storedRows("NMKVEDL", "JRNLNR", key.mid(2)))
+            names << r.at(QStringLiteral("FILNAVN")).trimmed();
+        names.sort();
+        return names;
     }
 
     // Closes a card window; a card with its document in status "U" asks
@@ -875,6 +895,140 @@ TEST_F(ArchiveDocs, AMergeWhoseDocumentCannotBeWrittenEndsInAFailure)
     ASSERT_FALSE(dialogs->texts().isEmpty());
     EXPECT_TRUE(dialogs->texts().last().contains(q("Ola Nordmann"))) << dialogs->texts().last().toStdString();
     merging->close();
+    closeCard(card, false);
+}
+
+// The letter template of `file` in the demo folder, with a paragraph of two
+// merge fields no merge fills: "999" and "TULL".
+void AddUnknownFields(const QString& folder, const char* file)
+{
+    QString found;
+    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString name = it.next();
+        if (QFileInfo(name).fileName().compare(q(file), Qt::CaseInsensitive) == 0) found = name;
+    }
+    ASSERT_FALSE(found.isEmpty()) << file;
+    zv::office::TextDocument doc = zv::office::TextDocument::open(found);
+    auto paragraph = zv::office::XmlNode::element(q("text:p"));
+    paragraph->append(zv::office::XmlNode::text(q("Ukjent felt A: [")));
+    paragraph->append(zv::office::TextDocument::mergeField(q("999")));
+    paragraph->append(zv::office::XmlNode::text(q("] B: [")));
+    paragraph->append(zv::office::TextDocument::mergeField(q("TULL")));
+    paragraph->append(zv::office::XmlNode::text(q("]")));
+    doc.body().append(std::move(paragraph));
+    doc.save(found, zv::office::TextDocument::SaveMode::Replace);
+}
+
+// A merge names the template's fields it could not fill and saves the
+// letter only when the user says so, as does the template editor's "Test
+// fletting".
+TEST_F(ArchiveDocs, AMergeNamesTheFieldsItCouldNotFillAndAsksBeforeSaving)
+{
+    start();
+    AddUnknownFields(demo->path(), "brev1.DOT");
+    const QString question = q("Disse flettefeltene i malen fikk ingen verdi og blir stående tomme:\r999, TULL\r\r"
+                               "Vil du likevel lagre dokumentet?");
+    TfrmEdtArkiv* card = openCard("Melding om privat vannverk ved campingplassen");
+    ASSERT_NE(card, nullptr);
+    const QString document = card->DocumentPath();
+    WhenShown chooser(QStringLiteral("frmMailMerge"), [](QWidget* w) { ChooseTemplate(w, "U1"); });
+    const struct {
+        DialogButton answer;
+        bool saved;
+        const char* last;
+    } answers[] = {{DialogButton::No, false, "Dokumentet ble ikke laget."},
+                   {DialogButton::Yes, true, "Ferdig. Flettefelt uten verdi: 999, TULL"}};
+    for (const auto& a : answers) {
+        dialogs->clear();
+        dialogs->answer(a.answer);
+        trigger(card, "acMerge");
+        TfrmMerging* merging = MergeWindow();
+        ASSERT_NE(merging, nullptr);
+        EXPECT_EQ(dialogs->texts(), QStringList{question});
+        EXPECT_EQ(merging->StepText(10), q(a.last));
+        EXPECT_EQ(QFile::exists(document), a.saved);
+        merging->close();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(zv::office::TextDocument::open(document).text().contains(q("Ukjent felt A: [] B: []")));
+    closeCard(card, true);
+
+    // "Test fletting" in the journal's template editor.
+    auto* journal = shownList<TfrmBrwArkivMain>();
+    ASSERT_NE(journal, nullptr);
+    QStringList outputs;
+    WhenShown editor(QStringLiteral("frmMalMaker"), [&](QWidget* w) {
+        auto* maker = qobject_cast<TfrmMalMaker*>(w);
+        ASSERT_NE(maker, nullptr);
+        maker->ChooseTemplateFile = [&] {
+            QString found;
+            for (QDirIterator it(demo->path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+                if (const QString f = it.next(); QFileInfo(f).fileName().compare(q("brev1.DOT"), Qt::CaseInsensitive) == 0)
+                    found = f;
+            return found;
+        };
+        maker->Action("acOpen")->trigger();
+        for (DialogButton answer : {DialogButton::No, DialogButton::Yes}) {
+            dialogs->clear();
+            dialogs->answer(answer);
+            maker->Action("acTest")->trigger();
+            EXPECT_EQ(dialogs->texts(), QStringList{question});
+            outputs << (QFile::exists(maker->TestOutput()) ? maker->TestOutput() : QString());
+        }
+        if (!outputs.value(1).isEmpty()) {
+            EXPECT_TRUE(zv::office::TextDocument::open(outputs.value(1)).text().contains(q("Ukjent felt A: [] B: []")));
+        }
+        maker->close();
+    });
+    journal->findChild<QAction*>(QStringLiteral("acMalmaker"))->trigger();
+    EXPECT_EQ(editor.shown(), 1);
+    ASSERT_EQ(outputs.size(), 2);
+    EXPECT_TRUE(outputs[0].isEmpty()) << "saved though the answer was No";
+    EXPECT_FALSE(outputs[1].isEmpty()) << "not saved though the answer was Yes";
+}
+
+// Shift+click marks the rows from the row clicked last to the one clicked,
+// as Ctrl+click marks one: "Slett" then deletes the marked rows.
+TEST_F(ArchiveDocs, ShiftClickMarksARangeThatSlettDeletes)
+{
+    start();
+    TestDocuments docs;
+    TfrmEdtArkiv* card = openCard("Søknad om skjenkebevilling");
+    ASSERT_NE(card, nullptr);
+    const QString key = cardKey(*card);
+    clickTab(card->Pages(), QStringLiteral("Vedlegg"));
+    TfrmBrowse* list = card->AttachmentList();
+    ASSERT_NE(list, nullptr);
+    scanAttachments(list, docs, {q("A.txt"), q("B.txt"), q("C.txt"), q("D.txt"), q("E.txt")});
+    const QStringList before = attachmentRows(key);
+    ASSERT_EQ(before.size(), list->Model()->rowCount());
+    ASSERT_GE(before.size(), 5);
+    QTableView* view = grid(list);
+    auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
+                          view->visualRect(list->Model()->index(row, 1)).center());
+    };
+    // A click on the second row, Shift+click on the fourth: three rows.
+    click(1, Qt::NoModifier);
+    click(3, Qt::ShiftModifier);
+    ASSERT_EQ(list->Model()->markedCount(), 3);
+    // Shift+click from the same row the other way: the range in place of
+    // the marks there were.
+    click(0, Qt::ShiftModifier);
+    ASSERT_EQ(list->Model()->markedCount(), 2);
+    QStringList marked;
+    const int column = list->Model()->columns().indexOf(q("FILNAVN"));
+    for (int row = 0; row < 2; ++row)
+        marked << list->Model()->data(list->Model()->index(row, column)).toString().trimmed();
+    EXPECT_TRUE(list->Model()->isMarked(0) && list->Model()->isMarked(1));
+    dialogs->clear();
+    dialogs->answer(DialogButton::Yes);
+    trigger(list, "DataSetDelete1");
+    EXPECT_EQ(dialogs->texts(), QStringList{q("Slette disse 2 postene?")});
+    QStringList expected = before;
+    for (const QString& name : marked)
+        expected.removeOne(name);
+    EXPECT_EQ(attachmentRows(key), expected);
     closeCard(card, false);
 }
 

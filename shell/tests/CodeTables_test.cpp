@@ -254,6 +254,38 @@ TEST_F(CodeTables, AMunicipalityNumberOfAnyLivePostcodeIsRefused)
     EXPECT_EQ(stored(QStringLiteral("NMK52"), drammen), before);
 }
 
+
+// The search each "Tabeller" item opens says what it seeks: the first two
+// digits of the addressee codes are the list of that name, though their
+// code kind also holds the supplier groups.
+TEST_F(CodeTables, EachTablesItemsSearchIsTitledByWhatItSeeks)
+{
+    logIn();
+    zv::test::ClickOutlookItem(*main, "acAdr");
+    auto* list = qobject_cast<TfrmBrowse*>(GridManager->ActiveForm());
+    ASSERT_NE(list, nullptr);
+    const struct {
+        const char* item;
+        const char* title;
+    } cases[] = {
+        {"N2frstesiffer1", "Søk – 2 første siffer i REKV"},
+        {"Bransjer1", "Søk – Bransjer"},
+        {"Geografiskesteder1", "Søk – Geografiske steder"},
+    };
+    for (const auto& c : cases) {
+        QString title;
+        WhenShown finder(QStringLiteral("frmLookDlg"), [&](QWidget* w) {
+            title = w->windowTitle();
+            static_cast<TfrmLookDlg*>(w)->reject();
+        });
+        auto* action = list->findChild<QAction*>(QString::fromLatin1(c.item));
+        ASSERT_NE(action, nullptr) << c.item;
+        action->trigger();
+        EXPECT_EQ(finder.shown(), 1) << c.item;
+        EXPECT_EQ(title, QString::fromUtf8(c.title)) << c.item;
+    }
+}
+
 // Postcodes: "Lagre" waits for a four-character postcode and municipality
 // number and a place; a letter in the postcode is refused on saving, a
 // postcode on file too; the window is not left with a record half made.

@@ -25,6 +25,7 @@
 #include "office/TextDocument.h"
 #include "office/testing/RecordingWordProcessor.h"
 
+#include <QTableView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -497,6 +498,13 @@ TEST_F(Invoices, AccountsAndArticlesOpenFromTheListsDataMenu)
         if (auto* k = qobject_cast<TfrmKonVar*>(w)) window = k;
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Faktura: Kontoer, Varer og Faste opplysninger"));
+    // The accounts' columns are titled in words, as their fields are.
+    auto* accounts = window->findChild<QTableView*>(QStringLiteral("grdKonto"));
+    ASSERT_NE(accounts, nullptr);
+    QStringList titles;
+    for (int c = 0; c < accounts->model()->columnCount(); ++c)
+        titles << accounts->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Konto"), QStringLiteral("Beskrivelse")}));
     // A new account: its number after the highest, under the semaphore.
     int highest = 0;
     for (const StoredRecord& r : stored(QStringLiteral("NMKKONTO"))) highest = std::max(highest, r.value(QStringLiteral("KNR")).trimmed().toInt());

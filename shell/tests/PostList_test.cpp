@@ -18,7 +18,9 @@
 #include "testsupport/PdfPrinters.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QRadioButton>
 #include <QSet>
@@ -53,6 +55,16 @@ protected:
         click("acPostliste");
         EXPECT_EQ(driver.shown(), 1);
         return qobject_cast<TfrmBrwPostListe*>(GridManager->ActiveForm());
+    }
+
+    // Every card of the journal, in the mode of the radio button `mode`.
+    TfrmBrwPostListe* openEveryCard(const char* mode)
+    {
+        const QString y = QString::number(QDate::currentDate().year());
+        return openPostList([&y, mode](QWidget* d) {
+            numbers(d, QStringLiteral("000000000"), y + QStringLiteral("99999"));
+            pick(d, mode);
+        });
     }
 
     static void pick(QWidget* dialog, const char* radio)
@@ -159,7 +171,7 @@ TEST_F(PostListInMainWindow, TheSettingsChooseTheCardsListed)
          },
          [&](const StoredRecord& r) {
              return between(r, "REGDATO", fourWeeks, today) &&
-                    QStringLiteral("GIPRT").contains(r.value(QStringLiteral("INNUT")).left(1));
+                    QStringLiteral("GIPRTX").contains(r.value(QStringLiteral("INNUT")).left(1));
          },
          "Offentlig postliste"},
     };
@@ -170,6 +182,78 @@ TEST_F(PostListInMainWindow, TheSettingsChooseTheCardsListed)
         EXPECT_FALSE(expected.isEmpty()) << c.what;
         EXPECT_EQ(listed(list), expected) << c.what << ": " << list->Title().toStdString();
         EXPECT_EQ(list->windowTitle(), QString::fromLatin1(c.caption)) << c.what;
+    }
+}
+
+// Incoming e-mail (X) is incoming post and outgoing e-mail (Y) outgoing
+// post: in the lists of both pages and on the public page's rows.
+TEST_F(PostListInMainWindow, EMailCountsAsIncomingOrOutgoingPostInEveryList)
+{
+    logIn();
+    const QDate today = QDate::currentDate();
+    const QString y = QString::number(today.year());
+    const QDate yearAgo = today.addYears(-1);
+    const QString yearStart = yearAgo.toString(QStringLiteral("dd.MM.yyyy"));
+    const QString incoming = QStringLiteral("GIPRTX"), outgoing = QStringLiteral("UKLMSBY");
+    auto kind = [](const StoredRecord& r) { return r.value(QStringLiteral("INNUT")).left(1); };
+    auto publicPage = [&](const char* what) {
+        return [&, what](QWidget* d) {
+            d->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+            pick(d, what);
+            typeInto(d, "mkDate3", yearStart);
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(QWidget*)> choose;
+        std::function<bool(const StoredRecord&)> expected;
+        const char* email; // the e-mail kind the list must hold
+    };
+    const Case cases[] = {
+        {"Standard, Kun Innkommende",
+         [&](QWidget* d) { numbers(d, QStringLiteral("000000000"), y + QStringLiteral("99999")); pick(d, "rgInnUt2"); },
+         [&](const StoredRecord& r) { return incoming.contains(kind(r)); }, "X"},
+        {"Standard, Kun Utgående",
+         [&](QWidget* d) { numbers(d, QStringLiteral("000000000"), y + QStringLiteral("99999")); pick(d, "rgInnUt1"); },
+         [&](const StoredRecord& r) { return outgoing.contains(kind(r)); }, "Y"},
+        {"Offentlig postliste, Innkommende post", publicPage("rgVisWhat1"),
+         [&](const StoredRecord& r) {
+             return between(r, "REGDATO", yearAgo, today) && incoming.contains(kind(r));
+         },
+         "X"},
+        {"Offentlig postliste, Utgående post som er behandlet", publicPage("rgVisWhat0"),
+         [&](const StoredRecord& r) {
+             return between(r, "FRIST", yearAgo, today) && outgoing.contains(kind(r)) &&
+                    r.value(QStringLiteral("STATUS")) == QLatin1String("B");
+         },
+         "Y"},
+    };
+    for (const Case& c : cases) {
+        TfrmBrwPostListe* list = openPostList(c.choose);
+        ASSERT_NE(list, nullptr) << c.what;
+        const QSet<int> expected = inFile(c.expected);
+        EXPECT_FALSE(inFile([&](const StoredRecord& r) { return c.expected(r) && kind(r) == QLatin1String(c.email); })
+                         .isEmpty())
+            << c.what << ": the demo journal has no e-mail of kind " << c.email;
+        EXPECT_EQ(listed(list), expected) << c.what << ": " << list->Title().toStdString();
+    }
+
+    // The public page of every card: an incoming e-mail is "I" from its
+    // sender, an outgoing one "U" to its addressee.
+    TfrmBrwPostListe* list = openEveryCard("rgOffentlig0");
+    ASSERT_NE(list, nullptr);
+    const QString page = printed(list->findChild<QAction*>(QStringLiteral("acOffentlig")));
+    const QList<StoredRecord> mails = stored(QStringLiteral("NMK01"), [&](const StoredRecord& r) {
+        return r.value(QStringLiteral("AAR")) == kYear && QStringLiteral("XY").contains(kind(r));
+    });
+    ASSERT_GE(mails.size(), 4);
+    for (const StoredRecord& r : mails) {
+        const bool in = kind(r) == QLatin1String("X");
+        const int at = page.indexOf(QStringLiteral("%1/%2 - ").arg(r.value(QStringLiteral("JRNLNR")), kYear));
+        ASSERT_GT(at, 0) << r.value(QStringLiteral("JRNLNR")).toStdString();
+        const QString row = page.mid(at, page.indexOf(QStringLiteral("Dok:"), at) - at);
+        EXPECT_TRUE(row.contains(in ? QStringLiteral(" - I&nbsp;") : QStringLiteral(" - U<"))) << row.toStdString();
+        EXPECT_TRUE(row.contains(in ? QStringLiteral(">Fra: <") : QStringLiteral(">Til:<"))) << row.toStdString();
     }
 }
 
@@ -280,10 +364,7 @@ TEST_F(PostListInMainWindow, ThePublicListsPdfHoldsNeitherPartyNorTitleOfAnExemp
     zv::report::SetPdfFileChooser({});
 
     // The staff's journal of the same cards shows the party and the title.
-    TfrmBrwPostListe* list = openPostList([&y](QWidget* d) {
-        numbers(d, QStringLiteral("000000000"), y + QStringLiteral("99999"));
-        pick(d, "rgOffentlig1");
-    });
+    TfrmBrwPostListe* list = openEveryCard("rgOffentlig1");
     ASSERT_NE(list, nullptr);
     const QString journal = printed(list->findChild<QAction*>(QStringLiteral("acPrint")));
     EXPECT_TRUE(journal.contains(name.toHtmlEscaped()));
@@ -293,11 +374,7 @@ TEST_F(PostListInMainWindow, ThePublicListsPdfHoldsNeitherPartyNorTitleOfAnExemp
 TEST_F(PostListInMainWindow, TheJournalPrintsEveryCardToAPdfEachInTheSameLook)
 {
     logIn();
-    const QString y = QString::number(QDate::currentDate().year());
-    TfrmBrwPostListe* list = openPostList([&y](QWidget* d) {
-        numbers(d, QStringLiteral("000000000"), y + QStringLiteral("99999"));
-        pick(d, "rgOffentlig1");
-    });
+    TfrmBrwPostListe* list = openEveryCard("rgOffentlig1");
     ASSERT_NE(list, nullptr);
     const int cards = list->Model()->rowCount();
     ASSERT_GT(cards, 20);
@@ -348,11 +425,7 @@ TEST_F(PostListInMainWindow, TheJournalPrintsEveryCardToAPdfEachInTheSameLook)
 TEST_F(PostListInMainWindow, TheJournalsPdfShowsItsProgressAndStopsAtAvbryt)
 {
     logIn();
-    const QString y = QString::number(QDate::currentDate().year());
-    TfrmBrwPostListe* list = openPostList([&y](QWidget* d) {
-        numbers(d, QStringLiteral("000000000"), y + QStringLiteral("99999"));
-        pick(d, "rgOffentlig1");
-    });
+    TfrmBrwPostListe* list = openEveryCard("rgOffentlig1");
     ASSERT_NE(list, nullptr);
     const QString pdf = path(QStringLiteral("postliste.pdf"));
     zv::report::SetPdfFileChooser([&pdf](const QString&) { return pdf; });
@@ -361,7 +434,9 @@ TEST_F(PostListInMainWindow, TheJournalsPdfShowsItsProgressAndStopsAtAvbryt)
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&title] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* gauge = qobject_cast<TfrmGauge*>(w); gauge && gauge->isVisible() && title.isEmpty()) {
+            // The print's window, not the one of the page being made.
+            if (auto* gauge = qobject_cast<TfrmGauge*>(w); gauge && gauge->isVisible() && title.isEmpty() &&
+                                                           gauge->windowTitle() != QLatin1String("Lager HTML...")) {
                 title = gauge->windowTitle();
                 QTest::mouseClick(gauge->bCancel, Qt::LeftButton);
             }
@@ -378,6 +453,102 @@ TEST_F(PostListInMainWindow, TheJournalsPdfShowsItsProgressAndStopsAtAvbryt)
     zv::report::SetPdfFileChooser({});
     EXPECT_EQ(title, QStringLiteral("Utskrift"));
     EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+}
+
+// "Skriv ut" makes the journal's page with a progress window that tells how
+// much is done and stops at "Avbryt": no preview, nothing said.
+TEST_F(PostListInMainWindow, MakingTheJournalsPageShowsItsPercentageAndStopsAtAvbryt)
+{
+    logIn();
+    TfrmBrwPostListe* list = openEveryCard("rgOffentlig1");
+    ASSERT_NE(list, nullptr);
+    TPrintProgress::SetShowDelay(std::chrono::milliseconds(0));
+    struct Seen {
+        QString title, status;
+    };
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "Avbryt" : "to the end");
+        QList<Seen> seen;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* gauge = qobject_cast<TfrmGauge*>(w); gauge && gauge->isVisible()) {
+                    seen << Seen{gauge->windowTitle(), gauge->Label1->text() + QLatin1Char(' ') + gauge->Label2->text()};
+                    if (stop) QTest::mouseClick(gauge->bCancel, Qt::LeftButton);
+                }
+        });
+        watch.start(1);
+        int previews = 0;
+        SetShowHTMLRunner([&previews](TfrmHTML&) {
+            ++previews;
+            return 0;
+        });
+        dialogs->clear();
+        list->findChild<QAction*>(QStringLiteral("acPrint"))->trigger();
+        watch.stop();
+        SetShowHTMLRunner({});
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_EQ(seen.first().title, QStringLiteral("Lager HTML..."));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Lager HTML\\.\\.\\. \\d+% utført\\.\\.\\.$")).match(seen.first().status).hasMatch())
+            << seen.first().status.toStdString();
+        EXPECT_EQ(previews, stop ? 0 : 1);
+        EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+    }
+    TPrintProgress::SetShowDelay(std::chrono::milliseconds(500));
+}
+
+// The journal list's "Skriv ut" (any list's) makes its page with the same
+// window: its percentage, and "Avbryt" stops it before the preview; let run,
+// the preview's PDF holds every card with its dates whole.
+TEST_F(PostListInMainWindow, AListsPageShowsItsPercentageAndItsPdfEveryRow)
+{
+    logIn();
+    click("acArkiv");
+    auto* list = qobject_cast<TfrmBrowse*>(GridManager->ActiveForm());
+    ASSERT_NE(list, nullptr);
+    const int rows = list->Model()->rowCount();
+    ASSERT_GT(rows, 20);
+    TPrintProgress::SetShowDelay(std::chrono::milliseconds(0));
+    const QString pdf = path(QStringLiteral("arkiv.pdf"));
+    zv::report::SetPdfFileChooser([&pdf](const QString&) { return pdf; });
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Avbryt" : "to the end");
+        QStringList seen;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* gauge = qobject_cast<TfrmGauge*>(w); gauge && gauge->isVisible()) {
+                    seen << gauge->windowTitle() + QLatin1Char('|') + gauge->Label2->text();
+                    if (stop) QTest::mouseClick(gauge->bCancel, Qt::LeftButton);
+                }
+        });
+        watch.start(1);
+        int previews = 0;
+        SetShowHTMLRunner([&previews](TfrmHTML& frm) {
+            ++previews;
+            frm.btnPdf->trigger();
+            return 0;
+        });
+        list->findChild<QAction*>(QStringLiteral("acPrint"))->trigger();
+        watch.stop();
+        SetShowHTMLRunner({});
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_EQ(seen.first(), QStringLiteral("Lager HTML...|0% utført...")) << seen.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(previews, stop ? 0 : 1);
+    }
+    TPrintProgress::SetShowDelay(std::chrono::milliseconds(500));
+    zv::report::SetPdfFileChooser({});
+    const QString text = zv::test::pdfText(pdf);
+    ASSERT_FALSE(text.isEmpty()) << "no PDF made";
+    // Every card's registration date stands whole.
+    for (const StoredRecord& r : stored(QStringLiteral("NMK01"))) {
+        const QString date = QDate::fromString(r.value(QStringLiteral("REGDATO")), QStringLiteral("yyyyMMdd"))
+                                 .toString(QStringLiteral("dd.MM.yyyy"));
+        if (!date.isEmpty()) {
+            EXPECT_TRUE(text.contains(date)) << date.toStdString();
+        }
+    }
     EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
 }
 

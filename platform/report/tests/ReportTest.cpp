@@ -509,6 +509,23 @@ TEST(ReportEngine, RunsLayoutSelectsWithBoundParametersAndCheckedTableNames)
     }
 }
 
+// A report's PDF holds its text as typed in every font: an e-mail address
+// copied from it is the address, with no "fi" joined into one sign.
+TEST(ReportOutput, ThePdfsTextIsTheTextAsTyped)
+{
+    Report r = reportOf(QStringLiteral(
+        "<detail data=\"A\" height=\"30\">"
+        "<field x=\"0\" y=\"0\" w=\"180\" h=\"6\" field=\"tekst\" family=\"Arial\"/>"
+        "<field x=\"0\" y=\"8\" w=\"180\" h=\"6\" field=\"tekst\" family=\"Times New Roman\"/>"
+        "<field x=\"0\" y=\"16\" w=\"180\" h=\"6\" field=\"tekst\" family=\"DejaVu Sans\"/></detail>"));
+    const char* typed = "post@firma.example.no fly fjell effekt offisiell";
+    r.setProvider(QStringLiteral("A"), fixed(table({"tekst"}, {{typed}})));
+    const QString text = poppler(QStringLiteral("pdftotext"), toPdf(r.run(), {}));
+    EXPECT_EQ(text.count(QString::fromUtf8(typed)), 3) << text.toStdString();
+    for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature)
+        EXPECT_FALSE(text.contains(QChar(ligature))) << text.toStdString();
+}
+
 TEST(ReportOutput, EveryOutputPathGivesAPdfWithTheText)
 {
     Report r = reportOf(QStringLiteral(
