@@ -14,6 +14,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -54,6 +55,19 @@ std::string readHeader(const std::string& path, bool memo)
     std::ifstream again(path, std::ios::binary);
     again.read(all.data(), std::streamsize(length));
     return again ? all : std::string();
+}
+
+// An expression a station sends is read by the engine's recursive parser:
+// its length and nesting are bounded before it is.
+void checkExpression(const std::string& text, const std::string& path)
+{
+    int depth = 0, deepest = 0;
+    for (const char ch : text) {
+        if (ch == '(') deepest = std::max(deepest, ++depth);
+        else if (ch == ')') --depth;
+    }
+    if (text.size() > 2048 || deepest > 64)
+        throw xb::Error(xb::Error::Kind::Syntax, path, "uttrykk", "uttrykket er for langt eller for dypt nøstet");
 }
 
 std::string baseName(const std::string& path)
@@ -301,14 +315,22 @@ struct Server::Impl final : public zvremote::Tables::Service {
             for (const xb::TagInfo& t : c.tags()) zv::remote::toWire(t, out->add_tags());
             break;
         case R::CREATE_TEMPORARY_TAG: {
+            checkExpression(in.tag().key_expression(), c.path());
+            checkExpression(in.tag().for_expression(), c.path());
             xb::TagDefinition def{in.tag().name(), in.tag().key_expression(), in.tag().for_expression(),
                                   in.tag().unique(), in.tag().descending()};
             out->set_text(c.createTemporaryTag(def));
             break;
         }
         case R::SET_HIDE_DELETED: c.setHideDeleted(in.flag()); break;
-        case R::SET_BASE_FILTER: c.setBaseFilter(in.text()); break;
-        case R::SET_QUERY: c.setQuery(in.text()); break;
+        case R::SET_BASE_FILTER:
+            checkExpression(in.text(), c.path());
+            c.setBaseFilter(in.text());
+            break;
+        case R::SET_QUERY:
+            checkExpression(in.text(), c.path());
+            c.setQuery(in.text());
+            break;
         case R::SET_BITMAP: {
             if (!in.flag()) {
                 c.setBitmap(nullptr);

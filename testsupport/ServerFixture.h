@@ -1,6 +1,7 @@
 // A database server for tests: zvserver started on 127.0.0.1 at a free port
-// over a copy of the demo folder (served as the database "DEMO"), with one
-// user. Stations connect with connect(); the server ends with the object.
+// over a copy of the demo folder (served as the database "DEMO"), or over a
+// folder the test has (served under its name, upper case), with one user.
+// Stations connect with connect(); the server ends with the object.
 #pragma once
 
 #include "DemoFolder.h"
@@ -13,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace zv::test {
@@ -24,19 +27,31 @@ public:
     static QString password() { return QStringLiteral("Hemmelig-Passord-1"); }
     static QString database() { return QStringLiteral("DEMO"); }
 
-    TestServer() : demo_(dir_.filePath(QStringLiteral("root/DEMO")))
+    TestServer()
     {
-        if (!demo_.ok()) return;
+        demo_.emplace(dir_.filePath(QStringLiteral("root/DEMO")));
+        if (!demo_->ok()) return;
+        served_ = demo_->path();
+        root_ = dir_.filePath(QStringLiteral("root"));
         if (!addUser(user(), password())) return;
         start();
     }
+    // Serves `folder` (its parent is the root).
+    explicit TestServer(const QString& folder)
+        : served_(QDir(folder).absolutePath()), root_(QFileInfo(served_).absolutePath())
+    {
+        if (!addUser(user(), password())) return;
+        start();
+    }
+    // The database name of the served folder.
+    QString servedDatabase() const { return QFileInfo(served_).fileName().toUpper(); }
     ~TestServer() { stop(); }
 
     bool ok() const { return port_ != 0; }
     int port() const { return port_; }
-    QString root() const { return dir_.filePath(QStringLiteral("root")); }
+    QString root() const { return root_; }
     QString state() const { return dir_.filePath(QStringLiteral("state")); }
-    QString dataFolder() const { return demo_.path(); }
+    QString dataFolder() const { return served_; }
     QString pinFile() const { return dir_.filePath(QStringLiteral("station/pins")); }
     QString fingerprint() const { return fingerprint_; }
 
@@ -112,7 +127,8 @@ public:
 
 private:
     QTemporaryDir dir_;
-    DemoFolder demo_;
+    std::optional<DemoFolder> demo_;
+    QString served_, root_;
     QProcess process_;
     int port_ = 0;
     QString fingerprint_;

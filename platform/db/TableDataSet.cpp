@@ -2,6 +2,7 @@
 #include "TextFit.h"
 
 #include "EngineSettings.h"
+#include "ServerSource.h"
 
 #include "sys/Clock.h"
 #include "sys/Dialogs.h"
@@ -195,9 +196,12 @@ void TableDataSet::doOpen()
     if (tableName_.isEmpty())
         throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 mangler tabellnavn").arg(displayName()));
     const xb::OpenMode mode = exclusive_ ? xb::OpenMode::Exclusive : xb::OpenMode::Shared;
-    if (server_) {
+    // A table of the database the server holds opens there, also one made
+    // for a moment on the same database name (a key or reference check).
+    const ServedDatabase served = server_ ? ServedDatabase{server_, databaseName()} : serverFor(databaseName());
+    if (served.server) {
         const QString name = QString::fromStdString(xb::withTableExtension(tableName_.toStdString()));
-        cursor_ = server_->open(databaseName().toStdString(), name.toStdString(), mode, readOnly());
+        cursor_ = served.server->open(served.name.toStdString(), name.toStdString(), mode, readOnly());
     } else {
         cursor_ = xb::LocalTableCursor::open(filePath().toStdString(), mode, readOnly());
     }
@@ -396,7 +400,12 @@ Bookmark TableDataSet::doPost(RecordBuffer& buf, bool inserting)
 void TableDataSet::doCancel(bool)
 {
     releaseEditLock();
-    if (cursor_ && cursor_->recno() != 0) cursor_->refreshRecord();
+    // A cancel always succeeds: a record that cannot be read again now (a
+    // connection to the server that broke) keeps what was read before.
+    try {
+        if (cursor_ && cursor_->recno() != 0) cursor_->refreshRecord();
+    } catch (const std::exception&) {
+    }
 }
 
 bool TableDataSet::doDelete()

@@ -184,7 +184,17 @@ std::shared_ptr<Connection> Connection::connect(const ConnectOptions& options)
     s.stub = zvremote::Tables::NewStub(s.channel);
 
     const auto deadline = std::chrono::system_clock::now() + std::chrono::seconds(options.timeoutSeconds);
-    const bool up = s.channel->WaitForConnected(deadline);
+    // A refused or unknown address fails at once rather than at the deadline.
+    bool up = false;
+    for (;;) {
+        const grpc_connectivity_state st = s.channel->GetState(true);
+        if (st == GRPC_CHANNEL_READY) {
+            up = true;
+            break;
+        }
+        if (st == GRPC_CHANNEL_TRANSIENT_FAILURE || st == GRPC_CHANNEL_SHUTDOWN) break;
+        if (!s.channel->WaitForStateChange(st, deadline)) break;
+    }
     std::string seen;
     {
         std::lock_guard lock(state->mutex);
@@ -265,6 +275,11 @@ bool Connection::broken() const
     return d_->session->broken;
 }
 
+uint64_t Connection::calls() const
+{
+    return d_->session->calls;
+}
+
 void Connection::close()
 {
     d_->endBeat();
@@ -282,12 +297,15 @@ std::unique_ptr<xb::TableCursor> Connection::open(const std::string& database, c
     request.set_read_only(readOnly);
     zvremote::OpenReply reply;
     auto ctx = d_->session->context(120);
+    ++d_->session->calls;
     const grpc::Status status = d_->session->stub->Open(ctx.get(), request, &reply);
     if (status.error_code() == grpc::StatusCode::NOT_FOUND || status.error_code() == grpc::StatusCode::PERMISSION_DENIED
         || status.error_code() == grpc::StatusCode::INVALID_ARGUMENT || status.error_code() == grpc::StatusCode::ABORTED)
         throw xb::Error(status.error_code() == grpc::StatusCode::ABORTED ? xb::Error::Kind::Locked
                                                                          : xb::Error::Kind::NotFound,
                         database + "/" + table, "åpne", status.error_message());
+    if (status.error_code() == grpc::StatusCode::INTERNAL)
+        throw xb::Error(xb::Error::Kind::Io, database + "/" + table, "åpne", status.error_message());
     if (!status.ok()) d_->session->failed(status);
     return std::make_unique<RemoteCursor>(d_->session, reply);
 }

@@ -51,6 +51,8 @@ public:
     // The SHA-256 fingerprint of the server's certificate ("AB:CD:...").
     const std::string& fingerprint() const;
     bool broken() const;
+    // Round trips made for this connection's tables so far (for measurements).
+    uint64_t calls() const;
     // Ends the session now (the server frees its tables and locks).
     void close();
 

@@ -76,11 +76,19 @@ zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
     zvremote::CursorReply reply;
     auto ctx = session_->context();
     ++calls_;
+    ++session_->calls;
     const grpc::Status status = session_->stub->Call(ctx.get(), request, &reply);
     if (!status.ok()) session_->failed(status);
     recordCount_ = reply.record_count();
     throwIfFailed(reply);
     return reply;
+}
+
+bool RemoteCursor::sendAsIs(const zvremote::CursorRequest& request) const
+{
+    zvremote::CursorReply reply;
+    auto ctx = session_->context(10);
+    return session_->stub->Call(ctx.get(), request, &reply).ok();
 }
 
 zvremote::CursorReply RemoteCursor::call(Op op) const
@@ -106,6 +114,23 @@ bool RemoteCursor::move(zvremote::CursorRequest& request)
         current_ = shadow_->blank();
     }
     return reply.ok();
+}
+
+bool RemoteCursor::move(Op op)
+{
+    zvremote::CursorRequest request;
+    request.set_op(op);
+    return move(request);
+}
+
+void RemoteCursor::sendMemos(zvremote::CursorRequest& request)
+{
+    for (const auto& [field, text] : memos_) {
+        zvremote::MemoWrite* m = request.add_memos();
+        m->set_field(field);
+        m->set_text(text);
+    }
+    memos_.clear();
 }
 
 std::string RemoteCursor::memo(const xb::Record& rec, int field) const
@@ -242,16 +267,23 @@ bool RemoteCursor::lockRecord(uint32_t recno)
     return call(request).ok();
 }
 
+// Releasing never fails: it runs while windows and datasets close, and a
+// lock of a session the server has ended is gone with it.
 void RemoteCursor::unlockRecord(uint32_t recno)
 {
+    if (session_->broken) return;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::UNLOCK_RECORD);
     request.set_recno(recno);
-    call(request);
+    try {
+        call(request);
+    } catch (const std::exception&) {
+    }
 }
 
 bool RemoteCursor::isRecordLocked(uint32_t recno) const
 {
+    if (session_->broken) return false;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::IS_RECORD_LOCKED);
     request.set_recno(recno);
@@ -260,7 +292,14 @@ bool RemoteCursor::isRecordLocked(uint32_t recno) const
 
 bool RemoteCursor::lockFile() { return call(zvremote::CursorRequest::LOCK_FILE).ok(); }
 
-void RemoteCursor::unlockFile() { call(zvremote::CursorRequest::UNLOCK_FILE); }
+void RemoteCursor::unlockFile()
+{
+    if (session_->broken) return;
+    try {
+        call(zvremote::CursorRequest::UNLOCK_FILE);
+    } catch (const std::exception&) {
+    }
+}
 
 void RemoteCursor::openIndex(const std::string& cdxPath)
 {
@@ -339,30 +378,22 @@ std::string RemoteCursor::createTemporaryTag(const xb::TagDefinition& def)
 
 bool RemoteCursor::first()
 {
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::FIRST);
-    return move(request);
+    return move(zvremote::CursorRequest::FIRST);
 }
 
 bool RemoteCursor::last()
 {
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::LAST);
-    return move(request);
+    return move(zvremote::CursorRequest::LAST);
 }
 
 bool RemoteCursor::next()
 {
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::NEXT);
-    return move(request);
+    return move(zvremote::CursorRequest::NEXT);
 }
 
 bool RemoteCursor::prior()
 {
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::PRIOR);
-    return move(request);
+    return move(zvremote::CursorRequest::PRIOR);
 }
 
 bool RemoteCursor::go(uint32_t recno)
@@ -394,9 +425,7 @@ bool RemoteCursor::seek(const xb::Value& v, bool soft, bool exact)
 void RemoteCursor::refreshRecord()
 {
     forget();
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::REFRESH_RECORD);
-    move(request);
+    move(zvremote::CursorRequest::REFRESH_RECORD);
 }
 
 uint32_t RemoteCursor::count() const { return uint32_t(call(zvremote::CursorRequest::COUNT).number()); }
@@ -418,12 +447,7 @@ void RemoteCursor::write(const xb::Record& rec)
     request.set_op(zvremote::CursorRequest::WRITE);
     request.set_recno(rec.recno());
     request.set_record(rec.bytes());
-    for (const auto& [field, text] : memos_) {
-        zvremote::MemoWrite* m = request.add_memos();
-        m->set_field(field);
-        m->set_text(text);
-    }
-    memos_.clear();
+    sendMemos(request);
     const zvremote::CursorReply reply = call(request);
     if (recno_ == rec.recno() && reply.record().size() == current_->bytes().size())
         current_ = xb::Record(*shadow_, recno_, reply.record());
@@ -435,12 +459,7 @@ uint32_t RemoteCursor::append(xb::Record& rec)
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::APPEND);
     request.set_record(rec.bytes());
-    for (const auto& [field, text] : memos_) {
-        zvremote::MemoWrite* m = request.add_memos();
-        m->set_field(field);
-        m->set_text(text);
-    }
-    memos_.clear();
+    sendMemos(request);
     const zvremote::CursorReply reply = call(request);
     rec = xb::Record(*shadow_, reply.recno(), reply.record());
     return reply.recno();

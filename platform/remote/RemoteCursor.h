@@ -71,12 +71,18 @@ public:
 
     // Round trips made so far (for measurements).
     uint64_t calls() const { return calls_; }
+    uint64_t handle() const { return handle_; }
+    // Sends a request as it is, in this cursor's session (for tests of the
+    // server's handling of requests no station makes); true when answered.
+    bool sendAsIs(const zvremote::CursorRequest& request) const;
 
 private:
     using Op = zvremote::CursorRequest::Op;
     zvremote::CursorReply call(zvremote::CursorRequest& request) const;
     zvremote::CursorReply call(Op op) const;
     bool move(zvremote::CursorRequest& request);
+    bool move(Op op);
+    void sendMemos(zvremote::CursorRequest& request);
     void forget() const;
 
     std::shared_ptr<Session> session_;

@@ -17,6 +17,8 @@ struct Session {
     std::unique_ptr<zvremote::Tables::Stub> stub;
     std::string token;
     std::atomic<bool> broken{false};
+    // Round trips of the session's tables so far (for measurements).
+    std::atomic<uint64_t> calls{0};
 
     // A context for one call of this session, with its deadline.
     std::unique_ptr<grpc::ClientContext> context(int seconds = 60) const;

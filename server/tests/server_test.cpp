@@ -6,9 +6,11 @@
 #include "db/TableDataSet.h"
 
 #include "remote/RemoteCursor.h"
+#include "remote/Wire.h"
 #include "remote/zvremote.grpc.pb.h"
 
 #include "xbase/Cursor.h"
+#include "xbase/TableCursor.h"
 
 #include "textfold/testing/BindUp.h"
 
@@ -23,20 +25,38 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
+#include <thread>
 
 namespace {
 
 using zv::test::TestServer;
+
+// The demo folder served, UP bound in this process too (its tests open the
+// served files directly, as a station in local mode does).
+class ServedDemo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zv::testing::bindUpThroughRegistration();
+        ASSERT_TRUE(server.ok());
+    }
+    TestServer server;
+};
+using Server = ServedDemo;
+using ServerDataSet = ServedDemo;
+using ServerLocks = ServedDemo;
+using ServerRobustness = ServedDemo;
+using ServerMixedMode = ServedDemo;
 
 std::string demoTable(const TestServer& server, const char* name)
 {
     return (std::filesystem::path(server.dataFolder().toStdString()) / name).string();
 }
 
-TEST(Server, LogsInPinsTheCertificateAndListsTheServedDatabases)
+TEST_F(Server, LogsInPinsTheCertificateAndListsTheServedDatabases)
 {
-    TestServer server;
-    ASSERT_TRUE(server.ok());
     std::string shown;
     auto options = server.options();
     options.acceptFirst = [&](const std::string& fp) {
@@ -56,10 +76,8 @@ TEST(Server, LogsInPinsTheCertificateAndListsTheServedDatabases)
     EXPECT_NO_THROW(zv::remote::Connection::connect(options));
 }
 
-TEST(Server, RefusesWrongPasswordsChangedCertificatesAndUnacceptedServers)
+TEST_F(Server, RefusesWrongPasswordsChangedCertificatesAndUnacceptedServers)
 {
-    TestServer server;
-    ASSERT_TRUE(server.ok());
     struct Case {
         const char* what;
         std::function<void(zv::remote::ConnectOptions&)> change;
@@ -106,10 +124,8 @@ TEST(Server, RefusesWrongPasswordsChangedCertificatesAndUnacceptedServers)
     EXPECT_TRUE(reply.session().empty());
 }
 
-TEST(Server, RefusesDatabasesAndTablesOutsideItsRoot)
+TEST_F(Server, RefusesDatabasesAndTablesOutsideItsRoot)
 {
-    TestServer server;
-    ASSERT_TRUE(server.ok());
     const std::filesystem::path root = server.root().toStdString();
     std::filesystem::create_directory(root.parent_path() / "outside");
     std::filesystem::copy_file(demoTable(server, "NMK50.DBF"), root.parent_path() / "outside" / "NMK50.DBF");
@@ -134,11 +150,8 @@ TEST(Server, RefusesDatabasesAndTablesOutsideItsRoot)
 
 // A station in server mode edits, appends and writes a memo through a
 // dataset; the files hold it, and every tag agrees with the records.
-TEST(ServerDataSet, EditAppendAndMemoReachTheFiles)
+TEST_F(ServerDataSet, EditAppendAndMemoReachTheFiles)
 {
-    zv::testing::bindUpThroughRegistration();
-    TestServer server;
-    ASSERT_TRUE(server.ok());
     auto connection = server.connect();
     {
         zv::db::TableDataSet t;
@@ -182,11 +195,8 @@ TEST(ServerDataSet, EditAppendAndMemoReachTheFiles)
 
 // A list reads rows ahead in one round trip; a row read ahead is shown for
 // about a second only, and never after the station's own write.
-TEST(ServerDataSet, ListRowsComeInBatchesAndNeverGrowOld)
+TEST_F(ServerDataSet, ListRowsComeInBatchesAndNeverGrowOld)
 {
-    zv::testing::bindUpThroughRegistration();
-    TestServer server;
-    ASSERT_TRUE(server.ok());
     auto connection = server.connect();
     auto opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
     auto& cursor = dynamic_cast<zv::remote::RemoteCursor&>(*opened);
@@ -262,11 +272,8 @@ qint64 untilFree(const std::string& table, uint32_t recno, int limit)
     return -1;
 }
 
-TEST(ServerLocks, AKilledStationFreesItsLocksAtOnceASilentOneWithinTenSeconds)
+TEST_F(ServerLocks, AKilledStationFreesItsLocksAtOnceASilentOneWithinTenSeconds)
 {
-    zv::testing::bindUpThroughRegistration();
-    TestServer server;
-    ASSERT_TRUE(server.ok());
     const std::string table = demoTable(server, "NMKADR.DBF");
     struct Case {
         const char* what;
@@ -288,6 +295,156 @@ TEST(ServerLocks, AKilledStationFreesItsLocksAtOnceASilentOneWithinTenSeconds)
         EXPECT_GE(freed, 0) << "the lock was never freed";
         EXPECT_LE(freed, c.limitMs);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Requests no station would send, after a login: unknown handles and
+// operations, records of the wrong length, recnos out of range, deep and
+// long expressions, bitmaps that say more than they hold. The server answers
+// each in time and stays up.
+TEST_F(ServerRobustness, MalformedRequestsAfterLoginNeitherCrashNorHang)
+{
+    auto connection = server.connect();
+    auto opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    auto& cursor = dynamic_cast<zv::remote::RemoteCursor&>(*opened);
+    std::mt19937 random(61);
+    auto bytes = [&](size_t n) {
+        std::string s(n, '\0');
+        for (char& ch : s) ch = char(random() & 0xff);
+        return s;
+    };
+    const std::string deep = std::string(5000, '(') + "1" + std::string(5000, ')');
+    const std::vector<std::string> texts = {deep, std::string(100000, 'A'), "UP(", "NAVN = ", bytes(64), "", "1/0",
+                                            std::string(3000, '-') + "1"};
+    int answered = 0;
+    for (int i = 0; i < 1500; ++i) {
+        zvremote::CursorRequest request;
+        request.set_handle(random() % 4 == 0 ? random() : cursor.handle());
+        request.set_op(zvremote::CursorRequest::Op(random() % 40));
+        request.set_recno(random() % 3 == 0 ? uint32_t(random()) : uint32_t(random() % 120));
+        request.set_flag(random() & 1);
+        request.set_text(texts[random() % texts.size()]);
+        request.set_record(bytes(random() % 2 == 0 ? 498 : random() % 1000));
+        request.set_field(int(random() % 60) - 5);
+        request.set_bits(bytes(random() % 32));
+        for (int k = 0; k < int(random() % 5); ++k) request.add_recnos(uint32_t(random()));
+        zv::remote::toWire(xb::Value::chars(bytes(random() % 40)), request.mutable_value());
+        request.mutable_tag()->set_key_expression(texts[random() % texts.size()]);
+        if (request.op() == zvremote::CursorRequest::ZAP || request.op() == zvremote::CursorRequest::LOCK_FILE)
+            continue;  // they would only wait for the table to be free
+        if (cursor.sendAsIs(request)) ++answered;
+    }
+    EXPECT_GT(answered, 1000);
+    // Still serving.
+    EXPECT_EQ(connection->databases(), std::vector<std::string>{"DEMO"});
+    EXPECT_EQ(server.connect()->databases(), std::vector<std::string>{"DEMO"});
+}
+
+} // namespace
+
+namespace {
+
+// One station in local mode and one through the server append to and edit
+// one table at the same time while python3-dbf appends to another, which
+// both stations then append to at once: every record arrives once, the tags
+// hold every record, and python3-dbf reads what the stations wrote.
+TEST_F(ServerMixedMode, LocalServerAndPythonStationsWriteTogetherWithoutLoss)
+{
+    const std::string folder = server.dataFolder().toStdString();
+    xb::Table::create(folder + "/MIX.DBF", xb::Table::parseFieldDefinitions("KODE,C,6,0,N,N,6,0,NOTAT,M,10,0"));
+    {
+        auto c = xb::Cursor::open(folder + "/MIX.DBF", xb::OpenMode::Exclusive);
+        c->replaceStructuralIndex({{"KODE", "KODE", "", false, false}, {"NAVN", "UP(KODE)+STR(N,6)", "", false, false}});
+    }
+    xb::Table::create(folder + "/LOGG.DBF", xb::Table::parseFieldDefinitions("KODE,C,6,0"));
+
+    constexpr int kEach = 60;
+    auto edit = [&](xb::TableCursor& mix, char letter) {
+        const int kode = mix.schema().find("KODE"), n = mix.schema().find("N"), notat = mix.schema().find("NOTAT");
+        for (int i = 0; i < kEach; ++i) {
+            char key[8];
+            std::snprintf(key, sizeof key, "%c%05d", letter, i);
+            xb::Record rec = mix.blank();
+            mix.setValue(rec, kode, xb::Value::chars(key));
+            mix.setValue(rec, n, xb::Value::number(0));
+            mix.setMemo(rec, notat, std::string("notat ") + key);
+            const uint32_t r = mix.append(rec);
+            // Edited again under its lock.
+            ASSERT_TRUE(mix.lockRecord(r));
+            xb::Record again = mix.read(r);
+            mix.setValue(again, n, xb::Value::number(1));
+            mix.write(again);
+            mix.unlockRecord(r);
+        }
+    };
+    auto log = [&](xb::TableCursor& logg, char letter) {
+        for (int i = 0; i < kEach; ++i) {
+            char key[8];
+            std::snprintf(key, sizeof key, "%c%05d", letter, i);
+            xb::Record line = logg.blank();
+            logg.setValue(line, 0, xb::Value::chars(key));
+            logg.append(line);
+        }
+    };
+    // python3-dbf takes no locks: its appends run beside the stations' work
+    // on the other table, and the stations append to its table after it.
+    const std::string script = folder + "/append.py";
+    std::ofstream(script) << "import dbf, sys\n"
+                             "t = dbf.Table(sys.argv[1], codepage='cp850')\n"
+                             "t.open(dbf.READ_WRITE)\n"
+                             "for i in range(" << kEach << "):\n"
+                             "    t.append({'kode': 'P%05d' % i})\n"
+                             "t.close()\n";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QString::fromStdString(script), QString::fromStdString(folder + "/LOGG.DBF")});
+    auto connection = server.connect();
+    auto localMix = xb::LocalTableCursor::open(folder + "/MIX.DBF", xb::OpenMode::Shared, false);
+    auto remoteMix = connection->open("DEMO", "MIX.DBF", xb::OpenMode::Shared, false);
+    {
+        std::thread local([&] { edit(*localMix, 'L'); });
+        edit(*remoteMix, 'S');
+        local.join();
+    }
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    {
+        auto localLog = xb::LocalTableCursor::open(folder + "/LOGG.DBF", xb::OpenMode::Shared, false);
+        auto remoteLog = connection->open("DEMO", "LOGG.DBF", xb::OpenMode::Shared, false);
+        std::thread local([&] { log(*localLog, 'L'); });
+        log(*remoteLog, 'S');
+        local.join();
+    }
+
+    auto mix = xb::Cursor::open(folder + "/MIX.DBF");
+    EXPECT_EQ(mix->table().recordCount(), uint32_t(2 * kEach));
+    EXPECT_TRUE(mix->checkIndexes().empty());
+    mix->setOrder("KODE");
+    for (const char letter : {'L', 'S'})
+        for (int i = 0; i < kEach; ++i) {
+            char key[8];
+            std::snprintf(key, sizeof key, "%c%05d", letter, i);
+            ASSERT_TRUE(mix->seek(xb::Value::chars(key))) << key;
+            EXPECT_EQ(mix->table().memo(mix->record(), 2), std::string("notat ") + key);
+        }
+    auto logg = xb::Cursor::open(folder + "/LOGG.DBF");
+    std::set<std::string> keys;
+    for (uint32_t r = 1; r <= logg->table().recordCount(); ++r)
+        keys.insert(logg->table().fieldValue(logg->table().read(r), 0).str);
+    EXPECT_EQ(keys.size(), size_t(3 * kEach));
+    EXPECT_EQ(logg->table().recordCount(), uint32_t(3 * kEach));
+    // The other engine reads what both stations wrote.
+    std::ofstream(script) << "import dbf, sys\n"
+                             "t = dbf.Table(sys.argv[1], codepage='cp850'); t.open()\n"
+                             "print(len([r for r in t if r.notat.startswith('notat ')]))\n";
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QString::fromStdString(script), QString::fromStdString(folder + "/MIX.DBF")});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    EXPECT_EQ(reader.readAllStandardOutput().trimmed().toInt(), 2 * kEach) << reader.readAllStandardError().toStdString();
 }
 
 } // namespace
