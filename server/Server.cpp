@@ -28,6 +28,8 @@ namespace zv::server {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+// Bytes of a list's first rows sent with its record numbers.
+constexpr size_t kFirstRowsBytes = 32 * 1024;
 
 struct SessionState {
     std::string user;
@@ -235,6 +237,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
             if (out->header().empty())
                 return grpc::Status(grpc::StatusCode::INTERNAL, "kunne ikke lese tabellhodet");
             out->set_notice(cursor->notice());
+            for (const xb::TagInfo& tag : cursor->tags()) zv::remote::toWire(tag, out->add_tags());
             out->set_path(in->database() + "/" + baseName(t.path()));
             const uint64_t handle = nextHandle++;
             out->set_handle(handle);
@@ -282,14 +285,24 @@ struct Server::Impl final : public zvremote::Tables::Service {
         switch (in.op()) {
         case R::FIRST: out->set_ok(c.first()); position(c, out); break;
         case R::LAST: out->set_ok(c.last()); position(c, out); break;
-        case R::NEXT: out->set_ok(c.next()); position(c, out); break;
-        case R::PRIOR: out->set_ok(c.prior()); position(c, out); break;
+        // A station that went to a row it held names the row it moves from.
+        case R::NEXT:
+            if (in.recno() != 0 && in.recno() != c.recno()) c.go(in.recno());
+            out->set_ok(c.next());
+            position(c, out);
+            break;
+        case R::PRIOR:
+            if (in.recno() != 0 && in.recno() != c.recno()) c.go(in.recno());
+            out->set_ok(c.prior());
+            position(c, out);
+            break;
         case R::GO: out->set_ok(c.go(in.recno())); position(c, out); break;
         case R::SEEK:
             out->set_ok(c.seek(zv::remote::fromWire(in.value()), in.soft(), in.exact()));
             position(c, out);
             break;
         case R::REFRESH_RECORD:
+            if (in.recno() != 0 && in.recno() != c.recno()) c.go(in.recno());
             c.refresh();
             if (c.recno() != 0) c.refreshRecord();
             out->set_ok(true);
@@ -351,9 +364,21 @@ struct Server::Impl final : public zvremote::Tables::Service {
             break;
         }
         case R::COUNT: out->set_number(c.count()); break;
-        case R::RECNOS:
-            for (uint32_t r : c.visibleRecnos()) out->add_recnos(r);
+        case R::RECNOS: {
+            // The list's first rows come along: a list shows in one round trip.
+            const std::vector<uint32_t> rows = c.visibleRecnos();
+            size_t bytes = 0;
+            for (uint32_t r : rows) {
+                out->add_recnos(r);
+                if (bytes < kFirstRowsBytes) {
+                    zvremote::Row* row = out->add_rows();
+                    row->set_recno(r);
+                    row->set_bytes(c.read(r).bytes());
+                    bytes += row->bytes().size();
+                }
+            }
             break;
+        }
         case R::SHOWS: out->set_ok(c.shows(in.recno())); break;
         case R::PASSES:
             out->set_ok(in.recno() >= 1 && in.recno() <= c.recordCount() && c.passes(in.recno()));
@@ -411,6 +436,12 @@ struct Server::Impl final : public zvremote::Tables::Service {
         if (it == s->cursors.end()) return grpc::Status(grpc::StatusCode::NOT_FOUND, "tabellen er ikke åpen");
         xb::LocalTableCursor& c = *it->second;
         try {
+            for (const zvremote::CursorRequest& before : in->before()) {
+                if (before.before_size() != 0) throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "nøstede kall");
+                run(c, s->folders[in->handle()], before, out);
+            }
+            out->clear_ok();
+            out->clear_text();
             run(c, s->folders[in->handle()], *in, out);
         } catch (const xb::Error& e) {
             zv::remote::toWire(e, out);

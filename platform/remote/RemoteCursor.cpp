@@ -2,6 +2,7 @@
 #include "Wire.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,8 @@ RemoteCursor::RemoteCursor(std::shared_ptr<Session> session, const zvremote::Ope
     }
     current_.emplace(shadow_->blank());
     environment_ = shadow_->environment();
+    for (const zvremote::Tag& t : opened.tags()) tags_.push_back(fromWire(t));
+    tagsKnown_ = true;
 }
 
 RemoteCursor::~RemoteCursor()
@@ -73,6 +76,8 @@ zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
 {
     if (session_->broken) session_->failed(grpc::Status(grpc::StatusCode::UNAVAILABLE, "brutt"));
     request.set_handle(handle_);
+    for (zvremote::CursorRequest& before : pending_) request.add_before()->Swap(&before);
+    pending_.clear();
     zvremote::CursorReply reply;
     auto ctx = session_->context();
     ++calls_;
@@ -154,13 +159,15 @@ void RemoteCursor::setMemo(xb::Record&, int field, std::string_view text)
 
 void RemoteCursor::setEnvironment(const xb::Environment& env)
 {
+    if (env.exact == environment_.exact && env.centuryStart == environment_.centuryStart && env.today == environment_.today)
+        return;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::SET_ENVIRONMENT);
     request.set_exact(env.exact);
     request.set_century_start(env.centuryStart);
     request.mutable_value()->set_type(zvremote::Value::DATE);
     request.mutable_value()->set_julian(env.today);
-    call(request);
+    pending_.push_back(std::move(request));
     environment_ = env;
     shadow_->setEnvironment(env);
 }
@@ -209,10 +216,11 @@ void RemoteCursor::zap()
 
 void RemoteCursor::setHideDeleted(bool on)
 {
+    if (on == hideDeleted_) return;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::SET_HIDE_DELETED);
     request.set_flag(on);
-    call(request);
+    pending_.push_back(std::move(request));
     hideDeleted_ = on;
 }
 
@@ -321,23 +329,44 @@ std::vector<xb::TagInfo> RemoteCursor::tags() const
     return tags_;
 }
 
+// A tag the station knows goes to the server with the next call; the
+// engine's own refusal of an unknown one comes at once.
 void RemoteCursor::setOrder(const std::string& tag)
 {
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::SET_ORDER);
     request.set_text(tag);
-    const zvremote::CursorReply reply = call(request);
-    order_ = reply.text();
     listed_.clear();
     listedAt_.clear();
+    if (tag.empty()) {
+        pending_.push_back(std::move(request));
+        order_.clear();
+        return;
+    }
+    const auto upper10 = [](const std::string& s) {
+        std::string u = s.substr(0, 10);
+        for (char& ch : u) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        return u;
+    };
+    const auto same = [&](const xb::TagInfo& t) { return upper10(t.name) == upper10(tag); };
+    for (const xb::TagInfo& t : tags())
+        if (same(t)) {
+            pending_.push_back(std::move(request));
+            order_ = t.name;
+            return;
+        }
+    const zvremote::CursorReply reply = call(request);
+    order_ = reply.text();
 }
 
 void RemoteCursor::setDescending(bool on)
 {
+    if (on == descending_) return;
+    descending_ = on;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::SET_DESCENDING);
     request.set_flag(on);
-    call(request);
+    pending_.push_back(std::move(request));
 }
 
 std::optional<xb::TagInfo> RemoteCursor::currentTag() const
@@ -386,18 +415,34 @@ bool RemoteCursor::last()
     return move(zvremote::CursorRequest::LAST);
 }
 
+// Moves from the station's record: the server's cursor may still stand
+// where a seek left it when the station went back to a row it holds.
 bool RemoteCursor::next()
 {
-    return move(zvremote::CursorRequest::NEXT);
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::NEXT);
+    request.set_recno(recno_);
+    return move(request);
 }
 
 bool RemoteCursor::prior()
 {
-    return move(zvremote::CursorRequest::PRIOR);
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::PRIOR);
+    request.set_recno(recno_);
+    return move(request);
 }
 
 bool RemoteCursor::go(uint32_t recno)
 {
+    // A row read a moment ago is gone to without a round trip.
+    const auto c = cache_.find(recno);
+    if (recno != 0 && recno <= recordCount_ && c != cache_.end() && Clock::now() - c->second.at < kFresh
+        && c->second.bytes.size() == current_->bytes().size()) {
+        recno_ = recno;
+        current_ = xb::Record(*shadow_, recno, c->second.bytes);
+        return true;
+    }
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::GO);
     request.set_recno(recno);
@@ -425,7 +470,10 @@ bool RemoteCursor::seek(const xb::Value& v, bool soft, bool exact)
 void RemoteCursor::refreshRecord()
 {
     forget();
-    move(zvremote::CursorRequest::REFRESH_RECORD);
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::REFRESH_RECORD);
+    request.set_recno(recno_);
+    move(request);
 }
 
 uint32_t RemoteCursor::count() const { return uint32_t(call(zvremote::CursorRequest::COUNT).number()); }
@@ -433,6 +481,8 @@ uint32_t RemoteCursor::count() const { return uint32_t(call(zvremote::CursorRequ
 std::vector<uint32_t> RemoteCursor::visibleRecnos() const
 {
     const zvremote::CursorReply reply = call(zvremote::CursorRequest::RECNOS);
+    const auto got = Clock::now();
+    for (const zvremote::Row& row : reply.rows()) cache_[row.recno()] = {row.bytes(), got};
     listed_.assign(reply.recnos().begin(), reply.recnos().end());
     listedAt_.clear();
     listedAt_.reserve(listed_.size());

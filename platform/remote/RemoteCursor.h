@@ -95,9 +95,12 @@ private:
     uint32_t recno_ = 0;
     mutable uint32_t recordCount_ = 0;
     xb::Environment environment_;
-    bool hideDeleted_ = true;
+    bool hideDeleted_ = false;   // as the server opens a table
+    bool descending_ = false;
     bool bitmap_ = false, baseFilter_ = false, query_ = false;
     std::map<int, std::string> memos_;
+    // Settings made since the last call, sent before the next one.
+    mutable std::vector<zvremote::CursorRequest> pending_;
     mutable std::vector<xb::TagInfo> tags_;
     mutable bool tagsKnown_ = false;
     std::string order_;

@@ -193,18 +193,24 @@ TEST_F(ServerDataSet, EditAppendAndMemoReachTheFiles)
     EXPECT_EQ(table.recordCount(), 106u);
 }
 
-// A list reads rows ahead in one round trip; a row read ahead is shown for
-// about a second only, and never after the station's own write.
+// A list's record numbers come with its first rows, and rows further down
+// are read ahead in one round trip; a row read ahead is shown for about a
+// second only, and never after the station's own write.
 TEST_F(ServerDataSet, ListRowsComeInBatchesAndNeverGrowOld)
 {
     auto connection = server.connect();
     auto opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
     auto& cursor = dynamic_cast<zv::remote::RemoteCursor&>(*opened);
     cursor.setOrder("NMKADR");
+    uint64_t before = cursor.calls();
     const std::vector<uint32_t> rows = cursor.visibleRecnos();
     ASSERT_EQ(rows.size(), 105u);
-    const uint64_t before = cursor.calls();
+    // The first rows came with the list: a screen of them costs nothing more.
     for (size_t i = 0; i < 40; ++i) cursor.read(rows[i]);
+    EXPECT_EQ(cursor.calls() - before, 1u);
+    // Further down, one round trip brings the rows that follow.
+    before = cursor.calls();
+    for (size_t i = 70; i < 105; ++i) cursor.read(rows[i]);
     EXPECT_EQ(cursor.calls() - before, 1u);
 
     // Another station changes the first row; it shows within about a second.
