@@ -3,6 +3,7 @@
 // and the memory the list keeps per record, with the table in shared use (as
 // lists read it) and in exclusive use side by side. Prints its figures next
 // to the figures a list must meet. Not run by the tests.
+#include "GridTiming.h"
 #include "db/GridModel.h"
 #include "db/TableDataSet.h"
 #include "db/tests/TestTables.h"
@@ -16,23 +17,9 @@
 #include <cstdio>
 
 using namespace zv::db;
-using Clock = std::chrono::steady_clock;
-
-namespace {
-
-double ms(Clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-// Reads every column of rows [from, to) as a view showing them would.
-void show(GridModel& m, int from, int to)
-{
-    for (int r = from; r < to; ++r)
-        for (int c = 0; c < m.columnCount(); ++c) (void)m.data(m.index(r, c));
-}
-
-} // namespace
+using bench::Clock;
+using bench::ms;
+using bench::show;
 
 int main(int argc, char** argv)
 {

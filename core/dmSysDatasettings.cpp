@@ -1,5 +1,7 @@
 #include "dmSysDatasettings.h"
 
+#include "db/ServerConnection.h"
+
 #include "uGlobals.h"
 
 #include "db/TableDataSet.h"
@@ -279,7 +281,7 @@ void TdmSysDatasettings::OpenCodeTable()
 
 void TdmSysDatasettings::UseServerTable(zv::db::TableDataSet& table)
 {
-    if (ServerMode && !ServerDataPath.isEmpty())
+    if (ServerMode && !ServerDataPath.isEmpty() && !zv::db::useServer(table, ServerDataPath))
         table.setDatabaseName(ServerDataPath);
 }
 

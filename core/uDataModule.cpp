@@ -1,6 +1,8 @@
 #include "uDataModule.h"
 #include "FieldRules.h"
 
+#include "db/ServerConnection.h"
+
 #include "NmkAudit.h"
 #include "SemaphoreRecord.h"
 #include "TableRules.h"
@@ -294,8 +296,8 @@ void TdmStandard::PointTablesAtFolders()
     }
 }
 
-// There is no database server layer: a server table always meets an
-// unavailable connection and stays on the folder the settings name.
+// A server table opens through the server connection of the start-up;
+// without one it stays on the folder the settings name.
 void TdmStandard::PointAtServer(TableDataSet& table)
 {
     if (ServerDataPath.isEmpty()) {
@@ -306,7 +308,8 @@ void TdmStandard::PointAtServer(TableDataSet& table)
     }
     table.setDatabaseName(ServerDataPath);
     table.setOemTranslate(true);
-    zv::sys::Dialogs::current().message(QStringLiteral("Feil. Servertilkoblingen er ikke tilgjenglig"));
+    if (!zv::db::useServer(table, ServerDataPath))
+        zv::sys::Dialogs::current().message(QStringLiteral("Feil. Servertilkoblingen er ikke tilgjenglig"));
 }
 
 void TdmStandard::SetLocalHooks(TableDataSet& table)

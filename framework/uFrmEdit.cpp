@@ -861,7 +861,13 @@ void TfrmEdit::SaveBeforeGoing()
     }
     if (ds->editing()) {
         TraceFailure(QStringLiteral("Lukking av ") + caption, QStringLiteral("endringene ble forkastet"));
-        ds->cancel();
+        // The window goes whatever the cancel meets (a connection to the
+        // database server that broke): it runs while windows are destroyed.
+        try {
+            ds->cancel();
+        } catch (const std::exception& e) {
+            TraceFailure(QStringLiteral("Lukking av ") + caption, e);
+        }
     }
 }
 

@@ -1,9 +1,12 @@
 #include "StandardStartupPlatform.h"
 
 #include "frmTestData.h"
+#include "ServerLogin.h"
+#include "zvsetup.h"
 #include "core/uGlobals.h"
 #include "core/zvTableConst.h"
 
+#include "db/ServerConnection.h"
 #include "db/SqlDataSet.h"
 #include "db/TableDataSet.h"
 #include "db/UserFunctions.h"
@@ -122,11 +125,7 @@ void TStandardStartupPlatform::reportCrashesTo(const QString& address)
 
 void TStandardStartupPlatform::connectServer(const QString& host, int port, const QString& user)
 {
-    Q_UNUSED(user);
-    throw std::runtime_error(QStringLiteral("Zorvo kan ikke koble til en databasetjener (%1:%2).")
-                                 .arg(host)
-                                 .arg(port)
-                                 .toStdString());
+    zv::db::connectServer(StationServerLogin(host, port, user, ReadServerPassword()));
 }
 
 void TStandardStartupPlatform::testConnection(const QString& connectionString)
@@ -178,7 +177,8 @@ void TStandardStartupPlatform::openCodeTable(const QString& dbfPath, const QStri
 {
     auto table = std::make_unique<zv::db::TableDataSet>();
     table->setName(QStringLiteral("tNmk50"));
-    table->setDatabaseName(QFileInfo(dbfPath).absolutePath());
+    if (!ServerMode || !zv::db::useServer(*table, ServerDataPath))
+        table->setDatabaseName(QFileInfo(dbfPath).absolutePath());
     table->setTableName(QFileInfo(dbfPath).fileName());
     table->setIndexName(tag);
     table->open();

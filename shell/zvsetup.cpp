@@ -1,5 +1,6 @@
 #include "zvsetup.h"
 
+#include "ServerLogin.h"
 #include "StandardStartupPlatform.h"
 #include "frmTestData.h"
 #include "core/uGlobals.h"
@@ -492,13 +493,13 @@ QWidget* TfrmSetup1::BuildServerPage()
     form->addRow(QStringLiteral("Passord:"), ePassword);
     form->addRow(QStringLiteral("Database:"), eServerDataPath);
     form->addRow(QString(), cbCS);
-    auto* test = new QPushButton(QStringLiteral("&Test forbindelsen"), page);
-    form->addRow(QString(), test);
-    connect(test, &QPushButton::clicked, this, [] {
-        // There is no database server layer: every attempt fails the same way.
-        Dialogs::current().message(
-            QStringLiteral("Kunne ikke koble til serveren. Sjekk innstillingene, og at den er slått på!"));
-    });
+    cbDatabases = new QComboBox(page);
+    form->addRow(QStringLiteral("Databaser:"), cbDatabases);
+    bTestConnect = new QPushButton(QStringLiteral("&Test forbindelsen"), page);
+    form->addRow(QString(), bTestConnect);
+    connect(bTestConnect, &QPushButton::clicked, this, [this] { bTestConnectClick(); });
+    connect(cbDatabases, &QComboBox::activated, this,
+            [this](int index) { eServerDataPath->setText(cbDatabases->itemText(index)); });
     connect(ePassword, &QLineEdit::textEdited, this, [this] { passwordTyped_ = true; });
     connect(ePassword, &QLineEdit::editingFinished, this, [this] { ePasswordExit(); });
     connect(cbCS, &QCheckBox::clicked, this, [this] { cbCSExit(); });
@@ -508,6 +509,26 @@ QWidget* TfrmSetup1::BuildServerPage()
         eServerDataPath->setCursorPosition(pos);
     });
     return page;
+}
+
+void TfrmSetup1::bTestConnectClick()
+{
+    const QString address = eServerAddress->text().trimmed();
+    const QString password = passwordTyped_ ? ePassword->text() : ReadServerPassword();
+    bool portOk = false;
+    const int port = ePort->text().trimmed().toInt(&portOk);
+    try {
+        const QStringList databases = zv::db::serverDatabases(
+            StationServerLogin(address, portOk ? port : 5000, eUser->text().trimmed(), password));
+        cbDatabases->clear();
+        cbDatabases->addItems(databases);
+        Dialogs::current().message(QStringLiteral("Vellykket tilkobling til ") + address + QStringLiteral("!"));
+    } catch (const std::exception& e) {
+        // Why it failed is said too: a changed certificate must not read as a server that is off.
+        Dialogs::current().message(
+            QStringLiteral("Kunne ikke koble til serveren. Sjekk innstillingene, og at den er slått på!\r\r")
+            + QString::fromUtf8(e.what()));
+    }
 }
 
 QWidget* TfrmSetup1::BuildLabsystemPage()

@@ -128,6 +128,9 @@ public:
     // one) while the dialog stays usable; "Vent litt, tester...." shows
     // meanwhile, and the answer comes as a message.
     void bTestEmailClick();
+    // "&Test forbindelsen": connects to the database server with the page's
+    // fields, logs in and fills the list of the databases it serves.
+    void bTestConnectClick();
     bool EmailTestRunning() const;
     // How long "Test..." waits for the mail server's answers.
     int EmailTestTimeoutMs = 30000;
@@ -162,6 +165,8 @@ public:
     QLineEdit* eUser = nullptr;
     QLineEdit* ePassword = nullptr;
     QLineEdit* eServerDataPath = nullptr;
+    QComboBox* cbDatabases = nullptr;  // the server's databases, after a test
+    QPushButton* bTestConnect = nullptr;
     QCheckBox* cbCS = nullptr;
     QComboBox* cbGjelder = nullptr;
     QComboBox* cbProsedyre = nullptr;

@@ -2,12 +2,14 @@
 #include "TextFit.h"
 
 #include "EngineSettings.h"
+#include "ServerSource.h"
 
 #include "sys/Clock.h"
 #include "sys/Dialogs.h"
 
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
+#include "xbase/TableCursor.h"
 #include "xbase/Date.h"
 #include "xbase/Expression.h"
 
@@ -68,13 +70,13 @@ void TableDataSet::followEngineSettings() const
     if (!cursor_)
         return;
     const EngineSettings& settings = engineSettings();
-    xb::Environment env = cursor_->table().environment();
+    xb::Environment env = cursor_->environment();
     const int centuryStart = sys::Clock::current().today().year() - settings.centuryWindow;
     if (env.exact == settings.exact && env.centuryStart == centuryStart)
         return;
     env.exact = settings.exact;
     env.centuryStart = centuryStart;
-    cursor_->table().setEnvironment(env);
+    cursor_->setEnvironment(env);
     // Expressions take the environment when they are read.
     expressions_.clear();
 }
@@ -82,7 +84,12 @@ void TableDataSet::followEngineSettings() const
 TableDataSet::~TableDataSet()
 {
     // Locks and files are released with the cursor.
-    if (cursor_ && editLocked_) cursor_->table().unlockRecord(editLocked_);
+    if (cursor_ && editLocked_) cursor_->unlockRecord(editLocked_);
+}
+
+xb::Cursor* TableDataSet::cursor() const
+{
+    return cursor_ ? cursor_->local() : nullptr;
 }
 
 QString TableDataSet::filePath() const
@@ -101,7 +108,7 @@ CodePage TableDataSet::codePage() const
 {
     if (oem_) return *oem_ ? CodePage::Cp850 : CodePage::Win1252;
     if (!cursor_) return CodePage::Cp850;
-    return cursor_->table().schema().codePage == xb::CodePage::Win1252 ? CodePage::Win1252 : CodePage::Cp850;
+    return cursor_->schema().codePage == xb::CodePage::Win1252 ? CodePage::Win1252 : CodePage::Cp850;
 }
 
 std::string TableDataSet::bytes(const QString& s) const
@@ -179,13 +186,14 @@ void TableDataSet::decode(const xb::Record& rec, RecordBuffer& buf) const
 QVariant TableDataSet::doLoadField(const RecordBuffer& buf, const Field& f) const
 {
     if (!cursor_ || buf.raw.empty()) return QVariant();
-    const xb::Record rec(cursor_->table(), buf.bookmark, buf.raw);
-    return toVariant(xb::Value::chars(cursor_->table().memo(rec, sourceOf(f))), FieldType::Memo);
+    xb::Record rec = cursor_->blank();
+    rec.bytes() = buf.raw;
+    return toVariant(xb::Value::chars(cursor_->memo(rec, sourceOf(f))), FieldType::Memo);
 }
 
 void TableDataSet::apply(xb::Record& rec, const RecordBuffer& buf, bool all) const
 {
-    xb::Table& t = cursor_->table();
+    xb::TableCursor& t = *cursor_;
     for (Field* f : dataFields()) {
         const int i = f->index();
         if (!all && !buf.changed.testBit(i)) continue;
@@ -218,8 +226,16 @@ void TableDataSet::doOpen()
 {
     if (tableName_.isEmpty())
         throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 mangler tabellnavn").arg(displayName()));
-    cursor_ = xb::Cursor::open(filePath().toStdString(),
-                               exclusive_ ? xb::OpenMode::Exclusive : xb::OpenMode::Shared, readOnly());
+    const xb::OpenMode mode = exclusive_ ? xb::OpenMode::Exclusive : xb::OpenMode::Shared;
+    // A table of the database the server holds opens there, also one made
+    // for a moment on the same database name (a key or reference check).
+    const ServedDatabase served = server_ ? ServedDatabase{server_, databaseName()} : serverFor(databaseName());
+    if (served.server) {
+        const QString name = QString::fromStdString(xb::withTableExtension(tableName_.toStdString()));
+        cursor_ = served.server->open(served.name.toStdString(), name.toStdString(), mode, readOnly());
+    } else {
+        cursor_ = xb::LocalTableCursor::open(filePath().toStdString(), mode, readOnly());
+    }
     // What the engine had to do, or could not do, before the table was
     // usable (a change a dead program cut off): the user hears it and the
     // trace list keeps it. A table the engine left for reading only refuses
@@ -231,13 +247,13 @@ void TableDataSet::doOpen()
     }
     try {
         followEngineSettings();
-        cursor_->table().setHideDeleted(hideDeleted_);
+        cursor_->setHideDeleted(hideDeleted_);
         for (const QString& cdx : indexFiles_) cursor_->openIndex(cdx.toStdString());
         if (!indexName_.isEmpty()) cursor_->setOrder(indexName_.toStdString());
         cursor_->setDescending(descending_);
-        if (!filterExpr_.isEmpty()) cursor_->table().setBaseFilter(bytes(filterExpr_));
-        if (!queryExpr_.isEmpty()) cursor_->table().setQuery(bytes(queryExpr_));
-        const xb::Schema& s = cursor_->table().schema();
+        if (!filterExpr_.isEmpty()) cursor_->setBaseFilter(bytes(filterExpr_));
+        if (!queryExpr_.isEmpty()) cursor_->setQuery(bytes(queryExpr_));
+        const xb::Schema& s = cursor_->schema();
         QVector<SourceColumn> cols;
         for (size_t i = 0; i < s.fields.size(); ++i) {
             const xb::Field& f = s.fields[i];
@@ -285,56 +301,25 @@ bool TableDataSet::doGoto(Bookmark b) { return cursor_->go(b); }
 
 bool TableDataSet::doExists(Bookmark b) const
 {
-    return cursor_ && b >= 1 && b <= cursor_->table().recordCount();
+    return cursor_ && b >= 1 && b <= cursor_->recordCount();
 }
 
 bool TableDataSet::doVisible(Bookmark b) const
 {
-    const xb::Table& t = cursor_->table();
-    return !t.hasFilter() || t.passes(t.read(b));
+    return cursor_->passes(b);
 }
 
 Bookmark TableDataSet::doBookmark() const { return cursor_ ? cursor_->recno() : 0; }
 
 int TableDataSet::doRecordCount() const
 {
-    if (cursor_->table().hasFilter()) return int(doBookmarks().size());
+    if (cursor_->hasFilter()) return int(doBookmarks().size());
     return int(cursor_->count());
 }
 
 std::vector<Bookmark> TableDataSet::doBookmarks() const
 {
-    // With deleted records hidden and no other filter, the index is walked
-    // without reading records (reading them in key order is a random read
-    // each), and the deleted ones are then found in one pass in file order.
-    xb::Table& t = cursor_->table();
-    if (!t.hideDeleted()) return cursor_->recnos();
-    t.setHideDeleted(false);
-    if (t.hasFilter()) {
-        t.setHideDeleted(true);
-        return cursor_->recnos();
-    }
-    std::vector<Bookmark> all;
-    try {
-        all = cursor_->recnos();
-    } catch (...) {
-        t.setHideDeleted(true);
-        throw;
-    }
-    t.setHideDeleted(true);
-    const uint32_t n = t.recordCount();
-    std::vector<bool> deleted(size_t(n) + 1, false);
-    bool any = false;
-    for (uint32_t r = 1; r <= n; ++r) {
-        if (t.read(r).deleted()) {
-            deleted[r] = true;
-            any = true;
-        }
-    }
-    if (any)
-        all.erase(std::remove_if(all.begin(), all.end(), [&](Bookmark b) { return b > n || deleted[b]; }),
-                  all.end());
-    return all;
+    return cursor_->visibleRecnos();
 }
 
 uint32_t TableDataSet::recNo() const { return bookmark(); }
@@ -349,7 +334,7 @@ void TableDataSet::doLoadCurrent(RecordBuffer& buf)
 void TableDataSet::doReadRow(Bookmark b, RecordBuffer& buf) const
 {
     buf.bookmark = b;
-    decode(cursor_->table().read(b), buf);
+    decode(cursor_->read(b), buf);
 }
 
 // ---------------------------------------------------------------- editing
@@ -373,8 +358,8 @@ QString TableDataSet::changedRecordText(uint32_t recno) const
 
 void TableDataSet::releaseEditLock()
 {
-    if (editLocked_ && cursor_ && cursor_->table().isRecordLocked(editLocked_))
-        cursor_->table().unlockRecord(editLocked_);
+    if (editLocked_ && cursor_ && cursor_->isRecordLocked(editLocked_))
+        cursor_->unlockRecord(editLocked_);
     editLocked_ = 0;
     overwrite_ = false;
 }
@@ -382,7 +367,7 @@ void TableDataSet::releaseEditLock()
 void TableDataSet::doEdit(RecordBuffer& buf)
 {
     const uint32_t r = cursor_->recno();
-    xb::Table& t = cursor_->table();
+    xb::TableCursor& t = *cursor_;
     if (lockOnEdit_ && !t.isRecordLocked(r)) {
         if (!t.lockRecord(r)) refuseLock(r);
         editLocked_ = r;
@@ -406,13 +391,13 @@ void TableDataSet::doEdit(RecordBuffer& buf)
 bool TableDataSet::changedSinceRead() const
 {
     if (!cursor_ || state() != DataSetState::Edit) return false;
-    cursor_->table().refresh();
-    return cursor_->table().read(currentBuffer().bookmark).bytes() != editImage_;
+    cursor_->refresh();
+    return cursor_->read(currentBuffer().bookmark).bytes() != editImage_;
 }
 
 Bookmark TableDataSet::doPost(RecordBuffer& buf, bool inserting)
 {
-    xb::Table& t = cursor_->table();
+    xb::TableCursor& t = *cursor_;
     if (inserting) {
         xb::Record rec = t.blank();
         apply(rec, buf, true);
@@ -446,12 +431,17 @@ Bookmark TableDataSet::doPost(RecordBuffer& buf, bool inserting)
 void TableDataSet::doCancel(bool)
 {
     releaseEditLock();
-    if (cursor_ && cursor_->recno() != 0) cursor_->refreshRecord();
+    // A cancel always succeeds: a record that cannot be read again now (a
+    // connection to the server that broke) keeps what was read before.
+    try {
+        if (cursor_ && cursor_->recno() != 0) cursor_->refreshRecord();
+    } catch (const std::exception&) {
+    }
 }
 
 bool TableDataSet::doDelete()
 {
-    xb::Table& t = cursor_->table();
+    xb::TableCursor& t = *cursor_;
     const uint32_t r = cursor_->recno();
     bool tookLock = false;
     if (!t.isRecordLocked(r)) {
@@ -490,7 +480,7 @@ void TableDataSet::recallRecord(uint32_t recno)
 
 void TableDataSet::doRefresh()
 {
-    cursor_->table().refresh();
+    cursor_->refresh();
     if (cursor_->recno() != 0) cursor_->refreshRecord();
 }
 
@@ -500,7 +490,7 @@ void TableDataSet::zap()
     checkBrowseMode();
     if (!exclusive_)
         throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke i eksklusiv bruk").arg(displayName()));
-    cursor_->table().zap();
+    cursor_->zap();
     reposition(true);
 }
 
@@ -517,7 +507,7 @@ void TableDataSet::setHideDeleted(bool on)
     hideDeleted_ = on;
     if (!cursor_) return;
     checkBrowseMode();
-    cursor_->table().setHideDeleted(on);
+    cursor_->setHideDeleted(on);
     reposition(false);
 }
 
@@ -593,7 +583,7 @@ void TableDataSet::setFilterExpression(const QString& expr)
     if (cursor_) {
         checkBrowseMode();
         followEngineSettings();
-        cursor_->table().setBaseFilter(bytes(expr));
+        cursor_->setBaseFilter(bytes(expr));
     }
     filterExpr_ = expr;
     if (cursor_) reposition(true);
@@ -603,7 +593,7 @@ void TableDataSet::setRecordFilter(std::shared_ptr<std::vector<bool>> bits)
 {
     if (!active()) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));
     checkBrowseMode();
-    cursor_->table().setBitmap(std::move(bits));
+    cursor_->setBitmap(std::move(bits));
     reposition(true);
 }
 
@@ -612,7 +602,7 @@ void TableDataSet::setQuery(const QString& expr)
     if (cursor_) {
         checkBrowseMode();
         followEngineSettings();
-        cursor_->table().setQuery(bytes(expr));
+        cursor_->setQuery(bytes(expr));
     }
     queryExpr_ = expr;
     if (cursor_) reposition(true);
@@ -622,8 +612,8 @@ uint32_t TableDataSet::lastRecNo() const
 {
     if (!cursor_)
         return 0;
-    cursor_->table().refresh();
-    return cursor_->table().recordCount();
+    cursor_->refresh();
+    return cursor_->recordCount();
 }
 
 bool TableDataSet::shows(uint32_t recno) const
@@ -637,7 +627,7 @@ bool TableDataSet::storedBlank(const QString& fieldName) const
     const RecordBuffer& buf = currentBuffer();
     if (!f.isData() || !cursor_ || buf.raw.empty() || isEmpty())
         return true;
-    const xb::Field& stored = cursor_->table().schema().fields[size_t(sourceOf(f))];
+    const xb::Field& stored = cursor_->schema().fields[size_t(sourceOf(f))];
     const size_t end = std::min(buf.raw.size(), size_t(stored.offset) + stored.width);
     for (size_t i = stored.offset; i < end; ++i)
         if (buf.raw[i] != ' ')
@@ -677,7 +667,7 @@ std::shared_ptr<const xb::Expression> TableDataSet::compiled(const QString& expr
     auto it = expressions_.find(expr);
     if (it == expressions_.end()) {
         auto e = std::make_shared<const xb::Expression>(
-            xb::Expression::compile(bytes(expr), cursor_->table().schema(), cursor_->table().environment()));
+            xb::Expression::compile(bytes(expr), cursor_->schema(), cursor_->environment()));
         it = expressions_.emplace(expr, std::move(e)).first;
     }
     return it->second;
@@ -695,9 +685,9 @@ QVariant TableDataSet::evaluateEdited(const QString& expr) const
 {
     if (!editing() || !cursor_) return evaluate(expr);
     const bool inserting = state() == DataSetState::Insert;
-    xb::Record rec = inserting || cursor_->recno() == 0 ? cursor_->table().blank() : cursor_->record();
+    xb::Record rec = inserting || cursor_->recno() == 0 ? cursor_->blank() : cursor_->record();
     const RecordBuffer& buf = currentBuffer();
-    xb::Table& t = cursor_->table();
+    xb::TableCursor& t = *cursor_;
     for (Field* f : dataFields()) {
         const int i = f->index();
         // Memos are never written here: a memo block is no value of a key.
@@ -729,7 +719,7 @@ bool TableDataSet::isValidExpression(const QString& expr, QString* why) const
         return false;
     }
     std::string reason;
-    const bool valid = xb::Expression::isValid(bytes(expr), cursor_->table().schema(), &reason);
+    const bool valid = xb::Expression::isValid(bytes(expr), cursor_->schema(), &reason);
     if (why) *why = QString::fromStdString(reason);
     return valid;
 }
@@ -743,7 +733,7 @@ void TableDataSet::requireOpen() const
 
 std::optional<OrderKey> TableDataSet::currentOrderKey() const
 {
-    const xb::TagInfo* tag = cursor_ ? cursor_->currentTag() : nullptr;
+    const std::optional<xb::TagInfo> tag = cursor_ ? cursor_->currentTag() : std::nullopt;
     if (!tag) return std::nullopt;
     OrderKey key{decodeText(tag->keyExpression, codePage()), FieldType::String};
     switch (tag->keyType) {
@@ -762,7 +752,7 @@ namespace {
 // one made again under its name with another key, so the name follows the
 // key. A name taken by another key (a clash of the hash) moves on to the
 // next one.
-std::string temporaryTagName(const xb::Cursor& cursor, const std::string& expression)
+std::string temporaryTagName(const xb::TableCursor& cursor, const std::string& expression)
 {
     uint32_t hash = 2166136261u;
     for (const unsigned char ch : expression) {
@@ -784,7 +774,7 @@ std::string temporaryTagName(const xb::Cursor& cursor, const std::string& expres
 QString TableDataSet::createTemporaryOrder(const QString& expression)
 {
     requireOpen();
-    xb::Table& table = cursor_->table();
+    xb::TableCursor& table = *cursor_;
     if (!table.lockFile())
         throw LockError(QStringLiteral("%1 er låst av en annen bruker!").arg(shortName()), filePath(), 0);
     const std::string key = bytes(expression);
@@ -804,7 +794,7 @@ void TableDataSet::filterByExpression(const QString& expression, const Expressio
     // Held here: a changed engine setting may drop it from the table's cache meanwhile.
     const std::shared_ptr<const xb::Expression> test = compiled(expression);
     const int total = recordCount();
-    auto bits = std::make_shared<std::vector<bool>>(size_t(cursor_->table().recordCount()) + 1, false);
+    auto bits = std::make_shared<std::vector<bool>>(size_t(cursor_->recordCount()) + 1, false);
     disableControls();
     struct Enable {
         TableDataSet& t;
@@ -837,19 +827,19 @@ void TableDataSet::filterByExpression(const QString& expression, const Expressio
 
 bool TableDataSet::lockRecord(uint32_t recno)
 {
-    return cursor_ && cursor_->table().lockRecord(recno);
+    return cursor_ && cursor_->lockRecord(recno);
 }
 
 void TableDataSet::unlockRecord(uint32_t recno)
 {
     if (!cursor_) return;
-    cursor_->table().unlockRecord(recno);
+    cursor_->unlockRecord(recno);
     if (editLocked_ == recno) editLocked_ = 0;
 }
 
 bool TableDataSet::isRecordLocked(uint32_t recno) const
 {
-    return cursor_ && cursor_->table().isRecordLocked(recno);
+    return cursor_ && cursor_->isRecordLocked(recno);
 }
 
 } // namespace zv::db

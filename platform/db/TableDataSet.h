@@ -20,7 +20,9 @@
 
 namespace xb {
 class Cursor;
+class CursorSource;
 class Expression;
+class TableCursor;
 struct Field;
 class Record;
 struct Value;
@@ -181,10 +183,16 @@ public:
     QString lockedRecordText(uint32_t recno) const;
     QString changedRecordText(uint32_t recno) const;
 
-    // The engine's cursor while open, else nullptr: for the table services
-    // and the fixtures of tests. The layers above the datasets have no
-    // engine headers and reach tables through the methods above.
-    xb::Cursor* cursor() const { return cursor_.get(); }
+    // The engine's cursor while open on a table of a folder, else nullptr:
+    // for the table services and the fixtures of tests. The layers above the
+    // datasets have no engine headers and reach tables through the methods
+    // above.
+    xb::Cursor* cursor() const;
+    // Where the table is opened from when it is not a folder's: the database
+    // server's tables (database name = the server's database). Null: the
+    // folder of the database name.
+    void setServer(std::shared_ptr<xb::CursorSource> server) { server_ = std::move(server); }
+    bool onServer() const { return server_ != nullptr; }
 
     // Value conversions between the engine and the fields.
     static FieldType fieldTypeOf(const xb::Field& f);
@@ -231,7 +239,8 @@ private:
     // force, kept while the table is open and the settings stay.
     std::shared_ptr<const xb::Expression> compiled(const QString& expr) const;
 
-    std::unique_ptr<xb::Cursor> cursor_;
+    std::unique_ptr<xb::TableCursor> cursor_;
+    std::shared_ptr<xb::CursorSource> server_;
     mutable std::map<QString, std::shared_ptr<const xb::Expression>> expressions_;
     QString tableName_;
     bool exclusive_ = false;

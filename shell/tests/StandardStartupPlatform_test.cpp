@@ -98,7 +98,8 @@ const StartCase kStartCases[] = {
          reg.writeString(QStringLiteral("Settings\\Server"), QStringLiteral("Address"), QStringLiteral("tjener"));
      },
      false,
-     {QStringLiteral("Serverfeil :Zorvo kan ikke koble til en databasetjener (tjener:5000).")},
+     {QStringLiteral("Serverfeil :Fikk ikke kontakt med databaseserveren tjener:5000 over en kryptert forbindelse. "
+                     "Sjekk adressen og porten, og at tjenesten kjører.")},
      [](StandardStartup& t) {
          EXPECT_FALSE(ServerMode);
          EXPECT_EQ(DataPath, t.data);

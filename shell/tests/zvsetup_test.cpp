@@ -1,6 +1,7 @@
 #include "core/tests/LookupFixture.h"
 
 #include "shell/zvsetup.h"
+#include "testsupport/ServerFixture.h"
 
 #include "archive/ArchiveSettings.h"
 
@@ -440,3 +441,35 @@ TEST_F(SetupTest, LaboratoryDefaultsAreWrittenUpToTheFirstUnchosenOne)
 }
 
 } // namespace
+
+// "&Test forbindelsen" on the (hidden) server page connects to a running
+// zvserver with the page's fields: the first contact shows the server's
+// fingerprint, the login succeeds and the served databases fill the list; a
+// wrong password is refused with the failed-connect message.
+TEST_F(SetupTest, TheConnectionTestLogsInAndListsTheServedDatabases)
+{
+    user.Rights.fill(0xFF);
+    zv::test::TestServer server;
+    ASSERT_TRUE(server.ok());
+    TestDialogs dialogs;
+    TfrmSetup1 d;
+    EXPECT_FALSE(d.PageControl1->isTabVisible(d.PageControl1->indexOf(d.TabSheetServer)));
+    d.eServerAddress->setText(QStringLiteral("127.0.0.1"));
+    d.ePort->setText(QString::number(server.port()));
+    d.eUser->setText(zv::test::TestServer::user());
+    QTest::keyClicks(d.ePassword, zv::test::TestServer::password());
+    dialogs.answer(zv::sys::DialogButton::Yes);
+    QTest::mouseClick(d.bTestConnect, Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts().size(), 2);
+    EXPECT_TRUE(dialogs.texts()[0].contains(server.fingerprint())) << dialogs.texts()[0].toStdString();
+    EXPECT_EQ(dialogs.texts()[1], QStringLiteral("Vellykket tilkobling til 127.0.0.1!"));
+    ASSERT_EQ(d.cbDatabases->count(), 1);
+    EXPECT_EQ(d.cbDatabases->itemText(0), zv::test::TestServer::database());
+    // The pinned server asks nothing the next time; a wrong password fails.
+    d.ePassword->clear();
+    QTest::keyClicks(d.ePassword, QStringLiteral("feil"));
+    QTest::mouseClick(d.bTestConnect, Qt::LeftButton);
+    ASSERT_EQ(dialogs.texts().size(), 3);
+    EXPECT_TRUE(dialogs.texts()[2].startsWith(
+        QStringLiteral("Kunne ikke koble til serveren. Sjekk innstillingene, og at den er slått på!")));
+}

@@ -1,0 +1,91 @@
+// A data module in server mode: with the start-up's server connection its
+// tables open through zvserver (no hooks, no local file), new keys are
+// counted on the server's files under the semaphore, and what it saves is in
+// the served folder's files with every tag in step.
+#include "DataModuleFixture.h"
+
+#include "db/ServerConnection.h"
+#include "db/TableDataSet.h"
+#include "sys/testing/TestDialogs.h"
+#include "testsupport/ServerFixture.h"
+
+#include "xbase/Cursor.h"
+
+namespace {
+
+using zv::db::TableDataSet;
+using zv::testing::TestModule;
+
+class ServerModeModule : public zv::testing::DataModuleTest {
+protected:
+    void SetUp() override
+    {
+        DataModuleTest::SetUp();
+        ASSERT_TRUE(server.ok());
+        zv::db::ServerLogin login;
+        login.host = QStringLiteral("127.0.0.1");
+        login.port = server.port();
+        login.user = zv::test::TestServer::user();
+        login.password = zv::test::TestServer::password();
+        login.pinFile = server.pinFile();
+        login.acceptFirst = [](const QString&) { return true; };
+        zv::db::connectServer(login);
+        ServerMode = true;
+        ServerDataPath = zv::test::TestServer::database();
+    }
+    void TearDown() override
+    {
+        zv::db::disconnectServer();
+        DataModuleTest::TearDown();
+    }
+
+    std::string servedFile(const char* name) const
+    {
+        return (server.dataFolder() + QLatin1Char('/') + QLatin1String(name)).toStdString();
+    }
+
+    zv::test::TestServer server;
+};
+
+TEST_F(ServerModeModule, TablesOpenThroughTheServerAndSavesReachItsFiles)
+{
+    zv::sys::TestDialogs dialogs;
+    QString expected;
+    {
+        auto local = xb::Cursor::open(servedFile("NMKADR.DBF"));
+        local->setOrder("VIRID");
+        ASSERT_TRUE(local->last());
+        const std::string last = local->table().fieldValue(local->record(), local->table().schema().find("VIRID")).str;
+        expected = QString::number(QString::fromStdString(last).trimmed().toLongLong() + 1).rightJustified(7);
+    }
+    TestModule module;
+    TableDataSet* adr = module.AddTable(QStringLiteral("tAdr"), QStringLiteral("NMKADR"), QStringLiteral("NMKADR"));
+    module.DoCreate();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(adr->active());
+    EXPECT_EQ(adr->cursor(), nullptr);
+    EXPECT_EQ(adr->databaseName(), QStringLiteral("DEMO"));
+    EXPECT_FALSE(adr->hasHandler(zv::db::DataSetEvent::BeforeOpen));
+    EXPECT_EQ(module.GetDataPath(), QStringLiteral("DEMO"));
+    EXPECT_EQ(adr->recordCount(), 105);
+
+    QString key;
+    ASSERT_TRUE(module.LockSemaphore(true));
+    module.NextKey(*adr, QStringLiteral("VIRID"), key, true, QStringLiteral("VIRID"));
+    EXPECT_EQ(key, expected);
+    adr->append();
+    adr->field(QStringLiteral("REKV")).setValue(QStringLiteral("SE0592"));
+    adr->field(QStringLiteral("VIRID")).setValue(key);
+    adr->field(QStringLiteral("NAVN")).setValue(QStringLiteral("Lagret via tjeneren"));
+    adr->post();
+    module.LockSemaphore(false);
+
+    auto local = xb::Cursor::open(servedFile("NMKADR.DBF"));
+    local->setOrder("VIRID");
+    ASSERT_TRUE(local->seek(xb::Value::chars(key.toStdString())));
+    EXPECT_EQ(local->table().fieldValue(local->record(), local->table().schema().find("NAVN")).str.substr(0, 19),
+              "Lagret via tjeneren");
+    EXPECT_TRUE(local->checkIndexes().empty());
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+#include "ServerConnection.h"
+#include "ServerSource.h"
+#include "TableDataSet.h"
+
+#include "remote/Connection.h"
+
+#include <QDir>
+
+#include <memory>
+
+namespace zv::db {
+
+namespace {
+
+std::shared_ptr<remote::Connection>& current()
+{
+    static std::shared_ptr<remote::Connection> connection;
+    return connection;
+}
+
+// The database name the tables pointed at the server carry.
+QString& servedDatabase()
+{
+    static QString name;
+    return name;
+}
+
+remote::ConnectOptions optionsOf(const ServerLogin& login)
+{
+    remote::ConnectOptions o;
+    o.host = login.host.trimmed().toStdString();
+    o.port = login.port > 0 ? login.port : 5000;
+    o.user = login.user.toStdString();
+    o.password = login.password.toStdString();
+    o.pinFile = login.pinFile.toStdString();
+    o.timeoutSeconds = login.timeoutSeconds;
+    if (login.acceptFirst)
+        o.acceptFirst = [ask = login.acceptFirst](const std::string& fp) { return ask(QString::fromStdString(fp)); };
+    return o;
+}
+
+} // namespace
+
+void connectServer(const ServerLogin& login)
+{
+    current() = remote::Connection::connect(optionsOf(login));
+}
+
+QStringList serverDatabases(const ServerLogin& login)
+{
+    auto connection = remote::Connection::connect(optionsOf(login));
+    QStringList out;
+    for (const std::string& name : connection->databases()) out << QString::fromStdString(name);
+    connection->close();
+    return out;
+}
+
+void disconnectServer()
+{
+    if (current()) current()->close();
+    current().reset();
+    servedDatabase().clear();
+}
+
+bool serverConnected()
+{
+    return current() && !current()->broken();
+}
+
+bool useServer(TableDataSet& table, const QString& database)
+{
+    if (!current()) return false;
+    table.setDatabaseName(database);
+    table.setServer(current());
+    servedDatabase() = database;
+    return true;
+}
+
+ServedDatabase serverFor(const QString& database)
+{
+    const QString& served = servedDatabase();
+    if (!current() || database.isEmpty() || served.isEmpty()) return {};
+    const auto absolute = [](const QString& name) {
+        return QDir::cleanPath(QDir::current().absoluteFilePath(name)).toUpper();
+    };
+    if (served.compare(database, Qt::CaseInsensitive) != 0 && absolute(served) != absolute(database)) return {};
+    return {current(), served};
+}
+
+} // namespace zv::db

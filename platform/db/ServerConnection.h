@@ -1,0 +1,40 @@
+// The workstation's connection to the database server (server mode): one
+// for the process, made at start-up from the settings. Tables pointed at the
+// server open through it; the layers above see only these functions.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace zv::db {
+
+class TableDataSet;
+
+struct ServerLogin {
+    QString host;
+    int port = 5000;
+    QString user;
+    QString password;
+    // Where the station keeps the fingerprints of the servers it trusts.
+    QString pinFile;
+    // Asked on first contact: show the fingerprint, true to trust it.
+    std::function<bool(const QString& fingerprint)> acceptFirst;
+    int timeoutSeconds = 10;
+};
+
+// Connects the process's server connection (replacing one made before);
+// throws std::runtime_error with a Norwegian text.
+void connectServer(const ServerLogin& login);
+// Connects a separate connection, lists the served databases and ends it;
+// throws as connectServer does.
+QStringList serverDatabases(const ServerLogin& login);
+// Ends the process's connection (the server frees its tables and locks).
+void disconnectServer();
+bool serverConnected();
+// Points a table at the server's database `database`; false (nothing
+// changed) when there is no connection.
+bool useServer(TableDataSet& table, const QString& database);
+
+} // namespace zv::db

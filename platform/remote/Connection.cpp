@@ -1,0 +1,313 @@
+#include "Connection.h"
+#include "RemoteCursor.h"
+#include "Session.h"
+#include "Wire.h"
+
+#include <grpcpp/security/credentials.h>
+#include <grpcpp/security/tls_certificate_verifier.h>
+#include <grpcpp/security/tls_credentials_options.h>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace zv::remote {
+
+const char* const kBrokenText =
+    "Forbindelsen til databaseserveren er brutt. Det som ikke er lagret, står fortsatt i vinduet: "
+    "prøv å lagre på nytt når forbindelsen er tilbake.";
+
+std::unique_ptr<grpc::ClientContext> Session::context(int seconds) const
+{
+    auto ctx = std::make_unique<grpc::ClientContext>();
+    ctx->AddMetadata("zv-session", token);
+    ctx->set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(seconds));
+    return ctx;
+}
+
+void Session::failed(const grpc::Status& status)
+{
+    if (status.error_code() == grpc::StatusCode::UNAUTHENTICATED)
+        throw xb::Error(xb::Error::Kind::Io, "", "Databaseserveren har avsluttet økten. Start programmet på nytt.", "");
+    broken = true;
+    throw xb::Error(xb::Error::Kind::Io, "", kBrokenText, "");
+}
+
+std::string certificateFingerprint(const std::string& pem)
+{
+    BIO* bio = BIO_new_mem_buf(pem.data(), int(pem.size()));
+    X509* cert = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr;
+    if (bio) BIO_free(bio);
+    if (!cert) return {};
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    X509_digest(cert, EVP_sha256(), md, &n);
+    X509_free(cert);
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned int i = 0; i < n; ++i) {
+        if (i) out += ':';
+        out += hex[md[i] >> 4];
+        out += hex[md[i] & 15];
+    }
+    return out;
+}
+
+namespace {
+
+// Accepts the server's certificate when its fingerprint is the pinned one;
+// on first contact (nothing pinned) accepts it and remembers it, so the
+// caller can show it before anything is sent.
+class PinVerifier : public grpc::experimental::ExternalCertificateVerifier {
+public:
+    struct State {
+        std::mutex mutex;
+        std::string expected;
+        std::string seen;
+    };
+    explicit PinVerifier(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+    bool Verify(grpc::experimental::TlsCustomVerificationCheckRequest* request, std::function<void(grpc::Status)>,
+                grpc::Status* sync_status) override
+    {
+        const grpc::string_ref pem = request->peer_cert();
+        const std::string fp = certificateFingerprint(std::string(pem.data(), pem.size()));
+        std::lock_guard lock(state_->mutex);
+        state_->seen = fp;
+        if (fp.empty() || (!state_->expected.empty() && fp != state_->expected))
+            *sync_status = grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "sertifikatet er endret");
+        else
+            *sync_status = grpc::Status::OK;
+        return true;
+    }
+    void Cancel(grpc::experimental::TlsCustomVerificationCheckRequest*) override {}
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+std::string pinKey(const ConnectOptions& o)
+{
+    return o.host + ":" + std::to_string(o.port);
+}
+
+std::string readPin(const std::string& file, const std::string& key)
+{
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string k, fp;
+        if (words >> k >> fp && k == key) return fp;
+    }
+    return {};
+}
+
+void writePin(const std::string& file, const std::string& key, const std::string& fp)
+{
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string k;
+            if (words >> k && k != key) lines.push_back(line);
+        }
+    }
+    lines.push_back(key + " " + fp);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+    std::ofstream out(file, std::ios::trunc);
+    for (const std::string& l : lines) out << l << "\n";
+    if (!out)
+        throw ConnectionError("Kunne ikke lagre serverens sertifikat i " + file + ".");
+}
+
+} // namespace
+
+struct Connection::Impl {
+    std::shared_ptr<Session> session = std::make_shared<Session>();
+    std::string fingerprint;
+    std::mutex mutex;
+    std::condition_variable stop;
+    bool stopping = false;
+    std::unique_ptr<grpc::ClientContext> attachContext;
+    std::thread beat;
+
+    void endBeat()
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) return;
+            stopping = true;
+            if (attachContext) attachContext->TryCancel();
+        }
+        stop.notify_all();
+        if (beat.joinable()) beat.join();
+    }
+};
+
+Connection::Connection(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
+
+Connection::~Connection()
+{
+    d_->endBeat();
+}
+
+std::shared_ptr<Connection> Connection::connect(const ConnectOptions& options)
+{
+    const std::string where = options.host + ":" + std::to_string(options.port);
+    if (options.host.empty()) throw ConnectionError("Det er ikke satt adresse til databaseserveren.");
+    auto state = std::make_shared<PinVerifier::State>();
+    state->expected = options.pinFile.empty() ? std::string() : readPin(options.pinFile, pinKey(options));
+
+    grpc::experimental::TlsChannelCredentialsOptions tls;
+    tls.set_verify_server_certs(false);
+    tls.set_check_call_host(false);
+    tls.set_certificate_verifier(grpc::experimental::ExternalCertificateVerifier::Create<PinVerifier>(state));
+    grpc::ChannelArguments args;
+    args.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, kBeatSeconds * 1000);
+    args.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 3000);
+    args.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
+    args.SetInt(GRPC_ARG_MAX_RECEIVE_MESSAGE_LENGTH, 256 * 1024 * 1024);
+    auto impl = std::make_unique<Impl>();
+    Session& s = *impl->session;
+    s.channel = grpc::CreateCustomChannel(where, grpc::experimental::TlsCredentials(tls), args);
+    s.stub = zvremote::Tables::NewStub(s.channel);
+
+    const auto deadline = std::chrono::system_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    // A refused or unknown address fails at once rather than at the deadline.
+    bool up = false;
+    for (;;) {
+        const grpc_connectivity_state st = s.channel->GetState(true);
+        if (st == GRPC_CHANNEL_READY) {
+            up = true;
+            break;
+        }
+        if (st == GRPC_CHANNEL_TRANSIENT_FAILURE || st == GRPC_CHANNEL_SHUTDOWN) break;
+        if (!s.channel->WaitForStateChange(st, deadline)) break;
+    }
+    std::string seen;
+    {
+        std::lock_guard lock(state->mutex);
+        seen = state->seen;
+    }
+    if (!state->expected.empty() && !seen.empty() && seen != state->expected)
+        throw ConnectionError("Databaseserveren " + where
+                              + " viser et annet sertifikat enn den gjorde første gang, og forbindelsen er avvist."
+                                " Sertifikatet nå: " + seen
+                              + ". Kontakt den som drifter serveren før du kobler til på nytt.");
+    if (!up)
+        throw ConnectionError("Fikk ikke kontakt med databaseserveren " + where
+                              + " over en kryptert forbindelse. Sjekk adressen og porten, og at tjenesten kjører.");
+    impl->fingerprint = seen;
+    if (state->expected.empty()) {
+        if (!options.acceptFirst || !options.acceptFirst(seen))
+            throw ConnectionError("Databaseserverens sertifikat ble ikke godtatt. Forbindelsen er avvist.");
+        if (!options.pinFile.empty()) writePin(options.pinFile, pinKey(options), seen);
+    }
+
+    zvremote::LoginRequest login;
+    login.set_user(options.user);
+    login.set_password(options.password);
+    zvremote::LoginReply reply;
+    grpc::ClientContext ctx;
+    ctx.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(options.timeoutSeconds + 20));
+    const grpc::Status status = s.stub->Login(&ctx, login, &reply);
+    if (status.error_code() == grpc::StatusCode::UNAUTHENTICATED || status.error_code() == grpc::StatusCode::PERMISSION_DENIED)
+        throw ConnectionError("Databaseserveren godtok ikke brukernavnet eller passordet.");
+    if (!status.ok())
+        throw ConnectionError("Innloggingen på databaseserveren " + where + " feilet: " + status.error_message());
+    s.token = reply.session();
+
+    // The beat: a stream held open for the session's life.
+    Impl* d = impl.get();
+    d->attachContext = s.context(60 * 60 * 24 * 365);
+    auto stream = std::shared_ptr<grpc::ClientReaderWriter<zvremote::Beat, zvremote::Beat>>(
+        s.stub->Attach(d->attachContext.get()));
+    d->beat = std::thread([d, stream] {
+        uint64_t n = 0;
+        std::unique_lock lock(d->mutex);
+        while (!d->stopping) {
+            zvremote::Beat beat;
+            beat.set_sequence(++n);
+            lock.unlock();
+            const bool sent = stream->Write(beat);
+            lock.lock();
+            if (!sent) {
+                d->session->broken = true;
+                break;
+            }
+            d->stop.wait_for(lock, std::chrono::seconds(kBeatSeconds), [d] { return d->stopping; });
+        }
+        lock.unlock();
+        stream->WritesDone();
+        stream->Finish();
+    });
+    return std::shared_ptr<Connection>(new Connection(std::move(impl)));
+}
+
+std::vector<std::string> Connection::databases()
+{
+    zvremote::Empty in;
+    zvremote::DatabaseList out;
+    auto ctx = d_->session->context(30);
+    const grpc::Status status = d_->session->stub->ListDatabases(ctx.get(), in, &out);
+    if (!status.ok()) d_->session->failed(status);
+    return {out.names().begin(), out.names().end()};
+}
+
+const std::string& Connection::fingerprint() const
+{
+    return d_->fingerprint;
+}
+
+bool Connection::broken() const
+{
+    return d_->session->broken;
+}
+
+uint64_t Connection::calls() const
+{
+    return d_->session->calls;
+}
+
+void Connection::close()
+{
+    d_->endBeat();
+    d_->session->broken = true;
+}
+
+std::unique_ptr<xb::TableCursor> Connection::open(const std::string& database, const std::string& table,
+                                                  xb::OpenMode mode, bool readOnly)
+{
+    if (d_->session->broken) d_->session->failed(grpc::Status(grpc::StatusCode::UNAVAILABLE, "brutt"));
+    zvremote::OpenRequest request;
+    request.set_database(database);
+    request.set_table(table);
+    request.set_exclusive(mode == xb::OpenMode::Exclusive);
+    request.set_read_only(readOnly);
+    zvremote::OpenReply reply;
+    auto ctx = d_->session->context(120);
+    ++d_->session->calls;
+    const grpc::Status status = d_->session->stub->Open(ctx.get(), request, &reply);
+    if (status.error_code() == grpc::StatusCode::NOT_FOUND || status.error_code() == grpc::StatusCode::PERMISSION_DENIED
+        || status.error_code() == grpc::StatusCode::INVALID_ARGUMENT || status.error_code() == grpc::StatusCode::ABORTED)
+        throw xb::Error(status.error_code() == grpc::StatusCode::ABORTED ? xb::Error::Kind::Locked
+                                                                         : xb::Error::Kind::NotFound,
+                        database + "/" + table, "åpne", status.error_message());
+    if (status.error_code() == grpc::StatusCode::INTERNAL)
+        throw xb::Error(xb::Error::Kind::Io, database + "/" + table, "åpne", status.error_message());
+    if (!status.ok()) d_->session->failed(status);
+    return std::make_unique<RemoteCursor>(d_->session, reply);
+}
+
+} // namespace zv::remote

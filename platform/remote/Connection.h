@@ -1,0 +1,72 @@
+// zv::remote::Connection: a workstation's session with zvserver. Connecting
+// makes the TLS connection, pins the server's certificate on first contact
+// (after the caller has accepted its fingerprint) and refuses a changed one,
+// logs in, and keeps the session alive with a beat; the server ends the
+// session, its tables and their locks, when the connection closes or the
+// beats stop. Tables of the served databases open through open().
+#pragma once
+
+#include "xbase/TableCursor.h"
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zv::remote {
+
+// A failure to reach, trust or log in to the server, or a connection that
+// broke; what() is the Norwegian text for the user.
+class ConnectionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The text a broken connection gives.
+extern const char* const kBrokenText;
+
+struct ConnectOptions {
+    std::string host;
+    int port = 5000;
+    std::string user;
+    std::string password;
+    // The file of pinned certificate fingerprints, one "host:port fingerprint" a line.
+    std::string pinFile;
+    // Asked on first contact with a server whose certificate is not pinned
+    // yet: true pins the fingerprint and goes on; false refuses the server.
+    std::function<bool(const std::string& fingerprint)> acceptFirst;
+    // Seconds the connection and the login may take.
+    int timeoutSeconds = 10;
+};
+
+class Connection : public xb::CursorSource, public std::enable_shared_from_this<Connection> {
+public:
+    // Throws ConnectionError.
+    static std::shared_ptr<Connection> connect(const ConnectOptions& options);
+    ~Connection() override;
+
+    // The databases (folders) the server serves.
+    std::vector<std::string> databases();
+    // The SHA-256 fingerprint of the server's certificate ("AB:CD:...").
+    const std::string& fingerprint() const;
+    bool broken() const;
+    // Round trips made for this connection's tables so far (for measurements).
+    uint64_t calls() const;
+    // Ends the session now (the server frees its tables and locks).
+    void close();
+
+    std::unique_ptr<xb::TableCursor> open(const std::string& database, const std::string& table, xb::OpenMode mode,
+                                          bool readOnly) override;
+
+    struct Impl;
+
+private:
+    explicit Connection(std::unique_ptr<Impl> impl);
+    std::shared_ptr<Impl> d_;
+};
+
+// The fingerprint of a PEM certificate as Connection shows it.
+std::string certificateFingerprint(const std::string& pem);
+
+} // namespace zv::remote

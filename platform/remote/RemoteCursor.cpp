@@ -1,0 +1,528 @@
+#include "RemoteCursor.h"
+#include "Wire.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace zv::remote {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// How long a row read ahead may be shown.
+constexpr auto kFresh = std::chrono::milliseconds(1000);
+// Bytes of rows one read ahead brings at most.
+constexpr size_t kBatchBytes = 32 * 1024;
+constexpr size_t kBatchRows = 256;
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out) throw xb::Error(xb::Error::Kind::Io, path.string(), "skrive", "kunne ikke skrive tabellbeskrivelsen");
+}
+
+} // namespace
+
+// The table's structure is read from its header with the engine's own code:
+// the header is put in a private folder as an empty table, opened for
+// reading only, and records are decoded and encoded through it.
+RemoteCursor::RemoteCursor(std::shared_ptr<Session> session, const zvremote::OpenReply& opened)
+    : session_(std::move(session)), handle_(opened.handle()), path_(opened.path()), notice_(opened.notice())
+{
+    std::string header = opened.header();
+    if (header.size() < 32)
+        throw xb::Error(xb::Error::Kind::Damaged, path_, "åpne", "tjeneren sendte et ufullstendig tabellhode");
+    for (int i = 4; i < 8; ++i) header[size_t(i)] = 0;     // no records
+    header[28] = char(uint8_t(header[28]) & ~1u);           // no index file
+    header.push_back('\x1a');
+    std::string folder = (std::filesystem::temp_directory_path() / "zvremote-XXXXXX").string();
+    if (!::mkdtemp(folder.data()))
+        throw xb::Error(xb::Error::Kind::Io, folder, "åpne", "kunne ikke lage en privat mappe");
+    shadowFolder_ = folder;
+    try {
+        writeFile(std::filesystem::path(folder) / "TABLE.DBF", header);
+        if (!opened.memo_header().empty()) writeFile(std::filesystem::path(folder) / "TABLE.FPT", opened.memo_header());
+        shadow_ = xb::Table::open((std::filesystem::path(folder) / "TABLE.DBF").string(), xb::OpenMode::Shared, true);
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove_all(shadowFolder_, ec);
+        throw;
+    }
+    current_.emplace(shadow_->blank());
+    environment_ = shadow_->environment();
+    for (const zvremote::Tag& t : opened.tags()) tags_.push_back(fromWire(t));
+    tagsKnown_ = true;
+}
+
+RemoteCursor::~RemoteCursor()
+{
+    if (!session_->broken) {
+        zvremote::Handle h;
+        h.set_handle(handle_);
+        zvremote::Empty out;
+        auto ctx = session_->context(5);
+        session_->stub->Close(ctx.get(), h, &out);
+    }
+    shadow_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(shadowFolder_, ec);
+}
+
+zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
+{
+    if (session_->broken) session_->failed(grpc::Status(grpc::StatusCode::UNAVAILABLE, "brutt"));
+    request.set_handle(handle_);
+    for (zvremote::CursorRequest& before : pending_) request.add_before()->Swap(&before);
+    pending_.clear();
+    zvremote::CursorReply reply;
+    auto ctx = session_->context();
+    ++calls_;
+    ++session_->calls;
+    const grpc::Status status = session_->stub->Call(ctx.get(), request, &reply);
+    if (!status.ok()) session_->failed(status);
+    recordCount_ = reply.record_count();
+    throwIfFailed(reply);
+    return reply;
+}
+
+bool RemoteCursor::sendAsIs(const zvremote::CursorRequest& request) const
+{
+    zvremote::CursorReply reply;
+    auto ctx = session_->context(10);
+    return session_->stub->Call(ctx.get(), request, &reply).ok();
+}
+
+zvremote::CursorReply RemoteCursor::call(Op op) const
+{
+    zvremote::CursorRequest request;
+    request.set_op(op);
+    return call(request);
+}
+
+void RemoteCursor::forget() const
+{
+    cache_.clear();
+}
+
+bool RemoteCursor::move(zvremote::CursorRequest& request)
+{
+    const zvremote::CursorReply reply = call(request);
+    recno_ = reply.recno();
+    if (recno_ != 0 && reply.record().size() == current_->bytes().size()) {
+        current_ = xb::Record(*shadow_, recno_, reply.record());
+        cache_[recno_] = {reply.record(), Clock::now()};
+    } else {
+        current_ = shadow_->blank();
+    }
+    return reply.ok();
+}
+
+bool RemoteCursor::move(Op op)
+{
+    zvremote::CursorRequest request;
+    request.set_op(op);
+    return move(request);
+}
+
+void RemoteCursor::sendMemos(zvremote::CursorRequest& request)
+{
+    for (const auto& [field, text] : memos_) {
+        zvremote::MemoWrite* m = request.add_memos();
+        m->set_field(field);
+        m->set_text(text);
+    }
+    memos_.clear();
+}
+
+std::string RemoteCursor::memo(const xb::Record& rec, int field) const
+{
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::MEMO);
+    request.set_recno(rec.recno());
+    request.set_record(rec.bytes());
+    request.set_field(field);
+    return call(request).text();
+}
+
+// The text goes to the server with the record's next write, which stores it
+// in the memo file before the record.
+void RemoteCursor::setMemo(xb::Record&, int field, std::string_view text)
+{
+    if (field < 0 || size_t(field) >= schema().fields.size() || !schema().fields[size_t(field)].isMemo())
+        throw xb::Error(xb::Error::Kind::Invalid, path_, "skrive memo", "feltet er ikke et memofelt");
+    memos_[field] = std::string(text);
+}
+
+void RemoteCursor::setEnvironment(const xb::Environment& env)
+{
+    if (env.exact == environment_.exact && env.centuryStart == environment_.centuryStart && env.today == environment_.today)
+        return;
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::SET_ENVIRONMENT);
+    request.set_exact(env.exact);
+    request.set_century_start(env.centuryStart);
+    request.mutable_value()->set_type(zvremote::Value::DATE);
+    request.mutable_value()->set_julian(env.today);
+    pending_.push_back(std::move(request));
+    environment_ = env;
+    shadow_->setEnvironment(env);
+}
+
+xb::Record RemoteCursor::read(uint32_t recno) const
+{
+    const auto now = Clock::now();
+    auto it = cache_.find(recno);
+    if (it != cache_.end() && now - it->second.at < kFresh) return xb::Record(*shadow_, recno, it->second.bytes);
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::READ);
+    request.add_recnos(recno);
+    // Rows that follow in the order last listed come along.
+    const auto at = listedAt_.find(recno);
+    if (at != listedAt_.end()) {
+        const size_t width = std::max<size_t>(1, current_->bytes().size());
+        const size_t rows = std::clamp<size_t>(kBatchBytes / width, 1, kBatchRows);
+        for (size_t i = at->second + 1; i < listed_.size() && size_t(request.recnos_size()) < rows; ++i) {
+            const auto c = cache_.find(listed_[i]);
+            if (c == cache_.end() || now - c->second.at >= kFresh) request.add_recnos(listed_[i]);
+        }
+    }
+    const zvremote::CursorReply reply = call(request);
+    const auto got = Clock::now();
+    std::string wanted;
+    for (const zvremote::Row& row : reply.rows()) {
+        if (row.recno() == recno) wanted = row.bytes();
+        cache_[row.recno()] = {row.bytes(), got};
+    }
+    if (wanted.empty())
+        throw xb::Error(xb::Error::Kind::NotFound, path_, "lese", "post " + std::to_string(recno) + " finnes ikke");
+    return xb::Record(*shadow_, recno, wanted);
+}
+
+void RemoteCursor::refresh()
+{
+    forget();
+    call(zvremote::CursorRequest::REFRESH);
+}
+
+void RemoteCursor::zap()
+{
+    forget();
+    call(zvremote::CursorRequest::ZAP);
+}
+
+void RemoteCursor::setHideDeleted(bool on)
+{
+    if (on == hideDeleted_) return;
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::SET_HIDE_DELETED);
+    request.set_flag(on);
+    pending_.push_back(std::move(request));
+    hideDeleted_ = on;
+}
+
+void RemoteCursor::setBaseFilter(const std::string& expr)
+{
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::SET_BASE_FILTER);
+    request.set_text(expr);
+    call(request);
+    baseFilter_ = !expr.empty();
+}
+
+void RemoteCursor::setQuery(const std::string& expr)
+{
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::SET_QUERY);
+    request.set_text(expr);
+    call(request);
+    query_ = !expr.empty();
+}
+
+void RemoteCursor::setBitmap(std::shared_ptr<std::vector<bool>> bits)
+{
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::SET_BITMAP);
+    request.set_flag(bits != nullptr);
+    if (bits) {
+        std::string packed((bits->size() + 7) / 8, '\0');
+        for (size_t i = 0; i < bits->size(); ++i)
+            if ((*bits)[i]) packed[i / 8] = char(uint8_t(packed[i / 8]) | (1u << (i % 8)));
+        request.set_bits(packed);
+        request.set_recno(uint32_t(bits->size()));
+    }
+    call(request);
+    bitmap_ = bits != nullptr;
+}
+
+bool RemoteCursor::passes(uint32_t recno) const
+{
+    if (!bitmap_ && !baseFilter_ && !query_) return !hideDeleted_ || !read(recno).deleted();
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::PASSES);
+    request.set_recno(recno);
+    return call(request).ok();
+}
+
+bool RemoteCursor::lockRecord(uint32_t recno)
+{
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::LOCK_RECORD);
+    request.set_recno(recno);
+    return call(request).ok();
+}
+
+// Releasing never fails: it runs while windows and datasets close, and a
+// lock of a session the server has ended is gone with it.
+void RemoteCursor::unlockRecord(uint32_t recno)
+{
+    if (session_->broken) return;
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::UNLOCK_RECORD);
+    request.set_recno(recno);
+    try {
+        call(request);
+    } catch (const std::exception&) {
+    }
+}
+
+bool RemoteCursor::isRecordLocked(uint32_t recno) const
+{
+    if (session_->broken) return false;
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::IS_RECORD_LOCKED);
+    request.set_recno(recno);
+    return call(request).ok();
+}
+
+bool RemoteCursor::lockFile() { return call(zvremote::CursorRequest::LOCK_FILE).ok(); }
+
+void RemoteCursor::unlockFile()
+{
+    if (session_->broken) return;
+    try {
+        call(zvremote::CursorRequest::UNLOCK_FILE);
+    } catch (const std::exception&) {
+    }
+}
+
+void RemoteCursor::openIndex(const std::string& cdxPath)
+{
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::OPEN_INDEX);
+    request.set_text(cdxPath);
+    call(request);
+    tagsKnown_ = false;
+}
+
+std::vector<xb::TagInfo> RemoteCursor::tags() const
+{
+    if (!tagsKnown_) {
+        const zvremote::CursorReply reply = call(zvremote::CursorRequest::TAGS);
+        tags_.clear();
+        for (const zvremote::Tag& t : reply.tags()) tags_.push_back(fromWire(t));
+        tagsKnown_ = true;
+    }
+    return tags_;
+}
+
+// A tag the station knows goes to the server with the next call; the
+// engine's own refusal of an unknown one comes at once.
+void RemoteCursor::setOrder(const std::string& tag)
+{
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::SET_ORDER);
+    request.set_text(tag);
+    listed_.clear();
+    listedAt_.clear();
+    if (tag.empty()) {
+        pending_.push_back(std::move(request));
+        order_.clear();
+        return;
+    }
+    const auto upper10 = [](const std::string& s) {
+        std::string u = s.substr(0, 10);
+        for (char& ch : u) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        return u;
+    };
+    const auto same = [&](const xb::TagInfo& t) { return upper10(t.name) == upper10(tag); };
+    for (const xb::TagInfo& t : tags())
+        if (same(t)) {
+            pending_.push_back(std::move(request));
+            order_ = t.name;
+            return;
+        }
+    const zvremote::CursorReply reply = call(request);
+    order_ = reply.text();
+}
+
+void RemoteCursor::setDescending(bool on)
+{
+    if (on == descending_) return;
+    descending_ = on;
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::SET_DESCENDING);
+    request.set_flag(on);
+    pending_.push_back(std::move(request));
+}
+
+std::optional<xb::TagInfo> RemoteCursor::currentTag() const
+{
+    if (order_.empty()) return std::nullopt;
+    for (const xb::TagInfo& t : tags())
+        if (t.name == order_) return t;
+    return std::nullopt;
+}
+
+void RemoteCursor::setScope(std::optional<xb::Value> top, std::optional<xb::Value> bottom)
+{
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::SET_SCOPE);
+    request.set_with_top(top.has_value());
+    request.set_with_bottom(bottom.has_value());
+    if (top) toWire(*top, request.mutable_value());
+    if (bottom) toWire(*bottom, request.mutable_bottom());
+    call(request);
+}
+
+void RemoteCursor::clearScope() { call(zvremote::CursorRequest::CLEAR_SCOPE); }
+
+std::string RemoteCursor::createTemporaryTag(const xb::TagDefinition& def)
+{
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::CREATE_TEMPORARY_TAG);
+    zvremote::Tag* t = request.mutable_tag();
+    t->set_name(def.name);
+    t->set_key_expression(def.keyExpression);
+    t->set_for_expression(def.forExpression);
+    t->set_unique(def.unique);
+    t->set_descending(def.descending);
+    const zvremote::CursorReply reply = call(request);
+    tagsKnown_ = false;
+    return reply.text();
+}
+
+bool RemoteCursor::first()
+{
+    return move(zvremote::CursorRequest::FIRST);
+}
+
+bool RemoteCursor::last()
+{
+    return move(zvremote::CursorRequest::LAST);
+}
+
+// Moves from the station's record: the server's cursor may still stand
+// where a seek left it when the station went back to a row it holds.
+bool RemoteCursor::next()
+{
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::NEXT);
+    request.set_recno(recno_);
+    return move(request);
+}
+
+bool RemoteCursor::prior()
+{
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::PRIOR);
+    request.set_recno(recno_);
+    return move(request);
+}
+
+bool RemoteCursor::go(uint32_t recno)
+{
+    // A row read a moment ago is gone to without a round trip.
+    const auto c = cache_.find(recno);
+    if (recno != 0 && recno <= recordCount_ && c != cache_.end() && Clock::now() - c->second.at < kFresh
+        && c->second.bytes.size() == current_->bytes().size()) {
+        recno_ = recno;
+        current_ = xb::Record(*shadow_, recno, c->second.bytes);
+        return true;
+    }
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::GO);
+    request.set_recno(recno);
+    return move(request);
+}
+
+bool RemoteCursor::shows(uint32_t recno) const
+{
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::SHOWS);
+    request.set_recno(recno);
+    return call(request).ok();
+}
+
+bool RemoteCursor::seek(const xb::Value& v, bool soft, bool exact)
+{
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::SEEK);
+    toWire(v, request.mutable_value());
+    request.set_soft(soft);
+    request.set_exact(exact);
+    return move(request);
+}
+
+void RemoteCursor::refreshRecord()
+{
+    forget();
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::REFRESH_RECORD);
+    request.set_recno(recno_);
+    move(request);
+}
+
+uint32_t RemoteCursor::count() const { return uint32_t(call(zvremote::CursorRequest::COUNT).number()); }
+
+std::vector<uint32_t> RemoteCursor::visibleRecnos() const
+{
+    const zvremote::CursorReply reply = call(zvremote::CursorRequest::RECNOS);
+    const auto got = Clock::now();
+    for (const zvremote::Row& row : reply.rows()) cache_[row.recno()] = {row.bytes(), got};
+    listed_.assign(reply.recnos().begin(), reply.recnos().end());
+    listedAt_.clear();
+    listedAt_.reserve(listed_.size());
+    for (size_t i = 0; i < listed_.size(); ++i) listedAt_.emplace(listed_[i], i);
+    return listed_;
+}
+
+void RemoteCursor::write(const xb::Record& rec)
+{
+    forget();
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::WRITE);
+    request.set_recno(rec.recno());
+    request.set_record(rec.bytes());
+    sendMemos(request);
+    const zvremote::CursorReply reply = call(request);
+    if (recno_ == rec.recno() && reply.record().size() == current_->bytes().size())
+        current_ = xb::Record(*shadow_, recno_, reply.record());
+}
+
+uint32_t RemoteCursor::append(xb::Record& rec)
+{
+    forget();
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::APPEND);
+    request.set_record(rec.bytes());
+    sendMemos(request);
+    const zvremote::CursorReply reply = call(request);
+    rec = xb::Record(*shadow_, reply.recno(), reply.record());
+    return reply.recno();
+}
+
+void RemoteCursor::setDeleted(uint32_t recno, bool deleted)
+{
+    forget();
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::SET_DELETED);
+    request.set_recno(recno);
+    request.set_flag(deleted);
+    call(request);
+}
+
+} // namespace zv::remote

@@ -1,0 +1,82 @@
+#include "Wire.h"
+
+namespace zv::remote {
+
+void toWire(const xb::Value& v, zvremote::Value* out)
+{
+    switch (v.type) {
+    case xb::Value::Type::Null: out->set_type(zvremote::Value::NULL_VALUE); break;
+    case xb::Value::Type::Char:
+        out->set_type(zvremote::Value::CHAR);
+        out->set_text(v.str);
+        break;
+    case xb::Value::Type::Number:
+        out->set_type(zvremote::Value::NUMBER);
+        out->set_number(v.num);
+        break;
+    case xb::Value::Type::Date:
+        out->set_type(zvremote::Value::DATE);
+        out->set_julian(v.julian);
+        break;
+    case xb::Value::Type::Logical:
+        out->set_type(zvremote::Value::LOGICAL);
+        out->set_logical(v.logical);
+        break;
+    }
+}
+
+xb::Value fromWire(const zvremote::Value& v)
+{
+    switch (v.type()) {
+    case zvremote::Value::CHAR: return xb::Value::chars(v.text());
+    case zvremote::Value::NUMBER: return xb::Value::number(v.number());
+    case zvremote::Value::DATE: return xb::Value::date(v.julian());
+    case zvremote::Value::LOGICAL: return xb::Value::boolean(v.logical());
+    default: return xb::Value();
+    }
+}
+
+void toWire(const xb::TagInfo& t, zvremote::Tag* out)
+{
+    out->set_name(t.name);
+    out->set_key_expression(t.keyExpression);
+    out->set_for_expression(t.forExpression);
+    out->set_unique(t.unique);
+    out->set_descending(t.descending);
+    out->set_key_type(int(t.keyType));
+    out->set_key_length(t.keyLength);
+    out->set_file(t.file);
+}
+
+xb::TagInfo fromWire(const zvremote::Tag& t)
+{
+    xb::TagInfo out;
+    out.name = t.name();
+    out.keyExpression = t.key_expression();
+    out.forExpression = t.for_expression();
+    out.unique = t.unique();
+    out.descending = t.descending();
+    const int type = t.key_type();
+    out.keyType = type >= 0 && type <= int(xb::Value::Type::Logical) ? xb::Value::Type(type) : xb::Value::Type::Char;
+    out.keyLength = t.key_length();
+    out.file = t.file();
+    return out;
+}
+
+void toWire(const xb::Error& e, zvremote::CursorReply* out)
+{
+    out->set_error_kind(int(e.kind()) + 1);
+    out->set_error_file(e.file());
+    out->set_error_operation(e.operation());
+    out->set_error_detail(e.detail());
+}
+
+void throwIfFailed(const zvremote::CursorReply& reply)
+{
+    if (reply.error_kind() == 0) return;
+    int kind = reply.error_kind() - 1;
+    if (kind < 0 || kind > int(xb::Error::Kind::Invalid)) kind = int(xb::Error::Kind::Invalid);
+    throw xb::Error(xb::Error::Kind(kind), reply.error_file(), reply.error_operation(), reply.error_detail());
+}
+
+} // namespace zv::remote

@@ -1,0 +1,27 @@
+// What both ends of the server protocol convert the same way: engine values,
+// tags and the engine's failures, to and from their messages.
+#pragma once
+
+#include "xbase/Cursor.h"
+#include "xbase/Error.h"
+
+#include "remote/zvremote.pb.h"
+
+namespace zv::remote {
+
+void toWire(const xb::Value& v, zvremote::Value* out);
+xb::Value fromWire(const zvremote::Value& v);
+void toWire(const xb::TagInfo& t, zvremote::Tag* out);
+xb::TagInfo fromWire(const zvremote::Tag& t);
+void toWire(const xb::Error& e, zvremote::CursorReply* out);
+// Throws the engine's failure a reply carries; nothing when it carries none.
+void throwIfFailed(const zvremote::CursorReply& reply);
+
+// The port the settings give when they give none.
+constexpr int kDefaultPort = 5000;
+// Seconds between a session's beats, and the silence after which the server
+// ends a session.
+constexpr int kBeatSeconds = 2;
+constexpr int kSilenceSeconds = 8;
+
+} // namespace zv::remote

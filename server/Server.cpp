@@ -1,0 +1,534 @@
+#include "Server.h"
+#include "Certificate.h"
+#include "Databases.h"
+#include "Users.h"
+
+#include "remote/Connection.h"
+#include "remote/Wire.h"
+#include "remote/zvremote.grpc.pb.h"
+
+#include "xbase/TableCursor.h"
+
+#include <grpcpp/grpcpp.h>
+#include <grpcpp/security/server_credentials.h>
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace zv::server {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+// Bytes of a list's first rows sent with its record numbers.
+constexpr size_t kFirstRowsBytes = 32 * 1024;
+
+struct SessionState {
+    std::string user;
+    std::map<uint64_t, std::unique_ptr<xb::LocalTableCursor>> cursors;
+    std::map<uint64_t, std::string> folders;
+    SteadyClock::time_point lastSeen = SteadyClock::now();
+    bool attached = false;
+};
+
+std::string readHeader(const std::string& path, bool memo)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string head(32, '\0');
+    in.read(head.data(), 32);
+    if (!in) return {};
+    if (memo) {
+        std::string m(512, '\0');
+        std::ifstream again(path, std::ios::binary);
+        again.read(m.data(), 512);
+        return again ? m : std::string();
+    }
+    const size_t length = uint8_t(head[8]) | (size_t(uint8_t(head[9])) << 8);
+    if (length < 32) return {};
+    std::string all(length, '\0');
+    std::ifstream again(path, std::ios::binary);
+    again.read(all.data(), std::streamsize(length));
+    return again ? all : std::string();
+}
+
+// An expression a station sends is read by the engine's recursive parser:
+// its length and nesting are bounded before it is.
+void checkExpression(const std::string& text, const std::string& path)
+{
+    int depth = 0, deepest = 0;
+    for (const char ch : text) {
+        if (ch == '(') deepest = std::max(deepest, ++depth);
+        else if (ch == ')') --depth;
+    }
+    if (text.size() > 2048 || deepest > 64)
+        throw xb::Error(xb::Error::Kind::Syntax, path, "uttrykk", "uttrykket er for langt eller for dypt nøstet");
+}
+
+std::string baseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name;
+}
+
+} // namespace
+
+struct Server::Impl final : public zvremote::Tables::Service {
+    ServerOptions options;
+    Databases databases;
+    Users users;
+    Identity identity;
+    std::string fingerprint;
+    std::unique_ptr<grpc::Server> server;
+    int port = 0;
+
+    // Every engine call runs under this lock: the engine shares some state
+    // among the cursors of one process (temporary indexes).
+    std::mutex engine;
+    std::mutex sessionsMutex;
+    std::map<std::string, std::shared_ptr<SessionState>> sessions;
+    std::atomic<uint64_t> nextHandle{1};
+    std::mutex failuresMutex;
+    std::map<std::string, std::pair<int, SteadyClock::time_point>> failures;
+
+    std::mutex reaperMutex;
+    std::condition_variable reaperStop;
+    bool stopping = false;
+    std::thread reaper;
+
+    explicit Impl(const ServerOptions& o)
+        : options(o), databases(o.root), users(o.stateFolder + "/users")
+    {
+    }
+
+    std::shared_ptr<SessionState> find(grpc::ServerContext* ctx, std::string* token = nullptr)
+    {
+        const auto& md = ctx->client_metadata();
+        const auto it = md.find("zv-session");
+        if (it == md.end()) return nullptr;
+        const std::string t(it->second.data(), it->second.size());
+        std::lock_guard lock(sessionsMutex);
+        const auto s = sessions.find(t);
+        if (s == sessions.end()) return nullptr;
+        s->second->lastSeen = SteadyClock::now();
+        if (token) *token = t;
+        return s->second;
+    }
+
+    void endSession(const std::string& token)
+    {
+        std::shared_ptr<SessionState> s;
+        {
+            std::lock_guard lock(sessionsMutex);
+            const auto it = sessions.find(token);
+            if (it == sessions.end()) return;
+            s = it->second;
+            sessions.erase(it);
+        }
+        std::lock_guard lock(engine);
+        s->cursors.clear();
+    }
+
+    void reap()
+    {
+        std::unique_lock lock(reaperMutex);
+        while (!stopping) {
+            reaperStop.wait_for(lock, std::chrono::milliseconds(500));
+            std::vector<std::string> silent;
+            {
+                std::lock_guard l(sessionsMutex);
+                const auto now = SteadyClock::now();
+                for (const auto& [token, s] : sessions)
+                    if (now - s->lastSeen > std::chrono::seconds(zv::remote::kSilenceSeconds)) silent.push_back(token);
+            }
+            for (const std::string& t : silent) endSession(t);
+        }
+    }
+
+    grpc::Status Login(grpc::ServerContext* ctx, const zvremote::LoginRequest* in, zvremote::LoginReply* out) override
+    {
+        const std::string peer = ctx->peer().substr(0, ctx->peer().rfind(':'));
+        if (in->user().size() > 256 || in->password().size() > 4096 || !users.verify(in->user(), in->password())) {
+            int count = 0;
+            {
+                std::lock_guard lock(failuresMutex);
+                auto& f = failures[peer];
+                if (SteadyClock::now() - f.second > std::chrono::minutes(15)) f.first = 0;
+                count = ++f.first;
+                f.second = SteadyClock::now();
+            }
+            const int factor = 1 << std::min(count - 1, 3);
+            std::this_thread::sleep_for(std::chrono::milliseconds(options.failedLoginDelayMs * factor));
+            return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "feil brukernavn eller passord");
+        }
+        {
+            std::lock_guard lock(failuresMutex);
+            failures.erase(peer);
+        }
+        unsigned char raw[32];
+        randombytes_buf(raw, sizeof raw);
+        char hex[65];
+        sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
+        auto s = std::make_shared<SessionState>();
+        s->user = in->user();
+        {
+            std::lock_guard lock(sessionsMutex);
+            sessions[hex] = s;
+        }
+        out->set_session(hex);
+        out->set_server(options.host);
+        return grpc::Status::OK;
+    }
+
+    grpc::Status Attach(grpc::ServerContext* ctx, grpc::ServerReaderWriter<zvremote::Beat, zvremote::Beat>* stream) override
+    {
+        std::string token;
+        auto s = find(ctx, &token);
+        if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
+        zvremote::Beat beat;
+        while (stream->Read(&beat)) {
+            std::lock_guard lock(sessionsMutex);
+            if (!sessions.count(token)) break;
+            s->lastSeen = SteadyClock::now();
+        }
+        endSession(token);
+        return grpc::Status::OK;
+    }
+
+    grpc::Status ListDatabases(grpc::ServerContext* ctx, const zvremote::Empty*, zvremote::DatabaseList* out) override
+    {
+        if (!find(ctx)) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
+        for (const std::string& name : databases.list()) out->add_names(name);
+        return grpc::Status::OK;
+    }
+
+    grpc::Status Open(grpc::ServerContext* ctx, const zvremote::OpenRequest* in, zvremote::OpenReply* out) override
+    {
+        auto s = find(ctx);
+        if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
+        const auto folder = databases.folder(in->database());
+        if (!folder)
+            return grpc::Status(grpc::StatusCode::PERMISSION_DENIED,
+                                "Databasen " + in->database() + " finnes ikke på serveren");
+        const auto path = databases.table(*folder, in->table());
+        if (!path)
+            return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "Tabellen " + in->table() + " kan ikke åpnes");
+        std::lock_guard lock(engine);
+        try {
+            auto cursor = std::make_unique<xb::LocalTableCursor>(xb::Cursor::open(
+                *path, in->exclusive() ? xb::OpenMode::Exclusive : xb::OpenMode::Shared, in->read_only()));
+            const xb::Table& t = cursor->local()->table();
+            out->set_header(readHeader(t.path(), false));
+            bool memo = false;
+            for (const xb::Field& f : t.schema().fields) memo = memo || f.isMemo();
+            if (memo) {
+                std::string fpt = t.path();
+                fpt = fpt.substr(0, fpt.size() - 4);
+                out->set_memo_header(readHeader(xb::resolvePath(*folder, baseName(fpt) + ".FPT"), true));
+            }
+            if (out->header().empty())
+                return grpc::Status(grpc::StatusCode::INTERNAL, "kunne ikke lese tabellhodet");
+            out->set_notice(cursor->notice());
+            for (const xb::TagInfo& tag : cursor->tags()) zv::remote::toWire(tag, out->add_tags());
+            out->set_path(in->database() + "/" + baseName(t.path()));
+            const uint64_t handle = nextHandle++;
+            out->set_handle(handle);
+            s->folders[handle] = *folder;
+            s->cursors[handle] = std::move(cursor);
+        } catch (const xb::Error& e) {
+            return grpc::Status(e.kind() == xb::Error::Kind::Locked ? grpc::StatusCode::ABORTED
+                                : e.kind() == xb::Error::Kind::NotFound ? grpc::StatusCode::NOT_FOUND
+                                                                         : grpc::StatusCode::INTERNAL,
+                                e.what());
+        } catch (const std::exception& e) {
+            return grpc::Status(grpc::StatusCode::INTERNAL, e.what());
+        }
+        return grpc::Status::OK;
+    }
+
+    grpc::Status Close(grpc::ServerContext* ctx, const zvremote::Handle* in, zvremote::Empty*) override
+    {
+        auto s = find(ctx);
+        if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
+        std::lock_guard lock(engine);
+        s->cursors.erase(in->handle());
+        s->folders.erase(in->handle());
+        return grpc::Status::OK;
+    }
+
+    static void position(const xb::TableCursor& c, zvremote::CursorReply* out)
+    {
+        out->set_recno(c.recno());
+        if (c.recno() != 0) out->set_record(c.record().bytes());
+    }
+
+    xb::Record recordOf(xb::TableCursor& c, uint32_t recno, const std::string& bytes)
+    {
+        xb::Record rec = c.blank();
+        if (bytes.size() != rec.bytes().size())
+            throw xb::Error(xb::Error::Kind::Invalid, c.path(), "skrive", "posten har feil lengde");
+        return xb::Record(c.local()->table(), recno, bytes);
+    }
+
+    void run(xb::LocalTableCursor& c, const std::string& folder, const zvremote::CursorRequest& in,
+             zvremote::CursorReply* out)
+    {
+        using R = zvremote::CursorRequest;
+        switch (in.op()) {
+        case R::FIRST: out->set_ok(c.first()); position(c, out); break;
+        case R::LAST: out->set_ok(c.last()); position(c, out); break;
+        // A station that went to a row it held names the row it moves from.
+        case R::NEXT:
+            if (in.recno() != 0 && in.recno() != c.recno()) c.go(in.recno());
+            out->set_ok(c.next());
+            position(c, out);
+            break;
+        case R::PRIOR:
+            if (in.recno() != 0 && in.recno() != c.recno()) c.go(in.recno());
+            out->set_ok(c.prior());
+            position(c, out);
+            break;
+        case R::GO: out->set_ok(c.go(in.recno())); position(c, out); break;
+        case R::SEEK:
+            out->set_ok(c.seek(zv::remote::fromWire(in.value()), in.soft(), in.exact()));
+            position(c, out);
+            break;
+        case R::REFRESH_RECORD:
+            if (in.recno() != 0 && in.recno() != c.recno()) c.go(in.recno());
+            c.refresh();
+            if (c.recno() != 0) c.refreshRecord();
+            out->set_ok(true);
+            position(c, out);
+            break;
+        case R::SET_ORDER: c.setOrder(in.text()); out->set_text(c.local()->order()); break;
+        case R::SET_DESCENDING: c.setDescending(in.flag()); break;
+        case R::SET_SCOPE: {
+            std::optional<xb::Value> top, bottom;
+            if (in.with_top()) top = zv::remote::fromWire(in.value());
+            if (in.with_bottom()) bottom = zv::remote::fromWire(in.bottom());
+            c.setScope(top, bottom);
+            break;
+        }
+        case R::CLEAR_SCOPE: c.clearScope(); break;
+        case R::OPEN_INDEX: {
+            const auto path = databases.table(folder, baseName(in.text()));
+            if (!path) throw xb::Error(xb::Error::Kind::NotFound, in.text(), "åpne indeks", "ugyldig filnavn");
+            c.openIndex(*path);
+            break;
+        }
+        case R::TAGS:
+            for (const xb::TagInfo& t : c.tags()) zv::remote::toWire(t, out->add_tags());
+            break;
+        case R::CREATE_TEMPORARY_TAG: {
+            checkExpression(in.tag().key_expression(), c.path());
+            checkExpression(in.tag().for_expression(), c.path());
+            xb::TagDefinition def{in.tag().name(), in.tag().key_expression(), in.tag().for_expression(),
+                                  in.tag().unique(), in.tag().descending()};
+            out->set_text(c.createTemporaryTag(def));
+            break;
+        }
+        case R::SET_HIDE_DELETED: c.setHideDeleted(in.flag()); break;
+        case R::SET_BASE_FILTER:
+            checkExpression(in.text(), c.path());
+            c.setBaseFilter(in.text());
+            break;
+        case R::SET_QUERY:
+            checkExpression(in.text(), c.path());
+            c.setQuery(in.text());
+            break;
+        case R::SET_BITMAP: {
+            if (!in.flag()) {
+                c.setBitmap(nullptr);
+                break;
+            }
+            const size_t n = std::min<size_t>(in.recno(), in.bits().size() * 8);
+            auto bits = std::make_shared<std::vector<bool>>(n, false);
+            for (size_t i = 0; i < n; ++i) (*bits)[i] = (uint8_t(in.bits()[i / 8]) >> (i % 8)) & 1;
+            c.setBitmap(bits);
+            break;
+        }
+        case R::SET_ENVIRONMENT: {
+            xb::Environment env = c.environment();
+            env.exact = in.exact();
+            env.centuryStart = in.century_start();
+            env.today = in.value().julian();
+            c.setEnvironment(env);
+            break;
+        }
+        case R::COUNT: out->set_number(c.count()); break;
+        case R::RECNOS: {
+            // The list's first rows come along: a list shows in one round trip.
+            const std::vector<uint32_t> rows = c.visibleRecnos();
+            size_t bytes = 0;
+            for (uint32_t r : rows) {
+                out->add_recnos(r);
+                if (bytes < kFirstRowsBytes) {
+                    zvremote::Row* row = out->add_rows();
+                    row->set_recno(r);
+                    row->set_bytes(c.read(r).bytes());
+                    bytes += row->bytes().size();
+                }
+            }
+            break;
+        }
+        case R::SHOWS: out->set_ok(c.shows(in.recno())); break;
+        case R::PASSES:
+            out->set_ok(in.recno() >= 1 && in.recno() <= c.recordCount() && c.passes(in.recno()));
+            break;
+        case R::READ: {
+            int n = 0;
+            for (uint32_t r : in.recnos()) {
+                if (++n > 4096) break;
+                if (r < 1 || r > c.recordCount()) continue;
+                zvremote::Row* row = out->add_rows();
+                row->set_recno(r);
+                row->set_bytes(c.read(r).bytes());
+            }
+            break;
+        }
+        case R::REFRESH: c.refresh(); break;
+        case R::WRITE: {
+            xb::Record rec = recordOf(c, in.recno(), in.record());
+            for (const zvremote::MemoWrite& m : in.memos()) c.setMemo(rec, m.field(), m.text());
+            c.write(rec);
+            out->set_recno(rec.recno());
+            out->set_record(rec.bytes());
+            break;
+        }
+        case R::APPEND: {
+            xb::Record rec = recordOf(c, 0, in.record());
+            for (const zvremote::MemoWrite& m : in.memos()) c.setMemo(rec, m.field(), m.text());
+            const uint32_t r = c.append(rec);
+            out->set_recno(r);
+            out->set_record(rec.bytes());
+            break;
+        }
+        case R::SET_DELETED: c.setDeleted(in.recno(), in.flag()); break;
+        case R::MEMO: {
+            const xb::Record rec = recordOf(c, in.recno(), in.record());
+            out->set_text(c.memo(rec, in.field()));
+            break;
+        }
+        case R::LOCK_RECORD: out->set_ok(c.lockRecord(in.recno())); break;
+        case R::UNLOCK_RECORD: c.unlockRecord(in.recno()); break;
+        case R::IS_RECORD_LOCKED: out->set_ok(c.isRecordLocked(in.recno())); break;
+        case R::LOCK_FILE: out->set_ok(c.lockFile()); break;
+        case R::UNLOCK_FILE: c.unlockFile(); break;
+        case R::ZAP: c.zap(); break;
+        default: throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "ukjent operasjon");
+        }
+    }
+
+    grpc::Status Call(grpc::ServerContext* ctx, const zvremote::CursorRequest* in, zvremote::CursorReply* out) override
+    {
+        auto s = find(ctx);
+        if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
+        std::lock_guard lock(engine);
+        const auto it = s->cursors.find(in->handle());
+        if (it == s->cursors.end()) return grpc::Status(grpc::StatusCode::NOT_FOUND, "tabellen er ikke åpen");
+        xb::LocalTableCursor& c = *it->second;
+        try {
+            for (const zvremote::CursorRequest& before : in->before()) {
+                if (before.before_size() != 0) throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "nøstede kall");
+                run(c, s->folders[in->handle()], before, out);
+            }
+            out->clear_ok();
+            out->clear_text();
+            run(c, s->folders[in->handle()], *in, out);
+        } catch (const xb::Error& e) {
+            zv::remote::toWire(e, out);
+        } catch (const std::exception& e) {
+            zv::remote::toWire(xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", e.what()), out);
+        }
+        try {
+            out->set_record_count(c.recordCount());
+        } catch (...) {
+        }
+        return grpc::Status::OK;
+    }
+};
+
+Server::Server(const ServerOptions& options) : d_(std::make_unique<Impl>(options))
+{
+    initialiseCrypto();
+    xb::UserFunctions& functions = xb::UserFunctions::instance();
+    if (!functions.find("UP")) {
+        try {
+            functions.bindLibraryFunction("UP", "textfold.dll", "MyUpper", 1);
+        } catch (const xb::Error&) {
+        }
+    }
+    d_->identity = loadOrCreateIdentity(options.stateFolder, options.host.empty() ? "localhost" : options.host);
+    d_->fingerprint = zv::remote::certificateFingerprint(d_->identity.certificatePem);
+    grpc::SslServerCredentialsOptions tls;
+    tls.pem_key_cert_pairs.push_back({d_->identity.keyPem, d_->identity.certificatePem});
+    grpc::ServerBuilder builder;
+    builder.AddListeningPort(options.listen + ":" + std::to_string(options.port), grpc::SslServerCredentials(tls),
+                             &d_->port);
+    builder.RegisterService(d_.get());
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIME_MS, zv::remote::kBeatSeconds * 1000);
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 3000);
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
+    builder.AddChannelArgument(GRPC_ARG_HTTP2_MIN_RECV_PING_INTERVAL_WITHOUT_DATA_MS, 1000);
+    builder.AddChannelArgument(GRPC_ARG_HTTP2_MAX_PING_STRIKES, 0);
+    builder.SetMaxReceiveMessageSize(64 * 1024 * 1024);
+    d_->server = builder.BuildAndStart();
+    if (!d_->server || d_->port == 0)
+        throw std::runtime_error("zvserver kunne ikke lytte på " + options.listen + ":" + std::to_string(options.port)
+                                 + ".");
+    d_->reaper = std::thread([this] { d_->reap(); });
+}
+
+Server::~Server()
+{
+    shutdown();
+}
+
+int Server::port() const
+{
+    return d_->port;
+}
+
+const std::string& Server::fingerprint() const
+{
+    return d_->fingerprint;
+}
+
+void Server::wait()
+{
+    d_->server->Wait();
+}
+
+void Server::shutdown()
+{
+    {
+        std::lock_guard lock(d_->reaperMutex);
+        if (d_->stopping) return;
+        d_->stopping = true;
+    }
+    d_->reaperStop.notify_all();
+    if (d_->reaper.joinable()) d_->reaper.join();
+    d_->server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
+    std::vector<std::string> tokens;
+    {
+        std::lock_guard lock(d_->sessionsMutex);
+        for (const auto& [t, s] : d_->sessions) tokens.push_back(t);
+    }
+    for (const std::string& t : tokens) d_->endSession(t);
+}
+
+size_t Server::sessions() const
+{
+    std::lock_guard lock(d_->sessionsMutex);
+    return d_->sessions.size();
+}
+
+} // namespace zv::server
