@@ -439,22 +439,26 @@ void TableDataSet::doCancel(bool)
     }
 }
 
-bool TableDataSet::doDelete()
+// Marks a record deleted or live under its record lock, taking the lock for
+// the write when the record is not locked already.
+void TableDataSet::markDeleted(uint32_t recno, bool deleted)
 {
     xb::TableCursor& t = *cursor_;
-    const uint32_t r = cursor_->recno();
-    bool tookLock = false;
-    if (!t.isRecordLocked(r)) {
-        if (!t.lockRecord(r)) refuseLock(r);
-        tookLock = true;
-    }
+    const bool tookLock = !t.isRecordLocked(recno);
+    if (tookLock && !t.lockRecord(recno)) refuseLock(recno);
     try {
-        cursor_->setDeleted(r, true);
+        t.setDeleted(recno, deleted);
     } catch (...) {
-        if (tookLock) t.unlockRecord(r);
+        if (tookLock) t.unlockRecord(recno);
         throw;
     }
-    if (tookLock) t.unlockRecord(r);
+    if (tookLock) t.unlockRecord(recno);
+}
+
+bool TableDataSet::doDelete()
+{
+    const uint32_t r = cursor_->recno();
+    markDeleted(r, true);
     if (editLocked_ == r) releaseEditLock();
     cursor_->go(r);
     if (cursor_->next()) return true;
@@ -465,16 +469,7 @@ void TableDataSet::recallRecord(uint32_t recno)
 {
     requireOpen();
     checkBrowseMode();
-    xb::Table& t = cursor_->table();
-    const bool tookLock = !t.isRecordLocked(recno);
-    if (tookLock && !t.lockRecord(recno)) refuseLock(recno);
-    try {
-        cursor_->setDeleted(recno, false);
-    } catch (...) {
-        if (tookLock) t.unlockRecord(recno);
-        throw;
-    }
-    if (tookLock) t.unlockRecord(recno);
+    markDeleted(recno, false);
     refresh();
 }
 

@@ -229,6 +229,7 @@ private:
     xb::Value storedValue(const Field& f, const QVariant& value) const;
     QString shortName() const;
     [[noreturn]] void refuseLock(uint32_t recno) const;
+    void markDeleted(uint32_t recno, bool deleted);
     void releaseEditLock();
     std::string bytes(const QString& s) const;
     void reposition(bool toFirst);
