@@ -7,7 +7,9 @@
 #include "framework/RecordWindowRegistry.h"
 #include "framework/uFrmEdit.h"
 #include "laboratory/zvBrwLab.h"
+#include "laboratory/zvBrwProver.h"
 #include "laboratory/zvEdtLabSerie.h"
+#include "laboratory/zvEdtProver.h"
 #include "registers/zvBrowseAdrMain.h"
 
 #include "db/TableDataSet.h"
@@ -76,9 +78,12 @@ public:
     // saved: its record window.
     TfrmEdit* newSeries()
     {
-        dialogs->answerInput(QStringLiteral("torgh"));
-        main->UtvidetMeny1->trigger();
-        dialogs->clear();
+        if (!extended_) {
+            dialogs->answerInput(QStringLiteral("torgh"));
+            main->UtvidetMeny1->trigger();
+            dialogs->clear();
+            extended_ = true;
+        }
         click("acSeries");
         auto* series = openRecordWindow<TfrmEdtLabSerie>(shownList<TfrmBrwLab>(), true);
         if (!series) return nullptr;
@@ -88,6 +93,20 @@ public:
         QTest::keyClick(rekv, Qt::Key_Tab);
         EXPECT_TRUE(save(series)) << shownTexts().toStdString();
         return series;
+    }
+
+    // A new series' first sample, of material DV, made in the series'
+    // sample tab and saved: its record window.
+    TfrmEdit* newSample()
+    {
+        auto* series = static_cast<TfrmEdtLabSerie*>(newSeries());
+        if (!series) return nullptr;
+        series->UpdateRelations();
+        auto* sample = openRecordWindow<TfrmEdtProver>(series->SampleList(), true);
+        if (!sample) return nullptr;
+        typeInto(sample, "edMateriale", QStringLiteral("DV"));
+        EXPECT_TRUE(save(sample)) << shownTexts().toStdString();
+        return sample;
     }
 
     // A record window of the registry opened on its own, on the stored
@@ -125,6 +144,7 @@ public:
     }
 
     std::unique_ptr<TLookupRecordWindow> registryWindow_;
+    bool extended_ = false;   // the extended menu is on
 };
 
 struct DeleteCase {
@@ -147,6 +167,9 @@ TEST_F(RecordWindowDeletes, TheQuestionNamesTheRecordAndYesDeletesThatRowOnly)
         {"a new laboratory series", [](RecordWindowDeletes& t) { return t.newSeries(); },
          QStringLiteral("Slette serie ") + series + QStringLiteral("?"), QStringLiteral("NMKJR"),
          QStringLiteral("JRNLNR"), QStringLiteral(" 115"), QStringLiteral("ORDRE")},
+        {"the first sample of the next series", [](RecordWindowDeletes& t) { return t.newSample(); },
+         QStringLiteral("Slette prøve ") + kYear + QStringLiteral("/116-1?"), QStringLiteral("NMK21"),
+         QStringLiteral("JRNLNR"), QStringLiteral(" 116"), QStringLiteral("REFERANSE")},
         {"a material code opened on its own",
          [](RecordWindowDeletes& t) {
              return t.onItsOwn(QStringLiteral("TfrmEdtMaterialeTab"), QStringLiteral("KODE"), QStringLiteral("MELK"));
