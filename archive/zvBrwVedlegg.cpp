@@ -154,7 +154,7 @@ void TfrmBrwVedlegg::DeleteRecords()
         return;
     const QString question = rows.size() > 1
                                  ? QStringLiteral("Slette disse ") + QString::number(rows.size()) + QStringLiteral(" postene?")
-                                 : QStringLiteral("Slette denne posten?");
+                                 : QStringLiteral("Slette ") + CurrentRowName() + QStringLiteral("?");
     if (!Dialogs::current().yesNo(question, zv::sys::applicationTitle(), zv::sys::DialogButton::No))
         return;
     QString refused;

@@ -1067,6 +1067,15 @@ void TfrmEdtArkiv::MergeDocument()
     OnDataChange();
 }
 
+QString TfrmEdtArkiv::RecordName()
+{
+    const QString number = Text("HeltJnr").trimmed();
+    if (number.isEmpty()) return TfrmEdit::RecordName();
+    const QString heading = Text("OVERSKRIFT").simplified();
+    return QStringLiteral("arkivkortet ") + number +
+           (heading.isEmpty() ? QString() : QStringLiteral(" «") + heading + QStringLiteral("»"));
+}
+
 void TfrmEdtArkiv::DeleteDocument()
 {
     TableDataSet* t = EditTable();

@@ -140,6 +140,8 @@ public:
     bool Validate() override;
     bool Save() override;
     bool CanDelete() override;
+    // The card by its number and heading: "arkivkortet 00003/26 «Søknad ...»".
+    QString RecordName() override;
     void UpdateCaption() override;
     void PrintRecord() override;
     void UpdateRelations() override;

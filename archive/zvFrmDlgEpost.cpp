@@ -205,7 +205,11 @@ void TfrmDlgEpost::RemoveMessage()
     const TMailFolderRow* row = SelectedRow();
     if (!row)
         return;
-    if (!Dialogs::current().yesNo(QStringLiteral("Er du sikker?"), QStringLiteral("Slette mail")))
+    // The message by its subject; one that cannot be read, or has none, by its file.
+    const QString subject = row->Readable ? row->Subject.simplified() : QString();
+    const QString name = subject.isEmpty() ? QFileInfo(row->Path).fileName() : subject;
+    if (!Dialogs::current().yesNo(QStringLiteral("Slette e-posten «") + name + QStringLiteral("»?"),
+                                  QStringLiteral("Slette mail")))
         return;
     if (!QFile::remove(row->Path) && QFileInfo::exists(row->Path))
         Dialogs::current().error(QStringLiteral("Kunne ikke slette ") + row->Path, QStringLiteral("Slette mail"));

@@ -1,6 +1,7 @@
 #include "uFrmBrowse.h"
 
 #include "EditCommands.h"
+#include "RowName.h"
 #include "SpeedEditDelegate.h"
 
 #include <QPointer>
@@ -657,25 +658,29 @@ int TfrmBrowse::SelectedRowCount() const
     return gridModel->markedCount();
 }
 
+QStringList TfrmBrowse::ShownColumnFields() const
+{
+    QStringList names;
+    for (int c = 0; c < gridModel->columnCount(); ++c) {
+        const zv::db::Field* f = gridModel->columnField(c);
+        if (f && !dbgBrowse->isColumnHidden(c)) names << f->name();
+    }
+    return names;
+}
+
 QString TfrmBrowse::ShownRowText() const
 {
     const DataSet* ds = dsoBrowse->dataSet();
-    QStringList texts;
-    if (ds && ds->active() && !ds->isEmpty()) {
-        for (int c = 0; c < gridModel->columnCount() && texts.size() < 2; ++c) {
-            const zv::db::Field* f = gridModel->columnField(c);
-            if (!f || dbgBrowse->isColumnHidden(c)) continue;
-            const QString text = f->displayText().simplified();
-            if (!text.isEmpty()) texts << text;
-        }
-    }
-    return texts.join(QLatin1Char(' '));
+    if (!ds || !ds->active() || ds->isEmpty()) return {};
+    QList<const zv::db::Field*> fields;
+    for (int c = 0; c < gridModel->columnCount(); ++c)
+        if (!dbgBrowse->isColumnHidden(c)) fields << gridModel->columnField(c);
+    return ShownFieldsText(fields);
 }
 
 QString TfrmBrowse::CurrentRowName()
 {
-    const QString text = ShownRowText();
-    return text.isEmpty() ? QStringLiteral("denne posten") : QStringLiteral("posten «") + text + QStringLiteral("»");
+    return RowNameFromText(ShownRowText());
 }
 
 void TfrmBrowse::DeleteRecords()

@@ -131,6 +131,9 @@ public:
     // from the first two columns shown that hold text; a register whose rows
     // have a name of their own replaces it ("prøve 26/113-1").
     virtual QString CurrentRowName();
+    // The names of the fields the list shows, in column order: a record
+    // window of the list names its record by them as the list does.
+    QStringList ShownColumnFields() const;
     // "&Merk alt": marks row after row from the first to the last (only
     // while the window manager has an active list); Esc in the grid or in
     // the progress window of a long list stops it.

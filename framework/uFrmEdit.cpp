@@ -9,6 +9,7 @@
 #include "WindowTeardown.h"
 #include "zvHistor.h"
 #include "PrintLibraries.h"
+#include "RowName.h"
 
 #include "core/NmkAudit.h"
 #include "core/uDataModule.h"
@@ -657,13 +658,81 @@ bool TfrmEdit::Save()
     return true;
 }
 
+QString TfrmEdit::RecordName()
+{
+    TableDataSet* t = EditTable();
+    if (!t || !t->active() || t->isEmpty()) return RowNameFromText({});
+    // Opened from its list: by the columns that list shows, so the list and
+    // the window call a record alike. On its own: by its controls, in order.
+    QList<const zv::db::Field*> fields;
+    TableDataSet* list = Browse ? Browse->ListTable() : nullptr;
+    if (list && BaseName(list->tableName()) == BaseName(t->tableName())) {
+        for (const QString& name : Browse->ShownColumnFields())
+            if (const zv::db::Field* f = t->findField(name)) fields << f;
+    }
+    if (ShownFieldsText(fields).isEmpty()) {
+        fields.clear();
+        for (zv::db::FieldBinder* binder : findChildren<zv::db::FieldBinder*>()) {
+            const auto* control = qobject_cast<const QWidget*>(binder->parent());
+            if (binder->source() != dsoEdit || (control && control->isHidden())) continue;
+            fields << binder->field();
+        }
+    }
+    return RowNameFromText(ShownFieldsText(fields));
+}
+
+bool TfrmEdit::StillAsAsked(TableDataSet& t, uint32_t recno, const QStringList& image)
+{
+    if (!t.active() || t.editing() || t.isEmpty() || t.recNo() != recno) return false;
+    t.refresh();
+    return t.recNo() == recno && t.shows(recno) && RecordImage(t) == image;
+}
+
 void TfrmEdit::DeleteRecord()
 {
     TableDataSet* t = EditTable();
-    if (OneRecordOnly || !CanDelete() || !t || !t->active() || t->isEmpty()) return;
-    if (!Dialogs::current().yesNo(QStringLiteral("Slette denne posten?"), zv::sys::applicationTitle(),
+    if (OneRecordOnly || !CanDelete() || !t || !t->active() || t->isEmpty() || t->editing()) return;
+    const uint32_t recno = t->recNo();
+    const QStringList image = RecordImage(*t);
+    const QString name = RecordName();
+    if (!Dialogs::current().yesNo(QStringLiteral("Slette ") + name + QStringLiteral("?"), zv::sys::applicationTitle(),
                                   DialogButton::No))
         return;
+    // The record asked about, as it was shown, or nothing: under its lock it
+    // is read again, and one another station changed or deleted while the
+    // question stood stays (the window shows it as it is now).
+    const QString gone = name.left(1).toUpper() + name.mid(1) +
+                         QStringLiteral(" er ikke slettet: en annen bruker har endret eller slettet den i mellomtiden.");
+    if (!t->active() || t->editing() || t->recNo() != recno) {
+        Dialogs::current().message(gone);
+        return;
+    }
+    if (!t->lockRecord(recno)) {
+        Dialogs::current().message(t->lockedRecordText(recno));
+        return;
+    }
+    struct Unlock {
+        TableDataSet* t;
+        uint32_t recno;
+        ~Unlock()
+        {
+            try {
+                if (t->active()) t->unlockRecord(recno);
+            } catch (...) {
+            }
+        }
+    } unlock{t, recno};
+    bool same = false;
+    try {
+        same = StillAsAsked(*t, recno, image);
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Lese posten igjen i ") + windowTitle(), e);
+    }
+    if (!same) {
+        Dialogs::current().message(gone);
+        SyncBrowse();
+        return;
+    }
     // What the audit record keeps is read while the record is current; it is
     // written only once the delete went through.
     QString key;

@@ -127,6 +127,11 @@ public:
     virtual void UpdateCaption();
     virtual void CheckSave();
     virtual bool CanDelete();
+    // What the delete question calls the record shown: "posten «PR0505
+    // Andersen, Siri»" by the fields its list shows first (by the window's
+    // own controls when it has no list); a register whose records have a
+    // name of their own replaces it ("serie 26/113").
+    virtual QString RecordName();
     virtual void UpdateKeyControls();
     // A code-table record (a table with the kind field T) prints the report
     // "NMK50" of its kind; other records print nothing here.
@@ -221,6 +226,9 @@ private:
     void LockRelationLookUp();
     // Every data field's value of the current record, in field order.
     static QStringList RecordImage(const zv::db::DataSet& ds);
+    // After a question about the record `recno` showing `image`: the record
+    // read again from its table is still that record with those values.
+    static bool StillAsAsked(zv::db::TableDataSet& t, uint32_t recno, const QStringList& image);
     // A new record whose fields are as the window set them up.
     bool NewRecordUntouched() const;
 

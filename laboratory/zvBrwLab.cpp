@@ -2,9 +2,9 @@
 
 #include "AnalysisPrices.h"
 #include "LabListFields.h"
+#include "LabRowNames.h"
 #include "SeriesCodeTexts.h"
 #include "SeriesCompleteness.h"
-#include "SeriesNumbering.h"
 #include "SeriesStatus.h"
 #include "zvBrwProver.h"
 #include "zvEdtLabSerie.h"
@@ -282,7 +282,7 @@ QString TfrmBrwLab::CurrentRowName()
     const TableDataSet* t = ListTable();
     if (!t || !t->active() || t->isEmpty())
         return TfrmBrowsePanel::CurrentRowName();
-    return QStringLiteral("serie ") + SeriesLabel(FieldText(*t, "PAAR").trimmed(), FieldText(*t, "JRNLNR"));
+    return SeriesRowName(*t);
 }
 
 void TfrmBrwLab::PrepareSearchLookUp(TVxLookUp& edit)

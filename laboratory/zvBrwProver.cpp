@@ -1,7 +1,7 @@
 #include "zvBrwProver.h"
 
 #include "LabListFields.h"
-#include "SeriesNumbering.h"
+#include "LabRowNames.h"
 #include "zvEdtProver.h"
 #include "zvdmBrwProver.h"
 
@@ -69,8 +69,7 @@ QString TfrmBrwProver::CurrentRowName()
     const zv::db::TableDataSet* t = ListTable();
     if (!t || !t->active() || t->isEmpty())
         return TfrmBrowse::CurrentRowName();
-    return QStringLiteral("prøve ") + SeriesLabel(FieldText(*t, "PAAR").trimmed(), FieldText(*t, "JRNLNR")) +
-           QLatin1Char('-') + FieldText(*t, "PRVNR").trimmed();
+    return SampleRowName(*t);
 }
 
 void TfrmBrwProver::PrintList()

@@ -1,6 +1,7 @@
 #include "zvEdtLabSerie.h"
 
 #include "LabListFields.h"
+#include "LabRowNames.h"
 #include "LabWindowParts.h"
 #include "SeriesNumbering.h"
 #include "SeriesStatus.h"
@@ -411,6 +412,12 @@ QString TfrmEdtLabSerie::ChildTableName()
 QString TfrmEdtLabSerie::CaptionText()
 {
     return Text("PAAR").isEmpty() ? QString() : SeriesLabel(Text("PAAR"), Text("JRNLNR"));
+}
+
+QString TfrmEdtLabSerie::RecordName()
+{
+    const TableDataSet* t = EditTable();
+    return t && t->active() && !t->isEmpty() ? SeriesRowName(*t) : TfrmEdit::RecordName();
 }
 
 QString TfrmEdtLabSerie::StatusText() const

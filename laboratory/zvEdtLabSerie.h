@@ -44,6 +44,8 @@ public:
     QString ChildTableName() override;
     bool Validate() override;
     QString CaptionText() override;
+    // The series by its number: "serie 26/113".
+    QString RecordName() override;
 
     // ---- the series' own steps
     // The defaults of a new series from its sampling place and the settings.

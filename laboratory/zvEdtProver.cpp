@@ -3,6 +3,7 @@
 #include "AnalysisSetups.h"
 #include "DBMaskEdit.h"
 #include "LabListFields.h"
+#include "LabRowNames.h"
 #include "LabWindowParts.h"
 #include "SeriesSampleRules.h"
 #include "frAnalyse.h"
@@ -271,6 +272,12 @@ void TfrmEdtProver::UpdateOwnActions()
 }
 
 // ---------------------------------------------------------------- the record
+
+QString TfrmEdtProver::RecordName()
+{
+    const TableDataSet* t = EditTable();
+    return t && t->active() && !t->isEmpty() ? SampleRowName(*t) : TfrmEdit::RecordName();
+}
 
 QString TfrmEdtProver::Text(const char* field) const
 {

@@ -44,6 +44,8 @@ public:
     void InitNewRecord() override;
     void UpdateCaption() override;
     bool Validate() override;
+    // The sample by its number: "prøve 26/113-1".
+    QString RecordName() override;
 
     // The analysis rows shown, in order.
     QList<TfrAnalyse*> AnalysisRows() const;

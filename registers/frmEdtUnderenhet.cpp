@@ -17,6 +17,7 @@
 #include "db/DataSource.h"
 #include "db/FieldBinder.h"
 #include "db/GridModel.h"
+#include "framework/RowName.h"
 #include "db/TableDataSet.h"
 #include "sys/ApplicationTitle.h"
 #include "sys/Dialogs.h"
@@ -337,7 +338,9 @@ void TfrmEdtUnderenhet::CancelStatus()
 
 void TfrmEdtUnderenhet::DeleteStatus()
 {
-    if (!Dialogs::current().yesNo(QStringLiteral("Er du sikker på at du vil slette denne status-historikken?"),
+    if (module_->tNmk12->isEmpty()) return;
+    if (!Dialogs::current().yesNo(QStringLiteral("Er du sikker på at du vil slette ") + GridRowName(*statusModel_) +
+                                      QStringLiteral(" i status-historikken?"),
                                   QStringLiteral("Slette")))
         return;
     try {

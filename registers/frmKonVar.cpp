@@ -4,6 +4,7 @@
 #include "KontoOverRules.h"
 
 #include "core/FieldText.h"
+#include "framework/RowName.h"
 
 #include "db/DataSource.h"
 #include "db/Errors.h"
@@ -173,9 +174,10 @@ QWidget* TfrmKonVar::CreateSheet(Sheet& sheet, TableDataSet* table, const char* 
         {"Insert", "Ny", [table] { table->append(); }},
         {"Post", "Lagre", [table] { table->post(); }},
         {"Cancel", "Angre", [table] { table->cancel(); }},
-        {"Delete", "Slett", [table] {
+        {"Delete", "Slett", [table, model] {
              if (table->isEmpty()) return;
-             if (zv::sys::Dialogs::current().yesNo(QStringLiteral("Slette denne posten?"), QStringLiteral("Slett")))
+             if (zv::sys::Dialogs::current().yesNo(QStringLiteral("Slette ") + GridRowName(*model) + QStringLiteral("?"),
+                                                   QStringLiteral("Slett")))
                  table->deleteRecord();
          }},
     };

@@ -4,6 +4,7 @@
 #include "KontoOverRules.h"
 
 #include "framework/GridExcel.h"
+#include "framework/RowName.h"
 
 #include "db/DataSource.h"
 #include "db/Errors.h"
@@ -452,7 +453,9 @@ void TfrmKontoOver::DeleteEntry()
         t->cancel();
         return;
     }
-    if (!Dialogs::current().yesNo(QStringLiteral("Slette posten?"), QStringLiteral("Kontooversikt"))) return;
+    if (!Dialogs::current().yesNo(QStringLiteral("Slette ") + GridRowName(*grid_) + QStringLiteral("?"),
+                                  QStringLiteral("Kontooversikt")))
+        return;
     try {
         t->deleteRecord();
     } catch (const zv::db::Abort&) {

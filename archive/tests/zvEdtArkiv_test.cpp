@@ -220,10 +220,10 @@ TEST_F(CardWindow, OnlyTheLastCardWithoutItsDocumentCanBeDeleted)
         TestDialogs dialogs;
         auto card = OpenCard(c.jrnlnr);
         if (c.refusal.isEmpty())
-            dialogs.answer(DialogButton::Yes);   // "Slette denne posten?"
+            dialogs.answer(DialogButton::Yes);   // "Slette arkivkortet 00003/26 «Internt notat om prøveplan»?"
         part<QAction>(card, "DataSetDelete1")->trigger();
         ASSERT_FALSE(dialogs.texts().isEmpty());
-        EXPECT_EQ(dialogs.texts().first(), c.refusal.isEmpty() ? QStringLiteral("Slette denne posten?") : c.refusal);
+        EXPECT_EQ(dialogs.texts().first(), c.refusal.isEmpty() ? QStringLiteral("Slette arkivkortet 00003/26 «Internt notat om prøveplan»?") : c.refusal);
         const auto numbers = column(dataFile("NMK01.DBF"), "JRNLNR");
         EXPECT_EQ(std::count(numbers.begin(), numbers.end(), std::string(c.jrnlnr)), c.refusal.isEmpty() ? 0 : 1);
         if (!document.isEmpty())

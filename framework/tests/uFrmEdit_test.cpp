@@ -173,7 +173,7 @@ TEST_F(Register, ADeleteWritesItsAuditRecordOnlyAfterTheDeleteWentThrough)
         list->OpenRow();
         TfrmEdit* edit = list->EditForm;
         edit->DeleteRecord();
-        EXPECT_EQ(dialogs.texts(), QStringList({"Slette denne posten?"}));
+        EXPECT_EQ(dialogs.texts(), QStringList({QString::fromUtf8("Slette posten «11 Ås kommune»?")}));
         const QStringList audit = AuditRecords();
         ASSERT_EQ(audit, QStringList({"D 11 testreg::TfrmEdtTest"}));
         std::unique_ptr<TableDataSet> a(OpenTable(nullptr, folder, "NMKAUDIT", ""));

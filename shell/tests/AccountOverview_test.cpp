@@ -279,3 +279,42 @@ TEST_F(AccountOverview, AnAmountThatDoesNotFitWholeIsRefusedAndNothingOfItIsStor
 }
 
 } // namespace
+
+// "Slett" names the entry by what its row shows (date and amount), No keeps
+// it, Yes deletes that entry and no other.
+TEST_F(AccountOverview, DeleteNamesTheEntryShownAndTakesThatEntryOnly)
+{
+    logIn();
+    TfrmKontoOver* w = openOverview();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(w, QStringLiteral("3000"));
+    QTableView* grid = w->Grid();
+    ASSERT_GT(grid->model()->rowCount(), 1);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, w->Column(QStringLiteral("BESKR"))));
+    const QString konr = w->Module()->tKonOver->field(QStringLiteral("KONR")).asString();
+    auto cell = [&](const char* field) {
+        return grid->model()->index(1, w->Column(QString::fromLatin1(field))).data().toString().simplified();
+    };
+    const QString amount = cell("INN").isEmpty() ? cell("UT") : cell("INN");
+    const QString question = QStringLiteral("Slette posten «") + cell("DATO") + QLatin1Char(' ') + amount +
+                             QStringLiteral("»?");
+    const auto isEntry = [&](const StoredRecord& r) { return r.value("KONR") == konr; };
+    const auto isOther = [&](const StoredRecord& r) { return !isEntry(r); };
+    const QList<StoredRecord> others = stored(QStringLiteral("NMKKONOVER"), isOther);
+    ASSERT_EQ(stored(QStringLiteral("NMKKONOVER"), isEntry).size(), 1);
+
+    const struct {
+        zv::sys::DialogButton answer;
+        int left;
+    } cases[] = {{zv::sys::DialogButton::No, 1}, {zv::sys::DialogButton::Yes, 0}};
+    for (const auto& c : cases) {
+        dialogs->clear();
+        dialogs->answer(c.answer);
+        w->findChild<QAction*>(QStringLiteral("DataSetDelete1"))->trigger();
+        EXPECT_EQ(dialogs->texts(), QStringList{question});
+        EXPECT_EQ(stored(QStringLiteral("NMKKONOVER"), isEntry).size(), c.left);
+        EXPECT_EQ(stored(QStringLiteral("NMKKONOVER"), isOther), others);
+    }
+    w->close();
+}

@@ -241,6 +241,17 @@ TEST_F(AddresseeDetails, ASubUnitTakesATradeOfItsOwnAndKeepsItsOwnStatuses)
     const StoredRecord after = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), rekv);
     EXPECT_EQ(after.value("STATUS"), before.value("STATUS"));
     EXPECT_EQ(after.value("STATUSDATO"), before.value("STATUSDATO"));
+
+    // "Slett" names the status row; No keeps it, Yes deletes it.
+    for (const auto answer : {zv::sys::DialogButton::No, zv::sys::DialogButton::Yes}) {
+        dialogs->clear();
+        dialogs->answer(answer);
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("btnSlettStatus")), Qt::LeftButton);
+        EXPECT_EQ(dialogs->texts(),
+                  QStringList{QStringLiteral("Er du sikker på at du vil slette posten «02.03.2026 Plangodkjent» i status-historikken?")});
+        EXPECT_EQ(stored(QStringLiteral("NMK12"), [&](const StoredRecord& r) { return r.value("UEHID") == uehid; }).size(),
+                  answer == zv::sys::DialogButton::No ? 1 : 0);
+    }
     form->close();
 }
 

@@ -516,7 +516,8 @@ TEST_F(ArchiveDocs, AnAttachmentGoesWithItsArchiveEntryOrNotAtAll)
         dialogs->answer(DialogButton::Yes);
         trigger(list, "DataSetDelete1");
         ASSERT_EQ(dialogs->texts().size(), 2) << shownTexts().toStdString();
-        EXPECT_EQ(dialogs->texts().first(), q("Slette denne posten?"));
+        EXPECT_EQ(dialogs->texts().first(),
+                  q("Slette posten «") + other.field(q("DATO")).displayText() + q(" Plantegning.txt»?"));
         EXPECT_TRUE(dialogs->texts().last().contains(c.said)) << dialogs->texts().last().toStdString();
         c.mendIt();
         EXPECT_EQ(rowNames(), before);

@@ -359,7 +359,7 @@ TEST_F(CodeTables, ARenamedMunicipalityRenamesEveryPostcodeOfIt)
         dialogs->clear();
         dialogs->answer(DialogButton::Yes);
         Trigger(w, "DataSetDelete1");
-        EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Slette denne posten?"), QStringLiteral("Kommuner kan ikke slettes !")}));
+        EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Slette posten «3305 RINGERIKE BY»?"), QStringLiteral("Kommuner kan ikke slettes !")}));
     });
     const auto post = TableRow(demo->path(), "NMK52", "KOMMUNENR", QStringLiteral("3305"));
     int renamed = 0;

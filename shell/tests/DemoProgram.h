@@ -198,7 +198,7 @@ protected:
         return form->EditTable() && !form->EditTable()->editing();
     }
 
-    // The record window's "Slett", its question "Slette denne posten?"
+    // The record window's "Slett", its question ("Slette posten «...»?")
     // answered Yes.
     void deleteRecord(TfrmEdit* form)
     {

@@ -517,6 +517,18 @@ TEST_F(Invoices, AccountsAndArticlesOpenFromTheListsDataMenu)
     EXPECT_EQ(account.value(QStringLiteral("KNR")).trimmed(), QString::number(highest + 1));
     EXPECT_GE(highest, 5);
     EXPECT_EQ(account.value(QStringLiteral("BESKR")).trimmed(), QStringLiteral("Gebyr for skjenkebevilling"));
+
+    // "Slett" names the account; No keeps it, Yes deletes it and no other.
+    const auto isNew = [](const StoredRecord& r) { return r.value(QStringLiteral("KONTO")).trimmed() == QLatin1String("3300"); };
+    const QList<StoredRecord> others = stored(QStringLiteral("NMKKONTO"), [&](const StoredRecord& r) { return !isNew(r); });
+    for (const auto answer : {zv::sys::DialogButton::No, zv::sys::DialogButton::Yes}) {
+        dialogs->clear();
+        dialogs->answer(answer);
+        window->findChild<QAction*>(QStringLiteral("acKontoDelete"))->trigger();
+        EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Slette posten «3300 Gebyr for skjenkebevilling»?")});
+        EXPECT_EQ(stored(QStringLiteral("NMKKONTO"), isNew).size(), answer == zv::sys::DialogButton::No ? 1 : 0);
+        EXPECT_EQ(stored(QStringLiteral("NMKKONTO"), [&](const StoredRecord& r) { return !isNew(r); }), others);
+    }
     window->close();
 }
 

@@ -147,7 +147,7 @@ TEST_F(KeysAndChecks, AContactNamedByASeriesIsKept)
     TfrmEdit* contact = formOf(window);
     ASSERT_EQ(contact->EditTable()->field(QStringLiteral("REKV")).asString(), QStringLiteral("100101"));
     deleteRecord(contact);
-    EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Slette denne posten?"),
+    EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Slette posten «100101 TBR»?"),
                                              QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i NMKJR.DBF!")}));
     EXPECT_EQ(storedWhere(QStringLiteral("NMK54"), QStringLiteral("INITIAL"), QStringLiteral("TBR")).value("REKV"),
               QStringLiteral("100101"));
@@ -205,14 +205,15 @@ TEST_F(KeysAndChecks, AContactNamedByItsAddresseeACardOrASiteIsKept)
 
         dialogs->clear();
         deleteRecord(contact);
+        const QString question = QStringLiteral("Slette posten «") + rekv + QStringLiteral(" ELS»?");
         if (c.table) {
             EXPECT_EQ(dialogs->texts(),
-                      (QStringList{QStringLiteral("Slette denne posten?"),
+                      (QStringList{question,
                                    QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i ")
                                        + QLatin1String(c.table) + QStringLiteral(".DBF!")}));
             EXPECT_EQ(stored(QStringLiteral("NMK54"), isContact).size(), 1);
         } else {
-            EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Slette denne posten?")});
+            EXPECT_EQ(dialogs->texts(), QStringList{question});
             EXPECT_TRUE(stored(QStringLiteral("NMK54"), isContact).isEmpty());
         }
     }
@@ -258,9 +259,12 @@ TEST_F(KeysAndChecks, CodesAreUniqueWithinTheirKindAndKeptWhileNamed)
     if (named.isEmpty()) GTEST_SKIP() << "the demo folder has no analysed inspection samples";
     const QString tabid = named.front().value(QStringLiteral("ANALYSE"));
     ASSERT_TRUE(codes->EditTable()->locate({QStringLiteral("TABID")}, {tabid}));
+    const StoredRecord analysis = storedWhere(QStringLiteral("NMK50"), QStringLiteral("TABID"), tabid);
     dialogs->clear();
     deleteRecord(codes);
-    EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Slette denne posten?"),
+    EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Slette posten «") + analysis.value("KODE").trimmed() +
+                                                 QLatin1Char(' ') + analysis.value("TEKST").trimmed() +
+                                                 QStringLiteral("»?"),
                                              QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i NMK241.DBF!")}));
     EXPECT_EQ(storedWhere(QStringLiteral("NMK50"), QStringLiteral("TABID"), tabid).value("T"), QStringLiteral("E"));
 }
@@ -276,11 +280,12 @@ TEST_F(KeysAndChecks, ACodeThatSamplesNameIsKeptInWorkAndAfterTransfer)
         const char* kind;
         const char* code;
         QString namedIn;   // empty: the code is deleted
+        const char* name;  // as the question names it
     } cases[] = {
-        {"TfrmEdtAnalyseTab", "E", "1204", yearTable},   // only in a transferred series
-        {"TfrmEdtAnalyser", "E", "9801", yearTable},     // the registers' analysis window
-        {"TfrmEdtMaterialeTab", "D", "IS", QStringLiteral("NMK21.DBF")},
-        {"TfrmEdtMaterialeTab", "D", "MELK", {}},
+        {"TfrmEdtAnalyseTab", "E", "1204", yearTable, "1204 Konduktivitet"},   // only in a transferred series
+        {"TfrmEdtAnalyser", "E", "9801", yearTable, "9801 Intern kontrollprøve"},   // the registers' analysis window
+        {"TfrmEdtMaterialeTab", "D", "IS", QStringLiteral("NMK21.DBF"), "IS Is til konsum"},
+        {"TfrmEdtMaterialeTab", "D", "MELK", {}, "MELK Melk og meieriprodukter"},
     };
     logIn();
     for (const auto& c : cases) {
@@ -295,12 +300,13 @@ TEST_F(KeysAndChecks, ACodeThatSamplesNameIsKeptInWorkAndAfterTransfer)
         ASSERT_EQ(codes->EditTable()->field(QStringLiteral("KODE")).asString().trimmed(), QLatin1String(c.code));
         dialogs->clear();
         deleteRecord(codes);
+        const QString question = QStringLiteral("Slette posten «") + QString::fromUtf8(c.name) + QStringLiteral("»?");
         if (c.namedIn.isEmpty()) {
-            EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Slette denne posten?")});
+            EXPECT_EQ(dialogs->texts(), QStringList{question});
             EXPECT_TRUE(stored(QStringLiteral("NMK50"), isCode).isEmpty());
         } else {
             EXPECT_EQ(dialogs->texts(),
-                      (QStringList{QStringLiteral("Slette denne posten?"),
+                      (QStringList{question,
                                    QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i ")
                                        + c.namedIn + QStringLiteral("!")}));
             EXPECT_EQ(stored(QStringLiteral("NMK50"), isCode).size(), 1);

@@ -334,7 +334,7 @@ TEST_F(MailInMainWindow, TheMailFoldersAreListedSortedAndAttachmentsOpenedFromTh
         EXPECT_TRUE(QFileInfo::exists(damaged));
         dialogs->answer(DialogButton::Yes);
         trigger(dialog, "ToolButton2");
-        EXPECT_EQ(dialogs->texts().last(), q("Er du sikker?"));
+        EXPECT_EQ(dialogs->texts().last(), q("Slette e-posten «skadet.eml»?"));
         EXPECT_FALSE(QFileInfo::exists(damaged));
         EXPECT_EQ(lv->topLevelItemCount(), 5);
         trigger(dialog, "ToolButton3");

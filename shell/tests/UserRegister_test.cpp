@@ -426,7 +426,7 @@ TEST_F(UserRegister, DeletingAUserTakesHisContactAndLeavesThePasswordOutOfTheLog
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(form->findChild<QCheckBox*>(QStringLiteral("cbAktiv"))->isChecked()) << "Erik Moen #";
     deleteRecord(form);
-    EXPECT_EQ(shownTexts(), QStringLiteral("Slette denne posten?"));
+    EXPECT_EQ(shownTexts(), QStringLiteral("Slette posten «EMO Erik Moen #»?"));
     EXPECT_TRUE(stored(QStringLiteral("NMK50"), [](const zv::test::StoredRecord& r) {
                     return r.value(QStringLiteral("T")) == QLatin1String("I") && r.value(QStringLiteral("KODE")).trimmed() == QLatin1String("EMO");
                 }).isEmpty());
