@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -47,6 +49,9 @@ inline void RunAsWorkstations(const std::vector<std::function<int()>>& bodies)
                     KeepTrying answers;
                     zv::sys::ScopedDialogs useAnswers(answers);
                     code = body();
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "workstation %d: %s\n", int(getpid()), e.what());
+                    code = 4;
                 } catch (...) {
                     code = 4;
                 }
