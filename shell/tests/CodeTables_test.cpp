@@ -214,10 +214,12 @@ TEST_F(CodeTables, ACodeIsOneOfItsKindAndKeptWhileRowsNameIt)
             dialogs->clear();
             dialogs->answer(DialogButton::Yes);
             Trigger(w, "DataSetDelete1");
-            EXPECT_EQ(dialogs->texts(),
-                      (QStringList{QStringLiteral("Slette denne posten?"),
-                                   QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i ")
-                                       + QLatin1String(c.namedIn) + QStringLiteral("!")}));
+            // The question names the code shown, and the refusal the table that names it.
+            ASSERT_EQ(dialogs->texts().size(), 2) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(dialogs->texts().at(0).startsWith(QStringLiteral("Slette posten «") + code + QLatin1Char(' ')))
+                << dialogs->texts().at(0).toStdString();
+            EXPECT_EQ(dialogs->texts().at(1), QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i ")
+                                                  + QLatin1String(c.namedIn) + QStringLiteral("!"));
         });
         EXPECT_EQ(count(), 1);
         main.reset();
