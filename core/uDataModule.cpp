@@ -12,6 +12,7 @@
 #include "zvTableConst.h"
 
 #include "db/TableText.h"
+#include "xbase/Error.h"
 #include "sys/Clock.h"
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
@@ -344,15 +345,22 @@ void TdmStandard::OpenWithRetry(TableDataSet& table)
         CurTableFile = table.databaseName() + QLatin1Char('/') + table.tableName();
         opening_ = true;
         QString msg;
+        bool inUse = false;
         try {
             table.open();
             return;
+        } catch (const xb::Error& e) {
+            msg = ErrorText(e);
+            inUse = e.kind() == xb::Error::Kind::Locked;
         } catch (const std::exception& e) {
             msg = ErrorText(e);
         }
+        // A table another station holds alone for the moment is not broken:
+        // it is tried again, never reindexed for it (the reindex would only
+        // shut that station out in turn).
         const TCheckDll& dll = CheckDll();
         const QByteArray path = CurTableFile.toLocal8Bit();
-        if (dll.AmAlone && dll.TabReindex && dll.AmAlone(path.constData())) {
+        if (!inUse && dll.AmAlone && dll.TabReindex && dll.AmAlone(path.constData())) {
             try {
                 dll.TabReindex(path.constData(), TableIndexes(path.toStdString()));
                 table.open();

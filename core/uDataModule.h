@@ -163,13 +163,14 @@ protected:
     // The semaphore of a module that has no semaphore component: a private
     // table on NMK50 of the data folder, opened on first use.
     TSemaphoreRecord& PrivateSemaphore();
+    // Opens a table, asking whether to try again while it cannot be opened.
+    void OpenWithRetry(zv::db::TableDataSet& table);
 
 private:
     void PointTablesAtFolders();
     void PointAtServer(zv::db::TableDataSet& table);
     void SetLocalHooks(zv::db::TableDataSet& table);
     void OpenTables();
-    void OpenWithRetry(zv::db::TableDataSet& table);
     void CheckTableFile();
     void NextKeyIn(zv::db::TableDataSet& dataSet, const QString& fieldName, QString& key, bool rightAlign,
                    const QString& indexName, const QString* scopeValue);

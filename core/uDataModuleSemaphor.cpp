@@ -65,7 +65,7 @@ void TdmSemaphor::LogChange(const QString& Id, const QString& Status)
     if (Id == lastLoggedId_ || Id.trimmed().isEmpty())
         return;
     if (!M4Logg->active())
-        M4Logg->open();
+        OpenWithRetry(*M4Logg);
     const QString table = PadRight(kSeriesTable, 8);
     if (M4Logg->findKey(table + Id, true))
         M4Logg->edit();

@@ -358,10 +358,28 @@ int tabForny(const std::string& givenPath, const std::string& fieldDefs, const s
     return renewal ? renew(path, *fields, indexes) : writeTable(xb::upperCaseName(path), *fields, indexes, nullptr);
 }
 
-// Opens the table with its index. When that fails because of the index, the
-// user may let it go (it is rebuilt later). Null when the table cannot be
-// opened. Without UP an index cannot be read, so it is never taken for damaged
-// then.
+// After an open that failed: whether the user lets the index go so the table
+// opens without it (it is rebuilt later). False when the table cannot be
+// opened at all. Without UP an index cannot be read, so it is never taken
+// for damaged then.
+bool mayDropIndex(const std::string& path, const std::exception& e, bool dropIndexAllowed)
+{
+    const std::string index = companion(path, ".CDX");
+    if (!fileExists(index)) return false;
+    const std::string failure = path + " kunne ikke åpnes, feil:" + "\r" + e.what();
+    if (!xb::UserFunctions::instance().find("UP")) {
+        showMessage(failure);
+        return false;
+    }
+    if (!askYesNo(failure + "\r" + "Forsøke igjen uten indeks?")) return false;
+    if (!dropIndexAllowed) return false;
+    std::error_code ec;
+    fs::remove(index, ec);
+    return !ec;
+}
+
+// Opens the table with its index, alone. Null when the table cannot be
+// opened, or another station has it open.
 std::unique_ptr<xb::Cursor> openWithIndex(const std::string& path, bool dropIndexAllowed)
 {
     for (;;) {
@@ -369,19 +387,13 @@ std::unique_ptr<xb::Cursor> openWithIndex(const std::string& path, bool dropInde
             auto cursor = xb::Cursor::open(path, xb::OpenMode::Exclusive);
             setUpEngine(cursor->table());
             return cursor;
+        } catch (const xb::Error& e) {
+            // Another station opened the table since it was found alone: its
+            // index is in use there and is no reason to let it go.
+            if (e.kind() == xb::Error::Kind::Locked) return nullptr;
+            if (!mayDropIndex(path, e, dropIndexAllowed)) return nullptr;
         } catch (const std::exception& e) {
-            const std::string index = companion(path, ".CDX");
-            if (!fileExists(index)) return nullptr;
-            const std::string failure = path + " kunne ikke åpnes, feil:" + "\r" + e.what();
-            if (!xb::UserFunctions::instance().find("UP")) {
-                showMessage(failure);
-                return nullptr;
-            }
-            if (!askYesNo(failure + "\r" + "Forsøke igjen uten indeks?")) return nullptr;
-            if (!dropIndexAllowed) return nullptr;
-            std::error_code ec;
-            fs::remove(index, ec);
-            if (ec) return nullptr;
+            if (!mayDropIndex(path, e, dropIndexAllowed)) return nullptr;
         }
     }
 }

@@ -23,6 +23,11 @@ namespace xb {
 
 namespace {
 
+// How long a shared open waits for a station that holds the table alone: up
+// to a second, in short steps.
+constexpr int kSharedOpenRounds = 50;
+constexpr int kSharedOpenPauseMs = 20;
+
 // Appends held back before they are written as one batch (their keys go into
 // the indexes with them, sorted).
 constexpr size_t kBatchBytes = 8u << 20;
@@ -368,10 +373,18 @@ std::unique_ptr<Table> Table::open(const std::string& pathIn, OpenMode mode, boo
     }
     if (!d->dbf.isOpen()) d->dbf = FileHandle::open(found, FileHandle::Access::ReadOnly);
     const LockRange share = LockScheme::share();
-    const bool admitted =
+    bool admitted =
         exclusiveLock ? d->dbf.lockExclusive(share.offset, share.length)
                       : (mode != OpenMode::Exclusive || !d->dbf.lockedByOther(share.offset, share.length)) &&
                             d->dbf.lockShared(share.offset, share.length);
+    // Another station may hold the table alone for a moment (to see whether
+    // it is alone, or to check its structure and index before first use): a
+    // shared open waits for that, as an open over the network would, but not
+    // without end.
+    for (int round = 0; !admitted && mode == OpenMode::Shared && round < kSharedOpenRounds; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSharedOpenPauseMs));
+        admitted = d->dbf.lockShared(share.offset, share.length);
+    }
     if (!admitted)
         throw Error(Error::Kind::Locked, found, "åpne tabell",
                     mode == OpenMode::Exclusive ? "tabellen er i bruk av en annen"

@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -335,6 +337,26 @@ TEST(ExclusiveUse, AndSharedUseExcludeEachOther)
     }
     // Once everyone closed, exclusive use is granted.
     EXPECT_NO_THROW(Table::open(path, OpenMode::Exclusive));
+}
+
+TEST(ExclusiveUse, HeldForAMomentDoesNotTurnAwayASharedOpen)
+{
+    // Another station opens the table alone for a moment (to see whether it
+    // is alone, or to check it before first use) just as this one opens it.
+    TempFolder dir;
+    const std::string path = makeTable(dir, 1);
+    std::promise<void> held;
+    std::thread other([&] {
+        auto alone = Table::open(path, OpenMode::Exclusive);
+        held.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    held.get_future().wait();
+    std::unique_ptr<Table> shared;
+    EXPECT_NO_THROW(shared = Table::open(path, OpenMode::Shared));
+    other.join();
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->recordCount(), 1u);
 }
 
 // ---------------------------------------------------------------------------
