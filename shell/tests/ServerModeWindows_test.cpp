@@ -7,13 +7,16 @@
 #include "DemoProgram.h"
 
 #include "registers/zvEditAdrMain.h"
+#include "shell/uAbout.h"
 #include "laboratory/LabTables.h"
 
 #include "db/ServerConnection.h"
 #include "testsupport/ServerFixture.h"
 
 #include <QCryptographicHash>
+#include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QDirIterator>
 
 namespace {
@@ -221,6 +224,25 @@ TEST_F(ServerModeWindows, AYearTableIsUsedWhenTheServerHasItAndOtherwiseMadeTher
     EXPECT_EQ(filesUnder(folders), before);
     // Nothing made under the database's name in the current folder either.
     EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(ServerDataPath)));
+}
+
+TEST_F(ServerModeWindows, TheAboutBoxSaysTheProgramRunsAsClientOfTheServer)
+{
+    logIn();
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("7.3.0.0"));
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<TAboutBox*>(w); box && box->isVisible()) {
+                shown = box->Version->text();
+                box->close();
+            }
+    });
+    main->findChild<QAction*>(QStringLiteral("Omprogrammet1"))->trigger();
+    QCoreApplication::setApplicationVersion(version);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Versjon: ")) && shown.endsWith(QStringLiteral(" [Klient/Server]")))
+        << shown.toStdString();
 }
 
 } // namespace
