@@ -1,13 +1,24 @@
 #include "LabTables.h"
 
+#include "core/ServerWork.h"
+#include "core/uGlobals.h"
 #include "core/zvTableConst.h"
 
 #include "sys/Folders.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 bool EnsureLabTable(const QString& folder, const QString& fileName, const char* indexes)
 {
+    // The server's tables are made where its data folder lies.
+    if (ServerMode) {
+        if (ServerHasTable(fileName))
+            return true;
+        DoneOnServer(QStringLiteral("Tabellen %1 finnes ikke i databasen på serveren, og den lages i datamappen der.")
+                         .arg(QFileInfo(fileName).fileName().toUpper()));
+        return false;
+    }
     TCheckDll& dll = CheckDll();
     if (!dll.loaded)
         return false;

@@ -2,6 +2,7 @@
 
 #include "ProgramBlock.h"
 #include "uAbout.h"
+#include "core/ServerWork.h"
 #include "core/uGlobals.h"
 #include "uLogin.h"
 #include "core/uSecClass.h"
@@ -608,6 +609,10 @@ void TfrmMain::Verkty1Click()
 
 void TfrmMain::Filfornyer1Click()
 {
+    if (DoneOnServer(QStringLiteral("Tabellene kontrolleres og fornyes i datamappen på servermaskinen."))) {
+        Filfornyer1->setChecked(RenewTables);
+        return;
+    }
     RenewTables = !RenewTables;
     Filfornyer1->setChecked(RenewTables);
 }

@@ -9,6 +9,7 @@
 #include "zvsetup.h"
 
 #include "core/LabTablesBackup.h"
+#include "core/ServerWork.h"
 #include "core/StartRecords.h"
 #include "core/UserDirectory.h"
 #include "core/uSecClass.h"
@@ -159,6 +160,10 @@ void TfrmMain1::RenewTable(const QString& fileName)
     const QString found = zv::sys::Folders::findFile(DataPath, fileName);
     const QByteArray path = QFile::encodeName(found.isEmpty() ? QDir(DataPath).filePath(fileName) : found);
     TCheckDll& dll = CheckDll();
+    if (ServerMode) {
+        Trace(QStringLiteral("Fornyes på databaseserveren: ") + fileName);
+        return;
+    }
     if (!dll.TabForny || dll.TabForny(path.constData(), TableStruct(path.toStdString()), TableIndexes(path.toStdString())) < 0)
         Trace(QStringLiteral("Kunne ikke fornye ") + fileName);
 }
@@ -289,6 +294,11 @@ void TfrmMain1::tmrLabImportTimer()
 
 QString TfrmMain1::BackupLabTables()
 {
+    // The laboratory tables lie on the server's machine and are backed up there.
+    if (ServerMode) {
+        Trace(QStringLiteral("Sikkerhetskopi av labdata tas på databaseserveren"));
+        return {};
+    }
     TCheckGauge gauge;
     gauge.gauge().setObjectName(QStringLiteral("frmGaugeLabBackup"));
     return ::BackupLabTables(DataPath, &gauge);
@@ -300,6 +310,8 @@ void TfrmMain1::AngreLabClick()
         Dialogs::current().message(QStringLiteral("Bare systemansvarlig kan lese inn sikkerhetskopien!"));
         return;
     }
+    if (DoneOnServer(QStringLiteral("Labdata legges tilbake fra sikkerhetskopien i datamappen på servermaskinen.")))
+        return;
     const QString table = zv::sys::Folders::findFile(DataPath, QStringLiteral("NMK24.DBF"));
     if (!table.isEmpty() && !TableFree(table)) {
         Dialogs::current().message(
@@ -345,7 +357,7 @@ void TfrmMain1::BuildStartOfWorkItems()
     const QList<QAction*> tools = Verkty1->actions();
     Verkty1->insertAction(tools.value(tools.indexOf(areas_->Action(QStringLiteral("acLabImport"))) + 1), AngreLab1);
     connect(AngreLab1, &QAction::triggered, this, &TfrmMain1::AngreLabClick);
-    connect(Verkty1, &QMenu::aboutToShow, this, [this] { AngreLab1->setEnabled(LabBackupExists(DataPath)); });
+    connect(Verkty1, &QMenu::aboutToShow, this, [this] { AngreLab1->setEnabled(ServerMode || LabBackupExists(DataPath)); });
 
     // The Hjelp menu, before "&Om programmet".
     auto item = [this](QAction*& a, const char* name, const QString& text) {
@@ -600,6 +612,10 @@ void TfrmMain1::RunDailyBackup()
 // A failed backup is reported; the program starts all the same.
 void TfrmMain1::DailyBackup()
 {
+    if (ServerMode) {
+        Trace(QStringLiteral("ZIP-backup tas på databaseserveren"));
+        return;
+    }
     Trace(QStringLiteral("Kjører ZIP-backup"));
     try {
         RunDailyBackup();

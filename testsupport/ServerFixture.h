@@ -77,12 +77,15 @@ public:
         return ok;
     }
 
-    void start()
+    // Starts the server again after stop(), on the port it had.
+    void restart() { start(lastPort_); }
+
+    void start(int port = 0)
     {
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(program(), {QStringLiteral("serve"), QStringLiteral("--root"), root(), QStringLiteral("--state"),
                                    state(), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
-                                   QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--host"),
+                                   QStringLiteral("--port"), QString::number(port), QStringLiteral("--host"),
                                    QStringLiteral("localhost")});
         QString out;
         const QRegularExpression listening(QStringLiteral("lytter på 127\\.0\\.0\\.1:(\\d+)"));
@@ -94,7 +97,7 @@ public:
             const auto m = listening.match(out);
             const auto f = print.match(out);
             if (m.hasMatch() && f.hasMatch()) {
-                port_ = m.captured(1).toInt();
+                port_ = lastPort_ = m.captured(1).toInt();
                 fingerprint_ = f.captured(1);
                 return;
             }
@@ -131,6 +134,7 @@ private:
     QString served_, root_;
     QProcess process_;
     int port_ = 0;
+    int lastPort_ = 0;
     QString fingerprint_;
 };
 

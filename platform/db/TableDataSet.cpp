@@ -222,20 +222,36 @@ xb::Value TableDataSet::storedValue(const Field& f, const QVariant& value) const
 
 // ---------------------------------------------------------------- open and close
 
-void TableDataSet::doOpen()
+std::unique_ptr<xb::TableCursor> TableDataSet::openCursor() const
 {
-    if (tableName_.isEmpty())
-        throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 mangler tabellnavn").arg(displayName()));
     const xb::OpenMode mode = exclusive_ ? xb::OpenMode::Exclusive : xb::OpenMode::Shared;
     // A table of the database the server holds opens there, also one made
     // for a moment on the same database name (a key or reference check).
     const ServedDatabase served = server_ ? ServedDatabase{server_, databaseName()} : serverFor(databaseName());
     if (served.server) {
         const QString name = QString::fromStdString(xb::withTableExtension(tableName_.toStdString()));
-        cursor_ = served.server->open(served.name.toStdString(), name.toStdString(), mode, readOnly());
-    } else {
-        cursor_ = xb::LocalTableCursor::open(filePath().toStdString(), mode, readOnly());
+        return served.server->open(served.name.toStdString(), name.toStdString(), mode, readOnly());
     }
+    return xb::LocalTableCursor::open(filePath().toStdString(), mode, readOnly());
+}
+
+void TableDataSet::configureCursor() const
+{
+    followEngineSettings();
+    cursor_->setHideDeleted(hideDeleted_);
+    for (const QString& cdx : indexFiles_) cursor_->openIndex(cdx.toStdString());
+    if (!indexName_.isEmpty()) cursor_->setOrder(indexName_.toStdString());
+    cursor_->setDescending(descending_);
+    if (!filterExpr_.isEmpty()) cursor_->setBaseFilter(bytes(filterExpr_));
+    if (!queryExpr_.isEmpty()) cursor_->setQuery(bytes(queryExpr_));
+}
+
+void TableDataSet::doOpen()
+{
+    if (tableName_.isEmpty())
+        throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 mangler tabellnavn").arg(displayName()));
+    recordFilter_.reset();
+    cursor_ = openCursor();
     // What the engine had to do, or could not do, before the table was
     // usable (a change a dead program cut off): the user hears it and the
     // trace list keeps it. A table the engine left for reading only refuses
@@ -246,13 +262,7 @@ void TableDataSet::doOpen()
         sys::Dialogs::current().warning(notice);
     }
     try {
-        followEngineSettings();
-        cursor_->setHideDeleted(hideDeleted_);
-        for (const QString& cdx : indexFiles_) cursor_->openIndex(cdx.toStdString());
-        if (!indexName_.isEmpty()) cursor_->setOrder(indexName_.toStdString());
-        cursor_->setDescending(descending_);
-        if (!filterExpr_.isEmpty()) cursor_->setBaseFilter(bytes(filterExpr_));
-        if (!queryExpr_.isEmpty()) cursor_->setQuery(bytes(queryExpr_));
+        configureCursor();
         const xb::Schema& s = cursor_->schema();
         QVector<SourceColumn> cols;
         for (size_t i = 0; i < s.fields.size(); ++i) {
@@ -266,6 +276,28 @@ void TableDataSet::doOpen()
     }
 }
 
+void TableDataSet::reopenIfStale() const
+{
+    if (!cursor_ || !cursor_->stale()) return;
+    const uint32_t at = cursor_->recno();
+    std::unique_ptr<xb::TableCursor> fresh = openCursor();
+    // The locks went with the broken session; the edit takes its lock again
+    // when it is saved.
+    editLocked_ = 0;
+    expressions_.clear();
+    cursor_ = std::move(fresh);
+    configureCursor();
+    if (recordFilter_) cursor_->setBitmap(recordFilter_);
+    if (scoped_) {
+        auto side = [&](const QVariant& v) -> std::optional<xb::Value> {
+            if (v.isNull() || !v.isValid()) return std::nullopt;
+            return toValue(v);
+        };
+        cursor_->setScope(side(scopeTop_), side(scopeBottom_));
+    }
+    if (at != 0) cursor_->go(at);
+}
+
 void TableDataSet::doClose()
 {
     expressions_.clear();
@@ -277,12 +309,21 @@ void TableDataSet::doClose()
 
 // ---------------------------------------------------------------- navigation
 
-bool TableDataSet::doFirst() { return cursor_->first(); }
+bool TableDataSet::doFirst()
+{
+    reopenIfStale();
+    return cursor_->first();
+}
 
-bool TableDataSet::doLast() { return cursor_->last(); }
+bool TableDataSet::doLast()
+{
+    reopenIfStale();
+    return cursor_->last();
+}
 
 bool TableDataSet::doNext()
 {
+    reopenIfStale();
     const uint32_t at = cursor_->recno();
     if (cursor_->next()) return true;
     if (at != 0) cursor_->go(at);
@@ -291,13 +332,18 @@ bool TableDataSet::doNext()
 
 bool TableDataSet::doPrior()
 {
+    reopenIfStale();
     const uint32_t at = cursor_->recno();
     if (cursor_->prior()) return true;
     if (at != 0) cursor_->go(at);
     return false;
 }
 
-bool TableDataSet::doGoto(Bookmark b) { return cursor_->go(b); }
+bool TableDataSet::doGoto(Bookmark b)
+{
+    reopenIfStale();
+    return cursor_->go(b);
+}
 
 bool TableDataSet::doExists(Bookmark b) const
 {
@@ -306,6 +352,7 @@ bool TableDataSet::doExists(Bookmark b) const
 
 bool TableDataSet::doVisible(Bookmark b) const
 {
+    reopenIfStale();
     return cursor_->passes(b);
 }
 
@@ -313,12 +360,14 @@ Bookmark TableDataSet::doBookmark() const { return cursor_ ? cursor_->recno() : 
 
 int TableDataSet::doRecordCount() const
 {
+    reopenIfStale();
     if (cursor_->hasFilter()) return int(doBookmarks().size());
     return int(cursor_->count());
 }
 
 std::vector<Bookmark> TableDataSet::doBookmarks() const
 {
+    reopenIfStale();
     return cursor_->visibleRecnos();
 }
 
@@ -333,6 +382,7 @@ void TableDataSet::doLoadCurrent(RecordBuffer& buf)
 
 void TableDataSet::doReadRow(Bookmark b, RecordBuffer& buf) const
 {
+    reopenIfStale();
     buf.bookmark = b;
     decode(cursor_->read(b), buf);
 }
@@ -358,7 +408,7 @@ QString TableDataSet::changedRecordText(uint32_t recno) const
 
 void TableDataSet::releaseEditLock()
 {
-    if (editLocked_ && cursor_ && cursor_->isRecordLocked(editLocked_))
+    if (editLocked_ && cursor_ && !cursor_->stale() && cursor_->isRecordLocked(editLocked_))
         cursor_->unlockRecord(editLocked_);
     editLocked_ = 0;
     overwrite_ = false;
@@ -366,6 +416,7 @@ void TableDataSet::releaseEditLock()
 
 void TableDataSet::doEdit(RecordBuffer& buf)
 {
+    reopenIfStale();
     const uint32_t r = cursor_->recno();
     xb::TableCursor& t = *cursor_;
     if (lockOnEdit_ && !t.isRecordLocked(r)) {
@@ -397,6 +448,7 @@ bool TableDataSet::changedSinceRead() const
 
 Bookmark TableDataSet::doPost(RecordBuffer& buf, bool inserting)
 {
+    reopenIfStale();
     xb::TableCursor& t = *cursor_;
     if (inserting) {
         xb::Record rec = t.blank();
@@ -457,6 +509,7 @@ void TableDataSet::markDeleted(uint32_t recno, bool deleted)
 
 bool TableDataSet::doDelete()
 {
+    reopenIfStale();
     const uint32_t r = cursor_->recno();
     markDeleted(r, true);
     if (editLocked_ == r) releaseEditLock();
@@ -475,6 +528,7 @@ void TableDataSet::recallRecord(uint32_t recno)
 
 void TableDataSet::doRefresh()
 {
+    reopenIfStale();
     cursor_->refresh();
     if (cursor_->recno() != 0) cursor_->refreshRecord();
 }
@@ -499,6 +553,7 @@ void TableDataSet::reposition(bool toFirst)
 
 void TableDataSet::setHideDeleted(bool on)
 {
+    reopenIfStale();
     hideDeleted_ = on;
     if (!cursor_) return;
     checkBrowseMode();
@@ -508,6 +563,7 @@ void TableDataSet::setHideDeleted(bool on)
 
 void TableDataSet::setIndexName(const QString& tag)
 {
+    reopenIfStale();
     if (cursor_) {
         checkBrowseMode();
         cursor_->setOrder(tag.toStdString());
@@ -524,6 +580,7 @@ void TableDataSet::addIndexFile(const QString& cdxPath)
 
 QStringList TableDataSet::tagNames() const
 {
+    reopenIfStale();
     QStringList out;
     if (cursor_)
         for (const xb::TagInfo& t : cursor_->tags()) out << QString::fromStdString(t.name);
@@ -532,6 +589,7 @@ QStringList TableDataSet::tagNames() const
 
 QString TableDataSet::keyExpression(const QString& tag) const
 {
+    reopenIfStale();
     if (cursor_)
         for (const xb::TagInfo& t : cursor_->tags())
             if (QString::fromStdString(t.name).left(10).compare(tag.left(10), Qt::CaseInsensitive) == 0)
@@ -541,6 +599,7 @@ QString TableDataSet::keyExpression(const QString& tag) const
 
 void TableDataSet::setDescending(bool on)
 {
+    reopenIfStale();
     descending_ = on;
     if (!cursor_) return;
     checkBrowseMode();
@@ -550,6 +609,7 @@ void TableDataSet::setDescending(bool on)
 
 void TableDataSet::setScope(const QVariant& top, const QVariant& bottom)
 {
+    reopenIfStale();
     if (!active()) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));
     checkBrowseMode();
     auto side = [&](const QVariant& v) -> std::optional<xb::Value> {
@@ -565,6 +625,7 @@ void TableDataSet::setScope(const QVariant& top, const QVariant& bottom)
 
 void TableDataSet::clearScope()
 {
+    reopenIfStale();
     if (!cursor_) return;
     checkBrowseMode();
     cursor_->clearScope();
@@ -575,6 +636,7 @@ void TableDataSet::clearScope()
 
 void TableDataSet::setFilterExpression(const QString& expr)
 {
+    reopenIfStale();
     if (cursor_) {
         checkBrowseMode();
         followEngineSettings();
@@ -586,14 +648,17 @@ void TableDataSet::setFilterExpression(const QString& expr)
 
 void TableDataSet::setRecordFilter(std::shared_ptr<std::vector<bool>> bits)
 {
+    reopenIfStale();
     if (!active()) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));
     checkBrowseMode();
+    recordFilter_ = bits;
     cursor_->setBitmap(std::move(bits));
     reposition(true);
 }
 
 void TableDataSet::setQuery(const QString& expr)
 {
+    reopenIfStale();
     if (cursor_) {
         checkBrowseMode();
         followEngineSettings();
@@ -632,6 +697,7 @@ bool TableDataSet::storedBlank(const QString& fieldName) const
 
 bool TableDataSet::findKey(const QVariant& value, bool exact)
 {
+    reopenIfStale();
     if (!active()) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));
     checkBrowseMode();
     followEngineSettings();
@@ -723,6 +789,7 @@ bool TableDataSet::isValidExpression(const QString& expr, QString* why) const
 
 void TableDataSet::requireOpen() const
 {
+    reopenIfStale();
     if (!cursor_) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));
 }
 
@@ -822,19 +889,21 @@ void TableDataSet::filterByExpression(const QString& expression, const Expressio
 
 bool TableDataSet::lockRecord(uint32_t recno)
 {
+    reopenIfStale();
     return cursor_ && cursor_->lockRecord(recno);
 }
 
 void TableDataSet::unlockRecord(uint32_t recno)
 {
     if (!cursor_) return;
-    cursor_->unlockRecord(recno);
+    // A broken connection took its locks with it.
+    if (!cursor_->stale()) cursor_->unlockRecord(recno);
     if (editLocked_ == recno) editLocked_ = 0;
 }
 
 bool TableDataSet::isRecordLocked(uint32_t recno) const
 {
-    return cursor_ && cursor_->isRecordLocked(recno);
+    return cursor_ && !cursor_->stale() && cursor_->isRecordLocked(recno);
 }
 
 } // namespace zv::db

@@ -234,13 +234,22 @@ private:
     std::string bytes(const QString& s) const;
     void reposition(bool toFirst);
     void requireOpen() const;
+    // Opens the table's cursor where the database lies (folder or server).
+    std::unique_ptr<xb::TableCursor> openCursor() const;
+    // Gives the cursor the dataset's settings: index files, order, filters.
+    void configureCursor() const;
+    // A table whose connection to the server broke opens again (the source
+    // connects again first), with its order, filters, scope and current
+    // record as they were; a table that holds is left alone. Also from
+    // reads: the cursor is how the dataset reaches its table, not its state.
+    void reopenIfStale() const;
     // Gives the table the engine settings of the process when they changed.
     void followEngineSettings() const;
     // The expression compiled for this table under the engine settings in
     // force, kept while the table is open and the settings stay.
     std::shared_ptr<const xb::Expression> compiled(const QString& expr) const;
 
-    std::unique_ptr<xb::TableCursor> cursor_;
+    mutable std::unique_ptr<xb::TableCursor> cursor_;
     std::shared_ptr<xb::CursorSource> server_;
     mutable std::map<QString, std::shared_ptr<const xb::Expression>> expressions_;
     QString tableName_;
@@ -256,9 +265,10 @@ private:
     bool descending_ = false;
     QString filterExpr_;
     QString queryExpr_;
+    std::shared_ptr<std::vector<bool>> recordFilter_;
     bool scoped_ = false;
     QVariant scopeTop_, scopeBottom_;
-    uint32_t editLocked_ = 0;     // the record this dataset locked for the edit
+    mutable uint32_t editLocked_ = 0;     // the record this dataset locked for the edit
     std::string editImage_;       // the record as the edit began
     bool overwrite_ = false;
 };

@@ -34,9 +34,13 @@ std::unique_ptr<grpc::ClientContext> Session::context(int seconds) const
 
 void Session::failed(const grpc::Status& status)
 {
-    if (status.error_code() == grpc::StatusCode::UNAUTHENTICATED)
-        throw xb::Error(xb::Error::Kind::Io, "", "Databaseserveren har avsluttet økten. Start programmet på nytt.", "");
+    // Either way the next action connects again in a new session.
     broken = true;
+    if (status.error_code() == grpc::StatusCode::UNAUTHENTICATED)
+        throw xb::Error(xb::Error::Kind::Io, "",
+                        "Databaseserveren har avsluttet økten. Det som ikke er lagret, står fortsatt i vinduet: "
+                        "prøv å lagre på nytt.",
+                        "");
     throw xb::Error(xb::Error::Kind::Io, "", kBrokenText, "");
 }
 
@@ -134,11 +138,13 @@ void writePin(const std::string& file, const std::string& key, const std::string
 } // namespace
 
 struct Connection::Impl {
+    ConnectOptions options;
     std::shared_ptr<Session> session = std::make_shared<Session>();
     std::string fingerprint;
     std::mutex mutex;
     std::condition_variable stop;
     bool stopping = false;
+    bool closed = false;   // ended by this station: never connects again
     std::unique_ptr<grpc::ClientContext> attachContext;
     std::thread beat;
 
@@ -162,8 +168,40 @@ Connection::~Connection()
     d_->endBeat();
 }
 
+namespace {
+
+// Connects, checks the certificate, logs in and starts the beat, in a new
+// session of impl.
+void start(Connection::Impl& impl);
+
+} // namespace
+
 std::shared_ptr<Connection> Connection::connect(const ConnectOptions& options)
 {
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    start(*impl);
+    return std::shared_ptr<Connection>(new Connection(std::move(impl)));
+}
+
+void Connection::reconnect()
+{
+    if (!d_->session->broken) return;
+    if (d_->closed) throw ConnectionError(kBrokenText);
+    d_->endBeat();
+    d_->stopping = false;
+    d_->attachContext.reset();
+    d_->beat = std::thread();
+    start(*d_);
+}
+
+namespace {
+
+void start(Connection::Impl& implRef)
+{
+    const ConnectOptions& options = implRef.options;
+    Connection::Impl* impl = &implRef;
+    impl->session = std::make_shared<Session>();
     const std::string where = options.host + ":" + std::to_string(options.port);
     if (options.host.empty()) throw ConnectionError("Det er ikke satt adresse til databaseserveren.");
     auto state = std::make_shared<PinVerifier::State>();
@@ -178,7 +216,6 @@ std::shared_ptr<Connection> Connection::connect(const ConnectOptions& options)
     args.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 3000);
     args.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
     args.SetInt(GRPC_ARG_MAX_RECEIVE_MESSAGE_LENGTH, 256 * 1024 * 1024);
-    auto impl = std::make_unique<Impl>();
     Session& s = *impl->session;
     s.channel = grpc::CreateCustomChannel(where, grpc::experimental::TlsCredentials(tls), args);
     s.stub = zvremote::Tables::NewStub(s.channel);
@@ -229,7 +266,7 @@ std::shared_ptr<Connection> Connection::connect(const ConnectOptions& options)
     s.token = reply.session();
 
     // The beat: a stream held open for the session's life.
-    Impl* d = impl.get();
+    Connection::Impl* d = impl;
     d->attachContext = s.context(60 * 60 * 24 * 365);
     auto stream = std::shared_ptr<grpc::ClientReaderWriter<zvremote::Beat, zvremote::Beat>>(
         s.stub->Attach(d->attachContext.get()));
@@ -252,8 +289,9 @@ std::shared_ptr<Connection> Connection::connect(const ConnectOptions& options)
         stream->WritesDone();
         stream->Finish();
     });
-    return std::shared_ptr<Connection>(new Connection(std::move(impl)));
 }
+
+} // namespace
 
 std::vector<std::string> Connection::databases()
 {
@@ -283,13 +321,20 @@ uint64_t Connection::calls() const
 void Connection::close()
 {
     d_->endBeat();
+    d_->closed = true;
     d_->session->broken = true;
 }
 
 std::unique_ptr<xb::TableCursor> Connection::open(const std::string& database, const std::string& table,
                                                   xb::OpenMode mode, bool readOnly)
 {
-    if (d_->session->broken) d_->session->failed(grpc::Status(grpc::StatusCode::UNAVAILABLE, "brutt"));
+    if (d_->session->broken) {
+        try {
+            reconnect();
+        } catch (const ConnectionError&) {
+            d_->session->failed(grpc::Status(grpc::StatusCode::UNAVAILABLE, "brutt"));
+        }
+    }
     zvremote::OpenRequest request;
     request.set_database(database);
     request.set_table(table);

@@ -55,6 +55,11 @@ public:
     uint64_t calls() const;
     // Ends the session now (the server frees its tables and locks).
     void close();
+    // After a broken connection: connects and logs in again with the same
+    // options (the pinned certificate still checked) in a new session; the
+    // tables opened before stay stale and must be opened again. Nothing
+    // happens while the connection holds. Throws ConnectionError.
+    void reconnect();
 
     std::unique_ptr<xb::TableCursor> open(const std::string& database, const std::string& table, xb::OpenMode mode,
                                           bool readOnly) override;

@@ -22,6 +22,7 @@ public:
 
     const std::string& notice() const override { return notice_; }
     const std::string& path() const override { return path_; }
+    bool stale() const override { return session_->broken; }
     const xb::Schema& schema() const override { return shadow_->schema(); }
     xb::Record blank() const override { return shadow_->blank(); }
     void setValue(xb::Record& rec, int field, const xb::Value& v) const override { shadow_->setValue(rec, field, v); }

@@ -24,6 +24,9 @@ public:
     virtual const std::string& notice() const = 0;
     // Where the table lies, for messages.
     virtual const std::string& path() const = 0;
+    // True once the connection the table was opened through has broken: the
+    // table must be opened again (through the same source) to go on.
+    virtual bool stale() const { return false; }
 
     // Structure and the record codec.
     virtual const Schema& schema() const = 0;

@@ -2,13 +2,22 @@
 // the data folder, the addressee list and record window opening their tables
 // through it, values typed and saved through the window and read back from
 // the table files; a connection that breaks during a save says so and keeps
-// the record in its window.
+// the record in its window, and the next save after the server is back
+// connects again and stores it.
 #include "DemoProgram.h"
 
 #include "registers/zvEditAdrMain.h"
+#include "shell/uAbout.h"
+#include "laboratory/LabTables.h"
 
 #include "db/ServerConnection.h"
 #include "testsupport/ServerFixture.h"
+
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QDirIterator>
 
 namespace {
 
@@ -40,6 +49,20 @@ protected:
         ServerDataPath.clear();
         server.reset();
         DemoProgram::TearDown();
+    }
+
+    // Logged in, the addressee list at 100101, and its record window with
+    // `name` typed into the name field (null when it did not open).
+    TfrmAdrEditMain* addresseeNamed(TfrmBrowseAdrMain*& list, const QString& name)
+    {
+        logIn();
+        click("acAdr");
+        list = shownList<TfrmBrowseAdrMain>();
+        if (!list) return nullptr;
+        goTo(list, "REKV", QStringLiteral("100101"));
+        auto* form = openRecordWindow<TfrmAdrEditMain>(list, false);
+        if (form) typeInto(form, "dbeNavn", name, Qt::Key_Return);
+        return form;
     }
 
     std::unique_ptr<zv::test::TestServer> server;
@@ -77,14 +100,9 @@ TEST_F(ServerModeWindows, AnAddresseeEditedAndOneAddedThroughTheServerReachTheFi
 
 TEST_F(ServerModeWindows, ABrokenConnectionDuringASaveSaysSoAndKeepsTheRecordInItsWindow)
 {
-    logIn();
-    click("acAdr");
-    auto* list = shownList<TfrmBrowseAdrMain>();
-    ASSERT_NE(list, nullptr);
-    goTo(list, "REKV", QStringLiteral("100101"));
-    auto* form = openRecordWindow<TfrmAdrEditMain>(list, false);
+    TfrmBrowseAdrMain* list = nullptr;
+    auto* form = addresseeNamed(list, QStringLiteral("Ikke lagret ennå"));
     ASSERT_NE(form, nullptr);
-    typeInto(form, "dbeNavn", QStringLiteral("Ikke lagret ennå"), Qt::Key_Return);
     server->stop();
     dialogs->answer(zv::sys::DialogButton::No);  // "Vil du forsøke igjen?"
     EXPECT_FALSE(save(form));
@@ -94,6 +112,137 @@ TEST_F(ServerModeWindows, ABrokenConnectionDuringASaveSaysSoAndKeepsTheRecordInI
     EXPECT_EQ(form->EditTable()->field(QStringLiteral("NAVN")).asString(), QStringLiteral("Ikke lagret ennå"));
     EXPECT_NE(storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), QStringLiteral("100101")).value("NAVN").trimmed(),
               QStringLiteral("Ikke lagret ennå"));
+}
+
+TEST_F(ServerModeWindows, TheNextSaveAfterTheServerIsBackConnectsAgainAndStoresTheRecordStillInItsWindow)
+{
+    TfrmBrowseAdrMain* list = nullptr;
+    auto* form = addresseeNamed(list, QStringLiteral("Lagret etter brudd"));
+    ASSERT_NE(form, nullptr);
+    server->stop();
+    // While the server is down every save says so and keeps the record.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        dialogs->clear();
+        dialogs->answer(zv::sys::DialogButton::No);  // "Vil du forsøke igjen?"
+        EXPECT_FALSE(save(form)) << attempt;
+        EXPECT_TRUE(shownTexts().contains(QStringLiteral("Forbindelsen til databaseserveren er brutt")))
+            << attempt << ": " << shownTexts().toStdString();
+        EXPECT_TRUE(form->EditTable()->editing());
+    }
+    server->restart();
+    ASSERT_TRUE(server->ok());
+    dialogs->clear();
+    ASSERT_TRUE(save(form)) << shownTexts().toStdString();
+    EXPECT_EQ(storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), QStringLiteral("100101")).value("NAVN").trimmed(),
+              QStringLiteral("Lagret etter brudd"));
+    form->close();
+
+    // The list's table opens again on its order and current record: the
+    // record window opened from it shows the stored record and saves again.
+    form = openRecordWindow<TfrmAdrEditMain>(list, false);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->EditTable()->field(QStringLiteral("REKV")).asString().trimmed(), QStringLiteral("100101"));
+    EXPECT_EQ(form->EditTable()->field(QStringLiteral("NAVN")).asString().trimmed(), QStringLiteral("Lagret etter brudd"));
+    typeInto(form, "dbeNavn", QStringLiteral("Lagret på ny forbindelse"), Qt::Key_Return);
+    ASSERT_TRUE(save(form)) << shownTexts().toStdString();
+    form->close();
+    EXPECT_EQ(storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), QStringLiteral("100101")).value("NAVN").trimmed(),
+              QStringLiteral("Lagret på ny forbindelse"));
+    auto check = xb::Cursor::open(demo->filePath(QStringLiteral("NMKADR.DBF")).toStdString());
+    EXPECT_TRUE(check->checkIndexes().empty());
+}
+
+// Every file under the folders, with a digest of its bytes: what work on
+// files left behind.
+QMap<QString, QByteArray> filesUnder(const QStringList& folders)
+{
+    QMap<QString, QByteArray> out;
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                out.insert(f.fileName(), QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
+        }
+    }
+    return out;
+}
+
+TEST_F(ServerModeWindows, MenuWorkOnTheDataFolderFilesSaysItIsDoneOnTheServer)
+{
+    logIn();
+    const struct {
+        const char* action;
+        const char* says;
+    } cases[] = {
+        {"Filfornyer1", "Tabellene kontrolleres og fornyes"},
+        {"AngreLab1", "Labdata legges tilbake"},
+    };
+    const QStringList folders{demo->path(), LocalPath};
+    const QMap<QString, QByteArray> before = filesUnder(folders);
+    for (const auto& c : cases) {
+        dialogs->clear();
+        auto* action = main->findChild<QAction*>(QLatin1String(c.action));
+        ASSERT_NE(action, nullptr) << c.action;
+        for (QMenu* menu : main->findChildren<QMenu*>())
+            if (menu->actions().contains(action)) Q_EMIT menu->aboutToShow();
+        EXPECT_TRUE(action->isEnabled()) << c.action;
+        action->trigger();
+        const QString shown = shownTexts();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Dette gjøres på databaseserveren: ") + QString::fromUtf8(c.says)))
+            << c.action << ": " << shown.toStdString();
+        EXPECT_EQ(dialogs->texts().size(), 1) << c.action << ": " << shown.toStdString();
+    }
+    EXPECT_FALSE(RenewTables);
+    EXPECT_EQ(filesUnder(folders), before);
+    // Nothing made under the database's name in the current folder either.
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(ServerDataPath)));
+}
+
+TEST_F(ServerModeWindows, AYearTableIsUsedWhenTheServerHasItAndOtherwiseMadeThere)
+{
+    logIn();
+    const struct {
+        const char* table;
+        bool served;
+    } cases[] = {
+        {"NMKADR.DBF", true},
+        {"NMK2099.DBF", false},
+    };
+    const QStringList folders{demo->path(), LocalPath};
+    const QMap<QString, QByteArray> before = filesUnder(folders);
+    for (const auto& c : cases) {
+        dialogs->clear();
+        EXPECT_EQ(EnsureLabTable(ServerDataPath, QString::fromLatin1(c.table)), c.served) << c.table;
+        if (c.served) {
+            EXPECT_TRUE(dialogs->texts().isEmpty()) << c.table << ": " << shownTexts().toStdString();
+        } else {
+            EXPECT_TRUE(shownTexts().startsWith(QStringLiteral("Dette gjøres på databaseserveren: Tabellen NMK2099.DBF")))
+                << shownTexts().toStdString();
+        }
+    }
+    EXPECT_EQ(filesUnder(folders), before);
+    // Nothing made under the database's name in the current folder either.
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(ServerDataPath)));
+}
+
+TEST_F(ServerModeWindows, TheAboutBoxSaysTheProgramRunsAsClientOfTheServer)
+{
+    logIn();
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("7.3.0.0"));
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<TAboutBox*>(w); box && box->isVisible()) {
+                shown = box->Version->text();
+                box->close();
+            }
+    });
+    main->findChild<QAction*>(QStringLiteral("Omprogrammet1"))->trigger();
+    QCoreApplication::setApplicationVersion(version);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Versjon: ")) && shown.endsWith(QStringLiteral(" [Klient/Server]")))
+        << shown.toStdString();
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+#include "ServerWork.h"
+
+#include "uGlobals.h"
+
+#include "db/ServerConnection.h"
+#include "db/TableDataSet.h"
+#include "sys/Dialogs.h"
+
+#include <QFileInfo>
+
+QString DoneOnServerText(const QString& what)
+{
+    return QStringLiteral("Dette gjøres på databaseserveren: %1\r\r"
+                          "Logg på maskinen der zvserver kjører, stopp tjenesten, start Zorvo der med datamappen "
+                          "som lokal datamappe (uten server), gjør det der, og start tjenesten igjen.")
+        .arg(what);
+}
+
+bool DoneOnServer(const QString& what)
+{
+    if (!ServerMode)
+        return false;
+    zv::sys::Dialogs::current().message(DoneOnServerText(what));
+    return true;
+}
+
+bool ServerHasTable(const QString& fileName)
+{
+    if (!ServerMode || ServerDataPath.isEmpty())
+        return false;
+    zv::db::TableDataSet table;
+    table.setReadOnly(true);
+    table.setTableName(QFileInfo(fileName).fileName().toUpper());
+    if (!zv::db::useServer(table, ServerDataPath))
+        return false;
+    try {
+        table.open();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return table.active();
+}

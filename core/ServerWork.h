@@ -1,0 +1,17 @@
+// Work on the data folder's files themselves (table checks and renewal,
+// packing, backups, new tables) is done where the files lie. In server mode
+// the files lie on the database server's machine, so such work is not done
+// from a workstation: it says so and how it is done there, instead of
+// working on a folder of this machine.
+#pragma once
+
+#include <QString>
+
+// The message for `what` ("Tabellene fornyes ..."): where and how it is done.
+QString DoneOnServerText(const QString& what);
+// In server mode: shows DoneOnServerText(what) and returns true (the caller
+// stops). Otherwise false, nothing shown.
+bool DoneOnServer(const QString& what);
+// In server mode, whether the served database holds the table `fileName`
+// ("NMK2026.DBF"): it opens there.
+bool ServerHasTable(const QString& fileName);
