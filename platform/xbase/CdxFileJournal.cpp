@@ -847,8 +847,8 @@ std::shared_ptr<CdxFile::ShadowTag> CdxFile::shadowTag(int t)
         throw Error(Error::Kind::NotFound, path_, kOperation, "ukjent tag nummer " + std::to_string(t));
     shadowTags_.resize(tags_.size());
     if (shadowTags_[size_t(t)]) return shadowTags_[size_t(t)];
-    const CdxTag& spec = tags_[size_t(t)];
-    const std::string tagKey = tagSign(spec);
+    const CdxTag& stored = tags_[size_t(t)];
+    const std::string tagKey = tagSign(stored);
     const std::string file = fileKey();
     ShadowBuilds& builds = shadowBuilds();
     const int64_t now = shared::nowMs();
@@ -866,9 +866,9 @@ std::shared_ptr<CdxFile::ShadowTag> CdxFile::shadowTag(int t)
     auto built = std::make_shared<ShadowTag>();
     built->file = createInMemory(path_);
     CdxKeys keys;
-    keys.keyLen = spec.keyLen;
-    keySource_(spec, keys);
-    CdxTag def = spec;
+    keys.keyLen = stored.keyLen;
+    keySource_(stored, keys);
+    CdxTag def = stored;
     built->file->build(built->file->addTag(def), keys);
     built->usedAt = shared::nowMs();
     {

@@ -101,9 +101,9 @@ std::unique_ptr<CdxFile> Cursor::Impl::openCdx(const std::string& path)
             if (specs.empty()) throw;
             table->refresh();
             auto own = CdxFile::createInMemory(path);
-            for (const CdxTag& spec : specs) {
-                CdxKeys keys = keysOf(openTag(spec, path), *table);
-                own->build(own->addTag(spec), keys);
+            for (const CdxTag& tagDef : specs) {
+                CdxKeys keys = keysOf(openTag(tagDef, path), *table);
+                own->build(own->addTag(tagDef), keys);
             }
             return own;
         }
