@@ -232,15 +232,6 @@ protected:
             trigger(list, "acScan");
         }
     }
-    // The file names of the card's attachment rows as stored, sorted.
-    QStringList attachmentRows(const QString& key) const
-    {
-        QStringList names;
-        for (const auto& r : storedRows("NMKVEDL", "JRNLNR", key.mid(2)))
-            names << r.at(QStringLiteral("FILNAVN")).trimmed();
-        names.sort();
-        return names;
-    }
 
     // Closes a card window; a card with its document in status "U" asks
     // whether to close it as handled.
@@ -397,11 +388,7 @@ TEST_F(ArchiveDocs, DeletingTwoMarkedAttachmentsLeavesTheArchivesEntriesEqualToT
     clickTab(card->Pages(), QStringLiteral("Vedlegg"));
     TfrmBrowse* list = card->AttachmentList();
     ASSERT_NE(list, nullptr);
-    for (const char* name : {"Brev.txt", "Kart.txt", "Foto.txt"}) {
-        docs.scans = {write(QStringLiteral("skann/") + q(name), name)};
-        dialogs->answerInput(q(name));
-        trigger(list, "acScan");
-    }
+    scanAttachments(list, docs, {q("Brev.txt"), q("Kart.txt"), q("Foto.txt")});
     auto rowNames = [&] { return attachmentNames(key); };
     const QStringList before = rowNames();
     ASSERT_EQ(before.size(), list->Model()->rowCount());
@@ -1001,7 +988,7 @@ TEST_F(ArchiveDocs, ShiftClickMarksARangeThatSlettDeletes)
     TfrmBrowse* list = card->AttachmentList();
     ASSERT_NE(list, nullptr);
     scanAttachments(list, docs, {q("A.txt"), q("B.txt"), q("C.txt"), q("D.txt"), q("E.txt")});
-    const QStringList before = attachmentRows(key);
+    const QStringList before = attachmentNames(key);
     ASSERT_EQ(before.size(), list->Model()->rowCount());
     ASSERT_GE(before.size(), 5);
     QTableView* view = grid(list);
@@ -1029,7 +1016,7 @@ TEST_F(ArchiveDocs, ShiftClickMarksARangeThatSlettDeletes)
     QStringList expected = before;
     for (const QString& name : marked)
         expected.removeOne(name);
-    EXPECT_EQ(attachmentRows(key), expected);
+    EXPECT_EQ(attachmentNames(key), expected);
     closeCard(card, false);
 }
 
