@@ -1,11 +1,13 @@
 // A list and seeks through zvserver over loopback, against the same work on
 // the folder: round trips and time until a list of 100,000 addressees shows
 // its first screen, scrolling inside that screen, a record opened for edit,
-// and 10,000 seeks. Not run by the tests. (A delay on the link multiplies
+// and 10,000 seeks; and a stored report's GROUP BY over a million rows, run
+// by the SQL provider over the folder or on the server. Not run by the tests. (A delay on the link multiplies
 // the round trips: 5 ms each way adds 10 ms to each.)
 #include "db/DataSource.h"
 #include "GridTiming.h"
 #include "db/GridModel.h"
+#include "db/SqlDataSet.h"
 #include "db/TableDataSet.h"
 #include "db/tests/TestTables.h"
 
@@ -13,6 +15,8 @@
 #include "Server.h"
 #include "Users.h"
 
+#include "sql/Connection.h"
+#include "sql/Served.h"
 #include "xbase/Cursor.h"
 
 #include <QCoreApplication>
@@ -33,6 +37,46 @@ struct Figures {
     double firstScreen = 0, scroll = 0, edit = 0, seeks = 0;
     uint64_t firstTrips = 0, scrollTrips = 0, editTrips = 0, seekTrips = 0;
 };
+
+// A stored report's GROUP BY over `rows` records: its dataset opened as the
+// reports window opens it, over the folder or through the server; seconds
+// and round trips.
+void groupByReport(const QString& folder, uint32_t rows, zv::remote::Connection& connection)
+{
+    const std::string file = (folder + "/REF.DBF").toStdString();
+    testtables::writePlainDbf(file, {{"T", 'C', 1}, {"KODE", 'C', 6}, {"TEKST", 'C', 30}, {"ANTALL", 'N', 9}}, rows,
+                              [](uint32_t r, std::vector<std::string>& v) {
+                                  const uint32_t k = (r * 2654435761u) % 1000003u;
+                                  v[0] = std::string(1, char('A' + k % 20));
+                                  char kode[16];
+                                  std::snprintf(kode, sizeof kode, "%06u", k % 1000000u);
+                                  v[1] = kode;
+                                  v[2] = "Tekst " + std::to_string(k % 977);
+                                  v[3] = std::to_string(k % 100000);
+                              });
+    const QString sql = QStringLiteral("SELECT t, COUNT(*) AS n, SUM(antall) AS sum, MAX(kode) AS siste FROM ref GROUP BY t");
+    const QString connectionString = QStringLiteral("Provider=VFPOLEDB.1;Data Source=%1;Collating Sequence=MACHINE");
+    zv::sql::setServedFolders([&connection](const std::string& f) -> std::shared_ptr<zv::sql::StatementServer> {
+        return f == "BENCH" ? connection.statements("BENCH") : nullptr;
+    });
+    double seconds[2] = {};
+    uint64_t trips[2] = {};
+    int groups[2] = {};
+    for (int remote = 0; remote < 2; ++remote) {
+        const uint64_t before = connection.calls();
+        const auto t = Clock::now();
+        SqlDataSet report;
+        report.setConnection(SqlDataSet::connect(connectionString.arg(remote ? QStringLiteral("BENCH") : folder)));
+        report.setSql(sql);
+        report.open();
+        seconds[remote] = ms(t) / 1000.0;
+        trips[remote] = connection.calls() - before;
+        groups[remote] = report.recordCount();
+    }
+    zv::sql::setServedFolders({});
+    std::printf("stored report, GROUP BY over %u rows (%d/%d groups)  %6.2f s  %6.2f s %5llu round trips\n", rows,
+                groups[0], groups[1], seconds[0], seconds[1], (unsigned long long)trips[1]);
+}
 
 } // namespace
 
@@ -126,5 +170,6 @@ int main(int argc, char** argv)
                 (unsigned long long)remote.editTrips);
     std::printf("%d seeks                          %8.1f ms  %8.1f ms %5llu round trips (goal 1 a seek)\n", seeks,
                 local.seeks, remote.seeks, (unsigned long long)remote.seekTrips);
+    groupByReport(folder, argc > 2 ? uint32_t(std::stoul(argv[2])) : 1000000u, *connection);
     return 0;
 }

@@ -229,9 +229,13 @@ void TdmSysDatasettings::CheckDatabaseContainer()
         Fatal(QStringLiteral("Du mangler ZOR.DBC i dataområdet!\rKontakt VORLIX AS for å få tilsendt filen!"));
 }
 
+// In server mode the SQL provider's statements name the server's database:
+// they run on the server, over its files.
 void TdmSysDatasettings::TestConnectionString()
 {
-    ConnectionString = BuildConnectionString(DataPath);
+    const bool served = ServerMode && !ServerDataPath.isEmpty();
+    if (served) zv::db::useServerDatabase(ServerDataPath);
+    ConnectionString = BuildConnectionString(served ? ServerDataPath : DataPath);
     try {
         platform_.testConnection(ConnectionString);
     } catch (const std::exception& e) {

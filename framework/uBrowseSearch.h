@@ -38,7 +38,9 @@ public:
     virtual bool ApplyFilter(const QString& expression) = 0;
     virtual bool RecordMatches(zv::db::DataSet& dataSet, const QString& expression) = 0;
     // True for an expression RecordMatches gives a meaning of its own: the
-    // filter then tests every record, never an index.
+    // filter then tests every record with it, never an index. On a table the
+    // database server holds, any other expression is tested by the engine
+    // there, as RecordMatches' default does.
     virtual bool TestsItself(const QString& expression) = 0;
     virtual void BeforeFilter(const QString& expression) = 0;
     // Runs after every filter change (the list's sub-list relations).

@@ -56,7 +56,7 @@ TListFilter::Path TListFilter::Apply(const QString& expression, const TFilterHoo
     table_.expressionFields(expr);
     if (hooks.beforeFilter) hooks.beforeFilter(expr);
     zv::db::ExpressionFilter how;
-    if (hooks.recordMatches)
+    if (hooks.recordMatches && (ownTest || !table_.heldByServer()))
         how.test = [&](TableDataSet& t) { return hooks.recordMatches(t, expr); };
     how.failed = [&](const std::exception& e) {
         TraceFailure(QStringLiteral("Filter ") + expr + QStringLiteral(" på post ") + QString::number(table_.recNo()), e);

@@ -22,7 +22,9 @@ struct TFilterHooks {
     // Runs just before the filter is set.
     std::function<void(const QString& expression)> beforeFilter;
     // Decides whether the current record of the dataset belongs to the
-    // record filter; the engine's test of the expression when unset.
+    // record filter; the engine's test of the expression when unset, and on
+    // a table the database server holds for every expression testsItself
+    // does not claim (the server tests the records there).
     std::function<bool(zv::db::DataSet& dataSet, const QString& expression)> recordMatches;
     // True for an expression that only the record test answers (a marker a
     // list gives its own meaning): it is always tested record by record,

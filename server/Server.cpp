@@ -7,6 +7,9 @@
 #include "remote/Wire.h"
 #include "remote/zvremote.grpc.pb.h"
 
+#include "sql/Connection.h"
+#include "sql/Error.h"
+#include "xbase/Expression.h"
 #include "xbase/TableCursor.h"
 
 #include <grpcpp/grpcpp.h>
@@ -30,6 +33,23 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 // Bytes of a list's first rows sent with its record numbers.
 constexpr size_t kFirstRowsBytes = 32 * 1024;
+// Bytes of rows a statement's reply carries at the most.
+constexpr size_t kStatementBatchBytes = 64 * 1024;
+// Statements run at once; more wait for their turn.
+constexpr int kStatementsAtOnce = 4;
+
+// The connection string of a database folder for the SQL provider (its
+// free tables), quoted as the provider reads it.
+std::string folderConnection(const std::string& folder, bool hideDeleted)
+{
+    std::string quoted;
+    for (char c : folder) {
+        quoted += c;
+        if (c == '"') quoted += '"';
+    }
+    return "Provider=VFPOLEDB.1;Data Source=\"" + quoted + "\";Collating Sequence=MACHINE;Deleted="
+        + (hideDeleted ? "True" : "False");
+}
 
 struct SessionState {
     std::string user;
@@ -98,6 +118,12 @@ struct Server::Impl final : public zvremote::Tables::Service {
     std::atomic<uint64_t> nextHandle{1};
     std::mutex failuresMutex;
     std::map<std::string, std::pair<int, SteadyClock::time_point>> failures;
+
+    // Statements running now (they run beside the cursors' calls, each on
+    // its own connection of the SQL provider).
+    std::mutex statementsMutex;
+    std::condition_variable statementTurn;
+    int statementsRunning = 0;
 
     std::mutex reaperMutex;
     std::condition_variable reaperStop;
@@ -264,6 +290,90 @@ struct Server::Impl final : public zvremote::Tables::Service {
         return grpc::Status::OK;
     }
 
+    grpc::Status Statement(grpc::ServerContext* ctx, const zvremote::SqlRequest* in,
+                           grpc::ServerWriter<zvremote::SqlReply>* out) override
+    {
+        if (!find(ctx)) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
+        zvremote::SqlReply reply;
+        const auto failed = [&](const std::string& text) {
+            reply.clear_values();
+            reply.set_error(text);
+            out->Write(reply);
+            return grpc::Status::OK;
+        };
+        const auto folder = databases.folder(in->database());
+        if (!folder) return failed("Databasen " + in->database() + " finnes ikke på serveren.");
+        if (in->statement().size() > (size_t(1) << 20)) return failed("Spørringen er for lang.");
+        {
+            std::unique_lock lock(statementsMutex);
+            while (statementsRunning >= kStatementsAtOnce && !ctx->IsCancelled())
+                statementTurn.wait_for(lock, std::chrono::milliseconds(100));
+            ++statementsRunning;
+        }
+        struct Turn {
+            Impl& d;
+            ~Turn()
+            {
+                {
+                    std::lock_guard lock(d.statementsMutex);
+                    --d.statementsRunning;
+                }
+                d.statementTurn.notify_one();
+            }
+        } turn{*this};
+        try {
+            sql::ConnectionOptions o;
+            o.today = in->today();
+            o.centuryStart = in->century_start();
+            o.confined = true;
+            const std::chrono::milliseconds limit(int64_t(options.sqlSeconds) * 1000);
+            const std::chrono::milliseconds asked(in->time_limit_ms());
+            o.timeLimit = asked.count() > 0 && asked < limit ? asked : limit;
+            sql::Connection connection = sql::Connection::open(folderConnection(*folder, !in->with_deleted()), o);
+            connection.setWatch([ctx](std::chrono::milliseconds) { return !ctx->IsCancelled(); });
+            sql::Query q = connection.prepare(in->statement());
+            for (const zvremote::SqlParameter& p : in->parameters()) {
+                if (p.name().empty()) q.bind(p.index(), zv::remote::sqlValueOf(p.value()));
+                else q.bind(p.name(), zv::remote::sqlValueOf(p.value()));
+            }
+            for (const sql::ColumnInfo& c : q.columns()) zv::remote::toWire(c, reply.add_columns());
+            for (const std::string& p : q.parameters()) reply.add_parameters(p);
+            if (in->describe()) {
+                reply.set_described(true);
+                out->Write(reply);
+                return grpc::Status::OK;
+            }
+            sql::ResultLimits limits = sql::resultLimits();
+            limits.bytes = options.sqlBytes;
+            sql::ResultBudget budget(limits);
+            const int width = int(q.columns().size());
+            size_t bytes = 0;
+            while (q.next()) {
+                for (int i = 0; i < width; ++i) {
+                    const sql::Value v = q.value(i);
+                    budget.add(v);
+                    bytes += 16 + v.text.size();
+                    zv::remote::toWire(v, reply.add_values());
+                }
+                budget.endRow();
+                reply.set_rows(reply.rows() + 1);
+                if (bytes >= kStatementBatchBytes) {
+                    reply.set_rows_read(connection.rowsRead());
+                    if (!out->Write(reply)) return grpc::Status(grpc::StatusCode::CANCELLED, "avbrutt");
+                    reply.Clear();
+                    bytes = 0;
+                }
+            }
+            reply.set_rows_read(connection.rowsRead());
+            out->Write(reply);
+        } catch (const sql::Error& e) {
+            return failed(e.what());
+        } catch (const std::exception& e) {
+            return failed(std::string("Spørringen feilet på databaseserveren: ") + e.what());
+        }
+        return grpc::Status::OK;
+    }
+
     static void position(const xb::TableCursor& c, zvremote::CursorReply* out)
     {
         out->set_recno(c.recno());
@@ -423,6 +533,32 @@ struct Server::Impl final : public zvremote::Tables::Service {
         case R::LOCK_FILE: out->set_ok(c.lockFile()); break;
         case R::UNLOCK_FILE: c.unlockFile(); break;
         case R::ZAP: c.zap(); break;
+        case R::FILTER_BY_EXPRESSION: {
+            checkExpression(in.text(), c.path());
+            const xb::Expression test = xb::Expression::compile(in.text(), c.schema(), c.environment());
+            const uint32_t size = c.recordCount() + 1;
+            auto bits = std::make_shared<std::vector<bool>>(size, false);
+            std::string packed((size + 7) / 8, '\0');
+            uint32_t failed = 0;
+            for (const uint32_t r : c.visibleRecnos()) {
+                if (r >= size) continue;
+                bool in = false;
+                try {
+                    const xb::Value v = test.evaluate(c.read(r));
+                    in = v.isLogical() ? v.logical : v.isNumber() && v.num != 0;
+                } catch (const std::exception& e) {
+                    if (failed++ == 0) out->set_failure(e.what());
+                }
+                if (!in) continue;
+                (*bits)[r] = true;
+                packed[r / 8] = char(uint8_t(packed[r / 8]) | (1u << (r % 8)));
+            }
+            c.setBitmap(bits);
+            out->set_failed(failed);
+            out->set_bits(packed);
+            out->set_recno(size);
+            break;
+        }
         default: throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "ukjent operasjon");
         }
     }

@@ -4,6 +4,7 @@
 // closes or its beats stop.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,11 @@ struct ServerOptions {
     std::string host;          // the name put in a new certificate
     // Seconds a failed login is held at the least.
     int failedLoginDelayMs = 1000;
+    // The SQL provider's limits of one statement a station runs here: its
+    // time from first step to last row, and the rows it sends (by the
+    // provider's estimate of their size).
+    int sqlSeconds = 30;
+    uint64_t sqlBytes = uint64_t(128) << 20;
 };
 
 class Server {

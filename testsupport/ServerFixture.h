@@ -27,7 +27,8 @@ public:
     static QString password() { return QStringLiteral("Hemmelig-Passord-1"); }
     static QString database() { return QStringLiteral("DEMO"); }
 
-    TestServer()
+    // `serveArguments` go to zvserver serve as well (its limits, say).
+    explicit TestServer(const QStringList& serveArguments = {}) : serveArguments_(serveArguments)
     {
         demo_.emplace(dir_.filePath(QStringLiteral("root/DEMO")));
         if (!demo_->ok()) return;
@@ -37,8 +38,8 @@ public:
         start();
     }
     // Serves `folder` (its parent is the root).
-    explicit TestServer(const QString& folder)
-        : served_(QDir(folder).absolutePath()), root_(QFileInfo(served_).absolutePath())
+    explicit TestServer(const QString& folder, const QStringList& serveArguments = {})
+        : serveArguments_(serveArguments), served_(QDir(folder).absolutePath()), root_(QFileInfo(served_).absolutePath())
     {
         if (!addUser(user(), password())) return;
         start();
@@ -83,10 +84,10 @@ public:
     void start(int port = 0)
     {
         process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(program(), {QStringLiteral("serve"), QStringLiteral("--root"), root(), QStringLiteral("--state"),
+        process_.start(program(), QStringList{QStringLiteral("serve"), QStringLiteral("--root"), root(), QStringLiteral("--state"),
                                    state(), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
                                    QStringLiteral("--port"), QString::number(port), QStringLiteral("--host"),
-                                   QStringLiteral("localhost")});
+                                   QStringLiteral("localhost")} + serveArguments_);
         QString out;
         const QRegularExpression listening(QStringLiteral("lytter på 127\\.0\\.0\\.1:(\\d+)"));
         const QRegularExpression print(QStringLiteral("Fingeravtrykk \\(SHA-256\\): (\\S+)"));
@@ -129,6 +130,7 @@ public:
     std::shared_ptr<remote::Connection> connect() const { return remote::Connection::connect(options()); }
 
 private:
+    QStringList serveArguments_;
     QTemporaryDir dir_;
     std::optional<DemoFolder> demo_;
     QString served_, root_;

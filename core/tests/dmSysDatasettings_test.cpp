@@ -196,6 +196,9 @@ TEST_F(StartupTest, Cases)
          false, {QStringLiteral("connect :6000 ")},
          [](FakePlatform& p) {
              EXPECT_TRUE(ServerMode);
+             // The SQL provider's statements go to the server's database.
+             EXPECT_TRUE(ConnectionString.startsWith(QStringLiteral("Provider=VFPOLEDB.1;Data Source=")
+                                                     + p.serverFolder() + QStringLiteral("/zor.dbc;")));
              // The code table is opened on the server's data folder.
              EXPECT_EQ(p.calls.last(), QStringLiteral("open ") + p.serverFolder() + QStringLiteral("/NMK50.DBF NMK50"));
          }},

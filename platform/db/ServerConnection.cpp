@@ -3,6 +3,7 @@
 #include "TableDataSet.h"
 
 #include "remote/Connection.h"
+#include "sql/Served.h"
 
 #include <QDir>
 
@@ -39,11 +40,20 @@ remote::ConnectOptions optionsOf(const ServerLogin& login)
     return o;
 }
 
+// The SQL provider asks here whether a folder name is the served database.
+std::shared_ptr<sql::StatementServer> statementsFor(const std::string& folder)
+{
+    const ServedDatabase served = serverFor(QString::fromStdString(folder));
+    const auto connection = std::dynamic_pointer_cast<remote::Connection>(served.server);
+    return connection ? connection->statements(served.name.toStdString()) : nullptr;
+}
+
 } // namespace
 
 void connectServer(const ServerLogin& login)
 {
     current() = remote::Connection::connect(optionsOf(login));
+    sql::setServedFolders(&statementsFor);
 }
 
 QStringList serverDatabases(const ServerLogin& login)
@@ -60,6 +70,7 @@ void disconnectServer()
     if (current()) current()->close();
     current().reset();
     servedDatabase().clear();
+    sql::setServedFolders({});
 }
 
 bool serverConnected()
@@ -72,6 +83,13 @@ bool useServer(TableDataSet& table, const QString& database)
     if (!current()) return false;
     table.setDatabaseName(database);
     table.setServer(current());
+    servedDatabase() = database;
+    return true;
+}
+
+bool useServerDatabase(const QString& database)
+{
+    if (!current() || database.isEmpty()) return false;
     servedDatabase() = database;
     return true;
 }

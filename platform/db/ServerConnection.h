@@ -36,5 +36,10 @@ bool serverConnected();
 // Points a table at the server's database `database`; false (nothing
 // changed) when there is no connection.
 bool useServer(TableDataSet& table, const QString& database);
+// Names the server's database the station works in, as useServer does for
+// a table: the SQL provider's statements of that name (its connection
+// string's Data Source, or the folder a report is given) then run on the
+// server. False when there is no connection.
+bool useServerDatabase(const QString& database);
 
 } // namespace zv::db

@@ -12,6 +12,7 @@
 #include "xbase/TableCursor.h"
 #include "xbase/Date.h"
 #include "xbase/Expression.h"
+#include "remote/RemoteCursor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -721,6 +722,32 @@ void TableDataSet::findNearest(const QVariant& value)
     finishScroll(ok);
 }
 
+namespace {
+
+// A record as expressions read it: memo fields through the cursor, so that a
+// table the server holds gives its memo texts as a folder's table does.
+class CursorRecord final : public xb::RecordContext {
+public:
+    CursorRecord(const xb::TableCursor& cursor, const xb::Record& rec) : cursor_(cursor), rec_(rec) {}
+    const xb::Schema& schema() const override { return rec_.schema(); }
+    xb::Value fieldValue(int index) const override
+    {
+        const auto& fields = rec_.schema().fields;
+        if (index >= 0 && size_t(index) < fields.size() && fields[size_t(index)].isMemo())
+            return xb::Value::chars(cursor_.memo(rec_, index));
+        return rec_.fieldValue(index);
+    }
+    uint32_t recno() const override { return rec_.recno(); }
+    bool deleted() const override { return rec_.deleted(); }
+    const std::string* recordBytes() const override { return rec_.recordBytes(); }
+
+private:
+    const xb::TableCursor& cursor_;
+    const xb::Record& rec_;
+};
+
+} // namespace
+
 std::shared_ptr<const xb::Expression> TableDataSet::compiled(const QString& expr) const
 {
     requireOpen();
@@ -737,7 +764,7 @@ std::shared_ptr<const xb::Expression> TableDataSet::compiled(const QString& expr
 QVariant TableDataSet::evaluate(const QString& expr) const
 {
     if (!cursor_ || cursor_->recno() == 0) return QVariant();
-    const xb::Value v = compiled(expr)->evaluate(cursor_->record());
+    const xb::Value v = compiled(expr)->evaluate(CursorRecord(*cursor_, cursor_->record()));
     if (v.isChar()) return decodeText(v.str, codePage());
     return toVariant(v, v.isNumber() ? FieldType::Float : FieldType::String);
 }
@@ -755,7 +782,7 @@ QVariant TableDataSet::evaluateEdited(const QString& expr) const
         if (f->type() == FieldType::Memo || !buf.changed.testBit(i)) continue;
         t.setValue(rec, sourceOf(*f), storedValue(*f, buf.values[i]));
     }
-    const xb::Value v = compiled(expr)->evaluate(rec);
+    const xb::Value v = compiled(expr)->evaluate(CursorRecord(t, rec));
     if (v.isChar()) return decodeText(v.str, codePage());
     return toVariant(v, v.isNumber() ? FieldType::Float : FieldType::String);
 }
@@ -763,7 +790,7 @@ QVariant TableDataSet::evaluateEdited(const QString& expr) const
 bool TableDataSet::test(const QString& expr) const
 {
     if (!cursor_ || cursor_->recno() == 0) return false;
-    return compiled(expr)->test(cursor_->record());
+    return compiled(expr)->test(CursorRecord(*cursor_, cursor_->record()));
 }
 
 QStringList TableDataSet::expressionFields(const QString& expr) const
@@ -855,6 +882,7 @@ void TableDataSet::filterByExpression(const QString& expression, const Expressio
 {
     // Held here: a changed engine setting may drop it from the table's cache meanwhile.
     const std::shared_ptr<const xb::Expression> test = compiled(expression);
+    if (!how.test && filterOnServer(expression, how)) return;
     const int total = recordCount();
     auto bits = std::make_shared<std::vector<bool>>(size_t(cursor_->recordCount()) + 1, false);
     disableControls();
@@ -870,7 +898,7 @@ void TableDataSet::filterByExpression(const QString& expression, const Expressio
             if (how.test) {
                 in = how.test(*this);
             } else {
-                const xb::Value v = test->evaluate(cursor_->record());
+                const xb::Value v = test->evaluate(CursorRecord(*cursor_, cursor_->record()));
                 in = v.isLogical() ? v.logical : v.isNumber() && v.num != 0;
             }
         } catch (const std::exception& e) {
@@ -883,6 +911,40 @@ void TableDataSet::filterByExpression(const QString& expression, const Expressio
     if (how.progress) how.progress(done, total);
     setRecordFilter(bits);
     first();
+}
+
+bool TableDataSet::heldByServer() const
+{
+    return dynamic_cast<const remote::RemoteCursor*>(cursor_.get()) != nullptr;
+}
+
+// A table the server holds has the server test its records, in one round
+// trip; false (nothing done) when the server cannot read the expression (a
+// user function only this station has), and the station tests them itself.
+bool TableDataSet::filterOnServer(const QString& expression, const ExpressionFilter& how)
+{
+    reopenIfStale();
+    auto* served = dynamic_cast<remote::RemoteCursor*>(cursor_.get());
+    if (!served) return false;
+    checkBrowseMode();
+    remote::RemoteCursor::ExpressionFilter filter;
+    try {
+        filter = served->filterByExpression(bytes(expression));
+    } catch (const xb::Error& e) {
+        if (e.kind() == xb::Error::Kind::Io) throw;
+        return false;
+    }
+    if (filter.failed > 0 && how.failed)
+        how.failed(xb::Error(xb::Error::Kind::Invalid, cursor_->path(), "filter",
+                             filter.failure + " (" + std::to_string(filter.failed) + " poster)"));
+    recordFilter_ = filter.bits;
+    reposition(true);
+    if (how.progress) {
+        const int total = recordCount();
+        how.progress(total, total);
+    }
+    first();
+    return true;
 }
 
 // ---------------------------------------------------------------- locks

@@ -123,6 +123,8 @@ public:
     // scope and filters), from the first, and keeps those that pass as the
     // record filter; ends on the first record. The expression is read before
     // any record is visited, so a bad one throws at once.
+    // A table the server holds is filtered there when the server can read
+    // the expression and `how` has no test of its own.
     void filterByExpression(const QString& expression, const ExpressionFilter& how = {});
     // Moves to the record whose key in the current order begins with value
     // (equals it with `exact`); false and no move when there is none.
@@ -193,6 +195,8 @@ public:
     // folder of the database name.
     void setServer(std::shared_ptr<xb::CursorSource> server) { server_ = std::move(server); }
     bool onServer() const { return server_ != nullptr; }
+    // True when the open table is held by the database server.
+    bool heldByServer() const;
 
     // Value conversions between the engine and the fields.
     static FieldType fieldTypeOf(const xb::Field& f);
@@ -248,6 +252,7 @@ private:
     // The expression compiled for this table under the engine settings in
     // force, kept while the table is open and the settings stay.
     std::shared_ptr<const xb::Expression> compiled(const QString& expr) const;
+    bool filterOnServer(const QString& expression, const ExpressionFilter& how);
 
     mutable std::unique_ptr<xb::TableCursor> cursor_;
     std::shared_ptr<xb::CursorSource> server_;

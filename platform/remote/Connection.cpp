@@ -11,7 +11,11 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include "sql/Error.h"
+
+#include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -353,6 +357,137 @@ std::unique_ptr<xb::TableCursor> Connection::open(const std::string& database, c
         throw xb::Error(xb::Error::Kind::Io, database + "/" + table, "åpne", status.error_message());
     if (!status.ok()) d_->session->failed(status);
     return std::make_unique<RemoteCursor>(d_->session, reply);
+}
+
+namespace {
+
+// Statements of one served database, through the connection (and the
+// session it has at the time of each statement).
+class RemoteStatements final : public sql::StatementServer {
+public:
+    RemoteStatements(std::shared_ptr<Connection> connection, std::string database)
+        : connection_(std::move(connection)), database_(std::move(database))
+    {
+    }
+    sql::ServedResult run(const sql::ServedRun& run, const std::function<bool()>& keepGoing) override
+    {
+        return connection_->runStatement(database_, run, keepGoing);
+    }
+
+private:
+    std::shared_ptr<Connection> connection_;
+    std::string database_;
+};
+
+} // namespace
+
+std::shared_ptr<sql::StatementServer> Connection::statements(const std::string& database)
+{
+    return std::make_shared<RemoteStatements>(shared_from_this(), database);
+}
+
+sql::ServedResult Connection::runStatement(const std::string& database, const sql::ServedRun& run,
+                                           const std::function<bool()>& keepGoing)
+{
+    if (d_->session->broken) {
+        try {
+            reconnect();
+        } catch (const ConnectionError&) {
+            throw sql::Error(kBrokenText);
+        }
+    }
+    zvremote::SqlRequest request;
+    request.set_database(database);
+    request.set_statement(run.statement);
+    for (const auto& [index, value] : run.byIndex) {
+        zvremote::SqlParameter* p = request.add_parameters();
+        p->set_index(index);
+        toWire(value, p->mutable_value());
+    }
+    for (const auto& [name, value] : run.byName) {
+        zvremote::SqlParameter* p = request.add_parameters();
+        p->set_name(name);
+        toWire(value, p->mutable_value());
+    }
+    request.set_describe(run.describeOnly);
+    request.set_time_limit_ms(run.timeLimit.count());
+    request.set_with_deleted(!run.hideDeleted);
+    request.set_today(run.today);
+    request.set_century_start(run.centuryStart);
+
+    // The rows are read by a thread of their own while this one asks
+    // keepGoing (the busy window keeps its events going there).
+    const std::shared_ptr<Session> session = d_->session;
+    auto ctx = session->context(15 * 60);
+    ++session->calls;
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::deque<zvremote::SqlReply> replies;
+        bool finished = false;
+        grpc::Status status;
+    } shared;
+    std::unique_ptr<grpc::ClientReader<zvremote::SqlReply>> reader = session->stub->Statement(ctx.get(), request);
+    std::thread readRows([&shared, &reader] {
+        zvremote::SqlReply reply;
+        while (reader->Read(&reply)) {
+            std::lock_guard lock(shared.mutex);
+            shared.replies.push_back(std::move(reply));
+            shared.arrived.notify_one();
+            reply.Clear();
+        }
+        grpc::Status status = reader->Finish();
+        std::lock_guard lock(shared.mutex);
+        shared.status = std::move(status);
+        shared.finished = true;
+        shared.arrived.notify_one();
+    });
+
+    sql::ServedResult result;
+    std::string error;
+    bool first = true, cancelled = false;
+    const auto take = [&](const zvremote::SqlReply& reply) {
+        if (first) {
+            for (const zvremote::SqlColumn& c : reply.columns()) result.columns.push_back(columnOf(c));
+            for (const std::string& p : reply.parameters()) result.parameters.push_back(p);
+            first = false;
+        }
+        for (const zvremote::Value& v : reply.values()) result.values.push_back(sqlValueOf(v));
+        result.rowsRead = std::max<uint64_t>(result.rowsRead, reply.rows_read());
+        if (!reply.error().empty() && error.empty()) error = reply.error();
+    };
+    std::unique_lock lock(shared.mutex);
+    for (;;) {
+        shared.arrived.wait_for(lock, std::chrono::milliseconds(100),
+                                [&] { return shared.finished || !shared.replies.empty(); });
+        while (!shared.replies.empty()) {
+            const zvremote::SqlReply reply = std::move(shared.replies.front());
+            shared.replies.pop_front();
+            lock.unlock();
+            take(reply);
+            lock.lock();
+        }
+        if (shared.finished) break;
+        lock.unlock();
+        const bool goOn = cancelled || keepGoing();
+        lock.lock();
+        if (!goOn && !cancelled) {
+            cancelled = true;
+            ctx->TryCancel();
+        }
+    }
+    lock.unlock();
+    readRows.join();
+    if (cancelled) throw sql::Error("Spørringen ble avbrutt.");
+    if (!error.empty()) throw sql::Error(error);
+    if (!shared.status.ok()) {
+        if (shared.status.error_code() == grpc::StatusCode::UNAUTHENTICATED
+            || shared.status.error_code() == grpc::StatusCode::UNAVAILABLE
+            || shared.status.error_code() == grpc::StatusCode::DEADLINE_EXCEEDED)
+            session->broken = true;
+        throw sql::Error(kBrokenText);
+    }
+    return result;
 }
 
 } // namespace zv::remote

@@ -6,6 +6,7 @@
 // beats stop. Tables of the served databases open through open().
 #pragma once
 
+#include "sql/Served.h"
 #include "xbase/TableCursor.h"
 
 #include <functional>
@@ -63,6 +64,13 @@ public:
 
     std::unique_ptr<xb::TableCursor> open(const std::string& database, const std::string& table, xb::OpenMode mode,
                                           bool readOnly) override;
+    // The SQL provider's statements over the tables of `database`, run on
+    // the server (one round trip a statement, its rows streamed back).
+    std::shared_ptr<sql::StatementServer> statements(const std::string& database);
+    // One statement of `database` (what statements() runs). Throws
+    // zv::sql::Error with the server's text, or the broken connection's.
+    sql::ServedResult runStatement(const std::string& database, const sql::ServedRun& run,
+                                   const std::function<bool()>& keepGoing);
 
     struct Impl;
 

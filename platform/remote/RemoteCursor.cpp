@@ -258,6 +258,23 @@ void RemoteCursor::setBitmap(std::shared_ptr<std::vector<bool>> bits)
     bitmap_ = bits != nullptr;
 }
 
+RemoteCursor::ExpressionFilter RemoteCursor::filterByExpression(const std::string& expr)
+{
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::FILTER_BY_EXPRESSION);
+    request.set_text(expr);
+    const zvremote::CursorReply reply = call(request);
+    ExpressionFilter out;
+    const size_t n = std::min<size_t>(reply.recno(), reply.bits().size() * 8);
+    out.bits = std::make_shared<std::vector<bool>>(n, false);
+    for (size_t i = 0; i < n; ++i) (*out.bits)[i] = (uint8_t(reply.bits()[i / 8]) >> (i % 8)) & 1;
+    out.failed = reply.failed();
+    out.failure = reply.failure();
+    bitmap_ = true;
+    forget();
+    return out;
+}
+
 bool RemoteCursor::passes(uint32_t recno) const
 {
     if (!bitmap_ && !baseFilter_ && !query_) return !hideDeleted_ || !read(recno).deleted();

@@ -70,6 +70,18 @@ public:
     uint32_t append(xb::Record& rec) override;
     void setDeleted(uint32_t recno, bool deleted) override;
 
+    // A filter by an expression, evaluated on the server over the records
+    // the order, scope and filters show now: those for which it holds become
+    // the cursor's record filter (as setBitmap()), in one round trip. Throws
+    // the engine's failure when the server cannot read the expression (a
+    // function it does not have).
+    struct ExpressionFilter {
+        std::shared_ptr<std::vector<bool>> bits;
+        uint32_t failed = 0;        // records whose test failed (left out)
+        std::string failure;        // the first failure's text
+    };
+    ExpressionFilter filterByExpression(const std::string& expr);
+
     // Round trips made so far (for measurements).
     uint64_t calls() const { return calls_; }
     uint64_t handle() const { return handle_; }

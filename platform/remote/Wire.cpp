@@ -79,4 +79,58 @@ void throwIfFailed(const zvremote::CursorReply& reply)
     throw xb::Error(xb::Error::Kind(kind), reply.error_file(), reply.error_operation(), reply.error_detail());
 }
 
+void toWire(const sql::Value& v, zvremote::Value* out)
+{
+    switch (v.type) {
+    case sql::Value::Type::Null: out->set_type(zvremote::Value::NULL_VALUE); break;
+    case sql::Value::Type::Char:
+        out->set_type(zvremote::Value::CHAR);
+        out->set_text(v.text);
+        break;
+    case sql::Value::Type::Number:
+        out->set_type(zvremote::Value::NUMBER);
+        out->set_number(v.number);
+        break;
+    case sql::Value::Type::Date:
+        out->set_type(zvremote::Value::DATE);
+        out->set_julian(v.julian);
+        break;
+    case sql::Value::Type::Logical:
+        out->set_type(zvremote::Value::LOGICAL);
+        out->set_logical(v.logical);
+        break;
+    }
+}
+
+sql::Value sqlValueOf(const zvremote::Value& v)
+{
+    switch (v.type()) {
+    case zvremote::Value::CHAR: return sql::Value::chars(v.text());
+    case zvremote::Value::NUMBER: return sql::Value::num(v.number());
+    case zvremote::Value::DATE: return sql::Value::date(v.julian());
+    case zvremote::Value::LOGICAL: return sql::Value::boolean(v.logical());
+    default: return sql::Value::null();
+    }
+}
+
+void toWire(const sql::ColumnInfo& c, zvremote::SqlColumn* out)
+{
+    out->set_name(c.name);
+    out->set_type(int(c.type));
+    out->set_width(c.width);
+    out->set_decimals(c.decimals);
+}
+
+sql::ColumnInfo columnOf(const zvremote::SqlColumn& c)
+{
+    sql::ColumnInfo out;
+    out.name = c.name();
+    const int type = c.type();
+    out.type = type >= int(sql::ColumnType::Char) && type <= int(sql::ColumnType::Unknown) ? sql::ColumnType(type)
+                                                                                         : sql::ColumnType::Unknown;
+    out.width = c.width();
+    out.decimals = c.decimals();
+    return out;
+}
+
 } // namespace zv::remote

@@ -6,6 +6,7 @@
 #include "xbase/Error.h"
 
 #include "remote/zvremote.pb.h"
+#include "sql/Connection.h"
 
 namespace zv::remote {
 
@@ -16,6 +17,11 @@ xb::TagInfo fromWire(const zvremote::Tag& t);
 void toWire(const xb::Error& e, zvremote::CursorReply* out);
 // Throws the engine's failure a reply carries; nothing when it carries none.
 void throwIfFailed(const zvremote::CursorReply& reply);
+// The SQL provider's values and result columns.
+void toWire(const sql::Value& v, zvremote::Value* out);
+sql::Value sqlValueOf(const zvremote::Value& v);
+void toWire(const sql::ColumnInfo& c, zvremote::SqlColumn* out);
+sql::ColumnInfo columnOf(const zvremote::SqlColumn& c);
 
 // The port the settings give when they give none.
 constexpr int kDefaultPort = 5000;

@@ -7,6 +7,7 @@
 #include "ConnectionString.h"
 #include "Error.h"
 #include "Functions.h"
+#include "Served.h"
 #include "TableModule.h"
 #include "xbase/Table.h"
 
@@ -89,6 +90,12 @@ struct Connection::Impl {
     std::string folder;
     FunctionSettings functions;
     TableContext tables;
+    bool confined = false;
+    // Statements of a served folder run on the server; what they read, by
+    // statement text (a table's layout is read once a connection, as here).
+    std::shared_ptr<StatementServer> server;
+    std::map<std::string, ServedResult> described;
+    uint64_t servedRowsRead = 0;
 
     // Limits of the statement that runs now. A run lasts from its first step
     // to its last row, the time its caller takes over each row included:
@@ -148,6 +155,25 @@ struct Connection::Impl {
         if (db) sqlite3_close_v2(db);
     }
 
+    // A confined connection reads no file that lies outside its folder: the
+    // table, its memo file and its index file.
+    void requireInside(const std::string& name, const std::string& path) const
+    {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const std::string home = fs::canonical(folder, ec).string();
+        const auto inside = [&](const std::string& file) {
+            std::error_code e;
+            if (!fs::exists(fs::symlink_status(file, e))) return true;
+            const std::string real = fs::canonical(file, e).string();
+            return !e && !ec && real.size() > home.size() && real.compare(0, home.size(), home) == 0
+                && real[home.size()] == '/';
+        };
+        bool ok = inside(path);
+        for (const char* ext : {".fpt", ".cdx"}) ok = ok && inside(xb::resolvePath(folder, name + ext));
+        if (!ok) throw Error("Tabellen " + name + " ligger utenfor databasen og kan ikke leses.");
+    }
+
     // The schema of a table, made reachable on first use; nullptr when the
     // folder has no such table.
     const TableSchema* table(const std::string& name)
@@ -157,6 +183,7 @@ struct Connection::Impl {
         const std::string path = xb::resolvePath(folder, name + ".dbf");
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+        if (confined) requireInside(name, path);
         std::string quoted;
         for (char c : path) {
             quoted.push_back(c);
@@ -189,6 +216,7 @@ std::shared_ptr<Connection::Impl> makeImpl(const std::string& folder, bool hideD
     d->functions.centuryStart = options.centuryStart;
     d->tables.hideDeleted = hideDeleted;
     d->timeLimit = options.timeLimit;
+    d->confined = options.confined;
     static std::once_flag heapLimit;
     std::call_once(heapLimit, [] { sqlite3_hard_heap_limit64(kHeapLimit); });
     if (sqlite3_open_v2(":memory:", &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -206,9 +234,52 @@ std::shared_ptr<Connection::Impl> makeImpl(const std::string& folder, bool hideD
 
 } // namespace
 
+namespace {
+
+std::mutex servedMutex;
+
+ServedFolders& servedFolders()
+{
+    static ServedFolders resolver;
+    return resolver;
+}
+
+// A connection whose statements the server of `folder` runs.
+std::shared_ptr<Connection::Impl> makeServedImpl(std::shared_ptr<StatementServer> server, const std::string& folder,
+                                                 bool hideDeleted, const ConnectionOptions& options)
+{
+    auto d = std::make_shared<Connection::Impl>();
+    d->server = std::move(server);
+    d->folder = folder;
+    d->functions.today = options.today;
+    d->functions.centuryStart = options.centuryStart;
+    d->tables.hideDeleted = hideDeleted;
+    d->timeLimit = options.timeLimit;
+    return d;
+}
+
+} // namespace
+
+void setServedFolders(ServedFolders resolver)
+{
+    std::lock_guard lock(servedMutex);
+    servedFolders() = std::move(resolver);
+}
+
+std::shared_ptr<StatementServer> servedFolder(const std::string& folder)
+{
+    ServedFolders resolver;
+    {
+        std::lock_guard lock(servedMutex);
+        resolver = servedFolders();
+    }
+    return resolver ? resolver(folder) : nullptr;
+}
+
 Connection Connection::open(const std::string& connectionString, const ConnectionOptions& options)
 {
     const ConnectionSettings s = parseConnectionString(connectionString);
+    if (auto server = servedFolder(s.folder)) return Connection(makeServedImpl(server, s.folder, s.hideDeleted, options));
     if (!s.container.empty()) {
         std::error_code ec;
         if (!std::filesystem::is_directory(s.folder, ec)) throw Error("Finner ikke dataområdet " + s.folder);
@@ -221,19 +292,22 @@ Connection Connection::open(const std::string& connectionString, const Connectio
 
 Connection Connection::openFolder(const std::string& folder, const ConnectionOptions& options)
 {
+    if (auto server = servedFolder(folder)) return Connection(makeServedImpl(server, folder, true, options));
     return Connection(makeImpl(folder, true, options));
 }
 
 const std::string& Connection::folder() const { return d_->folder; }
 
-uint64_t Connection::rowsRead() const { return d_->tables.rowsRead; }
+uint64_t Connection::rowsRead() const { return d_->server ? d_->servedRowsRead : d_->tables.rowsRead; }
+
+bool Connection::served() const { return d_->server != nullptr; }
 
 void Connection::setWatch(QueryWatch watch) { d_->watch = std::move(watch); }
 
 void Connection::interrupt()
 {
     d_->cancelRequested.store(true);
-    sqlite3_interrupt(d_->db);
+    if (d_->db) sqlite3_interrupt(d_->db);
 }
 
 // ---------------------------------------------------------------- results
@@ -291,10 +365,49 @@ struct Query::Impl {
     // When this run began and last asked its watch (runs of several queries
     // of a connection may take turns).
     std::chrono::steady_clock::time_point runStart, lastWatch;
+    // A statement of a served folder: its values, kept to go with the
+    // statement, and the rows of its last run.
+    bool served = false;
+    std::vector<std::pair<int, Value>> byIndex;
+    std::vector<std::pair<std::string, Value>> byName;
+    ServedResult result;
+    size_t row = 0;   // 1-based row of value(); 0 before the first
 
     ~Impl()
     {
         if (stmt) sqlite3_finalize(stmt);
+    }
+
+    ServedRun request(bool describeOnly) const
+    {
+        ServedRun r;
+        r.describeOnly = describeOnly;
+        r.byIndex = byIndex;
+        r.byName = byName;
+        r.timeLimit = conn->timeLimit;
+        r.hideDeleted = conn->tables.hideDeleted;
+        r.today = conn->functions.today;
+        r.centuryStart = conn->functions.centuryStart;
+        return r;
+    }
+
+    // Runs the statement on the server; its watch and a cancel are asked
+    // while the rows come.
+    void runServed(const std::string& statement)
+    {
+        Connection::Impl& c = *conn;
+        c.cancelRequested.store(false);
+        runStart = lastWatch = std::chrono::steady_clock::now();
+        ServedRun r = request(false);
+        r.statement = statement;
+        result = c.server->run(r, [this, &c] {
+            if (c.cancelRequested.load()) return false;
+            if (!c.watch) return true;
+            const auto now = std::chrono::steady_clock::now();
+            return c.watch(std::chrono::duration_cast<std::chrono::milliseconds>(now - runStart));
+        });
+        c.servedRowsRead += result.rowsRead;
+        row = 0;
     }
 };
 
@@ -303,6 +416,19 @@ Query Connection::prepare(const std::string& foxSql)
     auto q = std::make_unique<Query::Impl>();
     q->conn = d_;
     Impl* d = d_.get();
+    if (d->server) {
+        q->served = true;
+        q->rewritten.sql = foxSql;
+        auto it = d->described.find(foxSql);
+        if (it == d->described.end()) {
+            ServedRun r = q->request(true);
+            r.statement = foxSql;
+            it = d->described.emplace(foxSql, d->server->run(r, [] { return true; })).first;
+        }
+        q->rewritten.columns = it->second.columns;
+        q->rewritten.parameters = it->second.parameters;
+        return Query(std::move(q));
+    }
     q->rewritten = rewrite(foxSql, [d](const std::string& name) { return d->table(name); });
     sqlite3_set_authorizer(d->db, readOnlyAuthorizer, nullptr);
     const int rc = sqlite3_prepare_v2(d->db, q->rewritten.sql.c_str(), -1, &q->stmt, nullptr);
@@ -368,15 +494,31 @@ void bindValue(sqlite3_stmt* stmt, int slot, const Value& v)
 
 void Query::bind(int index, const Value& v)
 {
-    if (index < 0 || size_t(index) >= d_->slots.size())
+    const size_t count = d_->served ? d_->rewritten.parameters.size() : d_->slots.size();
+    if (index < 0 || size_t(index) >= count)
         throw Error("Spørringen har ingen parameter nr. " + std::to_string(index + 1));
     reset();
+    if (d_->served) {
+        std::erase_if(d_->byIndex, [index](const auto& p) { return p.first == index; });
+        d_->byIndex.emplace_back(index, v);
+        return;
+    }
     bindValue(d_->stmt, d_->slots[size_t(index)], v);
 }
 
 void Query::bind(const std::string& name, const Value& v)
 {
     const std::string bare = !name.empty() && (name[0] == ':' || name[0] == '?') ? name.substr(1) : name;
+    if (d_->served) {
+        const std::string key = lowerAscii(bare);
+        const auto& names = d_->rewritten.parameters;
+        if (std::none_of(names.begin(), names.end(), [&](const std::string& p) { return lowerAscii(p) == key; }))
+            throw Error("Spørringen har ingen parameter " + name);
+        reset();
+        std::erase_if(d_->byName, [&key](const auto& p) { return p.first == key; });
+        d_->byName.emplace_back(key, v);
+        return;
+    }
     const int slot = sqlite3_bind_parameter_index(d_->stmt, (":" + bare).c_str());
     if (slot == 0) throw Error("Spørringen har ingen parameter " + name);
     reset();
@@ -386,13 +528,35 @@ void Query::bind(const std::string& name, const Value& v)
 void Query::clearBindings()
 {
     reset();
-    sqlite3_clear_bindings(d_->stmt);
+    d_->byIndex.clear();
+    d_->byName.clear();
+    if (d_->stmt) sqlite3_clear_bindings(d_->stmt);
 }
 
 bool Query::next()
 {
     if (d_->done) return false;
     Connection::Impl& c = *d_->conn;
+    if (d_->served) {
+        if (!d_->running) {
+            d_->running = true;
+            try {
+                d_->runServed(d_->rewritten.sql);
+            } catch (...) {
+                d_->done = true;
+                throw;
+            }
+        }
+        const size_t width = d_->rewritten.columns.size();
+        const size_t rows = width == 0 ? 0 : d_->result.values.size() / width;
+        if (d_->row < rows) {
+            ++d_->row;
+            return true;
+        }
+        d_->done = true;
+        d_->result = {};
+        return false;
+    }
     if (!d_->running) {
         // A run starts: a cancel asked for before it belongs to an earlier one.
         c.cancelRequested.store(false);
@@ -423,7 +587,9 @@ bool Query::next()
 
 void Query::reset()
 {
-    sqlite3_reset(d_->stmt);
+    if (d_->stmt) sqlite3_reset(d_->stmt);
+    d_->result = {};
+    d_->row = 0;
     d_->done = false;
     d_->running = false;
 }
@@ -432,6 +598,10 @@ Value Query::value(int column) const
 {
     if (column < 0 || size_t(column) >= d_->rewritten.columns.size())
         throw Error("Spørringen har ingen kolonne nr. " + std::to_string(column + 1));
+    if (d_->served) {
+        const size_t at = (d_->row - 1) * d_->rewritten.columns.size() + size_t(column);
+        return d_->row > 0 && at < d_->result.values.size() ? d_->result.values[at] : Value::null();
+    }
     sqlite3_stmt* s = d_->stmt;
     const int type = sqlite3_column_type(s, column);
     if (type == SQLITE_NULL) return Value::null();

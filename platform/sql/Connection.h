@@ -57,6 +57,10 @@ struct ConnectionOptions {
     // The longest one statement may run (from its first step to its last
     // row) before it is stopped with an error; zero for no limit.
     std::chrono::milliseconds timeLimit{30000};
+    // Tables must lie in the folder itself: a table, memo or index file that
+    // resolves outside it (a symbolic link) is refused. The database server
+    // runs the stations' statements so.
+    bool confined = false;
 };
 
 // Called about ten times a second while a statement runs, with the time
@@ -117,6 +121,8 @@ public:
     const std::string& folder() const;
     // Records read from the tables so far (every row a scan stepped onto).
     uint64_t rowsRead() const;
+    // True when the statements run on the database server (Served.h).
+    bool served() const;
 
     // The watch of every statement of this connection from now on (an empty
     // one: none).
