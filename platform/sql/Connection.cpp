@@ -515,8 +515,8 @@ void Query::bind(const std::string& name, const Value& v)
         if (std::none_of(names.begin(), names.end(), [&](const std::string& p) { return lowerAscii(p) == key; }))
             throw Error("Spørringen har ingen parameter " + name);
         reset();
-        std::erase_if(d_->byName, [&key](const auto& p) { return p.first == key; });
-        d_->byName.emplace_back(key, v);
+        std::erase_if(d_->byName, [&key](const auto& p) { return lowerAscii(p.first) == key; });
+        d_->byName.emplace_back(bare, v);
         return;
     }
     const int slot = sqlite3_bind_parameter_index(d_->stmt, (":" + bare).c_str());

@@ -3,7 +3,7 @@
 // folder itself, the server's limits with their Norwegian words, nothing
 // read outside the database. Filters by an expression run on the server
 // too, also over memo fields.
-#include "testsupport/ServerFixture.h"
+#include "testsupport/ServerStation.h"
 
 #include "db/ServerConnection.h"
 #include "db/SqlDataSet.h"
@@ -32,18 +32,6 @@ using zv::test::TestServer;
 const char* const kDemoStatement = "Provider=VFPOLEDB.1;Data Source=DEMO\\zor.dbc;Mode=Share Deny None;"
                                    "Collating Sequence=MACHINE;Deleted=True";
 
-zv::db::ServerLogin loginTo(const TestServer& server)
-{
-    zv::db::ServerLogin login;
-    login.host = QStringLiteral("127.0.0.1");
-    login.port = server.port();
-    login.user = TestServer::user();
-    login.password = TestServer::password();
-    login.pinFile = server.pinFile();
-    login.acceptFirst = [](const QString&) { return true; };
-    return login;
-}
-
 // A station in server mode: the process's connection, its database named
 // as the start-up names it.
 class ServerSql : public ::testing::Test {
@@ -53,7 +41,7 @@ protected:
     {
         zv::testing::bindUpThroughRegistration();
         ASSERT_TRUE(server.ok());
-        zv::db::connectServer(loginTo(server));
+        zv::db::connectServer(zv::test::stationLogin(server));
         ASSERT_TRUE(zv::db::useServerDatabase(TestServer::database()));
     }
     void TearDown() override { zv::db::disconnectServer(); }
@@ -362,7 +350,11 @@ TEST_F(ServerSql, AnExpressionTheServerCannotReadIsTestedOnTheStation)
     });
     auto connection = server.connect();
     auto served = addressees(connection, {});
+    const uint64_t before = connection->calls();
     served->filterByExpression(QStringLiteral("BARESTASJON(REKV)"));
+    // The station walked the 105 records itself, a round trip each: what
+    // the server's filter saves.
+    EXPECT_GT(connection->calls() - before, 100u);
     const QStringList rows = keys(*served);
     EXPECT_FALSE(rows.isEmpty()) << "the demo rows are missing";
     for (const QString& r : rows) EXPECT_TRUE(r.startsWith(QStringLiteral("1001"))) << r.toStdString();

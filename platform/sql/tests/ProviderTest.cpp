@@ -4,6 +4,7 @@
 #include "sql/Connection.h"
 #include "sql/Error.h"
 #include "sql/Functions.h"
+#include "sql/Served.h"
 #include "sql/SqlTool.h"
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
@@ -529,6 +530,104 @@ TEST_F(Provider, AStatementThatReturnsRowsStopsAtItsTimeLimitOrWhenCancelled)
         canceller.join();
         EXPECT_EQ(rows(c, "SELECT COUNT(*) FROM nmkadr"), Rows{"3"});
     }
+}
+
+TEST_F(Provider, AConfinedConnectionReadsNoTableMemoOrIndexThatLinksOutOfItsFolder)
+{
+    Folder elsewhere;
+    elsewhere.table("UTE", "KODE,C,6,0", {{"HEMMEL"}}, {}, {});
+    const fs::path home(folder.path());
+    fs::create_symlink(fs::path(elsewhere.path()) / "UTE.DBF", home / "UTE.DBF");
+    // A table of the folder whose index lies elsewhere.
+    fs::copy_file(home / "NMKADR.DBF", home / "KOPI.DBF");
+    fs::copy_file(home / "NMKADR.CDX", fs::path(elsewhere.path()) / "KOPI.CDX");
+    fs::create_symlink(fs::path(elsewhere.path()) / "KOPI.CDX", home / "KOPI.CDX");
+    ConnectionOptions confined;
+    confined.confined = true;
+    Connection c = Connection::openFolder(folder.path(), confined);
+    EXPECT_EQ(rows(c, "SELECT COUNT(*) FROM nmkadr"), Rows{"3"});
+    for (const char* sql : {"SELECT * FROM ute", "SELECT * FROM kopi", "SELECT kode FROM nmk50 WHERE kode IN (SELECT kode FROM ute)"}) {
+        SCOPED_TRACE(sql);
+        try {
+            rows(c, sql);
+            ADD_FAILURE() << "read";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("ligger utenfor databasen og kan ikke leses"), std::string::npos)
+                << e.what();
+        }
+    }
+    // Not confined, the links are followed as the station's own folder allows.
+    Connection open = Connection::openFolder(folder.path());
+    EXPECT_EQ(rows(open, "SELECT * FROM ute"), Rows{"HEMMEL"});
+}
+
+// A server that runs the statements of the folder "SERVED" as a local
+// connection over `folder` would, and counts them.
+class FakeServer : public StatementServer {
+public:
+    explicit FakeServer(std::string folder) : folder_(std::move(folder)) {}
+    ServedResult run(const ServedRun& run, const std::function<bool()>& keepGoing) override
+    {
+        ++runs;
+        last = run;
+        if (!keepGoing()) throw Error("Spørringen ble avbrutt.");
+        Connection c = Connection::openFolder(folder_);
+        Query q = c.prepare(run.statement);
+        for (const auto& [i, v] : run.byIndex) q.bind(i, v);
+        for (const auto& [n, v] : run.byName) q.bind(n, v);
+        ServedResult out;
+        out.columns = q.columns();
+        out.parameters = q.parameters();
+        if (run.describeOnly) return out;
+        while (q.next())
+            for (size_t i = 0; i < out.columns.size(); ++i) out.values.push_back(q.value(int(i)));
+        out.rowsRead = c.rowsRead();
+        return out;
+    }
+    int runs = 0;
+    ServedRun last;
+
+private:
+    std::string folder_;
+};
+
+TEST_F(Provider, AServedFolderRunsItsStatementsOnItsServerWithTheValuesAndSettingsOfTheCaller)
+{
+    auto server = std::make_shared<FakeServer>(folder.path());
+    setServedFolders([&](const std::string& f) -> std::shared_ptr<StatementServer> {
+        return f == "SERVED" ? server : nullptr;
+    });
+    ConnectionOptions options;
+    options.today = 2460000;
+    options.timeLimit = std::chrono::milliseconds(5000);
+    Connection c = Connection::open("Provider=VFPOLEDB.1;Data Source=SERVED\\zor.dbc;Deleted=False", options);
+    EXPECT_TRUE(c.served());
+    Query q = c.prepare("SELECT kode, tekst, dato FROM nmk50 WHERE t = ?t AND antall >= ? ORDER BY kode");
+    EXPECT_EQ(server->runs, 1);
+    EXPECT_TRUE(server->last.describeOnly);
+    ASSERT_EQ(q.columns().size(), 3u);
+    EXPECT_EQ(q.columns()[1].width, 30);
+    EXPECT_THROW(q.bind(5, Value::num(1)), Error);
+    EXPECT_THROW(q.bind("finnesikke", Value::num(1)), Error);
+    q.bind("t", Value::chars("E"));
+    q.bind(1, Value::num(10));
+    EXPECT_EQ(rows(q), Rows{"KIM22|Kimtall 22|{}"});
+    EXPECT_EQ(server->runs, 2);
+    EXPECT_FALSE(server->last.describeOnly);
+    EXPECT_FALSE(server->last.hideDeleted);
+    EXPECT_EQ(server->last.today, 2460000);
+    EXPECT_EQ(server->last.timeLimit, std::chrono::milliseconds(5000));
+    // The same statement is read once a connection; a run again runs again.
+    Query again = c.prepare("SELECT kode, tekst, dato FROM nmk50 WHERE t = ?t AND antall >= ? ORDER BY kode");
+    EXPECT_EQ(server->runs, 2);
+    // A cancel stops the run.
+    c.setWatch([](std::chrono::milliseconds) { return false; });
+    again.bind(0, Value::chars("L"));
+    again.bind(1, Value::num(0));
+    EXPECT_THROW(again.next(), Error);
+    // Another folder is this machine's own.
+    EXPECT_FALSE(Connection::openFolder(folder.path()).served());
+    setServedFolders({});
 }
 
 } // namespace

@@ -1,20 +1,25 @@
-// "Rapporter" in server mode: a stored report chosen and run with Ctrl+K
-// runs on zvserver over its files, gives the rows the folder holds, and a
-// report the server stops at its limits says so in the provider's words.
+// Queries of a station in server mode: a stored report of "Rapporter"
+// chosen and run with Ctrl+K runs on zvserver over its files and gives the
+// rows the folder holds, a report the server stops at its limits says so in
+// the provider's words, and a list's search that no index answers is
+// filtered on the server.
 #include "DemoProgram.h"
 
 #include "registers/eKovRapport.h"
 
 #include "db/ServerConnection.h"
+#include "db/TableDataSet.h"
+#include "framework/uSearchFrame.h"
 #include "db/SqlDataSet.h"
 #include "sql/Connection.h"
-#include "testsupport/ServerFixture.h"
+#include "testsupport/ServerStation.h"
 
 #include <QComboBox>
+#include <QPushButton>
 
 namespace {
 
-class ServerModeReports : public zv::test::DemoProgram {
+class ServerModeQueries : public zv::test::DemoProgram {
 protected:
     void SetUp() override
     {
@@ -22,14 +27,7 @@ protected:
         server = std::make_unique<zv::test::TestServer>(
             demo->path(), QStringList{QStringLiteral("--sql-seconds"), QStringLiteral("1")});
         ASSERT_TRUE(server->ok());
-        zv::db::ServerLogin login;
-        login.host = QStringLiteral("127.0.0.1");
-        login.port = server->port();
-        login.user = zv::test::TestServer::user();
-        login.password = zv::test::TestServer::password();
-        login.pinFile = server->pinFile();
-        login.acceptFirst = [](const QString&) { return true; };
-        zv::db::connectServer(login);
+        zv::db::connectServer(zv::test::stationLogin(*server));
         ServerMode = true;
         ServerDataPath = server->servedDatabase();
         // As the start-up makes it in server mode.
@@ -59,13 +57,19 @@ protected:
         cursor->append(rec);
     }
 
-    TfrmRapporter* openReports()
+    // Logged in, "Rapporter" from the outlook bar, the report `navn` added
+    // to NMKSQL chosen in "  Rapport:  " with the arrow keys and run with
+    // Ctrl+K; the window (null when it did not open).
+    TfrmRapporter* runStored(const char* sqlid, const char* navn, const char* sql)
     {
+        addReport(sqlid, navn, sql);
+        logIn();
         click("acRapport");
-        return main->findChild<TfrmRapporter*>();
+        auto* w = main->findChild<TfrmRapporter*>();
+        if (w) runReport(w, QString::fromUtf8(navn));
+        return w;
     }
 
-    // The report chosen in "  Rapport:  " with the arrow keys and run with Ctrl+K.
     static void runReport(TfrmRapporter* w, const QString& navn)
     {
         QComboBox* box = w->ReportBox();
@@ -83,13 +87,11 @@ protected:
     std::unique_ptr<zv::test::TestServer> server;
 };
 
-TEST_F(ServerModeReports, AStoredReportRunsOnTheServerAndGivesTheRowsOfTheFolder)
+TEST_F(ServerModeQueries, AStoredReportRunsOnTheServerAndGivesTheRowsOfTheFolder)
 {
-    addReport("9001", "Antall pr. bransje", "SELECT bransje, COUNT(*) AS antall FROM nmkadr GROUP BY bransje");
-    logIn();
-    TfrmRapporter* w = openReports();
+    TfrmRapporter* w =
+        runStored("9001", "Antall pr. bransje", "SELECT bransje, COUNT(*) AS antall FROM nmkadr GROUP BY bransje");
     ASSERT_NE(w, nullptr);
-    runReport(w, QStringLiteral("Antall pr. bransje"));
     zv::db::SqlDataSet* q = w->Result();
     ASSERT_TRUE(q->active()) << shownTexts().toStdString();
     ASSERT_NE(q->connection(), nullptr);
@@ -106,16 +108,37 @@ TEST_F(ServerModeReports, AStoredReportRunsOnTheServerAndGivesTheRowsOfTheFolder
     EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
 }
 
-TEST_F(ServerModeReports, AReportTheServerStopsAtItsTimeLimitSaysSoAndLeavesNoRows)
+TEST_F(ServerModeQueries, AReportTheServerStopsAtItsTimeLimitSaysSoAndLeavesNoRows)
 {
-    addReport("9002", "Alt mot alt", "SELECT COUNT(*) AS n FROM nmk50 a, nmk50 b, nmk50 c, nmk50 d");
-    logIn();
-    TfrmRapporter* w = openReports();
+    TfrmRapporter* w = runStored("9002", "Alt mot alt", "SELECT COUNT(*) AS n FROM nmk50 a, nmk50 b, nmk50 c, nmk50 d");
     ASSERT_NE(w, nullptr);
-    runReport(w, QStringLiteral("Alt mot alt"));
     EXPECT_TRUE(shownTexts().contains(QStringLiteral("Spørringen tok mer enn 1 sekund og ble stoppet.")))
         << shownTexts().toStdString();
     EXPECT_EQ(w->RowCount(), 0);
+}
+
+TEST_F(ServerModeQueries, AListsSearchThatNoIndexAnswersIsFilteredOnTheServer)
+{
+    logIn();
+    click("acAdr");
+    auto* list = shownList<TfrmBrowseAdrMain>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->ListTable()->heldByServer());
+    list->findChild<QAction*>(QStringLiteral("acFind"))->trigger();
+    TSearchFrame* adresse = nullptr;
+    for (TSearchFrame* f : list->findChildren<TSearchFrame*>())
+        if (f->FieldName() == QLatin1String("ADRESSE")) adresse = f;
+    ASSERT_NE(adresse, nullptr);
+    adresse->cboOperator->setCurrentText(QStringLiteral("$"));
+    QTest::keyClicks(adresse->eText, QStringLiteral("VEIEN"));
+    QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("sbOk")), Qt::LeftButton);
+    const auto expected = stored(QStringLiteral("NMKADR"), [](const zv::test::StoredRecord& r) {
+        return r.value("ADRESSE").toUpper().contains(QStringLiteral("VEIEN"));
+    });
+    ASSERT_GE(expected.size(), 2) << "the demo rows are missing";
+    EXPECT_EQ(list->ListTable()->recordCount(), expected.size()) << shownTexts().toStdString();
+    EXPECT_LT(list->ListTable()->recordCount(), int(stored(QStringLiteral("NMKADR")).size()));
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
 }
 
 } // namespace
