@@ -78,6 +78,11 @@ bool serverConnected()
     return current() && !current()->broken();
 }
 
+uint64_t serverCalls()
+{
+    return current() ? current()->calls() : 0;
+}
+
 bool useServer(TableDataSet& table, const QString& database)
 {
     if (!current()) return false;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 
 namespace zv::db {
@@ -33,6 +34,8 @@ QStringList serverDatabases(const ServerLogin& login);
 // Ends the process's connection (the server frees its tables and locks).
 void disconnectServer();
 bool serverConnected();
+// Round trips made through the process's connection so far (for measurements).
+uint64_t serverCalls();
 // Points a table at the server's database `database`; false (nothing
 // changed) when there is no connection.
 bool useServer(TableDataSet& table, const QString& database);

@@ -4,6 +4,9 @@
 // (read through the engine, see TableModule.h); statements are written in the
 // FoxPro dialect and rewritten (Dialect.h). Only SELECT runs: the provider
 // never writes. Values from the program go in as parameters, never as text.
+// A folder that a database server holds for this station (Served.h) gets a
+// connection whose statements run on that server, over its files, with the
+// server's limits; its callers see no difference.
 //
 //   auto conn = zv::sql::Connection::open(connectionString);
 //   zv::sql::Query q = conn.prepare("SELECT kode, tekst FROM nmk50 WHERE t = ?");

@@ -125,15 +125,20 @@ TEST_F(ServerModeQueries, AListsSearchThatNoIndexAnswersIsFilteredOnTheServer)
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->ListTable()->heldByServer());
     list->findChild<QAction*>(QStringLiteral("acFind"))->trigger();
-    TSearchFrame* adresse = nullptr;
+    // No tag of the table holds the post code.
+    TSearchFrame* postnr = nullptr;
     for (TSearchFrame* f : list->findChildren<TSearchFrame*>())
-        if (f->FieldName() == QLatin1String("ADRESSE")) adresse = f;
-    ASSERT_NE(adresse, nullptr);
-    adresse->cboOperator->setCurrentText(QStringLiteral("$"));
-    QTest::keyClicks(adresse->eText, QStringLiteral("VEIEN"));
+        if (f->FieldName() == QLatin1String("POSTNR")) postnr = f;
+    ASSERT_NE(postnr, nullptr);
+    postnr->cboOperator->setCurrentText(QStringLiteral("$"));
+    QTest::keyClicks(postnr->eText, QStringLiteral("351"));
+    const uint64_t before = zv::db::serverCalls();
     QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("sbOk")), Qt::LeftButton);
+    // The server tested the records: the list's own round trips, not one a
+    // record as the station's own test of the 100-odd records makes.
+    EXPECT_LT(zv::db::serverCalls() - before, 50u);
     const auto expected = stored(QStringLiteral("NMKADR"), [](const zv::test::StoredRecord& r) {
-        return r.value("ADRESSE").toUpper().contains(QStringLiteral("VEIEN"));
+        return r.value("POSTNR").contains(QStringLiteral("351"));
     });
     ASSERT_GE(expected.size(), 2) << "the demo rows are missing";
     EXPECT_EQ(list->ListTable()->recordCount(), expected.size()) << shownTexts().toStdString();
