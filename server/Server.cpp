@@ -119,8 +119,12 @@ struct Server::Impl final : public zvremote::Tables::Service {
     std::mutex failuresMutex;
     std::map<std::string, std::pair<int, SteadyClock::time_point>> failures;
 
-    // Statements running now (they run beside the cursors' calls, each on
-    // its own connection of the SQL provider).
+    // Statements running now. They run beside the cursors' calls, not under
+    // `engine`: each opens its tables read-only on a connection of its own,
+    // as another station would, and what the engine shares among a
+    // process's tables (shadow tag builds, its allocator) has locks of its
+    // own. A statement may run for its whole time limit; the cursors' calls
+    // do not wait for it.
     std::mutex statementsMutex;
     std::condition_variable statementTurn;
     int statementsRunning = 0;
