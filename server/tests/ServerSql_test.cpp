@@ -259,6 +259,35 @@ TEST_F(ServerSql, AStatementNamingAFileOutsideTheDatabaseIsRefused)
     EXPECT_THROW(rowsOf(*remote, "DELETE FROM nmk52"), zv::sql::Error);
 }
 
+std::string failureOf(zv::sql::Connection& c, const std::string& sql)
+{
+    try {
+        rowsOf(c, sql);
+    } catch (const zv::sql::Error& e) {
+        return e.what();
+    }
+    return "no failure";
+}
+
+TEST_F(ServerSql, AStatementCancelledOrCutOffSaysSoAndTheNextOneRunsWhenTheServerIsBack)
+{
+    auto remote = served();
+    const std::string endless = "SELECT COUNT(*) FROM nmk50 a, nmk50 b, nmk50 c, nmk50 d";
+    // The busy window's cancel: its watch answers false.
+    remote->setWatch([](std::chrono::milliseconds elapsed) { return elapsed < std::chrono::milliseconds(300); });
+    EXPECT_EQ(failureOf(*remote, endless), "Spørringen ble avbrutt.");
+    remote->setWatch({});
+    EXPECT_EQ(rowsOf(*remote, "SELECT COUNT(*) FROM nmk52").rows.size(), 1u);
+    // The server goes away: the station says the connection broke.
+    server.stop();
+    EXPECT_NE(failureOf(*remote, "SELECT COUNT(*) FROM nmk50").find("Forbindelsen til databaseserveren er brutt"),
+              std::string::npos);
+    // Back again: the next statement connects again.
+    server.restart();
+    ASSERT_TRUE(server.ok());
+    EXPECT_EQ(rowsOf(*remote, "SELECT COUNT(*) FROM nmk50").rows.size(), 1u);
+}
+
 // The server's limits lowered, the station's left as they are: what stops
 // the statements is the server.
 class ServerSqlLimits : public ServerSql {
