@@ -2,7 +2,8 @@
 // "Skriv ut" makes the list's HTML page and opens it in the preview, whose
 // "Skriv ut til fil (PDF)" writes the PDF. Measured from each click: the
 // seconds until the progress window shows, until the work is done, and the
-// process's peak memory. The list is the archive list's own dataset and
+// process's peak memory. The preview shows a long list a part at a time: the
+// time to the first part on the screen, and to turning to the last one. The list is the archive list's own dataset and
 // columns (18 of them, a wide list), read through the grid as the window
 // reads it.
 // Usage: listpdf_bench [cards]; ZV_BENCH_PDF=file keeps the PDF.

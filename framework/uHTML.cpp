@@ -29,7 +29,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
-#include <QHBoxLayout>
 #include <QLocale>
 #include <QVBoxLayout>
 
@@ -99,11 +98,8 @@ TfrmHTML::TfrmHTML(QWidget* parent) : QDialog(parent), printer_(std::make_unique
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* bars = new QHBoxLayout;
-    bars->setSpacing(0);
-    bars->addWidget(ToolBar1, 1);
-    bars->addWidget(PartBar);
-    layout->addLayout(bars);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(PartBar);
     layout->addWidget(WebBrowser, 1);
     layout->addWidget(status);
     resize(800, 600);
