@@ -60,6 +60,8 @@ PageParts CutPage(const QString& text, qsizetype budget, const std::function<boo
     const QStringView page(text);
     std::vector<Table> open;
     Table longest;
+    // Where the rules (<hr>) outside every table end.
+    std::vector<qsizetype> rules;
     const auto dataRows = [](const Table& t) { return int(t.rows.size()) - t.titleRows; };
     // Told every so many characters.
     constexpr qsizetype kStep = 1 << 16;
@@ -100,6 +102,8 @@ PageParts CutPage(const QString& text, qsizetype budget, const std::function<boo
                 done.end = at;
                 if (!done.sections && dataRows(done) > dataRows(longest)) longest = std::move(done);
             }
+        } else if (open.empty() && !closing && is(u"hr")) {
+            rules.push_back(i);
         } else if (open.empty() || closing) {
             continue;
         } else if (is(u"tr")) {
@@ -111,25 +115,37 @@ PageParts CutPage(const QString& text, qsizetype budget, const std::function<boo
             open.back().sections = true;
         }
     }
-    PageParts parts;
-    if (dataRows(longest) < 2) return parts;
-    const std::vector<qsizetype>& rows = longest.rows;
-    const size_t first = size_t(longest.titleRows);
-    const auto rowEnd = [&](size_t r) { return r + 1 < rows.size() ? rows[r + 1] : longest.end; };
-    PageParts::Span span{rows[first], rows[first], 0};
-    for (size_t r = first; r < rows.size(); ++r) {
-        if (span.to > span.from && rowEnd(r) - span.from > budget) {
-            parts.spans_.push_back(span);
-            span = {span.to, span.to, int(r - first)};
+    // Parts of the entries that start at `starts` (the last one ends at
+    // `end`). Each part carries what stands around the entries: a page that
+    // is long for other things is shown whole.
+    const auto cut = [&](const qsizetype* starts, size_t count, qsizetype end, bool rules) {
+        PageParts parts;
+        if (count < 2) return parts;
+        const auto entryEnd = [&](size_t e) { return e + 1 < count ? starts[e + 1] : end; };
+        PageParts::Span span{starts[0], starts[0], 0};
+        for (size_t e = 0; e < count; ++e) {
+            if (span.to > span.from && entryEnd(e) - span.from > budget) {
+                parts.spans_.push_back(span);
+                span = {span.to, span.to, int(e)};
+            }
+            span.to = entryEnd(e);
         }
-        span.to = rowEnd(r);
+        parts.spans_.push_back(span);
+        if (parts.spans_.size() < 2 || starts[0] + (page.size() - end) > budget) return PageParts();
+        parts.rows_ = int(count);
+        parts.rules_ = rules;
+        parts.head_ = text.left(starts[0]);
+        parts.tail_ = text.mid(end);
+        return parts;
+    };
+    const size_t first = size_t(longest.titleRows);
+    if (dataRows(longest) >= 2) {
+        PageParts parts = cut(longest.rows.data() + first, longest.rows.size() - first, longest.end, false);
+        if (parts.Count() > 0) return parts;
     }
-    parts.spans_.push_back(span);
-    if (parts.spans_.size() < 2) return {};
-    parts.rows_ = dataRows(longest);
-    parts.head_ = text.left(rows[first]);
-    parts.tail_ = text.mid(longest.end);
-    return parts;
+    // No table to cut: entries that each end with a rule.
+    if (rules.size() < 3) return {};
+    return cut(rules.data(), rules.size() - 1, rules.back(), true);
 }
 
 } // namespace zv::html

@@ -76,6 +76,7 @@ TEST(HtmlParts, WhatCannotBeCutBetweenRowsIsShownWhole)
         {"rows in sections", ListPage(1000).replace(QStringLiteral("<tr><th>"), QStringLiteral("<tbody><tr><th>"))
                                  .replace(QStringLiteral("</table>\r\n<p>"), QStringLiteral("</tbody></table>\r\n<p>"))},
         {"a table never closed", ListPage(1000).replace(QStringLiteral("</table>\r\n<p>Slutt"), QStringLiteral("<p>Slutt"))},
+        {"a long table in a longer page", ListPage(1000) + QStringLiteral("<p>Avsnitt</p>").repeated(5000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,6 +108,38 @@ TEST(HtmlParts, TheLongestTableIsCutAndNestedTablesStayInTheirRow)
     }
     EXPECT_EQ(withNested, 1);
     EXPECT_EQ(rows, 301);
+}
+
+// A journal of entries, each ended by a rule, is cut after the rules: each
+// part has the heading, whole entries and the page's foot; a rule inside a
+// table ends no entry.
+TEST(HtmlParts, AJournalOfEntriesIsCutAfterTheRuleThatEndsOne)
+{
+    QString page = QStringLiteral("<html><body><div><table><tr><td>Postliste</td></tr><tr><td><hr></td></tr></table></div>"
+                                  "<br><hr noshade size=\"1\">\n");
+    for (int e = 1; e <= 600; ++e)
+        page += QStringLiteral("<p>&nbsp;<b>Jnr: %1/26</b><br>Søknad om skjenkebevilling</p><hr noshade size=\"1\">\n").arg(e);
+    page += QStringLiteral("<h5>Miljøkontoret</h5></body></html>");
+    const zv::html::PageParts parts = zv::html::CutPage(page, 5000);
+    ASSERT_GE(parts.Count(), 10);
+    EXPECT_TRUE(parts.ByRules());
+    EXPECT_EQ(parts.Rows(), 600);
+    QStringList all;
+    for (int i = 0; i < parts.Count(); ++i) {
+        SCOPED_TRACE(i);
+        const QString part = parts.Part(page, i);
+        EXPECT_TRUE(part.startsWith(QStringLiteral("<html><body><div><table><tr><td>Postliste</td></tr>")));
+        EXPECT_TRUE(part.endsWith(QStringLiteral("</p><hr noshade size=\"1\">\n<h5>Miljøkontoret</h5></body></html>")));
+        QStringList entries;
+        for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("Jnr: (\\d+)/26")).globalMatch(part))
+            entries << m.captured(1);
+        EXPECT_EQ(entries.size(), parts.RowsIn(i));
+        EXPECT_EQ(part.count(QStringLiteral("<p>")), entries.size());
+        all += entries;
+    }
+    QStringList expected;
+    for (int e = 1; e <= 600; ++e) expected << QString::number(e);
+    EXPECT_EQ(all, expected);
 }
 
 // The reading tells its percentage and stops when told: no parts.
