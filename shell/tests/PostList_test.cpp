@@ -58,6 +58,29 @@ protected:
         return timer;
     }
 
+    // `count` cards of this year as the journal holds them, copies of the
+    // last one, numbered from 80001 and headed "Prøvekort nummer n ...".
+    void addCards(int count)
+    {
+        zv::db::TableDataSet cards;
+        cards.setDatabaseName(demo->path());
+        cards.setTableName(QStringLiteral("NMK01.DBF"));
+        cards.open();
+        ASSERT_GT(cards.recordCount(), 0);
+        cards.last();
+        std::vector<std::pair<QString, QVariant>> model;
+        for (const char* f : {"INNUT", "REKV", "REGDATO", "SAKSBEH", "STATUS", "SAKAAR", "SAKNR", "DOK"})
+            model.emplace_back(QString::fromLatin1(f), cards.field(QString::fromLatin1(f)).value());
+        for (int n = 1; n <= count; ++n) {
+            cards.append();
+            for (const auto& [field, value] : model) cards.field(field).setValue(value);
+            cards.field(QStringLiteral("AAR")).setValue(kYear);
+            cards.field(QStringLiteral("JRNLNR")).setValue(QString::number(80000 + n));
+            cards.field(QStringLiteral("OVERSKRIFT")).setValue(QStringLiteral("Prøvekort nummer %1 i en lang liste").arg(n));
+            cards.post();
+        }
+    }
+
     // "Postliste" on the archive page; `choose` sets the dialog up as a user
     // would, then "&OK".
     TfrmBrwPostListe* openPostList(const std::function<void(QWidget*)>& choose)
@@ -567,25 +590,7 @@ TEST_F(PostListInMainWindow, AListsPageShowsItsPercentageAndItsPdfEveryRow)
 // last part ending with the list's last row.
 TEST_F(PostListInMainWindow, ALongListsPreviewShowsItsProgressStopsAtAvbrytAndEndsWithTheLastRow)
 {
-    {
-        // Cards as the journal holds them, copies of the last one.
-        zv::db::TableDataSet cards;
-        cards.setDatabaseName(demo->path());
-        cards.setTableName(QStringLiteral("NMK01.DBF"));
-        cards.open();
-        ASSERT_GT(cards.recordCount(), 0);
-        cards.last();
-        std::vector<std::pair<QString, QVariant>> model;
-        for (const char* f : {"AAR", "INNUT", "REKV", "REGDATO", "SAKSBEH", "STATUS", "SAKAAR", "SAKNR", "DOK"})
-            model.emplace_back(QString::fromLatin1(f), cards.field(QString::fromLatin1(f)).value());
-        for (int n = 1; n <= 1500; ++n) {
-            cards.append();
-            for (const auto& [field, value] : model) cards.field(field).setValue(value);
-            cards.field(QStringLiteral("JRNLNR")).setValue(QString::number(80000 + n));
-            cards.field(QStringLiteral("OVERSKRIFT")).setValue(QStringLiteral("Prøvekort nummer %1 i en lang liste").arg(n));
-            cards.post();
-        }
-    }
+    addCards(1500);
     logIn();
     click("acArkiv");
     auto* list = qobject_cast<TfrmBrowse*>(GridManager->ActiveForm());
@@ -633,6 +638,52 @@ TEST_F(PostListInMainWindow, ALongListsPreviewShowsItsProgressStopsAtAvbrytAndEn
         EXPECT_TRUE(last.contains(lastRow)) << lastRow.toStdString();
     }
     TPrintProgress::SetShowDelay(std::chrono::milliseconds(500));
+}
+
+// A year's journal of thousands of cards stands in the preview in parts of
+// whole cards, the last part ending with the last card; its PDF holds them all.
+TEST_F(PostListInMainWindow, ALongJournalStandsInThePreviewInPartsOfWholeCards)
+{
+    addCards(1500);
+    logIn();
+    TfrmBrwPostListe* list = openEveryCard("rgOffentlig1");
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->Model()->rowCount(), 1500);
+    const QString pdf = path(QStringLiteral("postliste.pdf"));
+    zv::report::SetPdfFileChooser([&pdf](const QString&) { return pdf; });
+    int parts = 0;
+    QString first, last, rows;
+    SetShowHTMLRunner([&](TfrmHTML& frm) {
+        parts = frm.Parts();
+        first = frm.WebBrowser->toPlainText();
+        frm.PartBox->setFocus();
+        frm.PartBox->selectAll();
+        QTest::keyClicks(frm.PartBox, QString::number(parts));
+        QTest::keyClick(frm.PartBox, Qt::Key_Return);
+        last = frm.WebBrowser->toPlainText();
+        rows = frm.PartRows->text();
+        frm.btnPdf->trigger();
+        return 0;
+    });
+    dialogs->clear();
+    // More than 500 cards: "Ja" to the copy's question.
+    dialogs->answer(zv::sys::DialogButton::Yes);
+    list->findChild<QAction*>(QStringLiteral("acPrint"))->trigger();
+    SetShowHTMLRunner({});
+    zv::report::SetPdfFileChooser({});
+    EXPECT_GT(parts, 1);
+    const QString lastCard = QStringLiteral("Jnr: 81500/") + kYear;
+    EXPECT_TRUE(first.contains(QStringLiteral("Postliste, Utlistdato: ")));
+    EXPECT_FALSE(first.contains(lastCard));
+    EXPECT_TRUE(last.contains(QStringLiteral("Postliste, Utlistdato: ")));
+    EXPECT_TRUE(last.contains(lastCard)) << last.right(300).toStdString();
+    // Whole cards only: each card of a part has its heading there.
+    for (const QString& part : {first, last})
+        EXPECT_EQ(part.count(QStringLiteral("Jnr: 8")), part.count(QStringLiteral("Prøvekort nummer ")));
+    EXPECT_TRUE(rows.startsWith(QStringLiteral("  post "))) << rows.toStdString();
+    const QString text = zv::test::pdfText(pdf);
+    EXPECT_EQ(text.count(QStringLiteral("Prøvekort nummer ")), 1500);
+    EXPECT_EQ(dialogs->texts().size(), 1) << shownTexts().toStdString();
 }
 
 TEST_F(PostListInMainWindow, NumbersAreComparedApartFromTheYearsSoAnEmptyListPrintsNothing)
