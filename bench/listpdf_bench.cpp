@@ -167,7 +167,11 @@ int main(int argc, char** argv)
         pages = m.hasMatch() ? m.captured(1).toInt() : 0;
     }
     std::printf("archive list of %u cards, %d columns%s\n", n, int(model.columns().size()), shown ? "" : " (not shown)");
-    std::printf("%-44s %9.1f s\n", "Skriv ut: first progress after", previewProgress / 1000);
+    // None: the preview stood before the window was due.
+    if (previewProgress < 0)
+        std::printf("%-44s %11s\n", "Skriv ut: first progress after", "none");
+    else
+        std::printf("%-44s %9.1f s\n", "Skriv ut: first progress after", previewProgress / 1000);
     std::printf("%-44s %9.1f s\n", "Skriv ut: page made and loaded after", previewLoaded / 1000);
     std::printf("%-44s %9.1f s\n", "Skriv ut: preview on the screen after", previewShown / 1000);
     std::printf("%-44s %9.1f s  (%d parts)\n", "Skriv ut: last rows on the screen after", lastPart / 1000, parts);

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -29,7 +30,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
-#include <QLocale>
 #include <QVBoxLayout>
 
 #include <memory>

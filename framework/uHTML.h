@@ -4,10 +4,10 @@
 // printed as soon as it is loaded and the window closes. On a machine with
 // no printer, printing offers the PDF file instead.
 //
-// A long list (thousands of rows) is shown a part of some hundred rows at a
-// time, turned by "Forrige del" and "Neste del" or by the part's number: the
-// window opens at once, whatever the list's length. It prints, saves and
-// sends the whole page.
+// A long page (a list of thousands of rows, a year's journal) is shown a
+// part of some hundred rows or entries at a time, turned by "Forrige del" and
+// "Neste del" or by the part's number: the window opens at once, whatever the
+// page's length. It prints, saves and sends the whole page.
 #pragma once
 
 #include "HtmlParts.h"
