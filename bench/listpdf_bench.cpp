@@ -2,7 +2,8 @@
 // "Skriv ut" makes the list's HTML page and opens it in the preview, whose
 // "Skriv ut til fil (PDF)" writes the PDF. Measured from each click: the
 // seconds until the progress window shows, until the work is done, and the
-// process's peak memory. The list is the archive list's own dataset and
+// process's peak memory. The preview shows a long list a part at a time: the
+// time to the first part on the screen, and to turning to the last one. The list is the archive list's own dataset and
 // columns (18 of them, a wide list), read through the grid as the window
 // reads it.
 // Usage: listpdf_bench [cards]; ZV_BENCH_PDF=file keeps the PDF.
@@ -122,7 +123,9 @@ int main(int argc, char** argv)
     zv::report::SetPdfFileChooser([&pdf](const QString&) { return pdf; });
 
     FirstProgress watch;
-    double previewProgress = -1, previewLoaded = -1, previewShown = -1, pdfProgress = -1, pdfDone = -1;
+    double previewProgress = -1, previewLoaded = -1, previewShown = -1, lastPart = -1, previewPeak = 0, pdfProgress = -1,
+           pdfDone = -1;
+    int parts = 0;
     // "Skriv ut" (more than 500 rows: "Ja"), up to the preview standing.
     dialogs.answer(zv::sys::DialogButton::Yes);
     Clock::time_point click = Clock::now();
@@ -135,6 +138,16 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         frm.WebBrowser->document()->documentLayout()->documentSize();
         previewShown = ms(click);
+        // The last rows: the last part of a list shown in parts.
+        parts = frm.Parts();
+        const Clock::time_point turn = Clock::now();
+        if (parts > 0) {
+            frm.ShowPart(parts - 1);
+            QApplication::processEvents();
+            frm.WebBrowser->document()->documentLayout()->documentSize();
+        }
+        lastPart = ms(turn);
+        previewPeak = PeakMb();
         // "Skriv ut til fil (PDF)" → "Lagre".
         click = Clock::now();
         watch.Start();
@@ -154,9 +167,15 @@ int main(int argc, char** argv)
         pages = m.hasMatch() ? m.captured(1).toInt() : 0;
     }
     std::printf("archive list of %u cards, %d columns%s\n", n, int(model.columns().size()), shown ? "" : " (not shown)");
-    std::printf("%-44s %9.1f s\n", "Skriv ut: first progress after", previewProgress / 1000);
+    // None: the preview stood before the window was due.
+    if (previewProgress < 0)
+        std::printf("%-44s %11s\n", "Skriv ut: first progress after", "none");
+    else
+        std::printf("%-44s %9.1f s\n", "Skriv ut: first progress after", previewProgress / 1000);
     std::printf("%-44s %9.1f s\n", "Skriv ut: page made and loaded after", previewLoaded / 1000);
     std::printf("%-44s %9.1f s\n", "Skriv ut: preview on the screen after", previewShown / 1000);
+    std::printf("%-44s %9.1f s  (%d parts)\n", "Skriv ut: last rows on the screen after", lastPart / 1000, parts);
+    std::printf("%-44s %9.0f MB\n", "Skriv ut: peak memory with the preview", previewPeak);
     std::printf("%-44s %9.1f s\n", "PDF: first progress after", pdfProgress / 1000);
     std::printf("%-44s %9.1f s  %d pages, %.1f MB\n", "PDF: written after", pdfDone / 1000, pages,
                 QFileInfo(pdf).size() / 1e6);

@@ -16,10 +16,13 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QStatusBar>
 #include <QTextBrowser>
@@ -34,6 +37,11 @@
 namespace {
 
 std::function<int(TfrmHTML&)> g_runner;
+// The characters of rows in one part of a long list: read and laid out in a
+// few tenths of a second.
+constexpr qsizetype kPartSize = 120000;
+
+QString Count(int n) { return QLocale(QLocale::NorwegianBokmal).toString(n); }
 
 } // namespace
 
@@ -57,6 +65,23 @@ TfrmHTML::TfrmHTML(QWidget* parent) : QDialog(parent), printer_(std::make_unique
     for (QAction* a : ToolBar1->actions())
         if (QWidget* w = ToolBar1->widgetForAction(a); w && !a->isSeparator()) w->setMinimumSize(69, 36);
 
+    PartBar = new QToolBar(this);
+    PartBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btnPrevPart = PartBar->addAction(QStringLiteral("Forri&ge del"), this, [this] { ShowPart(part_ - 1); });
+    btnPrevPart->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    PartBox = new QSpinBox(PartBar);
+    PartBox->setPrefix(QStringLiteral("Del "));
+    PartBox->setKeyboardTracking(false);
+    PartBar->addWidget(PartBox);
+    btnNextPart = PartBar->addAction(QStringLiteral("&Neste del"), this, [this] { ShowPart(part_ + 1); });
+    btnNextPart->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    PartRows = new QLabel(PartBar);
+    PartBar->addWidget(PartRows);
+    connect(PartBox, &QSpinBox::valueChanged, this, [this](int number) { ShowPart(number - 1); });
+    for (QAction* a : {btnPrevPart, btnNextPart})
+        if (QWidget* w = PartBar->widgetForAction(a)) w->setMinimumHeight(36);
+    PartBar->hide();
+
     WebBrowser = new QTextBrowser(this);
     WebBrowser->setOpenExternalLinks(true);
     // As on paper: a date or a number in a narrow column stays whole, and a
@@ -74,6 +99,7 @@ TfrmHTML::TfrmHTML(QWidget* parent) : QDialog(parent), printer_(std::make_unique
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(ToolBar1);
+    layout->addWidget(PartBar);
     layout->addWidget(WebBrowser, 1);
     layout->addWidget(status);
     resize(800, 600);
@@ -128,12 +154,63 @@ bool TfrmHTML::Navigate()
 {
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly)) return false;
+    stopped_ = false;
     StatusPanel0->setText(QStringLiteral("Åpner ") + FileName + QStringLiteral("..."));
     WebBrowser->setSearchPaths({QFileInfo(FileName).absolutePath()});
     html_ = QString::fromUtf8(f.readAll());
-    WebBrowser->setHtml(html_);
+    parts_ = {};
+    part_ = 0;
+    PartBar->hide();
+    if (html_.size() <= kPartSize) {
+        WebBrowser->setHtml(html_);
+    } else {
+        // A long list is cut into parts as it is read, with the progress
+        // window and its "Avbryt"; the first part is shown.
+        TPrintProgress progress(QStringLiteral("Forhåndsvisning"));
+        const QString opening = QStringLiteral("Åpner siden...");
+        progress.Report(0, opening);
+        parts_ = zv::html::CutPage(html_, kPartSize, [&](int percent) { return progress.Report(percent, opening); });
+        if (!progress.Cancelled()) {
+            if (parts_.Count() > 0) {
+                const QSignalBlocker quiet(PartBox);
+                PartBox->setRange(1, parts_.Count());
+                PartBox->setSuffix(QStringLiteral(" av ") + Count(parts_.Count()));
+                PartBar->show();
+                ShowPart(0);
+            } else {
+                WebBrowser->setHtml(html_);
+            }
+        }
+        if (!progress.Report(100, opening)) {
+            // Stopped by the user: nothing is left of the page.
+            stopped_ = true;
+            html_.clear();
+            parts_ = {};
+            PartBar->hide();
+            WebBrowser->clear();
+            StatusPanel0->clear();
+            return false;
+        }
+    }
     StatusPanel0->setText(QStringLiteral("Fullført"));
     return true;
+}
+
+void TfrmHTML::ShowPart(int part)
+{
+    if (part < 0 || part >= parts_.Count()) return;
+    part_ = part;
+    {
+        TBusyCursor busy;
+        WebBrowser->setHtml(parts_.Part(html_, part));
+    }
+    const QSignalBlocker quiet(PartBox);
+    PartBox->setValue(part + 1);
+    btnPrevPart->setEnabled(part > 0);
+    btnNextPart->setEnabled(part + 1 < parts_.Count());
+    const int first = parts_.FirstRow(part);
+    PartRows->setText((parts_.ByRules() ? QStringLiteral("  post %1–%2 av %3") : QStringLiteral("  rad %1–%2 av %3"))
+                          .arg(Count(first + 1), Count(first + parts_.RowsIn(part)), Count(parts_.Rows())));
 }
 
 void TfrmHTML::BrowserCommand(int command)
@@ -243,6 +320,8 @@ bool ShowHTML(const QString& Caption, const QString& FileName, bool FullScreen, 
         TBusyCursor busy;
         loaded = frm.Navigate();
     }
+    // Stopped by the user while it was read: nothing to show or tell.
+    if (!loaded && frm.Stopped()) return false;
     if (!loaded) {
         // A page to be printed is never put on the screen instead: the user
         // is told it was not printed.

@@ -3,7 +3,14 @@
 // publish by FTP. ShowHTML runs it modally; in print-only mode the page is
 // printed as soon as it is loaded and the window closes. On a machine with
 // no printer, printing offers the PDF file instead.
+//
+// A long page (a list of thousands of rows, a year's journal) is shown a
+// part of some hundred rows or entries at a time, turned by "Forrige del" and
+// "Neste del" or by the part's number: the window opens at once, whatever the
+// page's length. It prints, saves and sends the whole page.
 #pragma once
+
+#include "HtmlParts.h"
 
 #include <QDialog>
 #include <QString>
@@ -16,6 +23,7 @@ class QTextBrowser;
 class QToolBar;
 class QAction;
 class QPrinter;
+class QSpinBox;
 
 class TfrmHTML : public QDialog {
     Q_OBJECT
@@ -36,9 +44,23 @@ public:
     QAction* btnSendTo = nullptr;
     QAction* btnFtp = nullptr;
     QAction* btnClose = nullptr;
+    // The parts of a long list, shown only then: "Forrige del", the part's
+    // number ("Del n av m"), "Neste del", and the rows of the part shown.
+    QToolBar* PartBar = nullptr;
+    QAction* btnPrevPart = nullptr;
+    QAction* btnNextPart = nullptr;
+    QSpinBox* PartBox = nullptr;
+    QLabel* PartRows = nullptr;
 
-    // Loads FileName; false when it cannot be read.
+    // Loads FileName; false when it cannot be read, or when the user
+    // stopped a long page while it was read (Stopped()).
     bool Navigate();
+    bool Stopped() const { return stopped_; }
+    // The parts of the page shown (0: shown whole), and the one shown.
+    int Parts() const { return parts_.Count(); }
+    int Part() const { return part_; }
+    // Shows part `part` (counted from 0) of a long list.
+    void ShowPart(int part);
     // 1 print without asking, 2 page set-up, 3 properties, 4 save as,
     // 5 print to a PDF file (asking where, the title offered as its name).
     void BrowserCommand(int command);
@@ -59,6 +81,9 @@ private:
 
     // The page's text as loaded: prints make their own page of it.
     QString html_;
+    zv::html::PageParts parts_;
+    int part_ = 0;
+    bool stopped_ = false;
     // The page set-up of this preview's prints.
     std::unique_ptr<QPrinter> printer_;
     // Whether the user chose the orientation in "Sideoppsett": the page is

@@ -114,13 +114,14 @@ QString MoveToImported(const QString& fileName, QString* error)
     return target;
 }
 
-TLabImportResult ImportLabFile(const QString& fileName, QWidget* owner, bool moveWhenDone)
+TLabImportResult ImportLabFile(const QString& fileName, QWidget* owner, bool moveWhenDone, TLabImportReport* runReport)
 {
     TLabImportResult result;
     TLabImportWindows windows(owner);
     try {
         TdmEdtTsnProver module(nullptr, windows);
         module.DoCreate();
+        module.RunReport = runReport;
         result = module.ImportLabData(fileName);
         module.DoDestroy();
     } catch (const std::exception& e) {
@@ -168,8 +169,10 @@ void ImportLabData(QWidget* owner)
     // Every file is named when one is not finished: what each one stored.
     QList<TUnfinishedImport> files;
     bool allDone = true;
+    // One report of the whole run: each file's samples and failures.
+    TLabImportReport report(zv::sys::Clock::current().today(), GetExeVersion());
     for (const QString& file : WaitingLabDataFiles(folder)) {
-        const TLabImportResult result = ImportLabFile(file, owner, true);
+        const TLabImportResult result = ImportLabFile(file, owner, true, &report);
         allDone = allDone && result.Done;
         files << Unfinished(file, result);
     }

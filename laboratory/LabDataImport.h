@@ -20,6 +20,7 @@
 #include <functional>
 
 class QWidget;
+class TLabImportReport;
 struct TLabImportResult;
 
 // The folder of the setting LABDAT (without a trailing separator); empty
@@ -41,8 +42,10 @@ QString MoveToImported(const QString& fileName, QString* error = nullptr);
 
 // Imports one exchange file with the user's windows. Done: imported, and
 // moved into the imported folder when `moveWhenDone` (a failed move is told
-// to the user and makes the result not done).
-TLabImportResult ImportLabFile(const QString& fileName, QWidget* owner, bool moveWhenDone);
+// to the user and makes the result not done). One of several files of a
+// run adds its report to the run's `runReport`, which is the one written.
+TLabImportResult ImportLabFile(const QString& fileName, QWidget* owner, bool moveWhenDone,
+                               TLabImportReport* runReport = nullptr);
 
 // "&Les inn labdata" of the main window.
 void ImportLabData(QWidget* owner);

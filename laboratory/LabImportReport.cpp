@@ -28,10 +28,16 @@ QString TLabImportReport::OneLine(const QString& text)
 
 TLabImportReport::TLabImportReport(const QDate& today, const QString& version)
 {
-    Line("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
-    Line("<?xml-stylesheet type=\"text/xsl\" href=\"tsnlab.xsl\"?>");
-    Line("<Virksomhet " + Attribute("Dato", today.toString(QStringLiteral("dd.MM.yyyy"))) + ' '
-         + Attribute("Versjon", version) + '>');
+    head_ = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+            "<?xml-stylesheet type=\"text/xsl\" href=\"tsnlab.xsl\"?>\n"
+            "<Virksomhet "
+            + Attribute("Dato", today.toString(QStringLiteral("dd.MM.yyyy"))) + ' ' + Attribute("Versjon", version) + ">\n";
+}
+
+void TLabImportReport::Add(const TLabImportReport& next)
+{
+    body_ += next.body_;
+    failures_ += next.failures_;
 }
 
 QByteArray TLabImportReport::Escaped(const QString& text)
@@ -118,7 +124,7 @@ QList<QPair<QString, QString>> TLabImportReport::MessageRows() const
 
 QByteArray TLabImportReport::Xml() const
 {
-    QByteArray doc = body_;
+    QByteArray doc = head_ + body_;
     for (const QString& failure : failures_)
         doc += "<Feil>" + Escaped(OneLine(failure)) + "</Feil>\n";
     doc += "</Virksomhet>\n";

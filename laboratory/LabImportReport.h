@@ -49,6 +49,10 @@ public:
     TLabImportReport(const QDate& today, const QString& version);
 
     void AddSample(const TReportSample& sample);
+    // The samples and failures of `next`, the report of the next file of a
+    // run over several files, after this one's: the run's report tells of
+    // every file. Its messages stay its own (each file shows its page).
+    void Add(const TLabImportReport& next);
     // The run failed: the report says why.
     void AddFailure(const QString& text);
     void AddMessage(const QString& line);
@@ -75,6 +79,7 @@ private:
     void Line(const QByteArray& line);
     void Element(const char* name, const QString& value);
 
+    QByteArray head_;
     QByteArray body_;
     QStringList messages_;
     QStringList failures_;

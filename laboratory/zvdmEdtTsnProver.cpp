@@ -221,7 +221,9 @@ void TdmEdtTsnProver::Finish()
 {
     questions_.EndProgress();
     QString error;
-    if (!report_->Save(ReportPath(), &error))
+    if (RunReport)
+        RunReport->Add(*report_);
+    if (!(RunReport ? *RunReport : *report_).Save(ReportPath(), &error))
         Dialogs::current().error(QStringLiteral("Kunne ikke skrive importrapporten ") + ReportPath() + QStringLiteral("\r")
                                  + error);
     if (!report_->Messages().isEmpty())

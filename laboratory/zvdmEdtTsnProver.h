@@ -83,7 +83,11 @@ public:
     // Imports the exchange file `FileName`.
     TLabImportResult ImportLabData(const QString& FileName);
 
-    // The report of the last run, and where it was written.
+    // A run over several files: the file's report is added to this one,
+    // which is the report written, so it tells of every file of the run.
+    TLabImportReport* RunReport = nullptr;
+
+    // The report of the last file, and where the run's report is written.
     const TLabImportReport& Report() const { return *report_; }
     QString ReportPath() const;
 

@@ -7,10 +7,12 @@
 
 #include "core/JournalNumberRule.h"
 #include "core/SemaphoreRecord.h"
+#include "core/WriteUndo.h"
 #include "core/tests/Workstations.h"
 
 #include "sys/testing/TestDialogs.h"
 
+#include <algorithm>
 #include <set>
 
 
@@ -94,6 +96,53 @@ TEST_F(CardModule, NumbersANewCardWithinTheYearOfTheWorkstationsClock)
         EXPECT_FALSE(module->Semaphore().Locked());
         EXPECT_TRUE(indexProblems(dataFile("NMK01.DBF")).empty());
     }
+}
+
+// A number once given is never given again: not after its card was
+// deleted, nor after a delete that was taken back, nor after a new card
+// whose store was taken back.
+TEST_F(CardModule, ANumberOnceGivenIsNotGivenAgainAfterADeleteOrItsUndo)
+{
+    FixedClock clock(QDate(2026, 5, 6));
+    ScopedClock useClock(clock);
+    TestDialogs dialogs;
+    auto module = openModule();
+    TableDataSet& card = *module->tNmk01;
+    storeCard(*module);
+    storeCard(*module);
+    ASSERT_EQ(journalKey(card), QStringLiteral("26/00002"));
+
+    // The last card deleted.
+    card.deleteRecord();
+    storeCard(*module);
+    EXPECT_EQ(journalKey(card), QStringLiteral("26/00003"));
+
+    // Deleted, and the delete taken back.
+    {
+        TWriteUndo undo;
+        undo.Deleting(card);
+        card.deleteRecord();
+        EXPECT_TRUE(undo.Undo().isEmpty());
+    }
+    storeCard(*module);
+    EXPECT_EQ(journalKey(card), QStringLiteral("26/00004"));
+
+    // A new card stored, and its store taken back.
+    {
+        TWriteUndo undo;
+        storeCard(*module);
+        EXPECT_EQ(journalKey(card), QStringLiteral("26/00005"));
+        undo.Appended(card);
+        EXPECT_TRUE(undo.Undo().isEmpty());
+    }
+    storeCard(*module);
+    EXPECT_EQ(journalKey(card), QStringLiteral("26/00006"));
+    // On file (the deleted ones aside): each number once.
+    std::vector<std::string> numbers = column(dataFile("NMK01.DBF"), "JRNLNR");
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<std::string>{"00001", "00003", "00004", "00006"}));
+    EXPECT_FALSE(module->Semaphore().Locked());
+    EXPECT_TRUE(indexProblems(dataFile("NMK01.DBF")).empty());
 }
 
 TEST_F(CardModule, ARefusedSemaphoreStoresNothing)

@@ -27,9 +27,11 @@
 #include <QTimer>
 #include <QTableWidget>
 #include <QTcpServer>
+#include <QTest>
 #include <QTextBrowser>
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -577,6 +579,86 @@ TEST_F(HtmlPreview, APreviewNeverBreaksADateOrNumberInsideItsColumn)
     }
     EXPECT_EQ(cells, 20 * 14);
     EXPECT_GT(frm.WebBrowser->horizontalScrollBar()->maximum(), 0) << "the list scrolls";
+}
+
+} // namespace
+
+namespace {
+
+// A long list is read with the progress window "Forhåndsvisning", whose
+// "Avbryt" leaves no page and nothing said. Let run, the preview shows the
+// list a part at a time, each with the column titles, turned by its buttons
+// and by the part's number; its PDF holds the whole list.
+TEST_F(HtmlPreview, ALongListIsShownInPartsAfterItsProgressAndStopsAtAvbryt)
+{
+    constexpr int kRows = 5000;
+    QByteArray html("<html><body><table border=\"1\"><tr><th>Rad</th><th>Dato</th><th>Virksomhet</th></tr>");
+    for (int r = 1; r <= kRows; ++r)
+        html += "<tr><td>Rad " + QByteArray::number(r) + "</td><td>08.08.2026</td><td>Virksomhet nummer "
+                + QByteArray::number(r) + " AS, Storgata 1, 3510 Hønefoss</td></tr>";
+    html += "</table></body></html>";
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(html);
+    }
+    const QString target = path(QStringLiteral("liste.pdf"));
+    zv::report::SetPdfFileChooser([&target](const QString&) { return target; });
+    zv::sys::TestDialogs dialogs;
+    int previews = 0;
+    QStringList shown;
+    const auto rowsShown = [](TfrmHTML& frm) {
+        const QString text = frm.WebBrowser->toPlainText();
+        return QPair<bool, bool>(text.contains(QStringLiteral("Rad 1\n")), text.contains(QStringLiteral("Rad %1\n").arg(kRows)));
+    };
+    SetShowHTMLRunner([&](TfrmHTML& frm) {
+        ++previews;
+        const int parts = frm.Parts();
+        EXPECT_GE(parts, 3);
+        EXPECT_TRUE(frm.PartBar->isVisibleTo(&frm));
+        EXPECT_EQ(frm.PartBox->text(), QStringLiteral("Del 1 av %1").arg(parts));
+        EXPECT_TRUE(frm.WebBrowser->toPlainText().startsWith(QStringLiteral("\nRad\nDato\nVirksomhet\nRad 1\n")));
+        EXPECT_EQ(rowsShown(frm), qMakePair(true, false));
+        EXPECT_FALSE(frm.btnPrevPart->isEnabled());
+        frm.btnNextPart->trigger();
+        EXPECT_EQ(frm.Part(), 1);
+        EXPECT_TRUE(frm.WebBrowser->toPlainText().startsWith(QStringLiteral("\nRad\nDato\nVirksomhet\nRad ")));
+        EXPECT_EQ(rowsShown(frm), qMakePair(false, false));
+        // The last part by its number, typed.
+        frm.PartBox->setFocus();
+        frm.PartBox->selectAll();
+        QTest::keyClicks(frm.PartBox, QString::number(parts));
+        QTest::keyClick(frm.PartBox, Qt::Key_Return);
+        EXPECT_EQ(frm.Part(), parts - 1);
+        EXPECT_EQ(rowsShown(frm), qMakePair(false, true));
+        EXPECT_FALSE(frm.btnNextPart->isEnabled());
+        // 5 000 as Norwegian writes it, the thousands kept together.
+        const QString all = QStringLiteral("5\u00A0000");
+        EXPECT_TRUE(frm.PartRows->text().endsWith(QStringLiteral("–%1 av %1").arg(all))) << frm.PartRows->text().toStdString();
+        frm.btnPrevPart->trigger();
+        EXPECT_EQ(frm.Part(), parts - 2);
+        frm.btnPdf->trigger();
+        shown << frm.WebBrowser->toPlainText();
+        return 0;
+    });
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Avbryt" : "to the end");
+        QFile::remove(target);
+        GaugeWatch watch([stop](const QString& text) { return stop && text == QStringLiteral("Åpner siden..."); });
+        previews = 0;
+        EXPECT_EQ(ShowHTML(QStringLiteral("Liste"), page, false, false), !stop);
+        EXPECT_TRUE(watch.titles.contains(QStringLiteral("Forhåndsvisning")));
+        EXPECT_EQ(watch.pressed, stop);
+        EXPECT_EQ(previews, stop ? 0 : 1);
+        EXPECT_EQ(QFile::exists(target), !stop);
+    }
+    SetShowHTMLRunner({});
+    zv::report::SetPdfFileChooser({});
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    const QString text = PdfText(target);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\bRad 1\\b")))) << "the first row";
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\bRad %1\\b").arg(kRows)))) << "the last row";
+    EXPECT_EQ(text.count(QStringLiteral("08.08.2026")), kRows);
 }
 
 } // namespace

@@ -391,7 +391,17 @@ TEST_F(LabImportInMainWindow, APartlyImportedFileIsToldWithWhatWasStoredAndWhatW
     EXPECT_TRUE(closing.contains(QStringLiteral("ZOR_DATA.006 ble ikke importert og ligger fortsatt i ") + native
                                  + QStringLiteral(":\r- Kunne ikke pakke ut importfiler ")))
         << closing.toStdString();
+    // The run's report tells of both files: ZOR_DATA.005's samples and its
+    // failure, then ZOR_DATA.006's.
     xml = lastReport();
+    EXPECT_EQ(xml.count(QStringLiteral("<Virksomhet ")), 1) << xml.toStdString();
+    EXPECT_EQ(xml.count(QStringLiteral("<Prove ")), 2) << xml.toStdString();
+    EXPECT_EQ(xml.count(QStringLiteral("<Analyse ")), 7) << xml.toStdString();
+    EXPECT_EQ(xml.count(QStringLiteral("<Feil>")), 2) << xml.toStdString();
+    EXPECT_LT(xml.indexOf(QStringLiteral(": 1 av 4 svar ble ikke lagret.</Feil>")),
+              xml.indexOf(QStringLiteral("<Feil>Kunne ikke pakke ut importfiler ")))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.endsWith(QStringLiteral("</Virksomhet>\n")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<Feil>Kunne ikke pakke ut importfiler ")
                              + QDir::toNativeSeparators(dir.filePath(QStringLiteral("ZOR_DATA.006")))
                              + QStringLiteral(": Ikke en zip-fil</Feil>\n")))

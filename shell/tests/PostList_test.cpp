@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QRadioButton>
 #include <QSet>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBrowser>
@@ -42,6 +43,42 @@ protected:
     {
         SetShowHTMLRunner({});
         DemoProgram::TearDown();
+    }
+
+    // Calls `look` with each progress window that shows, whenever the
+    // program lets its events run, until the timer returned stops.
+    static std::unique_ptr<QTimer> watchGauges(std::function<void(TfrmGauge&)> look)
+    {
+        auto timer = std::make_unique<QTimer>();
+        QObject::connect(timer.get(), &QTimer::timeout, [look = std::move(look)] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* gauge = qobject_cast<TfrmGauge*>(w); gauge && gauge->isVisible()) look(*gauge);
+        });
+        timer->start(0);
+        return timer;
+    }
+
+    // `count` cards of this year as the journal holds them, copies of the
+    // last one, numbered from 80001 and headed "Prøvekort nummer n ...".
+    void addCards(int count)
+    {
+        zv::db::TableDataSet cards;
+        cards.setDatabaseName(demo->path());
+        cards.setTableName(QStringLiteral("NMK01.DBF"));
+        cards.open();
+        ASSERT_GT(cards.recordCount(), 0);
+        cards.last();
+        std::vector<std::pair<QString, QVariant>> model;
+        for (const char* f : {"INNUT", "REKV", "REGDATO", "SAKSBEH", "STATUS", "SAKAAR", "SAKNR", "DOK"})
+            model.emplace_back(QString::fromLatin1(f), cards.field(QString::fromLatin1(f)).value());
+        for (int n = 1; n <= count; ++n) {
+            cards.append();
+            for (const auto& [field, value] : model) cards.field(field).setValue(value);
+            cards.field(QStringLiteral("AAR")).setValue(kYear);
+            cards.field(QStringLiteral("JRNLNR")).setValue(QString::number(80000 + n));
+            cards.field(QStringLiteral("OVERSKRIFT")).setValue(QStringLiteral("Prøvekort nummer %1 i en lang liste").arg(n));
+            cards.post();
+        }
     }
 
     // "Postliste" on the archive page; `choose` sets the dialog up as a user
@@ -515,15 +552,10 @@ TEST_F(PostListInMainWindow, AListsPageShowsItsPercentageAndItsPdfEveryRow)
     for (const bool stop : {true, false}) {
         SCOPED_TRACE(stop ? "Avbryt" : "to the end");
         QStringList seen;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* gauge = qobject_cast<TfrmGauge*>(w); gauge && gauge->isVisible()) {
-                    seen << gauge->windowTitle() + QLatin1Char('|') + gauge->Label2->text();
-                    if (stop) QTest::mouseClick(gauge->bCancel, Qt::LeftButton);
-                }
+        std::unique_ptr<QTimer> watch = watchGauges([&](TfrmGauge& gauge) {
+            seen << gauge.windowTitle() + QLatin1Char('|') + gauge.Label2->text();
+            if (stop) QTest::mouseClick(gauge.bCancel, Qt::LeftButton);
         });
-        watch.start(1);
         int previews = 0;
         SetShowHTMLRunner([&previews](TfrmHTML& frm) {
             ++previews;
@@ -531,7 +563,7 @@ TEST_F(PostListInMainWindow, AListsPageShowsItsPercentageAndItsPdfEveryRow)
             return 0;
         });
         list->findChild<QAction*>(QStringLiteral("acPrint"))->trigger();
-        watch.stop();
+        watch->stop();
         SetShowHTMLRunner({});
         ASSERT_FALSE(seen.isEmpty());
         EXPECT_EQ(seen.first(), QStringLiteral("Lager HTML...|0% utført...")) << seen.join(QLatin1Char(' ')).toStdString();
@@ -550,6 +582,108 @@ TEST_F(PostListInMainWindow, AListsPageShowsItsPercentageAndItsPdfEveryRow)
         }
     }
     EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+}
+
+// A list of thousands of cards: "Skriv ut" shows the preview's own progress
+// window while the page is read, and its "Avbryt" closes it with no preview
+// and nothing said; let run, the preview shows the list a part at a time, the
+// last part ending with the list's last row.
+TEST_F(PostListInMainWindow, ALongListsPreviewShowsItsProgressStopsAtAvbrytAndEndsWithTheLastRow)
+{
+    addCards(1500);
+    logIn();
+    click("acArkiv");
+    auto* list = qobject_cast<TfrmBrowse*>(GridManager->ActiveForm());
+    ASSERT_NE(list, nullptr);
+    QAbstractItemModel* rows = list->Model();
+    ASSERT_GT(rows->rowCount(), 1500);
+    int heading = -1;
+    for (int c = 0; c < rows->columnCount(); ++c)
+        if (rows->headerData(c, Qt::Horizontal).toString() == QLatin1String("Overskrift")) heading = c;
+    ASSERT_GE(heading, 0);
+    const QString lastRow = rows->index(rows->rowCount() - 1, heading).data().toString().trimmed();
+    ASSERT_FALSE(lastRow.isEmpty());
+    TPrintProgress::SetShowDelay(std::chrono::milliseconds(0));
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Avbryt" : "to the end");
+        QStringList seen;
+        std::unique_ptr<QTimer> watch = watchGauges([&](TfrmGauge& gauge) {
+            if (seen.isEmpty() || seen.last() != gauge.windowTitle()) seen << gauge.windowTitle();
+            if (stop && gauge.windowTitle() == QStringLiteral("Forhåndsvisning"))
+                QTest::mouseClick(gauge.bCancel, Qt::LeftButton);
+        });
+        int previews = 0;
+        QString first, last;
+        SetShowHTMLRunner([&](TfrmHTML& frm) {
+            ++previews;
+            first = frm.WebBrowser->toPlainText();
+            frm.PartBox->setFocus();
+            frm.PartBox->selectAll();
+            QTest::keyClicks(frm.PartBox, QString::number(frm.Parts()));
+            QTest::keyClick(frm.PartBox, Qt::Key_Return);
+            last = frm.WebBrowser->toPlainText();
+            return 0;
+        });
+        dialogs->clear();
+        // More than 500 rows: "Ja" to the copy's question.
+        dialogs->answer(zv::sys::DialogButton::Yes);
+        list->findChild<QAction*>(QStringLiteral("acPrint"))->trigger();
+        watch->stop();
+        SetShowHTMLRunner({});
+        EXPECT_TRUE(seen.contains(QStringLiteral("Forhåndsvisning"))) << seen.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(previews, stop ? 0 : 1);
+        EXPECT_EQ(dialogs->texts().size(), 1) << shownTexts().toStdString();
+        if (stop) continue;
+        EXPECT_FALSE(first.contains(lastRow));
+        EXPECT_TRUE(last.contains(lastRow)) << lastRow.toStdString();
+    }
+    TPrintProgress::SetShowDelay(std::chrono::milliseconds(500));
+}
+
+// A year's journal of thousands of cards stands in the preview in parts of
+// whole cards, the last part ending with the last card; its PDF holds them all.
+TEST_F(PostListInMainWindow, ALongJournalStandsInThePreviewInPartsOfWholeCards)
+{
+    addCards(1500);
+    logIn();
+    TfrmBrwPostListe* list = openEveryCard("rgOffentlig1");
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->Model()->rowCount(), 1500);
+    const QString pdf = path(QStringLiteral("postliste.pdf"));
+    zv::report::SetPdfFileChooser([&pdf](const QString&) { return pdf; });
+    int parts = 0;
+    QString first, last, rows;
+    SetShowHTMLRunner([&](TfrmHTML& frm) {
+        parts = frm.Parts();
+        first = frm.WebBrowser->toPlainText();
+        frm.PartBox->setFocus();
+        frm.PartBox->selectAll();
+        QTest::keyClicks(frm.PartBox, QString::number(parts));
+        QTest::keyClick(frm.PartBox, Qt::Key_Return);
+        last = frm.WebBrowser->toPlainText();
+        rows = frm.PartRows->text();
+        frm.btnPdf->trigger();
+        return 0;
+    });
+    dialogs->clear();
+    // More than 500 cards: "Ja" to the copy's question.
+    dialogs->answer(zv::sys::DialogButton::Yes);
+    list->findChild<QAction*>(QStringLiteral("acPrint"))->trigger();
+    SetShowHTMLRunner({});
+    zv::report::SetPdfFileChooser({});
+    EXPECT_GT(parts, 1);
+    const QString lastCard = QStringLiteral("Jnr: 81500/") + kYear;
+    EXPECT_TRUE(first.contains(QStringLiteral("Postliste, Utlistdato: ")));
+    EXPECT_FALSE(first.contains(lastCard));
+    EXPECT_TRUE(last.contains(QStringLiteral("Postliste, Utlistdato: ")));
+    EXPECT_TRUE(last.contains(lastCard)) << last.right(300).toStdString();
+    // Whole cards only: each card of a part has its heading there.
+    for (const QString& part : {first, last})
+        EXPECT_EQ(part.count(QStringLiteral("Jnr: 8")), part.count(QStringLiteral("Prøvekort nummer ")));
+    EXPECT_TRUE(rows.startsWith(QStringLiteral("  post "))) << rows.toStdString();
+    const QString text = zv::test::pdfText(pdf);
+    EXPECT_EQ(text.count(QStringLiteral("Prøvekort nummer ")), 1500);
+    EXPECT_EQ(dialogs->texts().size(), 1) << shownTexts().toStdString();
 }
 
 TEST_F(PostListInMainWindow, NumbersAreComparedApartFromTheYearsSoAnEmptyListPrintsNothing)
