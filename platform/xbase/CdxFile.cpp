@@ -124,7 +124,8 @@ void CdxFile::loadHeader()
 {
     uint8_t buf[CdxTag::kHeaderSize];
     struct stat st {};
-    if (fstat(fd_, &st) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
+    if (image_) st.st_size = off_t(image_->size());
+    else if (fstat(fd_, &st) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
     fileEnd_ = (uint64_t(st.st_size) + kPageSize - 1) / kPageSize * kPageSize;
     if (fileEnd_ < CdxTag::kHeaderSize + kPageSize)
         throw Error(Error::Kind::Damaged, path_, kOperation, "filen er for kort til å være en indeks");
@@ -499,7 +500,7 @@ void CdxFile::flush()
 
 void CdxFile::readBytes(uint32_t offset, uint8_t* data, size_t n) const
 {
-    if (memory_) {
+    if (memory_ && !image_) {
         std::memset(data, 0, n);  // every page in use is in the cache
         return;
     }
@@ -515,6 +516,12 @@ void CdxFile::readBytes(uint32_t offset, uint8_t* data, size_t n) const
 
 void CdxFile::readFileBytes(uint32_t offset, uint8_t* data, size_t n) const
 {
+    if (image_) {
+        const size_t have = offset < image_->size() ? std::min(n, image_->size() - offset) : 0;
+        if (have > 0) std::memcpy(data, image_->data() + offset, have);
+        std::memset(data + have, 0, n - have);  // past the end of a short last page
+        return;
+    }
     // Nobody else writes or shortens the file in exclusive use: its pages
     // are read in place (writes go through the same page cache).
     if (exclusive_ && !shadowed_) {
@@ -670,7 +677,7 @@ std::shared_ptr<Node> CdxFile::node(const CdxTag& tag, uint32_t page)
     if (it != cache_.end()) return it->second;
     if (cachedOnly_) throw NotCached{};
     checkPointer(tag, page);
-    if (memory_) damaged(tag, "siden " + std::to_string(page) + " finnes ikke");
+    if (memory_ && !image_) damaged(tag, "siden " + std::to_string(page) + " finnes ikke");
     uint8_t buf[kPageSize];
     readBytes(page, buf, sizeof buf);
     auto n = std::make_shared<Node>();

@@ -238,6 +238,15 @@ public:
     void setKeySource(KeySource source, std::function<std::string()> recordsState = {});
     // True while such a reader reads the tags it built in memory.
     bool readsOwnBuild() const { return shadowed_; }
+    // Where the journal reads whole, was written against this very file and
+    // holds only intents that name records: instead of building a tag, such
+    // a reader mends a copy of the file in memory (the saved pages laid over
+    // it) as the next writer will mend the file, by `mend` (the intents, the
+    // copy, the tag's number in it). `mend` returns false where it cannot
+    // (too many records, a unique key to be given to another record); the
+    // tag is then built from the records.
+    using MemoryMend = std::function<bool(const std::vector<CdxJournal::Block>& intents, CdxFile& copy, int t)>;
+    void setMemoryMend(MemoryMend mend) { memoryMend_ = std::move(mend); }
 
     uint32_t freeListHead() const { return freeHead_; }
 
@@ -365,9 +374,12 @@ private:
     void checkShadow();
     void leaveShadow();
     std::shared_ptr<ShadowTag> shadowTag(int t);
+    bool mendShadow(ShadowTag& built, int t);
+    std::shared_ptr<const std::string> shadowImage(const std::vector<CdxJournal::Block>& blocks);
     std::string fileKey() const;
-    // Runs `read` on the build of tag `t` when this reader reads its own
-    // build (true), after the look at the journal that may end it.
+    // Runs `read` on the build of tag `t` (its file and the tag's number in
+    // it) when this reader reads its own build (true), after the look at the
+    // journal that may end it.
     template <class Read>
     bool viaShadow(int t, Read&& read);
     void bumpGeneration() { ++generation_; }
@@ -447,6 +459,12 @@ private:
     bool wasExclusive_ = false;
     std::string shadowSign_;                          // the journal and file the build was made for
     std::vector<std::shared_ptr<ShadowTag>> shadowTags_;   // by tag, once used
+    MemoryMend memoryMend_;
+    // The file's bytes as shadowSign_ found them, the saved pages laid over
+    // them: what the copies mended in memory read.
+    std::shared_ptr<const std::string> shadowImage_;
+    // A copy in memory that reads its pages from such bytes (no file).
+    std::shared_ptr<const std::string> image_;
 };
 
 } // namespace xb

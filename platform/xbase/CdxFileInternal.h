@@ -90,7 +90,8 @@ namespace xb {
 
 struct CdxFile::ShadowTag {
     std::mutex lock;
-    std::unique_ptr<CdxFile> file;   // in memory, the one tag as tag 0
+    std::unique_ptr<CdxFile> file;   // in memory: a build of the one tag, or a mended copy of the file
+    int tag = 0;                     // the tag's number in it
     int64_t usedAt = 0;              // when a reader last asked for it (ms; under the builds' lock)
 };
 
@@ -102,7 +103,7 @@ bool CdxFile::viaShadow(int t, Read&& read)
     if (!shadowed_) return false;
     const std::shared_ptr<ShadowTag> s = shadowTag(t);
     std::lock_guard<std::mutex> l(s->lock);
-    read(*s->file);
+    read(*s->file, s->tag);
     return true;
 }
 
