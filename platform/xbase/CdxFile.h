@@ -311,6 +311,8 @@ private:
     // The node of `page` for a look only: valid until the index in memory
     // next changes (found without hashing while nothing did).
     const cdx::Node* peek(const CdxTag& tag, uint32_t page);
+    // The same, held: valid until the next peek() or held().
+    const std::shared_ptr<cdx::Node>& held(const CdxTag& tag, uint32_t page);
     cdx::Node& writable(const CdxTag& tag, uint32_t page);
     void markDirty(cdx::Node& n);
     std::shared_ptr<cdx::Node> newNode(const CdxTag& tag, bool leaf);
@@ -399,7 +401,7 @@ private:
     uint64_t fileEnd_ = 0;
     uint64_t generation_ = 1;
 
-    std::unordered_map<uint32_t, std::shared_ptr<cdx::Node>> cache_;
+    cdx::PageCache cache_;
     std::vector<uint32_t> dirty_;                     // pages marked dirty since the last write-back
     std::map<uint32_t, uint32_t> freed_;              // freed pages -> next free page
     std::map<uint32_t, bool> dirtyHeaders_;           // tag header offsets to write back
@@ -429,7 +431,7 @@ private:
     struct Recent {
         uint32_t page = 0;
         uint64_t generation = 0;
-        const cdx::Node* node = nullptr;
+        std::shared_ptr<cdx::Node> node;
     };
     std::array<Recent, 1024> recent_{};
     int64_t checkedAt_ = 0;                           // when the pages were last known to be the file's (ms)

@@ -92,7 +92,7 @@ bool CdxFile::seekIn(int t, std::string_view key, uint32_t recno, bool after, Cd
     const CdxTag& tag = tagRef(t);
     if (int(key.size()) > tag.keyLen) key = key.substr(0, tag.keyLen);
     const Target target{key, recno, after};
-    auto leaf = node(tag, descend(tag, target, readPath_, false));
+    const std::shared_ptr<Node> leaf = held(tag, descend(tag, target, readPath_, false));
     const size_t j = lowerBound(*leaf, [&](std::string_view k, uint32_t r) { return target.reached(k, r); });
     setPosition(pos, leaf, j);
     if (j < leaf->size()) return true;
@@ -102,7 +102,7 @@ bool CdxFile::seekIn(int t, std::string_view key, uint32_t recno, bool after, Cd
 bool CdxFile::lastIn(int t, CdxPosition& pos)
 {
     const CdxTag& tag = tagRef(t);
-    auto leaf = node(tag, descend(tag, Target{}, readPath_, true));
+    const std::shared_ptr<Node> leaf = held(tag, descend(tag, Target{}, readPath_, true));
     setPosition(pos, leaf, leaf->size());
     if (leaf->size() > 0) {
         setPosition(pos, leaf, leaf->size() - 1);
