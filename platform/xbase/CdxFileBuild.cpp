@@ -298,11 +298,20 @@ void CdxFile::writeTree(CdxTag& tag, const CdxKeys& keys, const BulkVector<uint3
                 maxRecno = m;
                 continue;
             }
-            Node next = fresh(true, cur.offset);
-            cur.right = next.offset;
-            level.push_back({cur.offset, std::string(cur.key(cur.size() - 1)), cur.recnos.back()});
+            // The next leaf takes the place of this one once it is out (and
+            // its arrays, where they stay: no page grows its own anew).
+            const uint32_t page = cur.offset, next = allocPage();
+            cur.right = next;
+            level.push_back({page, std::string(cur.key(cur.size() - 1)), cur.recnos.back()});
             emit(cur);
-            cur = std::move(next);
+            cur.keys.clear();
+            cur.recnos.clear();
+            cur.keyBytes = -1;
+            cur.dirty = false;
+            cur.root = false;
+            cur.offset = next;
+            cur.left = page;
+            cur.right = kNoPage;
         }
         cur.insert(0, k, r);
         keyBytes = cdx::storedKeyBytes(k, {}, tag.fill);
