@@ -225,14 +225,24 @@ void Cursor::Impl::mendJournal(CdxFile* file, std::vector<CdxJournal::Block>& in
 bool Cursor::Impl::mendInMemory(const std::vector<CdxJournal::Block>& intents, CdxFile& copy, int t,
                                 const std::string& path)
 {
-    constexpr size_t kMostRecords = 4096;
-    const CdxTag& def = copy.tag(t);
+    constexpr uint64_t kMostRecords = 4096;
+    const CdxTag def = copy.tag(t);
     std::vector<Named> records;
+    uint64_t named = 0;
     for (const CdxJournal::Block& intent : intents) {
         try {
-            std::vector<Named> named = namedRecords(intent);
-            if (records.size() + named.size() > kMostRecords) return false;
-            std::move(named.begin(), named.end(), std::back_inserter(records));
+            if (upperKind(intent.kind) == kAppends) {
+                // Counted before they are listed: an append may name millions.
+                size_t at = 0;
+                const uint64_t first = CdxJournal::take(intent.payload, at, 4);
+                const uint64_t last = CdxJournal::take(intent.payload, at, 4);
+                named += last >= first ? last - first + 1 : 0;
+            } else {
+                ++named;
+            }
+            if (named > kMostRecords) return false;
+            std::vector<Named> some = namedRecords(intent);
+            std::move(some.begin(), some.end(), std::back_inserter(records));
         } catch (const std::exception&) {
             return false;
         }
