@@ -4,6 +4,7 @@
 #include "SystemText.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -21,11 +22,21 @@ namespace {
 struct Item {
     uint64_t prefix;   // 8 key bytes from the offset being sorted on, as one number
     uint32_t index;
-};
 
+    // Arrays of items are filled before they are read: not cleared first.
+    Item() {}
+    Item(uint64_t p, uint32_t i) : prefix(p), index(i) {}
+};
 
 uint64_t chunkAt(const char* key, int len, int offset)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (offset + 8 <= len) {
+            uint64_t w;
+            std::memcpy(&w, key + offset, 8);
+            return __builtin_bswap64(w);
+        }
+    }
     uint64_t p = 0;
     const auto* k = reinterpret_cast<const uint8_t*>(key);
     for (int b = offset; b < offset + 8; ++b) p = (p << 8) | (b < len ? k[b] : 0);
