@@ -180,6 +180,7 @@ void CdxFile::loadTags()
 void CdxFile::dropCache()
 {
     cache_.clear();
+    for (Recent& r : recent_) r.node.reset();   // nothing of the dropped pages is held on to
     dirty_.clear();
     freed_.clear();
     dirtyHeaders_.clear();
