@@ -1,14 +1,19 @@
 // Readers while a mend waits: a dead writer's journal beside the index makes
-// every reader that may not write read the tags it uses from a build of the
-// records in memory, made once for the process. Measured on a table of
-// 200,000 records (by default) with two tags, without a journal, with one
-// pending, and after a writer has mended it:
-// - an open for reading and one seek, again and again (what a list or a
-//   lookup field does), the first one apart;
+// every reader that may not write read each tag it uses from memory, made
+// once for the process: a copy of the index mended in memory as the next
+// writer will mend it (a journal that names a few records), or else a build
+// of the tag from the records. Measured on a table of 200,000 records (by
+// default) with two tags, without a journal, with one pending that names
+// one edited record, with one that names the last 10,000 records (too many
+// to mend: the tags are built), and after a writer has mended it:
 // - a correlated SQL lookup: 500 outer rows (by tag N), each looking up a
 //   record of the same table by its key (tag KODE) through the provider
-//   (which opens the table for reading in shared use), twice: the first
-//   time after a crash builds the two tags it uses.
+//   (which opens the table for reading in shared use), first in a process
+//   that has read neither tag yet (the statement makes both), then once more;
+// - an open for reading and one seek, again and again (what a list or a
+//   lookup field does), the first one apart (on a copy of the folder, so
+//   that it too makes its tag);
+// - the same statement on that copy, its KODE made by the seeks.
 // Usage: mend_bench [folder] [records]
 #include "sql/Connection.h"
 #include "xbase/CdxJournal.h"
@@ -62,8 +67,9 @@ std::string readAll(const std::string& path)
 }
 
 // A journal as a writer killed after its intent leaves it: the index file
-// it wrote against, then an edit of record 1.
-void leaveJournal(const std::string& folder)
+// it wrote against, then an edit of record 1, or the append of records
+// `first` to `last` (0: none).
+void leaveJournal(const std::string& folder, uint32_t first = 0, uint32_t last = 0)
 {
     const std::string cdx = readAll(folder + "/W.CDX");
     xb::CdxJournal j;
@@ -71,50 +77,68 @@ void leaveJournal(const std::string& folder)
     (void)j.read();
     j.append('F', cdx.substr(464, 8) + cdx.substr(0, 12));
     std::string intent;
-    xb::CdxJournal::put(intent, 1, 4);
-    j.append('E', intent);
+    if (first == 0) {
+        xb::CdxJournal::put(intent, 1, 4);
+        j.append('E', intent);
+    } else {
+        xb::CdxJournal::put(intent, first, 4);
+        xb::CdxJournal::put(intent, last, 4);
+        j.append('A', intent);
+    }
 }
 
 struct Figures {
+    double lookup = 0;          // ms for the whole statement, the first time in the process
+    double again = 0;           // ms for it once more
     double firstOpenSeek = 0;   // ms
     double openSeek = 0;        // ms, each after the first
-    double lookup = 0;          // ms for the whole statement, the first time
-    double again = 0;           // ms for it once more
+    double afterSeeks = 0;      // ms for the statement after the seeks
     bool found = true;
 };
 
+double lookup(const std::string& folder, bool& found)
+{
+    zv::sql::Connection conn = zv::sql::Connection::openFolder(folder);
+    const auto t = Clock::now();
+    zv::sql::Query q = conn.prepare("SELECT a.kode, (SELECT b.n FROM w b WHERE b.kode = a.kode) AS m FROM w a "
+                                    "WHERE a.n <= 500");
+    uint32_t rows = 0;
+    while (q.next()) ++rows;
+    const double ms = msSince(t);
+    found = found && rows == 500;
+    return ms;
+}
+
+// The folder is copied for the seeks (a file of its own: nothing made for
+// the first is read for it).
 Figures measure(const std::string& folder, uint32_t n)
 {
     Figures f;
+    f.lookup = lookup(folder, f.found);
+    f.again = lookup(folder, f.found);
+    const std::string copy = folder + "_seeks";
+    std::filesystem::remove_all(copy);
+    std::filesystem::copy(folder, copy);
     std::mt19937 rng(11);
-    const std::string table = folder + "/W.DBF";
     constexpr int kOpens = 200;
     for (int i = 0; i <= kOpens; ++i) {
         const auto t = Clock::now();
-        auto c = xb::Cursor::open(table, xb::OpenMode::Shared, true);
+        auto c = xb::Cursor::open(copy + "/W.DBF", xb::OpenMode::Shared, true);
         c->setOrder("KODE");
         f.found = c->seek(xb::Value::chars(kode(1 + rng() % n))) && f.found;
         const double ms = msSince(t);
         if (i == 0) f.firstOpenSeek = ms;
         else f.openSeek += ms / kOpens;
     }
-    zv::sql::Connection conn = zv::sql::Connection::openFolder(folder);
-    for (double* ms : {&f.lookup, &f.again}) {
-        const auto t = Clock::now();
-        zv::sql::Query q = conn.prepare("SELECT a.kode, (SELECT b.n FROM w b WHERE b.kode = a.kode) AS m FROM w a "
-                                        "WHERE a.n <= 500");
-        uint32_t rows = 0;
-        while (q.next()) ++rows;
-        *ms = msSince(t);
-        f.found = f.found && rows == 500;
-    }
+    f.afterSeeks = lookup(copy, f.found);
+    std::filesystem::remove_all(copy);
     return f;
 }
 
 void print(const char* what, const Figures& f)
 {
-    std::printf("%-30s %14.2f %14.3f %16.1f %12.1f %s\n", what, f.firstOpenSeek, f.openSeek, f.lookup, f.again,
-                f.found ? "" : "(NOT FOUND)");
+    std::printf("%-34s %12.1f %8.1f %14.2f %10.3f %12.1f %s\n", what, f.lookup, f.again, f.firstOpenSeek, f.openSeek,
+                f.afterSeeks, f.found ? "" : "(NOT FOUND)");
 }
 
 } // namespace
@@ -127,10 +151,17 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder);
     std::printf("%u records, tags KODE and N; reads in shared use, for reading only\n", n);
     makeTable(folder + "/W.DBF", n);
-    std::printf("%-30s %14s %14s %16s %12s\n", "(ms)", "1st open+seek", "open+seek", "500 lookups", "again");
+    std::printf("%-34s %12s %8s %14s %10s %12s\n", "(ms)", "500 lookups", "again", "1st open+seek", "open+seek",
+                "after seeks");
     print("no journal", measure(folder, n));
+    const std::string many = folder + "_many";
+    std::filesystem::remove_all(many);
+    std::filesystem::copy(folder, many);
     leaveJournal(folder);
-    print("a journal waits for a writer", measure(folder, n));
+    print("a journal names 1 record", measure(folder, n));
+    leaveJournal(many, n > 10000 ? n - 9999 : 1, n);
+    print("a journal names 10,000 records", measure(many, n));
+    std::filesystem::remove_all(many);
     {
         auto writer = xb::Cursor::open(folder + "/W.DBF");   // mends
     }

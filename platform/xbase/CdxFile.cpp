@@ -124,7 +124,8 @@ void CdxFile::loadHeader()
 {
     uint8_t buf[CdxTag::kHeaderSize];
     struct stat st {};
-    if (fstat(fd_, &st) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
+    if (image_) st.st_size = off_t(image_->size());
+    else if (fstat(fd_, &st) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
     fileEnd_ = (uint64_t(st.st_size) + kPageSize - 1) / kPageSize * kPageSize;
     if (fileEnd_ < CdxTag::kHeaderSize + kPageSize)
         throw Error(Error::Kind::Damaged, path_, kOperation, "filen er for kort til å være en indeks");
@@ -179,6 +180,7 @@ void CdxFile::loadTags()
 void CdxFile::dropCache()
 {
     cache_.clear();
+    for (Recent& r : recent_) r.node.reset();   // nothing of the dropped pages is held on to
     dirty_.clear();
     freed_.clear();
     dirtyHeaders_.clear();
@@ -236,15 +238,9 @@ void CdxFile::trimCache()
     if (memory_ || cache_.size() < kCacheLimit) return;
     size_t drop = kCacheLimit / 4;
     auto sweep = [&](bool leavesOnly) {
-        for (auto c = cache_.begin(); c != cache_.end() && drop > 0;) {
-            if (c->second->dirty || (leavesOnly && !c->second->leaf)) {
-                ++c;
-            } else {
-                c = cache_.erase(c);
-                bumpGeneration();  // what peek() remembers may be gone
-                --drop;
-            }
-        }
+        const size_t gone = cache_.dropWhere([&](const Node& n) { return !n.dirty && (n.leaf || !leavesOnly); }, drop);
+        drop -= gone;
+        if (gone > 0) bumpGeneration();  // what peek() remembers may be gone
     };
     sweep(true);
     if (drop > 0) sweep(false);
@@ -448,8 +444,8 @@ void CdxFile::beginUndo()
 void CdxFile::keepForUndo(uint32_t page)
 {
     if (!undo_.active || undo_.pages.count(page)) return;
-    const auto it = cache_.find(page);
-    undo_.pages.emplace(page, it == cache_.end() ? nullptr : it->second);
+    const std::shared_ptr<Node>* held = cache_.find(page);
+    undo_.pages.emplace(page, held ? *held : nullptr);
 }
 
 void CdxFile::undo()
@@ -463,7 +459,7 @@ void CdxFile::undo()
         return;
     }
     for (auto& [page, before] : undo_.pages) {
-        if (before) cache_[page] = std::move(before);
+        if (before) cache_.put(page, std::move(before));
         else cache_.erase(page);
     }
     dir_ = std::move(undo_.dir);
@@ -475,8 +471,9 @@ void CdxFile::undo()
     headerDirty_ = undo_.headerDirty;
     changed_ = undo_.changed;
     dirty_.clear();
-    for (const auto& [page, n] : cache_)
+    cache_.forEach([&](uint32_t page, const std::shared_ptr<Node>& n) {
         if (n->dirty) dirty_.push_back(page);
+    });
     bumpGeneration();
 }
 
@@ -499,7 +496,7 @@ void CdxFile::flush()
 
 void CdxFile::readBytes(uint32_t offset, uint8_t* data, size_t n) const
 {
-    if (memory_) {
+    if (memory_ && !image_) {
         std::memset(data, 0, n);  // every page in use is in the cache
         return;
     }
@@ -515,6 +512,12 @@ void CdxFile::readBytes(uint32_t offset, uint8_t* data, size_t n) const
 
 void CdxFile::readFileBytes(uint32_t offset, uint8_t* data, size_t n) const
 {
+    if (image_) {
+        const size_t have = offset < image_->size() ? std::min(n, image_->size() - offset) : 0;
+        if (have > 0) std::memcpy(data, image_->data() + offset, have);
+        std::memset(data + have, 0, n - have);  // past the end of a short last page
+        return;
+    }
     // Nobody else writes or shortens the file in exclusive use: its pages
     // are read in place (writes go through the same page cache).
     if (exclusive_ && !shadowed_) {
@@ -582,9 +585,9 @@ void CdxFile::writeBack()
     dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
     bytes.reserve((dirty_.size() + freed_.size()) * kPageSize + dirtyHeaders_.size() * CdxTag::kHeaderSize);
     for (const uint32_t page : dirty_) {
-        auto it = cache_.find(page);
-        if (it == cache_.end() || !it->second->dirty) continue;
-        cdx::encodeNode(*it->second, add(page, kPageSize));
+        const std::shared_ptr<Node>* held = cache_.find(page);
+        if (!held || !(*held)->dirty) continue;
+        cdx::encodeNode(**held, add(page, kPageSize));
     }
     for (const auto& [page, next] : freed_) cdx::writeLe32(add(page, kPageSize), next);
     for (const auto& entry : dirtyHeaders_) {
@@ -610,7 +613,7 @@ void CdxFile::writeBack()
     runs.push_back({0, std::vector<uint8_t>(head, head + sizeof head), {}});
     writeRuns(runs);
     for (const uint32_t page : dirty_)
-        if (auto it = cache_.find(page); it != cache_.end()) it->second->dirty = false;
+        if (const std::shared_ptr<Node>* held = cache_.find(page)) (*held)->dirty = false;
     if (changed_) ++version_;
     dirty_.clear();
     freed_.clear();
@@ -666,11 +669,10 @@ void CdxFile::checkPointer(const CdxTag& tag, uint32_t page) const
 
 std::shared_ptr<Node> CdxFile::node(const CdxTag& tag, uint32_t page)
 {
-    auto it = cache_.find(page);
-    if (it != cache_.end()) return it->second;
+    if (const std::shared_ptr<Node>* held = cache_.find(page)) return *held;
     if (cachedOnly_) throw NotCached{};
     checkPointer(tag, page);
-    if (memory_) damaged(tag, "siden " + std::to_string(page) + " finnes ikke");
+    if (memory_ && !image_) damaged(tag, "siden " + std::to_string(page) + " finnes ikke");
     uint8_t buf[kPageSize];
     readBytes(page, buf, sizeof buf);
     auto n = std::make_shared<Node>();
@@ -679,30 +681,30 @@ std::shared_ptr<Node> CdxFile::node(const CdxTag& tag, uint32_t page)
     } catch (const std::runtime_error& e) {
         damaged(tag, e.what());
     }
-    cache_[page] = n;
+    cache_.put(page, n);
     return n;
 }
 
-const Node* CdxFile::peek(const CdxTag& tag, uint32_t page)
+const Node* CdxFile::peek(const CdxTag& tag, uint32_t page) { return held(tag, page).get(); }
+
+const std::shared_ptr<Node>& CdxFile::held(const CdxTag& tag, uint32_t page)
 {
     Recent& r = recent_[(page / kPageSize) % recent_.size()];
     if (r.node && r.page == page && r.generation == generation_) return r.node;
-    const Node* n = node(tag, page).get();   // the cache keeps it
-    r = {page, generation_, n};
-    return n;
+    std::shared_ptr<Node> n = node(tag, page);
+    r = {page, generation_, std::move(n)};
+    return r.node;
 }
 
 // The node of `page`, to be changed: copied first when a position still
 // shows the old one, and written back at the end of the write lock.
 Node& CdxFile::writable(const CdxTag& tag, uint32_t page)
 {
-    auto it = cache_.find(page);
-    if (it == cache_.end()) {
-        node(tag, page);
-        it = cache_.find(page);
-    }
+    if (!cache_.find(page)) node(tag, page);
     keepForUndo(page);
-    std::shared_ptr<Node>& sp = it->second;
+    // What peek() remembers is no position: it goes (the change makes it stale).
+    if (Recent& r = recent_[(page / kPageSize) % recent_.size()]; r.page == page) r.node.reset();
+    std::shared_ptr<Node>& sp = *cache_.find(page);
     if (sp.use_count() > 1) sp = std::make_shared<Node>(*sp);
     markDirty(*sp);
     changed_ = true;
@@ -726,7 +728,7 @@ std::shared_ptr<Node> CdxFile::newNode(const CdxTag& tag, bool leaf)
     n->leaf = leaf;
     n->keyLen = tag.keyLen;
     n->fill = tag.fill;
-    cache_[page] = n;
+    cache_.put(page, n);
     markDirty(*n);
     changed_ = true;
     bumpGeneration();

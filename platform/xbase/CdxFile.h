@@ -238,6 +238,15 @@ public:
     void setKeySource(KeySource source, std::function<std::string()> recordsState = {});
     // True while such a reader reads the tags it built in memory.
     bool readsOwnBuild() const { return shadowed_; }
+    // Where the journal reads whole, was written against this very file and
+    // holds only intents that name records: instead of building a tag, such
+    // a reader mends a copy of the file in memory (the saved pages laid over
+    // it) as the next writer will mend the file, by `mend` (the intents, the
+    // copy, the tag's number in it). `mend` returns false where it cannot
+    // (too many records, a unique key to be given to another record); the
+    // tag is then built from the records.
+    using MemoryMend = std::function<bool(const std::vector<CdxJournal::Block>& intents, CdxFile& copy, int t)>;
+    void setMemoryMend(MemoryMend mend) { memoryMend_ = std::move(mend); }
 
     uint32_t freeListHead() const { return freeHead_; }
 
@@ -302,6 +311,8 @@ private:
     // The node of `page` for a look only: valid until the index in memory
     // next changes (found without hashing while nothing did).
     const cdx::Node* peek(const CdxTag& tag, uint32_t page);
+    // The same, held: valid until the next peek() or held().
+    const std::shared_ptr<cdx::Node>& held(const CdxTag& tag, uint32_t page);
     cdx::Node& writable(const CdxTag& tag, uint32_t page);
     void markDirty(cdx::Node& n);
     std::shared_ptr<cdx::Node> newNode(const CdxTag& tag, bool leaf);
@@ -365,9 +376,12 @@ private:
     void checkShadow();
     void leaveShadow();
     std::shared_ptr<ShadowTag> shadowTag(int t);
+    bool mendShadow(ShadowTag& built, int t);
+    std::shared_ptr<const std::string> shadowImage(const std::vector<CdxJournal::Block>& blocks);
     std::string fileKey() const;
-    // Runs `read` on the build of tag `t` when this reader reads its own
-    // build (true), after the look at the journal that may end it.
+    // Runs `read` on the build of tag `t` (its file and the tag's number in
+    // it) when this reader reads its own build (true), after the look at the
+    // journal that may end it.
     template <class Read>
     bool viaShadow(int t, Read&& read);
     void bumpGeneration() { ++generation_; }
@@ -387,7 +401,7 @@ private:
     uint64_t fileEnd_ = 0;
     uint64_t generation_ = 1;
 
-    std::unordered_map<uint32_t, std::shared_ptr<cdx::Node>> cache_;
+    cdx::PageCache cache_;
     std::vector<uint32_t> dirty_;                     // pages marked dirty since the last write-back
     std::map<uint32_t, uint32_t> freed_;              // freed pages -> next free page
     std::map<uint32_t, bool> dirtyHeaders_;           // tag header offsets to write back
@@ -417,7 +431,7 @@ private:
     struct Recent {
         uint32_t page = 0;
         uint64_t generation = 0;
-        const cdx::Node* node = nullptr;
+        std::shared_ptr<cdx::Node> node;
     };
     std::array<Recent, 1024> recent_{};
     int64_t checkedAt_ = 0;                           // when the pages were last known to be the file's (ms)
@@ -447,6 +461,12 @@ private:
     bool wasExclusive_ = false;
     std::string shadowSign_;                          // the journal and file the build was made for
     std::vector<std::shared_ptr<ShadowTag>> shadowTags_;   // by tag, once used
+    MemoryMend memoryMend_;
+    // The file's bytes as shadowSign_ found them, the saved pages laid over
+    // them: what the copies mended in memory read.
+    std::shared_ptr<const std::string> shadowImage_;
+    // A copy in memory that reads its pages from such bytes (no file).
+    std::shared_ptr<const std::string> image_;
 };
 
 } // namespace xb

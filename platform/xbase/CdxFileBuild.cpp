@@ -4,6 +4,7 @@
 #include "SystemText.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -21,45 +22,78 @@ namespace {
 struct Item {
     uint64_t prefix;   // 8 key bytes from the offset being sorted on, as one number
     uint32_t index;
-};
 
-// Runs shorter than this are sorted by comparing keys; longer ones by radix.
-constexpr size_t kRadixRun = 256;
+    // Arrays of items are filled before they are read: not cleared first.
+    Item() {}
+    Item(uint64_t p, uint32_t i) : prefix(p), index(i) {}
+};
 
 uint64_t chunkAt(const char* key, int len, int offset)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (offset + 8 <= len) {
+            uint64_t w;
+            std::memcpy(&w, key + offset, 8);
+            return __builtin_bswap64(w);
+        }
+    }
     uint64_t p = 0;
     const auto* k = reinterpret_cast<const uint8_t*>(key);
     for (int b = offset; b < offset + 8; ++b) p = (p << 8) | (b < len ? k[b] : 0);
     return p;
 }
 
-// Stable radix sort of `run` on its prefixes, a byte at a time (bytes the
-// same in every prefix are skipped); `spare` holds as many items.
+// Stable sort of `run` on its prefixes, most significant byte first: the
+// items are spread by the highest byte in which any two differ (the bytes
+// above it the same in all), then each group the same way on the bytes
+// below, short groups by insertion. After the first spread the groups fit
+// in the processor's caches: a few passes over the whole array, where a
+// sort from the lowest byte up makes one per byte. `spare` holds as many items.
 void radixSort(Item* run, size_t m, Item* spare)
 {
-    size_t counts[8][256] = {};
-    for (size_t i = 0; i < m; ++i)
-        for (int d = 0; d < 8; ++d) ++counts[d][(run[i].prefix >> (8 * d)) & 0xFF];
-    Item* from = run;
-    Item* to = spare;
-    for (int d = 0; d < 8; ++d) {
-        size_t* c = counts[d];
-        if (c[(from[0].prefix >> (8 * d)) & 0xFF] == m) continue;  // the same in every prefix
-        size_t at = 0;
-        for (int b = 0; b < 256; ++b) {
-            const size_t k = c[b];
-            c[b] = at;
-            at += k;
+    constexpr size_t kShort = 24;
+    if (m <= kShort) {
+        for (size_t i = 1; i < m; ++i) {
+            const Item v = run[i];
+            size_t j = i;
+            for (; j > 0 && run[j - 1].prefix > v.prefix; --j) run[j] = run[j - 1];
+            run[j] = v;
         }
-        for (size_t i = 0; i < m; ++i) to[c[(from[i].prefix >> (8 * d)) & 0xFF]++] = from[i];
-        std::swap(from, to);
+        return;
     }
-    if (from != run) std::copy(from, from + m, run);
+    uint64_t all = ~uint64_t(0), any = 0;
+    for (size_t i = 0; i < m; ++i) {
+        all &= run[i].prefix;
+        any |= run[i].prefix;
+    }
+    const uint64_t differ = all ^ any;
+    if (differ == 0) return;   // every prefix the same
+    const int shift = (63 - __builtin_clzll(differ)) / 8 * 8;
+    // The byte lies between its value in `all` and in `any`.
+    const unsigned lo = unsigned(all >> shift) & 0xFF, hi = unsigned(any >> shift) & 0xFF;
+    size_t counts[256];
+    std::fill(counts + lo, counts + hi + 1, size_t(0));
+    for (size_t i = 0; i < m; ++i) ++counts[(run[i].prefix >> shift) & 0xFF];
+    size_t starts[256];
+    size_t at = 0;
+    for (unsigned b = lo; b <= hi; ++b) {
+        starts[b] = at;
+        at += counts[b];
+    }
+    for (size_t i = 0; i < m; ++i) spare[starts[(run[i].prefix >> shift) & 0xFF]++] = run[i];
+    std::copy(spare, spare + m, run);
+    if (shift == 0) return;
+    at = 0;
+    for (unsigned b = lo; b <= hi; ++b) {
+        if (counts[b] > 1) radixSort(run + at, counts[b], spare + at);
+        at += counts[b];
+    }
 }
 
 // `items` are sorted on the key bytes before `offset`; sorts each run of
-// equal prefixes on the bytes from `offset` on, stably.
+// equal prefixes on the bytes from `offset` on, stably, the same way. The
+// keys of a run lie all over the array: those a little ahead are asked for
+// early, so the loads overlap.
 void refineRuns(Item* items, size_t n, int offset, const char* base, int len, Item* spare)
 {
     for (size_t i = 0; i < n;) {
@@ -67,13 +101,12 @@ void refineRuns(Item* items, size_t n, int offset, const char* base, int len, It
         while (j < n && items[j].prefix == items[i].prefix) ++j;
         const size_t m = j - i;
         Item* run = items + i;
-        if (m > 1 && m < kRadixRun) {
-            std::stable_sort(run, run + m, [&](const Item& a, const Item& b) {
-                return std::memcmp(base + size_t(a.index) * len + offset, base + size_t(b.index) * len + offset,
-                                   size_t(len - offset)) < 0;
-            });
-        } else if (m > 1) {
-            for (size_t k = 0; k < m; ++k) run[k].prefix = chunkAt(base + size_t(run[k].index) * len, len, offset);
+        if (m > 1) {
+            constexpr size_t kAhead = 8;
+            for (size_t k = 0; k < m; ++k) {
+                if (k + kAhead < m) __builtin_prefetch(base + size_t(run[k + kAhead].index) * len + offset);
+                run[k].prefix = chunkAt(base + size_t(run[k].index) * len, len, offset);
+            }
             radixSort(run, m, spare);
             if (offset + 8 < len) refineRuns(run, m, offset + 8, base, len, spare);
         }
@@ -235,7 +268,7 @@ void CdxFile::writeTree(CdxTag& tag, const CdxKeys& keys, const BulkVector<uint3
     auto emit = [&](Node& n) {
         if (memory_) {
             auto p = std::make_shared<Node>(std::move(n));
-            cache_[p->offset] = p;
+            cache_.put(p->offset, p);
             markDirty(*p);
         } else {
             cache_.erase(n.offset);
@@ -276,11 +309,20 @@ void CdxFile::writeTree(CdxTag& tag, const CdxKeys& keys, const BulkVector<uint3
                 maxRecno = m;
                 continue;
             }
-            Node next = fresh(true, cur.offset);
-            cur.right = next.offset;
-            level.push_back({cur.offset, std::string(cur.key(cur.size() - 1)), cur.recnos.back()});
+            // The next leaf takes the place of this one once it is out (and
+            // its arrays, where they stay: no page grows its own anew).
+            const uint32_t page = cur.offset, next = allocPage();
+            cur.right = next;
+            level.push_back({page, std::string(cur.key(cur.size() - 1)), cur.recnos.back()});
             emit(cur);
-            cur = std::move(next);
+            cur.keys.clear();
+            cur.recnos.clear();
+            cur.keyBytes = -1;
+            cur.dirty = false;
+            cur.root = false;
+            cur.offset = next;
+            cur.left = page;
+            cur.right = kNoPage;
         }
         cur.insert(0, k, r);
         keyBytes = cdx::storedKeyBytes(k, {}, tag.fill);

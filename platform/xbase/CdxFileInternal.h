@@ -5,7 +5,9 @@
 
 #include "CdxFile.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -71,6 +73,34 @@ struct WriteGuard {
 // record number; a unique tag keeps the first of each key.
 BulkVector<uint32_t> sortedOrder(const CdxKeys& keys, bool unique);
 
+// memcmp's order of `n` bytes, taken 8 at a time: the keys an index
+// compares are short, and a call of memcmp for each costs more than the look.
+inline int compareKeyBytes(const char* a, const char* b, size_t n)
+{
+    constexpr bool little = std::endian::native == std::endian::little;
+    const auto high = [](auto v) {
+        if constexpr (!little) return v;
+        else if constexpr (sizeof v == 8) return __builtin_bswap64(v);
+        else return __builtin_bswap32(v);
+    };
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return high(x) < high(y) ? -1 : 1;
+    }
+    if (n >= 4) {
+        uint32_t x, y;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        if (x != y) return high(x) < high(y) ? -1 : 1;
+        a += 4, b += 4, n -= 4;
+    }
+    for (; n > 0; ++a, ++b, --n)
+        if (*a != *b) return uint8_t(*a) < uint8_t(*b) ? -1 : 1;
+    return 0;
+}
+
 // The first entry of a page that `reached` accepts (its size when none).
 template <class Reached>
 size_t lowerBound(const cdx::Node& n, const Reached& reached)
@@ -88,9 +118,19 @@ size_t lowerBound(const cdx::Node& n, const Reached& reached)
 
 namespace xb {
 
+inline bool CdxFile::Target::reached(std::string_view k, uint32_t r) const
+{
+    const int c = key.empty() ? 0 : cdxfile::compareKeyBytes(k.data(), key.data(), key.size());
+    if (c != 0) return c > 0;
+    if (after) return false;
+    if (key.size() < k.size()) return true;
+    return r >= recno;
+}
+
 struct CdxFile::ShadowTag {
     std::mutex lock;
-    std::unique_ptr<CdxFile> file;   // in memory, the one tag as tag 0
+    std::unique_ptr<CdxFile> file;   // in memory: a build of the one tag, or a mended copy of the file
+    int tag = 0;                     // the tag's number in it
     int64_t usedAt = 0;              // when a reader last asked for it (ms; under the builds' lock)
 };
 
@@ -102,7 +142,7 @@ bool CdxFile::viaShadow(int t, Read&& read)
     if (!shadowed_) return false;
     const std::shared_ptr<ShadowTag> s = shadowTag(t);
     std::lock_guard<std::mutex> l(s->lock);
-    read(*s->file);
+    read(*s->file, s->tag);
     return true;
 }
 

@@ -864,12 +864,15 @@ std::shared_ptr<CdxFile::ShadowTag> CdxFile::shadowTag(int t)
         }
     }
     auto built = std::make_shared<ShadowTag>();
-    built->file = createInMemory(path_);
-    CdxKeys keys;
-    keys.keyLen = stored.keyLen;
-    keySource_(stored, keys);
-    CdxTag def = stored;
-    built->file->build(built->file->addTag(def), keys);
+    if (!mendShadow(*built, t)) {
+        built->file = createInMemory(path_);
+        built->tag = 0;
+        CdxKeys keys;
+        keys.keyLen = stored.keyLen;
+        keySource_(stored, keys);
+        CdxTag def = stored;
+        built->file->build(built->file->addTag(def), keys);
+    }
     built->usedAt = shared::nowMs();
     {
         std::lock_guard<std::mutex> l(builds.lock);
@@ -883,6 +886,82 @@ std::shared_ptr<CdxFile::ShadowTag> CdxFile::shadowTag(int t)
     }
 }
 
+// A copy of the file in memory with tag `t` mended as the next writer will
+// mend it, when the journal allows it and the mend can (true): the journal
+// and the file are still what shadowSign_ was made for, the journal reads
+// whole, was written against this very file and holds only intents that
+// name records. Costs what the intents name, not what the table holds.
+bool CdxFile::mendShadow(ShadowTag& built, int t)
+{
+    if (!memoryMend_) return false;
+    std::vector<CdxJournal::Block> intents;
+    std::shared_ptr<const std::string> image;
+    {
+        const bool lock = !wasExclusive_;
+        if (lock && !indexLock(fd_, F_RDLCK)) return false;
+        try {
+            const std::vector<CdxJournal::Block> blocks = peekJournal();
+            if (journalSign(blocks) == shadowSign_ && journalFits(blocks)) {
+                bool named = true;
+                for (const CdxJournal::Block& b : blocks) {
+                    if (isPages(b) || isIdentity(b)) continue;
+                    if (!namesRecords(b)) named = false;
+                    intents.push_back(b);
+                }
+                if (named && !intents.empty()) image = shadowImage(blocks);
+            }
+        } catch (...) {
+            if (lock) indexLock(fd_, F_UNLCK);
+            throw;
+        }
+        if (lock) indexLock(fd_, F_UNLCK);
+    }
+    if (!image) return false;
+    std::map<std::string, char> fills;
+    for (const CdxTag& tag : tags_) fills[tag.name] = tag.fill;
+    std::unique_ptr<CdxFile> copy(new CdxFile(path_, -1, true, false, [fills](CdxTag& tag) {
+        if (const auto it = fills.find(tag.name); it != fills.end()) tag.fill = it->second;
+    }));
+    copy->memory_ = true;
+    copy->image_ = std::move(image);
+    copy->journalChecked_ = true;
+    try {
+        copy->loadHeader();
+        copy->loadTags();
+        copy->loaded_ = true;
+        const int ct = copy->findTag(tags_[size_t(t)].name);
+        if (ct < 0 || tagSign(copy->tags_[size_t(ct)]) != tagSign(tags_[size_t(t)])) return false;
+        if (!memoryMend_(intents, *copy, ct)) return false;
+        built.tag = ct;
+    } catch (const std::exception&) {
+        return false;   // a file that does not read as it should: the tag is built from the records
+    }
+    built.file = std::move(copy);
+    return true;
+}
+
+// Under the read lock: the file's bytes with the saved pages laid over them
+// (the oldest last), once per journal (null when the file is too large to
+// hold).
+std::shared_ptr<const std::string> CdxFile::shadowImage(const std::vector<CdxJournal::Block>& blocks)
+{
+    if (shadowImage_) return shadowImage_;
+    constexpr uint64_t kImageLimit = uint64_t(256) << 20;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || uint64_t(st.st_size) > kImageLimit) return nullptr;
+    auto image = std::make_shared<std::string>(size_t(st.st_size), '\0');
+    readFileBytes(0, reinterpret_cast<uint8_t*>(image->data()), image->size());
+    for (auto b = blocks.rbegin(); b != blocks.rend(); ++b) {
+        if (!isPages(*b)) continue;
+        for (const Pages::Piece& piece : decodePages(b->payload).pieces) {
+            if (piece.start + piece.bytes.size() > image->size()) image->resize(piece.start + piece.bytes.size(), '\0');
+            image->replace(piece.start, piece.bytes.size(), piece.bytes);
+        }
+    }
+    shadowImage_ = image;
+    return image;
+}
+
 // The file the builds are for, however its name was spelled.
 std::string CdxFile::fileKey() const
 {
@@ -892,7 +971,11 @@ std::string CdxFile::fileKey() const
 }
 
 // Tags are built as they are used; what was built for another journal goes.
-void CdxFile::buildShadow() { shadowTags_.clear(); }
+void CdxFile::buildShadow()
+{
+    shadowTags_.clear();
+    shadowImage_.reset();
+}
 
 // Under the index's read lock for a moment: gone back to the file once the
 // journal is empty, built anew when it or the file changed.
@@ -930,6 +1013,7 @@ void CdxFile::checkShadow()
 void CdxFile::leaveShadow()
 {
     shadowTags_.clear();
+    shadowImage_.reset();
     {
         ShadowBuilds& builds = shadowBuilds();
         std::lock_guard<std::mutex> l(builds.lock);

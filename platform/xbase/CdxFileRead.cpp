@@ -92,7 +92,7 @@ bool CdxFile::seekIn(int t, std::string_view key, uint32_t recno, bool after, Cd
     const CdxTag& tag = tagRef(t);
     if (int(key.size()) > tag.keyLen) key = key.substr(0, tag.keyLen);
     const Target target{key, recno, after};
-    auto leaf = node(tag, descend(tag, target, readPath_, false));
+    const std::shared_ptr<Node> leaf = held(tag, descend(tag, target, readPath_, false));
     const size_t j = lowerBound(*leaf, [&](std::string_view k, uint32_t r) { return target.reached(k, r); });
     setPosition(pos, leaf, j);
     if (j < leaf->size()) return true;
@@ -102,7 +102,7 @@ bool CdxFile::seekIn(int t, std::string_view key, uint32_t recno, bool after, Cd
 bool CdxFile::lastIn(int t, CdxPosition& pos)
 {
     const CdxTag& tag = tagRef(t);
-    auto leaf = node(tag, descend(tag, Target{}, readPath_, true));
+    const std::shared_ptr<Node> leaf = held(tag, descend(tag, Target{}, readPath_, true));
     setPosition(pos, leaf, leaf->size());
     if (leaf->size() > 0) {
         setPosition(pos, leaf, leaf->size() - 1);
@@ -149,7 +149,7 @@ bool CdxFile::stepsInLeaf(const CdxPosition& pos, bool forward) const
 bool CdxFile::seek(int t, std::string_view key, uint32_t recno, bool after, CdxPosition& pos)
 {
     bool found = false;
-    if (viaShadow(t, [&](CdxFile& s) { found = s.seek(0, key, recno, after, pos); })) return found;
+    if (viaShadow(t, [&](CdxFile& s, int st) { found = s.seek(st, key, recno, after, pos); })) return found;
     if (readCached([&] { found = seekIn(t, key, recno, after, pos); })) return found;
     ReadGuard g(*this);
     return seekIn(t, key, recno, after, pos);
@@ -160,7 +160,7 @@ bool CdxFile::first(int t, CdxPosition& pos) { return seek(t, {}, 0, false, pos)
 bool CdxFile::last(int t, CdxPosition& pos)
 {
     bool found = false;
-    if (viaShadow(t, [&](CdxFile& s) { found = s.last(0, pos); })) return found;
+    if (viaShadow(t, [&](CdxFile& s, int st) { found = s.last(st, pos); })) return found;
     if (readCached([&] { found = lastIn(t, pos); })) return found;
     ReadGuard g(*this);
     return lastIn(t, pos);
@@ -170,7 +170,7 @@ bool CdxFile::next(int t, CdxPosition& pos)
 {
     if (!pos.valid()) return false;
     bool moved = false;
-    if (viaShadow(t, [&](CdxFile& s) { moved = s.next(0, pos); })) return moved;
+    if (viaShadow(t, [&](CdxFile& s, int st) { moved = s.next(st, pos); })) return moved;
     if (stepsInLeaf(pos, true)) {
         setPosition(pos, std::const_pointer_cast<Node>(pos.leaf), pos.index + 1);
         return true;
@@ -185,7 +185,7 @@ bool CdxFile::prior(int t, CdxPosition& pos)
 {
     if (!pos.valid()) return false;
     bool moved = false;
-    if (viaShadow(t, [&](CdxFile& s) { moved = s.prior(0, pos); })) return moved;
+    if (viaShadow(t, [&](CdxFile& s, int st) { moved = s.prior(st, pos); })) return moved;
     if (stepsInLeaf(pos, false)) {
         setPosition(pos, std::const_pointer_cast<Node>(pos.leaf), pos.index - 1);
         return true;
@@ -199,7 +199,7 @@ bool CdxFile::prior(int t, CdxPosition& pos)
 uint64_t CdxFile::count(int t, const CdxPosition& fromPos, const CdxPosition& toPos)
 {
     uint64_t n = 0;
-    if (viaShadow(t, [&](CdxFile& s) { n = s.count(0, fromPos, toPos); })) return n;
+    if (viaShadow(t, [&](CdxFile& s, int st) { n = s.count(st, fromPos, toPos); })) return n;
     ReadGuard g(*this);
     const CdxTag& tag = tagRef(t);
     CdxPosition from = fromPos, to = toPos;
@@ -223,7 +223,7 @@ uint64_t CdxFile::count(int t, const CdxPosition& fromPos, const CdxPosition& to
 uint64_t CdxFile::keyCount(int t)
 {
     uint64_t n = 0;
-    if (viaShadow(t, [&](CdxFile& s) { n = s.keyCount(0); })) return n;
+    if (viaShadow(t, [&](CdxFile& s, int st) { n = s.keyCount(st); })) return n;
     ReadGuard g(*this);
     CdxPosition from;
     if (!first(t, from)) return 0;
@@ -232,7 +232,7 @@ uint64_t CdxFile::keyCount(int t)
 
 void CdxFile::verify(int t, const std::function<void(std::string_view, uint32_t)>& fn)
 {
-    if (t >= 0 && viaShadow(t, [&](CdxFile& s) { s.verify(0, fn); })) return;
+    if (t >= 0 && viaShadow(t, [&](CdxFile& s, int st) { s.verify(st, fn); })) return;
     ReadGuard g(*this);
     const CdxTag& tag = tagRef(t);
     std::vector<std::vector<uint32_t>> levels;  // pages of each level, left to right

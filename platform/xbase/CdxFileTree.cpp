@@ -10,15 +10,6 @@ using namespace cdxfile;
 using cdx::kNoPage;
 using cdx::Node;
 
-bool CdxFile::Target::reached(std::string_view k, uint32_t r) const
-{
-    const int c = key.empty() ? 0 : std::memcmp(k.data(), key.data(), key.size());
-    if (c != 0) return c > 0;
-    if (after) return false;
-    if (key.size() < k.size()) return true;
-    return r >= recno;
-}
-
 uint32_t CdxFile::descend(const CdxTag& tag, const Target& target, std::vector<Step>& path, bool toEnd)
 {
     path.clear();

@@ -31,16 +31,36 @@ LeafLayout leafLayout(int keyLen, uint32_t maxRecno)
     return l;
 }
 
+// Both count 8 bytes at a time where a word holds them in the order of the
+// key (little endian): the last byte of a word is its highest.
+constexpr bool kLittle = std::endian::native == std::endian::little;
+
 int trailing(std::string_view key, char fill)
 {
-    int n = 0;
-    for (size_t i = key.size(); i > 0 && key[i - 1] == fill; --i) ++n;
-    return n;
+    size_t i = key.size();
+    if constexpr (kLittle) {
+        const uint64_t all = 0x0101010101010101ull * uint8_t(fill);
+        for (; i >= 8; i -= 8) {
+            uint64_t w;
+            std::memcpy(&w, key.data() + i - 8, 8);
+            if (w != all) return int(key.size() - i) + std::countl_zero(w ^ all) / 8;
+        }
+    }
+    while (i > 0 && key[i - 1] == fill) --i;
+    return int(key.size() - i);
 }
 
 int common(std::string_view a, std::string_view b, int limit)
 {
     int n = 0;
+    if constexpr (kLittle) {
+        for (; n + 8 <= limit; n += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a.data() + n, 8);
+            std::memcpy(&y, b.data() + n, 8);
+            if (x != y) return n + std::countr_zero(x ^ y) / 8;
+        }
+    }
     while (n < limit && a[n] == b[n]) ++n;
     return n;
 }
@@ -176,7 +196,8 @@ void decodeNode(const uint8_t* page, uint32_t offset, int keyLen, char fill, Nod
     const uint64_t trlMask = (uint64_t(1) << tb) - 1;
     size_t keyPos = kPageSize;
     const size_t entriesEnd = 24 + n * s;
-    std::string prev(keyLen, fill);
+    const std::string blank(size_t(keyLen), fill);
+    const char* prev = blank.data();   // the key before, as decoded
     for (size_t i = 0; i < n; ++i) {
         uint64_t v = 0;
         for (int b = s - 1; b >= 0; --b) v = (v << 8) | page[24 + i * s + b];
@@ -188,10 +209,10 @@ void decodeNode(const uint8_t* page, uint32_t offset, int keyLen, char fill, Nod
         if (keyPos < entriesEnd + fresh) bad("nøkkelbytene overlapper postene", offset);
         keyPos -= fresh;
         char* k = out.keys.data() + i * keyLen;
-        std::memcpy(k, prev.data(), dup);
+        std::memcpy(k, prev, dup);
         std::memcpy(k + dup, page + keyPos, fresh);
         std::memset(k + dup + fresh, fill, trl);
-        prev.assign(k, keyLen);
+        prev = k;
         out.recnos[i] = recno;
     }
 }

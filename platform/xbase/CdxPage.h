@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,5 +72,64 @@ inline uint32_t readBe32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] 
 inline void writeLe32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
 inline void writeLe16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
 inline void writeBe32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i)); }
+
+// Decoded pages of one index file by offset, a slot for each page of the
+// file up to the last one held: a look is one load, not a hash and a chain
+// (a seek looks up a page at each level, the leaf seldom the same twice).
+class PageCache {
+public:
+    using Ptr = std::shared_ptr<Node>;
+    // The page held at `page`; null when none.
+    Ptr* find(uint32_t page)
+    {
+        const size_t i = page / kPageSize;
+        return i < slots_.size() && slots_[i] ? &slots_[i] : nullptr;
+    }
+    void put(uint32_t page, Ptr node)
+    {
+        const size_t i = page / kPageSize;
+        if (i >= slots_.size()) slots_.resize(i + 1 + i / 2);
+        count_ += (node != nullptr) - (slots_[i] != nullptr);
+        slots_[i] = std::move(node);
+    }
+    void erase(uint32_t page)
+    {
+        if (Ptr* p = find(page)) {
+            p->reset();
+            --count_;
+        }
+    }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    void clear()
+    {
+        std::vector<Ptr>().swap(slots_);
+        count_ = 0;
+    }
+    // f(offset, node) for each page held, in the order of the file.
+    template <class F>
+    void forEach(F&& f) const
+    {
+        for (size_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i]) f(uint32_t(i * kPageSize), slots_[i]);
+    }
+    // Lets go of up to `most` pages `drop(node)` accepts; how many went.
+    template <class Drop>
+    size_t dropWhere(Drop&& drop, size_t most)
+    {
+        size_t gone = 0;
+        for (size_t i = 0; i < slots_.size() && gone < most; ++i) {
+            if (!slots_[i] || !drop(*slots_[i])) continue;
+            slots_[i].reset();
+            --count_;
+            ++gone;
+        }
+        return gone;
+    }
+
+private:
+    std::vector<Ptr> slots_;
+    size_t count_ = 0;
+};
 
 } // namespace xb::cdx

@@ -175,6 +175,7 @@ struct Cursor::Impl : IndexHook {
     std::vector<OpenIndex*> heldFiles;
     // Mending what a dead writer's intents name; what the open could not mend.
     void mendJournal(CdxFile* file, std::vector<CdxJournal::Block>& intents);
+    bool mendInMemory(const std::vector<CdxJournal::Block>& intents, CdxFile& copy, int t, const std::string& path);
     void mendRecord(OpenIndex& ix, uint32_t present, uint32_t recno,
                     const std::vector<std::pair<std::string, std::string>>& oldKeys);
     void recoverIndex(OpenIndex& ix);

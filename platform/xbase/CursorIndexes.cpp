@@ -130,6 +130,9 @@ std::unique_ptr<CdxFile> Cursor::Impl::openCdx(const std::string& path)
                 return table->path() + "|" + std::to_string(st.st_ino) + "|" + std::to_string(st.st_size) + "|" +
                        std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
             });
+        file->setMemoryMend([this, path](const std::vector<CdxJournal::Block>& intents, CdxFile& copy, int t) {
+            return mendInMemory(intents, copy, t, path);
+        });
     }
     return file;
 }

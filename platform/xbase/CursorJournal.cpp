@@ -13,6 +13,7 @@
 #include "CursorImpl.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace xb {
@@ -213,6 +214,54 @@ void Cursor::Impl::mendJournal(CdxFile* file, std::vector<CdxJournal::Block>& in
         notice += std::string(notice.empty() ? "" : "\n") + "Indeksen " + file->path() + " kunne ikke repareres ferdig etter at et program ble avbrutt midt i "
                  "en endring: en post den gjelder, er låst av en annen bruker. Tabellen er åpnet bare for lesing. "
                  "Lukk den og åpne den igjen når posten er ledig.";
+}
+
+// A reader's mend of tag `t` of a copy of the index in memory, the very
+// mend the next writer makes in the file: the old keys the intents name go,
+// the named records' keys as the records now give them are put in. False
+// where the writer would look through the table for the record that is to
+// hold a unique key that went, and for intents that name more records than
+// a build of the tag would cost.
+bool Cursor::Impl::mendInMemory(const std::vector<CdxJournal::Block>& intents, CdxFile& copy, int t,
+                                const std::string& path)
+{
+    constexpr uint64_t kMostRecords = 4096;
+    const CdxTag def = copy.tag(t);
+    std::vector<Named> records;
+    uint64_t named = 0;
+    for (const CdxJournal::Block& intent : intents) {
+        try {
+            if (upperKind(intent.kind) == kAppends) {
+                // Counted before they are listed: an append may name millions.
+                size_t at = 0;
+                const uint64_t first = CdxJournal::take(intent.payload, at, 4);
+                const uint64_t last = CdxJournal::take(intent.payload, at, 4);
+                named += last >= first ? last - first + 1 : 0;
+            } else {
+                ++named;
+            }
+            if (named > kMostRecords) return false;
+            std::vector<Named> some = namedRecords(intent);
+            std::move(some.begin(), some.end(), std::back_inserter(records));
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    const OpenTag tag = openTag(def, path);
+    table->refresh();
+    const uint32_t count = table->recordCount();
+    Record rec = table->blank();
+    std::string key;
+    for (const Named& n : records) {
+        for (const auto& [name, old] : n.oldKeys)
+            if (name == def.name && copy.remove(t, old, n.recno) && def.unique()) return false;
+        if (n.recno == 0 || n.recno > count) continue;
+        table->read(n.recno, rec);
+        if (!tag.included(rec)) continue;
+        tag.key.key(rec, key);
+        copy.insert(t, key, n.recno);
+    }
+    return true;
 }
 
 // Every tag built anew from the records (the table changed while it was not

@@ -140,6 +140,12 @@ private:
             out = Val::chars(std::string_view(p, width_));
             return;
         }
+        if (kind_ == 'D') {   // as decodeField() reads it, without a Value
+            out = Val{};
+            out.type = T::Date;
+            out.julian = julianFromDigits(std::string_view(p, width_));
+            return;
+        }
         // Numbers, dates and logicals decode as the table decodes them; their
         // Values hold no text, so nothing is allocated.
         const Value v = decodeField(field_, std::string_view(p, width_));

@@ -163,6 +163,21 @@ void formatStr(double value, int length, int decimals, char* out)
 {
     if (decimals < 0) decimals = 0;
     if (decimals > 18) decimals = 18;
+    if (decimals == 0 && std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        // A whole number without decimals (most keys): its digits as they are.
+        char buf[24];
+        int k = int(sizeof buf);
+        for (uint64_t u = uint64_t(std::fabs(value)); k == int(sizeof buf) || u > 0; u /= 10) buf[--k] = char('0' + u % 10);
+        if (value < 0) buf[--k] = '-';
+        const int n = int(sizeof buf) - k;
+        if (n > length) {
+            std::memset(out, '*', size_t(length));
+            return;
+        }
+        std::memset(out, ' ', size_t(length - n));
+        std::memcpy(out + (length - n), buf + k, size_t(n));
+        return;
+    }
     if (std::isfinite(value)) {
         const Digits exact = digitsOf(value);
         if (exact.point <= 64) {

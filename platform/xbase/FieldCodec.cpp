@@ -80,11 +80,12 @@ int32_t julianFromDigits(std::string_view d)
         }
     }
     const int y = parts[0], m = parts[1], day = parts[2];
-    if (y < 1 || m < 1 || m > 12 || day < 1 || day > 31) return kEmptyDate;
-    const int32_t jd = julianFromYmd(y, m, day);
-    int yy, mm, dd;
-    ymdFromJulian(jd, yy, mm, dd);
-    return (yy == y && mm == m && dd == day) ? jd : kEmptyDate;
+    if (y < 1 || m < 1 || m > 12 || day < 1) return kEmptyDate;
+    // A day the month has (the calendar is the Gregorian one, also before it was).
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (day > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return kEmptyDate;
+    return julianFromYmd(y, m, day);
 }
 
 std::string digitsFromJulian(int32_t julian)

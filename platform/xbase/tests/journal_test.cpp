@@ -289,6 +289,67 @@ void expectWhole(Cursor& c, uint32_t records)
     EXPECT_TRUE(seekName(c, "ETTERPAA"));
 }
 
+// A reader that may not write while appends and an edit wait in the journal
+// of a writer killed before its keys went in: whether it mends a copy of the
+// index in memory (a few records named) or builds the tags from the records
+// (more named than that is worth, and always for the unique tag), every
+// record is found under its key as the records now give it, the edited one
+// not under its old key, and neither the index nor the journal changes.
+TEST(IndexJournal, AReaderFindsAppendsAndEditsAWriterLeftUnmendedHoweverMany)
+{
+    for (const uint32_t appended : {1u, 600u, 5000u}) {
+        SCOPED_TRACE(std::to_string(appended) + " records appended");
+        TempFolder folder;
+        const std::string dbf = makeTable(folder);
+        {
+            // Written without the cursor: no index hook sees them.
+            auto t = Table::open(dbf, OpenMode::Exclusive, false);
+            for (uint32_t i = kRecords + 1; i <= kRecords + appended; ++i) {
+                Record rec = t->blank();
+                t->setValue(rec, 0, Value::chars(name(i)));
+                t->setValue(rec, 1, Value::number(i));
+                t->append(rec);
+            }
+        }
+        renameBehindTheIndex(dbf, 7, "OMDOEPT");
+        std::string intent;
+        CdxJournal::put(intent, kRecords + 1, 4);
+        CdxJournal::put(intent, kRecords + appended, 4);
+        leaveInJournal(folder, {{'A', intent}, editIntent(7, name(7))});
+        const std::string cdxBefore = TempFolder::readAll(folder.file("JRN.CDX"));
+        const std::string journalBefore = TempFolder::readAll(journalOf(folder));
+        const uint32_t total = kRecords + appended;
+        for (const OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
+            SCOPED_TRACE(mode == OpenMode::Shared ? "shared" : "exclusive");
+            auto c = Cursor::open(dbf, mode, true);
+            EXPECT_TRUE(seekName(*c, "OMDOEPT"));
+            EXPECT_FALSE(seekName(*c, name(7)));
+            for (const uint32_t i : {1u, kRecords, kRecords + 1, total / 2 + 1, total}) {
+                EXPECT_TRUE(seekName(*c, name(i))) << name(i);
+            }
+            c->setOrder("NAVN");
+            EXPECT_EQ(c->count(), total);
+            std::string last;
+            uint32_t walked = 0;
+            for (bool ok = c->first(); ok; ok = c->next(), ++walked) {
+                const std::string k = c->record().fieldValue(0).str;
+                EXPECT_LE(last, k) << "record " << c->recno();
+                last = k;
+            }
+            EXPECT_EQ(walked, total);
+            c->setOrder("NRU");
+            EXPECT_EQ(c->count(), std::min(total, 500u));
+            EXPECT_TRUE(c->checkIndexes().empty());
+        }
+        EXPECT_EQ(TempFolder::readAll(folder.file("JRN.CDX")), cdxBefore);
+        EXPECT_EQ(TempFolder::readAll(journalOf(folder)), journalBefore);
+        auto writer = Cursor::open(dbf);
+        EXPECT_TRUE(seekName(*writer, "OMDOEPT"));
+        EXPECT_TRUE(seekName(*writer, name(total)));
+        expectWhole(*writer, total);
+    }
+}
+
 // A journal that does not read whole (cut short anywhere, a byte changed
 // anywhere) is never taken for one with less in it: a reader finds what
 // the records say, and the next writer builds the index anew from the
