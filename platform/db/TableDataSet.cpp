@@ -13,6 +13,8 @@
 #include "xbase/Date.h"
 #include "xbase/Expression.h"
 
+#include "remote/Connection.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -65,17 +67,29 @@ void TableDataSet::doCheckRecord(bool inserting)
 
 TableDataSet::TableDataSet(QObject* parent) : DataSet(parent), hideDeleted_(engineSettings().deleted) {}
 
+namespace {
+
+// Gives `env` the engine settings; false when it had them.
+bool takeEngineSettings(xb::Environment& env)
+{
+    const EngineSettings& settings = engineSettings();
+    const int centuryStart = sys::Clock::current().today().year() - settings.centuryWindow;
+    if (env.exact == settings.exact && env.centuryStart == centuryStart)
+        return false;
+    env.exact = settings.exact;
+    env.centuryStart = centuryStart;
+    return true;
+}
+
+} // namespace
+
 void TableDataSet::followEngineSettings() const
 {
     if (!cursor_)
         return;
-    const EngineSettings& settings = engineSettings();
     xb::Environment env = cursor_->environment();
-    const int centuryStart = sys::Clock::current().today().year() - settings.centuryWindow;
-    if (env.exact == settings.exact && env.centuryStart == centuryStart)
+    if (!takeEngineSettings(env))
         return;
-    env.exact = settings.exact;
-    env.centuryStart = centuryStart;
     cursor_->setEnvironment(env);
     // Expressions take the environment when they are read.
     expressions_.clear();
@@ -230,6 +244,17 @@ std::unique_ptr<xb::TableCursor> TableDataSet::openCursor() const
     const ServedDatabase served = server_ ? ServedDatabase{server_, databaseName()} : serverFor(databaseName());
     if (served.server) {
         const QString name = QString::fromStdString(xb::withTableExtension(tableName_.toStdString()));
+        // Through zvserver the table opens already set as configureCursor
+        // sets it and on its first record, in one round trip.
+        if (const auto remote = std::dynamic_pointer_cast<remote::Connection>(served.server)) {
+            remote::OpenSettings settings;
+            xb::Environment env;
+            if (takeEngineSettings(env)) settings.environment = env;
+            settings.hideDeleted = hideDeleted_;
+            if (indexFiles_.isEmpty()) settings.order = indexName_.toStdString();
+            settings.descending = descending_;
+            return remote->open(served.name.toStdString(), name.toStdString(), mode, readOnly(), settings);
+        }
         return served.server->open(served.name.toStdString(), name.toStdString(), mode, readOnly());
     }
     return xb::LocalTableCursor::open(filePath().toStdString(), mode, readOnly());
