@@ -81,6 +81,7 @@ RemoteCursor::RemoteCursor(std::shared_ptr<Session> session, const zvremote::Ope
     }
     current_.emplace(shadow_->blank());
     environment_ = shadow_->environment();
+    seenWrites_ = session_->writes;
     {
         std::lock_guard lock(session_->temporaryTags->mutex);
         ++session_->temporaryTags->tables[tableKey()].open;
@@ -239,6 +240,33 @@ void RemoteCursor::forget() const
     listedWhen_.reset();
 }
 
+// A write of this station, through any of its tables: what the others read
+// before it is read again.
+void RemoteCursor::wrote() const
+{
+    forget();
+    seenWrites_ = ++session_->writes;
+}
+
+void RemoteCursor::catchUp() const
+{
+    const uint64_t writes = session_->writes;
+    if (writes == seenWrites_) return;
+    forget();
+    seenWrites_ = writes;
+    // The server's table of this cursor reads the records afresh too.
+    refreshLater();
+}
+
+void RemoteCursor::refreshLater() const
+{
+    if (refreshPending_) return;
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::REFRESH);
+    defer(std::move(request));
+    refreshPending_ = true;
+}
+
 void RemoteCursor::defer(zvremote::CursorRequest&& request) const
 {
     listedWhen_.reset();
@@ -334,6 +362,7 @@ void RemoteCursor::setEnvironment(const xb::Environment& env)
 
 xb::Record RemoteCursor::read(uint32_t recno) const
 {
+    catchUp();
     const auto now = Clock::now();
     auto it = cache_.find(recno);
     if (it != cache_.end() && now - it->second.at < kFresh) return xb::Record(*shadow_, recno, it->second.bytes);
@@ -375,16 +404,12 @@ void RemoteCursor::refresh()
         return;
     }
     forget();
-    if (refreshPending_) return;
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::REFRESH);
-    defer(std::move(request));
-    refreshPending_ = true;
+    refreshLater();
 }
 
 void RemoteCursor::zap()
 {
-    forget();
+    wrote();
     call(zvremote::CursorRequest::ZAP);
 }
 
@@ -655,6 +680,7 @@ bool RemoteCursor::prior()
 
 bool RemoteCursor::go(uint32_t recno)
 {
+    catchUp();
     // A row read a moment ago is gone to without a round trip.
     const auto c = cache_.find(recno);
     if (recno != 0 && recno <= recordCount_ && c != cache_.end() && Clock::now() - c->second.at < kFresh
@@ -706,6 +732,7 @@ uint32_t RemoteCursor::count() const { return uint32_t(call(zvremote::CursorRequ
 // read, while it is fresh and nothing was written or set since.
 std::vector<uint32_t> RemoteCursor::visibleRecnos() const
 {
+    catchUp();
     if (listedWhen_ && Clock::now() - *listedWhen_ < kFresh) return listed_;
     const zvremote::CursorReply reply = call(zvremote::CursorRequest::RECNOS);
     const auto got = Clock::now();
@@ -720,7 +747,7 @@ std::vector<uint32_t> RemoteCursor::visibleRecnos() const
 
 void RemoteCursor::write(const xb::Record& rec)
 {
-    forget();
+    wrote();
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::WRITE);
     request.set_recno(rec.recno());
@@ -733,7 +760,7 @@ void RemoteCursor::write(const xb::Record& rec)
 
 uint32_t RemoteCursor::append(xb::Record& rec)
 {
-    forget();
+    wrote();
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::APPEND);
     request.set_record(rec.bytes());
@@ -745,7 +772,7 @@ uint32_t RemoteCursor::append(xb::Record& rec)
 
 void RemoteCursor::setDeleted(uint32_t recno, bool deleted)
 {
-    forget();
+    wrote();
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::SET_DELETED);
     request.set_recno(recno);

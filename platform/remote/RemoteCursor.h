@@ -102,6 +102,12 @@ private:
     std::string tableKey() const;
     // Takes the record a reply carries for `recno` as read afresh just now.
     bool takeFresh(const zvremote::CursorReply& reply, uint32_t recno);
+    // After a write of this cursor, and before using rows or a list read
+    // before another cursor of the session wrote.
+    void wrote() const;
+    void catchUp() const;
+    // The table read afresh on the server before the next call.
+    void refreshLater() const;
     // A setting sent with the next call.
     void defer(zvremote::CursorRequest&& request) const;
 
@@ -143,6 +149,8 @@ private:
     // The record the last reply brought read afresh (a lock's), so that a
     // refresh of it right after costs nothing; 0 when none.
     mutable uint32_t heldFresh_ = 0;
+    // The session's writes when this cursor's rows were last known good.
+    mutable uint64_t seenWrites_ = 0;
     // A refresh of the table waiting for the next call.
     mutable bool refreshPending_ = false;
     // The locks this cursor holds, as the server's table holds them: known

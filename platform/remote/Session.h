@@ -37,6 +37,9 @@ struct Session {
     std::atomic<bool> broken{false};
     // Round trips of the session's tables so far (for measurements).
     std::atomic<uint64_t> calls{0};
+    // Writes made through the session's tables so far: rows a table read
+    // ahead before another table of the station wrote are read again.
+    std::atomic<uint64_t> writes{0};
     // Kept from one session of the connection to the next.
     std::shared_ptr<TemporaryTags> temporaryTags = std::make_shared<TemporaryTags>();
 

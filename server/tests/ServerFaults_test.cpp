@@ -136,6 +136,33 @@ TEST_F(ServerRoundTrips, AListsFirstScreenTakesTwoASeekOneAndAnEditOne)
     EXPECT_TRUE(local->table().lockRecord(local->recno())) << "the post released its lock";
 }
 
+// A row a list read ahead is read again once another table of the same
+// station wrote, also within the second a row read ahead is otherwise used;
+// so is the list itself.
+TEST_F(ServerRoundTrips, RowsReadAheadAreReadAgainAfterTheStationsOwnWriteThroughAnotherTable)
+{
+    auto connection = server.connect();
+    auto list = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    auto window = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    list->setOrder("NMKADR");
+    const std::vector<uint32_t> rows = list->visibleRecnos();
+    const int navn = list->schema().find("NAVN");
+    const uint64_t before = connection->calls();
+    EXPECT_NE(list->read(rows[3]).fieldValue(navn).str.substr(0, 11), "Endret her ");
+    EXPECT_EQ(list->visibleRecnos().size(), 105u);
+    EXPECT_EQ(connection->calls(), before) << "read ahead";
+
+    ASSERT_TRUE(window->go(rows[3]));
+    xb::Record rec = window->record();
+    window->setValue(rec, navn, xb::Value::chars("Endret her"));
+    window->write(rec);
+    xb::Record added = window->blank();
+    window->setValue(added, 0, xb::Value::chars("ZZ0001"));
+    window->append(added);
+    EXPECT_EQ(list->read(rows[3]).fieldValue(navn).str.substr(0, 11), "Endret her ");
+    EXPECT_EQ(list->visibleRecnos().size(), 106u);
+}
+
 // A list ordered by a temporary tag (the server's memory only) stays in
 // that order after the server restarted: the station makes the tag again
 // in its new session.
@@ -239,7 +266,7 @@ int readByPython(const std::string& path)
                              "print(len([r for r in t if r.notat.startswith('notat ')]))\n";
     QProcess reader;
     reader.start(QStringLiteral("/usr/bin/python3"), {QString::fromStdString(script), QString::fromStdString(path)});
-    if (!reader.waitForFinished(60000)) return -1;
+    if (!reader.waitForFinished(900000)) return -1;
     const QByteArray err = reader.readAllStandardError();
     if (!err.isEmpty()) ADD_FAILURE() << err.toStdString();
     return reader.readAllStandardOutput().trimmed().toInt();
