@@ -278,14 +278,14 @@ int readByPython(const std::string& path)
 // every tag agrees with the records after the server's next open mended
 // what the kill cut off; python3-dbf reads them all. A save that did not get
 // through says the connection broke, keeps its values in the dataset, and
-// is stored when made again after the restart. ZV_SERVER_KILLS sets how
-// many kills (3 by default).
+// is stored when made again after the restart, also when its first attempt
+// had reached the file. ZV_SERVER_KILLS sets how many kills (5 by default).
 TEST_F(ServerFaults, AServerKilledAtRandomLeavesOldOrNewStateAndTheSaveIsMadeAgain)
 {
     const std::string path = table("DREPT.DBF");
     constexpr int kRecords = 20;
     createCounted(path, kRecords);
-    const int kills = std::max(1, fromEnvironment("ZV_SERVER_KILLS", 3));
+    const int kills = std::max(1, fromEnvironment("ZV_SERVER_KILLS", 5));
     std::mt19937 random(61 + unsigned(kills));
 
     // What each key holds when its last save got through.
@@ -296,7 +296,7 @@ TEST_F(ServerFaults, AServerKilledAtRandomLeavesOldOrNewStateAndTheSaveIsMadeAga
         expected[key] = 0;
     }
     std::set<std::string> retriedAppends;
-    int brokenSaves = 0, madeAgain = 0, conflictsOfOwnSave = 0, appended = 0;
+    int brokenSaves = 0, madeAgain = 0, alreadyStored = 0, appended = 0;
 
     auto connection = server.connect();
     zv::db::TableDataSet t;
@@ -372,17 +372,12 @@ TEST_F(ServerFaults, AServerKilledAtRandomLeavesOldOrNewStateAndTheSaveIsMadeAga
                 EXPECT_TRUE(it->second.first == expected[inFlight] || it->second.first == inFlightN)
                     << inFlight << " " << it->second.first;
             }
+            if (it != now.byKey.end() && it->second.first == inFlightN) ++alreadyStored;
         }
-        try {
-            t.post();
-            ++madeAgain;
-        } catch (const zv::db::RecordChangedError&) {
-            // The save had reached the file before the server died: the
-            // record holds this very edit, and the station says it changed.
-            ++conflictsOfOwnSave;
-            t.cancel();
-            ASSERT_EQ(readCounted(path).byKey[inFlight].first, inFlightN);
-        }
+        // Made again, the save is stored; one that had reached the file
+        // before the server died is not taken for another station's change.
+        ASSERT_NO_THROW(t.post());
+        ++madeAgain;
         expected[inFlight] = inFlightN;
         if (appending) {
             ++appended;
@@ -393,7 +388,7 @@ TEST_F(ServerFaults, AServerKilledAtRandomLeavesOldOrNewStateAndTheSaveIsMadeAga
 
     const Stored stored = readCounted(path);
     EXPECT_EQ(stored.staleKeys, 0u);
-    int copies = 0;
+    int copies = 0, twice = 0;
     for (const auto& [key, n] : expected) {
         SCOPED_TRACE(key);
         const auto it = stored.byKey.find(key);
@@ -405,12 +400,14 @@ TEST_F(ServerFaults, AServerKilledAtRandomLeavesOldOrNewStateAndTheSaveIsMadeAga
         if (!retriedAppends.count(key)) {
             EXPECT_EQ(stored.copies.at(key), 1);
         }
+        twice += stored.copies.at(key) - 1;
     }
     EXPECT_EQ(stored.byKey.size(), expected.size());
     EXPECT_EQ(stored.count, uint32_t(copies));
     EXPECT_EQ(readByPython(path), int(stored.count));
-    std::printf("%d kills: %d saves broke, %d made again, %d already stored, %d appended, %u records\n", kills,
-                brokenSaves, madeAgain, conflictsOfOwnSave, appended, stored.count);
+    std::printf("%d kills: %d saves broke, %d made again (%d had reached the file), %d appended, %d appends stored "
+                "twice, %u records\n",
+                kills, brokenSaves, madeAgain, alreadyStored, appended, twice, stored.count);
 }
 
 // Fifty stations, each on its own connection, append records of their own
