@@ -67,6 +67,11 @@ bool serverConnected()
     return current() && !current()->broken();
 }
 
+quint64 serverRoundTrips()
+{
+    return current() ? current()->calls() : 0;
+}
+
 bool useServer(TableDataSet& table, const QString& database)
 {
     if (!current()) return false;
