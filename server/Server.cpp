@@ -436,6 +436,8 @@ struct Server::Impl final : public zvremote::Tables::Service {
     {
         using R = zvremote::CursorRequest;
         try {
+            if (in.settings_size() > 16)
+                throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "for mange innstillinger");
             for (const zvremote::CursorRequest& setting : in.settings()) {
                 const R::Op op = setting.op();
                 if (op != R::SET_ENVIRONMENT && op != R::SET_HIDE_DELETED && op != R::SET_ORDER

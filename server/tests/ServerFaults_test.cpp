@@ -136,6 +136,27 @@ TEST_F(ServerRoundTrips, AListsFirstScreenTakesTwoASeekOneAndAnEditOne)
     EXPECT_TRUE(local->table().lockRecord(local->recno())) << "the post released its lock";
 }
 
+// An open whose settings the server refuses (an order the table lacks)
+// still opens the table: the station makes its settings again one by one,
+// and hears the engine's refusal then.
+TEST_F(ServerRoundTrips, AnOpenWhoseOrderTheServerRefusesOpensWithoutItsSettings)
+{
+    auto connection = server.connect();
+    zv::remote::OpenSettings settings;
+    settings.order = "FINNESIKKE";
+    auto c = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false, settings);
+    EXPECT_FALSE(c->currentTag().has_value());
+    EXPECT_THROW(c->setOrder("FINNESIKKE"), xb::Error);
+    c->setOrder("NMKADR");
+    ASSERT_TRUE(c->first());
+    EXPECT_EQ(c->record().fieldValue(0).str, "100101");
+
+    zv::db::TableDataSet t;
+    pointAtServer(t, connection, QStringLiteral("NMKADR"), QStringLiteral("FINNESIKKE"));
+    EXPECT_THROW(t.open(), std::exception);
+    EXPECT_FALSE(t.active());
+}
+
 // A row a list read ahead is read again once another table of the same
 // station wrote, also within the second a row read ahead is otherwise used;
 // so is the list itself.
