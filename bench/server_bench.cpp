@@ -1,11 +1,15 @@
-// A list and seeks through zvserver over loopback, against the same work on
-// the folder: round trips and time until a list of 100,000 addressees shows
-// its first screen, scrolling inside that screen, a record opened for edit,
-// and 10,000 seeks; and a stored report's GROUP BY over a million rows, run
-// by the SQL provider over the folder or on the server. Not run by the tests. (A delay on the link multiplies
-// the round trips: 5 ms each way adds 10 ms to each.)
-#include "db/DataSource.h"
+// A list, a record window and seeks through zvserver, over loopback and over
+// a link that holds every byte 5 ms each way, against the same work on the
+// folder: round trips and time until a list of 100,000 addressees shows its
+// first screen, scrolling inside that screen, a record window (its own
+// dataset opened on the record, an edit begun and cancelled, closed), and
+// 10,000 seeks; and a stored report's GROUP BY over a million rows, run by
+// the SQL provider over the folder or on the server. Not run by the tests.
+//   server_bench [ROWS [SEEKS [DELAY_MS [REPORT_ROWS]]]]
+#include "DelayedLink.h"
 #include "GridTiming.h"
+
+#include "db/DataSource.h"
 #include "db/GridModel.h"
 #include "db/SqlDataSet.h"
 #include "db/TableDataSet.h"
@@ -34,9 +38,15 @@ using bench::show;
 namespace {
 
 struct Figures {
-    double firstScreen = 0, scroll = 0, edit = 0, seeks = 0;
-    uint64_t firstTrips = 0, scrollTrips = 0, editTrips = 0, seekTrips = 0;
+    double firstScreen = 0, scroll = 0, window = 0, seeks = 0;
+    uint64_t firstTrips = 0, scrollTrips = 0, windowTrips = 0, seekTrips = 0;
 };
+
+char* keyOf(char (&key)[16], uint32_t recno)
+{
+    std::snprintf(key, sizeof key, "%6u", recno);
+    return key;
+}
 
 // A stored report's GROUP BY over `rows` records: its dataset opened as the
 // reports window opens it, over the folder or through the server; seconds
@@ -78,13 +88,76 @@ void groupByReport(const QString& folder, uint32_t rows, zv::remote::Connection&
                 groups[0], groups[1], seconds[0], seconds[1], (unsigned long long)trips[1]);
 }
 
+// The work, on the folder (no connection) or through a connection.
+Figures measure(const QString& folder, const std::shared_ptr<zv::remote::Connection>& connection, uint32_t n,
+                int seeks)
+{
+    Figures f;
+    auto trips = [&] { return connection ? connection->calls() : 0; };
+    auto point = [&](TableDataSet& ds, const char* order) {
+        if (connection) ds.setServer(connection);
+        ds.setDatabaseName(connection ? QStringLiteral("BENCH") : folder);
+        ds.setTableName("NMKADR");
+        ds.setIndexName(QString::fromLatin1(order));
+    };
+    TableDataSet ds;
+    point(ds, "NMKADR2");
+    auto t = Clock::now();
+    uint64_t before = trips();
+    ds.open();
+    DataSource src(&ds);
+    GridModel model(&src);
+    show(model, 0, 40);
+    f.firstScreen = ms(t);
+    f.firstTrips = trips() - before;
+
+    t = Clock::now();
+    before = trips();
+    for (int i = 0; i < 3; ++i) show(model, 0, 40);
+    show(model, 10, 40);
+    f.scroll = ms(t);
+    f.scrollTrips = trips() - before;
+
+    // A record window: the list's record opened in a dataset of its own.
+    char key[16];
+    t = Clock::now();
+    before = trips();
+    {
+        TableDataSet record;
+        point(record, "NMKADR");
+        record.open();
+        record.findKey(QString::fromLatin1(keyOf(key, n / 2)), true);
+        record.edit();
+        record.cancel();
+        record.close();
+    }
+    f.window = ms(t);
+    f.windowTrips = trips() - before;
+
+    ds.setIndexName("NMKADR");
+    t = Clock::now();
+    before = trips();
+    for (int i = 0; i < seeks; ++i) ds.findKey(QString::fromLatin1(keyOf(key, 1 + (uint32_t(i) * 7919u) % n)));
+    f.seeks = ms(t);
+    f.seekTrips = trips() - before;
+    return f;
+}
+
+void row(const char* what, double local, double loop, uint64_t loopTrips, double slow, uint64_t slowTrips,
+         const char* goal)
+{
+    std::printf("%-34s %10.1f ms %10.1f ms %6llu %10.1f ms %6llu  %s\n", what, local, loop,
+                (unsigned long long)loopTrips, slow, (unsigned long long)slowTrips, goal);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const uint32_t n = argc > 1 ? uint32_t(std::stoul(argv[1])) : 100000u;
-    const int seeks = 10000;
+    const int seeks = argc > 2 ? std::stoi(argv[2]) : 10000;
+    const int delayMs = argc > 3 ? std::stoi(argv[3]) : 5;
     QTemporaryDir dir;
     QDir(dir.path()).mkpath("root/BENCH");
     const QString folder = dir.filePath("root/BENCH");
@@ -93,8 +166,7 @@ int main(int argc, char** argv)
                               n, [](uint32_t r, std::vector<std::string>& v) {
                                   const uint32_t k = (r * 2654435761u) % 1000003u;
                                   char rekv[16];
-                                  std::snprintf(rekv, sizeof rekv, "%6u", r);
-                                  v[0] = rekv;
+                                  v[0] = keyOf(rekv, r);
                                   v[1] = "Adressat " + std::to_string(k);
                                   v[2] = "Gate " + std::to_string(k % 977);
                                   v[3] = std::to_string(1000 + k % 9000);
@@ -112,64 +184,35 @@ int main(int argc, char** argv)
     o.listen = "127.0.0.1";
     o.port = 0;
     zv::server::Server server(o);
-    zv::remote::ConnectOptions c;
-    c.host = "127.0.0.1";
-    c.port = server.port();
-    c.user = "bench";
-    c.password = "bench-passord";
-    c.acceptFirst = [](const std::string&) { return true; };
-    auto connection = zv::remote::Connection::connect(c);
-
-    auto measure = [&](bool remote) {
-        Figures f;
-        auto trips = [&] { return remote ? connection->calls() : 0; };
-        TableDataSet ds;
-        if (remote) ds.setServer(connection);
-        ds.setDatabaseName(remote ? QStringLiteral("BENCH") : folder);
-        ds.setTableName("NMKADR");
-        ds.setIndexName("NMKADR2");
-        auto t = Clock::now();
-        uint64_t before = trips();
-        ds.open();
-        DataSource src(&ds);
-        GridModel model(&src);
-        show(model, 0, 40);
-        f.firstScreen = ms(t);
-        f.firstTrips = trips() - before;
-        t = Clock::now();
-        before = trips();
-        for (int i = 0; i < 3; ++i) show(model, 0, 40);
-        show(model, 10, 40);
-        f.scroll = ms(t);
-        f.scrollTrips = trips() - before;
-        t = Clock::now();
-        before = trips();
-        ds.edit();
-        ds.cancel();
-        f.edit = ms(t);
-        f.editTrips = trips() - before;
-        ds.setIndexName("NMKADR");
-        t = Clock::now();
-        before = trips();
-        for (int i = 0; i < seeks; ++i) {
-            char key[16];
-            std::snprintf(key, sizeof key, "%6u", 1 + (uint32_t(i) * 7919u) % n);
-            ds.findKey(QString::fromLatin1(key));
-        }
-        f.seeks = ms(t);
-        f.seekTrips = trips() - before;
-        return f;
+    bench::DelayedLink slowLink(server.port(), std::chrono::milliseconds(delayMs));
+    auto connect = [&](int port) {
+        zv::remote::ConnectOptions c;
+        c.host = "127.0.0.1";
+        c.port = port;
+        c.user = "bench";
+        c.password = "bench-passord";
+        c.acceptFirst = [](const std::string&) { return true; };
+        return zv::remote::Connection::connect(c);
     };
-    const Figures local = measure(false), remote = measure(true);
-    std::printf("%u addressees, loopback                      local          server\n", n);
-    std::printf("open, first screen of 40 rows        %8.1f ms  %8.1f ms %5llu round trips (goal <= 2)\n",
-                local.firstScreen, remote.firstScreen, (unsigned long long)remote.firstTrips);
-    std::printf("scrolling inside the first screen    %8.1f ms  %8.1f ms %5llu round trips (goal 0)\n", local.scroll,
-                remote.scroll, (unsigned long long)remote.scrollTrips);
-    std::printf("record opened for edit and cancelled %8.1f ms  %8.1f ms %5llu round trips\n", local.edit, remote.edit,
-                (unsigned long long)remote.editTrips);
-    std::printf("%d seeks                          %8.1f ms  %8.1f ms %5llu round trips (goal 1 a seek)\n", seeks,
-                local.seeks, remote.seeks, (unsigned long long)remote.seekTrips);
-    groupByReport(folder, argc > 2 ? uint32_t(std::stoul(argv[2])) : 1000000u, *connection);
+
+    const Figures local = measure(folder, nullptr, n, seeks);
+    const Figures loop = measure(folder, connect(server.port()), n, seeks);
+    const Figures slow = measure(folder, connect(slowLink.port()), n, seeks);
+    std::printf("%u addressees                         local      server, loopback    server, %d ms each way\n", n,
+                delayMs);
+    std::printf("%-34s %13s %13s %6s %13s %6s\n", "", "time", "time", "trips", "time", "trips");
+    row("open, first screen of 40 rows", local.firstScreen, loop.firstScreen, loop.firstTrips, slow.firstScreen,
+        slow.firstTrips, "goal <= 2 trips");
+    row("scrolling inside the first screen", local.scroll, loop.scroll, loop.scrollTrips, slow.scroll,
+        slow.scrollTrips, "goal 0");
+    row("record window: open, edit, cancel", local.window, loop.window, loop.windowTrips, slow.window,
+        slow.windowTrips, "open+seek+lock+unlock+close");
+    char what[64];
+    std::snprintf(what, sizeof what, "%d seeks", seeks);
+    row(what, local.seeks, loop.seeks, loop.seekTrips, slow.seeks, slow.seekTrips, "goal 1 a seek");
+    std::printf("Local mode runs on this machine's disk: no network file share or kernel network delay is at hand "
+                "here to put the folder behind the same %d ms.\n",
+                delayMs);
+    groupByReport(folder, argc > 4 ? uint32_t(std::stoul(argv[4])) : 1000000u, *connect(server.port()));
     return 0;
 }

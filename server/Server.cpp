@@ -269,6 +269,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
             out->set_notice(cursor->notice());
             for (const xb::TagInfo& tag : cursor->tags()) zv::remote::toWire(tag, out->add_tags());
             out->set_path(in->database() + "/" + baseName(t.path()));
+            prepare(*cursor, *folder, *in, out->mutable_moved());
             const uint64_t handle = nextHandle++;
             out->set_handle(handle);
             s->folders[handle] = *folder;
@@ -567,6 +568,35 @@ struct Server::Impl final : public zvremote::Tables::Service {
         }
     }
 
+    // The settings a station sends with its open, and the first move after
+    // them. A failed setting is reported in the move and nothing more is
+    // done: the station then makes its settings one call at a time.
+    void prepare(xb::LocalTableCursor& c, const std::string& folder, const zvremote::OpenRequest& in,
+                 zvremote::CursorReply* out)
+    {
+        using R = zvremote::CursorRequest;
+        try {
+            if (in.settings_size() > 16)
+                throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "for mange innstillinger");
+            for (const zvremote::CursorRequest& setting : in.settings()) {
+                const R::Op op = setting.op();
+                if (op != R::SET_ENVIRONMENT && op != R::SET_HIDE_DELETED && op != R::SET_ORDER
+                    && op != R::SET_DESCENDING)
+                    throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "ukjent innstilling");
+                zvremote::CursorReply ignored;
+                run(c, folder, setting, &ignored);
+            }
+            if (in.first()) {
+                zvremote::CursorRequest first;
+                first.set_op(R::FIRST);
+                run(c, folder, first, out);
+            }
+        } catch (const xb::Error& e) {
+            zv::remote::toWire(e, out);
+        }
+        out->set_record_count(c.recordCount());
+    }
+
     grpc::Status Call(grpc::ServerContext* ctx, const zvremote::CursorRequest* in, zvremote::CursorReply* out) override
     {
         auto s = find(ctx);
@@ -583,6 +613,12 @@ struct Server::Impl final : public zvremote::Tables::Service {
             out->clear_ok();
             out->clear_text();
             run(c, s->folders[in->handle()], *in, out);
+            if (in->with_record() && in->at() != 0) {
+                if (in->at() != c.recno()) c.go(in->at());
+                c.refresh();
+                if (c.recno() != 0) c.refreshRecord();
+                position(c, out);
+            }
         } catch (const xb::Error& e) {
             zv::remote::toWire(e, out);
         } catch (const std::exception& e) {

@@ -105,6 +105,16 @@ public:
         }
         ADD_FAILURE() << "zvserver did not start: " << out.toStdString();
     }
+    // The server's process (for a test that kills it from another thread).
+    qint64 processId() const { return process_.processId(); }
+    // Kills the server at once (SIGKILL), as a crash or a power cut would.
+    void kill()
+    {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(10000);
+        port_ = 0;
+    }
     void stop()
     {
         if (process_.state() == QProcess::NotRunning) return;

@@ -78,7 +78,7 @@ bool serverConnected()
     return current() && !current()->broken();
 }
 
-uint64_t serverCalls()
+quint64 serverRoundTrips()
 {
     return current() ? current()->calls() : 0;
 }

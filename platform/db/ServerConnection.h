@@ -34,8 +34,9 @@ QStringList serverDatabases(const ServerLogin& login);
 // Ends the process's connection (the server frees its tables and locks).
 void disconnectServer();
 bool serverConnected();
-// Round trips made through the process's connection so far (for measurements).
-uint64_t serverCalls();
+// Round trips to the server made through the connection so far (for
+// measurements); 0 without one.
+quint64 serverRoundTrips();
 // Points a table at the server's database `database`; false (nothing
 // changed) when there is no connection.
 bool useServer(TableDataSet& table, const QString& database);

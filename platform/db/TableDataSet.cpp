@@ -14,10 +14,14 @@
 #include "xbase/Expression.h"
 #include "remote/RemoteCursor.h"
 
+#include "remote/Connection.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 namespace zv::db {
 
@@ -66,17 +70,29 @@ void TableDataSet::doCheckRecord(bool inserting)
 
 TableDataSet::TableDataSet(QObject* parent) : DataSet(parent), hideDeleted_(engineSettings().deleted) {}
 
+namespace {
+
+// Gives `env` the engine settings; false when it had them.
+bool takeEngineSettings(xb::Environment& env)
+{
+    const EngineSettings& settings = engineSettings();
+    const int centuryStart = sys::Clock::current().today().year() - settings.centuryWindow;
+    if (env.exact == settings.exact && env.centuryStart == centuryStart)
+        return false;
+    env.exact = settings.exact;
+    env.centuryStart = centuryStart;
+    return true;
+}
+
+} // namespace
+
 void TableDataSet::followEngineSettings() const
 {
     if (!cursor_)
         return;
-    const EngineSettings& settings = engineSettings();
     xb::Environment env = cursor_->environment();
-    const int centuryStart = sys::Clock::current().today().year() - settings.centuryWindow;
-    if (env.exact == settings.exact && env.centuryStart == centuryStart)
+    if (!takeEngineSettings(env))
         return;
-    env.exact = settings.exact;
-    env.centuryStart = centuryStart;
     cursor_->setEnvironment(env);
     // Expressions take the environment when they are read.
     expressions_.clear();
@@ -231,6 +247,17 @@ std::unique_ptr<xb::TableCursor> TableDataSet::openCursor() const
     const ServedDatabase served = server_ ? ServedDatabase{server_, databaseName()} : serverFor(databaseName());
     if (served.server) {
         const QString name = QString::fromStdString(xb::withTableExtension(tableName_.toStdString()));
+        // Through zvserver the table opens already set as configureCursor
+        // sets it and on its first record, in one round trip.
+        if (const auto remote = std::dynamic_pointer_cast<remote::Connection>(served.server)) {
+            remote::OpenSettings settings;
+            xb::Environment env;
+            if (takeEngineSettings(env)) settings.environment = env;
+            settings.hideDeleted = hideDeleted_;
+            if (indexFiles_.isEmpty()) settings.order = indexName_.toStdString();
+            settings.descending = descending_;
+            return remote->open(served.name.toStdString(), name.toStdString(), mode, readOnly(), settings);
+        }
         return served.server->open(served.name.toStdString(), name.toStdString(), mode, readOnly());
     }
     return xb::LocalTableCursor::open(filePath().toStdString(), mode, readOnly());
@@ -417,6 +444,7 @@ void TableDataSet::releaseEditLock()
 
 void TableDataSet::doEdit(RecordBuffer& buf)
 {
+    saveBroke_ = false;
     reopenIfStale();
     const uint32_t r = cursor_->recno();
     xb::TableCursor& t = *cursor_;
@@ -458,6 +486,17 @@ Bookmark TableDataSet::doPost(RecordBuffer& buf, bool inserting)
         cursor_->go(r);
         return r;
     }
+    const bool again = std::exchange(saveBroke_, false);
+    // A save cut off anywhere (the write made, its answer lost) is made
+    // again knowing so.
+    struct MarkBroken {
+        TableDataSet& table;
+        const int before = std::uncaught_exceptions();
+        ~MarkBroken()
+        {
+            if (std::uncaught_exceptions() > before) table.saveBroke_ = table.cursor_ && table.cursor_->stale();
+        }
+    } markBroken{*this};
     const uint32_t r = buf.bookmark;
     bool tookLock = false;
     if (!t.isRecordLocked(r)) {
@@ -467,7 +506,9 @@ Bookmark TableDataSet::doPost(RecordBuffer& buf, bool inserting)
     try {
         t.refresh();
         xb::Record disk = t.read(r);
-        if (!overwrite_ && disk.bytes() != editImage_)
+        // A save made again after the connection broke may find its own
+        // first attempt on disk: that is no change of another station.
+        if (!overwrite_ && disk.bytes() != editImage_ && !(again && holdsThisEdit(disk, buf)))
             throw RecordChangedError(changedRecordText(r), filePath(), r);
         apply(disk, buf, false);
         cursor_->write(disk);
@@ -481,8 +522,41 @@ Bookmark TableDataSet::doPost(RecordBuffer& buf, bool inserting)
     return r;
 }
 
+// Whether the record on disk is the record as this edit began with the
+// edit's changes made: its other fields as they were, its changed fields
+// holding the edit's values (memos their text).
+bool TableDataSet::holdsThisEdit(const xb::Record& disk, const RecordBuffer& buf) const
+{
+    xb::TableCursor& t = *cursor_;
+    const xb::Schema& schema = t.schema();
+    if (editImage_.size() != disk.bytes().size()) return false;
+    std::string expected = editImage_;
+    std::vector<bool> memoChanged(schema.fields.size(), false);
+    xb::Record probe = disk;
+    for (Field* f : dataFields()) {
+        const int i = f->index();
+        if (!buf.changed.testBit(i)) continue;
+        const int source = sourceOf(*f);
+        const xb::Field& field = schema.fields[size_t(source)];
+        if (f->type() == FieldType::Memo) {
+            if (t.memo(disk, source) != encodeValue(buf.values[i].toString(), codePage())) return false;
+            memoChanged[size_t(source)] = true;
+            continue;
+        }
+        t.setValue(probe, source, storedValue(*f, buf.values[i]));
+        expected.replace(field.offset, field.width, probe.bytes().substr(field.offset, field.width));
+    }
+    for (size_t k = 0; k < schema.fields.size(); ++k) {
+        if (!memoChanged[k]) continue;
+        const xb::Field& field = schema.fields[k];
+        expected.replace(field.offset, field.width, disk.bytes().substr(field.offset, field.width));
+    }
+    return expected == disk.bytes();
+}
+
 void TableDataSet::doCancel(bool)
 {
+    saveBroke_ = false;
     releaseEditLock();
     // A cancel always succeeds: a record that cannot be read again now (a
     // connection to the server that broke) keeps what was read before.

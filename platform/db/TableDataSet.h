@@ -229,6 +229,7 @@ protected:
 private:
     void decode(const xb::Record& rec, RecordBuffer& buf) const;
     void apply(xb::Record& rec, const RecordBuffer& buf, bool all) const;
+    bool holdsThisEdit(const xb::Record& disk, const RecordBuffer& buf) const;
     // What a field's value is stored as; an empty value as the field's blank.
     xb::Value storedValue(const Field& f, const QVariant& value) const;
     QString shortName() const;
@@ -276,6 +277,8 @@ private:
     mutable uint32_t editLocked_ = 0;     // the record this dataset locked for the edit
     std::string editImage_;       // the record as the edit began
     bool overwrite_ = false;
+    // The last save of this edit broke off with the connection to the server.
+    bool saveBroke_ = false;
 };
 
 } // namespace zv::db

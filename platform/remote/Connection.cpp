@@ -205,7 +205,9 @@ void start(Connection::Impl& implRef)
 {
     const ConnectOptions& options = implRef.options;
     Connection::Impl* impl = &implRef;
+    const std::shared_ptr<TemporaryTags> temporaryTags = impl->session->temporaryTags;
     impl->session = std::make_shared<Session>();
+    impl->session->temporaryTags = temporaryTags;
     const std::string where = options.host + ":" + std::to_string(options.port);
     if (options.host.empty()) throw ConnectionError("Det er ikke satt adresse til databaseserveren.");
     auto state = std::make_shared<PinVerifier::State>();
@@ -332,6 +334,18 @@ void Connection::close()
 std::unique_ptr<xb::TableCursor> Connection::open(const std::string& database, const std::string& table,
                                                   xb::OpenMode mode, bool readOnly)
 {
+    return openTable(database, table, mode, readOnly, nullptr);
+}
+
+std::unique_ptr<xb::TableCursor> Connection::open(const std::string& database, const std::string& table,
+                                                  xb::OpenMode mode, bool readOnly, const OpenSettings& settings)
+{
+    return openTable(database, table, mode, readOnly, &settings);
+}
+
+std::unique_ptr<xb::TableCursor> Connection::openTable(const std::string& database, const std::string& table,
+                                                       xb::OpenMode mode, bool readOnly, const OpenSettings* settings)
+{
     if (d_->session->broken) {
         try {
             reconnect();
@@ -344,6 +358,7 @@ std::unique_ptr<xb::TableCursor> Connection::open(const std::string& database, c
     request.set_table(table);
     request.set_exclusive(mode == xb::OpenMode::Exclusive);
     request.set_read_only(readOnly);
+    if (settings) RemoteCursor::requestSettings(*settings, request);
     zvremote::OpenReply reply;
     auto ctx = d_->session->context(120);
     ++d_->session->calls;
@@ -356,7 +371,9 @@ std::unique_ptr<xb::TableCursor> Connection::open(const std::string& database, c
     if (status.error_code() == grpc::StatusCode::INTERNAL)
         throw xb::Error(xb::Error::Kind::Io, database + "/" + table, "åpne", status.error_message());
     if (!status.ok()) d_->session->failed(status);
-    return std::make_unique<RemoteCursor>(d_->session, reply);
+    auto cursor = std::make_unique<RemoteCursor>(d_->session, reply, settings);
+    cursor->restoreTemporaryTags(!readOnly);
+    return cursor;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,6 +40,18 @@ struct ConnectOptions {
     std::function<bool(const std::string& fingerprint)> acceptFirst;
     // Seconds the connection and the login may take.
     int timeoutSeconds = 10;
+};
+
+// How a table is to stand when it opens. Sent with the open, the settings
+// and the first move cost no round trips of their own: the cursor answers
+// them from the open's reply.
+struct OpenSettings {
+    std::optional<xb::Environment> environment;
+    bool hideDeleted = false;
+    std::string order;
+    bool descending = false;
+    // The cursor moves to its first record.
+    bool first = true;
 };
 
 class Connection : public xb::CursorSource, public std::enable_shared_from_this<Connection> {
@@ -71,11 +84,15 @@ public:
     // zv::sql::Error with the server's text, or the broken connection's.
     sql::ServedResult runStatement(const std::string& database, const sql::ServedRun& run,
                                    const std::function<bool()>& keepGoing);
+    std::unique_ptr<xb::TableCursor> open(const std::string& database, const std::string& table, xb::OpenMode mode,
+                                          bool readOnly, const OpenSettings& settings);
 
     struct Impl;
 
 private:
     explicit Connection(std::unique_ptr<Impl> impl);
+    std::unique_ptr<xb::TableCursor> openTable(const std::string& database, const std::string& table,
+                                               xb::OpenMode mode, bool readOnly, const OpenSettings* settings);
     std::shared_ptr<Impl> d_;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace zv::remote {
 
@@ -25,12 +26,38 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes)
     if (!out) throw xb::Error(xb::Error::Kind::Io, path.string(), "skrive", "kunne ikke skrive tabellbeskrivelsen");
 }
 
+// Operations after which the records a list shows are the same.
+bool keepsList(zvremote::CursorRequest::Op op)
+{
+    using R = zvremote::CursorRequest;
+    switch (op) {
+    case R::FIRST: case R::LAST: case R::NEXT: case R::PRIOR: case R::GO: case R::SEEK: case R::TAGS:
+    case R::COUNT: case R::RECNOS: case R::SHOWS: case R::PASSES: case R::READ: case R::MEMO:
+    case R::LOCK_RECORD: case R::UNLOCK_RECORD: case R::IS_RECORD_LOCKED: case R::LOCK_FILE: case R::UNLOCK_FILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Tag names as the engine compares them: ten characters, any case.
+bool sameTag(const std::string& a, const std::string& b)
+{
+    const auto upper10 = [](const std::string& s) {
+        std::string u = s.substr(0, 10);
+        for (char& ch : u) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        return u;
+    };
+    return upper10(a) == upper10(b);
+}
+
 } // namespace
 
 // The table's structure is read from its header with the engine's own code:
 // the header is put in a private folder as an empty table, opened for
 // reading only, and records are decoded and encoded through it.
-RemoteCursor::RemoteCursor(std::shared_ptr<Session> session, const zvremote::OpenReply& opened)
+RemoteCursor::RemoteCursor(std::shared_ptr<Session> session, const zvremote::OpenReply& opened,
+                           const OpenSettings* settings)
     : session_(std::move(session)), handle_(opened.handle()), path_(opened.path()), notice_(opened.notice())
 {
     std::string header = opened.header();
@@ -54,8 +81,66 @@ RemoteCursor::RemoteCursor(std::shared_ptr<Session> session, const zvremote::Ope
     }
     current_.emplace(shadow_->blank());
     environment_ = shadow_->environment();
+    seenWrites_ = session_->writes;
+    {
+        std::lock_guard lock(session_->temporaryTags->mutex);
+        ++session_->temporaryTags->tables[tableKey()].open;
+    }
     for (const zvremote::Tag& t : opened.tags()) tags_.push_back(fromWire(t));
     tagsKnown_ = true;
+    recordCount_ = opened.moved().record_count();
+    // The settings the open made; after a failed one the station makes them
+    // again one by one, and hears the engine's refusal then.
+    if (!settings || opened.moved().error_kind() != 0) return;
+    if (settings->environment) {
+        environment_ = *settings->environment;
+        shadow_->setEnvironment(environment_);
+    }
+    hideDeleted_ = settings->hideDeleted;
+    descending_ = settings->descending;
+    order_ = settings->order;
+    for (const xb::TagInfo& t : tags_)
+        if (sameTag(t.name, settings->order)) order_ = t.name;
+    fresh_ = true;
+    if (settings->first) {
+        const zvremote::CursorReply& moved = opened.moved();
+        firstOk_ = moved.ok();
+        recno_ = moved.recno();
+        if (recno_ != 0 && moved.record().size() == current_->bytes().size()) {
+            current_ = xb::Record(*shadow_, recno_, moved.record());
+            cache_[recno_] = {moved.record(), Clock::now()};
+        } else {
+            recno_ = 0;
+        }
+        firstReady_ = true;
+    }
+}
+
+void RemoteCursor::requestSettings(const OpenSettings& settings, zvremote::OpenRequest& request)
+{
+    using R = zvremote::CursorRequest;
+    if (settings.environment) {
+        R* env = request.add_settings();
+        env->set_op(R::SET_ENVIRONMENT);
+        env->set_exact(settings.environment->exact);
+        env->set_century_start(settings.environment->centuryStart);
+        env->mutable_value()->set_type(zvremote::Value::DATE);
+        env->mutable_value()->set_julian(settings.environment->today);
+    }
+    R* hide = request.add_settings();
+    hide->set_op(R::SET_HIDE_DELETED);
+    hide->set_flag(settings.hideDeleted);
+    if (!settings.order.empty()) {
+        R* order = request.add_settings();
+        order->set_op(R::SET_ORDER);
+        order->set_text(settings.order);
+    }
+    if (settings.descending) {
+        R* descending = request.add_settings();
+        descending->set_op(R::SET_DESCENDING);
+        descending->set_flag(true);
+    }
+    request.set_first(settings.first);
 }
 
 RemoteCursor::~RemoteCursor()
@@ -65,17 +150,63 @@ RemoteCursor::~RemoteCursor()
         h.set_handle(handle_);
         zvremote::Empty out;
         auto ctx = session_->context(5);
+        ++session_->calls;
         session_->stub->Close(ctx.get(), h, &out);
+    }
+    {
+        std::lock_guard lock(session_->temporaryTags->mutex);
+        auto& tables = session_->temporaryTags->tables;
+        const auto it = tables.find(tableKey());
+        if (it != tables.end() && --it->second.open <= 0) tables.erase(it);
     }
     shadow_.reset();
     std::error_code ec;
     std::filesystem::remove_all(shadowFolder_, ec);
 }
 
+std::string RemoteCursor::tableKey() const
+{
+    std::string key = path_;
+    for (char& ch : key) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    return key;
+}
+
+void RemoteCursor::restoreTemporaryTags(bool underLock)
+{
+    std::vector<xb::TagDefinition> made;
+    {
+        std::lock_guard lock(session_->temporaryTags->mutex);
+        made = session_->temporaryTags->tables[tableKey()].tags;
+    }
+    std::erase_if(made, [&](const xb::TagDefinition& def) {
+        return std::any_of(tags_.begin(), tags_.end(), [&](const xb::TagInfo& t) { return sameTag(t.name, def.name); });
+    });
+    if (made.empty()) return;
+    // The keys are read under the file lock, as when the tags were made.
+    bool locked = !underLock;
+    for (int attempt = 0; attempt < 20 && !locked; ++attempt) {
+        locked = lockFile();
+        if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!locked)
+        throw xb::Error(xb::Error::Kind::Locked, path_, "lage midlertidig indeks", "tabellen er låst av en annen bruker");
+    try {
+        for (const xb::TagDefinition& def : made) createTemporaryTag(def);
+    } catch (...) {
+        if (underLock) unlockFile();
+        throw;
+    }
+    if (underLock) unlockFile();
+}
+
 zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
 {
     if (session_->broken) session_->failed(grpc::Status(grpc::StatusCode::UNAVAILABLE, "brutt"));
     request.set_handle(handle_);
+    fresh_ = firstReady_ = false;
+    heldFresh_ = 0;
+    refreshPending_ = false;
+    if (!keepsList(request.op())) listedWhen_.reset();
     for (zvremote::CursorRequest& before : pending_) request.add_before()->Swap(&before);
     pending_.clear();
     zvremote::CursorReply reply;
@@ -106,6 +237,63 @@ zvremote::CursorReply RemoteCursor::call(Op op) const
 void RemoteCursor::forget() const
 {
     cache_.clear();
+    listedWhen_.reset();
+}
+
+// A write of this station, through any of its tables: what the others read
+// before it is read again.
+void RemoteCursor::wrote() const
+{
+    forget();
+    seenWrites_ = ++session_->writes;
+}
+
+void RemoteCursor::catchUp() const
+{
+    const uint64_t writes = session_->writes;
+    if (writes == seenWrites_) return;
+    forget();
+    seenWrites_ = writes;
+    // The server's table of this cursor reads the records afresh too.
+    refreshLater();
+}
+
+void RemoteCursor::refreshLater() const
+{
+    if (refreshPending_) return;
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::REFRESH);
+    defer(std::move(request));
+    refreshPending_ = true;
+}
+
+void RemoteCursor::defer(zvremote::CursorRequest&& request) const
+{
+    listedWhen_.reset();
+    fresh_ = firstReady_ = false;
+    heldFresh_ = 0;
+    pending_.push_back(std::move(request));
+}
+
+bool RemoteCursor::takeFresh(const zvremote::CursorReply& reply, uint32_t recno)
+{
+    if (recno == 0 || reply.recno() != recno || reply.record().size() != current_->bytes().size()) return false;
+    recno_ = recno;
+    current_ = xb::Record(*shadow_, recno, reply.record());
+    cache_[recno] = {reply.record(), Clock::now()};
+    heldFresh_ = recno;
+    return true;
+}
+
+// A refresh waiting for the next call is made now: the count is the table's
+// as it is.
+uint32_t RemoteCursor::recordCount() const
+{
+    if (refreshPending_) {
+        std::erase_if(pending_, [](const zvremote::CursorRequest& r) { return r.op() == zvremote::CursorRequest::REFRESH; });
+        call(zvremote::CursorRequest::REFRESH);
+    }
+    return recordCount_;
 }
 
 bool RemoteCursor::move(zvremote::CursorRequest& request)
@@ -167,13 +355,14 @@ void RemoteCursor::setEnvironment(const xb::Environment& env)
     request.set_century_start(env.centuryStart);
     request.mutable_value()->set_type(zvremote::Value::DATE);
     request.mutable_value()->set_julian(env.today);
-    pending_.push_back(std::move(request));
+    defer(std::move(request));
     environment_ = env;
     shadow_->setEnvironment(env);
 }
 
 xb::Record RemoteCursor::read(uint32_t recno) const
 {
+    catchUp();
     const auto now = Clock::now();
     auto it = cache_.find(recno);
     if (it != cache_.end() && now - it->second.at < kFresh) return xb::Record(*shadow_, recno, it->second.bytes);
@@ -202,15 +391,25 @@ xb::Record RemoteCursor::read(uint32_t recno) const
     return xb::Record(*shadow_, recno, wanted);
 }
 
+// The table is read afresh on the server before the next call; right after
+// a lock brought the record read afresh, nothing more is needed.
 void RemoteCursor::refresh()
 {
+    if (heldFresh_ != 0 && heldFresh_ == recno_) {
+        const auto held = cache_.find(heldFresh_);
+        Cached keep;
+        if (held != cache_.end()) keep = held->second;
+        forget();
+        if (!keep.bytes.empty()) cache_[heldFresh_] = keep;
+        return;
+    }
     forget();
-    call(zvremote::CursorRequest::REFRESH);
+    refreshLater();
 }
 
 void RemoteCursor::zap()
 {
-    forget();
+    wrote();
     call(zvremote::CursorRequest::ZAP);
 }
 
@@ -220,7 +419,7 @@ void RemoteCursor::setHideDeleted(bool on)
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::SET_HIDE_DELETED);
     request.set_flag(on);
-    pending_.push_back(std::move(request));
+    defer(std::move(request));
     hideDeleted_ = on;
 }
 
@@ -284,12 +483,28 @@ bool RemoteCursor::passes(uint32_t recno) const
     return call(request).ok();
 }
 
+// Locking the record the cursor stands on brings it read afresh under the
+// lock, which an edit reads next.
 bool RemoteCursor::lockRecord(uint32_t recno)
 {
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::LOCK_RECORD);
     request.set_recno(recno);
-    return call(request).ok();
+    const bool here = recno != 0 && recno == recno_;
+    if (here) {
+        request.set_with_record(true);
+        request.set_at(recno);
+    }
+    zvremote::CursorReply reply;
+    try {
+        reply = call(request);
+    } catch (...) {
+        locksKnown_ = false;
+        throw;
+    }
+    if (reply.ok()) lockedRecords_.insert(recno);
+    if (here) takeFresh(reply, recno);
+    return reply.ok();
 }
 
 // Releasing never fails: it runs while windows and datasets close, and a
@@ -300,29 +515,52 @@ void RemoteCursor::unlockRecord(uint32_t recno)
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::UNLOCK_RECORD);
     request.set_recno(recno);
+    const uint32_t at = recno_;
+    if (at != 0) {
+        request.set_with_record(true);
+        request.set_at(at);
+    }
+    lockedRecords_.erase(recno);
     try {
-        call(request);
+        const zvremote::CursorReply reply = call(request);
+        takeFresh(reply, at);
     } catch (const std::exception&) {
+        locksKnown_ = false;
     }
 }
 
 bool RemoteCursor::isRecordLocked(uint32_t recno) const
 {
     if (session_->broken) return false;
+    if (locksKnown_) return fileLocked_ || lockedRecords_.count(recno) > 0;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::IS_RECORD_LOCKED);
     request.set_recno(recno);
     return call(request).ok();
 }
 
-bool RemoteCursor::lockFile() { return call(zvremote::CursorRequest::LOCK_FILE).ok(); }
+bool RemoteCursor::lockFile()
+{
+    try {
+        fileLocked_ = call(zvremote::CursorRequest::LOCK_FILE).ok() || fileLocked_;
+    } catch (...) {
+        locksKnown_ = false;
+        throw;
+    }
+    return fileLocked_;
+}
 
+// The engine takes the record locks again after a file lock, and may find
+// one taken by another station meanwhile: they are asked for afterwards.
 void RemoteCursor::unlockFile()
 {
     if (session_->broken) return;
+    if (!lockedRecords_.empty()) locksKnown_ = false;
+    fileLocked_ = false;
     try {
         call(zvremote::CursorRequest::UNLOCK_FILE);
     } catch (const std::exception&) {
+        locksKnown_ = false;
     }
 }
 
@@ -354,21 +592,18 @@ void RemoteCursor::setOrder(const std::string& tag)
     request.set_op(zvremote::CursorRequest::SET_ORDER);
     request.set_text(tag);
     listed_.clear();
+    listedWhen_.reset();
     listedAt_.clear();
+    // The order the open set already.
+    if (fresh_ && sameTag(tag, order_)) return;
     if (tag.empty()) {
-        pending_.push_back(std::move(request));
+        defer(std::move(request));
         order_.clear();
         return;
     }
-    const auto upper10 = [](const std::string& s) {
-        std::string u = s.substr(0, 10);
-        for (char& ch : u) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-        return u;
-    };
-    const auto same = [&](const xb::TagInfo& t) { return upper10(t.name) == upper10(tag); };
     for (const xb::TagInfo& t : tags())
-        if (same(t)) {
-            pending_.push_back(std::move(request));
+        if (sameTag(t.name, tag)) {
+            defer(std::move(request));
             order_ = t.name;
             return;
         }
@@ -383,7 +618,7 @@ void RemoteCursor::setDescending(bool on)
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::SET_DESCENDING);
     request.set_flag(on);
-    pending_.push_back(std::move(request));
+    defer(std::move(request));
 }
 
 std::optional<xb::TagInfo> RemoteCursor::currentTag() const
@@ -419,11 +654,21 @@ std::string RemoteCursor::createTemporaryTag(const xb::TagDefinition& def)
     t->set_descending(def.descending);
     const zvremote::CursorReply reply = call(request);
     tagsKnown_ = false;
+    xb::TagDefinition made = def;
+    if (!reply.text().empty()) made.name = reply.text();
+    std::lock_guard lock(session_->temporaryTags->mutex);
+    auto& tags = session_->temporaryTags->tables[tableKey()].tags;
+    std::erase_if(tags, [&](const xb::TagDefinition& t) { return sameTag(t.name, made.name); });
+    tags.push_back(made);
     return reply.text();
 }
 
 bool RemoteCursor::first()
 {
+    if (firstReady_) {
+        firstReady_ = false;
+        return firstOk_;
+    }
     return move(zvremote::CursorRequest::FIRST);
 }
 
@@ -452,6 +697,7 @@ bool RemoteCursor::prior()
 
 bool RemoteCursor::go(uint32_t recno)
 {
+    catchUp();
     // A row read a moment ago is gone to without a round trip.
     const auto c = cache_.find(recno);
     if (recno != 0 && recno <= recordCount_ && c != cache_.end() && Clock::now() - c->second.at < kFresh
@@ -486,6 +732,10 @@ bool RemoteCursor::seek(const xb::Value& v, bool soft, bool exact)
 
 void RemoteCursor::refreshRecord()
 {
+    if (heldFresh_ != 0 && heldFresh_ == recno_) {
+        heldFresh_ = 0;
+        return;
+    }
     forget();
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::REFRESH_RECORD);
@@ -495,8 +745,12 @@ void RemoteCursor::refreshRecord()
 
 uint32_t RemoteCursor::count() const { return uint32_t(call(zvremote::CursorRequest::COUNT).number()); }
 
+// A list asked for again at once (a view laid out anew) is the one just
+// read, while it is fresh and nothing was written or set since.
 std::vector<uint32_t> RemoteCursor::visibleRecnos() const
 {
+    catchUp();
+    if (listedWhen_ && Clock::now() - *listedWhen_ < kFresh) return listed_;
     const zvremote::CursorReply reply = call(zvremote::CursorRequest::RECNOS);
     const auto got = Clock::now();
     for (const zvremote::Row& row : reply.rows()) cache_[row.recno()] = {row.bytes(), got};
@@ -504,12 +758,13 @@ std::vector<uint32_t> RemoteCursor::visibleRecnos() const
     listedAt_.clear();
     listedAt_.reserve(listed_.size());
     for (size_t i = 0; i < listed_.size(); ++i) listedAt_.emplace(listed_[i], i);
+    listedWhen_ = got;
     return listed_;
 }
 
 void RemoteCursor::write(const xb::Record& rec)
 {
-    forget();
+    wrote();
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::WRITE);
     request.set_recno(rec.recno());
@@ -522,7 +777,7 @@ void RemoteCursor::write(const xb::Record& rec)
 
 uint32_t RemoteCursor::append(xb::Record& rec)
 {
-    forget();
+    wrote();
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::APPEND);
     request.set_record(rec.bytes());
@@ -534,7 +789,7 @@ uint32_t RemoteCursor::append(xb::Record& rec)
 
 void RemoteCursor::setDeleted(uint32_t recno, bool deleted)
 {
-    forget();
+    wrote();
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::SET_DELETED);
     request.set_recno(recno);

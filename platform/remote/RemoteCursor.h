@@ -4,6 +4,7 @@
 // this workstation's own next write.
 #pragma once
 
+#include "Connection.h"
 #include "Session.h"
 
 #include "xbase/TableCursor.h"
@@ -11,13 +12,18 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 namespace zv::remote {
 
 class RemoteCursor final : public xb::TableCursor {
 public:
-    RemoteCursor(std::shared_ptr<Session> session, const zvremote::OpenReply& opened);
+    // `settings`: those the open request carried (see requestSettings).
+    RemoteCursor(std::shared_ptr<Session> session, const zvremote::OpenReply& opened,
+                 const OpenSettings* settings = nullptr);
+    // Puts the settings into an open request.
+    static void requestSettings(const OpenSettings& settings, zvremote::OpenRequest& request);
     ~RemoteCursor() override;
 
     const std::string& notice() const override { return notice_; }
@@ -31,7 +37,7 @@ public:
     xb::Environment environment() const override { return environment_; }
     void setEnvironment(const xb::Environment& env) override;
     xb::Record read(uint32_t recno) const override;
-    uint32_t recordCount() const override { return recordCount_; }
+    uint32_t recordCount() const override;
     void refresh() override;
     void zap() override;
     void setHideDeleted(bool on) override;
@@ -81,6 +87,12 @@ public:
         std::string failure;        // the first failure's text
     };
     ExpressionFilter filterByExpression(const std::string& expr);
+    // Makes again the temporary tags this station made on the table in an
+    // earlier session and the server no longer has (it restarted), so an
+    // order over one of them holds as before. Throws xb::Error (Locked when
+    // the table stays locked by others). A table opened for reading only
+    // cannot be locked: its tags are made without the lock.
+    void restoreTemporaryTags(bool underLock);
 
     // Round trips made so far (for measurements).
     uint64_t calls() const { return calls_; }
@@ -97,6 +109,18 @@ private:
     bool move(Op op);
     void sendMemos(zvremote::CursorRequest& request);
     void forget() const;
+    // The table's key in the session's temporary tags.
+    std::string tableKey() const;
+    // Takes the record a reply carries for `recno` as read afresh just now.
+    bool takeFresh(const zvremote::CursorReply& reply, uint32_t recno);
+    // After a write of this cursor, and before using rows or a list read
+    // before another cursor of the session wrote.
+    void wrote() const;
+    void catchUp() const;
+    // The table read afresh on the server before the next call.
+    void refreshLater() const;
+    // A setting sent with the next call.
+    void defer(zvremote::CursorRequest&& request) const;
 
     std::shared_ptr<Session> session_;
     uint64_t handle_ = 0;
@@ -125,7 +149,26 @@ private:
     mutable std::unordered_map<uint32_t, Cached> cache_;
     mutable std::vector<uint32_t> listed_;
     mutable std::unordered_map<uint32_t, size_t> listedAt_;
+    // When the list was read; none after a change that may alter it.
+    mutable std::optional<std::chrono::steady_clock::time_point> listedWhen_;
     mutable uint64_t calls_ = 0;
+    // Opened with its settings and not called since: a setting the open
+    // made already costs nothing, and the first move is the open's.
+    mutable bool fresh_ = false;
+    mutable bool firstReady_ = false;
+    bool firstOk_ = false;
+    // The record the last reply brought read afresh (a lock's), so that a
+    // refresh of it right after costs nothing; 0 when none.
+    mutable uint32_t heldFresh_ = 0;
+    // The session's writes when this cursor's rows were last known good.
+    mutable uint64_t seenWrites_ = 0;
+    // A refresh of the table waiting for the next call.
+    mutable bool refreshPending_ = false;
+    // The locks this cursor holds, as the server's table holds them: known
+    // from the answers to its own lock calls.
+    std::set<uint32_t> lockedRecords_;
+    bool fileLocked_ = false;
+    bool locksKnown_ = true;
 };
 
 } // namespace zv::remote

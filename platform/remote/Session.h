@@ -6,11 +6,29 @@
 
 #include <grpcpp/grpcpp.h>
 
+#include "xbase/Cursor.h"
+
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace zv::remote {
+
+// The temporary tags this station made on the tables it has open, by the
+// table's path on the server: they live in the server's memory only, so a
+// table opened again in a new session (after the server restarted) gets
+// them made again. A table's entry goes when its last cursor closes.
+struct TemporaryTags {
+    std::mutex mutex;
+    struct Table {
+        int open = 0;
+        std::vector<xb::TagDefinition> tags;
+    };
+    std::map<std::string, Table> tables;
+};
 
 struct Session {
     std::shared_ptr<grpc::Channel> channel;
@@ -19,6 +37,11 @@ struct Session {
     std::atomic<bool> broken{false};
     // Round trips of the session's tables so far (for measurements).
     std::atomic<uint64_t> calls{0};
+    // Writes made through the session's tables so far: rows a table read
+    // ahead before another table of the station wrote are read again.
+    std::atomic<uint64_t> writes{0};
+    // Kept from one session of the connection to the next.
+    std::shared_ptr<TemporaryTags> temporaryTags = std::make_shared<TemporaryTags>();
 
     // A context for one call of this session, with its deadline.
     std::unique_ptr<grpc::ClientContext> context(int seconds = 60) const;

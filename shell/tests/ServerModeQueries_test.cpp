@@ -132,11 +132,11 @@ TEST_F(ServerModeQueries, AListsSearchThatNoIndexAnswersIsFilteredOnTheServer)
     ASSERT_NE(postnr, nullptr);
     postnr->cboOperator->setCurrentText(QStringLiteral("$"));
     QTest::keyClicks(postnr->eText, QStringLiteral("351"));
-    const uint64_t before = zv::db::serverCalls();
+    const quint64 before = zv::db::serverRoundTrips();
     QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("sbOk")), Qt::LeftButton);
     // The server tested the records: the list's own round trips, not one a
     // record as the station's own test of the 100-odd records makes.
-    EXPECT_LT(zv::db::serverCalls() - before, 50u);
+    EXPECT_LT(zv::db::serverRoundTrips() - before, 50u);
     const auto expected = stored(QStringLiteral("NMKADR"), [](const zv::test::StoredRecord& r) {
         return r.value("POSTNR").contains(QStringLiteral("351"));
     });

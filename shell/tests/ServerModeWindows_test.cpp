@@ -98,6 +98,35 @@ TEST_F(ServerModeWindows, AnAddresseeEditedAndOneAddedThroughTheServerReachTheFi
     EXPECT_TRUE(check->checkIndexes().empty());
 }
 
+// The round trips the addressee list and its record window make through
+// the server, counted on the connection: opening the list (its data
+// module's tables each opened with their order and first record, the
+// list's rows with their numbers), going to a row the list holds, and the
+// record window with the tables of its own data module. The bounds are
+// today's counts; a change that adds round trips shows here.
+TEST_F(ServerModeWindows, TheAddresseeListAndItsRecordWindowKeepTheirRoundTripsFew)
+{
+    logIn();
+    quint64 before = zv::db::serverRoundTrips();
+    click("acAdr");
+    auto* list = shownList<TfrmBrowseAdrMain>();
+    ASSERT_NE(list, nullptr);
+    const quint64 listed = zv::db::serverRoundTrips() - before;
+    before = zv::db::serverRoundTrips();
+    goTo(list, "REKV", QStringLiteral("100101"));
+    const quint64 went = zv::db::serverRoundTrips() - before;
+    before = zv::db::serverRoundTrips();
+    auto* form = openRecordWindow<TfrmAdrEditMain>(list, false);
+    ASSERT_NE(form, nullptr);
+    const quint64 opened = zv::db::serverRoundTrips() - before;
+    std::printf("round trips: list %llu, a row it holds %llu, record window %llu\n", (unsigned long long)listed,
+                (unsigned long long)went, (unsigned long long)opened);
+    EXPECT_LE(listed, 24u);
+    EXPECT_LE(went, 1u) << "the row came with the list; only its memo is read";
+    EXPECT_LE(opened, 45u);
+    form->close();
+}
+
 TEST_F(ServerModeWindows, ABrokenConnectionDuringASaveSaysSoAndKeepsTheRecordInItsWindow)
 {
     TfrmBrowseAdrMain* list = nullptr;

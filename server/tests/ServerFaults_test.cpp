@@ -1,0 +1,529 @@
+// zvserver under faults and load: round trips a list, a seek and an edit
+// cost; an order over a temporary tag that holds across a server restart;
+// the server killed at random moments while a station saves (old or new
+// state, every tag verified, the save kept to be made again); and fifty
+// stations appending and editing one table at once.
+#include "testsupport/ServerFixture.h"
+
+#include "db/DataSource.h"
+#include "db/Errors.h"
+#include "db/GridModel.h"
+#include "db/TableDataSet.h"
+
+#include "remote/RemoteCursor.h"
+
+#include "xbase/Cursor.h"
+#include "xbase/TableCursor.h"
+
+#include "textfold/testing/BindUp.h"
+
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+
+namespace {
+
+using zv::test::TestServer;
+
+class ServedFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zv::testing::bindUpThroughRegistration();
+        ASSERT_TRUE(server.ok());
+    }
+    std::string table(const char* name) const
+    {
+        return (std::filesystem::path(server.dataFolder().toStdString()) / name).string();
+    }
+    TestServer server;
+};
+using ServerRoundTrips = ServedFolder;
+using ServerTemporaryTags = ServedFolder;
+using ServerFaults = ServedFolder;
+using ServerLoad = ServedFolder;
+
+// A whole number from the environment, or `fallback`.
+int fromEnvironment(const char* name, int fallback)
+{
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
+bool isBrokenConnection(const std::exception& e)
+{
+    const std::string what = e.what();
+    return what.find("Forbindelsen til databaseserveren er brutt") != std::string::npos
+        || what.find("Databaseserveren har avsluttet økten") != std::string::npos;
+}
+
+// A dataset of the served demo database through `connection`, not open yet.
+void pointAtServer(zv::db::TableDataSet& t, const std::shared_ptr<zv::remote::Connection>& connection,
+                   const QString& table, const QString& order = {})
+{
+    t.setServer(connection);
+    t.setDatabaseName(TestServer::database());
+    t.setTableName(table);
+    if (!order.isEmpty()) t.setIndexName(order);
+}
+
+// The addressee list's first screen costs two round trips (the open, which
+// takes the order and stands on the first row, and the list's record
+// numbers with its first rows), scrolling inside it none, a seek one, and an
+// edit begun and cancelled one each.
+TEST_F(ServerRoundTrips, AListsFirstScreenTakesTwoASeekOneAndAnEditOne)
+{
+    auto connection = server.connect();
+    zv::db::TableDataSet t;
+    pointAtServer(t, connection, QStringLiteral("NMKADR"), QStringLiteral("NMKADR2"));
+    uint64_t before = connection->calls();
+    t.open();
+    zv::db::DataSource source(&t);
+    zv::db::GridModel model(&source);
+    // The columns of the addressee list (memo fields are read when opened).
+    model.setColumns({QStringLiteral("REKV"), QStringLiteral("NAVN"), QStringLiteral("ADRESSE"), QStringLiteral("POSTNR")});
+    auto show = [&](int from, int to) {
+        for (int r = from; r < to; ++r)
+            for (int c = 0; c < model.columnCount(); ++c) (void)model.data(model.index(r, c));
+    };
+    show(0, 40);
+    ASSERT_EQ(model.rowCount(), 105);
+    EXPECT_EQ(connection->calls() - before, 2u) << "first screen";
+    before = connection->calls();
+    show(0, 40);
+    show(10, 50);
+    EXPECT_EQ(connection->calls() - before, 0u) << "scrolling inside the rows read";
+
+    t.setIndexName(QStringLiteral("NMKADR"));
+    for (const char* key : {"100101", "OF0502", "VV1801"}) {
+        SCOPED_TRACE(key);
+        before = connection->calls();
+        EXPECT_TRUE(t.findKey(QString::fromLatin1(key)));
+        EXPECT_EQ(connection->calls() - before, 1u) << "seek";
+    }
+    before = connection->calls();
+    t.edit();
+    EXPECT_EQ(connection->calls() - before, 1u) << "edit: the lock brings the record";
+    before = connection->calls();
+    t.cancel();
+    EXPECT_EQ(connection->calls() - before, 1u) << "cancel: the unlock brings the record";
+    // The edit read the record under its lock and locked it on the server.
+    t.edit();
+    {
+        auto local = xb::Cursor::open(table("NMKADR.DBF"));
+        EXPECT_FALSE(local->table().lockRecord(t.recNo()));
+    }
+    t.field(QStringLiteral("NAVN")).setValue(QStringLiteral("Lagret med faa rundturer"));
+    before = connection->calls();
+    t.post();
+    EXPECT_LE(connection->calls() - before, 3u) << "post: read afresh, write, unlock";
+    auto local = xb::Cursor::open(table("NMKADR.DBF"));
+    local->setOrder("NMKADR");
+    ASSERT_TRUE(local->seek(xb::Value::chars("VV1801")));
+    EXPECT_EQ(local->table().fieldValue(local->record(), local->table().schema().find("NAVN")).str.substr(0, 24),
+              "Lagret med faa rundturer");
+    EXPECT_TRUE(local->table().lockRecord(local->recno())) << "the post released its lock";
+}
+
+// An open whose settings the server refuses (an order the table lacks)
+// still opens the table: the station makes its settings again one by one,
+// and hears the engine's refusal then.
+TEST_F(ServerRoundTrips, AnOpenWhoseOrderTheServerRefusesOpensWithoutItsSettings)
+{
+    auto connection = server.connect();
+    zv::remote::OpenSettings settings;
+    settings.order = "FINNESIKKE";
+    auto c = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false, settings);
+    EXPECT_FALSE(c->currentTag().has_value());
+    EXPECT_THROW(c->setOrder("FINNESIKKE"), xb::Error);
+    c->setOrder("NMKADR");
+    ASSERT_TRUE(c->first());
+    EXPECT_EQ(c->record().fieldValue(0).str, "100101");
+
+    zv::db::TableDataSet t;
+    pointAtServer(t, connection, QStringLiteral("NMKADR"), QStringLiteral("FINNESIKKE"));
+    EXPECT_THROW(t.open(), std::exception);
+    EXPECT_FALSE(t.active());
+}
+
+// A row a list read ahead is read again once another table of the same
+// station wrote, also within the second a row read ahead is otherwise used;
+// so is the list itself.
+TEST_F(ServerRoundTrips, RowsReadAheadAreReadAgainAfterTheStationsOwnWriteThroughAnotherTable)
+{
+    auto connection = server.connect();
+    auto list = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    auto window = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    list->setOrder("NMKADR");
+    const std::vector<uint32_t> rows = list->visibleRecnos();
+    const int navn = list->schema().find("NAVN");
+    const uint64_t before = connection->calls();
+    EXPECT_NE(list->read(rows[3]).fieldValue(navn).str.substr(0, 11), "Endret her ");
+    EXPECT_EQ(list->visibleRecnos().size(), 105u);
+    EXPECT_EQ(connection->calls(), before) << "read ahead";
+
+    ASSERT_TRUE(window->go(rows[3]));
+    xb::Record rec = window->record();
+    window->setValue(rec, navn, xb::Value::chars("Endret her"));
+    window->write(rec);
+    xb::Record added = window->blank();
+    window->setValue(added, 0, xb::Value::chars("ZZ0001"));
+    window->append(added);
+    EXPECT_EQ(list->read(rows[3]).fieldValue(navn).str.substr(0, 11), "Endret her ");
+    EXPECT_EQ(list->visibleRecnos().size(), 106u);
+}
+
+// A list ordered by a temporary tag (the server's memory only) stays in
+// that order after the server restarted: the station makes the tag again
+// in its new session.
+TEST_F(ServerTemporaryTags, AnOrderOverATemporaryTagHoldsAcrossAServerRestart)
+{
+    auto connection = server.connect();
+    zv::db::TableDataSet t;
+    pointAtServer(t, connection, QStringLiteral("NMKADR"));
+    t.open();
+    // Descending by postal code, then by key: an order no stored tag has.
+    const QString expression = QStringLiteral("STR(9999-VAL(POSTNR),4)+REKV");
+    const QString tag = t.createTemporaryOrder(expression);
+    t.setIndexName(tag);
+    std::vector<QString> expected;
+    for (t.first(); !t.eof(); t.next()) expected.push_back(t.evaluate(expression).toString());
+    ASSERT_EQ(expected.size(), 105u);
+    ASSERT_TRUE(std::is_sorted(expected.begin(), expected.end()));
+
+    t.first();
+    t.next();
+    std::vector<QString> seen = {expected[0], t.evaluate(expression).toString()};
+    server.stop();
+    server.restart();
+    ASSERT_TRUE(server.ok());
+    // The move that finds the connection broken says so; the next connects
+    // again and goes on in the same order.
+    bool moved = false;
+    for (int attempt = 0; attempt < 2 && !moved; ++attempt) {
+        try {
+            t.next();
+            moved = true;
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(isBrokenConnection(e)) << e.what();
+        }
+    }
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(t.indexName(), tag);
+    for (; !t.eof(); t.next()) seen.push_back(t.evaluate(expression).toString());
+    EXPECT_EQ(seen, expected);
+    // A seek in the temporary order works on the new session too.
+    EXPECT_TRUE(t.findKey(expected[50]));
+    EXPECT_EQ(t.evaluate(expression).toString(), expected[50]);
+}
+
+// A table of keyed records whose memo repeats the record's value: a record
+// is whole when its memo says its key and its N.
+void createCounted(const std::string& path, int records)
+{
+    xb::Table::create(path, xb::Table::parseFieldDefinitions("KODE,C,8,0,N,N,8,0,NOTAT,M,10,0"));
+    auto c = xb::Cursor::open(path, xb::OpenMode::Exclusive);
+    c->replaceStructuralIndex(
+        {{"KODE", "KODE", "", false, false}, {"N", "STR(N,8)+KODE", "", false, false}});
+    for (int i = 0; i < records; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "B%05d", i);
+        xb::Record rec = c->table().blank();
+        c->table().setValue(rec, 0, xb::Value::chars(key));
+        c->table().setValue(rec, 1, xb::Value::number(0));
+        c->table().setMemo(rec, 2, std::string("notat ") + key + " 0");
+        c->append(rec);
+    }
+}
+
+std::string trimmed(std::string s)
+{
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// The records of a counted table: key to (N, memo), and how many records
+// each key has.
+struct Stored {
+    std::map<std::string, std::pair<int, std::string>> byKey;
+    std::map<std::string, int> copies;
+    uint32_t count = 0;
+    size_t staleKeys = 0;
+};
+
+Stored readCounted(const std::string& path)
+{
+    Stored out;
+    auto c = xb::Cursor::open(path);
+    const xb::Table& t = c->table();
+    out.count = t.recordCount();
+    for (uint32_t r = 1; r <= t.recordCount(); ++r) {
+        const xb::Record rec = t.read(r);
+        const std::string key = trimmed(t.fieldValue(rec, 0).str);
+        out.byKey[key] = {int(t.fieldValue(rec, 1).num), t.memo(rec, 2)};
+        ++out.copies[key];
+    }
+    out.staleKeys = c->checkIndexes().size();
+    return out;
+}
+
+// python3-dbf reads every record and memo of the table: how many.
+int readByPython(const std::string& path)
+{
+    const std::string script = std::filesystem::path(path).parent_path() / "read.py";
+    std::ofstream(script) << "import dbf, sys\n"
+                             "t = dbf.Table(sys.argv[1], codepage='cp850'); t.open()\n"
+                             "print(len([r for r in t if r.notat.startswith('notat ')]))\n";
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"), {QString::fromStdString(script), QString::fromStdString(path)});
+    if (!reader.waitForFinished(900000)) return -1;
+    const QByteArray err = reader.readAllStandardError();
+    if (!err.isEmpty()) ADD_FAILURE() << err.toStdString();
+    return reader.readAllStandardOutput().trimmed().toInt();
+}
+
+// The server is killed (SIGKILL) at a random moment while a station appends
+// and edits through it, then started again. Each record is in its state
+// before or after the save that was under way, whole (its memo agrees), and
+// every tag agrees with the records after the server's next open mended
+// what the kill cut off; python3-dbf reads them all. A save that did not get
+// through says the connection broke, keeps its values in the dataset, and
+// is stored when made again after the restart, also when its first attempt
+// had reached the file. ZV_SERVER_KILLS sets how many kills (5 by default).
+TEST_F(ServerFaults, AServerKilledAtRandomLeavesOldOrNewStateAndTheSaveIsMadeAgain)
+{
+    const std::string path = table("DREPT.DBF");
+    constexpr int kRecords = 20;
+    createCounted(path, kRecords);
+    const int kills = std::max(1, fromEnvironment("ZV_SERVER_KILLS", 5));
+    std::mt19937 random(61 + unsigned(kills));
+
+    // What each key holds when its last save got through.
+    std::map<std::string, int> expected;
+    for (int i = 0; i < kRecords; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "B%05d", i);
+        expected[key] = 0;
+    }
+    std::set<std::string> retriedAppends;
+    int brokenSaves = 0, madeAgain = 0, alreadyStored = 0, appended = 0;
+
+    auto connection = server.connect();
+    zv::db::TableDataSet t;
+    pointAtServer(t, connection, QStringLiteral("DREPT"), QStringLiteral("KODE"));
+    t.open();
+    auto set = [&](const std::string& key, int n) {
+        t.field(QStringLiteral("KODE")).setValue(QString::fromStdString(key));
+        t.field(QStringLiteral("N")).setValue(n);
+        t.field(QStringLiteral("NOTAT")).setValue(QString::fromStdString("notat " + key + " " + std::to_string(n)));
+    };
+
+    for (int kill = 0; kill < kills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        const int afterMs = 5 + int(random() % 150);
+        const qint64 pid = server.processId();
+        std::thread killer([pid, afterMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+            ::kill(pid_t(pid), SIGKILL);
+        });
+        // Saves until one breaks (or the server is gone before the next).
+        std::string inFlight;
+        int inFlightN = 0;
+        bool appending = false, saveBroke = false;
+        for (int step = 0; step < 99999 && !saveBroke; ++step) {
+            try {
+                if (random() % 3 == 0) {
+                    char key[32];
+                    std::snprintf(key, sizeof key, "A%02d%05d", kill % 100, step);
+                    t.append();
+                    appending = true;
+                    inFlight = key;
+                    inFlightN = 1;
+                    set(inFlight, inFlightN);
+                } else {
+                    char key[16];
+                    std::snprintf(key, sizeof key, "B%05d", int(random() % kRecords));
+                    appending = false;
+                    if (!t.findKey(QString::fromLatin1(key), true)) {
+                        ADD_FAILURE() << key << " not found";
+                        continue;
+                    }
+                    t.edit();
+                    inFlight = key;
+                    inFlightN = t.field(QStringLiteral("N")).asInteger() + 1;
+                    set(inFlight, inFlightN);
+                }
+                t.post();
+                expected[inFlight] = inFlightN;
+                if (appending) ++appended;
+            } catch (const std::exception& e) {
+                ASSERT_TRUE(isBrokenConnection(e)) << e.what();
+                saveBroke = t.editing();
+                if (!saveBroke) break;   // broke before the save began
+            }
+        }
+        killer.join();
+        server.kill();
+        server.restart();
+        ASSERT_TRUE(server.ok());
+        if (!saveBroke) continue;
+        ++brokenSaves;
+        // The save that broke kept its values to be made again.
+        EXPECT_EQ(t.field(QStringLiteral("KODE")).asString().trimmed().toStdString(), inFlight);
+        EXPECT_EQ(t.field(QStringLiteral("N")).asInteger(), inFlightN);
+        // The record is in its state before or after that save.
+        {
+            const Stored now = readCounted(path);
+            const auto it = now.byKey.find(inFlight);
+            if (appending) {
+                EXPECT_TRUE(it == now.byKey.end() || it->second.first == inFlightN) << inFlight;
+            } else {
+                ASSERT_NE(it, now.byKey.end()) << inFlight;
+                EXPECT_TRUE(it->second.first == expected[inFlight] || it->second.first == inFlightN)
+                    << inFlight << " " << it->second.first;
+            }
+            if (it != now.byKey.end() && it->second.first == inFlightN) ++alreadyStored;
+        }
+        // Made again, the save is stored; one that had reached the file
+        // before the server died is not taken for another station's change.
+        ASSERT_NO_THROW(t.post());
+        ++madeAgain;
+        expected[inFlight] = inFlightN;
+        if (appending) {
+            ++appended;
+            retriedAppends.insert(inFlight);
+        }
+    }
+    t.close();
+
+    const Stored stored = readCounted(path);
+    EXPECT_EQ(stored.staleKeys, 0u);
+    int copies = 0, twice = 0;
+    for (const auto& [key, n] : expected) {
+        SCOPED_TRACE(key);
+        const auto it = stored.byKey.find(key);
+        ASSERT_NE(it, stored.byKey.end());
+        EXPECT_EQ(it->second.first, n);
+        EXPECT_EQ(it->second.second, "notat " + key + " " + std::to_string(n));
+        copies += stored.copies.at(key);
+        // Only an append that was made again may have reached the file twice.
+        if (!retriedAppends.count(key)) {
+            EXPECT_EQ(stored.copies.at(key), 1);
+        }
+        twice += stored.copies.at(key) - 1;
+    }
+    EXPECT_EQ(stored.byKey.size(), expected.size());
+    EXPECT_EQ(stored.count, uint32_t(copies));
+    EXPECT_EQ(readByPython(path), int(stored.count));
+    std::printf("%d kills: %d saves broke, %d made again (%d had reached the file), %d appended, %d appends stored "
+                "twice, %u records\n",
+                kills, brokenSaves, madeAgain, alreadyStored, appended, twice, stored.count);
+}
+
+// Fifty stations, each on its own connection, append records of their own
+// and add one to shared counters under the counters' record locks, all at
+// once (ZV_LOAD_SECONDS, 3 by default; 60 for the full run). Afterwards
+// every append is there once, the counters hold every addition (no update
+// lost under the locks), and every tag agrees with the records.
+TEST_F(ServerLoad, FiftyStationsAppendAndEditAtOnceWithoutLossOrStaleKeys)
+{
+    const std::string path = table("LAST.DBF");
+    constexpr int kStations = 50, kCounters = 10;
+    createCounted(path, kCounters);
+    const int seconds = std::max(1, fromEnvironment("ZV_LOAD_SECONDS", 3));
+
+    std::vector<std::shared_ptr<zv::remote::Connection>> connections;
+    for (int i = 0; i < kStations; ++i) connections.push_back(server.connect());
+    std::vector<int> appends(kStations, 0), additions(kStations, 0), busy(kStations, 0);
+    std::vector<std::string> failures(kStations);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::vector<std::thread> stations;
+    for (int s = 0; s < kStations; ++s)
+        stations.emplace_back([&, s] {
+            try {
+                auto c = connections[size_t(s)]->open("DEMO", "LAST.DBF", xb::OpenMode::Shared, false);
+                c->setOrder("KODE");
+                std::mt19937 random{unsigned(s)};
+                while (std::chrono::steady_clock::now() < until) {
+                    if (random() % 2 == 0) {
+                        char key[16];
+                        std::snprintf(key, sizeof key, "S%02d%05d", s, appends[size_t(s)]);
+                        xb::Record rec = c->blank();
+                        c->setValue(rec, 0, xb::Value::chars(key));
+                        c->setValue(rec, 1, xb::Value::number(1));
+                        c->setMemo(rec, 2, std::string("notat ") + key + " 1");
+                        c->append(rec);
+                        ++appends[size_t(s)];
+                        continue;
+                    }
+                    char key[16];
+                    std::snprintf(key, sizeof key, "B%05d", int(random() % kCounters));
+                    if (!c->seek(xb::Value::chars(key), false, false)) throw std::runtime_error(key);
+                    const uint32_t r = c->recno();
+                    if (!c->lockRecord(r)) {
+                        ++busy[size_t(s)];
+                        continue;
+                    }
+                    c->refresh();
+                    xb::Record rec = c->read(r);
+                    const int n = int(rec.fieldValue(1).num) + 1;
+                    c->setValue(rec, 1, xb::Value::number(n));
+                    c->setMemo(rec, 2, std::string("notat ") + key + " " + std::to_string(n));
+                    c->write(rec);
+                    c->unlockRecord(r);
+                    ++additions[size_t(s)];
+                }
+            } catch (const std::exception& e) {
+                failures[size_t(s)] = e.what();
+            }
+        });
+    for (std::thread& t : stations) t.join();
+    connections.clear();
+    for (int s = 0; s < kStations; ++s) EXPECT_EQ(failures[size_t(s)], "") << "station " << s;
+
+    int totalAppends = 0, totalAdditions = 0, totalBusy = 0;
+    for (int s = 0; s < kStations; ++s) {
+        totalAppends += appends[size_t(s)];
+        totalAdditions += additions[size_t(s)];
+        totalBusy += busy[size_t(s)];
+    }
+    const Stored stored = readCounted(path);
+    EXPECT_EQ(stored.staleKeys, 0u);
+    EXPECT_EQ(stored.count, uint32_t(kCounters + totalAppends));
+    EXPECT_EQ(stored.byKey.size(), size_t(kCounters + totalAppends));
+    int counted = 0;
+    for (const auto& [key, state] : stored.byKey) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(stored.copies.at(key), 1);
+        EXPECT_EQ(state.second, "notat " + key + " " + std::to_string(state.first));
+        if (key[0] == 'B') counted += state.first;
+    }
+    EXPECT_EQ(counted, totalAdditions) << "updates lost under the locks";
+    for (int s = 0; s < kStations; ++s) {
+        for (int i = 0; i < appends[size_t(s)]; ++i) {
+            char key[16];
+            std::snprintf(key, sizeof key, "S%02d%05d", s, i);
+            EXPECT_EQ(stored.copies.count(key), 1u) << key;
+        }
+    }
+    // Every key is found through the tags.
+    auto local = xb::Cursor::open(path);
+    local->setOrder("KODE");
+    for (const auto& [key, state] : stored.byKey) EXPECT_TRUE(local->seek(xb::Value::chars(key))) << key;
+    EXPECT_EQ(readByPython(path), int(stored.count));
+    std::printf("%d stations, %d s: %d appends, %d additions under locks, %d locks found taken, %u records\n",
+                kStations, seconds, totalAppends, totalAdditions, totalBusy, stored.count);
+}
+
+} // namespace
