@@ -170,6 +170,8 @@ private:
     void PointTablesAtFolders();
     void PointAtServer(zv::db::TableDataSet& table);
     void SetLocalHooks(zv::db::TableDataSet& table);
+    // The check that a record no other table still names is deleted.
+    void SetDeleteCheck(zv::db::TableDataSet& table);
     void OpenTables();
     void CheckTableFile();
     void NextKeyIn(zv::db::TableDataSet& dataSet, const QString& fieldName, QString& key, bool rightAlign,

@@ -146,13 +146,21 @@ void TdmEdtLab::tNmkJrAfterPost(DataSet& series)
 void TdmEdtLab::StartYear(const QString& paar)
 {
     const QString folder = GetDataPath();
+    const QStringList files{QStringLiteral("NMK20") + paar + QStringLiteral(".DBF"),
+                            QStringLiteral("NMK27") + paar + QStringLiteral(".DBF")};
+    // On the server both are told of in one message: they are made there.
+    const QString onServer = MissingOnServerText(files);
     QStringList missing;
-    for (const QString& file : {QStringLiteral("NMK20") + paar + QStringLiteral(".DBF"),
-                                QStringLiteral("NMK27") + paar + QStringLiteral(".DBF")})
-        if (!EnsureLabTable(folder, file))
-            missing << file;
+    if (!ServerMode)
+        for (const QString& file : files)
+            if (!EnsureLabTable(folder, file))
+                missing << file;
     if (OnNewYear)
         OnNewYear(paar);
+    if (!onServer.isEmpty()) {
+        zv::sys::Dialogs::current().message(onServer);
+        return;
+    }
     if (!missing.isEmpty()) {
         zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke lage årets tabeller for laboratorieprøver: ")
                                           + missing.join(QStringLiteral(", ")));
