@@ -269,6 +269,14 @@ QString TdmStandard::GetDataPath() const
     return path;
 }
 
+QString TdmStandard::TableFileName(const QString& fileName) const
+{
+    if (ServerMode)
+        return ServerHasTable(fileName) ? QFileInfo(fileName).fileName() : QString();
+    const QString found = zv::sys::Folders::findFile(GetDataPath(), fileName);
+    return found.isEmpty() ? QString() : QFileInfo(found).fileName();
+}
+
 void TdmStandard::GetConnectionString(QString& text) const
 {
     text = ConnectionString;

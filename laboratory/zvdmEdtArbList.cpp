@@ -68,7 +68,7 @@ bool TdmEdtArbList::OpenList()
     tNmkArb->close();
     tNmkArb->setExclusive(false);
     const QString file = ListFile();
-    if (file.isEmpty() || zv::sys::Folders::findFile(GetDataPath(), file).isEmpty())
+    if (file.isEmpty() || !HasTable(file))
         return false;
     tNmkArb->setTableName(file);
     tNmkArb->open();

@@ -199,8 +199,7 @@ void TdmEdtLab::TableBeforeDelete(TableDataSet& table)
 
 bool TdmEdtLab::OpenSampleTable(TableDataSet& table, const QString& fileName)
 {
-    const QString path = zv::sys::Folders::findFile(GetDataPath(), fileName);
-    if (path.isEmpty())
+    if (!HasTable(fileName))
         return false;
     if (table.active() && table.tableName().compare(fileName, Qt::CaseInsensitive) == 0) {
         table.clearScope();
