@@ -94,11 +94,18 @@ endfunction()
 # raises it, as its tests run several times slower.
 set(ZV_TEST_TIMEOUT 300 CACHE STRING "Seconds one test may take")
 
+#
+# SERVER_RUN <gtest patterns...>: those tests run a second time in server mode,
+# named "server:<test>": with ZV_TEST_SERVER=1 the fixtures that set the
+# program up on a data folder serve it with zvserver on 127.0.0.1 and make
+# the station its client (testsupport/ServedStation.h). SERVER_SKIP
+# <gtest patterns...>: tests of those left out of the server run, each with
+# its reason beside it where zv_tests is called.
 function(zv_tests)
   if(NOT ZV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "QT" "NAME" "LINKS" ${ARGN})
+  cmake_parse_arguments(T "QT" "NAME" "LINKS;SERVER_RUN;SERVER_SKIP" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
   if(NOT _src)
     return()
@@ -124,6 +131,22 @@ function(zv_tests)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${ZV_TEST_TIMEOUT})
+  if(T_SERVER_RUN)
+    add_dependencies(${T_NAME} zvserver)
+    list(JOIN T_SERVER_RUN ":" _filter)
+    if(T_SERVER_SKIP)
+      list(JOIN T_SERVER_SKIP ":" _skip)
+      string(APPEND _filter "-${_skip}")
+    endif()
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_PREFIX "server:"
+      TEST_FILTER "${_filter}"
+      TEST_LIST ${T_NAME}_SERVER_TESTS
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "ZV_TEST_SERVER=set:1"
+                 TIMEOUT ${ZV_TEST_TIMEOUT})
+  endif()
 endfunction()
 
 # zv_gcc_restrict_false_positive(<files...>)

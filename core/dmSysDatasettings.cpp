@@ -2,6 +2,7 @@
 
 #include "db/ServerConnection.h"
 
+#include "ServerWork.h"
 #include "uGlobals.h"
 
 #include "db/TableDataSet.h"
@@ -247,6 +248,34 @@ void TdmSysDatasettings::TestConnectionString()
 
 void TdmSysDatasettings::OpenCodeTable()
 {
+    zv::db::TableDataSet tNmk50;
+    if (ServerMode) {
+        // NMK50 lies in the served database: it is checked and renewed on
+        // the server's machine, never through a folder of this station; a
+        // start with /I says so.
+        if (RenewTables)
+            platform_.showMessage(
+                DoneOnServerText(QStringLiteral("Tabellene kontrolleres og fornyes i datamappen på servermaskinen.")));
+        tNmk50.setDatabaseName(ServerDataPath);
+        tNmk50.setTableName(QStringLiteral("NMK50.DBF"));
+        UseServerTable(tNmk50);
+    } else {
+        tNmk50.setDatabaseName(DataPath);
+        tNmk50.setTableName(CheckLocalCodeTable());
+    }
+    try {
+        platform_.openCodeTable(tNmk50.filePath(), QStringLiteral("NMK50"));
+    } catch (const std::exception& e) {
+        Fatal(QStringLiteral("Kunne ikke åpne ") + tNmk50.databaseName() + QStringLiteral("/NMK50.DBF")
+              + QStringLiteral(" for TabID-kontroll. Kontakt VORLIX") + QStringLiteral("\r")
+              + QStringLiteral("Feil: ") + ExceptionText(e));
+    }
+}
+
+// NMK50 in the data folder: its index made again when missing, checked (or
+// renewed with /I) while no other station has it open. Its file name.
+QString TdmSysDatasettings::CheckLocalCodeTable()
+{
     QString dbf = platform_.findFile(DataPath, QStringLiteral("NMK50.DBF"));
     const bool dbfExists = !dbf.isEmpty();
     if (!dbfExists)
@@ -261,10 +290,6 @@ void TdmSysDatasettings::OpenCodeTable()
         if (!rebuilt)
             Fatal(QStringLiteral("Kunne ikke åpne NMK50. Start opp ZOR for å rette feilen!"));
     }
-    zv::db::TableDataSet tNmk50;
-    tNmk50.setDatabaseName(DataPath);
-    tNmk50.setTableName(QFileInfo(dbf).fileName());
-    UseServerTable(tNmk50);
     if (platform_.amAlone(dbf)) {
         CurTableFile = dbf;
         if (RenewTables) {
@@ -274,13 +299,7 @@ void TdmSysDatasettings::OpenCodeTable()
             platform_.checkIndex(dbf, platform_.tableIndexes(dbf));
         }
     }
-    try {
-        platform_.openCodeTable(tNmk50.filePath(), QStringLiteral("NMK50"));
-    } catch (const std::exception& e) {
-        Fatal(QStringLiteral("Kunne ikke åpne ") + DataPath + QStringLiteral("/NMK50.DBF")
-              + QStringLiteral(" for TabID-kontroll. Kontakt VORLIX") + QStringLiteral("\r")
-              + QStringLiteral("Feil: ") + ExceptionText(e));
-    }
+    return QFileInfo(dbf).fileName();
 }
 
 void TdmSysDatasettings::UseServerTable(zv::db::TableDataSet& table)

@@ -68,6 +68,7 @@ private:
     void CheckDatabaseContainer();
     void TestConnectionString();
     void OpenCodeTable();
+    QString CheckLocalCodeTable();
     QString IniPath() const;
     [[noreturn]] void Fatal(const QString& text);
 

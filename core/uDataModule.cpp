@@ -1,4 +1,6 @@
 #include "uDataModule.h"
+
+#include "ServerWork.h"
 #include "FieldRules.h"
 
 #include "db/ServerConnection.h"
@@ -267,6 +269,14 @@ QString TdmStandard::GetDataPath() const
     return path;
 }
 
+QString TdmStandard::TableFileName(const QString& fileName) const
+{
+    if (ServerMode)
+        return ServerHasTable(fileName) ? QFileInfo(fileName).fileName() : QString();
+    const QString found = zv::sys::Folders::findFile(GetDataPath(), fileName);
+    return found.isEmpty() ? QString() : QFileInfo(found).fileName();
+}
+
 void TdmStandard::GetConnectionString(QString& text) const
 {
     text = ConnectionString;
@@ -287,8 +297,12 @@ void TdmStandard::PointTablesAtFolders()
         }
         if (ServerMode && !IsLocal(*table)) {
             PointAtServer(*table);
-            if (ServerMode)
+            if (ServerMode) {
+                // The files' checks are the server's; the references a
+                // deleted record leaves behind are checked from here.
+                SetDeleteCheck(*table);
                 continue;
+            }
         }
         if (!ServerMode)
             SetLocalHooks(*table);
@@ -325,8 +339,14 @@ void TdmStandard::SetLocalHooks(TableDataSet& table)
         table.setHandler(DataSetEvent::BeforeOpen, hook(&TdmStandard::TableBeforeOpen));
     if (!table.hasHandler(DataSetEvent::AfterOpen))
         table.setHandler(DataSetEvent::AfterOpen, hook(&TdmStandard::TableAfterOpen));
+    SetDeleteCheck(table);
+}
+
+void TdmStandard::SetDeleteCheck(TableDataSet& table)
+{
     if (!table.hasHandler(DataSetEvent::BeforeDelete))
-        table.setHandler(DataSetEvent::BeforeDelete, hook(&TdmStandard::TableBeforeDelete));
+        table.setHandler(DataSetEvent::BeforeDelete,
+                         [this](DataSet& ds) { TableBeforeDelete(static_cast<TableDataSet&>(ds)); });
 }
 
 void TdmStandard::OpenTables()
@@ -860,7 +880,7 @@ TdmStandard::TReferenceCheck TdmStandard::CheckReference(TableDataSet& dataSet, 
     const QString folder = GetDataPath();
     const QString file = r->table + QStringLiteral(".DBF");
     const QString path = zv::sys::Folders::resolve(folder, file);
-    if (!QFileInfo::exists(path))
+    if (ServerMode ? !ServerHasTable(file) : !QFileInfo::exists(path))
         return TReferenceCheck::Skipped;
     const QString scanned = ScannedExpression(*r);
     ScratchUse scratch(*tDeleteCheck);

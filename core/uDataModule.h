@@ -89,6 +89,11 @@ public:
     // ServerDataPath in server mode, else DataPath; no trailing separator.
     void GetDataPath(QString& path) const;
     QString GetDataPath() const;
+    // The file name of the table `fileName` in the module's database (with
+    // its letter case there); empty when the database lacks it. In server
+    // mode the server is asked.
+    QString TableFileName(const QString& fileName) const;
+    bool HasTable(const QString& fileName) const { return !TableFileName(fileName).isEmpty(); }
     void GetConnectionString(QString& text) const;
 
     // The next free key of FieldName in the order IndexName: "1" for an empty
@@ -170,6 +175,8 @@ private:
     void PointTablesAtFolders();
     void PointAtServer(zv::db::TableDataSet& table);
     void SetLocalHooks(zv::db::TableDataSet& table);
+    // The check that a record no other table still names is deleted.
+    void SetDeleteCheck(zv::db::TableDataSet& table);
     void OpenTables();
     void CheckTableFile();
     void NextKeyIn(zv::db::TableDataSet& dataSet, const QString& fieldName, QString& key, bool rightAlign,

@@ -758,8 +758,9 @@ bool TdmLookup::WriteCodeField(const QString& t, const QString& kode,
             tNmk50->field(field).setValue(value);
     };
     // A table this user may not write is no other user's doing, and asking
-    // again would not help: the refusal says so.
-    if (tNmk50->readOnly() || !QFileInfo(tNmk50->filePath()).isWritable())
+    // again would not help: the refusal says so. (A table on the server is
+    // no file of this station: the server refuses what may not be written.)
+    if (tNmk50->readOnly() || (!tNmk50->onServer() && !QFileInfo(tNmk50->filePath()).isWritable()))
         throw zv::db::DataError(zv::db::DataError::Kind::Io,
                                 QStringLiteral("du har ikke skrivetilgang til ") + tNmk50->filePath(), tNmk50->filePath());
     TOrderGuard order(*tNmk50, QStringLiteral("NMK50"));

@@ -68,7 +68,7 @@ bool TdmEdtArbList::OpenList()
     tNmkArb->close();
     tNmkArb->setExclusive(false);
     const QString file = ListFile();
-    if (file.isEmpty() || zv::sys::Folders::findFile(GetDataPath(), file).isEmpty())
+    if (file.isEmpty() || !HasTable(file))
         return false;
     tNmkArb->setTableName(file);
     tNmkArb->open();
@@ -115,6 +115,13 @@ std::array<QString, kWorkListColumns> TdmEdtArbList::ColumnTitles()
 
 void TdmEdtArbList::CreateListTable(const QString& file)
 {
+    // On the server the list is made there.
+    if (ServerMode) {
+        const QString onServer = MissingOnServerText({file});
+        if (!onServer.isEmpty())
+            throw TZvError(onServer);
+        return;
+    }
     if (!EnsureLabTable(GetDataPath(), file) || zv::sys::Folders::findFile(GetDataPath(), file).isEmpty())
         throw TZvError(QStringLiteral("Kunne ikke lage arbeidslisten ") + file + QStringLiteral(" i dataområdet."));
 }

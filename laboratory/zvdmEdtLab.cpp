@@ -146,13 +146,21 @@ void TdmEdtLab::tNmkJrAfterPost(DataSet& series)
 void TdmEdtLab::StartYear(const QString& paar)
 {
     const QString folder = GetDataPath();
+    const QStringList files{QStringLiteral("NMK20") + paar + QStringLiteral(".DBF"),
+                            QStringLiteral("NMK27") + paar + QStringLiteral(".DBF")};
+    // On the server both are told of in one message: they are made there.
+    const QString onServer = MissingOnServerText(files);
     QStringList missing;
-    for (const QString& file : {QStringLiteral("NMK20") + paar + QStringLiteral(".DBF"),
-                                QStringLiteral("NMK27") + paar + QStringLiteral(".DBF")})
-        if (!EnsureLabTable(folder, file))
-            missing << file;
+    if (!ServerMode)
+        for (const QString& file : files)
+            if (!EnsureLabTable(folder, file))
+                missing << file;
     if (OnNewYear)
         OnNewYear(paar);
+    if (!onServer.isEmpty()) {
+        zv::sys::Dialogs::current().message(onServer);
+        return;
+    }
     if (!missing.isEmpty()) {
         zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke lage årets tabeller for laboratorieprøver: ")
                                           + missing.join(QStringLiteral(", ")));
@@ -191,8 +199,7 @@ void TdmEdtLab::TableBeforeDelete(TableDataSet& table)
 
 bool TdmEdtLab::OpenSampleTable(TableDataSet& table, const QString& fileName)
 {
-    const QString path = zv::sys::Folders::findFile(GetDataPath(), fileName);
-    if (path.isEmpty())
+    if (!HasTable(fileName))
         return false;
     if (table.active() && table.tableName().compare(fileName, Qt::CaseInsensitive) == 0) {
         table.clearScope();

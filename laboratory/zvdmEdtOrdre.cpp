@@ -306,10 +306,12 @@ QString TdmEdtOrdre::MakeOrderSheet(int kind)
     sheet.Remarks = order.field(QStringLiteral("MERKNAD")).asString();
     sheet.SampleCategory = DecodePair(FieldText(order, "PRVTYPE").trimmed(), SampleConcernValues());
 
-    const QString found = zv::sys::Folders::findFile(GetDataPath(), QStringLiteral("ordre.htm"));
+    // The office's page is a file of the data folder as this station sees it
+    // (in server mode too: the server serves tables only).
+    const QString found = zv::sys::Folders::findFile(DataPath, QStringLiteral("ordre.htm"));
     QFile in(found);
     if (found.isEmpty() || !in.open(QIODevice::ReadOnly))
-        throw TZvError(QStringLiteral("Finner ikke ") + QDir(GetDataPath()).filePath(QStringLiteral("ordre.htm")));
+        throw TZvError(QStringLiteral("Finner ikke ") + QDir(DataPath).filePath(QStringLiteral("ordre.htm")));
     const QString page = FillOrderSheet(DecodeTextFile(in.readAll()), sheet);
     QString folder = LocalPath;
     while (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))

@@ -81,7 +81,7 @@ bool TdmLabTrend::NewestSeriesYear(QString& paar)
 
 bool TdmLabTrend::OpenSampleTable(TableDataSet& table, const QString& file)
 {
-    if (zv::sys::Folders::findFile(GetDataPath(), file).isEmpty()) {
+    if (!HasTable(file)) {
         table.close();
         return false;
     }

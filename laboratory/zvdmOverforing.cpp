@@ -180,9 +180,15 @@ void TdmOverforing::CheckLetterFolder()
 void TdmOverforing::OpenYearTable(const QString& paar)
 {
     const QString file = QStringLiteral("NMK20") + paar + QStringLiteral(".DBF");
-    // A year's first transfer makes its table.
-    if (zv::sys::Folders::findFile(GetDataPath(), file).isEmpty() && !EnsureLabTable(GetDataPath(), file))
+    // A year's first transfer makes its table; on the server it is made
+    // there, and the run says so once.
+    if (ServerMode) {
+        const QString onServer = MissingOnServerText({file});
+        if (!onServer.isEmpty())
+            throw TZvError(onServer);
+    } else if (zv::sys::Folders::findFile(GetDataPath(), file).isEmpty() && !EnsureLabTable(GetDataPath(), file)) {
         throw TZvError(QStringLiteral("Kunne ikke åpne årets prøvetabell ") + file);
+    }
     if (tAarsfil->active() && tAarsfil->tableName().compare(file, Qt::CaseInsensitive) == 0) {
         tAarsfil->refresh();
         return;

@@ -469,6 +469,8 @@ void TfrmBrowseAdrMain::MakeSecondaryDocument()
     TableDataSet* t = ListTable();
     const std::vector<zv::db::Bookmark> marked = gridModel->markedBookmarks();
     if (!t || marked.empty()) return;
+    // The recipient file is this station's own, in its local work folder,
+    // in server mode too: it is made here, not on the server.
     const QString path = QDir(LocalPath).filePath(QStringLiteral("rundskrv.dbf"));
     for (const char* ext : {".dbf", ".fpt", ".cdx"})
         QFile::remove(QDir(LocalPath).filePath(QStringLiteral("rundskrv") + QLatin1String(ext)));

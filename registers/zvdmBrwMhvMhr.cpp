@@ -78,12 +78,12 @@ bool TdmBrowseNmkRap::CardIsReferenced()
     } links[] = {{"NMKVEDL.DBF", "NMKVEDL"}, {"NMKKOPI.DBF", "NMKKOPI"}, {"NMKRSKRV.DBF", "NMKRSKRV"},
                  {"NMKRSKRVMAIL.DBF", "NMKRSKRVMAIL"}};
     for (const auto& link : links) {
-        const QString file = zv::sys::Folders::findFile(GetDataPath(), QString::fromLatin1(link.table));
+        const QString file = TableFileName(QString::fromLatin1(link.table));
         if (file.isEmpty())
             continue;
         TableDataSet rows;
         rows.setDatabaseName(GetDataPath());
-        rows.setTableName(QFileInfo(file).fileName());
+        rows.setTableName(file);
         rows.setIndexName(QString::fromLatin1(link.tag));
         rows.setReadOnly(true);
         rows.open();

@@ -6,7 +6,12 @@
 
 #include "DemoFolder.h"
 
+// Test programs that reach the protocol themselves get connect(); the others
+// connect through the program's own server connection.
+#if __has_include("remote/Connection.h")
 #include "remote/Connection.h"
+#define ZV_TEST_SERVER_PROTOCOL 1
+#endif
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -15,6 +20,9 @@
 #include <QTemporaryDir>
 
 #include <optional>
+
+#include <csignal>
+#include <sys/prctl.h>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +92,8 @@ public:
     void start(int port = 0)
     {
         process_.setProcessChannelMode(QProcess::MergedChannels);
+        // A test that crashes leaves no server behind.
+        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         process_.start(program(), QStringList{QStringLiteral("serve"), QStringLiteral("--root"), root(), QStringLiteral("--state"),
                                    state(), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
                                    QStringLiteral("--port"), QString::number(port), QStringLiteral("--host"),
@@ -126,6 +136,7 @@ public:
         port_ = 0;
     }
 
+#ifdef ZV_TEST_SERVER_PROTOCOL
     remote::ConnectOptions options() const
     {
         remote::ConnectOptions o;
@@ -138,6 +149,7 @@ public:
         return o;
     }
     std::shared_ptr<remote::Connection> connect() const { return remote::Connection::connect(options()); }
+#endif
 
 private:
     QStringList serveArguments_;

@@ -8,6 +8,7 @@
 #include "core/uGlobals.h"
 #include "core/zvTableConst.h"
 #include "testsupport/QtPrint.h"
+#include "testsupport/ServedStation.h"
 
 #include "sys/testing/PrivateEnvironment.h"
 #include "textfold/testing/BindUp.h"
@@ -51,6 +52,10 @@ protected:
         ServerDataPath.clear();
         RenewTables = false;
         TdmStandard::CheckedTables().clear();
+        station = zv::test::ServedStation::serveIfAsked(dataDir);
+        if (station) {
+            ASSERT_TRUE(station->ok());
+        }
     }
 
     void TearDown() override
@@ -118,6 +123,9 @@ protected:
 
     QString dataDir;
     QString localDir;
+    // In the server run: the server over the data folder, the station its
+    // client; it ends after the modules the test's own members hold.
+    std::unique_ptr<zv::test::ServedStation> station;
 };
 
 // A module whose new KEYS records are numbered as the registers do it:

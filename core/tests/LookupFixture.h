@@ -9,6 +9,7 @@
 #include "core/zvTableConst.h"
 
 #include "sys/testing/PrivateEnvironment.h"
+#include "testsupport/ServedStation.h"
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
 #include "xbase/Date.h"
@@ -77,6 +78,10 @@ protected:
         user.UserName = QStringLiteral("Anne B. Carlsen");
         user.Rights.fill(0xFF);
         SecClass = &user;
+        station = zv::test::ServedStation::serveIfAsked(dataDir);
+        if (station) {
+            ASSERT_TRUE(station->ok());
+        }
     }
 
     void TearDown() override
@@ -158,6 +163,9 @@ protected:
     }
 
     QString dataDir;
+    // In the server run: the server over the data folder, the station its
+    // client; it ends after the modules and windows of the test.
+    std::unique_ptr<zv::test::ServedStation> station;
     TSecClass user;
     TestRecordWindows windows;
     std::unique_ptr<TdmLookup> lookup;

@@ -199,8 +199,27 @@ TEST_F(StartupTest, Cases)
              // The SQL provider's statements go to the server's database.
              EXPECT_TRUE(ConnectionString.startsWith(QStringLiteral("Provider=VFPOLEDB.1;Data Source=")
                                                      + p.serverFolder() + QStringLiteral("/zor.dbc;")));
-             // The code table is opened on the server's data folder.
-             EXPECT_EQ(p.calls.last(), QStringLiteral("open ") + p.serverFolder() + QStringLiteral("/NMK50.DBF NMK50"));
+             // The code table is opened on the server's data folder, and
+             // neither checked nor mended through the station's folder.
+             EXPECT_EQ(p.calls, QStringList{QStringLiteral("open ") + p.serverFolder() + QStringLiteral("/NMK50.DBF NMK50")});
+         }},
+        {"/I in server mode says the tables are renewed on the server",
+         [](FakePlatform& p) {
+             p.registry[QStringLiteral("Settings\\Server/Active")] = true;
+             p.registry[QStringLiteral("Settings\\Server/Port")] = 6000;
+             p.registry[QStringLiteral("Settings\\Server/Datapath")] = p.serverFolder();
+             p.serverAnswers = true;
+             p.args << QStringLiteral("/I");
+             QFile::remove(QDir(p.dataFolder()).filePath(QStringLiteral("NMK50.CDX")));
+         },
+         false,
+         {QStringLiteral("connect :6000 "),
+          QStringLiteral("message: Dette gjøres på databaseserveren: Tabellene kontrolleres og fornyes i datamappen på "
+                         "servermaskinen.\r\rLogg på maskinen der zvserver kjører, stopp tjenesten, start Zorvo der med "
+                         "datamappen som lokal datamappe (uten server), gjør det der, og start tjenesten igjen.")},
+         [](FakePlatform& p) {
+             EXPECT_TRUE(RenewTables);
+             EXPECT_EQ(p.calls, QStringList{QStringLiteral("open ") + p.serverFolder() + QStringLiteral("/NMK50.DBF NMK50")});
          }},
         {"connection test fails", [](FakePlatform& p) { p.connectionOpens = false; }, true,
          {QStringLiteral("message: VFPOLEDB - drivere!\rKontakt VORLIX AS for å få tilsendt filen!\rDataområde: "

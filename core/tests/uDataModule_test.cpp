@@ -276,7 +276,7 @@ TEST_F(DataModule, HooksAreSetOnlyWhereNoneIsAssigned)
     EXPECT_EQ(deletes, 0);
 }
 
-TEST_F(DataModule, ServerModeSetsNoHooksAndReportsTheMissingConnection)
+TEST_F(DataModule, ServerModeSetsNoFileHooksAndReportsTheMissingConnection)
 {
     const QString server = makeFolder(QStringLiteral("server"));
     DataPath = server;   // the dictionary tables are made where the server folder is
@@ -291,9 +291,12 @@ TEST_F(DataModule, ServerModeSetsNoHooksAndReportsTheMissingConnection)
     module.DoCreate();
     EXPECT_TRUE(module.tNmkAudit->active());
     EXPECT_EQ(module.tNmkAudit->databaseName(), server);
+    // No checks of the files; the references a deleted record leaves behind
+    // are checked all the same.
     for (TableDataSet* t : {module.tNmkAudit, module.tSemaphor, module.M4Logg}) {
         EXPECT_FALSE(t->hasHandler(DataSetEvent::BeforeOpen)) << t->name().toStdString();
-        EXPECT_FALSE(t->hasHandler(DataSetEvent::BeforeDelete)) << t->name().toStdString();
+        EXPECT_FALSE(t->hasHandler(DataSetEvent::AfterOpen)) << t->name().toStdString();
+        EXPECT_TRUE(t->hasHandler(DataSetEvent::BeforeDelete)) << t->name().toStdString();
     }
     EXPECT_EQ(dialogs.texts(), QStringList(3, QStringLiteral("Feil. Servertilkoblingen er ikke tilgjenglig")));
     EXPECT_TRUE(TdmStandard::CheckedTables().isEmpty());

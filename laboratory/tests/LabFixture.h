@@ -37,6 +37,12 @@ protected:
                               "NMKMHV", "NMK10", "NMKINI", "NMK12", "NMKNACE", "NMKAUDIT", "NMK2M4", "NMK24",
                               "NMK241", "NMKMHT", "NMKIMP", "NMKK50", "NMKK51"})
             createDictionaryTable(std::string(t) + ".DBF");
+        // A served database has the limit and place tables a station makes in
+        // a folder at its first start: on a server they are made on its
+        // machine, before stations use it.
+        if (station)
+            for (const char* t : {"NMK60", "NMK66"})
+                createDictionaryTable(std::string(t) + ".DBF");
         // The SQL provider opens the folder through its database container.
         xb::Table::create(dataFile("ZOR.DBC"), xb::Table::parseFieldDefinitions("OBJECTID,N,10,0"));
         ConnectionString = TdmSysDatasettings::BuildConnectionString(dataDir);

@@ -13,6 +13,7 @@
 
 #include "db/TableDataSet.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <set>
@@ -30,6 +31,15 @@ protected:
         m.tNmkJr->field(QStringLiteral("REKV")).setValue(QString::fromLatin1(rekv));
         m.tNmkJr->post();
         return *rowWhere(QStringLiteral("NMKJR"), "PK_SERIE", m.tNmkJr->field(QStringLiteral("PK_SERIE")).asString());
+    }
+
+    // The clock on 2 January next year: that year's two digits.
+    QString toNextYear()
+    {
+        const QDate nextYear(QDate::currentDate().year() + 1, 1, 2);
+        clock.emplace(nextYear);
+        useClock.emplace(*clock);
+        return nextYear.toString(QStringLiteral("yy"));
     }
 };
 
@@ -54,10 +64,7 @@ TEST_F(SeriesModule, ANewSeriesTakesTheNextNumberOfTheYearAndItsKeyWhenStored)
 
 TEST_F(SeriesModule, TheFirstSeriesOfAYearMakesTheYearsTablesAfterItIsStored)
 {
-    const QDate nextYear(QDate::currentDate().year() + 1, 1, 2);
-    clock.emplace(nextYear);
-    useClock.emplace(*clock);
-    const QString next = nextYear.toString(QStringLiteral("yy"));
+    const QString next = toNextYear();
     QObject owner;
     TdmEdtLab m(&owner);
     m.DoCreate();
@@ -78,6 +85,34 @@ TEST_F(SeriesModule, TheFirstSeriesOfAYearMakesTheYearsTablesAfterItIsStored)
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Godt nytt år fra Vorlix!")});
     EXPECT_EQ(storeSeries(m, "100102").at("JRNLNR"), QStringLiteral("   2"));
     EXPECT_EQ(dialogs->texts().size(), 1) << "greeted once a year";
+}
+
+// In server mode the year's tables are made on the server's machine: the
+// first series of a year is stored, and one message names both tables and
+// says how they are made there; nothing is made in a folder of the station.
+TEST_F(SeriesModule, TheFirstSeriesOfAYearOnTheServerSaysOnceThatTheYearsTablesAreMadeThere)
+{
+    std::unique_ptr<zv::test::ServedStation> own;
+    if (!station) {
+        own = std::make_unique<zv::test::ServedStation>(dataDir);
+        ASSERT_TRUE(own->ok());
+    }
+    const QString next = toNextYear();
+    QObject owner;
+    TdmEdtLab m(&owner);
+    m.DoCreate();
+    const auto row = storeSeries(m, "100101");
+    EXPECT_EQ(row.at("PAAR"), next);
+    EXPECT_EQ(row.at("JRNLNR"), QStringLiteral("   1"));
+    ASSERT_EQ(dialogs->texts().size(), 1) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogs->texts().at(0).startsWith(
+        QStringLiteral("Dette gjøres på databaseserveren: Tabellene NMK20%1.DBF, NMK27%1.DBF finnes ikke i databasen på "
+                       "serveren, og de lages i datamappen der.")
+            .arg(next)))
+        << dialogs->texts().at(0).toStdString();
+    for (const QString& table : {QStringLiteral("NMK20"), QStringLiteral("NMK27")})
+        EXPECT_TRUE(QDir(dataDir).entryList({table + next + QStringLiteral(".*")}, QDir::Files).isEmpty()) << table.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(ServerDataPath)));
 }
 
 TEST_F(SeriesModule, ANumberThatWouldBreakTheOrderStoresNothingAndFreesTheSemaphore)

@@ -27,6 +27,7 @@
 #include "sys/testing/PrivateEnvironment.h"
 #include "sys/testing/TestDialogs.h"
 #include "testsupport/DemoFolder.h"
+#include "testsupport/ServedStation.h"
 #include "core/zvTableConst.h"
 #include "textfold/testing/BindUp.h"
 
@@ -72,6 +73,10 @@ protected:
         InstallLaboratoryWindows();
         InstallArchiveWindows();
         dialogs = std::make_unique<zv::sys::TestDialogs>();
+        station = ServedStation::serveIfAsked(dataDir);
+        if (station) {
+            ASSERT_TRUE(station->ok());
+        }
         labLookups = std::make_unique<TdmLabOppslag>();
         labLookups->DoCreate();
     }
@@ -80,6 +85,7 @@ protected:
     {
         main.reset();
         labLookups.reset();
+        station.reset();
         dialogs.reset();
         ConnectionString.clear();
         LocalPath.clear();
@@ -102,6 +108,8 @@ protected:
     QString dataDir;
     QString localDir;
     std::optional<DemoFolder> demo;
+    // In the server run: the server over the data folder, the station its client.
+    std::unique_ptr<ServedStation> station;
     std::unique_ptr<zv::sys::TestDialogs> dialogs;
     std::unique_ptr<TdmLabOppslag> labLookups;
     std::unique_ptr<TfrmMain1> main;

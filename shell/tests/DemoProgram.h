@@ -32,6 +32,7 @@
 #include "sys/testing/TestDialogs.h"
 #include "testsupport/DemoFolder.h"
 #include "testsupport/QtPrint.h"
+#include "testsupport/ServedStation.h"
 #include "textfold/testing/BindUp.h"
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
@@ -66,12 +67,8 @@ protected:
         setVariable("ZORVO_PROGRAM_DIR", makeFolder(QStringLiteral("program")).toUtf8());
         makeFolder(QStringLiteral("program/help"));
         QFile(path(QStringLiteral("program/help/index.html"))).open(QIODevice::WriteOnly);
-        demo = std::make_unique<DemoFolder>(path(QStringLiteral("data")));
-        ASSERT_TRUE(demo->ok());
-        DataPath = demo->path();
         LocalPath = makeFolder(QStringLiteral("local"));
         WriteStation(QStringLiteral("K"));
-        ConnectionString = TdmSysDatasettings::BuildConnectionString(DataPath);
         zv::sys::Registry app = zv::sys::Registry::application();
         app.writeString(QStringLiteral("Settings\\Data"), QStringLiteral("Local"), LocalPath);
         app.writeString(QStringLiteral("Intranet"), QStringLiteral("MyAddr"), QStringLiteral("adm@ringerike.kommune.no"));
@@ -80,12 +77,29 @@ protected:
         InstallLaboratoryWindows();
         InstallArchiveWindows();
         dialogs = std::make_unique<zv::sys::TestDialogs>();
+        useFreshDemoFolder(path(QStringLiteral("data")));
+    }
+
+    // A fresh copy of the demo folder in `folder` becomes the data folder;
+    // in the server run the server serves it.
+    void useFreshDemoFolder(const QString& folder)
+    {
+        station.reset();
+        demo = std::make_unique<DemoFolder>(folder);
+        ASSERT_TRUE(demo->ok());
+        DataPath = demo->path();
+        ConnectionString = TdmSysDatasettings::BuildConnectionString(DataPath);
+        station = ServedStation::serveIfAsked(demo->path());
+        if (station) {
+            ASSERT_TRUE(station->ok());
+        }
     }
 
     void TearDown() override
     {
         main.reset();
         labLookups.reset();
+        station.reset();
         dialogs.reset();
         SecClass = nullptr;
         ConnectionString.clear();
@@ -263,6 +277,8 @@ protected:
     QString shownTexts() const { return dialogs->texts().join(QStringLiteral(" | ")); }
 
     std::unique_ptr<DemoFolder> demo;
+    // In the server run: the server over the demo folder, the station its client.
+    std::unique_ptr<ServedStation> station;
     std::unique_ptr<zv::sys::TestDialogs> dialogs;
     std::unique_ptr<TdmLabOppslag> labLookups;
     std::unique_ptr<TfrmMain1> main;

@@ -22,9 +22,12 @@
 #include "sys/testing/RecordingShell.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -285,10 +288,7 @@ TEST_F(LabTransfer, ASeriesWhoseLetterFailsIsLeftAsItWasAndGoesWholeInTheNextRun
 
         main.reset();
         shell.opened.clear();
-        demo = std::make_unique<zv::test::DemoFolder>(path(QStringLiteral("data") + QString::number(&f - failures)));
-        ASSERT_TRUE(demo->ok());
-        DataPath = demo->path();
-        ConnectionString = TdmSysDatasettings::BuildConnectionString(DataPath);
+        useFreshDemoFolder(path(QStringLiteral("data") + QString::number(&f - failures)));
     }
 }
 
@@ -353,6 +353,33 @@ TEST_F(LabTransfer, TheSeriesListShowsTheNewStatusesRightAfterTheRun)
     EXPECT_NE(shown(), before);
     EXPECT_EQ(shown(), t.field(QStringLiteral("BESVART")).displayText());
     EXPECT_EQ(list->EditForm.data(), nullptr) << "no record window opened";
+}
+
+// In server mode the year's table is made on the server's machine: a run in a
+// year whose table the database lacks writes nothing of the series, and says
+// why in its log, once for each series, without a message on top.
+TEST_F(LabTransfer, OnTheServerARunWithoutTheYearsTableSaysInItsLogThatTheTableIsMadeThere)
+{
+    std::unique_ptr<zv::test::ServedStation> own;
+    if (!station) {
+        own = std::make_unique<zv::test::ServedStation>(demo->path());
+        ASSERT_TRUE(own->ok());
+    }
+    const QString year = QStringLiteral("NMK20") + yy;
+    for (const char* ext : {".DBF", ".CDX", ".FPT"})
+        ASSERT_TRUE(QFile::remove(demo->filePath(year + QLatin1String(ext))));
+    start();
+    const QStringList log = run();
+    const QString told = QStringLiteral(" 108 Ikke overført: Dette gjøres på databaseserveren: Tabellen %1.DBF finnes ikke i "
+                                        "databasen på serveren, og den lages i datamappen der.")
+                             .arg(year);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const QString& line) { return line.contains(told); }), 1)
+        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(shownTexts().contains(QStringLiteral("databaseserveren"))) << shownTexts().toStdString();
+    EXPECT_EQ(series(" 108").value(QStringLiteral("BESVART")), QStringLiteral("B"));
+    EXPECT_EQ(samplesInWork(" 108"), 2);
+    EXPECT_TRUE(letterCards(" 108").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(demo->filePath(year + QStringLiteral(".DBF"))));
 }
 
 TEST_F(LabTransfer, NoSeriesInWorkLeavesStartDisabled)
