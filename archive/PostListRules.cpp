@@ -320,7 +320,9 @@ QString PublicHtml(const QVector<TCard>& cards, const QString& caption, const QS
         const QString direction = incoming ? QStringLiteral("I&nbsp;") : QStringLiteral("U");
         const QString label = incoming ? QStringLiteral("Fra: ") : QStringLiteral("Til:");
         const QString colour = i % 2 == 0 ? QStringLiteral("#FFFFCC") : QStringLiteral("#CCFFFF");
-        l << QStringLiteral("<tr style= \"font-weight:bold; background-color:") + colour + QStringLiteral(";\">") +
+        // Each card's rows are a group of their own: a page shown in parts
+        // is cut between cards only.
+        l << QStringLiteral("<tbody><tr style= \"font-weight:bold; background-color:") + colour + QStringLiteral(";\">") +
                  QStringLiteral("<td style=\"width: 42px\">JRN:</td>") + QStringLiteral("<td style=\"width: 103px\">") +
                  Esc(c.jrnlnr) + QLatin1Char('/') + Esc(c.aar) + QStringLiteral(" - ") + direction +
                  QStringLiteral("</td>") + QStringLiteral("<td style=\"width: 127px\">Datert: ") + Esc(c.regdato) +
@@ -335,7 +337,8 @@ QString PublicHtml(const QVector<TCard>& cards, const QString& caption, const QS
                                     QStringLiteral("<td style=\"width: 42px;\">Dok:</td>") +
                                     QStringLiteral("<td colspan=\"4\"><font color=\"#000080\">") + Esc(document) +
                                     QStringLiteral("</font></td></tr>")
-                              : QString());
+                              : QString()) +
+                 QStringLiteral("</tbody>");
     }
     l << QStringLiteral("</table></div>");
     return l.join(QLatin1Char('\n'));

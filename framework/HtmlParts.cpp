@@ -13,8 +13,24 @@ struct Table {
     std::vector<qsizetype> rows;
     int titleRows = 0;   // leading rows of column titles (<th>)
     bool sections = false;
+    // Where its row groups (<tbody>) start: an entry of several rows each.
+    std::vector<qsizetype> groups;
+    // The section the reading is in: none, <thead> or <tbody>.
+    enum { None, Head, Body } in = None;
+    // Rows that no group holds (outside every section, or in a <tfoot>, or
+    // a <thead> after the groups): such a table is not cut by its groups.
+    bool ungrouped = false;
     qsizetype end = -1;  // where its </table> starts
 };
+
+int DataRows(const Table& t) { return int(t.rows.size()) - t.titleRows; }
+
+// The table's groups when each of its rows stands in one (a heading group
+// before them is the page's head), none when it is not cut by its groups.
+size_t Groups(const Table& t) { return t.sections && !t.ungrouped ? t.groups.size() : 0; }
+
+// What a table is cut into: its rows, or its groups of rows.
+int Entries(const Table& t) { return t.sections ? int(Groups(t)) : DataRows(t); }
 
 bool IsNameChar(QChar c) { return c.isLetterOrNumber(); }
 
@@ -62,7 +78,6 @@ PageParts CutPage(const QString& text, qsizetype budget, const std::function<boo
     Table longest;
     // Where the rules (<hr>) outside every table end.
     std::vector<qsizetype> rules;
-    const auto dataRows = [](const Table& t) { return int(t.rows.size()) - t.titleRows; };
     // Told every so many characters.
     constexpr qsizetype kStep = 1 << 16;
     qsizetype told = 0;
@@ -100,25 +115,41 @@ PageParts CutPage(const QString& text, qsizetype budget, const std::function<boo
                 Table done = std::move(open.back());
                 open.pop_back();
                 done.end = at;
-                if (!done.sections && dataRows(done) > dataRows(longest)) longest = std::move(done);
+                if (Entries(done) > Entries(longest)) longest = std::move(done);
             }
         } else if (open.empty() && !closing && is(u"hr")) {
             rules.push_back(i);
-        } else if (open.empty() || closing) {
+        } else if (open.empty()) {
+            continue;
+        } else if (is(u"thead") || is(u"tbody") || is(u"tfoot")) {
+            Table& t = open.back();
+            t.sections = true;
+            if (closing) {
+                t.in = Table::None;
+            } else if (is(u"tbody")) {
+                t.in = Table::Body;
+                t.groups.push_back(at);
+            } else if (is(u"thead") && t.groups.empty()) {
+                t.in = Table::Head;
+            } else {
+                t.in = Table::None;
+                t.ungrouped = true;
+            }
+        } else if (closing) {
             continue;
         } else if (is(u"tr")) {
-            open.back().rows.push_back(at);
+            Table& t = open.back();
+            t.rows.push_back(at);
+            if (t.in == Table::None) t.ungrouped = true;
         } else if (is(u"th")) {
             Table& t = open.back();
             if (!t.rows.empty() && int(t.rows.size()) - 1 == t.titleRows) ++t.titleRows;
-        } else if (is(u"thead") || is(u"tbody") || is(u"tfoot")) {
-            open.back().sections = true;
         }
     }
     // Parts of the entries that start at `starts` (the last one ends at
     // `end`). Each part carries what stands around the entries: a page that
     // is long for other things is shown whole.
-    const auto cut = [&](const qsizetype* starts, size_t count, qsizetype end, bool rules) {
+    const auto cut = [&](const qsizetype* starts, size_t count, qsizetype end, bool entries) {
         PageParts parts;
         if (count < 2) return parts;
         const auto entryEnd = [&](size_t e) { return e + 1 < count ? starts[e + 1] : end; };
@@ -133,13 +164,19 @@ PageParts CutPage(const QString& text, qsizetype budget, const std::function<boo
         parts.spans_.push_back(span);
         if (parts.spans_.size() < 2 || starts[0] + (page.size() - end) > budget) return PageParts();
         parts.rows_ = int(count);
-        parts.rules_ = rules;
+        parts.entries_ = entries;
         parts.head_ = text.left(starts[0]);
         parts.tail_ = text.mid(end);
         return parts;
     };
+    // A table of entries of several rows each, each in a group of its own,
+    // is cut between its groups.
+    if (Groups(longest) >= 2) {
+        PageParts parts = cut(longest.groups.data(), longest.groups.size(), longest.end, true);
+        if (parts.Count() > 0) return parts;
+    }
     const size_t first = size_t(longest.titleRows);
-    if (dataRows(longest) >= 2) {
+    if (!longest.sections && DataRows(longest) >= 2) {
         PageParts parts = cut(longest.rows.data() + first, longest.rows.size() - first, longest.end, false);
         if (parts.Count() > 0) return parts;
     }

@@ -4,7 +4,9 @@
 // Each part is a page of its own: the page's head (title, headings and the
 // table's column titles), some of the table's rows, and what follows the
 // table. The rows are cut between rows only, so no row is split or lost.
-// A page of entries is cut in the same way after the rule that ends one.
+// A page of entries is cut in the same way after the rule that ends one, and
+// a table whose entries take several rows each, each entry's rows in a row
+// group (<tbody>) of its own, between its groups: no entry is split.
 #pragma once
 
 #include <QString>
@@ -19,9 +21,10 @@ public:
     // No parts: the page is to be shown whole (short, or no long table).
     int Count() const { return int(spans_.size()); }
     // The rows of the long table (its column titles not counted), or the
-    // entries of a page of entries each ended by a rule (ByRules()).
+    // entries (ByEntries()) of a page of entries each ended by a rule or of a
+    // table whose entries are its row groups.
     int Rows() const { return rows_; }
-    bool ByRules() const { return rules_; }
+    bool ByEntries() const { return entries_; }
     // The rows before part `i`, and those in it.
     int FirstRow(int i) const { return spans_[size_t(i)].firstRow; }
     int RowsIn(int i) const;
@@ -37,15 +40,17 @@ private:
     QString head_, tail_;
     std::vector<Span> spans_;
     int rows_ = 0;
-    bool rules_ = false;
+    bool entries_ = false;
 };
 
 // Cuts `page` into parts of about `budget` characters of rows each, by the
-// table with the most rows; a page with no such table (a journal of entries,
-// each ended by a rule, <hr>) is cut between its entries. No parts when it all goes into one, when the
-// page has no plain table of rows (one in sections, thead or tbody, is kept
-// whole), or when what stands around the table is itself longer than
-// `budget`. `progress` is told the percentage read now and then; false stops
+// table with the most rows, or with the most row groups when each of its rows
+// stands in a <tbody> (one <thead> before them is repeated as the column
+// titles); a page with no such table (a journal of entries, each ended by a
+// rule, <hr>) is cut between its entries. No parts when it all goes into one,
+// when the page has no table it can cut (one in sections with rows outside
+// every <tbody>, or a single <tbody>, is kept whole), or when what stands
+// around the table is itself longer than `budget`. `progress` is told the percentage read now and then; false stops
 // the reading, and no parts are made.
 PageParts CutPage(const QString& page, qsizetype budget, const std::function<bool(int percent)>& progress = {});
 

@@ -209,7 +209,7 @@ void TfrmHTML::ShowPart(int part)
     btnPrevPart->setEnabled(part > 0);
     btnNextPart->setEnabled(part + 1 < parts_.Count());
     const int first = parts_.FirstRow(part);
-    PartRows->setText((parts_.ByRules() ? QStringLiteral("  post %1–%2 av %3") : QStringLiteral("  rad %1–%2 av %3"))
+    PartRows->setText((parts_.ByEntries() ? QStringLiteral("  post %1–%2 av %3") : QStringLiteral("  rad %1–%2 av %3"))
                           .arg(Count(first + 1), Count(first + parts_.RowsIn(part)), Count(parts_.Rows())));
 }
 

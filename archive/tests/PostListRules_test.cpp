@@ -1,5 +1,7 @@
 #include "archive/PostListRules.h"
 
+#include <QTextDocument>
+
 #include <gtest/gtest.h>
 
 using namespace PostList;
@@ -252,4 +254,41 @@ TEST(PostListRules, PaddingCountsTheTrimmedText)
     EXPECT_EQ(HtmlPad(QStringLiteral("a<b"), 4), QStringLiteral("a&lt;b") + blank.repeated(2));
     EXPECT_EQ(HtmlPad(QStringLiteral("abcdef"), 4), QStringLiteral("abcdef"));
     EXPECT_EQ(HtmlSpaces(2), blank.repeated(2));
+}
+
+// Each card's rows are a row group of their own, so a preview in parts cuts
+// between cards; the page laid out for print is the same as with no groups:
+// the same rows, cells and colours in the same order.
+TEST(PostListRules, ThePublicListsCardGroupsLeaveThePrintedPageAsItWas)
+{
+    QVector<TCard> cards;
+    for (int n = 1; n <= 6; ++n) {
+        TCard c;
+        c.innut = n % 2 ? QStringLiteral("I") : QStringLiteral("U");
+        c.jrnlnr = QStringLiteral("0000%1").arg(n);
+        c.aar = QStringLiteral("26");
+        c.regdato = QStringLiteral("20.08.2026");
+        c.saksbeh = QStringLiteral("KBH");
+        c.adressat = QStringLiteral("Bakeriet %1").arg(n);
+        c.overskrift = QStringLiteral("Søknad %1").arg(n);
+        // Exempted cards of two rows among those of three.
+        if (n % 3 == 0) c.unntatt = QStringLiteral("O13");
+        cards << c;
+    }
+    for (const char* flags : {"1100", "0001", "1111"}) {
+        SCOPED_TRACE(flags);
+        const QString page = PublicHtml(cards, QStringLiteral("Offentlig postliste"), QStringLiteral("Ringerike"),
+                                        QStringLiteral("Innkommende post"), TPublicOptions::FromFlags(QString::fromLatin1(flags)));
+        EXPECT_EQ(page.count(QStringLiteral("<tbody><tr")), cards.size());
+        EXPECT_EQ(page.count(QStringLiteral("</tr></tbody>")), cards.size());
+        QString plain = page;
+        plain.remove(QStringLiteral("<tbody>")).remove(QStringLiteral("</tbody>"));
+        QTextDocument grouped, ungrouped;
+        grouped.setHtml(page);
+        ungrouped.setHtml(plain);
+        EXPECT_EQ(grouped.toHtml(), ungrouped.toHtml());
+        EXPECT_FALSE(grouped.toPlainText().contains(QStringLiteral("Bakeriet 3")));
+        EXPECT_FALSE(grouped.toPlainText().contains(QStringLiteral("Søknad 6")));
+        EXPECT_TRUE(grouped.toPlainText().contains(QStringLiteral("Bakeriet 4")));
+    }
 }

@@ -22,6 +22,23 @@ QString ListPage(int rows, const QString& before = {}, const QString& tableAttri
     return h;
 }
 
+// A list of cards as the public post list writes it: a heading table, then
+// one table holding `cards` cards of one to three rows ("Kort n", "Fra:",
+// "Dok:"), each card's rows in a group of their own; `head` stands before the
+// first group.
+QString CardPage(int cards, const QString& head = {})
+{
+    QString h = QStringLiteral("<html><body><table><tr><td>Offentlig postliste</td></tr></table><br>\n<table>\n") + head;
+    for (int c = 1; c <= cards; ++c) {
+        h += QStringLiteral("<tbody><tr><td>Kort %1</td></tr>").arg(c);
+        if (c % 3 != 0) h += QStringLiteral("<tr><td>Fra: Bakeriet</td></tr>");
+        if (c % 5 != 0) h += QStringLiteral("<tr><td>Dok: Søknad</td></tr>");
+        h += QStringLiteral("</tbody>\n");
+    }
+    h += QStringLiteral("</table></div></body></html>");
+    return h;
+}
+
 // The rows of a part, in order.
 QStringList RowsOf(const QString& part)
 {
@@ -75,6 +92,12 @@ TEST(HtmlParts, WhatCannotBeCutBetweenRowsIsShownWhole)
         {"no table", QStringLiteral("<html><body>") + QStringLiteral("<p>Avsnitt</p>").repeated(5000) + QStringLiteral("</body></html>")},
         {"rows in sections", ListPage(1000).replace(QStringLiteral("<tr><th>"), QStringLiteral("<tbody><tr><th>"))
                                  .replace(QStringLiteral("</table>\r\n<p>"), QStringLiteral("</tbody></table>\r\n<p>"))},
+        {"groups with a row outside them", CardPage(1000).replace(QStringLiteral("</tbody>\n<tbody><tr><td>Kort 500<"),
+                                                                  QStringLiteral("</tbody>\n<tr><td>Løs</td></tr><tbody><tr><td>Kort 500<"))},
+        {"groups and a foot", CardPage(1000).replace(QStringLiteral("</table></div>"),
+                                                     QStringLiteral("<tfoot><tr><td>Sum</td></tr></tfoot></table></div>"))},
+        {"a heading group after the groups", CardPage(1000).replace(QStringLiteral("</table></div>"),
+                                                                    QStringLiteral("<thead><tr><th>Nr</th></tr></thead></table></div>"))},
         {"a table never closed", ListPage(1000).replace(QStringLiteral("</table>\r\n<p>Slutt"), QStringLiteral("<p>Slutt"))},
         {"a long table in a longer page", ListPage(1000) + QStringLiteral("<p>Avsnitt</p>").repeated(5000)},
     };
@@ -122,7 +145,7 @@ TEST(HtmlParts, AJournalOfEntriesIsCutAfterTheRuleThatEndsOne)
     page += QStringLiteral("<h5>Miljøkontoret</h5></body></html>");
     const zv::html::PageParts parts = zv::html::CutPage(page, 5000);
     ASSERT_GE(parts.Count(), 10);
-    EXPECT_TRUE(parts.ByRules());
+    EXPECT_TRUE(parts.ByEntries());
     EXPECT_EQ(parts.Rows(), 600);
     QStringList all;
     for (int i = 0; i < parts.Count(); ++i) {
@@ -140,6 +163,52 @@ TEST(HtmlParts, AJournalOfEntriesIsCutAfterTheRuleThatEndsOne)
     QStringList expected;
     for (int e = 1; e <= 600; ++e) expected << QString::number(e);
     EXPECT_EQ(all, expected);
+}
+
+// A table of cards of several rows each, each card's rows in a group of
+// their own, is cut between the groups: each part has the heading and the
+// heading group, begins with a card's first row and holds whole cards, every
+// card once and in order; a card's rows that are not grouped stay whole.
+TEST(HtmlParts, ATableOfCardsInRowGroupsIsCutBetweenWholeCards)
+{
+    const QString head = QStringLiteral("<thead><tr><th>Journal</th></tr></thead>\n");
+    for (const QString& before : {QString(), head}) {
+        SCOPED_TRACE(before.isEmpty() ? "no heading group" : "a heading group");
+        const QString page = CardPage(900, before);
+        const zv::html::PageParts parts = zv::html::CutPage(page, 4000);
+        ASSERT_GE(parts.Count(), 10);
+        EXPECT_TRUE(parts.ByEntries());
+        EXPECT_EQ(parts.Rows(), 900);
+        QStringList all;
+        int counted = 0;
+        for (int i = 0; i < parts.Count(); ++i) {
+            SCOPED_TRACE(i);
+            const QString part = parts.Part(page, i);
+            const QString top = QStringLiteral("<html><body><table><tr><td>Offentlig postliste</td></tr></table><br>\n<table>\n") +
+                                before + QStringLiteral("<tbody><tr><td>Kort ");
+            EXPECT_TRUE(part.startsWith(top)) << part.left(200).toStdString();
+            EXPECT_TRUE(part.endsWith(QStringLiteral("</tbody>\n</table></div></body></html>")));
+            QStringList cards;
+            for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("Kort (\\d+)<")).globalMatch(part))
+                cards << m.captured(1);
+            EXPECT_EQ(cards.size(), parts.RowsIn(i));
+            EXPECT_EQ(parts.FirstRow(i), counted);
+            counted += int(cards.size());
+            // Every card whole: its rows, and nothing of another card's.
+            int rows = 0;
+            for (const QString& c : cards) {
+                const int n = c.toInt();
+                rows += 1 + int(n % 3 != 0) + int(n % 5 != 0);
+            }
+            EXPECT_EQ(part.count(QStringLiteral("<tr>")), rows + 1 + int(!before.isEmpty()));
+            EXPECT_EQ(part.count(QStringLiteral("<tbody>")), cards.size());
+            EXPECT_EQ(part.count(QStringLiteral("</tbody>")), cards.size());
+            all += cards;
+        }
+        QStringList expected;
+        for (int c = 1; c <= 900; ++c) expected << QString::number(c);
+        EXPECT_EQ(all, expected);
+    }
 }
 
 // The reading tells its percentage and stops when told: no parts.

@@ -30,6 +30,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 namespace {
 
@@ -683,6 +684,103 @@ TEST_F(PostListInMainWindow, ALongJournalStandsInThePreviewInPartsOfWholeCards)
     EXPECT_TRUE(rows.startsWith(QStringLiteral("  post "))) << rows.toStdString();
     const QString text = zv::test::pdfText(pdf);
     EXPECT_EQ(text.count(QStringLiteral("Prøvekort nummer ")), 1500);
+    EXPECT_EQ(dialogs->texts().size(), 1) << shownTexts().toStdString();
+}
+
+// The cards of the public list's table as `doc` lays them out: each card its
+// rows from its "JRN:" row on, each row its cells' texts; `whole` tells
+// whether the table begins with a card's first row.
+QStringList PublicCards(const QTextDocument& doc, bool* whole = nullptr)
+{
+    QTextTable* table = nullptr;
+    std::function<void(QTextFrame*)> look = [&](QTextFrame* frame) {
+        for (QTextFrame* child : frame->childFrames()) {
+            if (auto* t = qobject_cast<QTextTable*>(child); t && (!table || t->rows() > table->rows())) table = t;
+            look(child);
+        }
+    };
+    look(doc.rootFrame());
+    QStringList cards;
+    if (whole) *whole = false;
+    if (!table) return cards;
+    const auto text = [table](int row, int column) {
+        const QTextTableCell cell = table->cellAt(row, column);
+        if (!cell.isValid() || cell.row() != row || cell.column() != column) return QString();
+        QTextCursor c = cell.firstCursorPosition();
+        c.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        return c.selectedText();
+    };
+    for (int r = 0; r < table->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columns(); ++c) cells << text(r, c);
+        const QString row = cells.join(QLatin1Char('|'));
+        if (cells.first() == QLatin1String("JRN:")) cards << row;
+        else if (!cards.isEmpty()) cards.last() += QLatin1Char('\n') + row;
+        if (r == 0 && whole) *whole = cells.first() == QLatin1String("JRN:");
+    }
+    return cards;
+}
+
+// The public list of hundreds of cards, three rows each, stands in the
+// preview in parts of whole cards: each part begins with a card's first row,
+// and the parts together hold the page's cards, each once, whole and in order.
+TEST_F(PostListInMainWindow, ThePublicListStandsInThePreviewInPartsOfWholeCards)
+{
+    addCards(600);
+    logIn();
+    TfrmBrwPostListe* list = openEveryCard("rgOffentlig0");
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->Model()->rowCount(), 600);
+    int parts = 0;
+    QStringList wholeCards, partCards, labels;
+    QList<bool> beginsWithACard;
+    SetShowHTMLRunner([&](TfrmHTML& frm) {
+        parts = frm.Parts();
+        QFile file(frm.FileName);
+        if (file.open(QIODevice::ReadOnly)) {
+            QTextDocument page;
+            page.setHtml(QString::fromUtf8(file.readAll()));
+            wholeCards = PublicCards(page);
+        }
+        for (int p = 1; p <= parts; ++p) {
+            frm.PartBox->setFocus();
+            frm.PartBox->selectAll();
+            QTest::keyClicks(frm.PartBox, QString::number(p));
+            QTest::keyClick(frm.PartBox, Qt::Key_Return);
+            bool begins = false;
+            partCards += PublicCards(*frm.WebBrowser->document(), &begins);
+            beginsWithACard << begins;
+            labels << frm.PartRows->text();
+        }
+        return 0;
+    });
+    dialogs->clear();
+    // More than 500 cards: "Ja" to the copy's question.
+    dialogs->answer(zv::sys::DialogButton::Yes);
+    list->findChild<QAction*>(QStringLiteral("acOffentlig"))->trigger();
+    SetShowHTMLRunner({});
+    EXPECT_GT(parts, 2);
+    ASSERT_EQ(beginsWithACard.size(), parts);
+    for (int p = 0; p < parts; ++p) {
+        EXPECT_TRUE(beginsWithACard.at(p)) << "part " << p + 1;
+        EXPECT_TRUE(labels.at(p).startsWith(QStringLiteral("  post "))) << labels.at(p).toStdString();
+    }
+    EXPECT_EQ(wholeCards.size(), list->Model()->rowCount());
+    EXPECT_EQ(partCards, wholeCards);
+    // The cards added stand whole: number, party and title.
+    int added = 0;
+    for (const QString& card : partCards) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^JRN:\\|8(\\d{4})/")).match(card);
+        if (!m.hasMatch()) continue;
+        ++added;
+        const QStringList rows = card.split(QLatin1Char('\n'));
+        ASSERT_EQ(rows.size(), 3) << card.toStdString();
+        EXPECT_TRUE(rows.at(1).startsWith(QStringLiteral("Fra: |")) || rows.at(1).startsWith(QStringLiteral("Til:|")))
+            << card.toStdString();
+        EXPECT_TRUE(rows.at(2).startsWith(QStringLiteral("Dok:|Prøvekort nummer %1 ").arg(m.captured(1).toInt())))
+            << card.toStdString();
+    }
+    EXPECT_EQ(added, 600);
     EXPECT_EQ(dialogs->texts().size(), 1) << shownTexts().toStdString();
 }
 
