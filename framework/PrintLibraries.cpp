@@ -6,8 +6,10 @@
 #include "uPrintDlg.h"
 #include "Wait.h"
 
+#include "core/uGlobals.h"
 #include "printing/ZorvPrint.h"
 #include "report/PdfFile.h"
+#include "sql/Served.h"
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
 
@@ -16,6 +18,7 @@
 #include <QLibrary>
 #include <QSaveFile>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -53,6 +56,49 @@ void libraryMessage(const char* text, void*)
     zv::sys::Dialogs::current().message(QString::fromUtf8(text));
 }
 
+// A station in server mode: the libraries are given the station's data
+// folder as always, and read its tables through the server, over the served
+// database's files (the folder here may be old or empty).
+bool IsServedFolder(const QString& folder)
+{
+    if (!ServerMode || ServerDataPath.isEmpty() || folder.isEmpty()) return false;
+    const auto same = [](const QString& a, const QString& b) {
+        return QDir::cleanPath(QDir(a).absolutePath()) == QDir::cleanPath(QDir(b).absolutePath());
+    };
+    return same(folder, DataPath) || same(folder, ServerDataPath)
+        || folder.compare(ServerDataPath, Qt::CaseInsensitive) == 0;
+}
+
+int ServedByHost(void*, const char* folder)
+{
+    return IsServedFolder(QString::fromUtf8(folder)) && zv::sql::servedFolder(ServerDataPath.toStdString()) ? 1 : 0;
+}
+
+int RunForLibrary(void*, void* opaque)
+{
+    auto& call = *static_cast<zv::sql::ServedCall*>(opaque);
+    if (!call.fits()) {
+        call.error = "Utskriftsbiblioteket passer ikke til programmets versjon.";
+        return 1;
+    }
+    try {
+        const auto server = IsServedFolder(QString::fromStdString(call.folder))
+                                ? zv::sql::servedFolder(ServerDataPath.toStdString())
+                                : nullptr;
+        if (!server) {
+            call.error = "Forbindelsen til databaseserveren er ikke oppe.";
+            return 1;
+        }
+        call.result = server->run(call.run, call.keepGoing);
+        return 0;
+    } catch (const std::exception& e) {
+        call.error = e.what();
+        return 1;
+    }
+}
+
+const ZvServedStatements kServedStatements{nullptr, &ServedByHost, &RunForLibrary};
+
 bool Load(TPrintLibrary& lib)
 {
     if (lib.loaded) return true;
@@ -69,6 +115,8 @@ bool Load(TPrintLibrary& lib)
     if (auto setHandler = reinterpret_cast<ZvSetMessageHandlerFn>(library->resolve("ZvSetMessageHandler")))
         setHandler(&libraryMessage, nullptr);
     lib.setProgress = reinterpret_cast<ZvSetProgressHandlerFn>(library->resolve("ZvSetProgressHandler"));
+    if (auto setServed = reinterpret_cast<ZvSetServedStatementsFn>(library->resolve("ZvSetServedStatements")))
+        setServed(&kServedStatements);
     lib.library = std::move(library);
     lib.entry = entry;
     lib.release = release;
@@ -81,6 +129,8 @@ void Free(TPrintLibrary& lib)
     if (!lib.loaded) return;
     if (auto setHandler = reinterpret_cast<ZvSetMessageHandlerFn>(lib.library->resolve("ZvSetMessageHandler")))
         setHandler(nullptr, nullptr);
+    if (auto setServed = reinterpret_cast<ZvSetServedStatementsFn>(lib.library->resolve("ZvSetServedStatements")))
+        setServed(nullptr);
     lib.entry = nullptr;
     lib.release = nullptr;
     lib.setProgress = nullptr;

@@ -36,6 +36,16 @@ QString GetConfiguredPrinter(int code);
 // `installed`, else `fallback`.
 QString choosePrinter(const QString& configured, const QStringList& installed, const QString& fallback);
 
+// The host's table for a station in server mode (ZorvPrint.h); null: none.
+// From then on the statements of a folder the host names served run on the
+// server through the host, and the checks below ask the server too.
+void setServedStatements(const ZvServedStatements* statements);
+// Whether the statements of `folder` run on the database server.
+bool isServed(const QString& folder);
+// Whether `folder` holds the table `name` (a plain table name, else false):
+// its file in the folder, or for a served folder the server's table.
+bool hasTable(const QString& folder, const QString& name);
+
 // The layout text stored under `name` in the table zorvrapp of `folder`;
 // nothing when the folder has no such table or the table no such row. The
 // name is compared as stored (40 characters, trailing blanks ignored).

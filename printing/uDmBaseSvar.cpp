@@ -92,7 +92,7 @@ QString fileInFolder(const QString& folder, const QString& name)
 bool isTableOf(const QString& folder, const QString& table)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,7}$"));
-    return plain.match(table).hasMatch() && !fileInFolder(folder, table + QStringLiteral(".DBF")).isEmpty();
+    return plain.match(table).hasMatch() && zv::printing::hasTable(folder, table);
 }
 
 } // namespace
@@ -147,7 +147,7 @@ void TtDmBaseSvar::loadLanguage()
 {
     languageLoaded_ = true;
     translations_.clear();
-    if (fileInFolder(dataPath_, QStringLiteral("NMKLANG.DBF")).isEmpty())
+    if (!zv::printing::hasTable(dataPath_, QStringLiteral("NMKLANG")))
         return;
     const DataTable t = query(QStringLiteral("SELECT fratext, tiltext FROM nmklang WHERE lang = ?lang ORDER BY fratext"),
                               {{QStringLiteral("lang"), lang_}});
@@ -176,8 +176,13 @@ void TtDmBaseSvar::Translate(const QString& text, QString& result, bool fixed)
 // code table: the lock every workstation takes before it adds keyed rows, so
 // two letters printed at once add the caption once. A semaphore held too long
 // by another workstation leaves the caption to be added by a later letter.
+// A station in server mode reads the tables through the server and writes
+// none from here: the caption is added by a letter printed where the tables
+// lie (a station in local mode).
 void TtDmBaseSvar::addCaption(const QString& text)
 {
+    if (conn_->served())
+        return;
     const QString file = fileInFolder(dataPath_, QStringLiteral("NMKLANG.DBF"));
     if (file.isEmpty() || text.trimmed().isEmpty() || semaphoreBusy_)
         return;
@@ -267,9 +272,15 @@ void TtDmBaseSvar::BuildFixedTexts()
         const QString path = fileInFolder(dataPath_, QString::fromLatin1(logo.file));
         QImage image;
         if (path.isEmpty() || !image.load(path)) {
-            zv::printing::showMessage(QStringLiteral("Du må ha filen ") + folder + QString::fromLatin1(logo.file) +
-                                      QStringLiteral(" for å kunne bruke ") + QString::fromLatin1(logo.use) +
-                                      QStringLiteral(" på svarbrevene!"));
+            QString text = QStringLiteral("Du må ha filen ") + folder + QString::fromLatin1(logo.file) +
+                           QStringLiteral(" for å kunne bruke ") + QString::fromLatin1(logo.use) +
+                           QStringLiteral(" på svarbrevene!");
+            // The server gives table rows, not files: the logos stay files
+            // of this machine's data folder.
+            if (conn_->served())
+                text += QStringLiteral(" Databaseserveren sender ikke filer: kopier ") + QString::fromLatin1(logo.file) +
+                        QStringLiteral(" fra databasens mappe på serveren til denne mappen.");
+            zv::printing::showMessage(text);
         }
         row.append(image.isNull() ? QVariant() : QVariant(image));
     }

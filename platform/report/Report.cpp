@@ -4,6 +4,7 @@
 #include "Fonts.h"
 
 #include "sql/Connection.h"
+#include "sql/Error.h"
 #include "xbase/CodePage.h"
 #include "xbase/Error.h"
 #include "xbase/Expression.h"
@@ -1024,7 +1025,15 @@ void Report::checkTableParameters(const QMap<QString, QString>& values) const
         if (folder.isEmpty() && connection_)
             folder = QString::fromStdString(connection_->folder());
         bool found = false;
-        if (plainTableName(name)) {
+        if (plainTableName(name) && connection_ && connection_->served()) {
+            // The folder's tables lie on the database server: it knows them.
+            try {
+                connection_->prepare("SELECT * FROM " + name.toStdString());
+                found = true;
+            } catch (const sql::Error&) {
+                found = false;
+            }
+        } else if (plainTableName(name)) {
             const QString file = name + QStringLiteral(".DBF");
             for (const QString& entry : QDir(folder).entryList(QDir::Files))
                 found = found || entry.compare(file, Qt::CaseInsensitive) == 0;

@@ -1,0 +1,171 @@
+// Printed reports and reply letters of a station in server mode: the
+// printing libraries read the tables and the stored layouts through zvserver,
+// over the served database's files. The station's own data folder is stale
+// (other code texts, no layout table, no year table of samples), so anything
+// read from it would show in the PDF or fail the print.
+#include "DemoProgram.h"
+
+#include "laboratory/zvBrwLab.h"
+#include "laboratory/zvEdtLabSerie.h"
+
+#include "db/ServerConnection.h"
+#include "framework/PrintLibraries.h"
+#include "framework/SystemPrinters.h"
+#include "framework/uPrintDlg.h"
+#include "report/PdfFile.h"
+#include "testsupport/ServerStation.h"
+
+#include <QDate>
+#include <QDir>
+#include <QProcess>
+
+namespace {
+
+// The served copy's texts; the station's folder keeps the demo's.
+const char* const kServedOfficer = "Kari Tjener Holm";
+const char* const kStaleOfficer = "Kari Bakken Holm";
+const char* const kServedAnalysis = "Koliforme tjenerbakterier";
+
+class ServerModePrints : public zv::test::DemoProgram {
+protected:
+    void SetUp() override
+    {
+        DemoProgram::SetUp();
+        server = std::make_unique<zv::test::TestServer>();
+        ASSERT_TRUE(server->ok());
+        const QString served = server->dataFolder();
+        setText(served, "NMK50", "TEKST", QString::fromUtf8(kStaleOfficer), QString::fromUtf8(kServedOfficer));
+        setText(served, "NMK50", "TEKST", QStringLiteral("Koliforme bakterier"), QString::fromUtf8(kServedAnalysis));
+        // The station's folder lacks what only the server has.
+        const QString yearTable = QStringLiteral("NMK20") + QDate::currentDate().toString(QStringLiteral("yy"));
+        ASSERT_TRUE(QFile::exists(QDir(served).filePath(yearTable + QStringLiteral(".DBF"))))
+            << "the demo rows are missing";
+        for (const QString& base : {QStringLiteral("ZORVRAPP"), yearTable})
+            for (const char* ext : {".DBF", ".FPT", ".CDX"})
+                QFile::remove(demo->filePath(base + QString::fromLatin1(ext)));
+
+        zv::db::connectServer(zv::test::stationLogin(*server));
+        ServerMode = true;
+        ServerDataPath = server->servedDatabase();
+        ASSERT_TRUE(zv::db::useServerDatabase(ServerDataPath));
+        ConnectionString = TdmSysDatasettings::BuildConnectionString(ServerDataPath);
+
+        setVariable("ZORVO_SYSTEM_DIR", QByteArray(ZV_BIN_DIR));
+        setVariable("ZORVO_WINDOWS_DIR", makeFolder(QStringLiteral("windows")).toUtf8());
+        printers = std::make_unique<ScopedSystemPrinters>(noPrinter);
+        SetPrintDialogRunner([](TfrmPrintDlg& dlg) {
+            dlg.SetItemIndex(0);   // "F&il"
+            return int(QDialog::Accepted);
+        });
+        zv::report::SetPdfFileChooser([this](const QString&) { return pdfFile(); });
+    }
+    void TearDown() override
+    {
+        zv::report::SetPdfFileChooser({});
+        SetPrintDialogRunner({});
+        FreeReportDll();
+        FreeSvarDll();
+        printers.reset();
+        main.reset();
+        zv::db::disconnectServer();
+        ServerMode = false;
+        ServerDataPath.clear();
+        server.reset();
+        DemoProgram::TearDown();
+    }
+
+    // The text field of the records of `table` in `folder` that hold `from`.
+    static void setText(const QString& folder, const char* table, const char* field, const QString& from,
+                        const QString& to)
+    {
+        auto cursor = xb::Cursor::open(QDir(folder).filePath(QString::fromLatin1(table) + ".DBF").toStdString());
+        xb::Table& t = cursor->table();
+        const int f = t.schema().find(field);
+        int changed = 0;
+        for (bool ok = cursor->first(); ok; ok = cursor->next()) {
+            xb::Record rec = cursor->record();
+            if (QString::fromStdString(xb::toUtf8(rec.fieldValue(f).str, t.schema().codePage)).trimmed() != from)
+                continue;
+            t.setValue(rec, f, xb::Value::chars(xb::fromUtf8(to.toStdString(), t.schema().codePage)));
+            cursor->write(rec);
+            ++changed;
+        }
+        ASSERT_GE(changed, 1) << table << " " << from.toStdString();
+    }
+
+    QString pdfFile() const { return path(QStringLiteral("utskrift.pdf")); }
+
+    // The PDF's text after `print` (empty when none was saved).
+    QString printed(const std::function<void()>& print)
+    {
+        QFile::remove(pdfFile());
+        dialogs->clear();
+        print();
+        if (!QFile::exists(pdfFile())) return {};
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfFile(), QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // The laboratory's series list, the series `jrnlnr` of this year opened.
+    TfrmEdtLabSerie* openSeries(const QString& jrnlnr)
+    {
+        click("acSeries");
+        auto* list = shownList<TfrmBrwLab>();
+        if (!list) return nullptr;
+        goTo(list, "JRNLNR", jrnlnr);
+        return openRecordWindow<TfrmEdtLabSerie>(list, false);
+    }
+
+    std::unique_ptr<zv::test::TestServer> server;
+    TFixedPrinters noPrinter{{}, {}};
+    std::unique_ptr<ScopedSystemPrinters> printers;
+};
+
+TEST_F(ServerModePrints, ReportsAndLettersReadTheServedDatabase)
+{
+    logIn();
+    dialogs->answerInput(QStringLiteral("torgh"));
+    main->UtvidetMeny1->trigger();
+    dialogs->clear();
+    const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
+    const auto fromSeries = [this](const char* jrnlnr, const char* action) {
+        return [this, jrnlnr, action] {
+            TfrmEdtLabSerie* w = openSeries(QString::fromLatin1(jrnlnr));
+            ASSERT_NE(w, nullptr) << shownTexts().toStdString();
+            w->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+            w->close();
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void()> print;
+        QStringList shows;
+    } cases[] = {
+        // A named report from the main window, its layout and its SELECTs on the server.
+        {"inspection plan",
+         [this] {
+             dialogs->answer(zv::sys::DialogButton::Yes);   // every case officer
+             click("acZorRapp");
+         },
+         {QStringLiteral("Tilsynsplan"), QStringLiteral("Saksbehandler: KBH ") + QString::fromUtf8(kServedOfficer)}},
+        // The reply letter of a series in work.
+        {"letter", fromSeries(" 107", "acSvabrev"), {QString::fromUtf8(kServedAnalysis), yy + QStringLiteral("/107")}},
+        // The work sheet: a named report over the series' samples.
+        {"work sheet", fromSeries(" 107", "acPrint"), {QStringLiteral("Arbeidsskjema"), QString::fromUtf8(kServedAnalysis)}},
+        // A transferred series: its samples are in the year's table, which only the server has.
+        {"letter of a transferred series", fromSeries(" 112", "acSvabrev"), {QString::fromUtf8(kServedAnalysis)}},
+        {"labels of a transferred series", fromSeries(" 112", "acLabelprint"), {yy + QStringLiteral("/112-1")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString text = printed(c.print);
+        ASSERT_FALSE(text.isEmpty()) << "nothing printed: " << shownTexts().toStdString();
+        for (const QString& t : c.shows) EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromUtf8(kStaleOfficer))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Koliforme bakterier"))) << text.toStdString();
+    }
+}
+
+} // namespace
