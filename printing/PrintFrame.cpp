@@ -149,7 +149,8 @@ std::optional<QString> readLayout(const QString& folder, const QString& name)
         return std::nullopt;
     } catch (const sql::Error& e) {
         throw report::ReportError(QStringLiteral("Kunne ikke lese rapportmalene i %1: %2")
-                                      .arg(folder, QString::fromUtf8(e.what())));
+                                      .arg(isServed(folder) ? QStringLiteral("databasen på databaseserveren") : folder,
+                                           QString::fromUtf8(e.what())));
     }
 }
 

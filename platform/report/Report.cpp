@@ -671,7 +671,14 @@ private:
                 if (!image.isNull())
                     return image;
             }
-        warnings_.append(QStringLiteral("Fant ikke bildet %1 i dataområdet").arg(file));
+        // A station in server mode reads the tables through the server, but
+        // the pictures stay files of its own folder: the server sends none.
+        if (r_.connection_ && r_.connection_->served())
+            warnings_.append(QStringLiteral("Fant ikke bildet %1 i dataområdet på denne maskinen (%2). "
+                                            "Databaseserveren sender ikke filer: kopier bildet dit fra databasens mappe på serveren.")
+                                 .arg(file, r_.dataFolder_));
+        else
+            warnings_.append(QStringLiteral("Fant ikke bildet %1 i dataområdet").arg(file));
         return {};
     }
 

@@ -165,6 +165,36 @@ TEST_F(ServerModePrints, ReportsAndLettersReadTheServedDatabase)
         for (const QString& t : c.shows) EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
         EXPECT_FALSE(text.contains(QString::fromUtf8(kStaleOfficer))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("Koliforme bakterier"))) << text.toStdString();
+        EXPECT_FALSE(shownTexts().contains(QStringLiteral("Du må ha filen"))) << shownTexts().toStdString();
+    }
+}
+
+// The logos are files, which the server does not send: a station in server
+// mode without them in its own folder prints the letter without them and
+// says where they come from.
+TEST_F(ServerModePrints, ALetterWithoutTheLogosOnTheStationSaysTheServerSendsNoFiles)
+{
+    for (const char* logo : {"firmalogo.bmp", "na-logo.bmp"}) ASSERT_TRUE(QFile::remove(demo->filePath(QString::fromLatin1(logo))));
+    logIn();
+    dialogs->answerInput(QStringLiteral("torgh"));
+    main->UtvidetMeny1->trigger();
+    const QString text = printed([this] {
+        TfrmEdtLabSerie* w = openSeries(QStringLiteral(" 107"));
+        ASSERT_NE(w, nullptr) << shownTexts().toStdString();
+        w->findChild<QAction*>(QStringLiteral("acSvabrev"))->trigger();
+    });
+    EXPECT_TRUE(text.contains(QString::fromUtf8(kServedAnalysis))) << text.toStdString();
+    const QStringList shown = dialogs->texts();
+    const struct {
+        const char* file;
+        const char* use;
+    } logos[] = {{"firmalogo.bmp", "firmalogo"}, {"na-logo.bmp", "akkrediteringslogo"}};
+    for (const auto& logo : logos) {
+        const QString file = QString::fromLatin1(logo.file);
+        const QString message = QStringLiteral("Du må ha filen %1 for å kunne bruke %2 på svarbrevene! Databaseserveren "
+                                               "sender ikke filer: kopier %3 fra databasens mappe på serveren til denne mappen.")
+                                    .arg(QDir::toNativeSeparators(demo->filePath(file)), QString::fromLatin1(logo.use), file);
+        EXPECT_TRUE(shown.contains(message)) << message.toStdString() << "\n" << shownTexts().toStdString();
     }
 }
 
