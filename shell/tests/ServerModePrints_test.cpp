@@ -198,4 +198,28 @@ TEST_F(ServerModePrints, ALetterWithoutTheLogosOnTheStationSaysTheServerSendsNoF
     }
 }
 
+// A print whose server goes away as it starts says so and prints nothing;
+// the next print, once the server is back, logs in again and prints.
+TEST_F(ServerModePrints, APrintWhileTheServerIsAwaySaysSoAndTheNextOnePrints)
+{
+    logIn();
+    const auto plan = [this] {
+        dialogs->answer(zv::sys::DialogButton::Yes);   // every case officer
+        click("acZorRapp");
+    };
+    bool stopAtPrint = true;
+    SetPrintDialogRunner([&](TfrmPrintDlg& dlg) {
+        if (stopAtPrint) server->stop();
+        stopAtPrint = false;
+        dlg.SetItemIndex(0);   // "F&il"
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(printed(plan).isEmpty());
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("Forbindelsen til databaseserveren er brutt"))) << shownTexts().toStdString();
+    server->restart();
+    ASSERT_TRUE(server->ok());
+    const QString text = printed(plan);
+    EXPECT_TRUE(text.contains(QString::fromUtf8(kServedOfficer))) << shownTexts().toStdString() << "\n" << text.toStdString();
+}
+
 } // namespace
