@@ -7,6 +7,9 @@
 #include "Wait.h"
 
 #include "core/uGlobals.h"
+#include "db/ServerConnection.h"
+#include "db/TableDataSet.h"
+#include "printing/LanguageCaption.h"
 #include "printing/ZorvPrint.h"
 #include "report/PdfFile.h"
 #include "sql/Served.h"
@@ -18,9 +21,12 @@
 #include <QLibrary>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -97,7 +103,32 @@ int RunForLibrary(void*, void* opaque)
     }
 }
 
-const ZvServedStatements kServedStatements{nullptr, &ServedByHost, &RunForLibrary};
+// A caption the reply letter's language table lacks, added on the server.
+int AddCaptionForLibrary(void*, const char* folder, const char* lang, const char* text, char* error, size_t errorSize)
+{
+    const auto fail = [&](const QByteArray& message) {
+        if (error && errorSize > 0) {
+            const size_t n = std::min(errorSize - 1, size_t(message.size()));
+            std::memcpy(error, message.constData(), n);
+            error[n] = '\0';
+        }
+        return -1;
+    };
+    if (!IsServedFolder(QString::fromUtf8(folder))) return fail("Forbindelsen til databaseserveren er ikke oppe.");
+    try {
+        const zv::printing::CaptionAdded added = zv::printing::addLanguageCaption(
+            [](zv::db::TableDataSet& table) {
+                if (!zv::db::useServer(table, ServerDataPath))
+                    throw std::runtime_error("Forbindelsen til databaseserveren er ikke oppe.");
+            },
+            QString::fromUtf8(lang), QString::fromUtf8(text));
+        return added == zv::printing::CaptionAdded::Added ? 0 : added == zv::printing::CaptionAdded::AlreadyThere ? 1 : 2;
+    } catch (const std::exception& e) {
+        return fail(QByteArray(e.what()));
+    }
+}
+
+const ZvServedStatements kServedStatements{nullptr, &ServedByHost, &RunForLibrary, &AddCaptionForLibrary};
 
 bool Load(TPrintLibrary& lib)
 {

@@ -47,7 +47,7 @@ bool hasWindows()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-ZvServedStatements gServed{nullptr, nullptr, nullptr};
+ZvServedStatements gServed{nullptr, nullptr, nullptr, nullptr};
 
 // A served folder's statements, run by the host's connection to the server.
 class HostStatements : public sql::StatementServer {
@@ -81,7 +81,7 @@ std::string absoluteFolder(const QString& folder)
 void setServedStatements(const ZvServedStatements* statements)
 {
     if (!statements || !statements->served || !statements->run) {
-        gServed = ZvServedStatements{nullptr, nullptr, nullptr};
+        gServed = ZvServedStatements{nullptr, nullptr, nullptr, nullptr};
         sql::setServedFolders({});
         return;
     }
@@ -91,6 +91,23 @@ void setServedStatements(const ZvServedStatements* statements)
             return nullptr;
         return std::make_shared<HostStatements>(folder);
     });
+}
+
+CaptionAdded addServedCaption(const QString& folder, const QString& lang, const QString& text)
+{
+    if (!gServed.addCaption)
+        return CaptionAdded::Busy;
+    char error[512] = {};
+    const int rc = gServed.addCaption(gServed.context, absoluteFolder(folder).c_str(), lang.toUtf8().constData(),
+                                      text.toUtf8().constData(), error, sizeof error);
+    switch (rc) {
+    case 0: return CaptionAdded::Added;
+    case 1: return CaptionAdded::AlreadyThere;
+    case 2: return CaptionAdded::Busy;
+    default:
+        throw report::ReportError(QStringLiteral("Kunne ikke legge teksten \"%1\" til i språktabellen NMKLANG: %2")
+                                      .arg(text.trimmed(), QString::fromUtf8(error)));
+    }
 }
 
 bool isServed(const QString& folder)

@@ -3,6 +3,7 @@
 // and the frame of an entry point (strings in, PDF bytes or an error out).
 #pragma once
 
+#include "LanguageCaption.h"
 #include "ZorvPrint.h"
 
 #include "report/Document.h"
@@ -40,6 +41,9 @@ QString choosePrinter(const QString& configured, const QStringList& installed, c
 // From then on the statements of a folder the host names served run on the
 // server through the host, and the checks below ask the server too.
 void setServedStatements(const ZvServedStatements* statements);
+// Has the host add a caption to the language table of the served `folder`
+// (LanguageCaption.h); throws report::ReportError when it fails.
+CaptionAdded addServedCaption(const QString& folder, const QString& lang, const QString& text);
 // Whether the statements of `folder` run on the database server.
 bool isServed(const QString& folder);
 // Whether `folder` holds the table `name` (a plain table name, else false):

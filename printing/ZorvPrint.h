@@ -78,11 +78,17 @@ typedef int (*DoReportFn)(const char* dataPath, const char* reportName, const ch
  * the host run them there (`run`, 0 when done). `call` is a zv::sql::ServedCall
  * (sql/Served.h, the same source in host and library): the host fills its
  * result, or its error with the server's Norwegian text. A null table (or
- * none set) reads the folder itself. The library keeps a copy of the table. */
+ * none set) reads the folder itself. The library keeps a copy of the table.
+ * The reply letter's library has the host add a caption its language table
+ * lacks (`addCaption`, LANG `lang`, the text `text`): 0 added, 1 there
+ * already, 2 the semaphore stayed busy; -1 failed, with the Norwegian
+ * message in `error` (`errorSize` bytes, zero-terminated). */
 typedef struct ZvServedStatements {
     void* context;
     int (*served)(void* context, const char* folder);
     int (*run)(void* context, void* call);
+    int (*addCaption)(void* context, const char* folder, const char* lang, const char* text, char* error,
+                      size_t errorSize);
 } ZvServedStatements;
 typedef void (*ZvSetServedStatementsFn)(const ZvServedStatements* statements);
 typedef void (*ZvReleaseResultFn)(ZvPrintResult* result);

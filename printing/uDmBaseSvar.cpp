@@ -2,6 +2,7 @@
 
 #include "labtext/LabCodeFields.h"
 #include "labtext/LabResult.h"
+#include "LanguageCaption.h"
 #include "PrintFrame.h"
 
 #include "db/TableDataSet.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
-#include <QThread>
 
 using zv::report::ColumnType;
 using zv::report::DataContext;
@@ -147,7 +147,8 @@ void TtDmBaseSvar::loadLanguage()
 {
     languageLoaded_ = true;
     translations_.clear();
-    if (!zv::printing::hasTable(dataPath_, QStringLiteral("NMKLANG")))
+    languageTable_ = zv::printing::hasTable(dataPath_, QStringLiteral("NMKLANG"));
+    if (!languageTable_)
         return;
     const DataTable t = query(QStringLiteral("SELECT fratext, tiltext FROM nmklang WHERE lang = ?lang ORDER BY fratext"),
                               {{QStringLiteral("lang"), lang_}});
@@ -172,62 +173,24 @@ void TtDmBaseSvar::Translate(const QString& text, QString& result, bool fixed)
         addCaption(text);
 }
 
-// Adds a caption the language table lacks, under the semaphore record of the
-// code table: the lock every workstation takes before it adds keyed rows, so
-// two letters printed at once add the caption once. A semaphore held too long
-// by another workstation leaves the caption to be added by a later letter.
-// A station in server mode reads the tables through the server and writes
-// none from here: the caption is added by a letter printed where the tables
-// lie (a station in local mode).
+// Adds a caption the language table lacks (LanguageCaption.h); a semaphore
+// held too long by another workstation leaves the caption to be added by a
+// later letter. A station in server mode has the program add it through its
+// connection to the server.
 void TtDmBaseSvar::addCaption(const QString& text)
 {
+    if (text.trimmed().isEmpty() || semaphoreBusy_ || !languageTable_)
+        return;
+    zv::printing::CaptionAdded added = zv::printing::CaptionAdded::Busy;
     if (conn_->served())
-        return;
-    const QString file = fileInFolder(dataPath_, QStringLiteral("NMKLANG.DBF"));
-    if (file.isEmpty() || text.trimmed().isEmpty() || semaphoreBusy_)
-        return;
-    zv::db::TableDataSet semaphore;
-    semaphore.setDatabaseName(dataPath_);
-    semaphore.setTableName(QStringLiteral("NMK50"));
-    semaphore.setIndexName(QStringLiteral("NMK50"));
-    semaphore.open();
-    if (!semaphore.findKey(QStringLiteral("hSEMAFO"), true)) {
-        semaphore.append();
-        semaphore.field(QStringLiteral("T")).setValue(QStringLiteral("h"));
-        semaphore.field(QStringLiteral("KODE")).setValue(QStringLiteral("SEMAFO"));
-        semaphore.post();
-        semaphore.refresh();
-        if (!semaphore.findKey(QStringLiteral("hSEMAFO"), true))
-            return;
-    }
-    const uint32_t recno = semaphore.recNo();
-    bool locked = false;
-    for (int attempt = 0; attempt < 40 && !(locked = semaphore.lockRecord(recno)); ++attempt)
-        QThread::msleep(25);
-    if (!locked) {
+        added = zv::printing::addServedCaption(dataPath_, lang_, text);
+    else
+        added = zv::printing::addLanguageCaption([this](zv::db::TableDataSet& t) { t.setDatabaseName(dataPath_); },
+                                                 lang_, text);
+    if (added == zv::printing::CaptionAdded::Busy)
         semaphoreBusy_ = true;   // the other captions of this letter wait for a later one too
-        return;
-    }
-    struct Unlock {
-        zv::db::TableDataSet& table;
-        uint32_t recno;
-        ~Unlock() { table.unlockRecord(recno); }
-    } unlock{semaphore, recno};
-
-    // Another workstation may have added it since the table was read.
-    loadLanguage();
-    if (translations_.contains(text.trimmed().toLower()))
-        return;
-    zv::db::TableDataSet lang;
-    lang.setDatabaseName(dataPath_);
-    lang.setTableName(QStringLiteral("NMKLANG"));
-    lang.open();
-    lang.append();
-    lang.field(QStringLiteral("LANG")).setValue(lang_);
-    lang.field(QStringLiteral("FRATEXT")).setValue(text.trimmed());
-    lang.field(QStringLiteral("TILTEXT")).setValue(text.trimmed());
-    lang.post();
-    translations_.insert(text.trimmed().toLower(), text.trimmed());
+    else
+        translations_.insert(text.trimmed().toLower(), text.trimmed());
 }
 
 void TtDmBaseSvar::TranslateText(const QString& text, int width, QString& result, bool rightAlign, bool fixed)

@@ -93,6 +93,22 @@ protected:
         ASSERT_GE(changed, 1) << table << " " << from.toStdString();
     }
 
+    // The live records of NMKLANG in `folder` of the language `lang` whose FRATEXT is `text`.
+    static int captions(const QString& folder, const QString& lang, const QString& text)
+    {
+        auto cursor = xb::Cursor::open(QDir(folder).filePath(QStringLiteral("NMKLANG.DBF")).toStdString());
+        xb::Table& t = cursor->table();
+        t.setHideDeleted(true);
+        const auto text_of = [&](const char* field) {
+            return QString::fromStdString(xb::toUtf8(cursor->record().fieldValue(t.schema().find(field)).str,
+                                                     t.schema().codePage)).trimmed();
+        };
+        int n = 0;
+        for (bool ok = cursor->first(); ok; ok = cursor->next())
+            n += text_of("LANG") == lang && text_of("FRATEXT") == text;
+        return n;
+    }
+
     QString pdfFile() const { return path(QStringLiteral("utskrift.pdf")); }
 
     // The PDF's text after `print` (empty when none was saved).
@@ -166,6 +182,12 @@ TEST_F(ServerModePrints, ReportsAndLettersReadTheServedDatabase)
         EXPECT_FALSE(text.contains(QString::fromUtf8(kStaleOfficer))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("Koliforme bakterier"))) << text.toStdString();
         EXPECT_FALSE(shownTexts().contains(QStringLiteral("Du må ha filen"))) << shownTexts().toStdString();
+    }
+    // The Norwegian captions the language table lacked were added once, on
+    // the server, for translators to find.
+    for (const char* caption : {"Analyseresultater", "Med vennlig hilsen"}) {
+        EXPECT_EQ(captions(server->dataFolder(), QStringLiteral("B"), QString::fromUtf8(caption)), 1) << caption;
+        EXPECT_EQ(captions(demo->path(), QStringLiteral("B"), QString::fromUtf8(caption)), 0) << caption;
     }
 }
 
