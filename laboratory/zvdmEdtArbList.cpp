@@ -5,6 +5,7 @@
 #include "SeriesCompleteness.h"
 #include "SeriesNumbering.h"
 
+#include "core/ServerWork.h"
 #include "core/uGlobals.h"
 #include "core/zvTableConst.h"
 
@@ -18,6 +19,13 @@ using zv::db::TableDataSet;
 namespace {
 
 const QString kBusy = QStringLiteral("Arbeidslisten er i bruk av noen andre!");
+
+// Whether the list table `file` is there: in the data folder, or in the
+// server's database for a station in server mode.
+bool HasListTable(const QString& folder, const QString& file)
+{
+    return ServerMode ? ServerHasTable(file) : !zv::sys::Folders::findFile(folder, file).isEmpty();
+}
 
 QString ListField(const char* prefix, int column)
 {
@@ -68,7 +76,7 @@ bool TdmEdtArbList::OpenList()
     tNmkArb->close();
     tNmkArb->setExclusive(false);
     const QString file = ListFile();
-    if (file.isEmpty() || zv::sys::Folders::findFile(GetDataPath(), file).isEmpty())
+    if (file.isEmpty() || !HasListTable(GetDataPath(), file))
         return false;
     tNmkArb->setTableName(file);
     tNmkArb->open();
@@ -115,7 +123,7 @@ std::array<QString, kWorkListColumns> TdmEdtArbList::ColumnTitles()
 
 void TdmEdtArbList::CreateListTable(const QString& file)
 {
-    if (!EnsureLabTable(GetDataPath(), file) || zv::sys::Folders::findFile(GetDataPath(), file).isEmpty())
+    if (!EnsureLabTable(GetDataPath(), file) || !HasListTable(GetDataPath(), file))
         throw TZvError(QStringLiteral("Kunne ikke lage arbeidslisten ") + file + QStringLiteral(" i dataområdet."));
 }
 
@@ -141,13 +149,12 @@ int TdmEdtArbList::BuildList()
                                         "Bruk bare bokstaver og sifre."));
     tNmkArb->close();
     tNmkArb->setExclusive(false);
-    QString path = zv::sys::Folders::findFile(GetDataPath(), file);
-    if (path.isEmpty()) {
+    if (!HasListTable(GetDataPath(), file))
         CreateListTable(file);
-        path = zv::sys::Folders::findFile(GetDataPath(), file);
-    }
+    // On the server the exclusive open below is the check.
     TCheckDll& dll = CheckDll();
-    if (dll.loaded && dll.AmAlone && !dll.AmAlone(path.toStdString().c_str()))
+    if (!ServerMode && dll.loaded && dll.AmAlone
+        && !dll.AmAlone(zv::sys::Folders::findFile(GetDataPath(), file).toStdString().c_str()))
         throw TZvError(kBusy);
 
     std::array<QString, kWorkListColumns> codes;

@@ -5,7 +5,9 @@
 // read from it would show in the PDF or fail the print.
 #include "DemoProgram.h"
 
+#include "laboratory/zvBrwArbList.h"
 #include "laboratory/zvBrwLab.h"
+#include "laboratory/zvEdtArbList.h"
 #include "laboratory/zvEdtLabSerie.h"
 
 #include "db/ServerConnection.h"
@@ -40,7 +42,7 @@ protected:
         const QString yearTable = QStringLiteral("NMK20") + QDate::currentDate().toString(QStringLiteral("yy"));
         ASSERT_TRUE(QFile::exists(QDir(served).filePath(yearTable + QStringLiteral(".DBF"))))
             << "the demo rows are missing";
-        for (const QString& base : {QStringLiteral("ZORVRAPP"), yearTable})
+        for (const QString& base : {QStringLiteral("ZORVRAPP"), QStringLiteral("NMKARBKO"), yearTable})
             for (const char* ext : {".DBF", ".FPT", ".CDX"})
                 QFile::remove(demo->filePath(base + QString::fromLatin1(ext)));
 
@@ -173,6 +175,23 @@ TEST_F(ServerModePrints, ReportsAndLettersReadTheServedDatabase)
         // A transferred series: its samples are in the year's table, which only the server has.
         {"letter of a transferred series", fromSeries(" 112", "acSvabrev"), {QString::fromUtf8(kServedAnalysis)}},
         {"labels of a transferred series", fromSeries(" 112", "acLabelprint"), {yy + QStringLiteral("/112-1")}},
+        // A work list built on the server and printed: its table only the server has.
+        {"work list",
+         [this] {
+             click("abArbList");
+             auto* list = shownList<TfrmBrwArbList>();
+             ASSERT_NE(list, nullptr);
+             goTo(list, "KODE", QStringLiteral("KO"));
+             list->OpenRow();
+             auto* w = qobject_cast<TfrmEdtArbList*>(list->EditForm.data());
+             ASSERT_NE(w, nullptr);
+             ASSERT_TRUE(zv::test::Activate(w));
+             w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+             dialogs->answer(zv::sys::DialogButton::Yes);   // "Er du sikker?"
+             w->findChild<QAction*>(QStringLiteral("ToolButton1"))->trigger();
+             w->close();
+         },
+         {QStringLiteral("Liste KO"), QStringLiteral("Antall prøver:"), QStringLiteral("Sundvollen Hotell")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
