@@ -40,3 +40,16 @@ bool ServerHasTable(const QString& fileName)
     }
     return table.active();
 }
+
+QString StationFileFolder(const QString& dataPath)
+{
+    return ServerMode ? DataPath : dataPath;
+}
+
+QString StationFileText(const QString& fileName)
+{
+    if (!ServerMode)
+        return {};
+    return QStringLiteral(". Databaseserveren sender ikke filer: kopier %1 fra databasens mappe på serveren til denne mappen.")
+        .arg(fileName);
+}

@@ -7,19 +7,23 @@
 
 #include "laboratory/zvBrwArbList.h"
 #include "laboratory/zvBrwLab.h"
+#include "laboratory/zvBrwOrdre.h"
 #include "laboratory/zvEdtArbList.h"
 #include "laboratory/zvEdtLabSerie.h"
 
 #include "db/ServerConnection.h"
 #include "framework/PrintLibraries.h"
 #include "framework/SystemPrinters.h"
+#include "framework/uHTML.h"
 #include "framework/uPrintDlg.h"
 #include "report/PdfFile.h"
 #include "testsupport/ServerStation.h"
 
 #include <QDate>
 #include <QDir>
+#include <QPrinter>
 #include <QProcess>
+#include <QTextBrowser>
 
 namespace {
 
@@ -192,6 +196,29 @@ TEST_F(ServerModePrints, ReportsAndLettersReadTheServedDatabase)
              w->close();
          },
          {QStringLiteral("Liste KO"), QStringLiteral("Antall prøver:"), QStringLiteral("Sundvollen Hotell")}},
+        // The order sheet: its data through the server, its page (ordre.htm) the station's own file.
+        {"order sheet",
+         [this] {
+             auto* orders = addresseeTab<TfrmBrwOrdre>(QStringLiteral("100101"), QStringLiteral("Ordre"));
+             ASSERT_NE(orders, nullptr);
+             orders->OpenRow();
+             QWidget* w = orders->EditForm.data();
+             ASSERT_NE(w, nullptr);
+             SetShowHTMLRunner([this](TfrmHTML& preview) {
+                 preview.OnPrint = [this, &preview](QPrinter& printer) {
+                     printer.setOutputFormat(QPrinter::PdfFormat);
+                     printer.setOutputFileName(pdfFile());
+                     preview.WebBrowser->print(&printer);
+                     printer.setOutputFormat(QPrinter::NativeFormat);
+                 };
+                 preview.btnPrint->trigger();
+                 return 0;
+             });
+             w->findChild<QAction*>(QStringLiteral("acPrint"))->trigger();
+             SetShowHTMLRunner({});
+             w->close();
+         },
+         {QStringLiteral("ORDRESKJEMA FOR LABORATORIEANALYSER"), QString::fromUtf8(kServedOfficer)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,6 +264,33 @@ TEST_F(ServerModePrints, ALetterWithoutTheLogosOnTheStationSaysTheServerSendsNoF
                                     .arg(QDir::toNativeSeparators(demo->filePath(file)), QString::fromLatin1(logo.use), file);
         EXPECT_TRUE(shown.contains(message)) << message.toStdString() << "\n" << shownTexts().toStdString();
     }
+}
+
+// The order sheet's page is a file too: without it on the station the sheet
+// is not made, and the message says where it comes from.
+TEST_F(ServerModePrints, AnOrderSheetWithoutItsPageOnTheStationSaysTheServerSendsNoFiles)
+{
+    ASSERT_TRUE(QFile::remove(demo->filePath(QStringLiteral("ordre.htm"))));
+    logIn();
+    auto* orders = addresseeTab<TfrmBrwOrdre>(QStringLiteral("100101"), QStringLiteral("Ordre"));
+    ASSERT_NE(orders, nullptr);
+    orders->OpenRow();
+    QWidget* w = orders->EditForm.data();
+    ASSERT_NE(w, nullptr);
+    bool shown = false;
+    SetShowHTMLRunner([&](TfrmHTML&) {
+        shown = true;
+        return 0;
+    });
+    dialogs->clear();
+    w->findChild<QAction*>(QStringLiteral("acPrint"))->trigger();
+    SetShowHTMLRunner({});
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("Finner ikke ") + demo->filePath(QStringLiteral("ordre.htm"))
+                                      + QStringLiteral(". Databaseserveren sender ikke filer: kopier ordre.htm fra "
+                                                       "databasens mappe på serveren til denne mappen.")))
+        << shownTexts().toStdString();
+    w->close();
 }
 
 // A print whose server goes away as it starts says so and prints nothing;
