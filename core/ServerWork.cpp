@@ -5,6 +5,7 @@
 #include "db/ServerConnection.h"
 #include "db/TableDataSet.h"
 #include "sys/Dialogs.h"
+#include "sys/Folders.h"
 
 #include <QFileInfo>
 
@@ -39,6 +40,11 @@ bool ServerHasTable(const QString& fileName)
         return false;
     }
     return table.active();
+}
+
+bool HasDataTable(const QString& folder, const QString& fileName)
+{
+    return ServerMode ? ServerHasTable(fileName) : !zv::sys::Folders::findFile(folder, fileName).isEmpty();
 }
 
 QString StationFileFolder(const QString& dataPath)

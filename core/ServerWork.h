@@ -15,6 +15,9 @@ bool DoneOnServer(const QString& what);
 // In server mode, whether the served database holds the table `fileName`
 // ("NMK2026.DBF"): it opens there.
 bool ServerHasTable(const QString& fileName);
+// Whether the table `fileName` is there: in the served database in server
+// mode, else in `folder`.
+bool HasDataTable(const QString& folder, const QString& fileName);
 // Files that are not tables (the order sheet's template, the letters' logos)
 // are not sent by the server: a station in server mode reads them from its
 // own data folder (DataPath). The folder such a file is read from.

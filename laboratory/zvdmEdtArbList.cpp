@@ -20,13 +20,6 @@ namespace {
 
 const QString kBusy = QStringLiteral("Arbeidslisten er i bruk av noen andre!");
 
-// Whether the list table `file` is there: in the data folder, or in the
-// server's database for a station in server mode.
-bool HasListTable(const QString& folder, const QString& file)
-{
-    return ServerMode ? ServerHasTable(file) : !zv::sys::Folders::findFile(folder, file).isEmpty();
-}
-
 QString ListField(const char* prefix, int column)
 {
     return QString::fromLatin1(prefix) + QString::number(10 + column);
@@ -76,7 +69,7 @@ bool TdmEdtArbList::OpenList()
     tNmkArb->close();
     tNmkArb->setExclusive(false);
     const QString file = ListFile();
-    if (file.isEmpty() || !HasListTable(GetDataPath(), file))
+    if (file.isEmpty() || !HasDataTable(GetDataPath(), file))
         return false;
     tNmkArb->setTableName(file);
     tNmkArb->open();
@@ -123,7 +116,7 @@ std::array<QString, kWorkListColumns> TdmEdtArbList::ColumnTitles()
 
 void TdmEdtArbList::CreateListTable(const QString& file)
 {
-    if (!EnsureLabTable(GetDataPath(), file) || !HasListTable(GetDataPath(), file))
+    if (!EnsureLabTable(GetDataPath(), file) || !HasDataTable(GetDataPath(), file))
         throw TZvError(QStringLiteral("Kunne ikke lage arbeidslisten ") + file + QStringLiteral(" i dataområdet."));
 }
 
@@ -149,7 +142,7 @@ int TdmEdtArbList::BuildList()
                                         "Bruk bare bokstaver og sifre."));
     tNmkArb->close();
     tNmkArb->setExclusive(false);
-    if (!HasListTable(GetDataPath(), file))
+    if (!HasDataTable(GetDataPath(), file))
         CreateListTable(file);
     // On the server the exclusive open below is the check.
     TCheckDll& dll = CheckDll();

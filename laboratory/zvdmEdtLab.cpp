@@ -7,13 +7,13 @@
 
 #include "core/DivDataSlots.h"
 #include "core/TableRules.h"
+#include "core/ServerWork.h"
 #include "core/uGlobals.h"
 #include "core/zvDmLookup.h"
 
 #include "db/TableDataSet.h"
 #include "sys/Clock.h"
 #include "sys/Dialogs.h"
-#include "sys/Folders.h"
 
 #include <QHash>
 #include <QTime>
@@ -191,8 +191,7 @@ void TdmEdtLab::TableBeforeDelete(TableDataSet& table)
 
 bool TdmEdtLab::OpenSampleTable(TableDataSet& table, const QString& fileName)
 {
-    const QString path = zv::sys::Folders::findFile(GetDataPath(), fileName);
-    if (path.isEmpty())
+    if (!HasDataTable(GetDataPath(), fileName))
         return false;
     if (table.active() && table.tableName().compare(fileName, Qt::CaseInsensitive) == 0) {
         table.clearScope();

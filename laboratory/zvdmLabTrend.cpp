@@ -5,11 +5,11 @@
 #include "SeriesCompleteness.h"
 #include "SeriesNumbering.h"
 
+#include "core/ServerWork.h"
 #include "core/uGlobals.h"
 
 #include "db/TableDataSet.h"
 #include "db/TableText.h"
-#include "sys/Folders.h"
 
 #include <set>
 #include <tuple>
@@ -81,7 +81,7 @@ bool TdmLabTrend::NewestSeriesYear(QString& paar)
 
 bool TdmLabTrend::OpenSampleTable(TableDataSet& table, const QString& file)
 {
-    if (zv::sys::Folders::findFile(GetDataPath(), file).isEmpty()) {
+    if (!HasDataTable(GetDataPath(), file)) {
         table.close();
         return false;
     }

@@ -8,13 +8,13 @@
 #include "core/ArchiveDocumentPath.h"
 #include "core/JournalNumberRule.h"
 #include "core/WriteUndo.h"
+#include "core/ServerWork.h"
 #include "core/uGlobals.h"
 #include "core/zvDmLookup.h"
 
 #include "db/Errors.h"
 #include "db/TableDataSet.h"
 #include "sys/Clock.h"
-#include "sys/Folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,7 +181,7 @@ void TdmOverforing::OpenYearTable(const QString& paar)
 {
     const QString file = QStringLiteral("NMK20") + paar + QStringLiteral(".DBF");
     // A year's first transfer makes its table.
-    if (zv::sys::Folders::findFile(GetDataPath(), file).isEmpty() && !EnsureLabTable(GetDataPath(), file))
+    if (!HasDataTable(GetDataPath(), file) && !EnsureLabTable(GetDataPath(), file))
         throw TZvError(QStringLiteral("Kunne ikke åpne årets prøvetabell ") + file);
     if (tAarsfil->active() && tAarsfil->tableName().compare(file, Qt::CaseInsensitive) == 0) {
         tAarsfil->refresh();

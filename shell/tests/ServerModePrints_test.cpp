@@ -2,7 +2,8 @@
 // printing libraries read the tables and the stored layouts through zvserver,
 // over the served database's files. The station's own data folder is stale
 // (other code texts, no layout table, no year table of samples), so anything
-// read from it would show in the PDF or fail the print.
+// read from it would show in the PDF or fail the print. The laboratory's
+// windows find the year's sample table on the server too.
 #include "DemoProgram.h"
 
 #include "laboratory/zvBrwArbList.h"
@@ -315,6 +316,34 @@ TEST_F(ServerModePrints, APrintWhileTheServerIsAwaySaysSoAndTheNextOnePrints)
     ASSERT_TRUE(server->ok());
     const QString text = printed(plan);
     EXPECT_TRUE(text.contains(QString::fromUtf8(kServedOfficer))) << shownTexts().toStdString() << "\n" << text.toStdString();
+}
+
+// A transferred series keeps its samples in the year's table, which the
+// server has and the station's folder lacks: it is not deleted.
+TEST_F(ServerModePrints, ATransferredSeriesWhoseSamplesAreInTheServersYearTableIsNotDeleted)
+{
+    logIn();
+    dialogs->answerInput(QStringLiteral("torgh"));
+    main->UtvidetMeny1->trigger();
+    click("acSeries");
+    auto* list = shownList<TfrmBrwLab>();
+    ASSERT_NE(list, nullptr);
+    goTo(list, "JRNLNR", QStringLiteral(" 112"));
+    dialogs->clear();
+    dialogs->answer(zv::sys::DialogButton::Yes);   // "Slette?"
+    list->findChild<QAction*>(QStringLiteral("DataSetDelete1"))->trigger();
+    const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
+    EXPECT_TRUE(dialogs->texts().contains(QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i NMK20")
+                                          + yy + QStringLiteral(".DBF!")))
+        << shownTexts().toStdString();
+    auto cursor = xb::Cursor::open(QDir(server->dataFolder()).filePath(QStringLiteral("NMKJR.DBF")).toStdString());
+    xb::Table& t = cursor->table();
+    t.setHideDeleted(true);
+    int kept = 0;
+    for (bool ok = cursor->first(); ok; ok = cursor->next())
+        kept += QString::fromStdString(xb::toUtf8(cursor->record().fieldValue(t.schema().find("JRNLNR")).str,
+                                                  t.schema().codePage)) == QLatin1String(" 112");
+    EXPECT_EQ(kept, 1);
 }
 
 } // namespace
