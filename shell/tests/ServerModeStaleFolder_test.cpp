@@ -1,9 +1,10 @@
-// Printed reports and reply letters of a station in server mode: the
-// printing libraries read the tables and the stored layouts through zvserver,
-// over the served database's files. The station's own data folder is stale
-// (other code texts, no layout table, no year table of samples), so anything
-// read from it would show in the PDF or fail the print. The laboratory's
-// windows find the year's sample table on the server too.
+// A station in server mode whose own data folder is stale (other code texts,
+// no layout table, no work list, no year table of samples), so anything read
+// from it would show or fail: printed reports, reply letters, work lists and
+// order sheets read the tables and the stored layouts through zvserver, over
+// the served database's files; the laboratory's windows find the year's
+// sample table there; and work on every table file of the folder says it is
+// done on the server instead of changing the station's folder.
 #include "DemoProgram.h"
 
 #include "laboratory/zvBrwArbList.h"
@@ -12,6 +13,7 @@
 #include "laboratory/zvEdtArbList.h"
 #include "laboratory/zvEdtLabSerie.h"
 
+#include "core/ServerWork.h"
 #include "db/ServerConnection.h"
 #include "framework/PrintLibraries.h"
 #include "framework/SystemPrinters.h"
@@ -25,6 +27,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTextBrowser>
+#include <QTimer>
 
 namespace {
 
@@ -33,7 +36,7 @@ const char* const kServedOfficer = "Kari Tjener Holm";
 const char* const kStaleOfficer = "Kari Bakken Holm";
 const char* const kServedAnalysis = "Koliforme tjenerbakterier";
 
-class ServerModePrints : public zv::test::DemoProgram {
+class ServerModeStaleFolder : public zv::test::DemoProgram {
 protected:
     void SetUp() override
     {
@@ -146,7 +149,7 @@ protected:
     std::unique_ptr<ScopedSystemPrinters> printers;
 };
 
-TEST_F(ServerModePrints, ReportsAndLettersReadTheServedDatabase)
+TEST_F(ServerModeStaleFolder, ReportsAndLettersReadTheServedDatabase)
 {
     logIn();
     dialogs->answerInput(QStringLiteral("torgh"));
@@ -241,7 +244,7 @@ TEST_F(ServerModePrints, ReportsAndLettersReadTheServedDatabase)
 // The logos are files, which the server does not send: a station in server
 // mode without them in its own folder prints the letter without them and
 // says where they come from.
-TEST_F(ServerModePrints, ALetterWithoutTheLogosOnTheStationSaysTheServerSendsNoFiles)
+TEST_F(ServerModeStaleFolder, ALetterWithoutTheLogosOnTheStationSaysTheServerSendsNoFiles)
 {
     for (const char* logo : {"firmalogo.bmp", "na-logo.bmp"}) ASSERT_TRUE(QFile::remove(demo->filePath(QString::fromLatin1(logo))));
     logIn();
@@ -269,7 +272,7 @@ TEST_F(ServerModePrints, ALetterWithoutTheLogosOnTheStationSaysTheServerSendsNoF
 
 // The order sheet's page is a file too: without it on the station the sheet
 // is not made, and the message says where it comes from.
-TEST_F(ServerModePrints, AnOrderSheetWithoutItsPageOnTheStationSaysTheServerSendsNoFiles)
+TEST_F(ServerModeStaleFolder, AnOrderSheetWithoutItsPageOnTheStationSaysTheServerSendsNoFiles)
 {
     ASSERT_TRUE(QFile::remove(demo->filePath(QStringLiteral("ordre.htm"))));
     logIn();
@@ -296,7 +299,7 @@ TEST_F(ServerModePrints, AnOrderSheetWithoutItsPageOnTheStationSaysTheServerSend
 
 // A print whose server goes away as it starts says so and prints nothing;
 // the next print, once the server is back, logs in again and prints.
-TEST_F(ServerModePrints, APrintWhileTheServerIsAwaySaysSoAndTheNextOnePrints)
+TEST_F(ServerModeStaleFolder, APrintWhileTheServerIsAwaySaysSoAndTheNextOnePrints)
 {
     logIn();
     const auto plan = [this] {
@@ -320,7 +323,7 @@ TEST_F(ServerModePrints, APrintWhileTheServerIsAwaySaysSoAndTheNextOnePrints)
 
 // A transferred series keeps its samples in the year's table, which the
 // server has and the station's folder lacks: it is not deleted.
-TEST_F(ServerModePrints, ATransferredSeriesWhoseSamplesAreInTheServersYearTableIsNotDeleted)
+TEST_F(ServerModeStaleFolder, ATransferredSeriesWhoseSamplesAreInTheServersYearTableIsNotDeleted)
 {
     logIn();
     dialogs->answerInput(QStringLiteral("torgh"));
@@ -344,6 +347,29 @@ TEST_F(ServerModePrints, ATransferredSeriesWhoseSamplesAreInTheServersYearTableI
         kept += QString::fromStdString(xb::toUtf8(cursor->record().fieldValue(t.schema().find("JRNLNR")).str,
                                                   t.schema().codePage)) == QLatin1String(" 112");
     EXPECT_EQ(kept, 1);
+}
+
+// "Endre Rekv. kode" rewrites every table file of the folder: in server mode
+// it says that it is done on the server, and changes nothing.
+TEST_F(ServerModeStaleFolder, AnAddresseeCodeChangeIsDoneOnTheServer)
+{
+    logIn();
+    click("acAdr");
+    auto* list = shownList<TfrmBrowseAdrMain>();
+    ASSERT_NE(list, nullptr);
+    goTo(list, "REKV", QStringLiteral("SE0501"));
+    dialogs->clear();
+    bool opened = false;
+    QTimer::singleShot(0, list, [&opened] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            opened = true;
+            dialog->close();
+        }
+    });
+    list->findChild<QAction*>(QStringLiteral("acEndreKode"))->trigger();
+    EXPECT_FALSE(opened) << "the code change's window opened";
+    EXPECT_EQ(dialogs->texts(), QStringList{DoneOnServerText(QStringLiteral(
+                                    "Adressatkoden endres i alle tabellene i datamappen på servermaskinen (Endre Rekv. kode)."))});
 }
 
 } // namespace
