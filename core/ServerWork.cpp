@@ -5,6 +5,7 @@
 #include "db/ServerConnection.h"
 #include "db/TableDataSet.h"
 #include "sys/Dialogs.h"
+#include "sys/Folders.h"
 
 #include <QFileInfo>
 
@@ -39,4 +40,17 @@ bool ServerHasTable(const QString& fileName)
         return false;
     }
     return table.active();
+}
+
+QString StationFileFolder(const QString& dataPath)
+{
+    return ServerMode ? DataPath : dataPath;
+}
+
+QString StationFileText(const QString& fileName)
+{
+    if (!ServerMode)
+        return {};
+    return QStringLiteral(". Databaseserveren sender ikke filer: kopier %1 fra databasens mappe på serveren til denne mappen.")
+        .arg(fileName);
 }

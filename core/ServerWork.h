@@ -15,3 +15,11 @@ bool DoneOnServer(const QString& what);
 // In server mode, whether the served database holds the table `fileName`
 // ("NMK2026.DBF"): it opens there.
 bool ServerHasTable(const QString& fileName);
+// Files that are not tables (the order sheet's template, the letters' logos)
+// are not sent by the server: a station in server mode reads them from its
+// own data folder (DataPath). The folder such a file is read from.
+QString StationFileFolder(const QString& dataPath);
+// In server mode, what a message about such a missing file ("Finner ikke
+// FILE") adds: that the server sends no files and where to copy it from;
+// empty otherwise.
+QString StationFileText(const QString& fileName);

@@ -6,8 +6,13 @@
 #include "uPrintDlg.h"
 #include "Wait.h"
 
+#include "core/uGlobals.h"
+#include "db/ServerConnection.h"
+#include "db/TableDataSet.h"
+#include "printing/LanguageCaption.h"
 #include "printing/ZorvPrint.h"
 #include "report/PdfFile.h"
+#include "sql/Served.h"
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
 
@@ -16,8 +21,12 @@
 #include <QLibrary>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cstring>
+#include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -53,6 +62,74 @@ void libraryMessage(const char* text, void*)
     zv::sys::Dialogs::current().message(QString::fromUtf8(text));
 }
 
+// A station in server mode: the libraries are given the station's data
+// folder as always, and read its tables through the server, over the served
+// database's files (the folder here may be old or empty).
+bool IsServedFolder(const QString& folder)
+{
+    if (!ServerMode || ServerDataPath.isEmpty() || folder.isEmpty()) return false;
+    const auto same = [](const QString& a, const QString& b) {
+        return QDir::cleanPath(QDir(a).absolutePath()) == QDir::cleanPath(QDir(b).absolutePath());
+    };
+    return same(folder, DataPath) || same(folder, ServerDataPath)
+        || folder.compare(ServerDataPath, Qt::CaseInsensitive) == 0;
+}
+
+int ServedByHost(void*, const char* folder)
+{
+    return IsServedFolder(QString::fromUtf8(folder)) && zv::sql::servedFolder(ServerDataPath.toStdString()) ? 1 : 0;
+}
+
+int RunForLibrary(void*, void* opaque)
+{
+    auto& call = *static_cast<zv::sql::ServedCall*>(opaque);
+    if (!call.fits()) {
+        call.error = "Utskriftsbiblioteket passer ikke til programmets versjon.";
+        return 1;
+    }
+    try {
+        const auto server = IsServedFolder(QString::fromStdString(call.folder))
+                                ? zv::sql::servedFolder(ServerDataPath.toStdString())
+                                : nullptr;
+        if (!server) {
+            call.error = "Forbindelsen til databaseserveren er ikke oppe.";
+            return 1;
+        }
+        call.result = server->run(call.run, call.keepGoing);
+        return 0;
+    } catch (const std::exception& e) {
+        call.error = e.what();
+        return 1;
+    }
+}
+
+// A caption the reply letter's language table lacks, added on the server.
+int AddCaptionForLibrary(void*, const char* folder, const char* lang, const char* text, char* error, size_t errorSize)
+{
+    const auto fail = [&](const QByteArray& message) {
+        if (error && errorSize > 0) {
+            const size_t n = std::min(errorSize - 1, size_t(message.size()));
+            std::memcpy(error, message.constData(), n);
+            error[n] = '\0';
+        }
+        return -1;
+    };
+    if (!IsServedFolder(QString::fromUtf8(folder))) return fail("Forbindelsen til databaseserveren er ikke oppe.");
+    try {
+        const zv::printing::CaptionAdded added = zv::printing::addLanguageCaption(
+            [](zv::db::TableDataSet& table) {
+                if (!zv::db::useServer(table, ServerDataPath))
+                    throw std::runtime_error("Forbindelsen til databaseserveren er ikke oppe.");
+            },
+            QString::fromUtf8(lang), QString::fromUtf8(text));
+        return added == zv::printing::CaptionAdded::Added ? 0 : added == zv::printing::CaptionAdded::AlreadyThere ? 1 : 2;
+    } catch (const std::exception& e) {
+        return fail(QByteArray(e.what()));
+    }
+}
+
+const ZvServedStatements kServedStatements{nullptr, &ServedByHost, &RunForLibrary, &AddCaptionForLibrary};
+
 bool Load(TPrintLibrary& lib)
 {
     if (lib.loaded) return true;
@@ -69,6 +146,8 @@ bool Load(TPrintLibrary& lib)
     if (auto setHandler = reinterpret_cast<ZvSetMessageHandlerFn>(library->resolve("ZvSetMessageHandler")))
         setHandler(&libraryMessage, nullptr);
     lib.setProgress = reinterpret_cast<ZvSetProgressHandlerFn>(library->resolve("ZvSetProgressHandler"));
+    if (auto setServed = reinterpret_cast<ZvSetServedStatementsFn>(library->resolve("ZvSetServedStatements")))
+        setServed(&kServedStatements);
     lib.library = std::move(library);
     lib.entry = entry;
     lib.release = release;
@@ -81,6 +160,8 @@ void Free(TPrintLibrary& lib)
     if (!lib.loaded) return;
     if (auto setHandler = reinterpret_cast<ZvSetMessageHandlerFn>(lib.library->resolve("ZvSetMessageHandler")))
         setHandler(nullptr, nullptr);
+    if (auto setServed = reinterpret_cast<ZvSetServedStatementsFn>(lib.library->resolve("ZvSetServedStatements")))
+        setServed(nullptr);
     lib.entry = nullptr;
     lib.release = nullptr;
     lib.setProgress = nullptr;

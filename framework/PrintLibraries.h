@@ -15,6 +15,11 @@
 // yes. "F&il" asks where the PDF goes before the library starts. A failure of
 // the library is shown as the library words it.
 //
+// A station in server mode passes its data folder all the same: the
+// libraries ask the program whether its statements run on the server and
+// have them run there through the program's connection (ZvSetServedStatements),
+// so what they print is the served database's, whatever the folder holds.
+//
 // User-interface thread only; the call runs synchronously under a busy
 // cursor, and a print that takes longer than half a second shows the
 // progress window with "Avbryt", which stops it (silently: nothing printed).

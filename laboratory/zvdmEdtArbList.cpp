@@ -5,6 +5,7 @@
 #include "SeriesCompleteness.h"
 #include "SeriesNumbering.h"
 
+#include "core/ServerWork.h"
 #include "core/uGlobals.h"
 #include "core/zvTableConst.h"
 
@@ -148,13 +149,12 @@ int TdmEdtArbList::BuildList()
                                         "Bruk bare bokstaver og sifre."));
     tNmkArb->close();
     tNmkArb->setExclusive(false);
-    QString path = zv::sys::Folders::findFile(GetDataPath(), file);
-    if (path.isEmpty()) {
+    if (!HasTable(file))
         CreateListTable(file);
-        path = zv::sys::Folders::findFile(GetDataPath(), file);
-    }
+    // On the server the exclusive open below is the check.
     TCheckDll& dll = CheckDll();
-    if (dll.loaded && dll.AmAlone && !dll.AmAlone(path.toStdString().c_str()))
+    if (!ServerMode && dll.loaded && dll.AmAlone
+        && !dll.AmAlone(zv::sys::Folders::findFile(GetDataPath(), file).toStdString().c_str()))
         throw TZvError(kBusy);
 
     std::array<QString, kWorkListColumns> codes;

@@ -7,13 +7,13 @@
 
 #include "core/DivDataSlots.h"
 #include "core/TableRules.h"
+#include "core/ServerWork.h"
 #include "core/uGlobals.h"
 #include "core/zvDmLookup.h"
 
 #include "db/TableDataSet.h"
 #include "sys/Clock.h"
 #include "sys/Dialogs.h"
-#include "sys/Folders.h"
 
 #include <QHash>
 #include <QTime>

@@ -7,6 +7,7 @@
 #include "zvOrdreConst.h"
 #include "zvTsnLabConst.h"
 
+#include "core/ServerWork.h"
 #include "core/uGlobals.h"
 #include "core/zvDmLookup.h"
 
@@ -308,10 +309,12 @@ QString TdmEdtOrdre::MakeOrderSheet(int kind)
 
     // The office's page is a file of the data folder as this station sees it
     // (in server mode too: the server serves tables only).
-    const QString found = zv::sys::Folders::findFile(DataPath, QStringLiteral("ordre.htm"));
+    const QString templateFolder = StationFileFolder(GetDataPath());
+    const QString found = zv::sys::Folders::findFile(templateFolder, QStringLiteral("ordre.htm"));
     QFile in(found);
     if (found.isEmpty() || !in.open(QIODevice::ReadOnly))
-        throw TZvError(QStringLiteral("Finner ikke ") + QDir(DataPath).filePath(QStringLiteral("ordre.htm")));
+        throw TZvError(QStringLiteral("Finner ikke ") + QDir(templateFolder).filePath(QStringLiteral("ordre.htm"))
+                       + StationFileText(QStringLiteral("ordre.htm")));
     const QString page = FillOrderSheet(DecodeTextFile(in.readAll()), sheet);
     QString folder = LocalPath;
     while (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))

@@ -5,11 +5,11 @@
 #include "SeriesCompleteness.h"
 #include "SeriesNumbering.h"
 
+#include "core/ServerWork.h"
 #include "core/uGlobals.h"
 
 #include "db/TableDataSet.h"
 #include "db/TableText.h"
-#include "sys/Folders.h"
 
 #include <set>
 #include <tuple>

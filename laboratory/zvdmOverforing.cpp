@@ -8,6 +8,7 @@
 #include "core/ArchiveDocumentPath.h"
 #include "core/JournalNumberRule.h"
 #include "core/WriteUndo.h"
+#include "core/ServerWork.h"
 #include "core/uGlobals.h"
 #include "core/zvDmLookup.h"
 

@@ -7,6 +7,7 @@
 #include "db/UserFunctions.h"
 #include "sql/Connection.h"
 #include "sql/Error.h"
+#include "sql/Served.h"
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
 #include "sys/Registry.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -45,7 +47,94 @@ bool hasWindows()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+ZvServedStatements gServed{nullptr, nullptr, nullptr, nullptr};
+
+// A served folder's statements, run by the host's connection to the server.
+class HostStatements : public sql::StatementServer {
+public:
+    explicit HostStatements(std::string folder) : folder_(std::move(folder)) {}
+
+    sql::ServedResult run(const sql::ServedRun& run, const std::function<bool()>& keepGoing) override
+    {
+        if (!gServed.run)
+            throw sql::Error("Forbindelsen til databaseserveren er ikke satt opp for utskriften.");
+        sql::ServedCall call;
+        call.folder = folder_;
+        call.run = run;
+        call.keepGoing = keepGoing;
+        if (gServed.run(gServed.context, &call) != 0)
+            throw sql::Error(call.error.empty() ? std::string("Databaseserveren kunne ikke kjøre spørringen.") : call.error);
+        return std::move(call.result);
+    }
+
+private:
+    std::string folder_;
+};
+
+std::string absoluteFolder(const QString& folder)
+{
+    return QDir(folder).absolutePath().toStdString();
+}
+
 } // namespace
+
+void setServedStatements(const ZvServedStatements* statements)
+{
+    if (!statements || !statements->served || !statements->run) {
+        gServed = ZvServedStatements{nullptr, nullptr, nullptr, nullptr};
+        sql::setServedFolders({});
+        return;
+    }
+    gServed = *statements;
+    sql::setServedFolders([](const std::string& folder) -> std::shared_ptr<sql::StatementServer> {
+        if (!gServed.served || !gServed.served(gServed.context, folder.c_str()))
+            return nullptr;
+        return std::make_shared<HostStatements>(folder);
+    });
+}
+
+CaptionAdded addServedCaption(const QString& folder, const QString& lang, const QString& text)
+{
+    if (!gServed.addCaption)
+        return CaptionAdded::Busy;
+    char error[512] = {};
+    const int rc = gServed.addCaption(gServed.context, absoluteFolder(folder).c_str(), lang.toUtf8().constData(),
+                                      text.toUtf8().constData(), error, sizeof error);
+    switch (rc) {
+    case 0: return CaptionAdded::Added;
+    case 1: return CaptionAdded::AlreadyThere;
+    case 2: return CaptionAdded::Busy;
+    default:
+        throw report::ReportError(QStringLiteral("Kunne ikke legge teksten \"%1\" til i språktabellen NMKLANG: %2")
+                                      .arg(text.trimmed(), QString::fromUtf8(error)));
+    }
+}
+
+bool isServed(const QString& folder)
+{
+    return !folder.isEmpty() && sql::servedFolder(absoluteFolder(folder)) != nullptr;
+}
+
+bool hasTable(const QString& folder, const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}$"));
+    if (folder.isEmpty() || !plain.match(name).hasMatch())
+        return false;
+    if (isServed(folder)) {
+        try {
+            sql::Connection conn = sql::Connection::openFolder(absoluteFolder(folder));
+            conn.prepare("SELECT * FROM " + name.toStdString());
+            return true;
+        } catch (const sql::Error&) {
+            return false;
+        }
+    }
+    const QString file = name + QStringLiteral(".DBF");
+    for (const QString& entry : QDir(folder).entryList(QDir::Files))
+        if (entry.compare(file, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 QString choosePrinter(const QString& configured, const QStringList& installed, const QString& fallback)
 {
@@ -64,15 +153,12 @@ QString GetConfiguredPrinter(int code)
 
 std::optional<QString> readLayout(const QString& folder, const QString& name)
 {
-    if (folder.isEmpty())
-        return std::nullopt;
-    bool hasTable = false;
-    for (const QString& entry : QDir(folder).entryList({QStringLiteral("*.dbf"), QStringLiteral("*.DBF")}, QDir::Files))
-        hasTable = hasTable || entry.compare(QLatin1String("ZORVRAPP.DBF"), Qt::CaseInsensitive) == 0;
-    if (!hasTable)
+    // A served folder's layouts are read on the server; a failure there is
+    // told, not taken for a missing table.
+    if (!isServed(folder) && !hasTable(folder, QStringLiteral("ZORVRAPP")))
         return std::nullopt;
     try {
-        sql::Connection conn = sql::Connection::openFolder(QDir(folder).absolutePath().toStdString());
+        sql::Connection conn = sql::Connection::openFolder(absoluteFolder(folder));
         sql::Query q = conn.prepare("SELECT template FROM zorvrapp WHERE name = ?name");
         q.bind(0, sql::Value::chars(name.trimmed().toStdString()));
         if (q.next())
@@ -80,7 +166,8 @@ std::optional<QString> readLayout(const QString& folder, const QString& name)
         return std::nullopt;
     } catch (const sql::Error& e) {
         throw report::ReportError(QStringLiteral("Kunne ikke lese rapportmalene i %1: %2")
-                                      .arg(folder, QString::fromUtf8(e.what())));
+                                      .arg(isServed(folder) ? QStringLiteral("databasen på databaseserveren") : folder,
+                                           QString::fromUtf8(e.what())));
     }
 }
 

@@ -3,6 +3,7 @@
 // and the frame of an entry point (strings in, PDF bytes or an error out).
 #pragma once
 
+#include "LanguageCaption.h"
 #include "ZorvPrint.h"
 
 #include "report/Document.h"
@@ -35,6 +36,19 @@ QString GetConfiguredPrinter(int code);
 // The choice behind it, apart from the machine: `configured` if it is one of
 // `installed`, else `fallback`.
 QString choosePrinter(const QString& configured, const QStringList& installed, const QString& fallback);
+
+// The host's table for a station in server mode (ZorvPrint.h); null: none.
+// From then on the statements of a folder the host names served run on the
+// server through the host, and the checks below ask the server too.
+void setServedStatements(const ZvServedStatements* statements);
+// Has the host add a caption to the language table of the served `folder`
+// (LanguageCaption.h); throws report::ReportError when it fails.
+CaptionAdded addServedCaption(const QString& folder, const QString& lang, const QString& text);
+// Whether the statements of `folder` run on the database server.
+bool isServed(const QString& folder);
+// Whether `folder` holds the table `name` (a plain table name, else false):
+// its file in the folder, or for a served folder the server's table.
+bool hasTable(const QString& folder, const QString& name);
 
 // The layout text stored under `name` in the table zorvrapp of `folder`;
 // nothing when the folder has no such table or the table no such row. The

@@ -72,6 +72,25 @@ typedef int (*DoSvarbrevFn)(const char* dataPath, const char* templateName, cons
  * lacks the name. */
 typedef int (*DoReportFn)(const char* dataPath, const char* reportName, const char* param, const char* title,
                           int32_t output, ZvPrintResult* result);
+/* A station whose tables a database server holds (server mode): the library
+ * reads no table from the data folder it is given, but asks the host whether
+ * the folder's statements run on the server (`served`, non-zero: yes) and has
+ * the host run them there (`run`, 0 when done). `call` is a zv::sql::ServedCall
+ * (sql/Served.h, the same source in host and library): the host fills its
+ * result, or its error with the server's Norwegian text. A null table (or
+ * none set) reads the folder itself. The library keeps a copy of the table.
+ * The reply letter's library has the host add a caption its language table
+ * lacks (`addCaption`, LANG `lang`, the text `text`): 0 added, 1 there
+ * already, 2 the semaphore stayed busy; -1 failed, with the Norwegian
+ * message in `error` (`errorSize` bytes, zero-terminated). */
+typedef struct ZvServedStatements {
+    void* context;
+    int (*served)(void* context, const char* folder);
+    int (*run)(void* context, void* call);
+    int (*addCaption)(void* context, const char* folder, const char* lang, const char* text, char* error,
+                      size_t errorSize);
+} ZvServedStatements;
+typedef void (*ZvSetServedStatementsFn)(const ZvServedStatements* statements);
 typedef void (*ZvReleaseResultFn)(ZvPrintResult* result);
 typedef void (*ZvSetMessageHandlerFn)(ZvMessageHandler handler, void* context);
 typedef void (*ZvSetProgressHandlerFn)(ZvProgressHandler handler, void* context);
@@ -84,6 +103,7 @@ ZV_PRINT_API int DoReport(const char* dataPath, const char* reportName, const ch
 ZV_PRINT_API void ZvReleaseResult(ZvPrintResult* result);
 ZV_PRINT_API void ZvSetMessageHandler(ZvMessageHandler handler, void* context);
 ZV_PRINT_API void ZvSetProgressHandler(ZvProgressHandler handler, void* context);
+ZV_PRINT_API void ZvSetServedStatements(const ZvServedStatements* statements);
 
 #ifdef __cplusplus
 }

@@ -26,3 +26,8 @@ extern "C" ZV_PRINT_API void ZvSetProgressHandler(ZvProgressHandler handler, voi
 {
     zv::printing::setProgressHandler(handler, context);
 }
+
+extern "C" ZV_PRINT_API void ZvSetServedStatements(const ZvServedStatements* statements)
+{
+    zv::printing::setServedStatements(statements);
+}

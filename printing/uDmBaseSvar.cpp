@@ -2,6 +2,7 @@
 
 #include "labtext/LabCodeFields.h"
 #include "labtext/LabResult.h"
+#include "LanguageCaption.h"
 #include "PrintFrame.h"
 
 #include "db/TableDataSet.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
-#include <QThread>
 
 using zv::report::ColumnType;
 using zv::report::DataContext;
@@ -92,7 +92,7 @@ QString fileInFolder(const QString& folder, const QString& name)
 bool isTableOf(const QString& folder, const QString& table)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,7}$"));
-    return plain.match(table).hasMatch() && !fileInFolder(folder, table + QStringLiteral(".DBF")).isEmpty();
+    return plain.match(table).hasMatch() && zv::printing::hasTable(folder, table);
 }
 
 } // namespace
@@ -147,7 +147,8 @@ void TtDmBaseSvar::loadLanguage()
 {
     languageLoaded_ = true;
     translations_.clear();
-    if (fileInFolder(dataPath_, QStringLiteral("NMKLANG.DBF")).isEmpty())
+    languageTable_ = zv::printing::hasTable(dataPath_, QStringLiteral("NMKLANG"));
+    if (!languageTable_)
         return;
     const DataTable t = query(QStringLiteral("SELECT fratext, tiltext FROM nmklang WHERE lang = ?lang ORDER BY fratext"),
                               {{QStringLiteral("lang"), lang_}});
@@ -172,57 +173,24 @@ void TtDmBaseSvar::Translate(const QString& text, QString& result, bool fixed)
         addCaption(text);
 }
 
-// Adds a caption the language table lacks, under the semaphore record of the
-// code table: the lock every workstation takes before it adds keyed rows, so
-// two letters printed at once add the caption once. A semaphore held too long
-// by another workstation leaves the caption to be added by a later letter.
+// Adds a caption the language table lacks (LanguageCaption.h); a semaphore
+// held too long by another workstation leaves the caption to be added by a
+// later letter. A station in server mode has the program add it through its
+// connection to the server.
 void TtDmBaseSvar::addCaption(const QString& text)
 {
-    const QString file = fileInFolder(dataPath_, QStringLiteral("NMKLANG.DBF"));
-    if (file.isEmpty() || text.trimmed().isEmpty() || semaphoreBusy_)
+    if (text.trimmed().isEmpty() || semaphoreBusy_ || !languageTable_)
         return;
-    zv::db::TableDataSet semaphore;
-    semaphore.setDatabaseName(dataPath_);
-    semaphore.setTableName(QStringLiteral("NMK50"));
-    semaphore.setIndexName(QStringLiteral("NMK50"));
-    semaphore.open();
-    if (!semaphore.findKey(QStringLiteral("hSEMAFO"), true)) {
-        semaphore.append();
-        semaphore.field(QStringLiteral("T")).setValue(QStringLiteral("h"));
-        semaphore.field(QStringLiteral("KODE")).setValue(QStringLiteral("SEMAFO"));
-        semaphore.post();
-        semaphore.refresh();
-        if (!semaphore.findKey(QStringLiteral("hSEMAFO"), true))
-            return;
-    }
-    const uint32_t recno = semaphore.recNo();
-    bool locked = false;
-    for (int attempt = 0; attempt < 40 && !(locked = semaphore.lockRecord(recno)); ++attempt)
-        QThread::msleep(25);
-    if (!locked) {
+    zv::printing::CaptionAdded added = zv::printing::CaptionAdded::Busy;
+    if (conn_->served())
+        added = zv::printing::addServedCaption(dataPath_, lang_, text);
+    else
+        added = zv::printing::addLanguageCaption([this](zv::db::TableDataSet& t) { t.setDatabaseName(dataPath_); },
+                                                 lang_, text);
+    if (added == zv::printing::CaptionAdded::Busy)
         semaphoreBusy_ = true;   // the other captions of this letter wait for a later one too
-        return;
-    }
-    struct Unlock {
-        zv::db::TableDataSet& table;
-        uint32_t recno;
-        ~Unlock() { table.unlockRecord(recno); }
-    } unlock{semaphore, recno};
-
-    // Another workstation may have added it since the table was read.
-    loadLanguage();
-    if (translations_.contains(text.trimmed().toLower()))
-        return;
-    zv::db::TableDataSet lang;
-    lang.setDatabaseName(dataPath_);
-    lang.setTableName(QStringLiteral("NMKLANG"));
-    lang.open();
-    lang.append();
-    lang.field(QStringLiteral("LANG")).setValue(lang_);
-    lang.field(QStringLiteral("FRATEXT")).setValue(text.trimmed());
-    lang.field(QStringLiteral("TILTEXT")).setValue(text.trimmed());
-    lang.post();
-    translations_.insert(text.trimmed().toLower(), text.trimmed());
+    else
+        translations_.insert(text.trimmed().toLower(), text.trimmed());
 }
 
 void TtDmBaseSvar::TranslateText(const QString& text, int width, QString& result, bool rightAlign, bool fixed)
@@ -267,9 +235,15 @@ void TtDmBaseSvar::BuildFixedTexts()
         const QString path = fileInFolder(dataPath_, QString::fromLatin1(logo.file));
         QImage image;
         if (path.isEmpty() || !image.load(path)) {
-            zv::printing::showMessage(QStringLiteral("Du må ha filen ") + folder + QString::fromLatin1(logo.file) +
-                                      QStringLiteral(" for å kunne bruke ") + QString::fromLatin1(logo.use) +
-                                      QStringLiteral(" på svarbrevene!"));
+            QString text = QStringLiteral("Du må ha filen ") + folder + QString::fromLatin1(logo.file) +
+                           QStringLiteral(" for å kunne bruke ") + QString::fromLatin1(logo.use) +
+                           QStringLiteral(" på svarbrevene!");
+            // The server gives table rows, not files: the logos stay files
+            // of this machine's data folder.
+            if (conn_->served())
+                text += QStringLiteral(" Databaseserveren sender ikke filer: kopier ") + QString::fromLatin1(logo.file) +
+                        QStringLiteral(" fra databasens mappe på serveren til denne mappen.");
+            zv::printing::showMessage(text);
         }
         row.append(image.isNull() ? QVariant() : QVariant(image));
     }

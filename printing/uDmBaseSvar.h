@@ -76,6 +76,7 @@ private:
     QString lang_ = QStringLiteral("B");
     QMap<QString, QString> translations_;   // lower-case fratext -> tiltext
     bool languageLoaded_ = false;
+    bool languageTable_ = false;   // the folder has NMKLANG
     bool semaphoreBusy_ = false;
     mutable QMap<QString, QMap<QString, QStringList>> codes_;   // kind -> code -> TEKST, PLSU, DIVERSE
 };

@@ -17,6 +17,7 @@
 #include "framework/uGauge.h"
 
 #include "core/FieldText.h"
+#include "core/ServerWork.h"
 #include "core/uGlobals.h"
 #include "core/uTraceList.h"
 #include "core/zvDmLookup.h"
@@ -528,6 +529,10 @@ void TfrmBrowseAdrMain::ChangeCode()
         ShowNotYetAvailable();
         return;
     }
+    // The change goes through every table file of the data folder, the
+    // year tables among them: where the files lie.
+    if (DoneOnServer(QStringLiteral("Adressatkoden endres i alle tabellene i datamappen på servermaskinen (Endre Rekv. kode).")))
+        return;
     TableDataSet* t = ListTable();
     const QString oldCode = t && t->active() && !t->isEmpty() ? ShownText(*t, "REKV") : QString();
     const std::optional<QString> newCode = AdrExtensions().ChangeCode(this, oldCode);

@@ -4,6 +4,7 @@
 #include "Fonts.h"
 
 #include "sql/Connection.h"
+#include "sql/Error.h"
 #include "xbase/CodePage.h"
 #include "xbase/Error.h"
 #include "xbase/Expression.h"
@@ -670,7 +671,14 @@ private:
                 if (!image.isNull())
                     return image;
             }
-        warnings_.append(QStringLiteral("Fant ikke bildet %1 i dataområdet").arg(file));
+        // A station in server mode reads the tables through the server, but
+        // the pictures stay files of its own folder: the server sends none.
+        if (r_.connection_ && r_.connection_->served())
+            warnings_.append(QStringLiteral("Fant ikke bildet %1 i dataområdet på denne maskinen (%2). "
+                                            "Databaseserveren sender ikke filer: kopier bildet dit fra databasens mappe på serveren.")
+                                 .arg(file, r_.dataFolder_));
+        else
+            warnings_.append(QStringLiteral("Fant ikke bildet %1 i dataområdet").arg(file));
         return {};
     }
 
@@ -1024,7 +1032,15 @@ void Report::checkTableParameters(const QMap<QString, QString>& values) const
         if (folder.isEmpty() && connection_)
             folder = QString::fromStdString(connection_->folder());
         bool found = false;
-        if (plainTableName(name)) {
+        if (plainTableName(name) && connection_ && connection_->served()) {
+            // The folder's tables lie on the database server: it knows them.
+            try {
+                connection_->prepare("SELECT * FROM " + name.toStdString());
+                found = true;
+            } catch (const sql::Error&) {
+                found = false;
+            }
+        } else if (plainTableName(name)) {
             const QString file = name + QStringLiteral(".DBF");
             for (const QString& entry : QDir(folder).entryList(QDir::Files))
                 found = found || entry.compare(file, Qt::CaseInsensitive) == 0;

@@ -50,6 +50,24 @@ public:
     virtual ServedResult run(const ServedRun& run, const std::function<bool()>& keepGoing) = 0;
 };
 
+// One statement handed between two copies of this provider in one process:
+// the printing libraries hold their own copy and ask the program's, which
+// holds the server connection, to run their statements (ZorvPrint.h). Both
+// are built from this header; `version` and `size` catch one that is not.
+struct ServedCall {
+    static constexpr uint32_t kVersion = 1;
+    uint32_t version = kVersion;
+    uint32_t size = sizeof(ServedCall);
+    std::string folder;
+    ServedRun run;
+    std::function<bool()> keepGoing;
+    // Set by the side that ran it.
+    ServedResult result;
+    std::string error;
+
+    bool fits() const { return version == kVersion && size == sizeof(ServedCall); }
+};
+
 // The server of a folder name, or null for a folder of this machine.
 using ServedFolders = std::function<std::shared_ptr<StatementServer>(const std::string& folder)>;
 

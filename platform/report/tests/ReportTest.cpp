@@ -11,6 +11,8 @@
 #include "report/Report.h"
 
 #include "sql/Connection.h"
+#include "sql/Error.h"
+#include "sql/Served.h"
 #include "xbase/Cursor.h"
 #include "xbase/Table.h"
 
@@ -507,6 +509,80 @@ TEST(ReportEngine, RunsLayoutSelectsWithBoundParametersAndCheckedTableNames)
         r.setParameter(QStringLiteral("Tabell"), QString::fromUtf8(table));
         EXPECT_THROW(r.run(), ReportError) << table;
     }
+}
+
+// A station in server mode: its statements run on the server, over a folder
+// the station does not have; the tables a layout names are the server's,
+// and a picture file, which the server does not send, is the station's.
+TEST(ReportEngine, AServedConnectionsTablesAreTheServersAndItsPicturesTheStations)
+{
+    QTemporaryDir served;
+    QTemporaryDir station;
+    const std::string path = served.filePath(QStringLiteral("STEDER.DBF")).toStdString();
+    xb::Table::create(path, xb::Table::parseFieldDefinitions("KODE,C,4,0,NAVN,C,30,0"));
+    {
+        auto cursor = xb::Cursor::open(path);
+        xb::Record rec = cursor->table().blank();
+        cursor->table().setValue(rec, 0, xb::Value::chars("A1"));
+        cursor->table().setValue(rec, 1, xb::Value::chars("Elvebredden"));
+        cursor->append(rec);
+    }
+    // The server runs the statements over its folder.
+    class Server : public zv::sql::StatementServer {
+    public:
+        explicit Server(std::string folder) : folder_(std::move(folder)) {}
+        zv::sql::ServedResult run(const zv::sql::ServedRun& run, const std::function<bool()>&) override
+        {
+            zv::sql::Connection c = zv::sql::Connection::openFolder(folder_);
+            zv::sql::Query q = c.prepare(run.statement);
+            for (const auto& [i, v] : run.byIndex) q.bind(i, v);
+            for (const auto& [n, v] : run.byName) q.bind(n, v);
+            zv::sql::ServedResult out;
+            out.columns = q.columns();
+            out.parameters = q.parameters();
+            if (run.describeOnly) return out;
+            while (q.next())
+                for (size_t i = 0; i < out.columns.size(); ++i) out.values.push_back(q.value(int(i)));
+            return out;
+        }
+
+    private:
+        std::string folder_;
+    };
+    auto server = std::make_shared<Server>(served.path().toStdString());
+    const std::string stationFolder = station.path().toStdString();
+    zv::sql::setServedFolders([&](const std::string& f) -> std::shared_ptr<zv::sql::StatementServer> {
+        return f == stationFolder ? server : nullptr;
+    });
+    auto conn = std::make_shared<zv::sql::Connection>(zv::sql::Connection::openFolder(stationFolder));
+    ASSERT_TRUE(conn->served());
+    const QString xml = QStringLiteral(
+        "<report name=\"S\"><parameter name=\"Tabell\" value=\"steder\" kind=\"table\"/>"
+        "<data name=\"S\">SELECT navn FROM {Tabell}</data>"
+        "<detail data=\"S\" height=\"20\"><field x=\"0\" y=\"0\" w=\"80\" h=\"5\" field=\"navn\"/>"
+        "<picture x=\"0\" y=\"6\" w=\"10\" h=\"10\" file=\"logo.bmp\"/></detail></report>");
+    const auto report = [&](const char* table) {
+        auto r = std::make_unique<Report>(parseLayout(xml));
+        r->setConnection(conn);
+        r->setDataFolder(station.path());
+        r->setParameter(QStringLiteral("Tabell"), QString::fromLatin1(table));
+        return r;
+    };
+    const Document doc = report("steder")->run();
+    EXPECT_EQ(doc.texts(0), QStringList{QStringLiteral("Elvebredden")});
+    ASSERT_EQ(doc.warnings.size(), 1);
+    EXPECT_EQ(doc.warnings[0], QStringLiteral("Fant ikke bildet logo.bmp i dataområdet på denne maskinen (%1). "
+                                              "Databaseserveren sender ikke filer: kopier bildet dit fra databasens "
+                                              "mappe på serveren.").arg(station.path()));
+    for (const char* table : {"nmk21", "steder WHERE 1=1"}) {
+        try {
+            report(table)->run();
+            ADD_FAILURE() << table;
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("\"%1\" er ikke en tabell i dataområdet").arg(QString::fromLatin1(table)));
+        }
+    }
+    zv::sql::setServedFolders({});
 }
 
 // A report's PDF holds its text as typed in every font: an e-mail address
