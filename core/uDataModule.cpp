@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <map>
 #include <exception>
 #include <optional>
 
@@ -166,6 +167,52 @@ void MakeWritable(const QString& path)
 
 } // namespace
 
+namespace {
+
+// The rules' module of a data folder, for the datasets no module opened:
+// made on first use and kept for the run (its semaphore may be held across
+// a post).
+TdmStandard& FolderRules(const QString& folder)
+{
+    static auto* modules = new std::map<QString, TdmStandard*>;
+    TdmStandard*& module = (*modules)[folder];
+    if (!module) {
+        module = new TdmStandard;
+        module->setObjectName(QStringLiteral("dmTableRules"));
+    }
+    return *module;
+}
+
+// The data folder, when the table lies in it; empty otherwise.
+QString DataFolderOf(const TableDataSet& table)
+{
+    if (ServerMode || table.onServer() || DataPath.trimmed().isEmpty() || table.databaseName().trimmed().isEmpty())
+        return {};
+    const QString data = QFileInfo(WithoutTrailingSeparator(DataPath)).canonicalFilePath();
+    const QString own = QFileInfo(table.databaseName()).canonicalFilePath();
+    return !data.isEmpty() && own == data ? data : QString();
+}
+
+} // namespace
+
+void InstallTableGuards()
+{
+    static const bool installed = [] {
+        TableDataSet::setTableGuard([](TableDataSet& table, DataSetEvent event) {
+            const QString folder = DataFolderOf(table);
+            if (folder.isEmpty())
+                return;
+            TdmStandard& rules = FolderRules(folder);
+            if (event == DataSetEvent::BeforePost)
+                rules.ApplyKeyRules(table);
+            else if (event == DataSetEvent::BeforeDelete)
+                rules.ApplyReferenceRules(table);
+        });
+        return true;
+    }();
+    (void)installed;
+}
+
 QStringList& TdmStandard::CheckedTables()
 {
     static QStringList beforeStart;
@@ -176,6 +223,7 @@ TdmStandard::TdmStandard(QObject* owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("dmStandard"));
     InstallFieldRules();
+    InstallTableGuards();
     tDeleteCheck = AddTable(kDeleteCheck, {});
     tNmkAudit = AddTable(QStringLiteral("tNmkAudit"), QStringLiteral("NMKAUDIT.DBF"), QStringLiteral("MODULE"));
 }

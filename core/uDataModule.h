@@ -37,6 +37,14 @@
 
 class TSemaphoreRecord;
 
+// Makes every table dataset of the data folder that no data module guards
+// (a plain TableDataSet of a writer outside the modules: a code change, an
+// import, a printing library) pass the key and reference rules of its table
+// on every post and delete, as the modules' tables do (once for the process).
+// The work folder, other folders, the server's tables and datasets switched
+// off with setGuarded(false) are left alone.
+void InstallTableGuards();
+
 class TdmStandard : public QObject {
     Q_OBJECT
 public:

@@ -185,6 +185,8 @@ void TtDmBaseSvar::addCaption(const QString& text)
     semaphore.setDatabaseName(dataPath_);
     semaphore.setTableName(QStringLiteral("NMK50"));
     semaphore.setIndexName(QStringLiteral("NMK50"));
+    // The record the key rules themselves wait for: they leave it be.
+    semaphore.setGuarded(false);
     semaphore.open();
     if (!semaphore.findKey(QStringLiteral("hSEMAFO"), true)) {
         semaphore.append();
