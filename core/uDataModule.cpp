@@ -203,10 +203,23 @@ void InstallTableGuards()
             if (folder.isEmpty())
                 return;
             TdmStandard& rules = FolderRules(folder);
-            if (event == DataSetEvent::BeforePost)
-                rules.ApplyKeyRules(table);
-            else if (event == DataSetEvent::BeforeDelete)
+            if (event == DataSetEvent::BeforePost) {
+                // The rules keep no table of the folder open between writes:
+                // other programs and the table checks find it free.
+                const auto close = [&rules] { rules.ClosePrivateSemaphoreWhenFree(); };
+                try {
+                    rules.ApplyKeyRules(table);
+                } catch (...) {
+                    close();
+                    throw;
+                }
+                if (table.editing())
+                    QObject::connect(&table, &DataSet::stateChanged, &rules, close, Qt::SingleShotConnection);
+                else
+                    close();
+            } else if (event == DataSetEvent::BeforeDelete) {
                 rules.ApplyReferenceRules(table);
+            }
         });
         return true;
     }();
@@ -583,6 +596,14 @@ TSemaphoreRecord& TdmStandard::PrivateSemaphore()
         privateSemaphore_ = std::make_unique<TSemaphoreRecord>(*privateSemaphoreTable_);
     }
     return *privateSemaphore_;
+}
+
+void TdmStandard::ClosePrivateSemaphoreWhenFree()
+{
+    if (!privateSemaphore_ || privateSemaphore_->Locked())
+        return;
+    privateSemaphore_.reset();
+    privateSemaphoreTable_.reset();
 }
 
 void TdmStandard::HoldSemaphoreForPost(DataSet& dataSet)

@@ -150,6 +150,10 @@ public:
     // until that record is written or its edit cancelled. Throws Abort when
     // the user gives up the lock.
     void HoldSemaphoreForPost(zv::db::DataSet& dataSet);
+    // Closes the table of the private semaphore (PrivateSemaphore) once no
+    // post holds it, so the module keeps no table of the folder open between
+    // writes; the next use opens it again.
+    void ClosePrivateSemaphoreWhenFree();
 
     // Conventions of the table components.
     static constexpr int kTagNoCheck = 999;      // no first-open check
