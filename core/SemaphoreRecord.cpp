@@ -8,7 +8,11 @@
 
 #include <algorithm>
 
-TSemaphoreRecord::TSemaphoreRecord(zv::db::TableDataSet& table) : table_(table) {}
+TSemaphoreRecord::TSemaphoreRecord(zv::db::TableDataSet& table) : table_(table)
+{
+    // The record is written while the key rules wait for it: they leave it be.
+    table_.setGuarded(false);
+}
 
 TSemaphoreRecord::~TSemaphoreRecord()
 {

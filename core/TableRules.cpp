@@ -18,6 +18,7 @@ constexpr TKeyRule kKeyRules[] = {
     {"NMK54", "NMK54", "REKV,INITIAL"},
     {"NMK55", "NMK55", "REKV,KOPITIL"},
     {"NMKK51", "NMKK510", "LABID,FRAID"},
+    {"NMKK50", "NMKK50", "LABID,FRAID"},
     // an addressee has one sub-unit a trade
     {"NMKUEH", "NMKUEH2", "VIRID,BRANSJE"},
     // a sampling place is one of its addressee's places

@@ -1,7 +1,8 @@
 // The key and reference rules of the data folder's tables, kept beside the
 // table dictionary. The data-module base applies them to every table it
-// opens, on every post and every delete, whatever window, list, grid or
-// import writes the row:
+// opens, and InstallTableGuards to every other dataset of the data folder,
+// on every post and every delete, whatever window, list, grid, import or
+// library writes the row:
 //
 //  - a table's key (the key of one of its dictionary tags) is held by one
 //    live row only, new or changed, and its key fields are never empty; a

@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <map>
 #include <exception>
 #include <optional>
 
@@ -168,6 +169,65 @@ void MakeWritable(const QString& path)
 
 } // namespace
 
+namespace {
+
+// The rules' module of a data folder, for the datasets no module opened:
+// made on first use and kept for the run (its semaphore may be held across
+// a post).
+TdmStandard& FolderRules(const QString& folder)
+{
+    static auto* modules = new std::map<QString, TdmStandard*>;
+    TdmStandard*& module = (*modules)[folder];
+    if (!module) {
+        module = new TdmStandard;
+        module->setObjectName(QStringLiteral("dmTableRules"));
+    }
+    return *module;
+}
+
+// The data folder, when the table lies in it; empty otherwise.
+QString DataFolderOf(const TableDataSet& table)
+{
+    if (ServerMode || table.onServer() || DataPath.trimmed().isEmpty() || table.databaseName().trimmed().isEmpty())
+        return {};
+    const QString data = QFileInfo(WithoutTrailingSeparator(DataPath)).canonicalFilePath();
+    const QString own = QFileInfo(table.databaseName()).canonicalFilePath();
+    return !data.isEmpty() && own == data ? data : QString();
+}
+
+} // namespace
+
+void InstallTableGuards()
+{
+    static const bool installed = [] {
+        TableDataSet::setTableGuard([](TableDataSet& table, DataSetEvent event) {
+            const QString folder = DataFolderOf(table);
+            if (folder.isEmpty())
+                return;
+            TdmStandard& rules = FolderRules(folder);
+            if (event == DataSetEvent::BeforePost) {
+                // The rules keep no table of the folder open between writes:
+                // other programs and the table checks find it free.
+                const auto close = [&rules] { rules.ClosePrivateSemaphoreWhenFree(); };
+                try {
+                    rules.ApplyKeyRules(table);
+                } catch (...) {
+                    close();
+                    throw;
+                }
+                if (table.editing())
+                    QObject::connect(&table, &DataSet::stateChanged, &rules, close, Qt::SingleShotConnection);
+                else
+                    close();
+            } else if (event == DataSetEvent::BeforeDelete) {
+                rules.ApplyReferenceRules(table);
+            }
+        });
+        return true;
+    }();
+    (void)installed;
+}
+
 QStringList& TdmStandard::CheckedTables()
 {
     static QStringList beforeStart;
@@ -178,6 +238,7 @@ TdmStandard::TdmStandard(QObject* owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("dmStandard"));
     InstallFieldRules();
+    InstallTableGuards();
     tDeleteCheck = AddTable(kDeleteCheck, {});
     tNmkAudit = AddTable(QStringLiteral("tNmkAudit"), QStringLiteral("NMKAUDIT.DBF"), QStringLiteral("MODULE"));
 }
@@ -555,6 +616,14 @@ TSemaphoreRecord& TdmStandard::PrivateSemaphore()
         privateSemaphore_ = std::make_unique<TSemaphoreRecord>(*privateSemaphoreTable_);
     }
     return *privateSemaphore_;
+}
+
+void TdmStandard::ClosePrivateSemaphoreWhenFree()
+{
+    if (!privateSemaphore_ || privateSemaphore_->Locked())
+        return;
+    privateSemaphore_.reset();
+    privateSemaphoreTable_.reset();
 }
 
 void TdmStandard::HoldSemaphoreForPost(DataSet& dataSet)

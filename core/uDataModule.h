@@ -37,6 +37,14 @@
 
 class TSemaphoreRecord;
 
+// Makes every table dataset of the data folder that no data module guards
+// (a plain TableDataSet of a writer outside the modules: a code change, an
+// import, a printing library) pass the key and reference rules of its table
+// on every post and delete, as the modules' tables do (once for the process).
+// The work folder, other folders, the server's tables and datasets switched
+// off with setGuarded(false) are left alone.
+void InstallTableGuards();
+
 class TdmStandard : public QObject {
     Q_OBJECT
 public:
@@ -147,6 +155,10 @@ public:
     // until that record is written or its edit cancelled. Throws Abort when
     // the user gives up the lock.
     void HoldSemaphoreForPost(zv::db::DataSet& dataSet);
+    // Closes the table of the private semaphore (PrivateSemaphore) once no
+    // post holds it, so the module keeps no table of the folder open between
+    // writes; the next use opens it again.
+    void ClosePrivateSemaphoreWhenFree();
 
     // Conventions of the table components.
     static constexpr int kTagNoCheck = 999;      // no first-open check

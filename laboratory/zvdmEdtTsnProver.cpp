@@ -423,6 +423,10 @@ void TdmEdtTsnProver::SaveCodeMapping(const TLabCode& code, const QString& tilid
         SetText(*TnmKK50, "DIVERSE", code.Diverse);
         SetText(*TnmKK50, "MERKNAD", code.Merknad);
         TnmKK50->post();
+    } catch (const zv::db::Abort&) {
+        // The rules of the table refused the tie and said why.
+        if (TnmKK50->editing())
+            TnmKK50->cancel();
     } catch (const std::exception& e) {
         if (TnmKK50->editing())
             TnmKK50->cancel();
@@ -519,6 +523,10 @@ bool TdmEdtTsnProver::TieByOrders(const TLabAddressee& lab)
                 SaveAddresseeMapping(lab, virid);
             }
             tied = true;
+        } catch (const zv::db::Abort&) {
+            // The rules of the table refused the tie and said why.
+            if (TnmKK51->editing())
+                TnmKK51->cancel();
         } catch (const std::exception& e) {
             if (TnmKK51->editing())
                 TnmKK51->cancel();
@@ -548,6 +556,10 @@ void TdmEdtTsnProver::SaveAddresseeMapping(const TLabAddressee& lab, const QStri
         if (lab.HasKjede && TnmKK51->findField(QStringLiteral("KJEDE")))
             SetText(*TnmKK51, "KJEDE", lab.Kjede);
         TnmKK51->post();
+    } catch (const zv::db::Abort&) {
+        // The rules of the table refused the tie and said why.
+        if (TnmKK51->editing())
+            TnmKK51->cancel();
     } catch (const std::exception& e) {
         if (TnmKK51->editing())
             TnmKK51->cancel();

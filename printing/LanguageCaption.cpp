@@ -27,6 +27,8 @@ CaptionAdded addLanguageCaption(const std::function<void(zv::db::TableDataSet&)>
     semaphore.setTableName(QStringLiteral("NMK50"));
     point(semaphore);
     semaphore.setIndexName(QStringLiteral("NMK50"));
+    // The record the key rules themselves wait for: they leave it be.
+    semaphore.setGuarded(false);
     semaphore.open();
     if (!semaphore.findKey(QStringLiteral("hSEMAFO"), true)) {
         semaphore.append();

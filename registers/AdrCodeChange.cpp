@@ -1,12 +1,14 @@
 #include "AdrCodeChange.h"
 
 #include "core/FieldText.h"
+#include "core/TableRules.h"
 #include "core/uTraceList.h"
 
 #include "db/Errors.h"
 #include "db/TableDataSet.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <map>
@@ -110,6 +112,7 @@ TCodeChangeOutcome TAdrCodeChange::Run(const QString& oldCodeTyped, const QStrin
     std::map<QString, TTable> tables;   // by upper-case file name
     std::vector<std::pair<QString, QString>> order;   // (file, field) in the order done
     std::map<std::pair<QString, QString>, int> counts;
+    QString adrName;   // the upper-case file name of the addressees' table
     try {
         const auto open = [&](const QString& file) -> TTable& {
             TTable& entry = tables[file.toUpper()];
@@ -118,6 +121,13 @@ TCodeChangeOutcome TAdrCodeChange::Run(const QString& oldCodeTyped, const QStrin
                 entry.t->setDatabaseName(dataPath_);
                 entry.t->setTableName(file);
                 entry.t->setHideDeleted(true);
+                // The addressees' own rows pass the rules of their table (the
+                // new code is one live addressee's only). The rows that name
+                // the addressee move to the new code as they are: rows that
+                // shared a key before share it after, and an old row's empty
+                // key part stays, so their tables' key rules are left out.
+                if (QFileInfo(file).completeBaseName().compare(QStringLiteral("NMKADR"), Qt::CaseInsensitive) != 0)
+                    entry.t->setGuarded(false);
                 try {
                     entry.t->open();
                 } catch (const std::exception& e) {
@@ -177,10 +187,11 @@ TCodeChangeOutcome TAdrCodeChange::Run(const QString& oldCodeTyped, const QStrin
         if (filesOf("NMKADR.DBF").isEmpty()) throw TStop{QStringLiteral("Kunne ikke åpne NMKADR.DBF")};
         const QString adrFile = filesOf("NMKADR.DBF").first();
         TTable& adr = open(adrFile);
+        adrName = adrFile.toUpper();
         const std::vector<uint32_t> olds = find(adr, adrFile, QStringLiteral("REKV"), oldCode, nullptr);
         const std::vector<uint32_t> news = find(adr, adrFile, QStringLiteral("REKV"), newCode, nullptr);
         if (olds.empty()) throw TStop{QStringLiteral("Du må velge en gyldig adressat å konvertere fra!")};
-        if (!merge && !news.empty()) throw TStop{newCode.trimmed() + QStringLiteral(" finnes fra før!")};
+        if (!merge && !news.empty()) throw TStop{TakenKeyText(newCode)};
         const auto viridOf = [&](uint32_t recno, const QString& code) {
             adr.t->gotoRecNo(recno);
             const QString virid = Text(*adr.t, "VIRID");
@@ -230,7 +241,9 @@ TCodeChangeOutcome TAdrCodeChange::Run(const QString& oldCodeTyped, const QStrin
         return outcome;
     }
 
-    // The writes, then the deletes; a failure puts back what was written.
+    // The writes, the addressees' own table first (its key is the one the
+    // change is about), then the deletes; a failure, a refusal by the rules
+    // of a table included, puts back what was written and deleted.
     struct TUndo {
         TableDataSet* t;
         uint32_t recno;
@@ -238,10 +251,16 @@ TCodeChangeOutcome TAdrCodeChange::Run(const QString& oldCodeTyped, const QStrin
         QString value;
     };
     std::vector<TUndo> undo;
+    std::vector<std::pair<TableDataSet*, uint32_t>> deleted;
     int done = 0;
     const int total = int(tables.size());
+    std::vector<TTable*> writeOrder;
+    for (auto& [name, entry] : tables)
+        if (name == adrName) writeOrder.insert(writeOrder.begin(), &entry);
+        else writeOrder.push_back(&entry);
     try {
-        for (auto& [name, entry] : tables) {
+        for (TTable* table : writeOrder) {
+            TTable& entry = *table;
             TableDataSet& t = *entry.t;
             t.setIndexName(QString());
             int written = 0;
@@ -262,9 +281,17 @@ TCodeChangeOutcome TAdrCodeChange::Run(const QString& oldCodeTyped, const QStrin
             for (uint32_t recno : entry.deletes) {
                 entry.t->gotoRecNo(recno);
                 entry.t->deleteRecord();
+                deleted.emplace_back(entry.t.get(), recno);
             }
     } catch (const std::exception& e) {
         TraceFailure(QStringLiteral("Endring av kode ") + oldCode.trimmed(), e);
+        for (auto it = deleted.rbegin(); it != deleted.rend(); ++it) {
+            try {
+                it->first->recallRecord(it->second);
+            } catch (const std::exception& again) {
+                TraceFailure(QStringLiteral("Tilbakeføring av sletting ") + oldCode.trimmed(), again);
+            }
+        }
         for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
             try {
                 if (it->t->editing()) it->t->cancel();
@@ -278,7 +305,9 @@ TCodeChangeOutcome TAdrCodeChange::Run(const QString& oldCodeTyped, const QStrin
         }
         for (auto& [name, entry] : tables)
             for (uint32_t recno : entry.locked) entry.t->unlockRecord(recno);
-        outcome.message = QStringLiteral("Endringen stoppet: ") + QString::fromUtf8(e.what())
+        // A table's rules that refused a row have said why.
+        outcome.message = (dynamic_cast<const zv::db::Abort*>(&e) ? QStringLiteral("Endringen stoppet.")
+                                                                  : QStringLiteral("Endringen stoppet: ") + QString::fromUtf8(e.what()))
                           + QStringLiteral("\rDet som var skrevet, er satt tilbake.");
         return outcome;
     }

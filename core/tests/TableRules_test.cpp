@@ -1,12 +1,14 @@
 // The tables' key and reference rules, swept over on a copy of the demo
-// folder through a data module whose own post and delete handlers let
-// everything through (a module's handler never switches the rules off): every key
-// rule refuses a copy of a live row's key and an empty key field, new or
-// changed; every reference keeps the row it names, and the files stay as
-// they were.
+// folder twice: through a data module whose own post and delete handlers let
+// everything through (a module's handler never switches the rules off), and
+// through a plain dataset of the data folder that no module opened (as a
+// code change, an import or a printing library opens one). Every key rule
+// refuses a copy of a live row's key and an empty key field, new or changed;
+// every reference keeps the row it names, and the files stay as they were.
 #include "DataModuleFixture.h"
 
 #include "core/TableRules.h"
+#include "core/zvTableConst.h"
 
 #include "db/TableDataSet.h"
 #include "sys/testing/TestDialogs.h"
@@ -16,6 +18,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+
+#include <memory>
 
 namespace zv::testing {
 namespace {
@@ -71,6 +75,48 @@ void LetEverythingThrough(TableDataSet& table)
     table.setHandler(zv::db::DataSetEvent::BeforeDelete, [](zv::db::DataSet&) {});
 }
 
+// Who opens the table the sweep writes through.
+enum class TOpener { Module, Plain };
+
+// The table, open: a module's table, or a plain dataset of the data folder
+// (the rules installed as the program installs them at start).
+class TSweptTable {
+public:
+    TSweptTable(TOpener opener, const QString& dataDir, const QString& file, const QString& tag)
+    {
+        if (opener == TOpener::Module) {
+            module_ = std::make_unique<TestModule>();
+            table_ = module_->AddTable(QStringLiteral("t"), file, tag);
+            LetEverythingThrough(*table_);
+            module_->DoCreate();
+            return;
+        }
+        InstallTableGuards();
+        plain_ = std::make_unique<TableDataSet>();
+        table_ = plain_.get();
+        table_->setDatabaseName(dataDir);
+        table_->setTableName(file);
+        table_->setIndexName(tag);
+        table_->setOemTranslate(true);
+        LetEverythingThrough(*table_);
+        table_->open();
+    }
+    TableDataSet* operator->() const { return table_; }
+    TableDataSet& operator*() const { return *table_; }
+
+private:
+    std::unique_ptr<TestModule> module_;
+    std::unique_ptr<TableDataSet> plain_;
+    TableDataSet* table_ = nullptr;
+};
+
+const TOpener kOpeners[] = {TOpener::Module, TOpener::Plain};
+
+const char* NameOf(TOpener opener)
+{
+    return opener == TOpener::Module ? "module" : "plain";
+}
+
 QStringList RequiredFields(const QString& table)
 {
     QStringList fields;
@@ -81,15 +127,14 @@ QStringList RequiredFields(const QString& table)
 
 TEST_F(TableRulesSweep, EveryKeyIsOneLiveRowsAndNeverEmpty)
 {
+    for (const TOpener opener : kOpeners)
     for (const TKeyRule& rule : KeyRules()) {
         const QString table = QString::fromLatin1(rule.table);
         const QString tag = QString::fromLatin1(rule.tag);
-        SCOPED_TRACE((table + QLatin1Char(' ') + tag).toStdString());
+        SCOPED_TRACE((table + QLatin1Char(' ') + tag + QLatin1Char(' ') + QLatin1String(NameOf(opener))).toStdString());
         zv::sys::TestDialogs dialogs;
-        TestModule module;
-        TableDataSet* t = module.AddTable(QStringLiteral("t"), FileName(table), tag);
-        LetEverythingThrough(*t);
-        module.DoCreate();
+        const TSweptTable swept(opener, dataDir, FileName(table), tag);
+        TableDataSet* t = &*swept;
         // A table the demo leaves empty gets a first row with a fresh key.
         if (t->isEmpty()) {
             t->append();
@@ -168,15 +213,16 @@ std::map<std::string, QString> NamingFields(TableDataSet& naming, const QString&
 
 TEST_F(TableRulesSweep, EveryNamedRowIsKeptWhileNamed)
 {
+    for (const TOpener opener : kOpeners)
     for (const TReferenceRule& rule : ReferenceRules()) {
         const QString table = QString::fromLatin1(rule.table);
         const QStringList entry = QString::fromLatin1(rule.entry).split(QLatin1Char(';'));
-        SCOPED_TRACE((table + QLatin1Char(' ') + QLatin1String(rule.kind) + QLatin1Char(' ') + entry.join(QLatin1Char(';'))).toStdString());
+        SCOPED_TRACE((table + QLatin1Char(' ') + QLatin1String(rule.kind) + QLatin1Char(' ') + entry.join(QLatin1Char(';'))
+                      + QLatin1Char(' ') + QLatin1String(NameOf(opener)))
+                         .toStdString());
         zv::sys::TestDialogs dialogs;
-        TestModule module;
-        TableDataSet* t = module.AddTable(QStringLiteral("t"), FileName(table));
-        LetEverythingThrough(*t);
-        module.DoCreate();
+        const TSweptTable swept(opener, dataDir, FileName(table), {});
+        TableDataSet* t = &*swept;
 
         // A row of its own: the rule's kind, fresh keys and fresh values
         // where the naming rows read it.
@@ -225,6 +271,71 @@ TEST_F(TableRulesSweep, EveryNamedRowIsKeptWhileNamed)
         dialogs.clear();
         EXPECT_NO_THROW(t->deleteRecord()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     }
+}
+
+// The rules hold for the data folder's tables only, and only where a table
+// has them: every other table of the demo folder (the year tables that
+// transfers fill included) takes a plain dataset's new row and its delete
+// without a word; a copy of a table in the work folder or in a folder of its
+// own takes a row that repeats a key (the copies transfers and imports make);
+// and a dataset switched off (the semaphore record's) is left alone.
+TEST_F(TableRulesSweep, TablesWithoutRulesAndCopiesOutsideTheDataFolderTakeEveryRow)
+{
+    InstallTableGuards();
+    zv::sys::TestDialogs dialogs;
+    int swept = 0;
+    for (const QString& file : QDir(dataDir).entryList({QStringLiteral("*.DBF")}, QDir::Files, QDir::Name)) {
+        if (!FindTableDef(file.toStdString()) || !KeyRulesOf(file).isEmpty())
+            continue;
+        bool named = false;
+        for (const TReferenceRule& rule : ReferenceRules())
+            named = named || FileName(QString::fromLatin1(rule.table)).compare(file, Qt::CaseInsensitive) == 0;
+        if (named)
+            continue;
+        SCOPED_TRACE(file.toStdString());
+        TableDataSet t;
+        t.setDatabaseName(dataDir);
+        t.setTableName(file);
+        t.open();
+        const int rows = t.recordCount();
+        t.append();
+        EXPECT_NO_THROW(t.post());
+        EXPECT_EQ(t.recordCount(), rows + 1);
+        EXPECT_NO_THROW(t.deleteRecord());
+        EXPECT_EQ(t.recordCount(), rows);
+        ++swept;
+    }
+    EXPECT_GT(swept, 20);
+    EXPECT_EQ(dialogs.texts(), QStringList{});
+
+    // A repeated code in copies of the addressees: the work folder's, a
+    // folder of its own, and the data folder's through a dataset switched off.
+    const QString own = makeFolder(QStringLiteral("copy"));
+    for (const QString& folder : {localDir, own}) {
+        for (const QString& suffix : {QStringLiteral(".DBF"), QStringLiteral(".CDX"), QStringLiteral(".FPT")}) {
+            const QString file = QDir(dataDir).filePath(QStringLiteral("NMKADR") + suffix);
+            if (QFileInfo::exists(file)) {
+                ASSERT_TRUE(QFile::copy(file, QDir(folder).filePath(QStringLiteral("NMKADR") + suffix)));
+            }
+        }
+    }
+    for (const QString& folder : {localDir, own, dataDir}) {
+        SCOPED_TRACE(folder.toStdString());
+        TableDataSet t;
+        t.setDatabaseName(folder);
+        t.setTableName(QStringLiteral("NMKADR.DBF"));
+        if (folder == dataDir)
+            t.setGuarded(false);
+        t.open();
+        const QString rekv = t.field(QStringLiteral("REKV")).asString();
+        const int rows = t.recordCount();
+        t.append();
+        t.field(QStringLiteral("REKV")).setValue(rekv);
+        EXPECT_NO_THROW(t.post());
+        EXPECT_EQ(t.recordCount(), rows + 1);
+        EXPECT_NO_THROW(t.deleteRecord());
+    }
+    EXPECT_EQ(dialogs.texts(), QStringList{});
 }
 
 } // namespace

@@ -712,6 +712,9 @@ TEST_F(LookupTest, EditLookupTableEndsOnTheRecordTheWindowAdded)
     own.setDatabaseName(dataDir);
     own.setTableName(QStringLiteral("NMK50"));
     own.setIndexName(QStringLiteral("NMK50"));
+    // Where the table ends is what counts here: each case adds the same code,
+    // which the rules of the code table would refuse the second time.
+    own.setGuarded(false);
     own.open();
     FakeWindowLog log;
     class AddingWindow : public FakeWindow {

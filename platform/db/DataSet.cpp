@@ -275,9 +275,13 @@ void DataSet::fire(DataSetEvent e)
 {
     const Handler& guard = guards_[size_t(e)];
     const bool guardFirst = e == DataSetEvent::BeforeDelete;
-    if (guard && guardFirst) guard(*this);
+    const auto guardNow = [&] {
+        if (guard) guard(*this);
+        else doGuard(e);
+    };
+    if (guardFirst) guardNow();
     if (const Handler& h = handlers_[size_t(e)]) h(*this);
-    if (guard && !guardFirst) guard(*this);
+    if (!guardFirst) guardNow();
 }
 
 void DataSet::setState(DataSetState s)

@@ -90,7 +90,8 @@ public:
     // whatever handler is set, and setHandler never replaces them. A delete's
     // rules run before its handler (nothing the handler does happens to a
     // refused delete); every other event's rules run after it (they see the
-    // values the handler put in).
+    // values the handler put in). Without one, the rules the dataset's kind
+    // gives every dataset of its folder run in its place (doGuard).
     void setGuard(DataSetEvent e, Handler h) { guards_[size_t(e)] = std::move(h); }
     bool hasGuard(DataSetEvent e) const { return bool(guards_[size_t(e)]); }
     void setFilterHandler(FilterHandler h);
@@ -245,6 +246,9 @@ protected:
     // is written: may set fields of the edit buffer to their stored form,
     // throws (ValueError) to refuse. The record stays in edit.
     virtual void doCheckRecord(bool /*inserting*/) {}
+    // The rules that stand for a dataset's own when none is set for the
+    // event (see setGuard): they run where the dataset's own would.
+    virtual void doGuard(DataSetEvent /*e*/) {}
     // Deletes the current record and moves to the next (else the last) one;
     // false when no record is left.
     virtual bool doDelete() = 0;

@@ -41,9 +41,24 @@ TableDataSet::RecordRules& recordRules()
     return rules;
 }
 
+TableDataSet::TableGuard& tableGuard()
+{
+    static TableDataSet::TableGuard guard;
+    return guard;
+}
+
 } // namespace
 
 void TableDataSet::setRecordRules(RecordRules rules) { recordRules() = std::move(rules); }
+
+void TableDataSet::setTableGuard(TableGuard guard) { tableGuard() = std::move(guard); }
+
+void TableDataSet::doGuard(DataSetEvent e)
+{
+    if (e != DataSetEvent::BeforePost && e != DataSetEvent::BeforeDelete) return;
+    if (!guarded_) return;
+    if (const TableGuard& guard = tableGuard()) guard(*this, e);
+}
 
 // The rules of the tables, then what the code page and the widths of the
 // fields allow: a character the code page has no nearest for would be

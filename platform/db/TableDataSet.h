@@ -59,6 +59,19 @@ public:
     // ValueError to refuse. Empty: no rules beyond the fields' own.
     using RecordRules = std::function<void(TableDataSet& table, bool inserting)>;
     static void setRecordRules(RecordRules rules);
+    // The key and reference rules of the tables (a key held by one live row
+    // and never empty, a row another table names kept), set once for the
+    // process by the layer that knows the tables: they run on BeforePost
+    // (after its handler) and BeforeDelete (before its handler) of every
+    // table dataset that has no rules of its own for the event (setGuard),
+    // and decide themselves which tables they hold for (the data folder's).
+    // They refuse by throwing, as a handler does.
+    using TableGuard = std::function<void(TableDataSet& table, DataSetEvent event)>;
+    static void setTableGuard(TableGuard guard);
+    // Off for a dataset the rules must leave alone: the record the rules'
+    // own keys are taken under, a copy whose keys repeat by design.
+    void setGuarded(bool on) { guarded_ = on; }
+    bool guarded() const { return guarded_; }
 
     explicit TableDataSet(QObject* parent = nullptr);
     ~TableDataSet() override;
@@ -223,6 +236,7 @@ protected:
     Bookmark doPost(RecordBuffer& buf, bool inserting) override;
     void doCancel(bool inserting) override;
     void doCheckRecord(bool inserting) override;
+    void doGuard(DataSetEvent e) override;
     bool doDelete() override;
     void doRefresh() override;
 
@@ -279,6 +293,7 @@ private:
     bool overwrite_ = false;
     // The last save of this edit broke off with the connection to the server.
     bool saveBroke_ = false;
+    bool guarded_ = true;
 };
 
 } // namespace zv::db

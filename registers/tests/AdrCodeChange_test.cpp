@@ -173,7 +173,7 @@ TEST_F(CodeChange, ARecordAnotherStationHoldsOrABusyCodeLeavesEveryTableAsItWas)
         bool merge;
         const char* message;
     } refusals[] = {
-        {"HO0101", "OF0701", false, "OF0701 finnes fra før!"},
+        {"HO0101", "OF0701", false, "Koden OF0701 finnes allerede."},
         {"HO0101", "HO0101", false, "Du må oppgi to ulike koder!"},
         {"XX0101", "HO0199", false, "Du må velge en gyldig adressat å konvertere fra!"},
         {"HO0101", "XX0199", true, "Det er ikke gyldig REKV til XX0199"},

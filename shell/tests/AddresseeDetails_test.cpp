@@ -23,7 +23,9 @@
 #include "registers/zvChangeRekv.h"
 #include "registers/zvWizRekv.h"
 
+#include "core/TableRules.h"
 #include "core/zvDmLookup.h"
+#include "testsupport/AppendStored.h"
 #include "framework/ListTabs.h"
 #include "framework/VlxEdit.h"
 #include "framework/VxDbLookUp.h"
@@ -36,6 +38,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -52,6 +56,8 @@
 #include <QToolButton>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <map>
 
 namespace {
 
@@ -740,6 +746,57 @@ TEST_F(AddresseeDetails, TheListChangesAnAddresseesCodeEverywhereAndMergesIntoAn
     EXPECT_EQ(count("NMKAVT", "VIRID", virid), qsizetype(0));
     EXPECT_GE(count("NMK01", "REKV", QStringLiteral("SE0502")), cards);
     EXPECT_EQ(list->ListTable()->field(QStringLiteral("REKV")).asString(), QStringLiteral("SE0502"));
+}
+
+// A code change to a code another station gave an addressee while the dialog
+// stood open is refused with the key message, and nothing is written: every
+// file of the folder is as it was after that station's write.
+TEST_F(AddresseeDetails, ACodeChangeToACodeTakenMeanwhileIsRefusedAndWritesNothing)
+{
+    logIn();
+    click("acAdr");
+    auto* list = shownList<TfrmBrowseAdrMain>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_FALSE(storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), QStringLiteral("SE0501")).isEmpty());
+    ASSERT_TRUE(stored(QStringLiteral("NMKADR"), [](const StoredRecord& r) { return r.value(QStringLiteral("REKV")) == QLatin1String("SE0599"); })
+                    .isEmpty());
+    const auto files = [&] {
+        std::map<QString, QByteArray> all;
+        for (const QString& name : QDir(demo->path()).entryList(QDir::Files)) {
+            QFile f(demo->filePath(name));
+            if (f.open(QIODevice::ReadOnly)) all[name] = f.readAll();
+        }
+        return all;
+    };
+    dialogs->clear();
+    goTo(list, "REKV", QStringLiteral("SE0501"));
+    std::map<QString, QByteArray> before;
+    QStringList results;
+    QTimer::singleShot(0, list, [&] {
+        auto* dialog = qobject_cast<TfrmChangeRekv*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* newCode = dialog->findChild<QLineEdit*>(QStringLiteral("eNyKode"));
+        newCode->setFocus();
+        QTest::keyClicks(newCode, QStringLiteral("se0599"));
+        auto* go = dialog->findChild<QPushButton*>(QStringLiteral("bFortsett"));
+        EXPECT_TRUE(go->isEnabled());
+        // Another station stores an addressee under the code meanwhile.
+        EXPECT_TRUE(zv::test::AppendStored(demo->path(), "NMKADR",
+                                           {{"REKV", QStringLiteral("SE0599")}, {"VIRID", QStringLiteral(" 999901")},
+                                            {"NAVN", QStringLiteral("ANNEN STASJON")}}));
+        before = files();
+        QTest::mouseClick(go, Qt::LeftButton);
+        auto* result = dialog->findChild<QTreeWidget*>(QStringLiteral("lvResult"));
+        for (int i = 0; i < result->topLevelItemCount(); ++i) results << result->topLevelItem(i)->text(0);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("bAvslutt")), Qt::LeftButton);
+    });
+    list->findChild<QAction*>(QStringLiteral("acEndreKode"))->trigger();
+    EXPECT_EQ(dialogs->texts(), QStringList{TakenKeyText(QStringLiteral("SE0599"))}) << shownTexts().toStdString();
+    EXPECT_TRUE(results.isEmpty()) << results.join(QLatin1Char(' ')).toStdString();
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(files() == before);
+    EXPECT_EQ(storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), QStringLiteral("SE0501")).value("REKV"),
+              QStringLiteral("SE0501"));
 }
 
 // The trade register, as the code tables open it: a new trade whose code is

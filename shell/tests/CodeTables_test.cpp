@@ -237,6 +237,8 @@ TEST_F(CodeTables, AMunicipalityNumberOfAnyLivePostcodeIsRefused)
         post.setDatabaseName(demo->path());
         post.setTableName(QStringLiteral("NMK52.DBF"));
         post.setIndexName(QStringLiteral("NMK52"));
+        // Another program, which knows nothing of the rules, deletes it.
+        post.setGuarded(false);
         post.open();
         ASSERT_TRUE(post.findKey(QStringLiteral("3004"), true));
         post.deleteRecord();

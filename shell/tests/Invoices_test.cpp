@@ -222,6 +222,57 @@ TEST_F(Invoices, GenerereCopiesAnInvoiceAsANewInvoiceWithItsOwnNumber)
     EXPECT_EQ(numbers.removeDuplicates(), 0) << numbers.join(QLatin1Char(',')).toStdString();
 }
 
+// The copy of an invoice stands under the rules of the invoice table: its
+// key is its own, a delete of the copy (no lines name it) goes through the
+// window's "Slett", and the delete of the invoice it was made from, whose
+// lines name it, is refused with the reference message and leaves the file
+// as it was.
+TEST_F(Invoices, AnInvoiceCopyHasAKeyOfItsOwnAndTheNamedOriginalIsKept)
+{
+    logIn();
+    TfrmBrwFaktMain* list = openInvoices();
+    ASSERT_NE(list, nullptr);
+    goTo(list, "FID", QStringLiteral("      5"));
+    ASSERT_FALSE(stored(QStringLiteral("NMKVARER"), [](const StoredRecord& r) {
+                     return r.value(QStringLiteral("FID")) == QLatin1String("      5");
+                 }).isEmpty());
+    TfrmEdtFakt* invoice = openRecordWindow<TfrmEdtFakt>(list, false);
+    ASSERT_NE(invoice, nullptr);
+    dialogs->answer(zv::sys::DialogButton::Yes);
+    QTest::keyClick(invoice, Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(save(invoice)) << shownTexts().toStdString();
+    const auto withFid = [&](const QString& fid) {
+        return stored(QStringLiteral("NMKFAKT"), [&](const StoredRecord& r) { return r.value(QStringLiteral("FID")) == fid; }).size();
+    };
+    const QString copyFid = invoice->EditTable()->field(QStringLiteral("FID")).asString();
+    EXPECT_NE(copyFid, QStringLiteral("      5"));
+    EXPECT_EQ(withFid(copyFid), 1);
+
+    const auto slett = [](TfrmEdtFakt* window) {
+        auto* action = window->findChild<QAction*>(QStringLiteral("DataSetDelete1"));
+        ASSERT_TRUE(action && action->isEnabled());
+        action->trigger();
+    };
+    dialogs->clear();
+    dialogs->answer(zv::sys::DialogButton::Yes);
+    slett(invoice);
+    EXPECT_EQ(withFid(copyFid), 0) << shownTexts().toStdString();
+
+    QFile file(demo->filePath(QStringLiteral("NMKFAKT.DBF")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_TRUE(invoice->EditTable()->locate({QStringLiteral("FID")}, {QStringLiteral("      5")}));
+    dialogs->clear();
+    dialogs->answer(zv::sys::DialogButton::Yes);
+    slett(invoice);
+    EXPECT_TRUE(dialogs->texts().contains(QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i NMKVARER.DBF!")))
+        << shownTexts().toStdString();
+    EXPECT_EQ(withFid(QStringLiteral("      5")), 1);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == before);
+}
+
 // A copy that cannot be made is told and leaves no invoice behind: here the
 // invoice table refuses every write after the new invoice has been saved.
 TEST_F(Invoices, AGenerereThatFailsIsToldAndLeavesNoBlankInvoice)

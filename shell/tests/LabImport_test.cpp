@@ -14,7 +14,9 @@
 #include "laboratory/zvTilordneTabell.h"
 #include "shell/AreaActions.h"
 
+#include "core/TableRules.h"
 #include "core/uGlobals.h"
+#include "core/zvTableConst.h"
 #include "framework/uGauge.h"
 #include "framework/uHTML.h"
 #include "office/ZipPackage.h"
@@ -521,6 +523,43 @@ TEST_F(LabImportInMainWindow, AnotherLaboratorysFileIsTiedInTheMappingDialogsAsT
     }
     // The file stays where the user keeps it.
     EXPECT_TRUE(QFile::exists(zip));
+}
+
+// A laboratory addressee without its id gives a tie without a key: the tie
+// the user makes in the mapping dialog is refused with the key's message
+// (the rules of the tie table, whatever writes it), no tie row is written,
+// and the import says no more than that about it.
+TEST_F(LabImportInMainWindow, ATieWithoutTheLaboratorysIdIsRefusedAndNoTieIsStored)
+{
+    zv::test::DemoFolder lab(path(QStringLiteral("lab")));
+    ASSERT_TRUE(lab.ok());
+    setText(lab.path(), "NMKADR", "VIRID", QStringLiteral(" 100101"), "VIRID", QString());
+    const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
+    const QString zip = exchangeFile(lab.path(), QStringLiteral("VLAB"), yy + QStringLiteral("/108"));
+    SetLabFileChooser([&](QWidget*) { return zip; });
+    SetShowHTMLRunner([](TfrmHTML&) { return 0; });
+    WhenShown adrDialog(QStringLiteral("frmTilordne"), [&](QWidget* w) {
+        auto* dialog = static_cast<TfrmTilordne*>(w);
+        auto* search = windowOf<QLineEdit>(dialog, "edSok");
+        search->selectAll();
+        QTest::keyClicks(search, QStringLiteral("hønefoss vann"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QTest::keyClick(windowOf<QTableView>(dialog, "dgRegister"), Qt::Key_Return);
+    });
+    ASSERT_TRUE(records("NMKK51", "LABID", QStringLiteral("VLAB")).isEmpty());
+
+    logIn();
+    auto* list = openList<TfrmBrwTsnLab>("acMhvProver");
+    ASSERT_NE(list, nullptr);
+    dialogs->clear();
+    trigger(list, "acOpenImport");
+    ASSERT_GE(adrDialog.shown(), 1);
+    const QString title = FieldTitle("NMKK51.DBF", QStringLiteral("FRAID"));
+    EXPECT_TRUE(dialogs->texts().contains(EmptyKeyText(title.isEmpty() ? QStringLiteral("FRAID") : title)))
+        << shownTexts().toStdString();
+    for (const QString& text : dialogs->texts())
+        EXPECT_FALSE(text.contains(QStringLiteral("Kunne ikke låse posten"))) << text.toStdString();
+    EXPECT_TRUE(records("NMKK51", "LABID", QStringLiteral("VLAB")).isEmpty());
 }
 
 // "&Avbryt og lukk" in a mapping dialog stops the whole import once the user
