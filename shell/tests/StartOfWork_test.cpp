@@ -302,6 +302,9 @@ TEST_F(StartOfWork, TheNewsPageOpensOnTheFirstStartOfADayAcrossWorkstations)
     page.write("<html><body><h1>Nytt i Zorvo</h1><p>Ny rapport for tilsynsplan.</p></body></html>");
     page.close();
     writeStarRecord(QStringLiteral("NYHETS"), {{QStringLiteral("TEKST"), site.left(30)}, {QStringLiteral("MERKNAD"), site}});
+    // The news were last shown the day before this test's Monday, whatever
+    // day the demo folder was made.
+    writeStarRecord(QStringLiteral("NEWS  "), {{QStringLiteral("DATO"), kMonday.addDays(-1)}});
     QStringList shown;
     SetShowHTMLRunner([&](TfrmHTML& preview) {
         shown << preview.windowTitle() + QLatin1Char(':') + preview.WebBrowser->toPlainText().simplified();
