@@ -14,6 +14,8 @@
 #include "sql/Error.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -34,6 +36,17 @@ std::unique_ptr<grpc::ClientContext> Session::context(int seconds) const
     ctx->AddMetadata("zv-session", token);
     ctx->set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(seconds));
     return ctx;
+}
+
+bool Session::tracing()
+{
+    static const bool on = std::getenv("ZV_REMOTE_TRACE") != nullptr;
+    return on;
+}
+
+void Session::trace(const std::string& what) const
+{
+    if (tracing()) std::fprintf(stderr, "zvremote %llu: %s\n", (unsigned long long)calls.load(), what.c_str());
 }
 
 void Session::failed(const grpc::Status& status)
@@ -362,6 +375,7 @@ std::unique_ptr<xb::TableCursor> Connection::openTable(const std::string& databa
     zvremote::OpenReply reply;
     auto ctx = d_->session->context(120);
     ++d_->session->calls;
+    d_->session->trace("OPEN " + table + " settings " + std::to_string(request.settings_size()));
     const grpc::Status status = d_->session->stub->Open(ctx.get(), request, &reply);
     if (status.error_code() == grpc::StatusCode::NOT_FOUND || status.error_code() == grpc::StatusCode::PERMISSION_DENIED
         || status.error_code() == grpc::StatusCode::INVALID_ARGUMENT || status.error_code() == grpc::StatusCode::ABORTED)

@@ -155,6 +155,14 @@ private:
     // Opened with its settings and not called since: a setting the open
     // made already costs nothing, and the first move is the open's.
     mutable bool fresh_ = false;
+    // The answer of the last FIRST while no call or setting came after it.
+    struct FirstMove {
+        bool ok = false;
+        uint32_t recno = 0;
+        std::string bytes;
+        std::chrono::steady_clock::time_point at;
+    };
+    mutable std::optional<FirstMove> firstKnown_;
     mutable bool firstReady_ = false;
     bool firstOk_ = false;
     // The record the last reply brought read afresh (a lock's), so that a
