@@ -244,6 +244,28 @@ struct Server::Impl final : public zvremote::Tables::Service {
     {
         auto s = find(ctx);
         if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
+        return open(*s, in, out);
+    }
+
+    grpc::Status OpenAll(grpc::ServerContext* ctx, const zvremote::OpenBatch* in, zvremote::OpenBatchReply* out) override
+    {
+        auto s = find(ctx);
+        if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
+        if (in->opens_size() > zv::remote::kMostOpensTogether)
+            return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "for mange tabeller i én åpning");
+        for (const zvremote::OpenRequest& request : in->opens()) {
+            zvremote::OpenOutcome* outcome = out->add_outcomes();
+            const grpc::Status status = open(*s, &request, outcome->mutable_reply());
+            outcome->set_code(int(status.error_code()));
+            outcome->set_message(status.error_message());
+            if (!status.ok()) outcome->clear_reply();
+        }
+        return grpc::Status::OK;
+    }
+
+    grpc::Status open(SessionState& session, const zvremote::OpenRequest* in, zvremote::OpenReply* out)
+    {
+        SessionState* s = &session;
         const auto folder = databases.folder(in->database());
         if (!folder)
             return grpc::Status(grpc::StatusCode::PERMISSION_DENIED,

@@ -100,9 +100,9 @@ TEST_F(ServerModeWindows, AnAddresseeEditedAndOneAddedThroughTheServerReachTheFi
 
 // The round trips the addressee list and its record window make through
 // the server, counted on the connection: opening the list (its data
-// module's tables each opened with their order and first record, the
-// list's rows with their numbers), going to a row the list holds, and the
-// record window with the tables of its own data module. The bounds are
+// module's tables opened together, each with its order and first record,
+// the list's rows with their numbers), going to a row the list holds, and
+// the record window with the tables of its own data module. The bounds are
 // today's counts; a change that adds round trips shows here.
 TEST_F(ServerModeWindows, TheAddresseeListAndItsRecordWindowKeepTheirRoundTripsFew)
 {
@@ -121,9 +121,9 @@ TEST_F(ServerModeWindows, TheAddresseeListAndItsRecordWindowKeepTheirRoundTripsF
     const quint64 opened = zv::db::serverRoundTrips() - before;
     std::printf("round trips: list %llu, a row it holds %llu, record window %llu\n", (unsigned long long)listed,
                 (unsigned long long)went, (unsigned long long)opened);
-    EXPECT_LE(listed, 21u);
+    EXPECT_LE(listed, 17u);
     EXPECT_LE(went, 1u) << "the row came with the list; only its memo is read";
-    EXPECT_LE(opened, 38u);
+    EXPECT_LE(opened, 32u);
     form->close();
 }
 
