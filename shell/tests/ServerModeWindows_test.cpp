@@ -6,6 +6,8 @@
 // connects again and stores it.
 #include "DemoProgram.h"
 
+#include "registers/frmBrwMhvMain.h"
+#include "registers/frmEdtMhvMain.h"
 #include "registers/zvEditAdrMain.h"
 #include "shell/uAbout.h"
 #include "laboratory/LabTables.h"
@@ -124,6 +126,27 @@ TEST_F(ServerModeWindows, TheAddresseeListAndItsRecordWindowKeepTheirRoundTripsF
     EXPECT_LE(listed, 17u);
     EXPECT_LE(went, 1u) << "the row came with the list; only its memo is read";
     EXPECT_LE(opened, 32u);
+    form->close();
+}
+
+// The same for the inspections: their list and the record window of its
+// first row.
+TEST_F(ServerModeWindows, TheInspectionsListAndItsRecordWindowKeepTheirRoundTripsFew)
+{
+    logIn();
+    quint64 before = zv::db::serverRoundTrips();
+    click("acBefaring");
+    auto* list = shownList<TfrmBrwMhvMain>();
+    ASSERT_NE(list, nullptr);
+    const quint64 listed = zv::db::serverRoundTrips() - before;
+    before = zv::db::serverRoundTrips();
+    auto* form = openRecordWindow<TfrmEdtMhvMain>(list, false);
+    ASSERT_NE(form, nullptr);
+    const quint64 opened = zv::db::serverRoundTrips() - before;
+    std::printf("round trips: inspections %llu, record window %llu\n", (unsigned long long)listed,
+                (unsigned long long)opened);
+    EXPECT_LE(listed, 43u);
+    EXPECT_LE(opened, 36u);
     form->close();
 }
 
