@@ -33,6 +33,8 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 // Bytes of a list's first rows sent with its record numbers.
 constexpr size_t kFirstRowsBytes = 32 * 1024;
+// Bytes of a memo text that comes along with a move at the most.
+constexpr size_t kMemoAlongBytes = 16 * 1024;
 // Bytes of rows a statement's reply carries at the most.
 constexpr size_t kStatementBatchBytes = 64 * 1024;
 // Statements run at once; more wait for their turn.
@@ -640,6 +642,19 @@ struct Server::Impl final : public zvremote::Tables::Service {
                 c.refresh();
                 if (c.recno() != 0) c.refreshRecord();
                 position(c, out);
+            }
+            if (in->with_memos() && c.recno() != 0 && out->recno() == c.recno() && !out->record().empty()) {
+                const xb::Record& rec = c.record();
+                const auto& fields = rec.schema().fields;
+                for (size_t f = 0; f < fields.size(); ++f) {
+                    if (!fields[f].isMemo()) continue;
+                    std::string text = c.memo(rec, int(f));
+                    if (text.size() > kMemoAlongBytes) continue;
+                    zvremote::MemoText* m = out->add_memos();
+                    m->set_recno(c.recno());
+                    m->set_field(int(f));
+                    m->set_text(std::move(text));
+                }
             }
         } catch (const xb::Error& e) {
             zv::remote::toWire(e, out);

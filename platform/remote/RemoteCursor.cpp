@@ -18,6 +18,8 @@ constexpr auto kFresh = std::chrono::milliseconds(1000);
 // Bytes of rows one read ahead brings at most.
 constexpr size_t kBatchBytes = 32 * 1024;
 constexpr size_t kBatchRows = 256;
+// Memo texts a cursor keeps at the most.
+constexpr size_t kMemosKept = 64;
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes)
 {
@@ -221,6 +223,8 @@ zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
     if (Session::tracing()) {
         std::string what = zvremote::CursorRequest::Op_Name(request.op()) + " " + path_;
         for (const zvremote::CursorRequest& b : request.before()) what += " +" + zvremote::CursorRequest::Op_Name(b.op());
+        if (request.with_memos()) what += " (memos)";
+        what += " #" + std::to_string(handle_);
         session_->trace(what);
     }
     const grpc::Status status = session_->stub->Call(ctx.get(), request, &reply);
@@ -247,6 +251,7 @@ zvremote::CursorReply RemoteCursor::call(Op op) const
 void RemoteCursor::forget() const
 {
     cache_.clear();
+    memosAlong_.clear();
     listedWhen_.reset();
     firstKnown_.reset();
 }
@@ -310,11 +315,16 @@ uint32_t RemoteCursor::recordCount() const
 
 bool RemoteCursor::move(zvremote::CursorRequest& request)
 {
+    if (memosWanted_) request.set_with_memos(true);
     const zvremote::CursorReply reply = call(request);
     recno_ = reply.recno();
     if (recno_ != 0 && reply.record().size() == current_->bytes().size()) {
         current_ = xb::Record(*shadow_, recno_, reply.record());
-        cache_[recno_] = {reply.record(), Clock::now()};
+        const auto got = Clock::now();
+        cache_[recno_] = {reply.record(), got};
+        if (memosAlong_.size() >= kMemosKept) memosAlong_.clear();
+        for (const zvremote::MemoText& m : reply.memos())
+            if (m.recno() == recno_) memosAlong_[{m.field(), reply.record()}] = {m.text(), got};
     } else {
         current_ = shadow_->blank();
     }
@@ -340,12 +350,20 @@ void RemoteCursor::sendMemos(zvremote::CursorRequest& request)
 
 std::string RemoteCursor::memo(const xb::Record& rec, int field) const
 {
+    catchUp();
+    memosWanted_ = true;
+    // A text read, or brought by the move to this very record, a moment ago.
+    const auto along = memosAlong_.find({field, rec.bytes()});
+    if (along != memosAlong_.end() && Clock::now() - along->second.at < kFresh) return along->second.text;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::MEMO);
     request.set_recno(rec.recno());
     request.set_record(rec.bytes());
     request.set_field(field);
-    return call(request).text();
+    std::string text = call(request).text();
+    if (memosAlong_.size() >= kMemosKept) memosAlong_.clear();
+    memosAlong_[{field, rec.bytes()}] = {text, Clock::now()};
+    return text;
 }
 
 // The text goes to the server with the record's next write, which stores it

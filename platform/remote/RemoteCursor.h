@@ -163,6 +163,14 @@ private:
         std::chrono::steady_clock::time_point at;
     };
     mutable std::optional<FirstMove> firstKnown_;
+    // Once a memo was asked for, moves bring the memo texts of the record
+    // they reach: by field and the record's bytes (its memo block numbers).
+    mutable bool memosWanted_ = false;
+    struct MemoAlong {
+        std::string text;
+        std::chrono::steady_clock::time_point at;
+    };
+    mutable std::map<std::pair<int, std::string>, MemoAlong> memosAlong_;
     mutable bool firstReady_ = false;
     bool firstOk_ = false;
     // The record the last reply brought read afresh (a lock's), so that a

@@ -206,6 +206,35 @@ TEST_F(ServerRoundTrips, TablesOpenedTogetherTakeOneRoundTripAndEachKeepsItsOwnO
     EXPECT_TRUE(renamed.fieldNames().contains(QStringLiteral("REKV")));
 }
 
+// A memo text read a moment ago for the same record is not asked for
+// again; after the station's own write through another table it is.
+TEST_F(ServerRoundTrips, AMemoReadAMomentAgoIsReadAgainOnlyAfterTheStationsOwnWrite)
+{
+    auto connection = server.connect();
+    auto list = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    auto window = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    int memo = -1;
+    for (size_t i = 0; i < list->schema().fields.size(); ++i)
+        if (list->schema().fields[i].isMemo()) memo = int(i);
+    ASSERT_GE(memo, 0);
+    ASSERT_TRUE(list->first());
+    const xb::Record rec = list->record();
+    uint64_t before = connection->calls();
+    const std::string text = list->memo(rec, memo);
+    EXPECT_EQ(list->memo(rec, memo), text);
+    EXPECT_EQ(connection->calls() - before, 1u);
+
+    ASSERT_TRUE(window->go(rec.recno()));
+    xb::Record changed = window->record();
+    window->setMemo(changed, memo, "Skrevet fra et annet vindu");
+    window->write(changed);
+    before = connection->calls();
+    (void)list->memo(rec, memo);
+    EXPECT_EQ(connection->calls() - before, 1u) << "read again after the write";
+    ASSERT_TRUE(list->go(rec.recno()));
+    EXPECT_EQ(list->memo(list->record(), memo), "Skrevet fra et annet vindu");
+}
+
 // A row a list read ahead is read again once another table of the same
 // station wrote, also within the second a row read ahead is otherwise used;
 // so is the list itself.
