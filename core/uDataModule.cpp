@@ -412,12 +412,17 @@ void TdmStandard::SetDeleteCheck(TableDataSet& table)
 
 void TdmStandard::OpenTables()
 {
+    std::vector<TableDataSet*> opened;
     for (TableDataSet* table : Tables()) {
         if (table->name() == kDeleteCheck || table->tableName().trimmed().isEmpty()
             || table->tag() == kTagNotOpened)
             continue;
-        OpenWithRetry(*table);
+        opened.push_back(table);
     }
+    // The server's tables open in one round trip; each open below takes its
+    // table, or the failure its own open met, in the same order.
+    if (ServerMode) TableDataSet::openTogether(opened);
+    for (TableDataSet* table : opened) OpenWithRetry(*table);
 }
 
 void TdmStandard::OpenWithRetry(TableDataSet& table)

@@ -33,6 +33,8 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 // Bytes of a list's first rows sent with its record numbers.
 constexpr size_t kFirstRowsBytes = 32 * 1024;
+// Bytes of a memo text that comes along with a move at the most.
+constexpr size_t kMemoAlongBytes = 16 * 1024;
 // Bytes of rows a statement's reply carries at the most.
 constexpr size_t kStatementBatchBytes = 64 * 1024;
 // Statements run at once; more wait for their turn.
@@ -244,6 +246,28 @@ struct Server::Impl final : public zvremote::Tables::Service {
     {
         auto s = find(ctx);
         if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
+        return open(*s, in, out);
+    }
+
+    grpc::Status OpenAll(grpc::ServerContext* ctx, const zvremote::OpenBatch* in, zvremote::OpenBatchReply* out) override
+    {
+        auto s = find(ctx);
+        if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
+        if (in->opens_size() > zv::remote::kMostOpensTogether)
+            return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "for mange tabeller i én åpning");
+        for (const zvremote::OpenRequest& request : in->opens()) {
+            zvremote::OpenOutcome* outcome = out->add_outcomes();
+            const grpc::Status status = open(*s, &request, outcome->mutable_reply());
+            outcome->set_code(int(status.error_code()));
+            outcome->set_message(status.error_message());
+            if (!status.ok()) outcome->clear_reply();
+        }
+        return grpc::Status::OK;
+    }
+
+    grpc::Status open(SessionState& session, const zvremote::OpenRequest* in, zvremote::OpenReply* out)
+    {
+        SessionState* s = &session;
         const auto folder = databases.folder(in->database());
         if (!folder)
             return grpc::Status(grpc::StatusCode::PERMISSION_DENIED,
@@ -618,6 +642,19 @@ struct Server::Impl final : public zvremote::Tables::Service {
                 c.refresh();
                 if (c.recno() != 0) c.refreshRecord();
                 position(c, out);
+            }
+            if (in->with_memos() && c.recno() != 0 && out->recno() == c.recno() && !out->record().empty()) {
+                const xb::Record& rec = c.record();
+                const auto& fields = rec.schema().fields;
+                for (size_t f = 0; f < fields.size(); ++f) {
+                    if (!fields[f].isMemo()) continue;
+                    std::string text = c.memo(rec, int(f));
+                    if (text.size() > kMemoAlongBytes) continue;
+                    zvremote::MemoText* m = out->add_memos();
+                    m->set_recno(c.recno());
+                    m->set_field(int(f));
+                    m->set_text(std::move(text));
+                }
             }
         } catch (const xb::Error& e) {
             zv::remote::toWire(e, out);

@@ -254,28 +254,86 @@ xb::Value TableDataSet::storedValue(const Field& f, const QVariant& value) const
 
 // ---------------------------------------------------------------- open and close
 
+namespace {
+
+// The server's connection a table opens through when it is zvserver's.
+std::shared_ptr<remote::Connection> remoteOf(const ServedDatabase& served)
+{
+    return std::dynamic_pointer_cast<remote::Connection>(served.server);
+}
+
+// Through zvserver the table opens already set as configureCursor sets it
+// and on its first record, in one round trip.
+remote::Connection::OpenSpec remoteOpen(const TableDataSet& table, const ServedDatabase& served,
+                                               xb::OpenMode mode, bool hideDeleted, const QString& order,
+                                               bool orderFromFiles, bool descending)
+{
+    remote::Connection::OpenSpec spec;
+    spec.database = served.name.toStdString();
+    spec.table = xb::withTableExtension(table.tableName().toStdString());
+    spec.mode = mode;
+    spec.readOnly = table.readOnly();
+    xb::Environment env;
+    if (takeEngineSettings(env)) spec.settings.environment = env;
+    spec.settings.hideDeleted = hideDeleted;
+    if (!orderFromFiles) spec.settings.order = order.toStdString();
+    spec.settings.descending = descending;
+    return spec;
+}
+
+} // namespace
+
 std::unique_ptr<xb::TableCursor> TableDataSet::openCursor() const
 {
+    // What openTogether() opened for this open.
+    if (std::optional<Opened> ready = std::exchange(opened_, std::nullopt);
+        ready && ready->database == databaseName() && ready->table == tableName_ && ready->exclusive == exclusive_
+        && ready->readOnly == readOnly()) {
+        if (ready->failure) std::rethrow_exception(ready->failure);
+        if (ready->cursor && !ready->cursor->stale()) return std::move(ready->cursor);
+    }
     const xb::OpenMode mode = exclusive_ ? xb::OpenMode::Exclusive : xb::OpenMode::Shared;
     // A table of the database the server holds opens there, also one made
     // for a moment on the same database name (a key or reference check).
     const ServedDatabase served = server_ ? ServedDatabase{server_, databaseName()} : serverFor(databaseName());
     if (served.server) {
-        const QString name = QString::fromStdString(xb::withTableExtension(tableName_.toStdString()));
-        // Through zvserver the table opens already set as configureCursor
-        // sets it and on its first record, in one round trip.
-        if (const auto remote = std::dynamic_pointer_cast<remote::Connection>(served.server)) {
-            remote::OpenSettings settings;
-            xb::Environment env;
-            if (takeEngineSettings(env)) settings.environment = env;
-            settings.hideDeleted = hideDeleted_;
-            if (indexFiles_.isEmpty()) settings.order = indexName_.toStdString();
-            settings.descending = descending_;
-            return remote->open(served.name.toStdString(), name.toStdString(), mode, readOnly(), settings);
+        if (const auto remote = remoteOf(served)) {
+            const remote::Connection::OpenSpec spec =
+                remoteOpen(*this, served, mode, hideDeleted_, indexName_, !indexFiles_.isEmpty(), descending_);
+            return remote->open(spec.database, spec.table, spec.mode, spec.readOnly, spec.settings);
         }
+        const QString name = QString::fromStdString(xb::withTableExtension(tableName_.toStdString()));
         return served.server->open(served.name.toStdString(), name.toStdString(), mode, readOnly());
     }
     return xb::LocalTableCursor::open(filePath().toStdString(), mode, readOnly());
+}
+
+void TableDataSet::openTogether(const std::vector<TableDataSet*>& tables)
+{
+    std::shared_ptr<remote::Connection> connection;
+    std::vector<TableDataSet*> together;
+    std::vector<remote::Connection::OpenSpec> specs;
+    for (TableDataSet* t : tables) {
+        if (!t || t->active() || t->opened_ || t->tableName_.isEmpty()) continue;
+        const ServedDatabase served = t->server_ ? ServedDatabase{t->server_, t->databaseName()}
+                                                 : serverFor(t->databaseName());
+        const auto remote = remoteOf(served);
+        if (!remote || (connection && remote != connection)) continue;
+        connection = remote;
+        together.push_back(t);
+        specs.push_back(remoteOpen(*t, served, t->exclusive_ ? xb::OpenMode::Exclusive : xb::OpenMode::Shared,
+                                   t->hideDeleted_, t->indexName_, !t->indexFiles_.isEmpty(), t->descending_));
+    }
+    if (together.size() < 2) return;
+    std::vector<remote::Connection::Opened> opened;
+    try {
+        opened = connection->openAll(specs);
+    } catch (const std::exception&) {
+        return;
+    }
+    for (size_t i = 0; i < together.size() && i < opened.size(); ++i)
+        together[i]->opened_ = Opened{std::move(opened[i].cursor), opened[i].failure, together[i]->databaseName(),
+                                      together[i]->tableName_, together[i]->exclusive_, together[i]->readOnly()};
 }
 
 void TableDataSet::configureCursor() const

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <exception>
 #include <optional>
 
 namespace xb {
@@ -208,6 +209,12 @@ public:
     // folder of the database name.
     void setServer(std::shared_ptr<xb::CursorSource> server) { server_ = std::move(server); }
     bool onServer() const { return server_ != nullptr; }
+    // The tables of the database server among `tables` that are not open
+    // yet are opened on the server in one round trip, each as its open()
+    // would open it now; each open() then takes its cursor, or throws the
+    // failure its own open would have met. Nothing happens for the others,
+    // and a connection that fails leaves each to open on its own.
+    static void openTogether(const std::vector<TableDataSet*>& tables);
     // True when the open table is held by the database server.
     bool heldByServer() const;
 
@@ -271,6 +278,15 @@ private:
 
     mutable std::unique_ptr<xb::TableCursor> cursor_;
     std::shared_ptr<xb::CursorSource> server_;
+    // Opened by openTogether() for the next open: its cursor or failure.
+    struct Opened {
+        std::unique_ptr<xb::TableCursor> cursor;
+        std::exception_ptr failure;
+        // What it was opened as: a table renamed or reset since opens anew.
+        QString database, table;
+        bool exclusive = false, readOnly = false;
+    };
+    mutable std::optional<Opened> opened_;
     mutable std::map<QString, std::shared_ptr<const xb::Expression>> expressions_;
     QString tableName_;
     bool exclusive_ = false;

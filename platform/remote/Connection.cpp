@@ -14,6 +14,8 @@
 #include "sql/Error.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -34,6 +36,17 @@ std::unique_ptr<grpc::ClientContext> Session::context(int seconds) const
     ctx->AddMetadata("zv-session", token);
     ctx->set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(seconds));
     return ctx;
+}
+
+bool Session::tracing()
+{
+    static const bool on = std::getenv("ZV_REMOTE_TRACE") != nullptr;
+    return on;
+}
+
+void Session::trace(const std::string& what) const
+{
+    if (tracing()) std::fprintf(stderr, "zvremote %llu: %s\n", (unsigned long long)calls.load(), what.c_str());
 }
 
 void Session::failed(const grpc::Status& status)
@@ -343,37 +356,103 @@ std::unique_ptr<xb::TableCursor> Connection::open(const std::string& database, c
     return openTable(database, table, mode, readOnly, &settings);
 }
 
-std::unique_ptr<xb::TableCursor> Connection::openTable(const std::string& database, const std::string& table,
-                                                       xb::OpenMode mode, bool readOnly, const OpenSettings* settings)
+namespace {
+
+zvremote::OpenRequest openRequest(const std::string& database, const std::string& table, xb::OpenMode mode,
+                                  bool readOnly, const OpenSettings* settings)
 {
-    if (d_->session->broken) {
-        try {
-            reconnect();
-        } catch (const ConnectionError&) {
-            d_->session->failed(grpc::Status(grpc::StatusCode::UNAVAILABLE, "brutt"));
-        }
-    }
     zvremote::OpenRequest request;
     request.set_database(database);
     request.set_table(table);
     request.set_exclusive(mode == xb::OpenMode::Exclusive);
     request.set_read_only(readOnly);
     if (settings) RemoteCursor::requestSettings(*settings, request);
-    zvremote::OpenReply reply;
-    auto ctx = d_->session->context(120);
-    ++d_->session->calls;
-    const grpc::Status status = d_->session->stub->Open(ctx.get(), request, &reply);
+    return request;
+}
+
+// The table's cursor from the server's answer to its open, or the failure
+// the answer gives.
+std::unique_ptr<xb::TableCursor> opened(const std::shared_ptr<Session>& session, const grpc::Status& status,
+                                        const zvremote::OpenRequest& request, const zvremote::OpenReply& reply,
+                                        const OpenSettings* settings)
+{
+    const std::string where = request.database() + "/" + request.table();
     if (status.error_code() == grpc::StatusCode::NOT_FOUND || status.error_code() == grpc::StatusCode::PERMISSION_DENIED
         || status.error_code() == grpc::StatusCode::INVALID_ARGUMENT || status.error_code() == grpc::StatusCode::ABORTED)
         throw xb::Error(status.error_code() == grpc::StatusCode::ABORTED ? xb::Error::Kind::Locked
                                                                          : xb::Error::Kind::NotFound,
-                        database + "/" + table, "åpne", status.error_message());
+                        where, "åpne", status.error_message());
     if (status.error_code() == grpc::StatusCode::INTERNAL)
-        throw xb::Error(xb::Error::Kind::Io, database + "/" + table, "åpne", status.error_message());
-    if (!status.ok()) d_->session->failed(status);
-    auto cursor = std::make_unique<RemoteCursor>(d_->session, reply, settings);
-    cursor->restoreTemporaryTags(!readOnly);
+        throw xb::Error(xb::Error::Kind::Io, where, "åpne", status.error_message());
+    if (!status.ok()) session->failed(status);
+    auto cursor = std::make_unique<RemoteCursor>(session, reply, settings);
+    cursor->restoreTemporaryTags(!request.read_only());
     return cursor;
+}
+
+} // namespace
+
+void Connection::reconnectIfBroken()
+{
+    if (!d_->session->broken) return;
+    try {
+        reconnect();
+    } catch (const ConnectionError&) {
+        d_->session->failed(grpc::Status(grpc::StatusCode::UNAVAILABLE, "brutt"));
+    }
+}
+
+std::unique_ptr<xb::TableCursor> Connection::openTable(const std::string& database, const std::string& table,
+                                                       xb::OpenMode mode, bool readOnly, const OpenSettings* settings)
+{
+    reconnectIfBroken();
+    const zvremote::OpenRequest request = openRequest(database, table, mode, readOnly, settings);
+    zvremote::OpenReply reply;
+    auto ctx = d_->session->context(120);
+    ++d_->session->calls;
+    d_->session->trace("OPEN " + table);
+    const grpc::Status status = d_->session->stub->Open(ctx.get(), request, &reply);
+    return opened(d_->session, status, request, reply, settings);
+}
+
+std::vector<Connection::Opened> Connection::openAll(const std::vector<OpenSpec>& specs)
+{
+    std::vector<Opened> out;
+    out.reserve(specs.size());
+    for (size_t from = 0; from < specs.size(); from += size_t(kMostOpensTogether)) {
+        const size_t to = std::min(specs.size(), from + size_t(kMostOpensTogether));
+        reconnectIfBroken();
+        const std::shared_ptr<Session> session = d_->session;
+        zvremote::OpenBatch batch;
+        std::string names;
+        for (size_t i = from; i < to; ++i) {
+            const OpenSpec& spec = specs[i];
+            *batch.add_opens() = openRequest(spec.database, spec.table, spec.mode, spec.readOnly, &spec.settings);
+            names += " " + spec.table;
+        }
+        zvremote::OpenBatchReply reply;
+        auto ctx = session->context(120);
+        ++session->calls;
+        session->trace("OPEN_ALL" + names);
+        const grpc::Status status = session->stub->OpenAll(ctx.get(), batch, &reply);
+        if (!status.ok()) session->failed(status);
+        for (size_t i = from; i < to; ++i) {
+            Opened one;
+            const int at = int(i - from);
+            try {
+                if (at >= reply.outcomes_size())
+                    throw xb::Error(xb::Error::Kind::Io, specs[i].database + "/" + specs[i].table, "åpne",
+                                    "tjeneren svarte ikke for tabellen");
+                const zvremote::OpenOutcome& outcome = reply.outcomes(at);
+                const grpc::Status one_status(grpc::StatusCode(outcome.code()), outcome.message());
+                one.cursor = opened(session, one_status, batch.opens(at), outcome.reply(), &specs[i].settings);
+            } catch (...) {
+                one.failure = std::current_exception();
+            }
+            out.push_back(std::move(one));
+        }
+    }
+    return out;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "sql/Served.h"
 #include "xbase/TableCursor.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,11 +87,29 @@ public:
                                    const std::function<bool()>& keepGoing);
     std::unique_ptr<xb::TableCursor> open(const std::string& database, const std::string& table, xb::OpenMode mode,
                                           bool readOnly, const OpenSettings& settings);
+    // Several tables opened in one round trip, in order: each its cursor or
+    // the failure open() would have thrown for it. Throws (the broken
+    // connection's failure) only when the call as a whole failed.
+    struct OpenSpec {
+        std::string database;
+        std::string table;
+        xb::OpenMode mode = xb::OpenMode::Shared;
+        bool readOnly = false;
+        OpenSettings settings;
+    };
+    struct Opened {
+        std::unique_ptr<xb::TableCursor> cursor;
+        std::exception_ptr failure;
+    };
+    std::vector<Opened> openAll(const std::vector<OpenSpec>& specs);
 
     struct Impl;
 
 private:
     explicit Connection(std::unique_ptr<Impl> impl);
+    // Connects again when the connection broke; throws the broken
+    // connection's failure when it cannot.
+    void reconnectIfBroken();
     std::unique_ptr<xb::TableCursor> openTable(const std::string& database, const std::string& table,
                                                xb::OpenMode mode, bool readOnly, const OpenSettings* settings);
     std::shared_ptr<Impl> d_;

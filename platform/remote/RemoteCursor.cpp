@@ -18,6 +18,8 @@ constexpr auto kFresh = std::chrono::milliseconds(1000);
 // Bytes of rows one read ahead brings at most.
 constexpr size_t kBatchBytes = 32 * 1024;
 constexpr size_t kBatchRows = 256;
+// Memo texts a cursor keeps at the most.
+constexpr size_t kMemosKept = 64;
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes)
 {
@@ -151,6 +153,7 @@ RemoteCursor::~RemoteCursor()
         zvremote::Empty out;
         auto ctx = session_->context(5);
         ++session_->calls;
+        session_->trace("CLOSE " + path_);
         session_->stub->Close(ctx.get(), h, &out);
     }
     {
@@ -202,7 +205,11 @@ void RemoteCursor::restoreTemporaryTags(bool underLock)
 zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
 {
     if (session_->broken) session_->failed(grpc::Status(grpc::StatusCode::UNAVAILABLE, "brutt"));
+    // After a write of another table of the station, the table is read
+    // afresh with this call and what it brings replaces what was read.
+    catchUp();
     request.set_handle(handle_);
+    firstKnown_.reset();
     fresh_ = firstReady_ = false;
     heldFresh_ = 0;
     refreshPending_ = false;
@@ -213,6 +220,13 @@ zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
     auto ctx = session_->context();
     ++calls_;
     ++session_->calls;
+    if (Session::tracing()) {
+        std::string what = zvremote::CursorRequest::Op_Name(request.op()) + " " + path_;
+        for (const zvremote::CursorRequest& b : request.before()) what += " +" + zvremote::CursorRequest::Op_Name(b.op());
+        if (request.with_memos()) what += " (memos)";
+        what += " #" + std::to_string(handle_);
+        session_->trace(what);
+    }
     const grpc::Status status = session_->stub->Call(ctx.get(), request, &reply);
     if (!status.ok()) session_->failed(status);
     recordCount_ = reply.record_count();
@@ -237,7 +251,9 @@ zvremote::CursorReply RemoteCursor::call(Op op) const
 void RemoteCursor::forget() const
 {
     cache_.clear();
+    memosAlong_.clear();
     listedWhen_.reset();
+    firstKnown_.reset();
 }
 
 // A write of this station, through any of its tables: what the others read
@@ -270,6 +286,7 @@ void RemoteCursor::refreshLater() const
 void RemoteCursor::defer(zvremote::CursorRequest&& request) const
 {
     listedWhen_.reset();
+    firstKnown_.reset();
     fresh_ = firstReady_ = false;
     heldFresh_ = 0;
     pending_.push_back(std::move(request));
@@ -298,11 +315,16 @@ uint32_t RemoteCursor::recordCount() const
 
 bool RemoteCursor::move(zvremote::CursorRequest& request)
 {
+    if (memosWanted_) request.set_with_memos(true);
     const zvremote::CursorReply reply = call(request);
     recno_ = reply.recno();
     if (recno_ != 0 && reply.record().size() == current_->bytes().size()) {
         current_ = xb::Record(*shadow_, recno_, reply.record());
-        cache_[recno_] = {reply.record(), Clock::now()};
+        const auto got = Clock::now();
+        cache_[recno_] = {reply.record(), got};
+        if (memosAlong_.size() >= kMemosKept) memosAlong_.clear();
+        for (const zvremote::MemoText& m : reply.memos())
+            if (m.recno() == recno_) memosAlong_[{m.field(), reply.record()}] = {m.text(), got};
     } else {
         current_ = shadow_->blank();
     }
@@ -328,12 +350,20 @@ void RemoteCursor::sendMemos(zvremote::CursorRequest& request)
 
 std::string RemoteCursor::memo(const xb::Record& rec, int field) const
 {
+    catchUp();
+    memosWanted_ = true;
+    // A text read, or brought by the move to this very record, a moment ago.
+    const auto along = memosAlong_.find({field, rec.bytes()});
+    if (along != memosAlong_.end() && Clock::now() - along->second.at < kFresh) return along->second.text;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::MEMO);
     request.set_recno(rec.recno());
     request.set_record(rec.bytes());
     request.set_field(field);
-    return call(request).text();
+    std::string text = call(request).text();
+    if (memosAlong_.size() >= kMemosKept) memosAlong_.clear();
+    memosAlong_[{field, rec.bytes()}] = {text, Clock::now()};
+    return text;
 }
 
 // The text goes to the server with the record's next write, which stores it
@@ -629,6 +659,8 @@ std::optional<xb::TagInfo> RemoteCursor::currentTag() const
     return std::nullopt;
 }
 
+// A scope whose values fit the key of the order the station set goes with
+// the next call; any other is sent at once and the engine's refusal heard.
 void RemoteCursor::setScope(std::optional<xb::Value> top, std::optional<xb::Value> bottom)
 {
     zvremote::CursorRequest request;
@@ -637,10 +669,31 @@ void RemoteCursor::setScope(std::optional<xb::Value> top, std::optional<xb::Valu
     request.set_with_bottom(bottom.has_value());
     if (top) toWire(*top, request.mutable_value());
     if (bottom) toWire(*bottom, request.mutable_bottom());
+    const std::optional<xb::TagInfo> tag = tagsKnown_ ? currentTag() : std::nullopt;
+    const auto fits = [&](const std::optional<xb::Value>& v) {
+        if (!v) return true;
+        using T = xb::Value::Type;
+        switch (tag->keyType) {
+        case T::Char: return v->isChar();
+        case T::Number: return v->isNumber();
+        case T::Date: return v->isDate() || v->isNumber();
+        case T::Logical: return v->isLogical();
+        default: return false;
+        }
+    };
+    if (tag && fits(top) && fits(bottom)) {
+        defer(std::move(request));
+        return;
+    }
     call(request);
 }
 
-void RemoteCursor::clearScope() { call(zvremote::CursorRequest::CLEAR_SCOPE); }
+void RemoteCursor::clearScope()
+{
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::CLEAR_SCOPE);
+    defer(std::move(request));
+}
 
 std::string RemoteCursor::createTemporaryTag(const xb::TagDefinition& def)
 {
@@ -663,13 +716,34 @@ std::string RemoteCursor::createTemporaryTag(const xb::TagDefinition& def)
     return reply.text();
 }
 
+// The first record is known without asking while nothing changed since it
+// was last asked for (a dataset that goes first again after an empty
+// result), or from a list just read in the cursor's order, scope and filters.
 bool RemoteCursor::first()
 {
     if (firstReady_) {
         firstReady_ = false;
         return firstOk_;
     }
-    return move(zvremote::CursorRequest::FIRST);
+    catchUp();
+    const auto now = Clock::now();
+    if (firstKnown_ && now - firstKnown_->at < kFresh
+        && (firstKnown_->bytes.empty() || firstKnown_->bytes.size() == current_->bytes().size())) {
+        recno_ = firstKnown_->recno;
+        current_ = firstKnown_->bytes.empty() ? shadow_->blank() : xb::Record(*shadow_, recno_, firstKnown_->bytes);
+        return firstKnown_->ok;
+    }
+    if (listedWhen_ && now - *listedWhen_ < kFresh && !listed_.empty()) {
+        const auto c = cache_.find(listed_.front());
+        if (c != cache_.end() && now - c->second.at < kFresh && c->second.bytes.size() == current_->bytes().size()) {
+            recno_ = listed_.front();
+            current_ = xb::Record(*shadow_, recno_, c->second.bytes);
+            return true;
+        }
+    }
+    const bool ok = move(zvremote::CursorRequest::FIRST);
+    firstKnown_ = FirstMove{ok, recno_, recno_ != 0 ? current_->bytes() : std::string(), Clock::now()};
+    return ok;
 }
 
 bool RemoteCursor::last()

@@ -155,6 +155,22 @@ private:
     // Opened with its settings and not called since: a setting the open
     // made already costs nothing, and the first move is the open's.
     mutable bool fresh_ = false;
+    // The answer of the last FIRST while no call or setting came after it.
+    struct FirstMove {
+        bool ok = false;
+        uint32_t recno = 0;
+        std::string bytes;
+        std::chrono::steady_clock::time_point at;
+    };
+    mutable std::optional<FirstMove> firstKnown_;
+    // Once a memo was asked for, moves bring the memo texts of the record
+    // they reach: by field and the record's bytes (its memo block numbers).
+    mutable bool memosWanted_ = false;
+    struct MemoAlong {
+        std::string text;
+        std::chrono::steady_clock::time_point at;
+    };
+    mutable std::map<std::pair<int, std::string>, MemoAlong> memosAlong_;
     mutable bool firstReady_ = false;
     bool firstOk_ = false;
     // The record the last reply brought read afresh (a lock's), so that a

@@ -48,6 +48,10 @@ struct Session {
     // Throws the broken-connection failure for a failed call (and marks the
     // session broken when the server cannot be reached).
     [[noreturn]] void failed(const grpc::Status& status);
+    // With ZV_REMOTE_TRACE set, each round trip is written to stderr: what
+    // it asked and of which table (to see where a window's trips go).
+    static bool tracing();
+    void trace(const std::string& what) const;
 };
 
 } // namespace zv::remote

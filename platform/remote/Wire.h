@@ -29,5 +29,7 @@ constexpr int kDefaultPort = 5000;
 // ends a session.
 constexpr int kBeatSeconds = 2;
 constexpr int kSilenceSeconds = 8;
+// Tables one OpenAll opens at the most.
+constexpr int kMostOpensTogether = 32;
 
 } // namespace zv::remote

@@ -157,6 +157,84 @@ TEST_F(ServerRoundTrips, AnOpenWhoseOrderTheServerRefusesOpensWithoutItsSettings
     EXPECT_FALSE(t.active());
 }
 
+// A data module's tables open on the server in one round trip, each open
+// then taking its own table, or throwing the failure its own open would
+// have met; a table renamed meanwhile opens anew under its new name.
+TEST_F(ServerRoundTrips, TablesOpenedTogetherTakeOneRoundTripAndEachKeepsItsOwnOutcome)
+{
+    auto connection = server.connect();
+    std::string alone;
+    {
+        zv::db::TableDataSet t;
+        pointAtServer(t, connection, QStringLiteral("NMKFINNESIKKE"));
+        try {
+            t.open();
+        } catch (const std::exception& e) {
+            alone = e.what();
+        }
+    }
+    ASSERT_FALSE(alone.empty());
+
+    zv::db::TableDataSet adr, missing, settings, renamed;
+    pointAtServer(adr, connection, QStringLiteral("NMKADR"), QStringLiteral("NMKADR"));
+    pointAtServer(missing, connection, QStringLiteral("NMKFINNESIKKE"));
+    pointAtServer(settings, connection, QStringLiteral("NMK50"));
+    pointAtServer(renamed, connection, QStringLiteral("NMK52"));
+    uint64_t before = connection->calls();
+    zv::db::TableDataSet::openTogether({&adr, &missing, &settings, &renamed});
+    EXPECT_EQ(connection->calls() - before, 1u);
+
+    before = connection->calls();
+    adr.open();
+    EXPECT_EQ(adr.field(QStringLiteral("REKV")).asString().trimmed(), QStringLiteral("100101"));
+    std::string together;
+    try {
+        missing.open();
+    } catch (const std::exception& e) {
+        together = e.what();
+    }
+    EXPECT_EQ(together, alone);
+    EXPECT_FALSE(missing.active());
+    settings.open();
+    EXPECT_TRUE(settings.active());
+    EXPECT_EQ(connection->calls() - before, 0u) << "each took the table opened together";
+
+    renamed.setTableName(QStringLiteral("NMKADR"));
+    before = connection->calls();
+    renamed.open();
+    EXPECT_EQ(connection->calls() - before, 2u) << "opened anew (and the one opened before closed)";
+    EXPECT_TRUE(renamed.fieldNames().contains(QStringLiteral("REKV")));
+}
+
+// A memo text read a moment ago for the same record is not asked for
+// again; after the station's own write through another table it is.
+TEST_F(ServerRoundTrips, AMemoReadAMomentAgoIsReadAgainOnlyAfterTheStationsOwnWrite)
+{
+    auto connection = server.connect();
+    auto list = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    auto window = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    int memo = -1;
+    for (size_t i = 0; i < list->schema().fields.size(); ++i)
+        if (list->schema().fields[i].isMemo()) memo = int(i);
+    ASSERT_GE(memo, 0);
+    ASSERT_TRUE(list->first());
+    const xb::Record rec = list->record();
+    uint64_t before = connection->calls();
+    const std::string text = list->memo(rec, memo);
+    EXPECT_EQ(list->memo(rec, memo), text);
+    EXPECT_EQ(connection->calls() - before, 1u);
+
+    ASSERT_TRUE(window->go(rec.recno()));
+    xb::Record changed = window->record();
+    window->setMemo(changed, memo, "Skrevet fra et annet vindu");
+    window->write(changed);
+    before = connection->calls();
+    (void)list->memo(rec, memo);
+    EXPECT_EQ(connection->calls() - before, 1u) << "read again after the write";
+    ASSERT_TRUE(list->go(rec.recno()));
+    EXPECT_EQ(list->memo(list->record(), memo), "Skrevet fra et annet vindu");
+}
+
 // A row a list read ahead is read again once another table of the same
 // station wrote, also within the second a row read ahead is otherwise used;
 // so is the list itself.

@@ -6,6 +6,8 @@
 // connects again and stores it.
 #include "DemoProgram.h"
 
+#include "registers/frmBrwMhvMain.h"
+#include "registers/frmEdtMhvMain.h"
 #include "registers/zvEditAdrMain.h"
 #include "shell/uAbout.h"
 #include "laboratory/LabTables.h"
@@ -100,9 +102,9 @@ TEST_F(ServerModeWindows, AnAddresseeEditedAndOneAddedThroughTheServerReachTheFi
 
 // The round trips the addressee list and its record window make through
 // the server, counted on the connection: opening the list (its data
-// module's tables each opened with their order and first record, the
-// list's rows with their numbers), going to a row the list holds, and the
-// record window with the tables of its own data module. The bounds are
+// module's tables opened together, each with its order and first record,
+// the list's rows with their numbers), going to a row the list holds, and
+// the record window with the tables of its own data module. The bounds are
 // today's counts; a change that adds round trips shows here.
 TEST_F(ServerModeWindows, TheAddresseeListAndItsRecordWindowKeepTheirRoundTripsFew)
 {
@@ -121,9 +123,30 @@ TEST_F(ServerModeWindows, TheAddresseeListAndItsRecordWindowKeepTheirRoundTripsF
     const quint64 opened = zv::db::serverRoundTrips() - before;
     std::printf("round trips: list %llu, a row it holds %llu, record window %llu\n", (unsigned long long)listed,
                 (unsigned long long)went, (unsigned long long)opened);
-    EXPECT_LE(listed, 24u);
+    EXPECT_LE(listed, 14u);
     EXPECT_LE(went, 1u) << "the row came with the list; only its memo is read";
-    EXPECT_LE(opened, 45u);
+    EXPECT_LE(opened, 29u);
+    form->close();
+}
+
+// The same for the inspections: their list and the record window of its
+// first row.
+TEST_F(ServerModeWindows, TheInspectionsListAndItsRecordWindowKeepTheirRoundTripsFew)
+{
+    logIn();
+    quint64 before = zv::db::serverRoundTrips();
+    click("acBefaring");
+    auto* list = shownList<TfrmBrwMhvMain>();
+    ASSERT_NE(list, nullptr);
+    const quint64 listed = zv::db::serverRoundTrips() - before;
+    before = zv::db::serverRoundTrips();
+    auto* form = openRecordWindow<TfrmEdtMhvMain>(list, false);
+    ASSERT_NE(form, nullptr);
+    const quint64 opened = zv::db::serverRoundTrips() - before;
+    std::printf("round trips: inspections %llu, record window %llu\n", (unsigned long long)listed,
+                (unsigned long long)opened);
+    EXPECT_LE(listed, 41u);
+    EXPECT_LE(opened, 33u);
     form->close();
 }
 
