@@ -36,10 +36,31 @@ bool ServerHasTable(const QString& fileName)
         return false;
     try {
         table.open();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // A broken connection says nothing about the table: the caller
+        // must not go on as if it were missing.
+        if (zv::db::isBrokenConnection(e)) throw;
         return false;
     }
     return table.active();
+}
+
+QString DataTableFileName(const QString& fileName)
+{
+    if (ServerMode)
+        return ServerHasTable(fileName) ? QFileInfo(fileName).fileName() : QString();
+    const QString found = zv::sys::Folders::findFile(DataPath, fileName);
+    return found.isEmpty() ? QString() : QFileInfo(found).fileName();
+}
+
+void UseDataFolder(zv::db::TableDataSet& table)
+{
+    if (ServerMode && !ServerDataPath.isEmpty()) {
+        table.setDatabaseName(ServerDataPath);
+        zv::db::useServer(table, ServerDataPath);
+        return;
+    }
+    table.setDatabaseName(DataPath);
 }
 
 QString StationFileFolder(const QString& dataPath)
@@ -53,4 +74,12 @@ QString StationFileText(const QString& fileName)
         return {};
     return QStringLiteral(". Databaseserveren sender ikke filer: kopier %1 fra databasens mappe på serveren til denne mappen.")
         .arg(fileName);
+}
+
+bool ShowBrokenConnection(const std::exception& e)
+{
+    if (!zv::db::isBrokenConnection(e))
+        return false;
+    zv::sys::Dialogs::current().error(QString::fromUtf8(e.what()), QStringLiteral("Databaseserver"));
+    return true;
 }

@@ -332,10 +332,7 @@ QString TdmStandard::GetDataPath() const
 
 QString TdmStandard::TableFileName(const QString& fileName) const
 {
-    if (ServerMode)
-        return ServerHasTable(fileName) ? QFileInfo(fileName).fileName() : QString();
-    const QString found = zv::sys::Folders::findFile(GetDataPath(), fileName);
-    return found.isEmpty() ? QString() : QFileInfo(found).fileName();
+    return DataTableFileName(fileName);
 }
 
 void TdmStandard::GetConnectionString(QString& text) const

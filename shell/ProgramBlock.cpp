@@ -5,6 +5,7 @@
 #include "zvsetup.h"
 
 #include "archive/ArchiveWindows.h"
+#include "core/ServerWork.h"
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
 #include "core/uSecClass.h"
@@ -62,6 +63,9 @@ void InitialiseApplication(QApplication& app)
     // main window's caption begins with the title already.
     QApplication::setOrganizationName(QStringLiteral("Vorlix"));
     InstallCrashReporter();
+    // A click, key or button that reached a table while the connection to
+    // the database server was broken: its message, and the program goes on.
+    zv::sys::Application::setKnownFailure([](const std::exception& e) { return ShowBrokenConnection(e); });
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(ProgramIcon());
     InstallRecordWindows();
