@@ -6,10 +6,12 @@
 // sample table there; and work on every table file of the folder says it is
 // done on the server instead of changing the station's folder.
 #include "DemoProgram.h"
+#include "WhenShown.h"
 
 #include "laboratory/zvBrwArbList.h"
 #include "laboratory/zvBrwLab.h"
 #include "laboratory/zvBrwOrdre.h"
+#include "laboratory/zvBrwTsnLab.h"
 #include "laboratory/zvEdtArbList.h"
 #include "laboratory/zvEdtLabSerie.h"
 #include "laboratory/zvTilordneTabell.h"
@@ -31,6 +33,7 @@
 #include <QProcess>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
@@ -461,6 +464,37 @@ TEST_F(ServerModeStaleFolder, TheCodeAssignmentListsTheServedRegister)
     zv::db::LocateOptions partly;
     partly.partialKey = true;
     EXPECT_TRUE(dialog.Register().locate({QStringLiteral("TEKST")}, {QString::fromUtf8(kServedAnalysis)}, partly));
+}
+
+// The EU codes (eukode.txt) are a text file the server does not send: the
+// conversion reads the station's own copy, and without one says where to
+// copy it from.
+TEST_F(ServerModeStaleFolder, TheEuCodeConversionReadsTheStationsOwnCodeFile)
+{
+    ASSERT_TRUE(QFile::exists(demo->filePath(QStringLiteral("eukode.txt")))) << "the demo rows are missing";
+    logIn();
+    click("acMhvProver");
+    auto* samples = qobject_cast<TfrmBrwTsnLab*>(GridManager->ActiveForm());
+    ASSERT_NE(samples, nullptr);
+    int codes = 0;
+    {
+        WhenShown conversion(QStringLiteral("frmTsnLabEUKODE"), [&](QWidget* w) {
+            codes = w->findChild<QTreeWidget*>(QStringLiteral("tvEU"))->topLevelItemCount();
+            w->close();
+        });
+        samples->findChild<QAction*>(QStringLiteral("acKonverterEU"))->trigger();
+        EXPECT_EQ(conversion.shown(), 1);
+    }
+    EXPECT_GT(codes, 0);
+    EXPECT_FALSE(shownTexts().contains(QStringLiteral("Finner ikke"))) << shownTexts().toStdString();
+
+    QFile::remove(demo->filePath(QStringLiteral("eukode.txt")));
+    dialogs->clear();
+    WhenShown conversion(QStringLiteral("frmTsnLabEUKODE"), [](QWidget* w) { w->close(); });
+    samples->findChild<QAction*>(QStringLiteral("acKonverterEU"))->trigger();
+    EXPECT_EQ(dialogs->texts().value(0), QStringLiteral("Finner ikke EU-kodene (eukode.txt) i dataområdet ") + DataPath
+                                             + StationFileText(QStringLiteral("eukode.txt")));
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("Databaseserveren sender ikke filer")));
 }
 
 } // namespace
