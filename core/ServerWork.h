@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 
@@ -24,6 +25,11 @@ bool ServerHasTable(const QString& fileName);
 // The file name of the data folder's table `fileName` (with its letter case
 // there); empty when the folder lacks it. In server mode the server is asked.
 QString DataTableFileName(const QString& fileName);
+// In server mode, the served database's year tables of `family` ("NMK20"
+// gives "NMK2024.DBF", ...): those of the years from forty years back to
+// next year that the server has, in the order of their names. A listing is
+// reused for a second.
+QStringList ServedYearTables(const QString& family);
 // Points `table` at the data folder: in server mode through the server at
 // the served database, else at DataPath. Windows and checks that open a
 // table of their own use it, as the data modules point theirs.

@@ -891,7 +891,10 @@ QStringList TdmStandard::TableEntries(const QString& entry) const
     const QString rest = entry.section(QLatin1Char(';'), 1);
     static const QRegularExpression year(QStringLiteral("^\\d\\d\\.DBF$"), QRegularExpression::CaseInsensitiveOption);
     QStringList entries;
-    const QStringList files = QDir(GetDataPath()).entryList({family + QStringLiteral("??.DBF")}, QDir::Files, QDir::Name);
+    // The server's folder is not this machine's to list: its year tables are asked for.
+    const QStringList files = ServerMode ? ServedYearTables(family)
+                                         : QDir(GetDataPath()).entryList({family + QStringLiteral("??.DBF")},
+                                                                         QDir::Files, QDir::Name);
     for (const QString& file : files)
         if (year.match(file.mid(family.size())).hasMatch())
             entries << file.chopped(4).toUpper() + QLatin1Char(';') + rest;
