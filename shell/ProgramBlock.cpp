@@ -52,6 +52,11 @@ QIcon ProgramIcon()
     return icon;
 }
 
+void InstallBrokenConnectionMessage()
+{
+    zv::sys::Application::setKnownFailure([](const std::exception& e) { return ShowBrokenConnection(e); });
+}
+
 void InitialiseApplication(QApplication& app)
 {
     Q_UNUSED(app);
@@ -63,9 +68,7 @@ void InitialiseApplication(QApplication& app)
     // main window's caption begins with the title already.
     QApplication::setOrganizationName(QStringLiteral("Vorlix"));
     InstallCrashReporter();
-    // A click, key or button that reached a table while the connection to
-    // the database server was broken: its message, and the program goes on.
-    zv::sys::Application::setKnownFailure([](const std::exception& e) { return ShowBrokenConnection(e); });
+    InstallBrokenConnectionMessage();
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(ProgramIcon());
     InstallRecordWindows();

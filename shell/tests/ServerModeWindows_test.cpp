@@ -9,10 +9,12 @@
 #include "DemoProgram.h"
 
 #include "registers/zvEditAdrMain.h"
+#include "shell/ProgramBlock.h"
 #include "shell/uAbout.h"
 #include "laboratory/LabTables.h"
 
 #include "db/ServerConnection.h"
+#include "sys/CrashReport.h"
 #include "testsupport/ServerFixture.h"
 
 #include <QCryptographicHash>
@@ -21,6 +23,7 @@
 #include <QMenuBar>
 #include <QToolBox>
 #include <QToolButton>
+#include <QTableView>
 #include <QTimer>
 #include <QDirIterator>
 
@@ -237,6 +240,27 @@ TEST_F(ServerModeWindows, EveryAreaWithTheServerGoneSaysTheConnectionIsBrokenAnd
     goTo(list, "REKV", QStringLiteral("100101"));
     EXPECT_EQ(list->ListTable()->field(QStringLiteral("REKV")).asString().trimmed(), QStringLiteral("100101"));
     EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+}
+
+// A key in a list that reaches its table while the server is gone, with the
+// event loop set up as the program sets it up: the broken connection's
+// message, and the program goes on.
+TEST_F(ServerModeWindows, AKeyThatReachesATableWhileTheServerIsGoneShowsTheMessage)
+{
+    InstallBrokenConnectionMessage();
+    logIn();
+    click("acAdr");
+    auto* list = shownList<TfrmBrowseAdrMain>();
+    ASSERT_NE(list, nullptr);
+    server->stop();
+    dialogs->clear();
+    QWidget* grid = list->findChild<QTableView*>();
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus();
+    EXPECT_NO_THROW(QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier));
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("Forbindelsen til databaseserveren er brutt")))
+        << shownTexts().toStdString();
+    zv::sys::Application::setKnownFailure({});
 }
 
 // Every file under the folders, with a digest of its bytes: what work on
