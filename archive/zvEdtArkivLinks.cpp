@@ -11,6 +11,7 @@
 
 #include "core/ArchiveDocumentPath.h"
 #include "core/FieldText.h"
+#include "core/ServerWork.h"
 #include "core/uGlobals.h"
 #include "core/uTraceList.h"
 #include "core/zvDmLookup.h"
@@ -560,7 +561,7 @@ void TfrmEdtArkiv::TilMhv()
                                        QStringLiteral("Kan ikke åpne MHV..."));
         return;
     }
-    const QString documents = zv::sys::Folders::findFile(DataPath, QStringLiteral("NMKMHR.DBF"));
+    const QString documents = DataTableFileName(QStringLiteral("NMKMHR.DBF"));
     if (documents.isEmpty()) {
         Dialogs::current().information(QStringLiteral("De nødvendige MHV-filer finnes ikke."), QStringLiteral("MHV filer..."));
         return;
@@ -568,8 +569,8 @@ void TfrmEdtArkiv::TilMhv()
     QString tsnid;
     try {
         TableDataSet rows;
-        rows.setDatabaseName(DataPath);
-        rows.setTableName(QFileInfo(documents).fileName());
+        UseDataFolder(rows);
+        rows.setTableName(documents);
         rows.setReadOnly(true);
         rows.setIndexName(QStringLiteral("NMKMHR3"));
         rows.open();

@@ -332,10 +332,7 @@ QString TdmStandard::GetDataPath() const
 
 QString TdmStandard::TableFileName(const QString& fileName) const
 {
-    if (ServerMode)
-        return ServerHasTable(fileName) ? QFileInfo(fileName).fileName() : QString();
-    const QString found = zv::sys::Folders::findFile(GetDataPath(), fileName);
-    return found.isEmpty() ? QString() : QFileInfo(found).fileName();
+    return DataTableFileName(fileName);
 }
 
 void TdmStandard::GetConnectionString(QString& text) const
@@ -899,7 +896,10 @@ QStringList TdmStandard::TableEntries(const QString& entry) const
     const QString rest = entry.section(QLatin1Char(';'), 1);
     static const QRegularExpression year(QStringLiteral("^\\d\\d\\.DBF$"), QRegularExpression::CaseInsensitiveOption);
     QStringList entries;
-    const QStringList files = QDir(GetDataPath()).entryList({family + QStringLiteral("??.DBF")}, QDir::Files, QDir::Name);
+    // The server's folder is not this machine's to list: its year tables are asked for.
+    const QStringList files = ServerMode ? ServedYearTables(family)
+                                         : QDir(GetDataPath()).entryList({family + QStringLiteral("??.DBF")},
+                                                                         QDir::Files, QDir::Name);
     for (const QString& file : files)
         if (year.match(file.mid(family.size())).hasMatch())
             entries << file.chopped(4).toUpper() + QLatin1Char(';') + rest;

@@ -1,5 +1,6 @@
 #include "zvTilordne.h"
 
+#include "core/ServerWork.h"
 #include "core/uGlobals.h"
 #include "core/zvUp.h"
 #include "framework/VxLookUp.h"
@@ -59,7 +60,7 @@ TfrmTilordneBase::TfrmTilordneBase(QWidget* owner, const QString& table, const Q
     : QDialog(owner), register_(std::make_unique<zv::db::TableDataSet>()), prefix_(prefix)
 {
     setModal(true);
-    register_->setDatabaseName(DataPath);
+    UseDataFolder(*register_);
     register_->setTableName(table);
     register_->setIndexName(startOrder);
     register_->setReadOnly(true);

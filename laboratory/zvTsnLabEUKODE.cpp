@@ -5,6 +5,7 @@
 
 #include "framework/uGauge.h"
 
+#include "core/ServerWork.h"
 #include "core/uGlobals.h"
 
 #include "sys/Dialogs.h"
@@ -230,11 +231,13 @@ void TfrmTsnLabEUKODE::CreateControls()
 
 void TfrmTsnLabEUKODE::LoadTree()
 {
-    const QString file = zv::sys::Folders::findFile(module_->GetDataPath(), QStringLiteral("eukode.txt"));
+    // A text file, not a table: in server mode the station's own copy.
+    const QString folder = StationFileFolder(module_->GetDataPath());
+    const QString file = zv::sys::Folders::findFile(folder, QStringLiteral("eukode.txt"));
     QFile in(file);
     if (file.isEmpty() || !in.open(QIODevice::ReadOnly)) {
-        Dialogs::current().message(QStringLiteral("Finner ikke EU-kodene (eukode.txt) i dataområdet ")
-                                   + module_->GetDataPath());
+        Dialogs::current().message(QStringLiteral("Finner ikke EU-kodene (eukode.txt) i dataområdet ") + folder
+                                   + StationFileText(QStringLiteral("eukode.txt")));
         return;
     }
     tree_ = ParseEuCodeTree(DecodeTextFile(in.readAll()));

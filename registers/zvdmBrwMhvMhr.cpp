@@ -4,6 +4,7 @@
 
 #include "core/ArchiveDocumentPath.h"
 #include "core/FieldText.h"
+#include "core/ServerWork.h"
 #include "core/uGlobals.h"
 
 #include "db/TableDataSet.h"
@@ -59,7 +60,7 @@ QString TdmBrowseNmkRap::DocumentFile()
 bool TdmBrowseNmkRap::CardIsLast()
 {
     TableDataSet check;
-    check.setDatabaseName(GetDataPath());
+    UseDataFolder(check);
     check.setTableName(QStringLiteral("NMK01.DBF"));
     check.setIndexName(QStringLiteral("NMK011"));
     check.setReadOnly(true);
@@ -82,7 +83,7 @@ bool TdmBrowseNmkRap::CardIsReferenced()
         if (file.isEmpty())
             continue;
         TableDataSet rows;
-        rows.setDatabaseName(GetDataPath());
+        UseDataFolder(rows);
         rows.setTableName(file);
         rows.setIndexName(QString::fromLatin1(link.tag));
         rows.setReadOnly(true);

@@ -7,12 +7,14 @@
 #include "registers/zvBrowseAdrMain.h"
 #include "registers/zvEdtSaksbeh.h"
 
+#include "core/ServerWork.h"
 #include "core/uGlobals.h"
 #include "core/uTraceList.h"
 #include "core/zvDmLookup.h"
 #include "framework/FormClassRegistry.h"
 #include "framework/PrintLibraries.h"
 #include "framework/uGridManager.h"
+#include "db/ServerConnection.h"
 #include "db/TableDataSet.h"
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
@@ -160,13 +162,17 @@ private:
 
 // ---------------------------------------------------------------- visibility
 
-TAreaEnvironment TAreaEnvironment::Current()
+TAreaEnvironment TAreaEnvironment::Current(bool quiet)
 {
     TAreaEnvironment env;
     env.reportTable = !DataPath.isEmpty() && !Folders::findFile(DataPath, QStringLiteral("nmksql.dbf")).isEmpty();
     env.mailServer = !ProgramBeside(kMailServer).isEmpty();
     env.reportProgram = !ProgramBeside(kReportProgram).isEmpty();
-    env.labData = LabDataWaiting();
+    try {
+        env.labData = LabDataWaiting();
+    } catch (const std::exception& e) {
+        if (!quiet || !zv::db::isBrokenConnection(e)) throw;
+    }
     return env;
 }
 
@@ -269,7 +275,7 @@ QAction* TAreaActions::Action(const QString& name) const
 void TAreaActions::UpdateVisibility()
 {
     const TSecClass& user = *main_.Sec();
-    const TAreaEnvironment env = TAreaEnvironment::Current();
+    const TAreaEnvironment env = TAreaEnvironment::Current(true);
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it)
         it.value()->setVisible(AreaActionVisible(AreaVisibility(it.key()), user, env));
     for (QToolButton* item : items_) item->setVisible(item->defaultAction()->isVisible());
@@ -288,8 +294,17 @@ bool TAreaActions::Allowed(const QString& name) const
 
 void TAreaActions::Execute(const QString& name)
 {
-    // A hidden action's shortcut opens nothing either.
-    if (!Allowed(name)) return;
+    // Every area opens tables, and whether it is open to the user reads
+    // them too: in server mode a broken connection ends the action with its
+    // message, and the next one connects again. A hidden action's shortcut
+    // opens nothing either.
+    RunUserAction([&] {
+        if (Allowed(name)) Run(name);
+    });
+}
+
+void TAreaActions::Run(const QString& name)
+{
     if (const TAreaActionHandler handler = AreaActionOf(name)) {
         handler(&main_);
         return;

@@ -50,8 +50,12 @@ struct TAreaEnvironment {
     bool reportProgram = false;
     bool labData = false;
 
-    // The data folder's and the program folder's files.
-    static TAreaEnvironment Current();
+    // The data folder's and the program folder's files. The folder of
+    // waiting lab data is named in the code tables; with `quiet` a broken
+    // connection to the database server leaves it unknown (no lab data)
+    // instead of ending the caller: a page of the outlook bar still shows
+    // its items, and the next action that reaches a table says so.
+    static TAreaEnvironment Current(bool quiet = false);
 };
 
 // The visibility of the action `name` (an unknown action is never shown).
@@ -81,6 +85,7 @@ private:
     void CreateOutlookItems();
     void CreateMenuEntries();
     void Execute(const QString& name);
+    void Run(const QString& name);
     bool Allowed(const QString& name) const;
     void OpenAddresseeList(QObject* sender, int tag);
     void OpenAreaList(const QString& className, QObject* sender, const QString& windowName);

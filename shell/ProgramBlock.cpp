@@ -5,6 +5,7 @@
 #include "zvsetup.h"
 
 #include "archive/ArchiveWindows.h"
+#include "core/ServerWork.h"
 #include "core/dmSysDatasettings.h"
 #include "core/uGlobals.h"
 #include "core/uSecClass.h"
@@ -51,6 +52,11 @@ QIcon ProgramIcon()
     return icon;
 }
 
+void InstallBrokenConnectionMessage()
+{
+    zv::sys::Application::setKnownFailure([](const std::exception& e) { return ShowBrokenConnection(e); });
+}
+
 void InitialiseApplication(QApplication& app)
 {
     Q_UNUSED(app);
@@ -62,6 +68,7 @@ void InitialiseApplication(QApplication& app)
     // main window's caption begins with the title already.
     QApplication::setOrganizationName(QStringLiteral("Vorlix"));
     InstallCrashReporter();
+    InstallBrokenConnectionMessage();
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(ProgramIcon());
     InstallRecordWindows();

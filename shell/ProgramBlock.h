@@ -25,6 +25,10 @@ void InitialiseApplication(QApplication& app);
 // Catching at the event loop starts when the program block hands it the
 // address for error reports.
 void InstallCrashReporter();
+// A click, key or button that reaches a table while the connection to the
+// database server is broken: the event loop shows the broken connection's
+// message, and the program goes on (no crash report).
+void InstallBrokenConnectionMessage();
 
 // The program's icon, shown by its windows, the login and the about box.
 QIcon ProgramIcon();

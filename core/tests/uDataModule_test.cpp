@@ -6,6 +6,7 @@
 #include "core/SemaphoreRecord.h"
 #include "core/uTraceList.h"
 
+#include "sys/Clock.h"
 #include "sys/FixedClock.h"
 #include "sys/Halt.h"
 #include "sys/testing/TestDialogs.h"
@@ -835,6 +836,32 @@ TEST_F(DataModule, LongRelationPartsAreReadToThirtyCharacters)
     module.Relations << QStringLiteral("REFS;REFKEY;KODE") + QString(26, QLatin1Char(' ')) + QStringLiteral("+UKJENT");
     module.DoCreate();
     EXPECT_TRUE(module.HasRelatedData(*main));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+// The year tables of a relation ("REFyy") are those the served database
+// holds: in server mode a key named only in last year's table is related.
+TEST_F(DataModule, AYearTableOfTheServedDatabaseHoldsARelation)
+{
+    if (!station) station = std::make_unique<zv::test::ServedStation>(dataDir);
+    ASSERT_TRUE(station->ok());
+    createDictionaryTable("NMK50.DBF");
+    createDictionaryTable("NMKAUDIT.DBF");
+    createTable(dataFile("MAIN.DBF"), "KODE,C,5,0", {});
+    appendRows(dataFile("MAIN.DBF"), {{{"KODE", "A1"}}, {{"KODE", "B2"}}});
+    const QString lastYear = QString::number((zv::sys::Clock::current().today().year() - 1) % 100).rightJustified(2, QLatin1Char('0'));
+    createTable(dataFile(("REF" + lastYear + ".DBF").toStdString()), "REF,C,5,0", {{"REFKEY", "REF"}});
+    appendRows(dataFile(("REF" + lastYear + ".DBF").toStdString()), {R("A1")});
+    zv::sys::TestDialogs dialogs;
+    TestModule module;
+    TableDataSet* main = module.AddTable(QStringLiteral("tMain"), QStringLiteral("MAIN"));
+    module.Relations << QStringLiteral("REFyy;REFKEY;KODE");
+    module.DoCreate();
+    ASSERT_EQ(main->cursor(), nullptr) << "the table is not on the server";
+    ASSERT_TRUE(main->locate({QStringLiteral("KODE")}, {QStringLiteral("A1")}));
+    EXPECT_TRUE(module.HasRelatedData(*main));
+    ASSERT_TRUE(main->locate({QStringLiteral("KODE")}, {QStringLiteral("B2")}));
+    EXPECT_FALSE(module.HasRelatedData(*main));
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 

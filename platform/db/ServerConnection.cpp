@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include <memory>
+#include <string_view>
 
 namespace zv::db {
 
@@ -90,6 +91,13 @@ bool useServer(TableDataSet& table, const QString& database)
     table.setServer(current());
     servedDatabase() = database;
     return true;
+}
+
+bool isBrokenConnection(const std::exception& e)
+{
+    const std::string_view what(e.what());
+    return what.find(remote::kBrokenText) != std::string_view::npos
+           || what.find("Databaseserveren har avsluttet økten") != std::string_view::npos;
 }
 
 bool useServerDatabase(const QString& database)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 
 namespace zv::db {
@@ -45,5 +46,9 @@ bool useServer(TableDataSet& table, const QString& database);
 // string's Data Source, or the folder a report is given) then run on the
 // server. False when there is no connection.
 bool useServerDatabase(const QString& database);
+// Whether `e` is the failure of a broken connection to the server (or of a
+// session the server ended): the user is told, nothing else is wrong, and
+// the next action connects again.
+bool isBrokenConnection(const std::exception& e);
 
 } // namespace zv::db

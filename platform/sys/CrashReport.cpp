@@ -148,17 +148,34 @@ void CrashReport::handle(const QString& what, const QString& where)
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
+namespace {
+Application::KnownFailure& knownFailure()
+{
+    static Application::KnownFailure handler;
+    return handler;
+}
+} // namespace
+
+void Application::setKnownFailure(KnownFailure handler)
+{
+    knownFailure() = std::move(handler);
+}
+
 bool Application::notify(QObject* receiver, QEvent* event)
 {
-    if (!CrashReport::enabled())
-        return QApplication::notify(receiver, event);
     try {
         return QApplication::notify(receiver, event);
     } catch (const Halted&) {
         throw;
     } catch (const std::exception& e) {
+        if (knownFailure() && knownFailure()(e))
+            return false;
+        if (!CrashReport::enabled())
+            throw;
         CrashReport::handle(QString::fromUtf8(e.what()), describe(receiver, event));
     } catch (...) {
+        if (!CrashReport::enabled())
+            throw;
         const std::type_info* type = abi::__cxa_current_exception_type();
         CrashReport::handle(QStringLiteral("ukjent unntak") + (type ? QStringLiteral(" (") + QString::fromLatin1(type->name())
                                                                           + QLatin1Char(')')

@@ -68,6 +68,11 @@ class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+    // A failure the program tells the user about and then goes on (a
+    // broken connection to the database server): true when `handler` has
+    // shown it; no crash report is made.
+    using KnownFailure = std::function<bool(const std::exception&)>;
+    static void setKnownFailure(KnownFailure handler);
 };
 
 } // namespace zv::sys

@@ -1329,4 +1329,48 @@ TEST_F(InspectionDocs, DeletingAnInspectionDocumentAnswersFirstThenTheCardTheFil
     inspection->close();
 }
 
+// In server mode the references to a card are read from the served tables:
+// the journal's last card that a copy recipient still names is only offered
+// to be voided, and saying no leaves the card, the file and the row.
+TEST_F(InspectionDocs, AReferencedLastCardIsNotDeletedThroughTheServer)
+{
+    if (!station) station = std::make_unique<zv::test::ServedStation>(demo->path());
+    ASSERT_TRUE(station->ok());
+    ASSERT_TRUE(ServerMode);
+    start();
+    TfrmEdtMhvMain* inspection = openInspection("100111");
+    ASSERT_NE(inspection, nullptr);
+    clickTab(inspection->findChild<QTabWidget*>(q("PageControl1")), q("Dokumenter"));
+    TfrmBrowse* documents = inspection->Tabs()->List(q("Dokumenter"));
+    ASSERT_NE(documents, nullptr);
+    const QString last = documents->ListTable()->field(q("JRNLNR")).asString();
+    const auto card = record("NMK01", "JRNLNR", last);
+    ASSERT_EQ(lastCard()[q("JRNLNR")], last) << "the demo's last card is this inspection's document";
+    const QString file = ArchiveDocumentPath(DocPath, card.text("AAR"), last,
+                                             QDate::fromString(card.text("REGDATO"), Qt::ISODate));
+    ASSERT_TRUE(QFile::exists(file));
+    {
+        TableDataSet copies;
+        copies.setDatabaseName(demo->path());
+        copies.setTableName(q("NMKKOPI.DBF"));
+        copies.open();
+        copies.append();
+        copies.field(q("AAR")).setValue(card.text("AAR"));
+        copies.field(q("JRNLNR")).setValue(last);
+        copies.field(q("VIRID")).setValue(q("1000001"));
+        copies.post();
+    }
+    const int cards = cardCount();
+
+    dialogs->answer(DialogButton::Yes).answer(DialogButton::No);
+    trigger(documents, "DataSetDelete1");
+    EXPECT_EQ(dialogs->texts().last(), q("Kan bare slette det siste arkivkortet. Vil du merke kortet som Makulert?!"));
+    EXPECT_EQ(cardCount(), cards);
+    EXPECT_TRUE(record("NMK01", "JRNLNR", last).found);
+    EXPECT_EQ(record("NMK01", "JRNLNR", last).text("OVERSKRIFT"), card.text("OVERSKRIFT"));
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(storedRows("NMKMHR", "JRNLNR", last).size(), 1u);
+    inspection->close();
+}
+
 } // namespace

@@ -6,12 +6,17 @@
 // sample table there; and work on every table file of the folder says it is
 // done on the server instead of changing the station's folder.
 #include "DemoProgram.h"
+#include "WhenShown.h"
 
 #include "laboratory/zvBrwArbList.h"
 #include "laboratory/zvBrwLab.h"
 #include "laboratory/zvBrwOrdre.h"
+#include "laboratory/zvBrwTsnLab.h"
 #include "laboratory/zvEdtArbList.h"
 #include "laboratory/zvEdtLabSerie.h"
+#include "laboratory/zvTilordneTabell.h"
+#include "archive/zvBrwArkivMain.h"
+#include "archive/zvEdtArkiv.h"
 
 #include "core/ServerWork.h"
 #include "db/ServerConnection.h"
@@ -28,6 +33,7 @@
 #include <QProcess>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
@@ -144,6 +150,21 @@ protected:
         return openRecordWindow<TfrmEdtLabSerie>(list, false);
     }
 
+    // The work list KO's record window on its page of building the list
+    // (null when it did not open).
+    TfrmEdtArbList* openWorkList()
+    {
+        click("abArbList");
+        auto* list = shownList<TfrmBrwArbList>();
+        if (!list) return nullptr;
+        goTo(list, "KODE", QStringLiteral("KO"));
+        list->OpenRow();
+        auto* w = qobject_cast<TfrmEdtArbList*>(list->EditForm.data());
+        if (!w || !zv::test::Activate(w)) return nullptr;
+        w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+        return w;
+    }
+
     std::unique_ptr<zv::test::TestServer> server;
     TFixedPrinters noPrinter{{}, {}};
     std::unique_ptr<ScopedSystemPrinters> printers;
@@ -186,15 +207,8 @@ TEST_F(ServerModeStaleFolder, ReportsAndLettersReadTheServedDatabase)
         // A work list built on the server and printed: its table only the server has.
         {"work list",
          [this] {
-             click("abArbList");
-             auto* list = shownList<TfrmBrwArbList>();
-             ASSERT_NE(list, nullptr);
-             goTo(list, "KODE", QStringLiteral("KO"));
-             list->OpenRow();
-             auto* w = qobject_cast<TfrmEdtArbList*>(list->EditForm.data());
+             TfrmEdtArbList* w = openWorkList();
              ASSERT_NE(w, nullptr);
-             ASSERT_TRUE(zv::test::Activate(w));
-             w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
              dialogs->answer(zv::sys::DialogButton::Yes);   // "Er du sikker?"
              w->findChild<QAction*>(QStringLiteral("ToolButton1"))->trigger();
              w->close();
@@ -370,6 +384,117 @@ TEST_F(ServerModeStaleFolder, AnAddresseeCodeChangeIsDoneOnTheServer)
     EXPECT_FALSE(opened) << "the code change's window opened";
     EXPECT_EQ(dialogs->texts(), QStringList{DoneOnServerText(QStringLiteral(
                                     "Adressatkoden endres i alle tabellene i datamappen på servermaskinen (Endre Rekv. kode)."))});
+}
+
+// A work list another station has open (its table in the served folder) is
+// not rebuilt: the server's exclusive open is the check, not a look at the
+// station's own folder, which has no such list.
+TEST_F(ServerModeStaleFolder, AWorkListInUseAtAnotherStationIsNotRebuiltOnTheServer)
+{
+    const QString served = QDir(server->dataFolder()).filePath(QStringLiteral("NMKARBKO.DBF"));
+    ASSERT_TRUE(QFile::exists(served)) << "the demo rows are missing";
+    ASSERT_FALSE(QFile::exists(demo->filePath(QStringLiteral("NMKARBKO.DBF"))));
+    const QByteArray before = [&] {
+        QFile f(served);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    logIn();
+    dialogs->answerInput(QStringLiteral("torgh"));
+    main->UtvidetMeny1->trigger();
+    TfrmEdtArbList* w = openWorkList();
+    ASSERT_NE(w, nullptr);
+    {
+        zv::db::TableDataSet other;
+        other.setTableName(served);
+        other.open();
+        dialogs->clear();
+        dialogs->answer(zv::sys::DialogButton::Yes);   // "Er du sikker?"
+        w->findChild<QAction*>(QStringLiteral("ToolButton1"))->trigger();
+        EXPECT_TRUE(shownTexts().contains(QStringLiteral("Arbeidslisten er i bruk av noen andre!"))) << shownTexts().toStdString();
+    }
+    QFile f(served);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before) << "the list is left as it was";
+    w->close();
+}
+
+// An archive card handed over to an inspection looks for its document row
+// in the served NMKMHR, which the station's own folder lacks.
+TEST_F(ServerModeStaleFolder, AnArchiveCardHandedToAnInspectionFindsItsDocumentOnTheServer)
+{
+    for (const char* ext : {".DBF", ".FPT", ".CDX"})
+        QFile::remove(demo->filePath(QStringLiteral("NMKMHR") + QString::fromLatin1(ext)));
+    QString aar, jrnlnr;
+    {
+        zv::db::TableDataSet rows;
+        rows.setTableName(QDir(server->dataFolder()).filePath(QStringLiteral("NMKMHR.DBF")));
+        rows.open();
+        for (rows.first(); !rows.eof() && jrnlnr.isEmpty(); rows.next())
+            if (!rows.field(QStringLiteral("JRNLNR")).asString().trimmed().isEmpty()) {
+                aar = rows.field(QStringLiteral("AAR")).asString();
+                jrnlnr = rows.field(QStringLiteral("JRNLNR")).asString();
+            }
+    }
+    ASSERT_FALSE(jrnlnr.isEmpty()) << "the demo rows are missing";
+    logIn();
+    click("acArkiv");
+    auto* journal = shownList<TfrmBrwArkivMain>();
+    ASSERT_NE(journal, nullptr);
+    ASSERT_TRUE(journal->ListTable()->locate({QStringLiteral("AAR"), QStringLiteral("JRNLNR")}, {aar, jrnlnr}));
+    journal->FollowCurrentRow();
+    journal->OpenRow();
+    auto* card = qobject_cast<TfrmEdtArkiv*>(journal->EditForm.data());
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(zv::test::Activate(card));
+    dialogs->clear();
+    dialogs->answer(zv::sys::DialogButton::No);   // "Vil du åpne tilknyttet MHV-Registreringen ?"
+    card->findChild<QAction*>(QStringLiteral("acTilMhv"))->trigger();
+    EXPECT_TRUE(shownTexts().startsWith(QStringLiteral("Et MHV-tilsynsdokument med JrnlNr: ") + jrnlnr))
+        << shownTexts().toStdString();
+    card->close();
+}
+
+// The laboratory's assignment of codes lists the served code register.
+TEST_F(ServerModeStaleFolder, TheCodeAssignmentListsTheServedRegister)
+{
+    logIn();
+    TfrmTilordneTabell dialog(QStringLiteral("A"));
+    EXPECT_EQ(dialog.Register().cursor(), nullptr) << "the register is not on the server";
+    EXPECT_EQ(dialog.Register().databaseName(), ServerDataPath);
+    zv::db::LocateOptions partly;
+    partly.partialKey = true;
+    EXPECT_TRUE(dialog.Register().locate({QStringLiteral("TEKST")}, {QString::fromUtf8(kServedAnalysis)}, partly));
+}
+
+// The EU codes (eukode.txt) are a text file the server does not send: the
+// conversion reads the station's own copy, and without one says where to
+// copy it from.
+TEST_F(ServerModeStaleFolder, TheEuCodeConversionReadsTheStationsOwnCodeFile)
+{
+    ASSERT_TRUE(QFile::exists(demo->filePath(QStringLiteral("eukode.txt")))) << "the demo rows are missing";
+    logIn();
+    click("acMhvProver");
+    auto* samples = qobject_cast<TfrmBrwTsnLab*>(GridManager->ActiveForm());
+    ASSERT_NE(samples, nullptr);
+    int codes = 0;
+    {
+        WhenShown conversion(QStringLiteral("frmTsnLabEUKODE"), [&](QWidget* w) {
+            codes = w->findChild<QTreeWidget*>(QStringLiteral("tvEU"))->topLevelItemCount();
+            w->close();
+        });
+        samples->findChild<QAction*>(QStringLiteral("acKonverterEU"))->trigger();
+        EXPECT_EQ(conversion.shown(), 1);
+    }
+    EXPECT_GT(codes, 0);
+    EXPECT_FALSE(shownTexts().contains(QStringLiteral("Finner ikke"))) << shownTexts().toStdString();
+
+    QFile::remove(demo->filePath(QStringLiteral("eukode.txt")));
+    dialogs->clear();
+    WhenShown conversion(QStringLiteral("frmTsnLabEUKODE"), [](QWidget* w) { w->close(); });
+    samples->findChild<QAction*>(QStringLiteral("acKonverterEU"))->trigger();
+    EXPECT_EQ(dialogs->texts().value(0), QStringLiteral("Finner ikke EU-kodene (eukode.txt) i dataområdet ") + DataPath
+                                             + StationFileText(QStringLiteral("eukode.txt")));
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("Databaseserveren sender ikke filer")));
 }
 
 } // namespace

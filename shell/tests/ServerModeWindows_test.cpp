@@ -3,21 +3,29 @@
 // through it, values typed and saved through the window and read back from
 // the table files; a connection that breaks during a save says so and keeps
 // the record in its window, and the next save after the server is back
-// connects again and stores it.
+// connects again and stores it. With the server gone, every area the main
+// window opens says the connection is broken instead of the click failing,
+// and the next action after the server is back opens its window.
 #include "DemoProgram.h"
 
 #include "registers/frmBrwMhvMain.h"
 #include "registers/frmEdtMhvMain.h"
 #include "registers/zvEditAdrMain.h"
+#include "shell/ProgramBlock.h"
 #include "shell/uAbout.h"
 #include "laboratory/LabTables.h"
 
 #include "db/ServerConnection.h"
+#include "sys/CrashReport.h"
 #include "testsupport/ServerFixture.h"
 
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QToolBox>
+#include <QToolButton>
+#include <QTableView>
 #include <QTimer>
 #include <QDirIterator>
 
@@ -42,6 +50,7 @@ protected:
         zv::db::connectServer(login);
         ServerMode = true;
         ServerDataPath = server->servedDatabase();
+        ASSERT_TRUE(zv::db::useServerDatabase(ServerDataPath));
     }
     void TearDown() override
     {
@@ -65,6 +74,14 @@ protected:
         auto* form = openRecordWindow<TfrmAdrEditMain>(list, false);
         if (form) typeInto(form, "dbeNavn", name, Qt::Key_Return);
         return form;
+    }
+
+    // An entry of the main window's menus.
+    QAction* menuEntry(const char* name)
+    {
+        for (QAction* a : main->menuBar()->findChildren<QAction*>(QString::fromLatin1(name)))
+            return a;
+        return main->findChild<QAction*>(QString::fromLatin1(name));
     }
 
     std::unique_ptr<zv::test::TestServer> server;
@@ -202,6 +219,71 @@ TEST_F(ServerModeWindows, TheNextSaveAfterTheServerIsBackConnectsAgainAndStoresT
               QStringLiteral("Lagret på ny forbindelse"));
     auto check = xb::Cursor::open(demo->filePath(QStringLiteral("NMKADR.DBF")).toStdString());
     EXPECT_TRUE(check->checkIndexes().empty());
+}
+
+// The outlook items (each also a menu entry) that open a window or a
+// report over the tables, with the questions they ask first.
+struct Opening {
+    const char* action;
+    int questions;  // answered No: "Vil du ha liste for alle saksbehandlere?"
+};
+const Opening kOpenings[] = {
+    {"acAdr", 0},       {"acAdrBransje", 0}, {"acStatus", 0},  {"acMhvAdr", 0},   {"acRapport", 0},
+    {"acBefaring", 0},  {"acMhvProver", 0},  {"acListOrdre", 0}, {"acFakt", 0},   {"acKontover", 0},
+    {"acZorRapp", 1},   {"acFrister", 0},    {"acArkiv", 0},   {"acSak", 0},      {"acSeries", 0},
+    {"abArbList", 0},   {"acOnline", 0},     {"acUsers", 0},   {"Brukerbehandling1", 0},
+};
+
+TEST_F(ServerModeWindows, EveryAreaWithTheServerGoneSaysTheConnectionIsBrokenAndTheProgramGoesOn)
+{
+    logIn();
+    // The laboratory's page shows with the extended menu on.
+    dialogs->answerInput(QStringLiteral("torgh"));
+    main->UtvidetMeny1->trigger();
+    server->stop();
+    for (const Opening& o : kOpenings) {
+        SCOPED_TRACE(o.action);
+        dialogs->clear();
+        for (int i = 0; i < o.questions; ++i) dialogs->answer(zv::sys::DialogButton::No);
+        // Its outlook item, or for an entry of the menus only, the entry.
+        if (main->vsOutlookMain->findChild<QToolButton*>(QStringLiteral("item") + QLatin1String(o.action)))
+            EXPECT_NO_THROW(click(o.action));
+        else
+            EXPECT_NO_THROW(menuEntry(o.action)->trigger());
+        EXPECT_TRUE(shownTexts().contains(QStringLiteral("Forbindelsen til databaseserveren er brutt")))
+            << shownTexts().toStdString();
+    }
+
+    server->restart();
+    ASSERT_TRUE(server->ok());
+    dialogs->clear();
+    click("acAdr");
+    auto* list = shownList<TfrmBrowseAdrMain>();
+    ASSERT_NE(list, nullptr) << shownTexts().toStdString();
+    goTo(list, "REKV", QStringLiteral("100101"));
+    EXPECT_EQ(list->ListTable()->field(QStringLiteral("REKV")).asString().trimmed(), QStringLiteral("100101"));
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+}
+
+// A key in a list that reaches its table while the server is gone, with the
+// event loop set up as the program sets it up: the broken connection's
+// message, and the program goes on.
+TEST_F(ServerModeWindows, AKeyThatReachesATableWhileTheServerIsGoneShowsTheMessage)
+{
+    InstallBrokenConnectionMessage();
+    logIn();
+    click("acAdr");
+    auto* list = shownList<TfrmBrowseAdrMain>();
+    ASSERT_NE(list, nullptr);
+    server->stop();
+    dialogs->clear();
+    QWidget* grid = list->findChild<QTableView*>();
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus();
+    EXPECT_NO_THROW(QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier));
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("Forbindelsen til databaseserveren er brutt")))
+        << shownTexts().toStdString();
+    zv::sys::Application::setKnownFailure({});
 }
 
 // Every file under the folders, with a digest of its bytes: what work on
