@@ -433,9 +433,13 @@ void TdmStandard::OpenWithRetry(TableDataSet& table)
             table.open();
             return;
         } catch (const xb::Error& e) {
+            // A lost server is not a busy table: the action that opened it
+            // says the connection is broken.
+            if (zv::db::isBrokenConnection(e)) throw;
             msg = ErrorText(e);
             inUse = e.kind() == xb::Error::Kind::Locked;
         } catch (const std::exception& e) {
+            if (zv::db::isBrokenConnection(e)) throw;
             msg = ErrorText(e);
         }
         // A table another station holds alone for the moment is not broken:

@@ -286,6 +286,26 @@ TEST_F(ServerModeWindows, AKeyThatReachesATableWhileTheServerIsGoneShowsTheMessa
     zv::sys::Application::setKnownFailure({});
 }
 
+TEST_F(ServerModeWindows, ARecordWindowOpenedWhileTheServerIsGoneSaysTheConnectionIsBrokenNotThatATableIsBusy)
+{
+    InstallBrokenConnectionMessage();
+    logIn();
+    click("acAdr");
+    auto* list = shownList<TfrmBrowseAdrMain>();
+    ASSERT_NE(list, nullptr);
+    goTo(list, "REKV", QStringLiteral("100101"));
+    server->stop();
+    dialogs->clear();
+    QWidget* grid = list->findChild<QTableView*>();
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus();
+    EXPECT_NO_THROW(QTest::keyClick(grid, Qt::Key_Return));
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("Forbindelsen til databaseserveren er brutt")))
+        << shownTexts().toStdString();
+    EXPECT_FALSE(shownTexts().contains(QStringLiteral("midlertidig opptatt"))) << shownTexts().toStdString();
+    zv::sys::Application::setKnownFailure({});
+}
+
 // Every file under the folders, with a digest of its bytes: what work on
 // files left behind.
 QMap<QString, QByteArray> filesUnder(const QStringList& folders)
