@@ -264,21 +264,21 @@ std::shared_ptr<remote::Connection> remoteOf(const ServedDatabase& served)
 
 // Through zvserver the table opens already set as configureCursor sets it
 // and on its first record, in one round trip.
-remote::Connection::OpenSpec remoteOpen(const TableDataSet& table, const ServedDatabase& served,
+remote::Connection::TableToOpen remoteOpen(const TableDataSet& table, const ServedDatabase& served,
                                                xb::OpenMode mode, bool hideDeleted, const QString& order,
                                                bool orderFromFiles, bool descending)
 {
-    remote::Connection::OpenSpec spec;
-    spec.database = served.name.toStdString();
-    spec.table = xb::withTableExtension(table.tableName().toStdString());
-    spec.mode = mode;
-    spec.readOnly = table.readOnly();
+    remote::Connection::TableToOpen wanted;
+    wanted.database = served.name.toStdString();
+    wanted.table = xb::withTableExtension(table.tableName().toStdString());
+    wanted.mode = mode;
+    wanted.readOnly = table.readOnly();
     xb::Environment env;
-    if (takeEngineSettings(env)) spec.settings.environment = env;
-    spec.settings.hideDeleted = hideDeleted;
-    if (!orderFromFiles) spec.settings.order = order.toStdString();
-    spec.settings.descending = descending;
-    return spec;
+    if (takeEngineSettings(env)) wanted.settings.environment = env;
+    wanted.settings.hideDeleted = hideDeleted;
+    if (!orderFromFiles) wanted.settings.order = order.toStdString();
+    wanted.settings.descending = descending;
+    return wanted;
 }
 
 } // namespace
@@ -298,9 +298,9 @@ std::unique_ptr<xb::TableCursor> TableDataSet::openCursor() const
     const ServedDatabase served = server_ ? ServedDatabase{server_, databaseName()} : serverFor(databaseName());
     if (served.server) {
         if (const auto remote = remoteOf(served)) {
-            const remote::Connection::OpenSpec spec =
+            const remote::Connection::TableToOpen wanted =
                 remoteOpen(*this, served, mode, hideDeleted_, indexName_, !indexFiles_.isEmpty(), descending_);
-            return remote->open(spec.database, spec.table, spec.mode, spec.readOnly, spec.settings);
+            return remote->open(wanted.database, wanted.table, wanted.mode, wanted.readOnly, wanted.settings);
         }
         const QString name = QString::fromStdString(xb::withTableExtension(tableName_.toStdString()));
         return served.server->open(served.name.toStdString(), name.toStdString(), mode, readOnly());
@@ -312,7 +312,7 @@ void TableDataSet::openTogether(const std::vector<TableDataSet*>& tables)
 {
     std::shared_ptr<remote::Connection> connection;
     std::vector<TableDataSet*> together;
-    std::vector<remote::Connection::OpenSpec> specs;
+    std::vector<remote::Connection::TableToOpen> toOpen;
     for (TableDataSet* t : tables) {
         if (!t || t->active() || t->opened_ || t->tableName_.isEmpty()) continue;
         const ServedDatabase served = t->server_ ? ServedDatabase{t->server_, t->databaseName()}
@@ -321,13 +321,13 @@ void TableDataSet::openTogether(const std::vector<TableDataSet*>& tables)
         if (!remote || (connection && remote != connection)) continue;
         connection = remote;
         together.push_back(t);
-        specs.push_back(remoteOpen(*t, served, t->exclusive_ ? xb::OpenMode::Exclusive : xb::OpenMode::Shared,
+        toOpen.push_back(remoteOpen(*t, served, t->exclusive_ ? xb::OpenMode::Exclusive : xb::OpenMode::Shared,
                                    t->hideDeleted_, t->indexName_, !t->indexFiles_.isEmpty(), t->descending_));
     }
     if (together.size() < 2) return;
     std::vector<remote::Connection::Opened> opened;
     try {
-        opened = connection->openAll(specs);
+        opened = connection->openAll(toOpen);
     } catch (const std::exception&) {
         return;
     }

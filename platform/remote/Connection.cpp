@@ -415,20 +415,20 @@ std::unique_ptr<xb::TableCursor> Connection::openTable(const std::string& databa
     return opened(d_->session, status, request, reply, settings);
 }
 
-std::vector<Connection::Opened> Connection::openAll(const std::vector<OpenSpec>& specs)
+std::vector<Connection::Opened> Connection::openAll(const std::vector<TableToOpen>& tables)
 {
     std::vector<Opened> out;
-    out.reserve(specs.size());
-    for (size_t from = 0; from < specs.size(); from += size_t(kMostOpensTogether)) {
-        const size_t to = std::min(specs.size(), from + size_t(kMostOpensTogether));
+    out.reserve(tables.size());
+    for (size_t from = 0; from < tables.size(); from += size_t(kMostOpensTogether)) {
+        const size_t to = std::min(tables.size(), from + size_t(kMostOpensTogether));
         reconnectIfBroken();
         const std::shared_ptr<Session> session = d_->session;
         zvremote::OpenBatch batch;
         std::string names;
         for (size_t i = from; i < to; ++i) {
-            const OpenSpec& spec = specs[i];
-            *batch.add_opens() = openRequest(spec.database, spec.table, spec.mode, spec.readOnly, &spec.settings);
-            names += " " + spec.table;
+            const TableToOpen& wanted = tables[i];
+            *batch.add_opens() = openRequest(wanted.database, wanted.table, wanted.mode, wanted.readOnly, &wanted.settings);
+            names += " " + wanted.table;
         }
         zvremote::OpenBatchReply reply;
         auto ctx = session->context(120);
@@ -441,11 +441,11 @@ std::vector<Connection::Opened> Connection::openAll(const std::vector<OpenSpec>&
             const int at = int(i - from);
             try {
                 if (at >= reply.outcomes_size())
-                    throw xb::Error(xb::Error::Kind::Io, specs[i].database + "/" + specs[i].table, "åpne",
+                    throw xb::Error(xb::Error::Kind::Io, tables[i].database + "/" + tables[i].table, "åpne",
                                     "tjeneren svarte ikke for tabellen");
                 const zvremote::OpenOutcome& outcome = reply.outcomes(at);
                 const grpc::Status one_status(grpc::StatusCode(outcome.code()), outcome.message());
-                one.cursor = opened(session, one_status, batch.opens(at), outcome.reply(), &specs[i].settings);
+                one.cursor = opened(session, one_status, batch.opens(at), outcome.reply(), &tables[i].settings);
             } catch (...) {
                 one.failure = std::current_exception();
             }

@@ -90,7 +90,7 @@ public:
     // Several tables opened in one round trip, in order: each its cursor or
     // the failure open() would have thrown for it. Throws (the broken
     // connection's failure) only when the call as a whole failed.
-    struct OpenSpec {
+    struct TableToOpen {
         std::string database;
         std::string table;
         xb::OpenMode mode = xb::OpenMode::Shared;
@@ -101,7 +101,7 @@ public:
         std::unique_ptr<xb::TableCursor> cursor;
         std::exception_ptr failure;
     };
-    std::vector<Opened> openAll(const std::vector<OpenSpec>& specs);
+    std::vector<Opened> openAll(const std::vector<TableToOpen>& tables);
 
     struct Impl;
 
