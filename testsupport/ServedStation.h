@@ -82,7 +82,11 @@ public:
         ok_ = true;
     }
 
-    ~ServedStation()
+    ~ServedStation() { leaveServerMode(); }
+
+    // The station back in local mode: the process's connection closed, the
+    // server settings of the start-up cleared.
+    static void leaveServerMode()
     {
         zv::db::disconnectServer();
         ServerMode = false;

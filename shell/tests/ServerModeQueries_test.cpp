@@ -37,9 +37,7 @@ protected:
     void TearDown() override
     {
         main.reset();
-        zv::db::disconnectServer();
-        ServerMode = false;
-        ServerDataPath.clear();
+        zv::test::ServedStation::leaveServerMode();
         server.reset();
         DemoProgram::TearDown();
     }

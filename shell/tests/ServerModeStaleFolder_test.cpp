@@ -83,9 +83,7 @@ protected:
         FreeSvarDll();
         printers.reset();
         main.reset();
-        zv::db::disconnectServer();
-        ServerMode = false;
-        ServerDataPath.clear();
+        zv::test::ServedStation::leaveServerMode();
         server.reset();
         DemoProgram::TearDown();
     }
