@@ -7,6 +7,8 @@
 // of its own, so tests never see each other's writes.
 #pragma once
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -59,6 +61,16 @@ public:
     bool ok() const { return ok_; }
     QString path() const { return path_; }
     QString filePath(const QString& name) const { return QDir(path_).filePath(name); }
+
+    // The day mkdemo made the folder: its dates count from that day.
+    static QDate madeOn()
+    {
+#ifdef ZV_DEMO_TEMPLATE_DIR
+        return QFileInfo(QStringLiteral(ZV_DEMO_TEMPLATE_DIR "/mkdemo.txt")).lastModified().date();
+#else
+        return QDate::currentDate();
+#endif
+    }
 
     // The demo user and the passwords mkdemo printed when it made the folder.
     static QString userCode() { return QStringLiteral("ADM"); }

@@ -110,7 +110,8 @@ TEST_F(OrderModule, AnInspectionsOrderBelongsToTheInspectedAddressee)
     EXPECT_EQ(a.Name, QStringLiteral("Krøderen Camping"));
     EXPECT_EQ(a.Rekv, QStringLiteral("100110"));
     EXPECT_EQ(a.Address, QStringLiteral("Strandveien 88\n3535 KRØDEREN"));
-    const QString day = QDate::currentDate().addDays(-80).toString(QStringLiteral("dd.MM.yyyy"));
+    // The demo inspection took place 80 days before the folder was made.
+    const QString day = zv::test::DemoFolder::madeOn().addDays(-80).toString(QStringLiteral("dd.MM.yyyy"));
     EXPECT_EQ(module->AssignmentText(),
               QStringLiteral("MHV-tilsyn: Dato: ") + day + QStringLiteral("\nOmråde: Drikkevann og sanitæranlegg"));
     // The list's own texts are those of each row.
