@@ -4,6 +4,7 @@
 // the provider's words, and a list's search that no index answers is
 // filtered on the server.
 #include "DemoProgram.h"
+#include "ReportChoice.h"
 
 #include "registers/eKovRapport.h"
 
@@ -70,13 +71,8 @@ protected:
 
     static void runReport(TfrmRapporter* w, const QString& navn)
     {
-        QComboBox* box = w->ReportBox();
-        const int index = box->findText(navn);
-        ASSERT_GE(index, 0) << navn.toStdString();
-        box->setFocus();
-        if (box->currentIndex() > index) box->setCurrentIndex(-1);
-        while (box->currentIndex() < index) QTest::keyClick(box, Qt::Key_Down);
-        ASSERT_EQ(box->currentText(), navn);
+        zv::test::chooseReport(w, navn);
+        if (::testing::Test::HasFatalFailure()) return;
         ASSERT_TRUE(zv::test::Activate(w->window()));
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus && w->isAncestorOf(focus) ? focus : w, Qt::Key_K, Qt::ControlModifier);

@@ -5,6 +5,7 @@
 // rows; a row opens the record behind it, a series of the history as the
 // series it is.
 #include "DemoProgram.h"
+#include "ReportChoice.h"
 #include "WhenShown.h"
 
 #include "registers/eKovRapport.h"
@@ -71,16 +72,7 @@ protected:
     }
 
     // The report chosen in "  Rapport:  " with the arrow keys.
-    static void choose(TfrmRapporter* w, const QString& navn)
-    {
-        QComboBox* box = w->ReportBox();
-        const int index = box->findText(navn);
-        ASSERT_GE(index, 0) << navn.toStdString();
-        box->setFocus();
-        if (box->currentIndex() > index) box->setCurrentIndex(-1);
-        while (box->currentIndex() < index) QTest::keyClick(box, Qt::Key_Down);
-        ASSERT_EQ(box->currentText(), navn);
-    }
+    static void choose(TfrmRapporter* w, const QString& navn) { zv::test::chooseReport(w, navn); }
 
     static void typeInto(QLineEdit* edit, const QString& text)
     {
