@@ -1,12 +1,15 @@
 // A list, a record window and seeks through zvserver, over loopback and over
 // a link that holds every byte 5 ms each way, against the same work on the
-// folder: round trips and time until a list of 100,000 addressees shows its
+// folder (on this machine's disk, and through a file share behind the same
+// delay where one can be set up): round trips and time until a list of
+// 100,000 addressees shows its
 // first screen, scrolling inside that screen, a record window (its own
 // dataset opened on the record, an edit begun and cancelled, closed), and
 // 10,000 seeks; and a stored report's GROUP BY over a million rows, run by
 // the SQL provider over the folder or on the server. Not run by the tests.
 //   server_bench [ROWS [SEEKS [DELAY_MS [REPORT_ROWS]]]]
 #include "DelayedLink.h"
+#include "DelayedShare.h"
 #include "GridTiming.h"
 
 #include "db/DataSource.h"
@@ -49,9 +52,9 @@ char* keyOf(char (&key)[16], uint32_t recno)
 }
 
 // A stored report's GROUP BY over `rows` records: its dataset opened as the
-// reports window opens it, over the folder or through the server; seconds
-// and round trips.
-void groupByReport(const QString& folder, uint32_t rows, zv::remote::Connection& connection)
+// reports window opens it, over the folder, over the share of it (when there
+// is one) or through the server; seconds and round trips.
+void groupByReport(const QString& folder, const QString& share, uint32_t rows, zv::remote::Connection& connection)
 {
     const std::string file = (folder + "/REF.DBF").toStdString();
     testtables::writePlainDbf(file, {{"T", 'C', 1}, {"KODE", 'C', 6}, {"TEKST", 'C', 30}, {"ANTALL", 'N', 9}}, rows,
@@ -69,23 +72,29 @@ void groupByReport(const QString& folder, uint32_t rows, zv::remote::Connection&
     zv::sql::setServedFolders([&connection](const std::string& f) -> std::shared_ptr<zv::sql::StatementServer> {
         return f == "BENCH" ? connection.statements("BENCH") : nullptr;
     });
-    double seconds[2] = {};
-    uint64_t trips[2] = {};
-    int groups[2] = {};
-    for (int remote = 0; remote < 2; ++remote) {
+    // Over the folder, over its share, through the server.
+    const QString where[3] = {folder, share, QStringLiteral("BENCH")};
+    double seconds[3] = {};
+    uint64_t trips = 0;
+    int groups[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        if (where[i].isEmpty()) continue;
         const uint64_t before = connection.calls();
         const auto t = Clock::now();
         SqlDataSet report;
-        report.setConnection(SqlDataSet::connect(connectionString.arg(remote ? QStringLiteral("BENCH") : folder)));
+        report.setConnection(SqlDataSet::connect(connectionString.arg(where[i])));
         report.setSql(sql);
         report.open();
-        seconds[remote] = ms(t) / 1000.0;
-        trips[remote] = connection.calls() - before;
-        groups[remote] = report.recordCount();
+        seconds[i] = ms(t) / 1000.0;
+        if (i == 2) trips = connection.calls() - before;
+        groups[i] = report.recordCount();
     }
     zv::sql::setServedFolders({});
-    std::printf("stored report, GROUP BY over %u rows (%d/%d groups)  %6.2f s  %6.2f s %5llu round trips\n", rows,
-                groups[0], groups[1], seconds[0], seconds[1], (unsigned long long)trips[1]);
+    std::printf("stored report, GROUP BY over %u rows (%d groups): local %.2f s, share %s, server %.2f s in %llu round "
+                "trips\n",
+                rows, groups[2], seconds[0],
+                share.isEmpty() ? "-" : QStringLiteral("%1 s").arg(seconds[1], 0, 'f', 2).toUtf8().constData(),
+                seconds[2], (unsigned long long)trips);
 }
 
 // The work, on the folder (no connection) or through a connection.
@@ -143,10 +152,10 @@ Figures measure(const QString& folder, const std::shared_ptr<zv::remote::Connect
     return f;
 }
 
-void row(const char* what, double local, double loop, uint64_t loopTrips, double slow, uint64_t slowTrips,
-         const char* goal)
+void row(const char* what, double local, double shared, double loop, uint64_t loopTrips, double slow,
+         uint64_t slowTrips, const char* goal)
 {
-    std::printf("%-34s %10.1f ms %10.1f ms %6llu %10.1f ms %6llu  %s\n", what, local, loop,
+    std::printf("%-34s %10.1f ms %10.1f ms %10.1f ms %6llu %10.1f ms %6llu  %s\n", what, local, shared, loop,
                 (unsigned long long)loopTrips, slow, (unsigned long long)slowTrips, goal);
 }
 
@@ -196,23 +205,30 @@ int main(int argc, char** argv)
     };
 
     const Figures local = measure(folder, nullptr, n, seeks);
+    QDir(dir.path()).mkpath("share");
+    bench::DelayedShare share(folder, dir.filePath("share"), std::chrono::milliseconds(delayMs));
+    const Figures shared = share.mountPoint().isEmpty() ? Figures{} : measure(share.mountPoint(), nullptr, n, seeks);
     const Figures loop = measure(folder, connect(server.port()), n, seeks);
     const Figures slow = measure(folder, connect(slowLink.port()), n, seeks);
-    std::printf("%u addressees                         local      server, loopback    server, %d ms each way\n", n,
-                delayMs);
-    std::printf("%-34s %13s %13s %6s %13s %6s\n", "", "time", "time", "trips", "time", "trips");
-    row("open, first screen of 40 rows", local.firstScreen, loop.firstScreen, loop.firstTrips, slow.firstScreen,
-        slow.firstTrips, "goal <= 2 trips");
-    row("scrolling inside the first screen", local.scroll, loop.scroll, loop.scrollTrips, slow.scroll,
+    std::printf("%u addressees                   local, disk  local, share %d ms  server, loopback  server, %d ms each way\n",
+                n, delayMs, delayMs);
+    std::printf("%-34s %13s %13s %13s %6s %13s %6s\n", "", "time", "time", "time", "trips", "time", "trips");
+    row("open, first screen of 40 rows", local.firstScreen, shared.firstScreen, loop.firstScreen, loop.firstTrips,
+        slow.firstScreen, slow.firstTrips, "goal <= 2 trips");
+    row("scrolling inside the first screen", local.scroll, shared.scroll, loop.scroll, loop.scrollTrips, slow.scroll,
         slow.scrollTrips, "goal 0");
-    row("record window: open, edit, cancel", local.window, loop.window, loop.windowTrips, slow.window,
+    row("record window: open, edit, cancel", local.window, shared.window, loop.window, loop.windowTrips, slow.window,
         slow.windowTrips, "open+seek+lock+unlock+close");
     char what[64];
     std::snprintf(what, sizeof what, "%d seeks", seeks);
-    row(what, local.seeks, loop.seeks, loop.seekTrips, slow.seeks, slow.seekTrips, "goal 1 a seek");
-    std::printf("Local mode runs on this machine's disk: no network file share or kernel network delay is at hand "
-                "here to put the folder behind the same %d ms.\n",
-                delayMs);
-    groupByReport(folder, argc > 4 ? uint32_t(std::stoul(argv[4])) : 1000000u, *connect(server.port()));
+    row(what, local.seeks, shared.seeks, loop.seeks, loop.seekTrips, slow.seeks, slow.seekTrips, "goal 1 a seek");
+    if (share.mountPoint().isEmpty())
+        std::printf("No file share: %s.\n", qPrintable(share.reason()));
+    else
+        std::printf("The share is the folder mounted with sshfs (no client caching) through a link that holds every "
+                    "byte %d ms each way.\n",
+                    delayMs);
+    groupByReport(folder, share.mountPoint(), argc > 4 ? uint32_t(std::stoul(argv[4])) : 1000000u,
+                  *connect(server.port()));
     return 0;
 }
