@@ -6,6 +6,7 @@
 // the case officer and the project. The list starts on the newest inspection.
 #pragma once
 
+#include "TurnMemo.h"
 #include "zvdmEdtMhv.h"
 
 class TdmBrwMhvTsn : public TdmEdtMhv {
@@ -14,8 +15,12 @@ public:
     explicit TdmBrwMhvTsn(QObject* owner = nullptr);
 
 protected:
-    void DataModuleCreate() override;
+    void GoToStart() override;
 
 private:
     void DeclareFields();
+    // The addressee's code and name of the inspections of `virid`.
+    QStringList AdrColumns(const QString& virid);
+
+    TTurnMemo adrColumns_;
 };

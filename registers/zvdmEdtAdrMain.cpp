@@ -236,8 +236,13 @@ bool TDmEdtAdrMain::RekvExists(const QString& rekv)
 bool TDmEdtAdrMain::HasAttachedAddressees(const QString& rekv)
 {
     if (rekv.trimmed().isEmpty()) return false;
-    TSeekGuard guard(*tAdrSeek_, QStringLiteral("NMKADR5"));
-    return tAdrSeek_->findKey(NormalisedRekv(rekv), false);
+    // The window asks again for each of the record's events in one turn.
+    const QString key = NormalisedRekv(rekv);
+    return !attached_.Of(key, [this, &key] {
+                         TSeekGuard guard(*tAdrSeek_, QStringLiteral("NMKADR5"));
+                         return tAdrSeek_->findKey(key, false) ? QStringList{key} : QStringList{};
+                     })
+                .isEmpty();
 }
 
 void TDmEdtAdrMain::FindOrAppendMhv()

@@ -34,6 +34,11 @@ void TdmEdtMhv::DataModuleCreate()
     // Findings, plans, reports, and the laboratory's samples and orders of
     // the inspection (kind MHV, by LINKID): the inspection stays while they do.
     Relations << ReferencesTo(QStringLiteral("NMKMHT"));
+    GoToStart();
+}
+
+void TdmEdtMhv::GoToStart()
+{
     MhtAfterScroll();
 }
 

@@ -31,6 +31,9 @@ public:
 
 protected:
     void DataModuleCreate() override;
+    // Where the inspections stand once the tables are open (the module's
+    // first inspection; its sub-units scoped).
+    virtual void GoToStart();
 
 private:
     void MhtAfterScroll();
