@@ -12,6 +12,8 @@
 // Messages go through the dialog service; the module builds no window.
 #pragma once
 
+#include "TurnMemo.h"
+
 #include "core/uDataModuleSemaphor.h"
 
 class TdmEdtMhv : public TdmSemaphor {
@@ -38,4 +40,7 @@ protected:
 private:
     void MhtAfterScroll();
     void UehCalcFields(zv::db::DataSet& ueh);
+
+    // The addressee whose sub-units were scoped in this turn.
+    TTurnMemo scopedSubUnits_;
 };
