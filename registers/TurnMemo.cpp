@@ -1,5 +1,7 @@
 #include "TurnMemo.h"
 
+#include "db/DataSet.h"
+
 #include <QTimer>
 
 namespace {
@@ -27,4 +29,25 @@ void TTurnMemo::Forget()
     texts_.clear();
     since_.invalidate();
     forgetPosted_ = false;
+}
+
+void ScopeOnceATurn(TTurnMemo& memo, zv::db::DataSet& table, const QString& value, const std::function<void()>& scope)
+{
+    const QString kScoped = QStringLiteral("scoped");
+    const auto set = [&] {
+        scope();
+        return QStringList{value};
+    };
+    bool scoped = false;
+    const QStringList last = memo.Of(kScoped, [&] {
+        scoped = true;
+        return set();
+    });
+    if (scoped) return;
+    if (last.value(0) == value) {
+        table.first();
+        return;
+    }
+    memo.Forget();
+    memo.Of(kScoped, set);
 }

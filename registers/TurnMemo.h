@@ -13,6 +13,10 @@
 
 #include <functional>
 
+namespace zv::db {
+class DataSet;
+}
+
 class TTurnMemo {
 public:
     // The texts of `key`: those read in this turn, or what `read` gives now.
@@ -26,3 +30,9 @@ private:
     // The context of the turn's end: it goes with the memo.
     QObject turn_;
 };
+
+// A scope a module sets on `table` at each move of its main table (the
+// sub-units or the water works of the record): set for `value` once in a
+// turn; asked for the same value again in that turn, the rows are those
+// just read and the table goes back to its first record.
+void ScopeOnceATurn(TTurnMemo& memo, zv::db::DataSet& table, const QString& value, const std::function<void()>& scope);

@@ -69,4 +69,6 @@ private:
     zv::db::TableDataSet* tAdrSeek_ = nullptr;
     bool endingActivity_ = false;
     TTurnMemo attached_;
+    // The water works scoped in this turn.
+    TTurnMemo scopedWaterWorks_;
 };

@@ -46,30 +46,15 @@ void TdmEdtMhv::ScopeSubUnits(const QString& virid)
 {
     if (!tNMkueh->active() || tNMkueh->editing())
         return;
-    const auto scope = [this, &virid] {
+    // The module on the inspection's move and the window on the record's
+    // change ask for the same addressee in one turn: its sub-units were just read.
+    ScopeOnceATurn(scopedSubUnits_, *tNMkueh, virid, [this, &virid] {
         // A blank addressee has no sub-units: a lower bound above the upper one.
         if (virid.trimmed().isEmpty())
             tNMkueh->setScope(QStringLiteral("1"), QStringLiteral("0"));
         else
             tNMkueh->setScope(virid, virid);
-        return QStringList{virid};
-    };
-    // The module on the inspection's move and the window on the record's
-    // change ask for the same addressee in one turn: its sub-units were just
-    // read, and they stand on the first again.
-    const QString kLast = QStringLiteral("last");
-    bool scoped = false;
-    const QStringList last = scopedSubUnits_.Of(kLast, [&] {
-        scoped = true;
-        return scope();
     });
-    if (scoped) return;
-    if (last.value(0) == virid) {
-        tNMkueh->first();
-        return;
-    }
-    scopedSubUnits_.Forget();
-    scopedSubUnits_.Of(kLast, scope);
 }
 
 void TdmEdtMhv::MhtAfterScroll()

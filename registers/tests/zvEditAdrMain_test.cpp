@@ -9,6 +9,7 @@
 #include "registers/zvBrowseAdrMain.h"
 #include "registers/zvEditAdrMain.h"
 
+#include "framework/ListTabs.h"
 #include "framework/RecordWindowRegistry.h"
 #include "framework/VlxEdit.h"
 #include "framework/VxDbLookUp.h"
@@ -374,6 +375,35 @@ TEST_F(AdrWindow, TheParentsLabelOpensTheParentAddressee)
     QLabel* label = part<QLabel>("lblTilknyttet");
     QTest::mouseClick(label, Qt::LeftButton);
     EXPECT_EQ(shown, QStringLiteral("Adressat: Sundvollen Hotell AS "));
+}
+
+// Whether addressees are attached to the record is asked once for the
+// window's events of one turn; the record shown again later asks anew and
+// shows what another station wrote meanwhile.
+TEST_F(AdrWindow, TheAttachedAddresseesTabFollowsAnotherStationsAttachment)
+{
+    TfrmAdrEditMain& form = open("OF0701");
+    const QString tab = QStringLiteral("Tilknyttede adressater");
+    EXPECT_FALSE(form.Tabs()->IsTabVisible(tab));
+    {
+        auto cursor = xb::Cursor::open(dataFile("NMKADR.DBF"));
+        xb::Table& t = cursor->table();
+        bool attached = false;
+        for (bool ok = cursor->first(); ok; ok = cursor->next()) {
+            xb::Record rec = cursor->record();
+            if (t.fieldValue(rec, t.schema().find("REKV")).str != "LA0101") continue;
+            t.setValue(rec, t.schema().find("TILKNYTTET"), xb::Value::chars("OF0701"));
+            cursor->write(rec);
+            attached = true;
+        }
+        ASSERT_TRUE(attached);
+    }
+    QTest::qWait(1100);
+    form.findChild<QAction*>(QStringLiteral("DataSetNext1"))->trigger();
+    EXPECT_NE(field("REKV"), QStringLiteral("OF0701"));
+    form.findChild<QAction*>(QStringLiteral("DataSetPrior1"))->trigger();
+    ASSERT_EQ(field("REKV"), QStringLiteral("OF0701"));
+    EXPECT_TRUE(form.Tabs()->IsTabVisible(tab));
 }
 
 // The window's table starts on its first record; a record with the same

@@ -140,7 +140,7 @@ TEST_F(ServerModeWindows, TheAddresseeListAndItsRecordWindowKeepTheirRoundTripsF
                 (unsigned long long)went, (unsigned long long)opened);
     EXPECT_LE(listed, 11u);
     EXPECT_LE(went, 1u) << "the row came with the list; only its memo is read";
-    EXPECT_LE(opened, 24u);
+    EXPECT_LE(opened, 23u);
     form->close();
 }
 
