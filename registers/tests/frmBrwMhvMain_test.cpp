@@ -3,6 +3,7 @@
 // panels' captions on a printed sub-list, the search by addressee, sample
 // assignment, and the read right.
 #include "MhvWindows.h"
+#include "AnotherStation.h"
 
 #include "framework/uGridManager.h"
 
@@ -253,19 +254,7 @@ TEST_F(InspectionList, TheAddresseeColumnsShowAnotherStationsNewNameWhenTheListI
     EXPECT_EQ(shown(navn), (QStringList{QStringLiteral("Bakeriet på Torget AS"), QStringLiteral("Pizzeria Roma")}));
     EXPECT_EQ(shown(rekv), (QStringList{QStringLiteral("100105"), QStringLiteral("100112")}));
 
-    {
-        auto cursor = xb::Cursor::open(dataFile("NMKADR.DBF"));
-        xb::Table& t = cursor->table();
-        bool renamed = false;
-        for (bool ok = cursor->first(); ok; ok = cursor->next()) {
-            xb::Record rec = cursor->record();
-            if (t.fieldValue(rec, t.schema().find("REKV")).str != "100105") continue;
-            t.setValue(rec, t.schema().find("NAVN"), xb::Value::chars(xb::fromUtf8("Bakeriet i Storgata", xb::CodePage::Cp850)));
-            cursor->write(rec);
-            renamed = true;
-        }
-        ASSERT_TRUE(renamed);
-    }
+    ASSERT_TRUE(zv::regtest::WriteAsAnotherStation(dataFile("NMKADR.DBF"), "REKV", "100105", "NAVN", "Bakeriet i Storgata"));
     // The list shown again (the main window brings it back) draws anew.
     QTest::qWait(1100);
     list->ListShownAgain();

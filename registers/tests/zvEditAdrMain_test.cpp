@@ -4,6 +4,7 @@
 // DIVDATA, the look-ups on leaving a field, the inspection-site page and
 // the printout.
 #include "AdrFixture.h"
+#include "AnotherStation.h"
 
 #include "registers/Registers.h"
 #include "registers/zvBrowseAdrMain.h"
@@ -385,19 +386,7 @@ TEST_F(AdrWindow, TheAttachedAddresseesTabFollowsAnotherStationsAttachment)
     TfrmAdrEditMain& form = open("OF0701");
     const QString tab = QStringLiteral("Tilknyttede adressater");
     EXPECT_FALSE(form.Tabs()->IsTabVisible(tab));
-    {
-        auto cursor = xb::Cursor::open(dataFile("NMKADR.DBF"));
-        xb::Table& t = cursor->table();
-        bool attached = false;
-        for (bool ok = cursor->first(); ok; ok = cursor->next()) {
-            xb::Record rec = cursor->record();
-            if (t.fieldValue(rec, t.schema().find("REKV")).str != "LA0101") continue;
-            t.setValue(rec, t.schema().find("TILKNYTTET"), xb::Value::chars("OF0701"));
-            cursor->write(rec);
-            attached = true;
-        }
-        ASSERT_TRUE(attached);
-    }
+    ASSERT_TRUE(zv::regtest::WriteAsAnotherStation(dataFile("NMKADR.DBF"), "REKV", "LA0101", "TILKNYTTET", "OF0701"));
     QTest::qWait(1100);
     form.findChild<QAction*>(QStringLiteral("DataSetNext1"))->trigger();
     EXPECT_NE(field("REKV"), QStringLiteral("OF0701"));
