@@ -36,6 +36,9 @@ constexpr const char* kAdrColumns[] = {"REKV", "NAVN"};
 TdmBrwMhvTsn::TdmBrwMhvTsn(QObject* owner) : TdmEdtMhv(owner)
 {
     setObjectName(QStringLiteral("dmBrwMhvTsn"));
+    // The list offers no sub-units (its record window has a module of its
+    // own): their table stays closed, and a move in the list scopes nothing.
+    tNMkueh->setTag(kTagNotOpened);
     DeclareFields();
 }
 

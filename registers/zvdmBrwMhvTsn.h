@@ -4,6 +4,7 @@
 // columns by addressee),
 // the kind of inspection under the list's own texts, the date, the area,
 // the case officer and the project. The list starts on the newest inspection.
+// It offers no sub-units: the module's sub-unit table is not opened.
 #pragma once
 
 #include "TurnMemo.h"
