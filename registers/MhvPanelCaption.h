@@ -9,6 +9,9 @@
 class QWidget;
 
 void SetPanelCaption(QWidget* panel, const QString& caption);
+// The panel is named `heading` and the name of addressee `virid`, read when
+// a list docked there asks for the caption (not at every move of the window).
+void SetPanelAddressee(QWidget* panel, const QString& heading, const QString& virid);
 // The caption of the panel `list` is docked in; empty when it floats or its
 // panel has none.
 QString PanelCaption(const QWidget* list);

@@ -48,10 +48,8 @@ TListTab WithOwnerTag(TListTab tab, int tag)
 
 void ShowMhvPanelCaptions(const TListTabs& tabs, const QString& virid)
 {
-    QString name;
-    AdrName(virid, true, name);
-    SetPanelCaption(tabs.Page(QStringLiteral("Undersøkelser")), QStringLiteral("Undersøkelser: ") + name);
-    SetPanelCaption(tabs.Page(QStringLiteral("Pålegg/vedtak")), QStringLiteral("Pålegg/Vedtak: ") + name);
+    SetPanelAddressee(tabs.Page(QStringLiteral("Undersøkelser")), QStringLiteral("Undersøkelser: "), virid);
+    SetPanelAddressee(tabs.Page(QStringLiteral("Pålegg/vedtak")), QStringLiteral("Pålegg/Vedtak: "), virid);
 }
 
 void PrintRemarks(const QString& heading, const QString& remarks, bool always)

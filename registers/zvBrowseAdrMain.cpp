@@ -262,8 +262,10 @@ TAdrInfo TfrmBrowseAdrMain::CurrentInfo() const
     if (!t || !t->active() || t->isEmpty()) return info;
     info.Rekv = ShownText(*t, "REKV");
     const QString saksbeh = ShownText(*t, "SAKSBEH");
-    QString name;
-    if (dmLookup) dmLookup->GetSaksbehNavn(saksbeh, name);
+    // The officer's name is read from the code table in one seek (the users'
+    // table of the look-ups clears its search first).
+    const QString name =
+        dmLookup && !saksbeh.trimmed().isEmpty() ? dmLookup->CodeText(QStringLiteral("I"), saksbeh) : QString();
     info.Saksbeh = saksbeh.isEmpty() ? QString() : saksbeh + QStringLiteral(": ") + name;
     info.Navn = ShownText(*t, "NAVN") + QLatin1Char(' ') + ShownText(*t, "NAVN2");
     info.Telefon = ShownText(*t, "TELEFON");
@@ -308,17 +310,7 @@ void TfrmBrowseAdrMain::ApplyRowTabRules()
     tabs_->SetTabVisible(QStringLiteral("Status"), inspections);
     if (site) tabs_->SetTabVisible(QStringLiteral("Underenheter"), FormHasRight(akAdressat, rtRead));
     tabs_->SetTabVisible(QStringLiteral("Tilknyttet til"), !ShownText(*t, "TILKNYTTET").trimmed().isEmpty());
-    tabs_->SetTabVisible(QStringLiteral("Tilknyttede adressater"), HasAttachedAddressees(ShownText(*t, "REKV")));
-}
-
-bool TfrmBrowseAdrMain::HasAttachedAddressees(const QString& rekv) const
-{
-    if (!dmLookup || rekv.trimmed().isEmpty()) return false;
-    TableDataSet& adr = *dmLookup->tNMkadr;
-    adr.setIndexName(QStringLiteral("NMKADR5"));
-    const bool found = adr.findKey(PadRight(rekv, 6), false);
-    adr.setIndexName(QStringLiteral("NMKADR"));
-    return found;
+    tabs_->SetTabVisible(QStringLiteral("Tilknyttede adressater"), Module() && Module()->HasAttachedAddressees(ShownText(*t, "REKV")));
 }
 
 // ---------------------------------------------------------------- overrides

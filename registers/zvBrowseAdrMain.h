@@ -84,7 +84,6 @@ private:
     TAdrInfo CurrentInfo() const;
     void ApplyRowTabRules();
     void UpdateTablesMenu();
-    bool HasAttachedAddressees(const QString& rekv) const;
 
     QTabWidget* PageControl1 = nullptr;
     TListTabs* tabs_ = nullptr;

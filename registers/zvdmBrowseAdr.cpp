@@ -3,6 +3,8 @@
 #include "AdrDisplay.h"
 #include "AdrReferences.h"
 
+#include "core/uGlobals.h"
+
 using zv::db::Field;
 using zv::db::FieldType;
 using zv::db::TableDataSet;
@@ -36,6 +38,8 @@ TzvdmAdrMain::TzvdmAdrMain(QObject* owner) : TdmStandard(owner)
     tNmk52 = AddTable(QStringLiteral("tNmk52"), QStringLiteral("NMK52.DBF"), QStringLiteral("NMK52"));
     tNMk50 = AddTable(QStringLiteral("tNMk50"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
     tNMkUeh = AddTable(QStringLiteral("tNMkUeh"), QStringLiteral("NMKUEH.DBF"), QStringLiteral("NMKUEH2"));
+    // Opened with the others, in its order: the check of a row is one seek.
+    tAttached = AddTable(QStringLiteral("tAttached"), QStringLiteral("NMKADR.DBF"), QStringLiteral("NMKADR5"));
     DeclareFields();
 }
 
@@ -73,4 +77,10 @@ void TzvdmAdrMain::DataModuleCreate()
 bool TzvdmAdrMain::HasSubunit(const QString& key)
 {
     return tNMkUeh->findKey(key, false);
+}
+
+bool TzvdmAdrMain::HasAttachedAddressees(const QString& rekv)
+{
+    if (rekv.trimmed().isEmpty() || !tAttached->active()) return false;
+    return tAttached->findKey(PadRight(rekv, 6), false);
 }

@@ -17,10 +17,13 @@ public:
     zv::db::TableDataSet* tNmk52 = nullptr;    // postcodes
     zv::db::TableDataSet* tNMk50 = nullptr;    // the trades (NMK50 kind "B")
     zv::db::TableDataSet* tNMkUeh = nullptr;   // sub-units by VIRID+BRANSJE
+    zv::db::TableDataSet* tAttached = nullptr; // NMKADR by TILKNYTTET, for the attached addressees
 
     // True when one of the addressee's sub-units has a trade that the
     // sub-unit key (VIRID + trade, see SubunitTradeKey) finds.
     bool HasSubunit(const QString& key);
+    // True when some addressee is attached to the addressee `rekv`.
+    bool HasAttachedAddressees(const QString& rekv);
 
 protected:
     void DataModuleCreate() override;

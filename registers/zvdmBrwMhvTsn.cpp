@@ -28,11 +28,17 @@ constexpr TListField kFields[] = {
     {"MERKNAD", ""},
 };
 
+// The addressee's fields under the columns REKV and NAVN.
+constexpr const char* kAdrColumns[] = {"REKV", "NAVN"};
+
 } // namespace
 
 TdmBrwMhvTsn::TdmBrwMhvTsn(QObject* owner) : TdmEdtMhv(owner)
 {
     setObjectName(QStringLiteral("dmBrwMhvTsn"));
+    // The list offers no sub-units (its record window has a module of its
+    // own): their table stays closed, and a move in the list scopes nothing.
+    tNMkueh->setTag(kTagNotOpened);
     DeclareFields();
 }
 
@@ -42,11 +48,10 @@ void TdmBrwMhvTsn::DeclareFields()
     // The addressee's code and name are read row by row from the lookup
     // module's addressees, by VIRID; as lookup fields on VIRID the columns
     // sort the list by addressee and search it by the addressee's name.
-    for (const char* field : {"REKV", "NAVN"})
-        tNMkMht->field(QString::fromLatin1(field)).setOnGetText([field](const Field& f) {
-            const QString virid = f.dataSet().field(QStringLiteral("VIRID")).asString();
-            if (!dmLookup || !dmLookup->FindAdr(virid, true)) return QString();
-            return Text(dmLookup->AdrTable(true), field).trimmed();
+    // Both columns of a row are read with one seek while the list draws.
+    for (const int column : {0, 1})
+        tNMkMht->field(QString::fromLatin1(kAdrColumns[column])).setOnGetText([this, column](const Field& f) {
+            return AdrColumns(f.dataSet().field(QStringLiteral("VIRID")).asString()).value(column);
         });
     tNMkMht->field(QStringLiteral("GJELDER")).setOnGetText([](const Field& f) { return MhvKindListText(f.asString()); });
     tNMkMht->field(QStringLiteral("VIRID")).setOnGetText([](const Field& f) {
@@ -56,9 +61,18 @@ void TdmBrwMhvTsn::DeclareFields()
     });
 }
 
-void TdmBrwMhvTsn::DataModuleCreate()
+QStringList TdmBrwMhvTsn::AdrColumns(const QString& virid)
 {
-    TdmEdtMhv::DataModuleCreate();
-    if (tNMkMht->active())
-        tNMkMht->last();
+    return adrColumns_.Of(virid, [&virid] {
+        QStringList texts;
+        if (!dmLookup || !dmLookup->FindAdr(virid, true)) return QStringList{QString(), QString()};
+        for (const char* field : kAdrColumns) texts << Text(dmLookup->AdrTable(true), field).trimmed();
+        return texts;
+    });
+}
+
+// The list starts on the newest inspection; the move scopes the sub-units.
+void TdmBrwMhvTsn::GoToStart()
+{
+    if (tNMkMht->active()) tNMkMht->last();
 }

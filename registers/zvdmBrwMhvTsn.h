@@ -4,8 +4,10 @@
 // columns by addressee),
 // the kind of inspection under the list's own texts, the date, the area,
 // the case officer and the project. The list starts on the newest inspection.
+// It offers no sub-units: the module's sub-unit table is not opened.
 #pragma once
 
+#include "TurnMemo.h"
 #include "zvdmEdtMhv.h"
 
 class TdmBrwMhvTsn : public TdmEdtMhv {
@@ -14,8 +16,12 @@ public:
     explicit TdmBrwMhvTsn(QObject* owner = nullptr);
 
 protected:
-    void DataModuleCreate() override;
+    void GoToStart() override;
 
 private:
     void DeclareFields();
+    // The addressee's code and name of the inspections of `virid`.
+    QStringList AdrColumns(const QString& virid);
+
+    TTurnMemo adrColumns_;
 };

@@ -141,9 +141,13 @@ void TDmEdtAdrMain::AdrAfterScroll()
     // The water works of the addressee: the NMK56 record of its VANNVERK.
     if (!tNMK56->active() || tNMK56->editing()) return;
     const QString vannverk = tNMkadr->active() && !tNMkadr->isEmpty() ? Text(*tNMkadr, "VANNVERK") : QString();
-    // Without a water works no record is shown: a lower bound above the upper one.
-    if (vannverk.trimmed().isEmpty()) tNMK56->setScope(QStringLiteral("1"), QStringLiteral("0"));
-    else tNMK56->setScope(vannverk, vannverk);
+    // The window goes again to the record it shows in the same turn: the
+    // water works were just read.
+    ScopeOnceATurn(scopedWaterWorks_, *tNMK56, vannverk, [this, &vannverk] {
+        // Without a water works no record is shown: a lower bound above the upper one.
+        if (vannverk.trimmed().isEmpty()) tNMK56->setScope(QStringLiteral("1"), QStringLiteral("0"));
+        else tNMK56->setScope(vannverk, vannverk);
+    });
 }
 
 void TDmEdtAdrMain::PostPendingWaterWorks()
@@ -236,8 +240,13 @@ bool TDmEdtAdrMain::RekvExists(const QString& rekv)
 bool TDmEdtAdrMain::HasAttachedAddressees(const QString& rekv)
 {
     if (rekv.trimmed().isEmpty()) return false;
-    TSeekGuard guard(*tAdrSeek_, QStringLiteral("NMKADR5"));
-    return tAdrSeek_->findKey(NormalisedRekv(rekv), false);
+    // The window asks again for each of the record's events in one turn.
+    const QString key = NormalisedRekv(rekv);
+    return !attached_.Of(key, [this, &key] {
+                         TSeekGuard guard(*tAdrSeek_, QStringLiteral("NMKADR5"));
+                         return tAdrSeek_->findKey(key, false) ? QStringList{key} : QStringList{};
+                     })
+                .isEmpty();
 }
 
 void TDmEdtAdrMain::FindOrAppendMhv()

@@ -16,6 +16,8 @@
 // Messages go through the dialog service; the module builds no window.
 #pragma once
 
+#include "TurnMemo.h"
+
 #include "core/uDataModuleSemaphor.h"
 
 #include <optional>
@@ -66,4 +68,7 @@ private:
     // A second cursor on NMKADR for the look-ups, so the edited record never moves.
     zv::db::TableDataSet* tAdrSeek_ = nullptr;
     bool endingActivity_ = false;
+    TTurnMemo attached_;
+    // The water works scoped in this turn.
+    TTurnMemo scopedWaterWorks_;
 };

@@ -34,6 +34,11 @@ void TdmEdtMhv::DataModuleCreate()
     // Findings, plans, reports, and the laboratory's samples and orders of
     // the inspection (kind MHV, by LINKID): the inspection stays while they do.
     Relations << ReferencesTo(QStringLiteral("NMKMHT"));
+    GoToStart();
+}
+
+void TdmEdtMhv::GoToStart()
+{
     MhtAfterScroll();
 }
 
@@ -41,11 +46,15 @@ void TdmEdtMhv::ScopeSubUnits(const QString& virid)
 {
     if (!tNMkueh->active() || tNMkueh->editing())
         return;
-    // A blank addressee has no sub-units: a lower bound above the upper one.
-    if (virid.trimmed().isEmpty())
-        tNMkueh->setScope(QStringLiteral("1"), QStringLiteral("0"));
-    else
-        tNMkueh->setScope(virid, virid);
+    // The module on the inspection's move and the window on the record's
+    // change ask for the same addressee in one turn: its sub-units were just read.
+    ScopeOnceATurn(scopedSubUnits_, *tNMkueh, virid, [this, &virid] {
+        // A blank addressee has no sub-units: a lower bound above the upper one.
+        if (virid.trimmed().isEmpty())
+            tNMkueh->setScope(QStringLiteral("1"), QStringLiteral("0"));
+        else
+            tNMkueh->setScope(virid, virid);
+    });
 }
 
 void TdmEdtMhv::MhtAfterScroll()

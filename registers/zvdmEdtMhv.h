@@ -12,6 +12,8 @@
 // Messages go through the dialog service; the module builds no window.
 #pragma once
 
+#include "TurnMemo.h"
+
 #include "core/uDataModuleSemaphor.h"
 
 class TdmEdtMhv : public TdmSemaphor {
@@ -31,8 +33,14 @@ public:
 
 protected:
     void DataModuleCreate() override;
+    // Where the inspections stand once the tables are open (the module's
+    // first inspection; its sub-units scoped).
+    virtual void GoToStart();
 
 private:
     void MhtAfterScroll();
     void UehCalcFields(zv::db::DataSet& ueh);
+
+    // The addressee whose sub-units were scoped in this turn.
+    TTurnMemo scopedSubUnits_;
 };

@@ -3,6 +3,7 @@
 // panels' captions on a printed sub-list, the search by addressee, sample
 // assignment, and the read right.
 #include "MhvWindows.h"
+#include "AnotherStation.h"
 
 #include "framework/uGridManager.h"
 
@@ -226,6 +227,39 @@ TEST_F(InspectionList, SortedOnTheAddresseeTheSearchFindsAnAddresseeByName)
     };
     search->OpenDialog();
     EXPECT_EQ(list->ListTable()->field(QStringLiteral("TSNID")).asString(), QStringLiteral("     11"));
+}
+
+// The addressee's code and name under each row are read once while the list
+// draws its rows; the list drawn again shows what another station wrote since.
+TEST_F(InspectionList, TheAddresseeColumnsShowAnotherStationsNewNameWhenTheListIsDrawnAgain)
+{
+    TestDialogs dialogs;
+    openList();
+    QTest::qWait(20);
+    int navn = -1, rekv = -1;
+    for (int c = 0; c < list->Model()->columnCount(); ++c) {
+        const QString title = list->Model()->headerData(c, Qt::Horizontal).toString();
+        if (title == QLatin1String("Navn")) navn = c;
+        if (title == QLatin1String("Rekv")) rekv = c;
+    }
+    ASSERT_GE(navn, 0);
+    ASSERT_GE(rekv, 0);
+    const auto shown = [this](int column) {
+        QStringList texts;
+        for (int r = 0; r < list->Model()->rowCount(); ++r)
+            texts << list->Model()->data(list->Model()->index(r, column)).toString().trimmed();
+        texts.sort();
+        return texts;
+    };
+    EXPECT_EQ(shown(navn), (QStringList{QStringLiteral("Bakeriet på Torget AS"), QStringLiteral("Pizzeria Roma")}));
+    EXPECT_EQ(shown(rekv), (QStringList{QStringLiteral("100105"), QStringLiteral("100112")}));
+
+    ASSERT_TRUE(zv::regtest::WriteAsAnotherStation(dataFile("NMKADR.DBF"), "REKV", "100105", "NAVN", "Bakeriet i Storgata"));
+    // The list shown again (the main window brings it back) draws anew.
+    QTest::qWait(1100);
+    list->ListShownAgain();
+    EXPECT_EQ(shown(navn), (QStringList{QStringLiteral("Bakeriet i Storgata"), QStringLiteral("Pizzeria Roma")}));
+    EXPECT_EQ(shown(rekv), (QStringList{QStringLiteral("100105"), QStringLiteral("100112")}));
 }
 
 TEST_F(InspectionList, AUserWithoutTheReadRightOfInspectionsGetsNoList)

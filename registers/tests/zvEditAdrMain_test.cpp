@@ -4,11 +4,13 @@
 // DIVDATA, the look-ups on leaving a field, the inspection-site page and
 // the printout.
 #include "AdrFixture.h"
+#include "AnotherStation.h"
 
 #include "registers/Registers.h"
 #include "registers/zvBrowseAdrMain.h"
 #include "registers/zvEditAdrMain.h"
 
+#include "framework/ListTabs.h"
 #include "framework/RecordWindowRegistry.h"
 #include "framework/VlxEdit.h"
 #include "framework/VxDbLookUp.h"
@@ -374,6 +376,23 @@ TEST_F(AdrWindow, TheParentsLabelOpensTheParentAddressee)
     QLabel* label = part<QLabel>("lblTilknyttet");
     QTest::mouseClick(label, Qt::LeftButton);
     EXPECT_EQ(shown, QStringLiteral("Adressat: Sundvollen Hotell AS "));
+}
+
+// Whether addressees are attached to the record is asked once for the
+// window's events of one turn; the record shown again later asks anew and
+// shows what another station wrote meanwhile.
+TEST_F(AdrWindow, TheAttachedAddresseesTabFollowsAnotherStationsAttachment)
+{
+    TfrmAdrEditMain& form = open("OF0701");
+    const QString tab = QStringLiteral("Tilknyttede adressater");
+    EXPECT_FALSE(form.Tabs()->IsTabVisible(tab));
+    ASSERT_TRUE(zv::regtest::WriteAsAnotherStation(dataFile("NMKADR.DBF"), "REKV", "LA0101", "TILKNYTTET", "OF0701"));
+    QTest::qWait(1100);
+    form.findChild<QAction*>(QStringLiteral("DataSetNext1"))->trigger();
+    EXPECT_NE(field("REKV"), QStringLiteral("OF0701"));
+    form.findChild<QAction*>(QStringLiteral("DataSetPrior1"))->trigger();
+    ASSERT_EQ(field("REKV"), QStringLiteral("OF0701"));
+    EXPECT_TRUE(form.Tabs()->IsTabVisible(tab));
 }
 
 // The window's table starts on its first record; a record with the same
