@@ -268,6 +268,10 @@ struct Server::Impl final : public zvremote::Tables::Service {
     grpc::Status open(SessionState& session, const zvremote::OpenRequest* in, zvremote::OpenReply* out)
     {
         SessionState* s = &session;
+        if (!in->close().empty()) {
+            std::lock_guard lock(engine);
+            closeCursors(session, in->close());
+        }
         const auto folder = databases.folder(in->database());
         if (!folder)
             return grpc::Status(grpc::StatusCode::PERMISSION_DENIED,
@@ -314,15 +318,33 @@ struct Server::Impl final : public zvremote::Tables::Service {
         auto s = find(ctx);
         if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
         std::lock_guard lock(engine);
-        s->cursors.erase(in->handle());
-        s->folders.erase(in->handle());
+        closeCursor(*s, in->handle());
+        closeCursors(*s, in->more());
         return grpc::Status::OK;
+    }
+
+    // Under `engine`: a cursor of the session closed (its locks freed).
+    static void closeCursor(SessionState& s, uint64_t handle)
+    {
+        s.cursors.erase(handle);
+        s.folders.erase(handle);
+    }
+
+    // Under `engine`: the cursors the station closed since its last request.
+    static void closeCursors(SessionState& s, const google::protobuf::RepeatedField<uint64_t>& handles)
+    {
+        for (const uint64_t h : handles) closeCursor(s, h);
     }
 
     grpc::Status Statement(grpc::ServerContext* ctx, const zvremote::SqlRequest* in,
                            grpc::ServerWriter<zvremote::SqlReply>* out) override
     {
-        if (!find(ctx)) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
+        const auto session = find(ctx);
+        if (!session) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
+        if (!in->close().empty()) {
+            std::lock_guard lock(engine);
+            closeCursors(*session, in->close());
+        }
         zvremote::SqlReply reply;
         const auto failed = [&](const std::string& text) {
             reply.clear_values();
@@ -626,6 +648,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
         auto s = find(ctx);
         if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
         std::lock_guard lock(engine);
+        closeCursors(*s, in->close());
         const auto it = s->cursors.find(in->handle());
         if (it == s->cursors.end()) return grpc::Status(grpc::StatusCode::NOT_FOUND, "tabellen er ikke åpen");
         xb::LocalTableCursor& c = *it->second;

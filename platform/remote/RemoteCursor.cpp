@@ -20,6 +20,8 @@ constexpr size_t kBatchBytes = 32 * 1024;
 constexpr size_t kBatchRows = 256;
 // Memo texts a cursor keeps at the most.
 constexpr size_t kMemosKept = 64;
+// Seek answers a cursor keeps at the most.
+constexpr size_t kSeeksKept = 32;
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes)
 {
@@ -145,11 +147,18 @@ void RemoteCursor::requestSettings(const OpenSettings& settings, zvremote::OpenR
     request.set_first(settings.first);
 }
 
+// A cursor that holds locks (or its table exclusively) is closed at once,
+// so that they are freed now; any other goes with the station's next
+// request, or on its own a moment later.
 RemoteCursor::~RemoteCursor()
 {
-    if (!session_->broken) {
+    const bool holds = closesAtOnce_ || fileLocked_ || !lockedRecords_.empty() || !locksKnown_;
+    if (!session_->broken && !holds) {
+        session_->closeLater(handle_);
+    } else if (!session_->broken) {
         zvremote::Handle h;
         h.set_handle(handle_);
+        session_->takeCloses(h.mutable_more());
         zvremote::Empty out;
         auto ctx = session_->context(5);
         ++session_->calls;
@@ -209,13 +218,19 @@ zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
     // afresh with this call and what it brings replaces what was read.
     catchUp();
     request.set_handle(handle_);
-    firstKnown_.reset();
     fresh_ = firstReady_ = false;
     heldFresh_ = 0;
     refreshPending_ = false;
-    if (!keepsList(request.op())) listedWhen_.reset();
+    // What the cursor's order, scope and filters showed holds after a call
+    // that leaves them as they are.
+    if (!keepsList(request.op())) {
+        listedWhen_.reset();
+        firstKnown_.reset();
+        sought_.clear();
+    }
     for (zvremote::CursorRequest& before : pending_) request.add_before()->Swap(&before);
     pending_.clear();
+    session_->takeCloses(request.mutable_close());
     zvremote::CursorReply reply;
     auto ctx = session_->context();
     ++calls_;
@@ -224,6 +239,7 @@ zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
         std::string what = zvremote::CursorRequest::Op_Name(request.op()) + " " + path_;
         for (const zvremote::CursorRequest& b : request.before()) what += " +" + zvremote::CursorRequest::Op_Name(b.op());
         if (request.with_memos()) what += " (memos)";
+        what += Session::closesNote(request.close());
         what += " #" + std::to_string(handle_);
         session_->trace(what);
     }
@@ -254,6 +270,7 @@ void RemoteCursor::forget() const
     memosAlong_.clear();
     listedWhen_.reset();
     firstKnown_.reset();
+    sought_.clear();
 }
 
 // A write of this station, through any of its tables: what the others read
@@ -287,6 +304,7 @@ void RemoteCursor::defer(zvremote::CursorRequest&& request) const
 {
     listedWhen_.reset();
     firstKnown_.reset();
+    sought_.clear();
     fresh_ = firstReady_ = false;
     heldFresh_ = 0;
     pending_.push_back(std::move(request));
@@ -794,6 +812,12 @@ bool RemoteCursor::shows(uint32_t recno) const
     return call(request).ok();
 }
 
+// The same seek made again a moment after, with nothing set or written
+// since, is answered as the server answered it then. The server's cursor
+// may stand elsewhere then, as after a row gone to without a call: moves
+// name the row they start from. A seek that found nothing leaves the
+// server's cursor past the end, so it is made there again with the next
+// call.
 bool RemoteCursor::seek(const xb::Value& v, bool soft, bool exact)
 {
     zvremote::CursorRequest request;
@@ -801,7 +825,29 @@ bool RemoteCursor::seek(const xb::Value& v, bool soft, bool exact)
     toWire(v, request.mutable_value());
     request.set_soft(soft);
     request.set_exact(exact);
-    return move(request);
+    catchUp();
+    std::string key = request.value().SerializeAsString();
+    key += soft ? 'S' : '-';
+    key += exact ? 'E' : '-';
+    const auto now = Clock::now();
+    const auto known = sought_.find(key);
+    if (known != sought_.end() && now - known->second.at < kFresh
+        && (known->second.bytes.empty() || known->second.bytes.size() == current_->bytes().size())) {
+        if (session_->tracing()) session_->trace("(seek answered again) " + path_ + " #" + std::to_string(handle_));
+        recno_ = known->second.recno;
+        current_ = known->second.bytes.empty() ? shadow_->blank() : xb::Record(*shadow_, recno_, known->second.bytes);
+        firstReady_ = false;
+        heldFresh_ = 0;
+        if (recno_ == 0) {
+            if (!pending_.empty() && pending_.back().op() == zvremote::CursorRequest::SEEK) pending_.pop_back();
+            pending_.push_back(std::move(request));
+        }
+        return known->second.ok;
+    }
+    const bool ok = move(request);
+    if (sought_.size() >= kSeeksKept) sought_.clear();
+    sought_[key] = FirstMove{ok, recno_, recno_ != 0 ? current_->bytes() : std::string(), Clock::now()};
+    return ok;
 }
 
 void RemoteCursor::refreshRecord()

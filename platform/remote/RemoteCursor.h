@@ -97,6 +97,8 @@ public:
     // Round trips made so far (for measurements).
     uint64_t calls() const { return calls_; }
     uint64_t handle() const { return handle_; }
+    // The table was opened exclusively: its close goes to the server at once.
+    void closeAtOnce() { closesAtOnce_ = true; }
     // Sends a request as it is, in this cursor's session (for tests of the
     // server's handling of requests no station makes); true when answered.
     bool sendAsIs(const zvremote::CursorRequest& request) const;
@@ -163,6 +165,10 @@ private:
         std::chrono::steady_clock::time_point at;
     };
     mutable std::optional<FirstMove> firstKnown_;
+    // Seeks answered a moment ago, by what they sought (value, soft, exact),
+    // while the order, scope and filters stand and nothing was written: the
+    // same seek again is answered from here.
+    mutable std::map<std::string, FirstMove> sought_;
     // Once a memo was asked for, moves bring the memo texts of the record
     // they reach: by field and the record's bytes (its memo block numbers).
     mutable bool memosWanted_ = false;
@@ -185,6 +191,7 @@ private:
     std::set<uint32_t> lockedRecords_;
     bool fileLocked_ = false;
     bool locksKnown_ = true;
+    bool closesAtOnce_ = false;
 };
 
 } // namespace zv::remote

@@ -231,6 +231,156 @@ TEST_F(ServerDataSet, ListRowsComeInBatchesAndNeverGrowOld)
     EXPECT_EQ(cursor.read(rows[1]).fieldValue(navn).str.substr(0, 10), "Endret her");
 }
 
+// True when the local engine can open the table exclusively now (nobody,
+// the server included, has it open).
+bool freeForExclusiveUse(const std::string& table)
+{
+    try {
+        xb::Cursor::open(table, xb::OpenMode::Exclusive);
+        return true;
+    } catch (const xb::Error&) {
+        return false;
+    }
+}
+
+// A table closed by the station costs no round trip of its own: the server
+// closes it with the station's next request, or by itself within about a
+// second when none comes, so that others can open the file exclusively.
+// A table closed while it holds a lock is closed at once, its lock freed.
+TEST_F(ServerDataSet, AClosedTableIsClosedWithTheNextRequestOrWithinASecondAndALockAtOnce)
+{
+    const std::string adr = demoTable(server, "NMKADR.DBF");
+    auto connection = server.connect();
+    auto other = connection->open("DEMO", "NMK50.DBF", xb::OpenMode::Shared, false);
+    ASSERT_TRUE(other->first());
+
+    // With the next request.
+    auto opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    EXPECT_FALSE(freeForExclusiveUse(adr)) << "the server has the table open";
+    uint64_t before = connection->calls();
+    opened.reset();
+    EXPECT_EQ(connection->calls(), before) << "the close waited for a round trip";
+    other->last();
+    EXPECT_EQ(connection->calls(), before + 1);
+    EXPECT_TRUE(freeForExclusiveUse(adr)) << "the close did not go with the next request";
+
+    // On its own, when no request comes.
+    opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    EXPECT_FALSE(freeForExclusiveUse(adr));
+    before = connection->calls();
+    opened.reset();
+    QElapsedTimer timer;
+    timer.start();
+    while (!freeForExclusiveUse(adr) && timer.elapsed() < 3000) QThread::msleep(20);
+    EXPECT_LE(timer.elapsed(), 1200) << "the closed table was held open";
+    EXPECT_EQ(connection->calls(), before);
+
+    // A lock is freed at once; so is a table of its own.
+    opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    ASSERT_TRUE(opened->lockRecord(7));
+    {
+        auto local = xb::Cursor::open(adr);
+        EXPECT_FALSE(local->table().lockRecord(7));
+    }
+    opened.reset();
+    {
+        auto local = xb::Cursor::open(adr);
+        EXPECT_TRUE(local->table().lockRecord(7)) << "the closed table's lock was not freed at once";
+        local->table().unlockRecord(7);
+    }
+    opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Exclusive, false);
+    opened.reset();
+    EXPECT_TRUE(freeForExclusiveUse(adr)) << "the table opened exclusively was not closed at once";
+
+    // Closes waiting when the connection ends are made before it ends.
+    opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    opened.reset();
+    other.reset();
+    connection->close();
+    EXPECT_TRUE(freeForExclusiveUse(adr));
+}
+
+// The same seek made again a moment after is answered without a round trip
+// and moves the cursor as the server's answer did; after about a second, or
+// after a write of this station through any of its tables, it goes to the
+// server again and sees what another station changed. Moves after a seek
+// answered so go on as the engine's own cursor goes on.
+TEST_F(ServerDataSet, ASeekMadeAgainAtOnceCostsNoRoundTripAndNeverGrowsOld)
+{
+    const std::string adr = demoTable(server, "NMKADR.DBF");
+    auto connection = server.connect();
+    auto opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    auto& cursor = dynamic_cast<zv::remote::RemoteCursor&>(*opened);
+    cursor.setOrder("NMKADR");
+    const int navn = cursor.schema().find("NAVN");
+    const auto name = [&] { return cursor.record().fieldValue(navn).str; };
+    const xb::Value key = xb::Value::chars("100101");
+
+    ASSERT_TRUE(cursor.seek(key, false, false));
+    const uint32_t found = cursor.recno();
+    const std::string was = name();
+    uint64_t before = cursor.calls();
+    ASSERT_TRUE(cursor.first());
+    ASSERT_TRUE(cursor.seek(key, false, false));
+    EXPECT_EQ(cursor.recno(), found);
+    EXPECT_EQ(name(), was);
+    EXPECT_EQ(cursor.calls() - before, 1u) << "only the first() went to the server";
+
+    // Another station's change shows once a second has gone.
+    {
+        auto local = xb::Cursor::open(adr);
+        xb::Record rec = local->table().read(found);
+        local->table().setValue(rec, navn, xb::Value::chars("Endret av en annen"));
+        local->write(rec);
+    }
+    QThread::msleep(1100);
+    before = cursor.calls();
+    ASSERT_TRUE(cursor.seek(key, false, false));
+    EXPECT_EQ(cursor.calls() - before, 1u);
+    EXPECT_EQ(name().substr(0, 18), "Endret av en annen");
+
+    // This station's write through another of its tables shows at once.
+    ASSERT_TRUE(cursor.seek(key, false, false));
+    {
+        auto writer = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+        ASSERT_TRUE(writer->go(found));
+        ASSERT_TRUE(writer->lockRecord(found));
+        xb::Record rec = writer->record();
+        writer->setValue(rec, navn, xb::Value::chars("Endret her"));
+        writer->write(rec);
+        writer->unlockRecord(found);
+    }
+    before = cursor.calls();
+    ASSERT_TRUE(cursor.seek(key, false, false));
+    EXPECT_EQ(cursor.calls() - before, 1u);
+    EXPECT_EQ(name().substr(0, 10), "Endret her");
+
+    // Moves after a seek answered again, found or not, as the engine's.
+    auto local = xb::Cursor::open(adr);
+    local->setOrder("NMKADR");
+    struct Case {
+        const char* what;
+        xb::Value sought;
+        bool soft;
+    };
+    const Case cases[] = {{"found", key, false},
+                          {"not found", xb::Value::chars("ZZZZZZ"), false},
+                          {"nearest", xb::Value::chars("1001"), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool expected = local->seek(c.sought, c.soft, false);
+        const bool nextExpected = local->next();
+        const uint32_t nextAt = local->recno();
+        EXPECT_EQ(cursor.seek(c.sought, c.soft, false), expected);
+        ASSERT_TRUE(cursor.last());
+        before = cursor.calls();
+        EXPECT_EQ(cursor.seek(c.sought, c.soft, false), expected);
+        EXPECT_EQ(cursor.calls(), before) << "the seek made again went to the server";
+        EXPECT_EQ(cursor.next(), nextExpected);
+        EXPECT_EQ(cursor.recno(), nextAt);
+    }
+}
+
 class LockHolder {
 public:
     LockHolder(const TestServer& server, uint32_t recno)
