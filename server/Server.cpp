@@ -666,6 +666,11 @@ struct Server::Impl final : public zvremote::Tables::Service {
                 if (c.recno() != 0) c.refreshRecord();
                 position(c, out);
             }
+            if (in->row_along() != 0 && in->row_along() <= c.recordCount()) {
+                zvremote::Row* row = out->add_rows();
+                row->set_recno(in->row_along());
+                row->set_bytes(c.read(in->row_along()).bytes());
+            }
             if (in->with_memos() && c.recno() != 0 && out->recno() == c.recno() && !out->record().empty()) {
                 const xb::Record& rec = c.record();
                 const auto& fields = rec.schema().fields;

@@ -227,6 +227,7 @@ zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
         listedWhen_.reset();
         firstKnown_.reset();
         sought_.clear();
+        scope_.reset();
     }
     for (zvremote::CursorRequest& before : pending_) request.add_before()->Swap(&before);
     pending_.clear();
@@ -246,6 +247,8 @@ zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
     const grpc::Status status = session_->stub->Call(ctx.get(), request, &reply);
     if (!status.ok()) session_->failed(status);
     recordCount_ = reply.record_count();
+    // The settings sent with a failed call may not all have been made.
+    if (reply.error_kind() != 0) scope_.reset();
     throwIfFailed(reply);
     return reply;
 }
@@ -346,6 +349,9 @@ bool RemoteCursor::move(zvremote::CursorRequest& request)
     } else {
         current_ = shadow_->blank();
     }
+    const auto got = Clock::now();
+    for (const zvremote::Row& row : reply.rows())
+        if (row.bytes().size() == current_->bytes().size()) cache_[row.recno()] = {row.bytes(), got};
     return reply.ok();
 }
 
@@ -404,6 +410,7 @@ void RemoteCursor::setEnvironment(const xb::Environment& env)
     request.mutable_value()->set_type(zvremote::Value::DATE);
     request.mutable_value()->set_julian(env.today);
     defer(std::move(request));
+    scope_.reset();
     environment_ = env;
     shadow_->setEnvironment(env);
 }
@@ -647,16 +654,19 @@ void RemoteCursor::setOrder(const std::string& tag)
     if (tag.empty()) {
         defer(std::move(request));
         order_.clear();
+        scope_ = std::string();
         return;
     }
     for (const xb::TagInfo& t : tags())
         if (sameTag(t.name, tag)) {
             defer(std::move(request));
             order_ = t.name;
+            scope_ = std::string();
             return;
         }
     const zvremote::CursorReply reply = call(request);
     order_ = reply.text();
+    scope_ = std::string();
 }
 
 void RemoteCursor::setDescending(bool on)
@@ -699,18 +709,25 @@ void RemoteCursor::setScope(std::optional<xb::Value> top, std::optional<xb::Valu
         default: return false;
         }
     };
+    // The scope the server's cursor has already.
+    std::string key = request.SerializeAsString();
+    if (scope_ && *scope_ == key) return;
     if (tag && fits(top) && fits(bottom)) {
         defer(std::move(request));
+        scope_ = std::move(key);
         return;
     }
     call(request);
+    scope_ = std::move(key);
 }
 
 void RemoteCursor::clearScope()
 {
+    if (scope_ && scope_->empty()) return;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::CLEAR_SCOPE);
     defer(std::move(request));
+    scope_ = std::string();
 }
 
 std::string RemoteCursor::createTemporaryTag(const xb::TagDefinition& def)
@@ -844,6 +861,9 @@ bool RemoteCursor::seek(const xb::Value& v, bool soft, bool exact)
         }
         return known->second.ok;
     }
+    // The record the seek starts from comes along, read afresh: a look-up
+    // that goes back to it then costs nothing more.
+    if (recno_ != 0) request.set_row_along(recno_);
     const bool ok = move(request);
     if (sought_.size() >= kSeeksKept) sought_.clear();
     sought_[key] = FirstMove{ok, recno_, recno_ != 0 ? current_->bytes() : std::string(), Clock::now()};

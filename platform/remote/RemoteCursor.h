@@ -169,6 +169,10 @@ private:
     // while the order, scope and filters stand and nothing was written: the
     // same seek again is answered from here.
     mutable std::map<std::string, FirstMove> sought_;
+    // The scope the server's cursor has, as the station set it (its
+    // request's bytes; empty: none), when known: the same scope set again
+    // is not sent. The engine drops the scope when the order is set.
+    mutable std::optional<std::string> scope_ = std::string();
     // Once a memo was asked for, moves bring the memo texts of the record
     // they reach: by field and the record's bytes (its memo block numbers).
     mutable bool memosWanted_ = false;

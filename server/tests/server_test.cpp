@@ -24,6 +24,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <set>
@@ -378,6 +379,71 @@ TEST_F(ServerDataSet, ASeekMadeAgainAtOnceCostsNoRoundTripAndNeverGrowsOld)
         EXPECT_EQ(cursor.calls(), before) << "the seek made again went to the server";
         EXPECT_EQ(cursor.next(), nextExpected);
         EXPECT_EQ(cursor.recno(), nextAt);
+    }
+}
+
+// A look-up that goes back to the record it started from costs the seek's
+// round trip only, after a refresh too: the seek brings that record read
+// afresh. A scope set again as the server's cursor has it is not sent, and
+// the first record of it known a moment ago is not asked for again; after
+// the order is set (which drops the scope) it is sent again. Each answer is
+// the engine's own.
+TEST_F(ServerDataSet, ALookUpAndTheSameScopeSetAgainCostNoMoreRoundTripsThanNeeded)
+{
+    const std::string adr = demoTable(server, "NMKADR.DBF");
+    auto connection = server.connect();
+    auto opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    auto& cursor = dynamic_cast<zv::remote::RemoteCursor&>(*opened);
+    xb::LocalTableCursor engine(xb::Cursor::open(adr));
+    xb::TableCursor* local = &engine;
+    cursor.setOrder("NMKADR");
+    local->setOrder("NMKADR");
+
+    ASSERT_TRUE(cursor.first());
+    const uint32_t at = cursor.recno();
+    cursor.refresh();
+    uint64_t before = cursor.calls();
+    ASSERT_TRUE(cursor.seek(xb::Value::chars("VV1801"), false, false));
+    ASSERT_TRUE(cursor.go(at));
+    EXPECT_EQ(cursor.calls() - before, 1u) << "going back after the seek went to the server";
+    EXPECT_EQ(cursor.record().bytes(), local->read(at).bytes());
+    ASSERT_TRUE(local->go(at));
+    EXPECT_EQ(cursor.next(), local->next());
+    EXPECT_EQ(cursor.recno(), local->recno());
+
+    struct Step {
+        const char* what;
+        std::function<void(xb::TableCursor&)> set;
+        uint64_t trips;   // of the set and the first() after it
+    };
+    const auto scope = [](const char* top, const char* bottom) {
+        return [=](xb::TableCursor& c) { c.setScope(xb::Value::chars(top), xb::Value::chars(bottom)); };
+    };
+    const Step steps[] = {
+        {"a scope", scope("OF", "OFZ"), 1},
+        {"the same scope again", scope("OF", "OFZ"), 0},
+        {"another scope", scope("VV", "VVZ"), 1},
+        {"no scope", [](xb::TableCursor& c) { c.clearScope(); }, 1},
+        {"no scope again", [](xb::TableCursor& c) { c.clearScope(); }, 0},
+        {"the scope before", scope("VV", "VVZ"), 1},
+        {"the order set anew, the scope again",
+         [&](xb::TableCursor& c) {
+             c.setOrder("NMKADR");
+             scope("VV", "VVZ")(c);
+         },
+         1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        before = cursor.calls();
+        step.set(cursor);
+        step.set(*local);
+        EXPECT_EQ(cursor.first(), local->first());
+        EXPECT_EQ(cursor.calls() - before, step.trips);
+        EXPECT_EQ(cursor.recno(), local->recno());
+        EXPECT_EQ(cursor.next(), local->next());
+        EXPECT_EQ(cursor.recno(), local->recno());
+        EXPECT_EQ(cursor.count(), local->count());
     }
 }
 
