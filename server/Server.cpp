@@ -33,6 +33,9 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 // Bytes of a list's first rows sent with its record numbers.
 constexpr size_t kFirstRowsBytes = 32 * 1024;
+// Records and bytes of them that come along with a NEXT at the most.
+constexpr uint32_t kAheadRows = 64;
+constexpr size_t kAheadBytes = 16 * 1024;
 // Bytes of a memo text that comes along with a move at the most.
 constexpr size_t kMemoAlongBytes = 16 * 1024;
 // Bytes of rows a statement's reply carries at the most.
@@ -614,6 +617,21 @@ struct Server::Impl final : public zvremote::Tables::Service {
         }
     }
 
+    // The records that follow the cursor's, as NEXT would reach them, and
+    // the cursor back where it stood.
+    static void readAhead(xb::LocalTableCursor& c, uint32_t most, zvremote::CursorReply* out)
+    {
+        const uint32_t at = c.recno();
+        size_t bytes = 0;
+        for (uint32_t n = 0; n < most && bytes < kAheadBytes && c.next() && c.recno() != 0; ++n) {
+            zvremote::Row* row = out->add_rows();
+            row->set_recno(c.recno());
+            row->set_bytes(c.record().bytes());
+            bytes += row->bytes().size();
+        }
+        c.go(at);
+    }
+
     // The settings a station sends with its open, and the first move after
     // them. A failed setting is reported in the move and nothing more is
     // done: the station then makes its settings one call at a time.
@@ -684,6 +702,8 @@ struct Server::Impl final : public zvremote::Tables::Service {
                     m->set_text(std::move(text));
                 }
             }
+            if (in->op() == zvremote::CursorRequest::NEXT && in->ahead() != 0 && out->ok() && c.recno() != 0)
+                readAhead(c, std::min<uint32_t>(in->ahead(), kAheadRows), out);
         } catch (const xb::Error& e) {
             zv::remote::toWire(e, out);
         } catch (const std::exception& e) {

@@ -20,6 +20,9 @@ constexpr size_t kBatchBytes = 32 * 1024;
 constexpr size_t kBatchRows = 256;
 // Memo texts a cursor keeps at the most.
 constexpr size_t kMemosKept = 64;
+// Records that come along with a NEXT (the server sends as many as fit its
+// own limit of bytes).
+constexpr uint32_t kAheadRows = 32;
 // Seek answers a cursor keeps at the most.
 constexpr size_t kSeeksKept = 32;
 
@@ -228,6 +231,7 @@ zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
         firstKnown_.reset();
         sought_.clear();
         scope_.reset();
+        run_.clear();
     }
     for (zvremote::CursorRequest& before : pending_) request.add_before()->Swap(&before);
     pending_.clear();
@@ -274,6 +278,7 @@ void RemoteCursor::forget() const
     listedWhen_.reset();
     firstKnown_.reset();
     sought_.clear();
+    run_.clear();
 }
 
 // A write of this station, through any of its tables: what the others read
@@ -308,6 +313,7 @@ void RemoteCursor::defer(zvremote::CursorRequest&& request) const
     listedWhen_.reset();
     firstKnown_.reset();
     sought_.clear();
+    run_.clear();
     fresh_ = firstReady_ = false;
     heldFresh_ = 0;
     pending_.push_back(std::move(request));
@@ -352,6 +358,14 @@ bool RemoteCursor::move(zvremote::CursorRequest& request)
     const auto got = Clock::now();
     for (const zvremote::Row& row : reply.rows())
         if (row.bytes().size() == current_->bytes().size()) cache_[row.recno()] = {row.bytes(), got};
+    if (request.ahead() != 0) {
+        run_.clear();
+        if (reply.ok() && recno_ != 0) {
+            run_.push_back(recno_);
+            for (const zvremote::Row& row : reply.rows()) run_.push_back(row.recno());
+            runAt_ = got;
+        }
+    }
     return reply.ok();
 }
 
@@ -788,16 +802,48 @@ bool RemoteCursor::last()
 
 // Moves from the station's record: the server's cursor may still stand
 // where a seek left it when the station went back to a row it holds.
+// A NEXT brings the records that follow (when memo texts do not come along
+// with the moves): a walk through the records steps inside them without a
+// call. A step out of the records read, or one that would find none, goes
+// to the server.
 bool RemoteCursor::next()
 {
+    catchUp();
+    if (stepInRun(1)) return true;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::NEXT);
     request.set_recno(recno_);
+    if (!memosWanted_) request.set_ahead(kAheadRows);
     return move(request);
+}
+
+bool RemoteCursor::stepInRun(int by)
+{
+    if (run_.empty() || recno_ == 0) return false;
+    const auto now = Clock::now();
+    if (now - runAt_ >= kFresh) {
+        run_.clear();
+        return false;
+    }
+    const auto at = std::find(run_.begin(), run_.end(), recno_);
+    if (at == run_.end()) return false;
+    const auto to = at - run_.begin() + by;
+    if (to < 0 || to >= std::ptrdiff_t(run_.size())) return false;
+    const uint32_t recno = run_[size_t(to)];
+    const auto c = cache_.find(recno);
+    if (c == cache_.end() || now - c->second.at >= kFresh || c->second.bytes.size() != current_->bytes().size())
+        return false;
+    recno_ = recno;
+    current_ = xb::Record(*shadow_, recno, c->second.bytes);
+    firstReady_ = false;
+    heldFresh_ = 0;
+    return true;
 }
 
 bool RemoteCursor::prior()
 {
+    catchUp();
+    if (stepInRun(-1)) return true;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::PRIOR);
     request.set_recno(recno_);

@@ -173,6 +173,13 @@ private:
     // request's bytes; empty: none), when known: the same scope set again
     // is not sent. The engine drops the scope when the order is set.
     mutable std::optional<std::string> scope_ = std::string();
+    // The records a NEXT reached and those that followed it, in order, and
+    // when they were read: next() and prior() step inside them without a
+    // call while they are fresh and nothing was set or written since.
+    mutable std::vector<uint32_t> run_;
+    mutable std::chrono::steady_clock::time_point runAt_;
+    // Steps inside the run; false when it cannot answer.
+    bool stepInRun(int by);
     // Once a memo was asked for, moves bring the memo texts of the record
     // they reach: by field and the record's bytes (its memo block numbers).
     mutable bool memosWanted_ = false;

@@ -301,6 +301,27 @@ TEST_F(ServerDataSet, AClosedTableIsClosedWithTheNextRequestOrWithinASecondAndAL
     EXPECT_TRUE(freeForExclusiveUse(adr));
 }
 
+// Another station, in local mode, writes `text` into a record's NAVN.
+void nameWrittenLocally(const std::string& table, uint32_t recno, const char* text)
+{
+    auto local = xb::Cursor::open(table);
+    xb::Record rec = local->table().read(recno);
+    local->table().setValue(rec, local->table().schema().find("NAVN"), xb::Value::chars(text));
+    local->write(rec);
+}
+
+// This station writes it through another table of its connection.
+void nameWrittenThrough(zv::remote::Connection& connection, uint32_t recno, const char* text)
+{
+    auto writer = connection.open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    ASSERT_TRUE(writer->go(recno));
+    ASSERT_TRUE(writer->lockRecord(recno));
+    xb::Record rec = writer->record();
+    writer->setValue(rec, writer->schema().find("NAVN"), xb::Value::chars(text));
+    writer->write(rec);
+    writer->unlockRecord(recno);
+}
+
 // The same seek made again a moment after is answered without a round trip
 // and moves the cursor as the server's answer did; after about a second, or
 // after a write of this station through any of its tables, it goes to the
@@ -328,12 +349,7 @@ TEST_F(ServerDataSet, ASeekMadeAgainAtOnceCostsNoRoundTripAndNeverGrowsOld)
     EXPECT_EQ(cursor.calls() - before, 1u) << "only the first() went to the server";
 
     // Another station's change shows once a second has gone.
-    {
-        auto local = xb::Cursor::open(adr);
-        xb::Record rec = local->table().read(found);
-        local->table().setValue(rec, navn, xb::Value::chars("Endret av en annen"));
-        local->write(rec);
-    }
+    nameWrittenLocally(adr, found, "Endret av en annen");
     QThread::msleep(1100);
     before = cursor.calls();
     ASSERT_TRUE(cursor.seek(key, false, false));
@@ -342,15 +358,7 @@ TEST_F(ServerDataSet, ASeekMadeAgainAtOnceCostsNoRoundTripAndNeverGrowsOld)
 
     // This station's write through another of its tables shows at once.
     ASSERT_TRUE(cursor.seek(key, false, false));
-    {
-        auto writer = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
-        ASSERT_TRUE(writer->go(found));
-        ASSERT_TRUE(writer->lockRecord(found));
-        xb::Record rec = writer->record();
-        writer->setValue(rec, navn, xb::Value::chars("Endret her"));
-        writer->write(rec);
-        writer->unlockRecord(found);
-    }
+    nameWrittenThrough(*connection, found, "Endret her");
     before = cursor.calls();
     ASSERT_TRUE(cursor.seek(key, false, false));
     EXPECT_EQ(cursor.calls() - before, 1u);
@@ -445,6 +453,92 @@ TEST_F(ServerDataSet, ALookUpAndTheSameScopeSetAgainCostNoMoreRoundTripsThanNeed
         EXPECT_EQ(cursor.recno(), local->recno());
         EXPECT_EQ(cursor.count(), local->count());
     }
+}
+
+// A walk through the records with next() reads the records that follow
+// along with a NEXT, and steps inside them without a round trip, forwards
+// and back, exactly as the engine's own cursor walks (with a scope, in
+// descending order, with deleted records hidden). A record another station
+// changed shows once a second has gone; this station's own write at once.
+TEST_F(ServerDataSet, AWalkWithNextReadsAheadAndGoesAsTheEngineGoes)
+{
+    const std::string adr = demoTable(server, "NMKADR.DBF");
+    {
+        // A deleted record for the walks that hide them.
+        auto local = xb::Cursor::open(adr);
+        ASSERT_TRUE(local->table().lockRecord(5));
+        local->setDeleted(5, true);
+        local->table().unlockRecord(5);
+    }
+    auto connection = server.connect();
+    auto opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    auto& cursor = dynamic_cast<zv::remote::RemoteCursor&>(*opened);
+    xb::LocalTableCursor engine(xb::Cursor::open(adr));
+    struct Case {
+        const char* what;
+        bool scoped, descending, hideDeleted;
+    };
+    const Case cases[] = {{"all", false, false, false},
+                          {"a scope", true, false, false},
+                          {"descending, deleted hidden", false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (xb::TableCursor* t : {static_cast<xb::TableCursor*>(&cursor), static_cast<xb::TableCursor*>(&engine)}) {
+            t->setOrder("NMKADR");
+            t->setDescending(c.descending);
+            t->setHideDeleted(c.hideDeleted);
+            if (c.scoped) t->setScope(xb::Value::chars("O"), xb::Value::chars("VZ"));
+        }
+        ASSERT_TRUE(cursor.first());
+        ASSERT_TRUE(engine.first());
+        const uint64_t before = cursor.calls();
+        std::vector<uint32_t> walked{cursor.recno()}, expected{engine.recno()};
+        while (cursor.next()) {
+            walked.push_back(cursor.recno());
+            EXPECT_EQ(cursor.record().bytes(), engine.read(cursor.recno()).bytes());
+        }
+        while (engine.next()) expected.push_back(engine.recno());
+        EXPECT_EQ(walked, expected);
+        ASSERT_GT(expected.size(), 10u);
+        EXPECT_LE(cursor.calls() - before, 2 + expected.size() / 8) << "a round trip a record";
+        // Back from the last, inside the records read.
+        ASSERT_TRUE(cursor.last());
+        ASSERT_TRUE(engine.last());
+        ASSERT_TRUE(cursor.go(expected[expected.size() - 8]));
+        ASSERT_TRUE(engine.go(expected[expected.size() - 8]));
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(cursor.prior(), engine.prior());
+            EXPECT_EQ(cursor.recno(), engine.recno());
+            EXPECT_EQ(cursor.next(), engine.next());
+            EXPECT_EQ(cursor.next(), engine.next());
+            EXPECT_EQ(cursor.recno(), engine.recno());
+        }
+        cursor.clearScope();
+        engine.clearScope();
+    }
+
+    // Another station's change shows after a second; this station's own at once.
+    for (xb::TableCursor* t : {static_cast<xb::TableCursor*>(&cursor), static_cast<xb::TableCursor*>(&engine)}) {
+        t->setOrder("NMKADR");
+        t->setDescending(false);
+        t->setHideDeleted(false);
+    }
+    const int navn = cursor.schema().find("NAVN");
+    ASSERT_TRUE(cursor.first());
+    ASSERT_TRUE(cursor.next());
+    const uint32_t second = cursor.recno();
+    ASSERT_TRUE(cursor.next());
+    const uint32_t third = cursor.recno();
+    nameWrittenLocally(adr, third, "Endret av en annen");
+    QThread::msleep(1100);
+    ASSERT_TRUE(cursor.go(second));
+    ASSERT_TRUE(cursor.next());
+    EXPECT_EQ(cursor.recno(), third);
+    EXPECT_EQ(cursor.record().fieldValue(navn).str.substr(0, 18), "Endret av en annen");
+    ASSERT_TRUE(cursor.go(second));
+    nameWrittenThrough(*connection, third, "Endret her");
+    ASSERT_TRUE(cursor.next());
+    EXPECT_EQ(cursor.record().fieldValue(navn).str.substr(0, 10), "Endret her");
 }
 
 class LockHolder {
