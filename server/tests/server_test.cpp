@@ -265,6 +265,14 @@ TEST_F(ServerDataSet, AClosedTableIsClosedWithTheNextRequestOrWithinASecondAndAL
     EXPECT_EQ(connection->calls(), before + 1);
     EXPECT_TRUE(freeForExclusiveUse(adr)) << "the close did not go with the next request";
 
+    // With a statement of the SQL provider.
+    opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    opened.reset();
+    zv::sql::ServedRun run;
+    run.statement = "SELECT COUNT(*) FROM NMK50";
+    connection->runStatement("DEMO", run, [] { return true; });
+    EXPECT_TRUE(freeForExclusiveUse(adr)) << "the close did not go with the statement";
+
     // On its own, when no request comes.
     opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
     EXPECT_FALSE(freeForExclusiveUse(adr));
