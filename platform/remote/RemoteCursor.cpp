@@ -867,8 +867,13 @@ bool RemoteCursor::go(uint32_t recno)
     return move(request);
 }
 
+// A record of the list read a moment ago in the cursor's order, scope and
+// filters is shown (it passed them); any other is asked for, as a tag's own
+// condition may leave out a record that passes them.
 bool RemoteCursor::shows(uint32_t recno) const
 {
+    catchUp();
+    if (listedWhen_ && Clock::now() - *listedWhen_ < kFresh && listedAt_.count(recno) > 0) return true;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::SHOWS);
     request.set_recno(recno);

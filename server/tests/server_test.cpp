@@ -214,6 +214,13 @@ TEST_F(ServerDataSet, ListRowsComeInBatchesAndNeverGrowOld)
     for (size_t i = 70; i < 105; ++i) cursor.read(rows[i]);
     EXPECT_EQ(cursor.calls() - before, 1u);
 
+    // A row of the list is shown without asking; one outside it is asked for.
+    before = cursor.calls();
+    EXPECT_TRUE(cursor.shows(rows[50]));
+    EXPECT_EQ(cursor.calls() - before, 0u);
+    EXPECT_FALSE(cursor.shows(uint32_t(cursor.recordCount() + 1)));
+    EXPECT_EQ(cursor.calls() - before, 1u);
+
     // Another station changes the first row; it shows within about a second.
     {
         auto other = xb::Cursor::open(demoTable(server, "NMKADR.DBF"));
