@@ -33,6 +33,9 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 // Bytes of a list's first rows sent with its record numbers.
 constexpr size_t kFirstRowsBytes = 32 * 1024;
+// Records and bytes of them that come along with a NEXT at the most.
+constexpr uint32_t kAheadRows = 64;
+constexpr size_t kAheadBytes = 16 * 1024;
 // Bytes of a memo text that comes along with a move at the most.
 constexpr size_t kMemoAlongBytes = 16 * 1024;
 // Bytes of rows a statement's reply carries at the most.
@@ -268,6 +271,10 @@ struct Server::Impl final : public zvremote::Tables::Service {
     grpc::Status open(SessionState& session, const zvremote::OpenRequest* in, zvremote::OpenReply* out)
     {
         SessionState* s = &session;
+        if (!in->close().empty()) {
+            std::lock_guard lock(engine);
+            closeCursors(session, in->close());
+        }
         const auto folder = databases.folder(in->database());
         if (!folder)
             return grpc::Status(grpc::StatusCode::PERMISSION_DENIED,
@@ -314,15 +321,33 @@ struct Server::Impl final : public zvremote::Tables::Service {
         auto s = find(ctx);
         if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
         std::lock_guard lock(engine);
-        s->cursors.erase(in->handle());
-        s->folders.erase(in->handle());
+        closeCursor(*s, in->handle());
+        closeCursors(*s, in->more());
         return grpc::Status::OK;
+    }
+
+    // Under `engine`: a cursor of the session closed (its locks freed).
+    static void closeCursor(SessionState& s, uint64_t handle)
+    {
+        s.cursors.erase(handle);
+        s.folders.erase(handle);
+    }
+
+    // Under `engine`: the cursors the station closed since its last request.
+    static void closeCursors(SessionState& s, const google::protobuf::RepeatedField<uint64_t>& handles)
+    {
+        for (const uint64_t h : handles) closeCursor(s, h);
     }
 
     grpc::Status Statement(grpc::ServerContext* ctx, const zvremote::SqlRequest* in,
                            grpc::ServerWriter<zvremote::SqlReply>* out) override
     {
-        if (!find(ctx)) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
+        const auto session = find(ctx);
+        if (!session) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
+        if (!in->close().empty()) {
+            std::lock_guard lock(engine);
+            closeCursors(*session, in->close());
+        }
         zvremote::SqlReply reply;
         const auto failed = [&](const std::string& text) {
             reply.clear_values();
@@ -592,6 +617,21 @@ struct Server::Impl final : public zvremote::Tables::Service {
         }
     }
 
+    // The records that follow the cursor's, as NEXT would reach them, and
+    // the cursor back where it stood.
+    static void readAhead(xb::LocalTableCursor& c, uint32_t most, zvremote::CursorReply* out)
+    {
+        const uint32_t at = c.recno();
+        size_t bytes = 0;
+        for (uint32_t n = 0; n < most && bytes < kAheadBytes && c.next() && c.recno() != 0; ++n) {
+            zvremote::Row* row = out->add_rows();
+            row->set_recno(c.recno());
+            row->set_bytes(c.record().bytes());
+            bytes += row->bytes().size();
+        }
+        c.go(at);
+    }
+
     // The settings a station sends with its open, and the first move after
     // them. A failed setting is reported in the move and nothing more is
     // done: the station then makes its settings one call at a time.
@@ -626,6 +666,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
         auto s = find(ctx);
         if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
         std::lock_guard lock(engine);
+        closeCursors(*s, in->close());
         const auto it = s->cursors.find(in->handle());
         if (it == s->cursors.end()) return grpc::Status(grpc::StatusCode::NOT_FOUND, "tabellen er ikke åpen");
         xb::LocalTableCursor& c = *it->second;
@@ -643,6 +684,11 @@ struct Server::Impl final : public zvremote::Tables::Service {
                 if (c.recno() != 0) c.refreshRecord();
                 position(c, out);
             }
+            if (in->row_along() != 0 && in->row_along() <= c.recordCount()) {
+                zvremote::Row* row = out->add_rows();
+                row->set_recno(in->row_along());
+                row->set_bytes(c.read(in->row_along()).bytes());
+            }
             if (in->with_memos() && c.recno() != 0 && out->recno() == c.recno() && !out->record().empty()) {
                 const xb::Record& rec = c.record();
                 const auto& fields = rec.schema().fields;
@@ -656,6 +702,8 @@ struct Server::Impl final : public zvremote::Tables::Service {
                     m->set_text(std::move(text));
                 }
             }
+            if (in->op() == zvremote::CursorRequest::NEXT && in->ahead() != 0 && out->ok() && c.recno() != 0)
+                readAhead(c, std::min<uint32_t>(in->ahead(), kAheadRows), out);
         } catch (const xb::Error& e) {
             zv::remote::toWire(e, out);
         } catch (const std::exception& e) {

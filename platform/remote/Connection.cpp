@@ -61,6 +61,86 @@ void Session::failed(const grpc::Status& status)
     throw xb::Error(xb::Error::Kind::Io, "", kBrokenText, "");
 }
 
+Session::~Session()
+{
+    {
+        std::lock_guard lock(closeMutex_);
+        closerStop_ = true;
+    }
+    closeWake_.notify_all();
+    if (closer_.joinable()) closer_.join();
+}
+
+void Session::closeLater(uint64_t handle)
+{
+    std::unique_lock lock(closeMutex_);
+    if (closerStop_) return;
+    if (closing_.empty()) closingSince_ = std::chrono::steady_clock::now();
+    closing_.push_back(handle);
+    if (!closer_.joinable()) {
+        // Waits for closes, and sends those no request took within the delay.
+        closer_ = std::thread([this] {
+            std::unique_lock l(closeMutex_);
+            while (!closerStop_) {
+                if (closing_.empty()) {
+                    closeWake_.wait(l, [this] { return closerStop_ || !closing_.empty(); });
+                    continue;
+                }
+                const auto due = closingSince_ + kCloseDelay;
+                if (std::chrono::steady_clock::now() < due) {
+                    closeWake_.wait_until(l, due);
+                    continue;
+                }
+                sendCloses(l);
+            }
+        });
+    }
+    lock.unlock();
+    closeWake_.notify_all();
+}
+
+void Session::takeCloses(google::protobuf::RepeatedField<uint64_t>* to)
+{
+    std::unique_lock lock(closeMutex_);
+    closeWake_.wait(lock, [this] { return !closeInFlight_; });
+    for (const uint64_t h : closing_) to->Add(h);
+    closing_.clear();
+}
+
+void Session::flushCloses()
+{
+    std::unique_lock lock(closeMutex_);
+    closeWake_.wait(lock, [this] { return !closeInFlight_; });
+    sendCloses(lock);
+}
+
+// One Close for all the handles waiting, sent with the lock let go (a
+// request that would take them waits for it).
+void Session::sendCloses(std::unique_lock<std::mutex>& lock)
+{
+    if (closing_.empty()) return;
+    std::vector<uint64_t> handles;
+    handles.swap(closing_);
+    if (broken) return;
+    closeInFlight_ = true;
+    lock.unlock();
+    zvremote::Handle h;
+    h.set_handle(handles.front());
+    for (size_t i = 1; i < handles.size(); ++i) h.add_more(handles[i]);
+    zvremote::Empty out;
+    auto ctx = context(5);
+    trace("CLOSE " + std::to_string(handles.size()) + " (on its own)");
+    stub->Close(ctx.get(), h, &out);
+    lock.lock();
+    closeInFlight_ = false;
+    closeWake_.notify_all();
+}
+
+std::string Session::closesNote(const google::protobuf::RepeatedField<uint64_t>& handles)
+{
+    return handles.empty() ? std::string() : " -close " + std::to_string(handles.size());
+}
+
 std::string certificateFingerprint(const std::string& pem)
 {
     BIO* bio = BIO_new_mem_buf(pem.data(), int(pem.size()));
@@ -182,6 +262,7 @@ Connection::Connection(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
 
 Connection::~Connection()
 {
+    d_->session->flushCloses();
     d_->endBeat();
 }
 
@@ -339,6 +420,7 @@ uint64_t Connection::calls() const
 
 void Connection::close()
 {
+    d_->session->flushCloses();
     d_->endBeat();
     d_->closed = true;
     d_->session->broken = true;
@@ -386,6 +468,7 @@ std::unique_ptr<xb::TableCursor> opened(const std::shared_ptr<Session>& session,
         throw xb::Error(xb::Error::Kind::Io, where, "åpne", status.error_message());
     if (!status.ok()) session->failed(status);
     auto cursor = std::make_unique<RemoteCursor>(session, reply, settings);
+    if (request.exclusive()) cursor->closeAtOnce();
     cursor->restoreTemporaryTags(!request.read_only());
     return cursor;
 }
@@ -406,11 +489,12 @@ std::unique_ptr<xb::TableCursor> Connection::openTable(const std::string& databa
                                                        xb::OpenMode mode, bool readOnly, const OpenSettings* settings)
 {
     reconnectIfBroken();
-    const zvremote::OpenRequest request = openRequest(database, table, mode, readOnly, settings);
+    zvremote::OpenRequest request = openRequest(database, table, mode, readOnly, settings);
+    d_->session->takeCloses(request.mutable_close());
     zvremote::OpenReply reply;
     auto ctx = d_->session->context(120);
     ++d_->session->calls;
-    d_->session->trace("OPEN " + table);
+    d_->session->trace("OPEN " + table + Session::closesNote(request.close()));
     const grpc::Status status = d_->session->stub->Open(ctx.get(), request, &reply);
     return opened(d_->session, status, request, reply, settings);
 }
@@ -430,10 +514,11 @@ std::vector<Connection::Opened> Connection::openAll(const std::vector<TableToOpe
             *batch.add_opens() = openRequest(wanted.database, wanted.table, wanted.mode, wanted.readOnly, &wanted.settings);
             names += " " + wanted.table;
         }
+        session->takeCloses(batch.mutable_opens(0)->mutable_close());
         zvremote::OpenBatchReply reply;
         auto ctx = session->context(120);
         ++session->calls;
-        session->trace("OPEN_ALL" + names);
+        session->trace("OPEN_ALL" + names + Session::closesNote(batch.opens(0).close()));
         const grpc::Status status = session->stub->OpenAll(ctx.get(), batch, &reply);
         if (!status.ok()) session->failed(status);
         for (size_t i = from; i < to; ++i) {
@@ -514,6 +599,7 @@ sql::ServedResult Connection::runStatement(const std::string& database, const sq
     // The rows are read by a thread of their own while this one asks
     // keepGoing (the busy window keeps its events going there).
     const std::shared_ptr<Session> session = d_->session;
+    session->takeCloses(request.mutable_close());
     auto ctx = session->context(15 * 60);
     ++session->calls;
     struct Shared {

@@ -20,6 +20,11 @@ constexpr size_t kBatchBytes = 32 * 1024;
 constexpr size_t kBatchRows = 256;
 // Memo texts a cursor keeps at the most.
 constexpr size_t kMemosKept = 64;
+// Records that come along with a NEXT (the server sends as many as fit its
+// own limit of bytes).
+constexpr uint32_t kAheadRows = 32;
+// Seek answers a cursor keeps at the most.
+constexpr size_t kSeeksKept = 32;
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes)
 {
@@ -145,11 +150,18 @@ void RemoteCursor::requestSettings(const OpenSettings& settings, zvremote::OpenR
     request.set_first(settings.first);
 }
 
+// A cursor that holds locks (or its table exclusively) is closed at once,
+// so that they are freed now; any other goes with the station's next
+// request, or on its own a moment later.
 RemoteCursor::~RemoteCursor()
 {
-    if (!session_->broken) {
+    const bool holds = closesAtOnce_ || fileLocked_ || !lockedRecords_.empty() || !locksKnown_;
+    if (!session_->broken && !holds) {
+        session_->closeLater(handle_);
+    } else if (!session_->broken) {
         zvremote::Handle h;
         h.set_handle(handle_);
+        session_->takeCloses(h.mutable_more());
         zvremote::Empty out;
         auto ctx = session_->context(5);
         ++session_->calls;
@@ -209,13 +221,21 @@ zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
     // afresh with this call and what it brings replaces what was read.
     catchUp();
     request.set_handle(handle_);
-    firstKnown_.reset();
     fresh_ = firstReady_ = false;
     heldFresh_ = 0;
     refreshPending_ = false;
-    if (!keepsList(request.op())) listedWhen_.reset();
+    // What the cursor's order, scope and filters showed holds after a call
+    // that leaves them as they are.
+    if (!keepsList(request.op())) {
+        listedWhen_.reset();
+        firstKnown_.reset();
+        sought_.clear();
+        scope_.reset();
+        run_.clear();
+    }
     for (zvremote::CursorRequest& before : pending_) request.add_before()->Swap(&before);
     pending_.clear();
+    session_->takeCloses(request.mutable_close());
     zvremote::CursorReply reply;
     auto ctx = session_->context();
     ++calls_;
@@ -224,12 +244,15 @@ zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
         std::string what = zvremote::CursorRequest::Op_Name(request.op()) + " " + path_;
         for (const zvremote::CursorRequest& b : request.before()) what += " +" + zvremote::CursorRequest::Op_Name(b.op());
         if (request.with_memos()) what += " (memos)";
+        what += Session::closesNote(request.close());
         what += " #" + std::to_string(handle_);
         session_->trace(what);
     }
     const grpc::Status status = session_->stub->Call(ctx.get(), request, &reply);
     if (!status.ok()) session_->failed(status);
     recordCount_ = reply.record_count();
+    // The settings sent with a failed call may not all have been made.
+    if (reply.error_kind() != 0) scope_.reset();
     throwIfFailed(reply);
     return reply;
 }
@@ -254,6 +277,8 @@ void RemoteCursor::forget() const
     memosAlong_.clear();
     listedWhen_.reset();
     firstKnown_.reset();
+    sought_.clear();
+    run_.clear();
 }
 
 // A write of this station, through any of its tables: what the others read
@@ -287,6 +312,8 @@ void RemoteCursor::defer(zvremote::CursorRequest&& request) const
 {
     listedWhen_.reset();
     firstKnown_.reset();
+    sought_.clear();
+    run_.clear();
     fresh_ = firstReady_ = false;
     heldFresh_ = 0;
     pending_.push_back(std::move(request));
@@ -327,6 +354,17 @@ bool RemoteCursor::move(zvremote::CursorRequest& request)
             if (m.recno() == recno_) memosAlong_[{m.field(), reply.record()}] = {m.text(), got};
     } else {
         current_ = shadow_->blank();
+    }
+    const auto got = Clock::now();
+    for (const zvremote::Row& row : reply.rows())
+        if (row.bytes().size() == current_->bytes().size()) cache_[row.recno()] = {row.bytes(), got};
+    if (request.ahead() != 0) {
+        run_.clear();
+        if (reply.ok() && recno_ != 0) {
+            run_.push_back(recno_);
+            for (const zvremote::Row& row : reply.rows()) run_.push_back(row.recno());
+            runAt_ = got;
+        }
     }
     return reply.ok();
 }
@@ -386,6 +424,7 @@ void RemoteCursor::setEnvironment(const xb::Environment& env)
     request.mutable_value()->set_type(zvremote::Value::DATE);
     request.mutable_value()->set_julian(env.today);
     defer(std::move(request));
+    scope_.reset();
     environment_ = env;
     shadow_->setEnvironment(env);
 }
@@ -629,16 +668,19 @@ void RemoteCursor::setOrder(const std::string& tag)
     if (tag.empty()) {
         defer(std::move(request));
         order_.clear();
+        scope_ = std::string();
         return;
     }
     for (const xb::TagInfo& t : tags())
         if (sameTag(t.name, tag)) {
             defer(std::move(request));
             order_ = t.name;
+            scope_ = std::string();
             return;
         }
     const zvremote::CursorReply reply = call(request);
     order_ = reply.text();
+    scope_ = std::string();
 }
 
 void RemoteCursor::setDescending(bool on)
@@ -681,18 +723,25 @@ void RemoteCursor::setScope(std::optional<xb::Value> top, std::optional<xb::Valu
         default: return false;
         }
     };
+    // The scope the server's cursor has already.
+    std::string key = request.SerializeAsString();
+    if (scope_ && *scope_ == key) return;
     if (tag && fits(top) && fits(bottom)) {
         defer(std::move(request));
+        scope_ = std::move(key);
         return;
     }
     call(request);
+    scope_ = std::move(key);
 }
 
 void RemoteCursor::clearScope()
 {
+    if (scope_ && scope_->empty()) return;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::CLEAR_SCOPE);
     defer(std::move(request));
+    scope_ = std::string();
 }
 
 std::string RemoteCursor::createTemporaryTag(const xb::TagDefinition& def)
@@ -753,16 +802,48 @@ bool RemoteCursor::last()
 
 // Moves from the station's record: the server's cursor may still stand
 // where a seek left it when the station went back to a row it holds.
+// A NEXT brings the records that follow (when memo texts do not come along
+// with the moves): a walk through the records steps inside them without a
+// call. A step out of the records read, or one that would find none, goes
+// to the server.
 bool RemoteCursor::next()
 {
+    catchUp();
+    if (stepInRun(1)) return true;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::NEXT);
     request.set_recno(recno_);
+    if (!memosWanted_) request.set_ahead(kAheadRows);
     return move(request);
+}
+
+bool RemoteCursor::stepInRun(int by)
+{
+    if (run_.empty() || recno_ == 0) return false;
+    const auto now = Clock::now();
+    if (now - runAt_ >= kFresh) {
+        run_.clear();
+        return false;
+    }
+    const auto at = std::find(run_.begin(), run_.end(), recno_);
+    if (at == run_.end()) return false;
+    const auto to = at - run_.begin() + by;
+    if (to < 0 || to >= std::ptrdiff_t(run_.size())) return false;
+    const uint32_t recno = run_[size_t(to)];
+    const auto c = cache_.find(recno);
+    if (c == cache_.end() || now - c->second.at >= kFresh || c->second.bytes.size() != current_->bytes().size())
+        return false;
+    recno_ = recno;
+    current_ = xb::Record(*shadow_, recno, c->second.bytes);
+    firstReady_ = false;
+    heldFresh_ = 0;
+    return true;
 }
 
 bool RemoteCursor::prior()
 {
+    catchUp();
+    if (stepInRun(-1)) return true;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::PRIOR);
     request.set_recno(recno_);
@@ -786,14 +867,25 @@ bool RemoteCursor::go(uint32_t recno)
     return move(request);
 }
 
+// A record of the list read a moment ago in the cursor's order, scope and
+// filters is shown (it passed them); any other is asked for, as a tag's own
+// condition may leave out a record that passes them.
 bool RemoteCursor::shows(uint32_t recno) const
 {
+    catchUp();
+    if (listedWhen_ && Clock::now() - *listedWhen_ < kFresh && listedAt_.count(recno) > 0) return true;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::SHOWS);
     request.set_recno(recno);
     return call(request).ok();
 }
 
+// The same seek made again a moment after, with nothing set or written
+// since, is answered as the server answered it then. The server's cursor
+// may stand elsewhere then, as after a row gone to without a call: moves
+// name the row they start from. A seek that found nothing leaves the
+// server's cursor past the end, so it is made there again with the next
+// call.
 bool RemoteCursor::seek(const xb::Value& v, bool soft, bool exact)
 {
     zvremote::CursorRequest request;
@@ -801,7 +893,32 @@ bool RemoteCursor::seek(const xb::Value& v, bool soft, bool exact)
     toWire(v, request.mutable_value());
     request.set_soft(soft);
     request.set_exact(exact);
-    return move(request);
+    catchUp();
+    std::string key = request.value().SerializeAsString();
+    key += soft ? 'S' : '-';
+    key += exact ? 'E' : '-';
+    const auto now = Clock::now();
+    const auto known = sought_.find(key);
+    if (known != sought_.end() && now - known->second.at < kFresh
+        && (known->second.bytes.empty() || known->second.bytes.size() == current_->bytes().size())) {
+        if (session_->tracing()) session_->trace("(seek answered again) " + path_ + " #" + std::to_string(handle_));
+        recno_ = known->second.recno;
+        current_ = known->second.bytes.empty() ? shadow_->blank() : xb::Record(*shadow_, recno_, known->second.bytes);
+        firstReady_ = false;
+        heldFresh_ = 0;
+        if (recno_ == 0) {
+            if (!pending_.empty() && pending_.back().op() == zvremote::CursorRequest::SEEK) pending_.pop_back();
+            pending_.push_back(std::move(request));
+        }
+        return known->second.ok;
+    }
+    // The record the seek starts from comes along, read afresh: a look-up
+    // that goes back to it then costs nothing more.
+    if (recno_ != 0) request.set_row_along(recno_);
+    const bool ok = move(request);
+    if (sought_.size() >= kSeeksKept) sought_.clear();
+    sought_[key] = FirstMove{ok, recno_, recno_ != 0 ? current_->bytes() : std::string(), Clock::now()};
+    return ok;
 }
 
 void RemoteCursor::refreshRecord()

@@ -97,6 +97,8 @@ public:
     // Round trips made so far (for measurements).
     uint64_t calls() const { return calls_; }
     uint64_t handle() const { return handle_; }
+    // The table was opened exclusively: its close goes to the server at once.
+    void closeAtOnce() { closesAtOnce_ = true; }
     // Sends a request as it is, in this cursor's session (for tests of the
     // server's handling of requests no station makes); true when answered.
     bool sendAsIs(const zvremote::CursorRequest& request) const;
@@ -163,6 +165,21 @@ private:
         std::chrono::steady_clock::time_point at;
     };
     mutable std::optional<FirstMove> firstKnown_;
+    // Seeks answered a moment ago, by what they sought (value, soft, exact),
+    // while the order, scope and filters stand and nothing was written: the
+    // same seek again is answered from here.
+    mutable std::map<std::string, FirstMove> sought_;
+    // The scope the server's cursor has, as the station set it (its
+    // request's bytes; empty: none), when known: the same scope set again
+    // is not sent. The engine drops the scope when the order is set.
+    mutable std::optional<std::string> scope_ = std::string();
+    // The records a NEXT reached and those that followed it, in order, and
+    // when they were read: next() and prior() step inside them without a
+    // call while they are fresh and nothing was set or written since.
+    mutable std::vector<uint32_t> run_;
+    mutable std::chrono::steady_clock::time_point runAt_;
+    // Steps inside the run; false when it cannot answer.
+    bool stepInRun(int by);
     // Once a memo was asked for, moves bring the memo texts of the record
     // they reach: by field and the record's bytes (its memo block numbers).
     mutable bool memosWanted_ = false;
@@ -185,6 +202,7 @@ private:
     std::set<uint32_t> lockedRecords_;
     bool fileLocked_ = false;
     bool locksKnown_ = true;
+    bool closesAtOnce_ = false;
 };
 
 } // namespace zv::remote

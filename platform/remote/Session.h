@@ -9,10 +9,13 @@
 #include "xbase/Cursor.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zv::remote {
@@ -31,6 +34,11 @@ struct TemporaryTags {
 };
 
 struct Session {
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session();
+
     std::shared_ptr<grpc::Channel> channel;
     std::unique_ptr<zvremote::Tables::Stub> stub;
     std::string token;
@@ -52,6 +60,31 @@ struct Session {
     // it asked and of which table (to see where a window's trips go).
     static bool tracing();
     void trace(const std::string& what) const;
+    // " -close N" for a request that carries closes (in a trace).
+    static std::string closesNote(const google::protobuf::RepeatedField<uint64_t>& handles);
+
+    // Closes cost no round trip of their own: a closed cursor's handle goes
+    // with the station's next request (Call, Open, OpenAll, Statement), and
+    // on its own after kCloseDelay when no request comes, so that the table
+    // is not held open for others (an exclusive open) for long.
+    static constexpr std::chrono::milliseconds kCloseDelay{500};
+    void closeLater(uint64_t handle);
+    // The handles waiting to be closed, put into the request about to go
+    // (`to` is its `close` field). Waits while a close of its own is under
+    // way, so that the server has closed them before this request.
+    void takeCloses(google::protobuf::RepeatedField<uint64_t>* to);
+    // Sends the waiting closes now (before the session ends).
+    void flushCloses();
+
+private:
+    void sendCloses(std::unique_lock<std::mutex>& lock);
+    std::mutex closeMutex_;
+    std::condition_variable closeWake_;
+    std::vector<uint64_t> closing_;
+    std::chrono::steady_clock::time_point closingSince_;
+    bool closeInFlight_ = false;
+    bool closerStop_ = false;
+    std::thread closer_;
 };
 
 } // namespace zv::remote

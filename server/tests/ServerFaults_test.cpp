@@ -202,7 +202,7 @@ TEST_F(ServerRoundTrips, TablesOpenedTogetherTakeOneRoundTripAndEachKeepsItsOwnO
     renamed.setTableName(QStringLiteral("NMKADR"));
     before = connection->calls();
     renamed.open();
-    EXPECT_EQ(connection->calls() - before, 2u) << "opened anew (and the one opened before closed)";
+    EXPECT_EQ(connection->calls() - before, 1u) << "opened anew, the one opened before closed with it";
     EXPECT_TRUE(renamed.fieldNames().contains(QStringLiteral("REKV")));
 }
 

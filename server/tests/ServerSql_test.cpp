@@ -381,9 +381,9 @@ TEST_F(ServerSql, AnExpressionTheServerCannotReadIsTestedOnTheStation)
     auto served = addressees(connection, {});
     const uint64_t before = connection->calls();
     served->filterByExpression(QStringLiteral("BARESTASJON(REKV)"));
-    // The station walked the 105 records itself, a round trip each: what
-    // the server's filter saves.
-    EXPECT_GT(connection->calls() - before, 100u);
+    // The station walked the 105 records itself (read ahead in batches
+    // along its moves), more round trips than the server's filter's one.
+    EXPECT_GT(connection->calls() - before, 3u);
     const QStringList rows = keys(*served);
     EXPECT_FALSE(rows.isEmpty()) << "the demo rows are missing";
     for (const QString& r : rows) EXPECT_TRUE(r.startsWith(QStringLiteral("1001"))) << r.toStdString();

@@ -24,6 +24,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <set>
@@ -213,6 +214,13 @@ TEST_F(ServerDataSet, ListRowsComeInBatchesAndNeverGrowOld)
     for (size_t i = 70; i < 105; ++i) cursor.read(rows[i]);
     EXPECT_EQ(cursor.calls() - before, 1u);
 
+    // A row of the list is shown without asking; one outside it is asked for.
+    before = cursor.calls();
+    EXPECT_TRUE(cursor.shows(rows[50]));
+    EXPECT_EQ(cursor.calls() - before, 0u);
+    EXPECT_FALSE(cursor.shows(uint32_t(cursor.recordCount() + 1)));
+    EXPECT_EQ(cursor.calls() - before, 1u);
+
     // Another station changes the first row; it shows within about a second.
     {
         auto other = xb::Cursor::open(demoTable(server, "NMKADR.DBF"));
@@ -229,6 +237,323 @@ TEST_F(ServerDataSet, ListRowsComeInBatchesAndNeverGrowOld)
     cursor.setValue(rec, navn, xb::Value::chars("Endret her"));
     cursor.write(rec);
     EXPECT_EQ(cursor.read(rows[1]).fieldValue(navn).str.substr(0, 10), "Endret her");
+}
+
+// True when the local engine can open the table exclusively now (nobody,
+// the server included, has it open).
+bool freeForExclusiveUse(const std::string& table)
+{
+    try {
+        xb::Cursor::open(table, xb::OpenMode::Exclusive);
+        return true;
+    } catch (const xb::Error&) {
+        return false;
+    }
+}
+
+// A table closed by the station costs no round trip of its own: the server
+// closes it with the station's next request, or by itself within about a
+// second when none comes, so that others can open the file exclusively.
+// A table closed while it holds a lock is closed at once, its lock freed.
+TEST_F(ServerDataSet, AClosedTableIsClosedWithTheNextRequestOrWithinASecondAndALockAtOnce)
+{
+    const std::string adr = demoTable(server, "NMKADR.DBF");
+    auto connection = server.connect();
+    auto other = connection->open("DEMO", "NMK50.DBF", xb::OpenMode::Shared, false);
+    ASSERT_TRUE(other->first());
+
+    // With the next request.
+    auto opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    EXPECT_FALSE(freeForExclusiveUse(adr)) << "the server has the table open";
+    uint64_t before = connection->calls();
+    opened.reset();
+    EXPECT_EQ(connection->calls(), before) << "the close waited for a round trip";
+    other->last();
+    EXPECT_EQ(connection->calls(), before + 1);
+    EXPECT_TRUE(freeForExclusiveUse(adr)) << "the close did not go with the next request";
+
+    // With a statement of the SQL provider.
+    opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    opened.reset();
+    zv::sql::ServedRun run;
+    run.statement = "SELECT COUNT(*) FROM NMK50";
+    connection->runStatement("DEMO", run, [] { return true; });
+    EXPECT_TRUE(freeForExclusiveUse(adr)) << "the close did not go with the statement";
+
+    // On its own, when no request comes.
+    opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    EXPECT_FALSE(freeForExclusiveUse(adr));
+    before = connection->calls();
+    opened.reset();
+    QElapsedTimer timer;
+    timer.start();
+    while (!freeForExclusiveUse(adr) && timer.elapsed() < 3000) QThread::msleep(20);
+    EXPECT_LE(timer.elapsed(), 1200) << "the closed table was held open";
+    EXPECT_EQ(connection->calls(), before);
+
+    // A lock is freed at once; so is a table of its own.
+    opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    ASSERT_TRUE(opened->lockRecord(7));
+    {
+        auto local = xb::Cursor::open(adr);
+        EXPECT_FALSE(local->table().lockRecord(7));
+    }
+    opened.reset();
+    {
+        auto local = xb::Cursor::open(adr);
+        EXPECT_TRUE(local->table().lockRecord(7)) << "the closed table's lock was not freed at once";
+        local->table().unlockRecord(7);
+    }
+    opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Exclusive, false);
+    opened.reset();
+    EXPECT_TRUE(freeForExclusiveUse(adr)) << "the table opened exclusively was not closed at once";
+
+    // Closes waiting when the connection ends are made before it ends.
+    opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    opened.reset();
+    other.reset();
+    connection->close();
+    EXPECT_TRUE(freeForExclusiveUse(adr));
+}
+
+// Another station, in local mode, writes `text` into a record's NAVN.
+void nameWrittenLocally(const std::string& table, uint32_t recno, const char* text)
+{
+    auto local = xb::Cursor::open(table);
+    xb::Record rec = local->table().read(recno);
+    local->table().setValue(rec, local->table().schema().find("NAVN"), xb::Value::chars(text));
+    local->write(rec);
+}
+
+// This station writes it through another table of its connection.
+void nameWrittenThrough(zv::remote::Connection& connection, uint32_t recno, const char* text)
+{
+    auto writer = connection.open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    ASSERT_TRUE(writer->go(recno));
+    ASSERT_TRUE(writer->lockRecord(recno));
+    xb::Record rec = writer->record();
+    writer->setValue(rec, writer->schema().find("NAVN"), xb::Value::chars(text));
+    writer->write(rec);
+    writer->unlockRecord(recno);
+}
+
+// The same seek made again a moment after is answered without a round trip
+// and moves the cursor as the server's answer did; after about a second, or
+// after a write of this station through any of its tables, it goes to the
+// server again and sees what another station changed. Moves after a seek
+// answered so go on as the engine's own cursor goes on.
+TEST_F(ServerDataSet, ASeekMadeAgainAtOnceCostsNoRoundTripAndNeverGrowsOld)
+{
+    const std::string adr = demoTable(server, "NMKADR.DBF");
+    auto connection = server.connect();
+    auto opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    auto& cursor = dynamic_cast<zv::remote::RemoteCursor&>(*opened);
+    cursor.setOrder("NMKADR");
+    const int navn = cursor.schema().find("NAVN");
+    const auto name = [&] { return cursor.record().fieldValue(navn).str; };
+    const xb::Value key = xb::Value::chars("100101");
+
+    ASSERT_TRUE(cursor.seek(key, false, false));
+    const uint32_t found = cursor.recno();
+    const std::string was = name();
+    uint64_t before = cursor.calls();
+    ASSERT_TRUE(cursor.first());
+    ASSERT_TRUE(cursor.seek(key, false, false));
+    EXPECT_EQ(cursor.recno(), found);
+    EXPECT_EQ(name(), was);
+    EXPECT_EQ(cursor.calls() - before, 1u) << "only the first() went to the server";
+
+    // Another station's change shows once a second has gone.
+    nameWrittenLocally(adr, found, "Endret av en annen");
+    QThread::msleep(1100);
+    before = cursor.calls();
+    ASSERT_TRUE(cursor.seek(key, false, false));
+    EXPECT_EQ(cursor.calls() - before, 1u);
+    EXPECT_EQ(name().substr(0, 18), "Endret av en annen");
+
+    // This station's write through another of its tables shows at once.
+    ASSERT_TRUE(cursor.seek(key, false, false));
+    nameWrittenThrough(*connection, found, "Endret her");
+    before = cursor.calls();
+    ASSERT_TRUE(cursor.seek(key, false, false));
+    EXPECT_EQ(cursor.calls() - before, 1u);
+    EXPECT_EQ(name().substr(0, 10), "Endret her");
+
+    // Moves after a seek answered again, found or not, as the engine's.
+    auto local = xb::Cursor::open(adr);
+    local->setOrder("NMKADR");
+    struct Case {
+        const char* what;
+        xb::Value sought;
+        bool soft;
+    };
+    const Case cases[] = {{"found", key, false},
+                          {"not found", xb::Value::chars("ZZZZZZ"), false},
+                          {"nearest", xb::Value::chars("1001"), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool expected = local->seek(c.sought, c.soft, false);
+        const bool nextExpected = local->next();
+        const uint32_t nextAt = local->recno();
+        EXPECT_EQ(cursor.seek(c.sought, c.soft, false), expected);
+        ASSERT_TRUE(cursor.last());
+        before = cursor.calls();
+        EXPECT_EQ(cursor.seek(c.sought, c.soft, false), expected);
+        EXPECT_EQ(cursor.calls(), before) << "the seek made again went to the server";
+        EXPECT_EQ(cursor.next(), nextExpected);
+        EXPECT_EQ(cursor.recno(), nextAt);
+    }
+}
+
+// A look-up that goes back to the record it started from costs the seek's
+// round trip only, after a refresh too: the seek brings that record read
+// afresh. A scope set again as the server's cursor has it is not sent, and
+// the first record of it known a moment ago is not asked for again; after
+// the order is set (which drops the scope) it is sent again. Each answer is
+// the engine's own.
+TEST_F(ServerDataSet, ALookUpAndTheSameScopeSetAgainCostNoMoreRoundTripsThanNeeded)
+{
+    const std::string adr = demoTable(server, "NMKADR.DBF");
+    auto connection = server.connect();
+    auto opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    auto& cursor = dynamic_cast<zv::remote::RemoteCursor&>(*opened);
+    xb::LocalTableCursor engine(xb::Cursor::open(adr));
+    xb::TableCursor* local = &engine;
+    cursor.setOrder("NMKADR");
+    local->setOrder("NMKADR");
+
+    ASSERT_TRUE(cursor.first());
+    const uint32_t at = cursor.recno();
+    cursor.refresh();
+    uint64_t before = cursor.calls();
+    ASSERT_TRUE(cursor.seek(xb::Value::chars("VV1801"), false, false));
+    ASSERT_TRUE(cursor.go(at));
+    EXPECT_EQ(cursor.calls() - before, 1u) << "going back after the seek went to the server";
+    EXPECT_EQ(cursor.record().bytes(), local->read(at).bytes());
+    ASSERT_TRUE(local->go(at));
+    EXPECT_EQ(cursor.next(), local->next());
+    EXPECT_EQ(cursor.recno(), local->recno());
+
+    struct Step {
+        const char* what;
+        std::function<void(xb::TableCursor&)> set;
+        uint64_t trips;   // of the set and the first() after it
+    };
+    const auto scope = [](const char* top, const char* bottom) {
+        return [=](xb::TableCursor& c) { c.setScope(xb::Value::chars(top), xb::Value::chars(bottom)); };
+    };
+    const Step steps[] = {
+        {"a scope", scope("OF", "OFZ"), 1},
+        {"the same scope again", scope("OF", "OFZ"), 0},
+        {"another scope", scope("VV", "VVZ"), 1},
+        {"no scope", [](xb::TableCursor& c) { c.clearScope(); }, 1},
+        {"no scope again", [](xb::TableCursor& c) { c.clearScope(); }, 0},
+        {"the scope before", scope("VV", "VVZ"), 1},
+        {"the order set anew, the scope again",
+         [&](xb::TableCursor& c) {
+             c.setOrder("NMKADR");
+             scope("VV", "VVZ")(c);
+         },
+         1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        before = cursor.calls();
+        step.set(cursor);
+        step.set(*local);
+        EXPECT_EQ(cursor.first(), local->first());
+        EXPECT_EQ(cursor.calls() - before, step.trips);
+        EXPECT_EQ(cursor.recno(), local->recno());
+        EXPECT_EQ(cursor.next(), local->next());
+        EXPECT_EQ(cursor.recno(), local->recno());
+        EXPECT_EQ(cursor.count(), local->count());
+    }
+}
+
+// A walk through the records with next() reads the records that follow
+// along with a NEXT, and steps inside them without a round trip, forwards
+// and back, exactly as the engine's own cursor walks (with a scope, in
+// descending order, with deleted records hidden). A record another station
+// changed shows once a second has gone; this station's own write at once.
+TEST_F(ServerDataSet, AWalkWithNextReadsAheadAndGoesAsTheEngineGoes)
+{
+    const std::string adr = demoTable(server, "NMKADR.DBF");
+    {
+        // A deleted record for the walks that hide them.
+        auto local = xb::Cursor::open(adr);
+        ASSERT_TRUE(local->table().lockRecord(5));
+        local->setDeleted(5, true);
+        local->table().unlockRecord(5);
+    }
+    auto connection = server.connect();
+    auto opened = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    auto& cursor = dynamic_cast<zv::remote::RemoteCursor&>(*opened);
+    xb::LocalTableCursor engine(xb::Cursor::open(adr));
+    struct Case {
+        const char* what;
+        bool scoped, descending, hideDeleted;
+    };
+    const Case cases[] = {{"all", false, false, false},
+                          {"a scope", true, false, false},
+                          {"descending, deleted hidden", false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (xb::TableCursor* t : {static_cast<xb::TableCursor*>(&cursor), static_cast<xb::TableCursor*>(&engine)}) {
+            t->setOrder("NMKADR");
+            t->setDescending(c.descending);
+            t->setHideDeleted(c.hideDeleted);
+            if (c.scoped) t->setScope(xb::Value::chars("O"), xb::Value::chars("VZ"));
+        }
+        ASSERT_TRUE(cursor.first());
+        ASSERT_TRUE(engine.first());
+        const uint64_t before = cursor.calls();
+        std::vector<uint32_t> walked{cursor.recno()}, expected{engine.recno()};
+        while (cursor.next()) {
+            walked.push_back(cursor.recno());
+            EXPECT_EQ(cursor.record().bytes(), engine.read(cursor.recno()).bytes());
+        }
+        while (engine.next()) expected.push_back(engine.recno());
+        EXPECT_EQ(walked, expected);
+        ASSERT_GT(expected.size(), 10u);
+        EXPECT_LE(cursor.calls() - before, 2 + expected.size() / 8) << "a round trip a record";
+        // Back from the last, inside the records read.
+        ASSERT_TRUE(cursor.last());
+        ASSERT_TRUE(engine.last());
+        ASSERT_TRUE(cursor.go(expected[expected.size() - 8]));
+        ASSERT_TRUE(engine.go(expected[expected.size() - 8]));
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(cursor.prior(), engine.prior());
+            EXPECT_EQ(cursor.recno(), engine.recno());
+            EXPECT_EQ(cursor.next(), engine.next());
+            EXPECT_EQ(cursor.next(), engine.next());
+            EXPECT_EQ(cursor.recno(), engine.recno());
+        }
+        cursor.clearScope();
+        engine.clearScope();
+    }
+
+    // Another station's change shows after a second; this station's own at once.
+    for (xb::TableCursor* t : {static_cast<xb::TableCursor*>(&cursor), static_cast<xb::TableCursor*>(&engine)}) {
+        t->setOrder("NMKADR");
+        t->setDescending(false);
+        t->setHideDeleted(false);
+    }
+    const int navn = cursor.schema().find("NAVN");
+    ASSERT_TRUE(cursor.first());
+    ASSERT_TRUE(cursor.next());
+    const uint32_t second = cursor.recno();
+    ASSERT_TRUE(cursor.next());
+    const uint32_t third = cursor.recno();
+    nameWrittenLocally(adr, third, "Endret av en annen");
+    QThread::msleep(1100);
+    ASSERT_TRUE(cursor.go(second));
+    ASSERT_TRUE(cursor.next());
+    EXPECT_EQ(cursor.recno(), third);
+    EXPECT_EQ(cursor.record().fieldValue(navn).str.substr(0, 18), "Endret av en annen");
+    ASSERT_TRUE(cursor.go(second));
+    nameWrittenThrough(*connection, third, "Endret her");
+    ASSERT_TRUE(cursor.next());
+    EXPECT_EQ(cursor.record().fieldValue(navn).str.substr(0, 10), "Endret her");
 }
 
 class LockHolder {

@@ -161,7 +161,7 @@ TEST_F(ServerModeWindows, TheInspectionsListAndItsRecordWindowKeepTheirRoundTrip
     std::printf("round trips: inspections %llu, record window %llu\n", (unsigned long long)listed,
                 (unsigned long long)opened);
     EXPECT_LE(listed, 18u);
-    EXPECT_LE(opened, 27u);
+    EXPECT_LE(opened, 24u);
     form->close();
 }
 
