@@ -565,8 +565,10 @@ Bookmark TableDataSet::doPost(RecordBuffer& buf, bool inserting)
         } else {
             r = cursor_->append(rec);
         }
-        appendId_.clear();
+        // Kept until the save is whole: the move to the new record may yet
+        // find the connection broken, and the record is then saved again.
         cursor_->go(r);
+        appendId_.clear();
         return r;
     }
     const bool again = std::exchange(saveBroke_, false);

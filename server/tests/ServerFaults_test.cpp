@@ -410,7 +410,7 @@ TEST_F(ServerFaults, AServerKilledAtRandomLeavesOldOrNewStateAndTheSaveIsMadeAga
         expected[key] = 0;
     }
     std::set<std::string> retriedAppends;
-    int brokenSaves = 0, madeAgain = 0, alreadyStored = 0, appended = 0;
+    int brokenSaves = 0, madeAgain = 0, alreadyStored = 0, appendsStored = 0, appended = 0;
 
     auto connection = server.connect();
     zv::db::TableDataSet t;
@@ -486,7 +486,10 @@ TEST_F(ServerFaults, AServerKilledAtRandomLeavesOldOrNewStateAndTheSaveIsMadeAga
                 EXPECT_TRUE(it->second.first == expected[inFlight] || it->second.first == inFlightN)
                     << inFlight << " " << it->second.first;
             }
-            if (it != now.byKey.end() && it->second.first == inFlightN) ++alreadyStored;
+            if (it != now.byKey.end() && it->second.first == inFlightN) {
+                ++alreadyStored;
+                if (appending) ++appendsStored;
+            }
         }
         // Made again, the save is stored; one that had reached the file
         // before the server died is not taken for another station's change.
@@ -519,9 +522,9 @@ TEST_F(ServerFaults, AServerKilledAtRandomLeavesOldOrNewStateAndTheSaveIsMadeAga
     EXPECT_EQ(stored.byKey.size(), expected.size());
     EXPECT_EQ(stored.count, uint32_t(copies));
     EXPECT_EQ(readByPython(path), int(stored.count));
-    std::printf("%d kills: %d saves broke, %d made again (%d had reached the file), %d appended, %d appends stored "
-                "twice, %u records\n",
-                kills, brokenSaves, madeAgain, alreadyStored, appended, twice, stored.count);
+    std::printf("%d kills: %d saves broke, %d made again (%d had reached the file, %d of them new records), %d "
+                "appended, %d appends stored twice, %u records\n",
+                kills, brokenSaves, madeAgain, alreadyStored, appendsStored, appended, twice, stored.count);
 }
 
 // The server is killed right after each of the writes in turn (the
