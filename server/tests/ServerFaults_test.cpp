@@ -17,6 +17,8 @@
 
 #include "textfold/testing/BindUp.h"
 
+#include "DelayedLink.h"
+
 #include <QProcess>
 #include <QThread>
 
@@ -625,6 +627,70 @@ TEST_F(ServerFaults, ANewRecordWhoseSaveAKillCutOffIsStoredOnceWhenSavedAgain)
     // Some kills came after the record was written and before the answer.
     EXPECT_GE(reachedFile, 1);
     std::printf("%d saves broke, %d of them after the record had reached the file\n", broke, reachedFile);
+}
+
+// The connection is cut while a station saves a new record: after the
+// server appended it and while its answer is still on its way (a relay holds
+// every byte 100 ms). The station says the connection broke and keeps the
+// record; saved again (a new connection, the same server), the record is
+// stored once, with the values saved last when one was changed first.
+TEST_F(ServerFaults, ANewRecordWhoseAnswerACutConnectionLostIsStoredOnceWhenSavedAgain)
+{
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "a value changed first" : "saved again as it was");
+        const std::string path = table(changed ? "KUTT2.DBF" : "KUTT1.DBF");
+        createCounted(path, 3);
+        bench::DelayedLink link(server.port(), std::chrono::milliseconds(100));
+        zv::remote::ConnectOptions options = server.options();
+        options.port = link.port();
+        auto connection = zv::remote::Connection::connect(options);
+        zv::db::TableDataSet t;
+        pointAtServer(t, connection, QString::fromStdString(std::filesystem::path(path).stem().string()),
+                      QStringLiteral("KODE"));
+        t.open();
+        int n = 1;
+        auto set = [&] {
+            t.field(QStringLiteral("KODE")).setValue(QStringLiteral("KUTT"));
+            t.field(QStringLiteral("N")).setValue(n);
+            t.field(QStringLiteral("NOTAT")).setValue(QStringLiteral("notat KUTT %1").arg(n));
+        };
+        t.append();
+        set();
+        // Cuts the link once the record is in the file.
+        std::atomic<bool> cut{false};
+        std::thread cutter([&] {
+            auto watched = xb::Table::open(path, xb::OpenMode::Shared, true);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::chrono::steady_clock::now() < until && watched->countInFile() < 4)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (watched->countInFile() < 4) return;
+            link.cut();
+            cut = true;
+        });
+        std::string broke;
+        try {
+            t.post();
+        } catch (const std::exception& e) {
+            broke = e.what();
+        }
+        cutter.join();
+        ASSERT_TRUE(cut) << "the record did not reach the file";
+        EXPECT_NE(broke.find("Forbindelsen til databaseserveren er brutt"), std::string::npos) << broke;
+        ASSERT_TRUE(t.editing());
+        EXPECT_EQ(t.field(QStringLiteral("KODE")).asString().trimmed(), QStringLiteral("KUTT"));
+        if (changed) {
+            n = 2;
+            set();
+        }
+        ASSERT_NO_THROW(t.post());
+        t.close();
+        const Stored stored = readCounted(path);
+        EXPECT_EQ(stored.count, 4u);
+        EXPECT_EQ(stored.copies.at("KUTT"), 1);
+        EXPECT_EQ(stored.byKey.at("KUTT").first, n);
+        EXPECT_EQ(stored.byKey.at("KUTT").second, "notat KUTT " + std::to_string(n));
+        EXPECT_EQ(stored.staleKeys, 0u);
+    }
 }
 
 // A record appended and read back by its request id. The cases in turn on
