@@ -123,8 +123,8 @@ void AppendNotes::load()
             notes_.erase(*rawId);
             continue;
         }
-        notes_[*rawId] =
-            Note{*rawTable, uint32_t(recno), *rawRecord, *rawRequest, at, *rawEarlierRecord, *rawEarlierRequest};
+        notes_[*rawId] = Note{*rawTable,         uint32_t(recno),    *rawRecord, *rawRequest, at,
+                              *rawEarlierRecord, *rawEarlierRequest, ++order_};
     }
 }
 
@@ -144,14 +144,19 @@ void AppendNotes::compact()
     const int64_t oldest = now() - keepSeconds_;
     std::erase_if(notes_, [&](const auto& n) { return n.second.at < oldest; });
     if (notes_.size() > most_) {
-        std::vector<std::pair<int64_t, std::string>> byAge;
+        std::vector<std::pair<uint64_t, std::string>> byAge;
         byAge.reserve(notes_.size());
-        for (const auto& [id, n] : notes_) byAge.emplace_back(n.at, id);
+        for (const auto& [id, n] : notes_) byAge.emplace_back(n.order, id);
         std::sort(byAge.begin(), byAge.end());
         for (size_t i = 0; i + most_ < byAge.size(); ++i) notes_.erase(byAge[i].second);
     }
+    // Oldest first, so that a reload keeps their order.
+    std::vector<const std::pair<const std::string, Note>*> ordered;
+    ordered.reserve(notes_.size());
+    for (const auto& entry : notes_) ordered.push_back(&entry);
+    std::sort(ordered.begin(), ordered.end(), [](auto a, auto b) { return a->second.order < b->second.order; });
     std::string text;
-    for (const auto& [id, n] : notes_) text += lineOf(id, n);
+    for (const auto* entry : ordered) text += lineOf(entry->first, entry->second);
     const std::string fresh = file_ + ".ny";
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(file_).parent_path(), ec);
@@ -209,6 +214,7 @@ std::optional<AppendNotes::Note> AppendNotes::find(const std::string& id) const
 bool AppendNotes::note(const std::string& id, Note n)
 {
     n.at = now();
+    n.order = ++order_;
     notes_[id] = n;
     const bool written = writeLine(lineOf(id, n));
     if (lines_ > 2 * most_) compact();

@@ -37,6 +37,7 @@ public:
         // not have reached the file: empty when none.
         std::string earlierRecordHash;
         std::string earlierRequestHash;
+        uint64_t order = 0;         // in memory only: later notes have higher
     };
 
     explicit AppendNotes(std::string file, size_t most = 20000, int64_t keepSeconds = 24 * 3600);
@@ -71,6 +72,7 @@ private:
     int fd_ = -1;
     size_t lines_ = 0;
     bool complained_ = false;
+    uint64_t order_ = 0;
     std::unordered_map<std::string, Note> notes_;
 };
 

@@ -666,7 +666,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
         if (!headerLocked && !t.readOnly())
             throw xb::Error(xb::Error::Kind::Locked, c.path(), "legge til post", "tabellhodet er låst av en annen bruker");
         try {
-            AppendNotes::Note made{table, t.recordCount() + 1, AppendNotes::hash(rec.bytes()), asked, 0, {}, {}};
+            AppendNotes::Note made{table, t.recordCount() + 1, AppendNotes::hash(rec.bytes()), asked, 0, {}, {}, 0};
             if (headerLocked) appendNotes->note(id, made);
             try {
                 const uint32_t r = c.append(rec);

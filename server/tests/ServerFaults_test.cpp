@@ -907,6 +907,8 @@ TEST_F(ServerLoad, FiftyStationsAppendAndEditAtOnceWithoutLossOrStaleKeys)
         stations.emplace_back([&, s] {
             try {
                 auto c = connections[size_t(s)]->open("DEMO", "LAST.DBF", xb::OpenMode::Shared, false);
+                auto* served = dynamic_cast<zv::remote::RemoteCursor*>(c.get());
+                if (!served) throw std::runtime_error("not through the server");
                 c->setOrder("KODE");
                 std::mt19937 random{unsigned(s)};
                 while (std::chrono::steady_clock::now() < until) {
@@ -917,7 +919,11 @@ TEST_F(ServerLoad, FiftyStationsAppendAndEditAtOnceWithoutLossOrStaleKeys)
                         c->setValue(rec, 0, xb::Value::chars(key));
                         c->setValue(rec, 1, xb::Value::number(1));
                         c->setMemo(rec, 2, std::string("notat ") + key + " 1");
-                        c->append(rec);
+                        // Every other station names its appends, as a window's save does.
+                        if (s % 2 == 1)
+                            served->append(rec, zv::remote::RemoteCursor::newRequestId());
+                        else
+                            c->append(rec);
                         ++appends[size_t(s)];
                         continue;
                     }
