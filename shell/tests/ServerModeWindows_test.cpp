@@ -46,16 +46,21 @@ protected:
         DemoProgram::SetUp();
         server = std::make_unique<zv::test::TestServer>(demo->path());
         ASSERT_TRUE(server->ok());
+        ServerMode = true;
+        ServerDataPath = server->servedDatabase();
+        connectThrough(server->port());
+    }
+    // The station's connection made to `port` (the server's, or a relay's).
+    void connectThrough(int port)
+    {
         zv::db::ServerLogin login;
         login.host = QStringLiteral("127.0.0.1");
-        login.port = server->port();
+        login.port = port;
         login.user = zv::test::TestServer::user();
         login.password = zv::test::TestServer::password();
         login.pinFile = server->pinFile();
         login.acceptFirst = [](const QString&) { return true; };
         zv::db::connectServer(login);
-        ServerMode = true;
-        ServerDataPath = server->servedDatabase();
         ASSERT_TRUE(zv::db::useServerDatabase(ServerDataPath));
     }
     void TearDown() override
@@ -232,15 +237,7 @@ TEST_F(ServerModeWindows, ANewAddresseeWhoseAnswerTheCutLinkLostIsStoredOnce)
 {
     // Through a relay that holds every byte 30 ms each way and can be cut.
     bench::DelayedLink link(server->port(), std::chrono::milliseconds(30));
-    zv::db::ServerLogin login;
-    login.host = QStringLiteral("127.0.0.1");
-    login.port = link.port();
-    login.user = zv::test::TestServer::user();
-    login.password = zv::test::TestServer::password();
-    login.pinFile = server->pinFile();
-    login.acceptFirst = [](const QString&) { return true; };
-    zv::db::connectServer(login);
-    ASSERT_TRUE(zv::db::useServerDatabase(ServerDataPath));
+    connectThrough(link.port());
     logIn();
     click("acAdr");
     auto* list = shownList<TfrmBrowseAdrMain>();
