@@ -52,6 +52,13 @@ public:
         for (auto& p : pipes_) ::close(p->from);
     }
     int port() const { return port_; }
+    // Cuts every connection relayed so far, both ways, whatever is still on
+    // its way in it (a network that fails); new connections are relayed.
+    void cut()
+    {
+        std::lock_guard lock(pipesMutex_);
+        for (auto& p : pipes_) p->stop();
+    }
 
 private:
     // One direction of one connection: a reader that stamps what arrives and
@@ -128,6 +135,7 @@ private:
             }
             noDelay(station);
             noDelay(server);
+            std::lock_guard lock(pipesMutex_);
             for (auto [from, to] : {std::pair{station, server}, std::pair{server, station}}) {
                 auto pipe = std::make_shared<Pipe>();
                 pipe->from = from;
@@ -146,6 +154,7 @@ private:
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::thread accepter_;
+    std::mutex pipesMutex_;
     std::vector<std::shared_ptr<Pipe>> pipes_;
     std::vector<std::thread> threads_;
 };

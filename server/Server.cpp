@@ -1,4 +1,5 @@
 #include "Server.h"
+#include "AppendNotes.h"
 #include "Certificate.h"
 #include "Databases.h"
 #include "Users.h"
@@ -139,8 +140,12 @@ struct Server::Impl final : public zvremote::Tables::Service {
     bool stopping = false;
     std::thread reaper;
 
+    // The appends made under the stations' request ids (used under `engine`).
+    std::unique_ptr<AppendNotes> appendNotes;
+
     explicit Impl(const ServerOptions& o)
-        : options(o), databases(o.root), users(o.stateFolder + "/users")
+        : options(o), databases(o.root), users(o.stateFolder + "/users"),
+          appendNotes(std::make_unique<AppendNotes>(o.stateFolder + "/appends"))
     {
     }
 
@@ -568,6 +573,10 @@ struct Server::Impl final : public zvremote::Tables::Service {
             break;
         }
         case R::APPEND: {
+            if (!in.request_id().empty()) {
+                appendOnce(c, in, out);
+                break;
+            }
             xb::Record rec = recordOf(c, 0, in.record());
             for (const zvremote::MemoWrite& m : in.memos()) c.setMemo(rec, m.field(), m.text());
             const uint32_t r = c.append(rec);
@@ -630,6 +639,94 @@ struct Server::Impl final : public zvremote::Tables::Service {
             bytes += row->bytes().size();
         }
         c.go(at);
+    }
+
+    // An append the station names by its request id. Made before (its answer
+    // lost to a broken connection) and its record still as it was written,
+    // it is answered with that record; a record the user changed before
+    // saving again is written over it. Otherwise the record is appended,
+    // its note written first under the table's append lock.
+    void appendOnce(xb::LocalTableCursor& c, const zvremote::CursorRequest& in, zvremote::CursorReply* out)
+    {
+        const std::string& id = in.request_id();
+        if (!AppendNotes::validId(id))
+            throw xb::Error(xb::Error::Kind::Invalid, c.path(), "legge til post", "ugyldig id for tillegget");
+        xb::Table& t = c.local()->table();
+        const std::string table = AppendNotes::hash(t.path());
+        std::string asked = in.record();
+        for (const zvremote::MemoWrite& m : in.memos())
+            asked += "\n" + std::to_string(m.field()) + ":" + std::to_string(m.text().size()) + ":" + m.text();
+        asked = AppendNotes::hash(asked);
+
+        if (const auto made = appendNotes->find(id); made && made->table == table) {
+            c.refresh();
+            if (made->recno <= t.recordCount()) {
+                const xb::Record there = t.read(made->recno);
+                const std::string thereHash = AppendNotes::hash(there.bytes());
+                // What the station asked for when the record became as it is.
+                std::optional<std::string> thereAsked;
+                if (thereHash == made->recordHash) thereAsked = made->requestHash;
+                else if (!made->earlierRecordHash.empty() && thereHash == made->earlierRecordHash)
+                    thereAsked = made->earlierRequestHash;
+                if (thereAsked && *thereAsked == asked) {
+                    out->set_recno(made->recno);
+                    out->set_record(there.bytes());
+                    return;
+                }
+                if (thereAsked) {
+                    xb::Record rec = recordOf(c, made->recno, in.record());
+                    for (const zvremote::MemoWrite& m : in.memos()) c.setMemo(rec, m.field(), m.text());
+                    if (rec.bytes()[0] != '*') rec.bytes()[0] = ' ';
+                    // Noted first, with the record as it is now: a kill before
+                    // the write leaves a record the note still knows.
+                    AppendNotes::Note again = *made;
+                    again.recordHash = AppendNotes::hash(rec.bytes());
+                    again.requestHash = asked;
+                    again.earlierRecordHash = thereHash;
+                    again.earlierRequestHash = *thereAsked;
+                    appendNotes->note(id, again);
+                    c.write(rec);
+                    out->set_recno(rec.recno());
+                    out->set_record(rec.bytes());
+                    return;
+                }
+            }
+        }
+
+        xb::Record rec = recordOf(c, 0, in.record());
+        for (const zvremote::MemoWrite& m : in.memos()) c.setMemo(rec, m.field(), m.text());
+        if (rec.bytes()[0] != '*') rec.bytes()[0] = ' ';
+        // The append lock (the header's) is held from the note to the record:
+        // the number noted is the one the record gets.
+        bool headerLocked = false;
+        for (int attempt = 0; attempt < 200 && !t.readOnly(); ++attempt) {
+            if ((headerLocked = t.lockHeader())) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!headerLocked && !t.readOnly())
+            throw xb::Error(xb::Error::Kind::Locked, c.path(), "legge til post", "tabellhodet er låst av en annen bruker");
+        try {
+            AppendNotes::Note made{table, t.recordCount() + 1, AppendNotes::hash(rec.bytes()), asked, 0, {}, {}, 0};
+            if (headerLocked) appendNotes->note(id, made);
+            try {
+                const uint32_t r = c.append(rec);
+                // The engine may have filled in fields of its own (autoincrements).
+                if (headerLocked && (r != made.recno || AppendNotes::hash(rec.bytes()) != made.recordHash)) {
+                    made.recno = r;
+                    made.recordHash = AppendNotes::hash(rec.bytes());
+                    appendNotes->note(id, made);
+                }
+                out->set_recno(r);
+                out->set_record(rec.bytes());
+            } catch (...) {
+                if (headerLocked) appendNotes->forget(id);
+                throw;
+            }
+        } catch (...) {
+            if (headerLocked) t.unlockHeader();
+            throw;
+        }
+        if (headerLocked) t.unlockHeader();
     }
 
     // The settings a station sends with its open, and the first move after

@@ -88,12 +88,21 @@ public:
 
     // Starts the server again after stop(), on the port it had.
     void restart() { start(lastPort_); }
+    // Variables ("NAME=value") the server gets from the next start on (a
+    // library put in front of it, say); none again when empty.
+    void setEnvironment(const QStringList& variables) { environment_ = variables; }
 
     void start(int port = 0)
     {
         process_.setProcessChannelMode(QProcess::MergedChannels);
         // A test that crashes leaves no server behind.
         process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& v : environment_) {
+            const qsizetype eq = v.indexOf(QLatin1Char('='));
+            if (eq > 0) env.insert(v.left(eq), v.mid(eq + 1));
+        }
+        process_.setProcessEnvironment(env);
         process_.start(program(), QStringList{QStringLiteral("serve"), QStringLiteral("--root"), root(), QStringLiteral("--state"),
                                    state(), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
                                    QStringLiteral("--port"), QString::number(port), QStringLiteral("--host"),
@@ -153,6 +162,7 @@ public:
 
 private:
     QStringList serveArguments_;
+    QStringList environment_;
     QTemporaryDir dir_;
     std::optional<DemoFolder> demo_;
     QString served_, root_;

@@ -555,8 +555,20 @@ Bookmark TableDataSet::doPost(RecordBuffer& buf, bool inserting)
     if (inserting) {
         xb::Record rec = t.blank();
         apply(rec, buf, true);
-        const uint32_t r = cursor_->append(rec);
+        // Through a server the new record keeps one request id until it is
+        // stored or cancelled: saved again after the connection broke, the
+        // server knows an append of it that got through.
+        uint32_t r = 0;
+        if (auto* served = dynamic_cast<remote::RemoteCursor*>(cursor_.get())) {
+            if (appendId_.empty()) appendId_ = remote::RemoteCursor::newRequestId();
+            r = served->append(rec, appendId_);
+        } else {
+            r = cursor_->append(rec);
+        }
+        // Kept until the save is whole: the move to the new record may yet
+        // find the connection broken, and the record is then saved again.
         cursor_->go(r);
+        appendId_.clear();
         return r;
     }
     const bool again = std::exchange(saveBroke_, false);
@@ -630,6 +642,7 @@ bool TableDataSet::holdsThisEdit(const xb::Record& disk, const RecordBuffer& buf
 void TableDataSet::doCancel(bool)
 {
     saveBroke_ = false;
+    appendId_.clear();
     releaseEditLock();
     // A cancel always succeeds: a record that cannot be read again now (a
     // connection to the server that broke) keeps what was read before.

@@ -309,6 +309,9 @@ private:
     bool overwrite_ = false;
     // The last save of this edit broke off with the connection to the server.
     bool saveBroke_ = false;
+    // The request id of the new record's append through a server, kept
+    // while the record waits to be saved again.
+    std::string appendId_;
     bool guarded_ = true;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
 namespace zv::remote {
@@ -968,10 +969,27 @@ void RemoteCursor::write(const xb::Record& rec)
 
 uint32_t RemoteCursor::append(xb::Record& rec)
 {
+    return append(rec, std::string());
+}
+
+std::string RemoteCursor::newRequestId()
+{
+    std::random_device random;
+    std::string id;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t part = random();
+        id.append(reinterpret_cast<const char*>(&part), sizeof part);
+    }
+    return id;
+}
+
+uint32_t RemoteCursor::append(xb::Record& rec, const std::string& requestId)
+{
     wrote();
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::APPEND);
     request.set_record(rec.bytes());
+    request.set_request_id(requestId);
     sendMemos(request);
     const zvremote::CursorReply reply = call(request);
     rec = xb::Record(*shadow_, reply.recno(), reply.record());

@@ -74,6 +74,13 @@ public:
     std::vector<uint32_t> visibleRecnos() const override;
     void write(const xb::Record& rec) override;
     uint32_t append(xb::Record& rec) override;
+    // An append the station may send again (the user saving again a record
+    // whose append's answer a broken connection lost): `requestId` is the
+    // same each time for the same pending record (see newRequestId). The
+    // server answers an append it made under that id with that record.
+    uint32_t append(xb::Record& rec, const std::string& requestId);
+    // A new random request id (128 bits).
+    static std::string newRequestId();
     void setDeleted(uint32_t recno, bool deleted) override;
 
     // A filter by an expression, evaluated on the server over the records

@@ -17,6 +17,8 @@
 
 #include "textfold/testing/BindUp.h"
 
+#include "DelayedLink.h"
+
 #include <QProcess>
 #include <QThread>
 
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -66,6 +69,19 @@ bool isBrokenConnection(const std::exception& e)
     const std::string what = e.what();
     return what.find("Forbindelsen til databaseserveren er brutt") != std::string::npos
         || what.find("Databaseserveren har avsluttet økten") != std::string::npos;
+}
+
+// A station whose server restarted logs in again (the first call finds its
+// session broken), without opening a table.
+void inNewSession(zv::remote::Connection& connection)
+{
+    try {
+        (void)connection.databases();
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(isBrokenConnection(e)) << e.what();
+    }
+    connection.reconnect();
+    EXPECT_FALSE(connection.databases().empty());
 }
 
 // A dataset of the served demo database through `connection`, not open yet.
@@ -378,7 +394,8 @@ int readByPython(const std::string& path)
 // what the kill cut off; python3-dbf reads them all. A save that did not get
 // through says the connection broke, keeps its values in the dataset, and
 // is stored when made again after the restart, also when its first attempt
-// had reached the file. ZV_SERVER_KILLS sets how many kills (5 by default).
+// had reached the file, and a new record then once only. ZV_SERVER_KILLS
+// sets how many kills (5 by default).
 TEST_F(ServerFaults, AServerKilledAtRandomLeavesOldOrNewStateAndTheSaveIsMadeAgain)
 {
     const std::string path = table("DREPT.DBF");
@@ -395,7 +412,7 @@ TEST_F(ServerFaults, AServerKilledAtRandomLeavesOldOrNewStateAndTheSaveIsMadeAga
         expected[key] = 0;
     }
     std::set<std::string> retriedAppends;
-    int brokenSaves = 0, madeAgain = 0, alreadyStored = 0, appended = 0;
+    int brokenSaves = 0, madeAgain = 0, alreadyStored = 0, appendsStored = 0, appended = 0;
 
     auto connection = server.connect();
     zv::db::TableDataSet t;
@@ -471,7 +488,10 @@ TEST_F(ServerFaults, AServerKilledAtRandomLeavesOldOrNewStateAndTheSaveIsMadeAga
                 EXPECT_TRUE(it->second.first == expected[inFlight] || it->second.first == inFlightN)
                     << inFlight << " " << it->second.first;
             }
-            if (it != now.byKey.end() && it->second.first == inFlightN) ++alreadyStored;
+            if (it != now.byKey.end() && it->second.first == inFlightN) {
+                ++alreadyStored;
+                if (appending) ++appendsStored;
+            }
         }
         // Made again, the save is stored; one that had reached the file
         // before the server died is not taken for another station's change.
@@ -495,18 +515,374 @@ TEST_F(ServerFaults, AServerKilledAtRandomLeavesOldOrNewStateAndTheSaveIsMadeAga
         EXPECT_EQ(it->second.first, n);
         EXPECT_EQ(it->second.second, "notat " + key + " " + std::to_string(n));
         copies += stored.copies.at(key);
-        // Only an append that was made again may have reached the file twice.
-        if (!retriedAppends.count(key)) {
-            EXPECT_EQ(stored.copies.at(key), 1);
-        }
+        // Also an append made again after its first attempt had reached the
+        // file is stored once: the server knew it by its request id.
+        EXPECT_EQ(stored.copies.at(key), 1) << (retriedAppends.count(key) ? "made again" : "saved once");
         twice += stored.copies.at(key) - 1;
     }
+    EXPECT_EQ(twice, 0);
     EXPECT_EQ(stored.byKey.size(), expected.size());
     EXPECT_EQ(stored.count, uint32_t(copies));
     EXPECT_EQ(readByPython(path), int(stored.count));
-    std::printf("%d kills: %d saves broke, %d made again (%d had reached the file), %d appended, %d appends stored "
-                "twice, %u records\n",
-                kills, brokenSaves, madeAgain, alreadyStored, appended, twice, stored.count);
+    std::printf("%d kills: %d saves broke, %d made again (%d had reached the file, %d of them new records), %d "
+                "appended, %d appends stored twice, %u records\n",
+                kills, brokenSaves, madeAgain, alreadyStored, appendsStored, appended, twice, stored.count);
+}
+
+// The server is killed right after each of the writes in turn (the
+// killafter library in front of it) while a station saves a new record, one
+// kill a new table, then started again; the station saves the record again
+// when the save broke (every other time with a value changed first). Each
+// time the table holds the record once, with the values saved last, whole
+// and in every tag: also when the kill came after the record was written
+// and before the answer went back. The sweep ends with the first save the
+// kill did not reach.
+TEST_F(ServerFaults, ANewRecordWhoseSaveAKillCutOffIsStoredOnceWhenSavedAgain)
+{
+    const std::string folder = std::filesystem::absolute(server.dataFolder().toStdString()).lexically_normal().string();
+    auto connection = server.connect();
+    int broke = 0, reachedFile = 0;
+    bool passed = false;
+    for (int step = 1; step <= 80 && !passed; ++step) {
+        SCOPED_TRACE("killed after write " + std::to_string(step));
+        char name[16];
+        std::snprintf(name, sizeof name, "KILL%03d", step);
+        const std::string path = table((std::string(name) + ".DBF").c_str());
+        createCounted(path, 3);
+        server.stop();
+        server.setEnvironment({QStringLiteral("LD_PRELOAD=" ZV_BIN_DIR "/libzvkillafter.so"),
+                               QStringLiteral("ZV_KILL_FOLDER=") + QString::fromStdString(folder),
+                               QStringLiteral("ZV_KILL_AFTER=%1").arg(step)});
+        server.restart();
+        server.setEnvironment({});
+        ASSERT_TRUE(server.ok());
+        inNewSession(*connection);
+        bool killed = false;
+        // An action; when the kill broke it, the server is started again
+        // (without the library) and the action made again.
+        auto surviving = [&](const std::function<void()>& action) {
+            try {
+                action();
+                return;
+            } catch (const std::exception& e) {
+                ASSERT_TRUE(isBrokenConnection(e)) << e.what();
+            }
+            killed = true;
+            server.kill();
+            server.restart();
+            ASSERT_TRUE(server.ok());
+        };
+        zv::db::TableDataSet t;
+        pointAtServer(t, connection, QString::fromLatin1(name), QStringLiteral("KODE"));
+        surviving([&] { t.open(); });
+        if (!t.active()) {
+            ASSERT_NO_THROW(t.open());
+        }
+        const std::string key = "NY" + std::to_string(step);
+        int n = 1;
+        auto set = [&] {
+            t.field(QStringLiteral("KODE")).setValue(QString::fromStdString(key));
+            t.field(QStringLiteral("N")).setValue(n);
+            t.field(QStringLiteral("NOTAT")).setValue(QString::fromStdString("notat " + key + " " + std::to_string(n)));
+        };
+        t.append();
+        set();
+        bool broken = false;
+        surviving([&] {
+            try {
+                t.post();
+            } catch (...) {
+                broken = t.editing();
+                throw;
+            }
+        });
+        if (broken) {
+            ++broke;
+            // The record kept its values to be saved again.
+            EXPECT_EQ(t.field(QStringLiteral("KODE")).asString().trimmed().toStdString(), key);
+            const Stored before = readCounted(path);
+            if (before.byKey.count(key)) ++reachedFile;
+            if (step % 2 == 0) {
+                n = 2;
+                set();
+            }
+            ASSERT_NO_THROW(t.post());
+        } else if (!killed) {
+            passed = true;
+        }
+        t.close();
+        const Stored stored = readCounted(path);
+        EXPECT_EQ(stored.staleKeys, 0u);
+        EXPECT_EQ(stored.count, 4u);
+        ASSERT_EQ(stored.copies.count(key), 1u);
+        EXPECT_EQ(stored.copies.at(key), 1);
+        EXPECT_EQ(stored.byKey.at(key).first, n);
+        EXPECT_EQ(stored.byKey.at(key).second, "notat " + key + " " + std::to_string(n));
+        auto local = xb::Cursor::open(path);
+        local->setOrder("KODE");
+        EXPECT_TRUE(local->seek(xb::Value::chars(key))) << key;
+    }
+    EXPECT_TRUE(passed) << "the sweep did not get past the append";
+    EXPECT_GE(broke, 2);
+    // Some kills came after the record was written and before the answer.
+    EXPECT_GE(reachedFile, 1);
+    std::printf("%d saves broke, %d of them after the record had reached the file\n", broke, reachedFile);
+}
+
+// The connection is cut while a station saves a new record: after the
+// server appended it and while its answer is still on its way (a relay holds
+// every byte 100 ms). The station says the connection broke and keeps the
+// record; saved again (a new connection, the same server), the record is
+// stored once, with the values saved last when one was changed first.
+TEST_F(ServerFaults, ANewRecordWhoseAnswerACutConnectionLostIsStoredOnceWhenSavedAgain)
+{
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "a value changed first" : "saved again as it was");
+        const std::string path = table(changed ? "KUTT2.DBF" : "KUTT1.DBF");
+        createCounted(path, 3);
+        bench::DelayedLink link(server.port(), std::chrono::milliseconds(100));
+        zv::remote::ConnectOptions options = server.options();
+        options.port = link.port();
+        auto connection = zv::remote::Connection::connect(options);
+        zv::db::TableDataSet t;
+        pointAtServer(t, connection, QString::fromStdString(std::filesystem::path(path).stem().string()),
+                      QStringLiteral("KODE"));
+        t.open();
+        int n = 1;
+        auto set = [&] {
+            t.field(QStringLiteral("KODE")).setValue(QStringLiteral("KUTT"));
+            t.field(QStringLiteral("N")).setValue(n);
+            t.field(QStringLiteral("NOTAT")).setValue(QStringLiteral("notat KUTT %1").arg(n));
+        };
+        t.append();
+        set();
+        // Cuts the link once the record is in the file.
+        std::atomic<bool> cut{false};
+        std::thread cutter([&] {
+            auto watched = xb::Table::open(path, xb::OpenMode::Shared, true);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::chrono::steady_clock::now() < until && watched->countInFile() < 4)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (watched->countInFile() < 4) return;
+            link.cut();
+            cut = true;
+        });
+        std::string broke;
+        try {
+            t.post();
+        } catch (const std::exception& e) {
+            broke = e.what();
+        }
+        cutter.join();
+        ASSERT_TRUE(cut) << "the record did not reach the file";
+        EXPECT_NE(broke.find("Forbindelsen til databaseserveren er brutt"), std::string::npos) << broke;
+        ASSERT_TRUE(t.editing());
+        EXPECT_EQ(t.field(QStringLiteral("KODE")).asString().trimmed(), QStringLiteral("KUTT"));
+        if (changed) {
+            n = 2;
+            set();
+        }
+        ASSERT_NO_THROW(t.post());
+        t.close();
+        const Stored stored = readCounted(path);
+        EXPECT_EQ(stored.count, 4u);
+        EXPECT_EQ(stored.copies.at("KUTT"), 1);
+        EXPECT_EQ(stored.byKey.at("KUTT").first, n);
+        EXPECT_EQ(stored.byKey.at("KUTT").second, "notat KUTT " + std::to_string(n));
+        EXPECT_EQ(stored.staleKeys, 0u);
+    }
+}
+
+// A record appended and read back by its request id. The cases in turn on
+// one table (and a second): the same id sent again is answered with the
+// record it made, also with values changed before (written over it); a new
+// id appends; an id whose record another station changed since, or sent for
+// another table, appends as usual; an id that is no id is refused.
+TEST_F(ServerFaults, AnAppendSentAgainWithItsRequestIdIsAnsweredWithTheRecordItMade)
+{
+    createCounted(table("IDENT.DBF"), 0);
+    createCounted(table("IDENT2.DBF"), 0);
+    auto connection = server.connect();
+    auto openedC = connection->open("DEMO", "IDENT.DBF", xb::OpenMode::Shared, false);
+    auto openedOther = connection->open("DEMO", "IDENT2.DBF", xb::OpenMode::Shared, false);
+    auto* c = dynamic_cast<zv::remote::RemoteCursor*>(openedC.get());
+    auto* other = dynamic_cast<zv::remote::RemoteCursor*>(openedOther.get());
+    ASSERT_TRUE(c && other);
+    auto make = [&](zv::remote::RemoteCursor& cursor, const std::string& key, int n) {
+        xb::Record rec = cursor.blank();
+        cursor.setValue(rec, 0, xb::Value::chars(key));
+        cursor.setValue(rec, 1, xb::Value::number(n));
+        cursor.setMemo(rec, 2, "notat " + key + " " + std::to_string(n));
+        return rec;
+    };
+    const std::string first = zv::remote::RemoteCursor::newRequestId();
+    const std::string second = zv::remote::RemoteCursor::newRequestId();
+    ASSERT_EQ(first.size(), 16u);
+    ASSERT_NE(first, second);
+
+    struct Case {
+        const char* what;
+        std::string id;
+        int n;
+        uint32_t recno;   // the record the answer names
+        uint32_t count;   // records in the table then
+    };
+    const std::vector<Case> cases = {
+        {"appended", first, 1, 1, 1},
+        {"sent again", first, 1, 1, 1},
+        {"sent again with a value changed", first, 2, 1, 1},
+        {"the changed values sent again", first, 2, 1, 1},
+        {"another id, equal values", second, 2, 2, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        xb::Record rec = make(*c, "K1", k.n);
+        EXPECT_EQ(c->append(rec, k.id), k.recno);
+        EXPECT_EQ(rec.recno(), k.recno);
+        const Stored stored = readCounted(table("IDENT.DBF"));
+        EXPECT_EQ(stored.count, k.count);
+        EXPECT_EQ(stored.byKey.at("K1").first, k.n);
+        EXPECT_EQ(stored.byKey.at("K1").second, "notat K1 " + std::to_string(k.n));
+        EXPECT_EQ(stored.staleKeys, 0u);
+    }
+
+    // Record 1 changed by a station in local mode: no longer the append the
+    // note knows, so the same id appends anew.
+    {
+        auto local = xb::Cursor::open(table("IDENT.DBF"));
+        xb::Record rec = local->table().read(1);
+        local->table().setValue(rec, 1, xb::Value::number(7));
+        local->write(rec);
+    }
+    xb::Record again = make(*c, "K1", 2);
+    EXPECT_EQ(c->append(again, first), 3u);
+    EXPECT_EQ(readCounted(table("IDENT.DBF")).copies.at("K1"), 3);
+    // The same id sent for another table appends there.
+    xb::Record elsewhere = make(*other, "K1", 2);
+    EXPECT_EQ(other->append(elsewhere, second), 1u);
+    EXPECT_EQ(readCounted(table("IDENT2.DBF")).count, 1u);
+
+    xb::Record refused = make(*c, "K2", 1);
+    EXPECT_THROW(c->append(refused, "kort"), xb::Error);
+    EXPECT_EQ(readCounted(table("IDENT.DBF")).count, 3u);
+}
+
+// Two new records with equal values, from two stations and from one station
+// one after the other, are all stored: each save has an id of its own.
+TEST_F(ServerFaults, NewRecordsWithEqualValuesAreAllStored)
+{
+    const std::string path = table("LIKE.DBF");
+    createCounted(path, 0);
+    auto one = server.connect();
+    auto two = server.connect();
+    zv::db::TableDataSet a, b;
+    pointAtServer(a, one, QStringLiteral("LIKE"), QStringLiteral("KODE"));
+    pointAtServer(b, two, QStringLiteral("LIKE"), QStringLiteral("KODE"));
+    a.open();
+    b.open();
+    auto save = [](zv::db::TableDataSet& t) {
+        t.append();
+        t.field(QStringLiteral("KODE")).setValue(QStringLiteral("LIK"));
+        t.field(QStringLiteral("N")).setValue(1);
+        t.field(QStringLiteral("NOTAT")).setValue(QStringLiteral("notat LIK 1"));
+        t.post();
+    };
+    save(a);
+    save(b);
+    EXPECT_EQ(readCounted(path).copies.at("LIK"), 2);
+    save(a);
+    // One begun and cancelled, then one saved.
+    a.append();
+    a.field(QStringLiteral("KODE")).setValue(QStringLiteral("LIK"));
+    a.cancel();
+    save(a);
+    const Stored stored = readCounted(path);
+    EXPECT_EQ(stored.count, 4u);
+    EXPECT_EQ(stored.copies.at("LIK"), 4);
+    EXPECT_EQ(stored.staleKeys, 0u);
+}
+
+// The server's notes of appends damaged or gone: the server starts and
+// appends all the same. A torn or foreign line costs only itself (a note
+// written before it still answers); where no note can be written (a folder
+// in the file's place) the server knows its appends until it restarts, and
+// a record saved again after that is appended again, as without notes.
+TEST_F(ServerFaults, ADamagedOrMissingNoteFileStillLetsTheServerStartAndAppend)
+{
+    createCounted(table("NOTER.DBF"), 0);
+    const std::filesystem::path notes = std::filesystem::path(server.state().toStdString()) / "appends";
+    auto connection = server.connect();
+    int made = 0;
+    auto appendWith = [&](const std::string& id, const std::string& key) {
+        auto opened = connection->open("DEMO", "NOTER.DBF", xb::OpenMode::Shared, false);
+        auto* c = dynamic_cast<zv::remote::RemoteCursor*>(opened.get());
+        if (!c) throw std::runtime_error("not through the server");
+        xb::Record rec = c->blank();
+        c->setValue(rec, 0, xb::Value::chars(key));
+        c->setValue(rec, 1, xb::Value::number(1));
+        c->setMemo(rec, 2, "notat " + key + " 1");
+        return c->append(rec, id);
+    };
+    auto reconnect = [&] { inNewSession(*connection); };
+    const std::string kept = zv::remote::RemoteCursor::newRequestId();
+    const uint32_t keptAt = appendWith(kept, "KEPT");
+    ++made;
+    ASSERT_TRUE(std::filesystem::is_regular_file(notes));
+
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        bool notesWork;
+        bool keptKnown;
+    };
+    const std::vector<Case> cases = {
+        {"a torn line at the end",
+         [&] { std::ofstream(notes, std::ios::app | std::ios::binary) << "A 00ff12 9a"; }, true, true},
+        {"foreign bytes",
+         [&] {
+             std::ofstream out(notes, std::ios::app | std::ios::binary);
+             for (int i = 0; i < 4096; ++i) out.put(char((i * 131 + 7) % 256));
+             out << "\nA zz zz 1 zz zz 1 - -\nA " << std::string(300, 'a') << "\n";
+         },
+         true, true},
+        {"missing", [&] { std::filesystem::remove(notes); }, true, false},
+        {"a folder in its place",
+         [&] {
+             std::filesystem::remove(notes);
+             std::filesystem::create_directory(notes);
+         },
+         false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        server.stop();
+        k.damage();
+        server.restart();
+        ASSERT_TRUE(server.ok());
+        reconnect();
+        const uint32_t count = readCounted(table("NOTER.DBF")).count;
+        EXPECT_EQ(appendWith(kept, "KEPT"), k.keptKnown ? keptAt : count + 1);
+        if (!k.keptKnown) ++made;
+        const std::string id = zv::remote::RemoteCursor::newRequestId();
+        const uint32_t at = appendWith(id, "NEW");
+        ++made;
+        EXPECT_EQ(at, readCounted(table("NOTER.DBF")).count);
+        EXPECT_EQ(appendWith(id, "NEW"), at) << "known again";
+        // After a restart only a note written to the file is known.
+        server.stop();
+        server.restart();
+        ASSERT_TRUE(server.ok());
+        reconnect();
+        if (k.notesWork) {
+            EXPECT_EQ(appendWith(id, "NEW"), at) << "known after a restart";
+        } else {
+            EXPECT_EQ(appendWith(id, "NEW"), uint32_t(made + 1)) << "appended again, as without notes";
+            ++made;
+        }
+        const Stored stored = readCounted(table("NOTER.DBF"));
+        EXPECT_EQ(stored.count, uint32_t(made));
+        EXPECT_EQ(stored.staleKeys, 0u);
+    }
 }
 
 // Fifty stations, each on its own connection, append records of their own
@@ -531,6 +907,8 @@ TEST_F(ServerLoad, FiftyStationsAppendAndEditAtOnceWithoutLossOrStaleKeys)
         stations.emplace_back([&, s] {
             try {
                 auto c = connections[size_t(s)]->open("DEMO", "LAST.DBF", xb::OpenMode::Shared, false);
+                auto* served = dynamic_cast<zv::remote::RemoteCursor*>(c.get());
+                if (!served) throw std::runtime_error("not through the server");
                 c->setOrder("KODE");
                 std::mt19937 random{unsigned(s)};
                 while (std::chrono::steady_clock::now() < until) {
@@ -541,7 +919,11 @@ TEST_F(ServerLoad, FiftyStationsAppendAndEditAtOnceWithoutLossOrStaleKeys)
                         c->setValue(rec, 0, xb::Value::chars(key));
                         c->setValue(rec, 1, xb::Value::number(1));
                         c->setMemo(rec, 2, std::string("notat ") + key + " 1");
-                        c->append(rec);
+                        // Every other station names its appends, as a window's save does.
+                        if (s % 2 == 1)
+                            served->append(rec, zv::remote::RemoteCursor::newRequestId());
+                        else
+                            c->append(rec);
                         ++appends[size_t(s)];
                         continue;
                     }

@@ -702,7 +702,10 @@ TEST_F(ServerMixedMode, LocalServerAndPythonStationsWriteTogetherWithoutLoss)
             mix.setValue(rec, kode, xb::Value::chars(key));
             mix.setValue(rec, n, xb::Value::number(0));
             mix.setMemo(rec, notat, std::string("notat ") + key);
-            const uint32_t r = mix.append(rec);
+            // Through the server each append has its request id, as a
+            // window's save gives it.
+            auto* served = dynamic_cast<zv::remote::RemoteCursor*>(&mix);
+            const uint32_t r = served ? served->append(rec, zv::remote::RemoteCursor::newRequestId()) : mix.append(rec);
             // Edited again under its lock.
             ASSERT_TRUE(mix.lockRecord(r));
             xb::Record again = mix.read(r);

@@ -3,7 +3,8 @@
 // through it, values typed and saved through the window and read back from
 // the table files; a connection that breaks during a save says so and keeps
 // the record in its window, and the next save after the server is back
-// connects again and stores it. With the server gone, every area the main
+// connects again and stores it (a new addressee once, also when the server
+// had stored it before the link broke). With the server gone, every area the main
 // window opens says the connection is broken instead of the click failing,
 // and the next action after the server is back opens its window.
 #include "DemoProgram.h"
@@ -19,6 +20,8 @@
 #include "sys/CrashReport.h"
 #include "testsupport/ServerFixture.h"
 
+#include "DelayedLink.h"
+
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QMenu>
@@ -28,6 +31,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QDirIterator>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -40,16 +46,21 @@ protected:
         DemoProgram::SetUp();
         server = std::make_unique<zv::test::TestServer>(demo->path());
         ASSERT_TRUE(server->ok());
+        ServerMode = true;
+        ServerDataPath = server->servedDatabase();
+        connectThrough(server->port());
+    }
+    // The station's connection made to `port` (the server's, or a relay's).
+    void connectThrough(int port)
+    {
         zv::db::ServerLogin login;
         login.host = QStringLiteral("127.0.0.1");
-        login.port = server->port();
+        login.port = port;
         login.user = zv::test::TestServer::user();
         login.password = zv::test::TestServer::password();
         login.pinFile = server->pinFile();
         login.acceptFirst = [](const QString&) { return true; };
         zv::db::connectServer(login);
-        ServerMode = true;
-        ServerDataPath = server->servedDatabase();
         ASSERT_TRUE(zv::db::useServerDatabase(ServerDataPath));
     }
     void TearDown() override
@@ -216,6 +227,65 @@ TEST_F(ServerModeWindows, TheNextSaveAfterTheServerIsBackConnectsAgainAndStoresT
     EXPECT_EQ(storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), QStringLiteral("100101")).value("NAVN").trimmed(),
               QStringLiteral("Lagret på ny forbindelse"));
     auto check = xb::Cursor::open(demo->filePath(QStringLiteral("NMKADR.DBF")).toStdString());
+    EXPECT_TRUE(check->checkIndexes().empty());
+}
+
+// A new addressee whose answer the link lost after the server had stored
+// it (the link cut while the answer was on its way): the window says the
+// connection broke and keeps the record; the addressee is stored once.
+TEST_F(ServerModeWindows, ANewAddresseeWhoseAnswerTheCutLinkLostIsStoredOnce)
+{
+    // Through a relay that holds every byte 30 ms each way and can be cut.
+    bench::DelayedLink link(server->port(), std::chrono::milliseconds(30));
+    connectThrough(link.port());
+    logIn();
+    click("acAdr");
+    auto* list = shownList<TfrmBrowseAdrMain>();
+    ASSERT_NE(list, nullptr);
+    auto* form = openRecordWindow<TfrmAdrEditMain>(list, true);
+    ASSERT_NE(form, nullptr);
+    typeInto(form, "dbeKode", QStringLiteral("SE0592"));
+    typeInto(form, "dbeNavn", QStringLiteral("Lagret én gang"));
+
+    const std::string path = demo->filePath(QStringLiteral("NMKADR.DBF")).toStdString();
+    auto count = [&path] { return xb::Table::open(path, xb::OpenMode::Shared, true)->countInFile(); };
+    const uint32_t before = count();
+    std::atomic<bool> cut{false};
+    std::thread cutter([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until && count() == before)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (count() == before) return;
+        link.cut();
+        cut = true;
+    });
+    dialogs->answer(zv::sys::DialogButton::No);  // "Vil du forsøke igjen?"
+    const bool savedAtOnce = save(form);
+    cutter.join();
+    ASSERT_TRUE(cut) << "the record did not reach the file";
+    EXPECT_FALSE(savedAtOnce);
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("Forbindelsen til databaseserveren er brutt")))
+        << shownTexts().toStdString();
+    EXPECT_TRUE(form->EditTable()->editing());
+    // Saved again, the window's own rule finds the code taken (by the record
+    // the first save stored) and says so, as it would for any taken code:
+    // nothing is appended a second time.
+    dialogs->clear();
+    EXPECT_FALSE(save(form));
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("Koden SE0592 finnes fra før!"))) << shownTexts().toStdString();
+    dialogs->answer(zv::sys::DialogButton::No);  // "Vil du lagre endringene …?"
+    form->close();
+
+    auto check = xb::Cursor::open(path);
+    int copies = 0;
+    for (uint32_t r = 1; r <= check->table().recordCount(); ++r)
+        if (check->table().fieldValue(check->table().read(r), check->table().schema().find("REKV")).str.find("SE0592")
+            != std::string::npos)
+            ++copies;
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(check->table().recordCount(), before + 1);
+    EXPECT_EQ(storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), QStringLiteral("SE0592")).value("NAVN").trimmed(),
+              QStringLiteral("Lagret én gang"));
     EXPECT_TRUE(check->checkIndexes().empty());
 }
 
