@@ -588,8 +588,26 @@ struct Server::Impl final : public zvremote::Tables::Service {
             out->set_recno(size);
             break;
         }
+        case R::SEEK_MANY: seekMany(c, in, out); break;
         default: throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "ukjent operasjon");
         }
+    }
+
+    // The seeks a station is about to make (the lookups of the rows a list
+    // draws), made in one call, each answered as SEEK answers it; the cursor
+    // then stands where it stood.
+    static void seekMany(xb::LocalTableCursor& c, const zvremote::CursorRequest& in, zvremote::CursorReply* out)
+    {
+        constexpr int kMostKeys = 256;
+        if (in.keys_size() > kMostKeys)
+            throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "for mange nøkler i ett oppslag");
+        const uint32_t at = c.recno();
+        for (const zvremote::Value& key : in.keys()) {
+            zvremote::CursorReply* found = out->add_found();
+            found->set_ok(c.seek(zv::remote::fromWire(key), in.soft(), in.exact()));
+            position(c, found);
+        }
+        if (at != 0) c.go(at);
     }
 
     // The settings a station sends with its open, and the first move after
