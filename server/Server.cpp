@@ -595,7 +595,8 @@ struct Server::Impl final : public zvremote::Tables::Service {
 
     // The seeks a station is about to make (the lookups of the rows a list
     // draws), made in one call, each answered as SEEK answers it; the cursor
-    // then stands where it stood.
+    // then goes to the record the station stands on (`recno`; where it stood
+    // when none) and the reply brings that record read afresh.
     static void seekMany(xb::LocalTableCursor& c, const zvremote::CursorRequest& in, zvremote::CursorReply* out)
     {
         constexpr int kMostKeys = 256;
@@ -607,7 +608,11 @@ struct Server::Impl final : public zvremote::Tables::Service {
             found->set_ok(c.seek(zv::remote::fromWire(key), in.soft(), in.exact()));
             position(c, found);
         }
-        if (at != 0) c.go(at);
+        const uint32_t back = in.recno() != 0 ? in.recno() : at;
+        if (back != 0) {
+            out->set_ok(c.go(back));
+            position(c, out);
+        }
     }
 
     // The settings a station sends with its open, and the first move after

@@ -906,6 +906,9 @@ void RemoteCursor::prefetchSeeks(const std::vector<xb::Value>& keys, bool soft, 
     request.set_op(zvremote::CursorRequest::SEEK_MANY);
     request.set_soft(soft);
     request.set_exact(exact);
+    // The record the cursor stands on comes back too: a seek that goes back
+    // to it afterwards finds it.
+    request.set_recno(recno_);
     std::vector<std::string> asked;
     std::set<std::string> seen;
     for (const xb::Value& key : keys) {
@@ -920,6 +923,8 @@ void RemoteCursor::prefetchSeeks(const std::vector<xb::Value>& keys, bool soft, 
     if (asked.empty()) return;
     const zvremote::CursorReply reply = call(request);
     const auto got = Clock::now();
+    if (reply.ok() && recno_ != 0 && reply.recno() == recno_ && reply.record().size() == current_->bytes().size())
+        cache_[recno_] = {reply.record(), got};
     const size_t answered = std::min<size_t>(asked.size(), size_t(reply.found_size()));
     for (size_t i = 0; i < answered; ++i) {
         const zvremote::CursorReply& found = reply.found(int(i));
