@@ -418,6 +418,13 @@ TEST_F(ServerRobustness, MalformedRequestsAfterLoginNeitherCrashNorHang)
         for (int k = 0; k < int(random() % 5); ++k) request.add_recnos(uint32_t(random()));
         zv::remote::toWire(xb::Value::chars(bytes(random() % 40)), request.mutable_value());
         request.mutable_tag()->set_key_expression(texts[random() % texts.size()]);
+        // Seeks ahead: keys of any kind, more than one call may carry too.
+        if (i % 8 == 0) {
+            request.set_op(zvremote::CursorRequest::SEEK_MANY);
+            for (int k = 0, n = int(random() % 300); k < n; ++k)
+                zv::remote::toWire(k % 3 == 0 ? xb::Value::number(double(random())) : xb::Value::chars(bytes(random() % 40)),
+                                   request.add_keys());
+        }
         if (request.op() == zvremote::CursorRequest::ZAP || request.op() == zvremote::CursorRequest::LOCK_FILE)
             continue;  // they would only wait for the table to be free
         if (cursor.sendAsIs(request)) ++answered;
