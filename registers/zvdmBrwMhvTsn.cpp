@@ -4,8 +4,12 @@
 #include "MhvListTexts.h"
 
 #include "core/FieldText.h"
+#include "core/uGlobals.h"
 #include "core/zvDmLookup.h"
 
+#include <QSet>
+
+using zv::db::Bookmark;
 using zv::db::DataSet;
 using zv::db::DataSetEvent;
 using zv::db::Field;
@@ -53,6 +57,9 @@ void TdmBrwMhvTsn::DeclareFields()
         tNMkMht->field(QString::fromLatin1(kAdrColumns[column])).setOnGetText([this, column](const Field& f) {
             return AdrColumns(f.dataSet().field(QStringLiteral("VIRID")).asString()).value(column);
         });
+    // The rows the list is about to draw have their addressees sought in one
+    // go; the seeks of the columns above are then answered from it.
+    tNMkMht->setRowsAheadHandler([this](const DataSet& ds, const std::vector<Bookmark>& rows) { SeekAdrAhead(ds, rows); });
     tNMkMht->field(QStringLiteral("GJELDER")).setOnGetText([](const Field& f) { return MhvKindListText(f.asString()); });
     tNMkMht->field(QStringLiteral("VIRID")).setOnGetText([](const Field& f) {
         QString name;
@@ -69,6 +76,22 @@ QStringList TdmBrwMhvTsn::AdrColumns(const QString& virid)
         for (const char* field : kAdrColumns) texts << Text(dmLookup->AdrTable(true), field).trimmed();
         return texts;
     });
+}
+
+void TdmBrwMhvTsn::SeekAdrAhead(const DataSet& ds, const std::vector<Bookmark>& rows)
+{
+    // A table of this station's own folder is sought fast row by row.
+    if (!dmLookup || dmLookup->AdrTable(true).cursor()) return;
+    QVariantList keys;
+    QSet<QString> seen;
+    for (const Bookmark b : rows) {
+        QString virid;
+        ds.visitRow(b, [&] { virid = ds.field(QStringLiteral("VIRID")).asString(); });
+        if (virid.trimmed().isEmpty() || seen.contains(virid)) continue;
+        seen.insert(virid);
+        keys << RightPos(virid, 7);
+    }
+    dmLookup->AdrTable(true).prefetchKeys(keys, true);
 }
 
 // The list starts on the newest inspection; the move scopes the sub-units.

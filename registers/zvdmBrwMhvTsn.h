@@ -22,6 +22,8 @@ private:
     void DeclareFields();
     // The addressee's code and name of the inspections of `virid`.
     QStringList AdrColumns(const QString& virid);
+    // The addressees of the rows the list is about to draw, sought at once.
+    void SeekAdrAhead(const zv::db::DataSet& ds, const std::vector<zv::db::Bookmark>& rows);
 
     TTurnMemo adrColumns_;
 };

@@ -622,6 +622,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
             out->set_recno(size);
             break;
         }
+        case R::SEEK_MANY: seekMany(c, in, out); break;
         default: throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "ukjent operasjon");
         }
     }
@@ -727,6 +728,28 @@ struct Server::Impl final : public zvremote::Tables::Service {
             throw;
         }
         if (headerLocked) t.unlockHeader();
+    }
+
+    // The seeks a station is about to make (the lookups of the rows a list
+    // draws), made in one call, each answered as SEEK answers it; the cursor
+    // then goes to the record the station stands on (`recno`; where it stood
+    // when none) and the reply brings that record read afresh.
+    static void seekMany(xb::LocalTableCursor& c, const zvremote::CursorRequest& in, zvremote::CursorReply* out)
+    {
+        constexpr int kMostKeys = 256;
+        if (in.keys_size() > kMostKeys)
+            throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "for mange nøkler i ett oppslag");
+        const uint32_t at = c.recno();
+        for (const zvremote::Value& key : in.keys()) {
+            zvremote::CursorReply* found = out->add_found();
+            found->set_ok(c.seek(zv::remote::fromWire(key), in.soft(), in.exact()));
+            position(c, found);
+        }
+        const uint32_t back = in.recno() != 0 ? in.recno() : at;
+        if (back != 0) {
+            out->set_ok(c.go(back));
+            position(c, out);
+        }
     }
 
     // The settings a station sends with its open, and the first move after

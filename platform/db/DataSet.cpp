@@ -589,6 +589,19 @@ void DataSet::visitRow(Bookmark b, const std::function<void()>& fn) const
     active_ = saved;
 }
 
+void DataSet::rowsAhead(const std::vector<Bookmark>& rows) const
+{
+    if (!wantsRowsAhead() || rows.empty() || !active()) return;
+    inRowsAhead_ = true;
+    try {
+        rowsAhead_(*this, rows);
+    } catch (...) {
+        inRowsAhead_ = false;
+        throw;
+    }
+    inRowsAhead_ = false;
+}
+
 bool DataSet::locate(const QStringList& names, const QVariantList& values, LocateOptions options)
 {
     checkActive();

@@ -186,6 +186,14 @@ public:
     // Runs fn with the fields reading record b (the current record, with its
     // edit buffer, when b is current). Calculated and lookup fields included.
     void visitRow(Bookmark b, const std::function<void()>& fn) const;
+    // Rows a view is about to read with visitRow() (a grid's rows around the
+    // one it draws): a module that looks something up for each row may ask
+    // for all of their lookups at once. The handler is not called again
+    // while it runs.
+    using RowsAheadHandler = std::function<void(const DataSet& ds, const std::vector<Bookmark>& rows)>;
+    void setRowsAheadHandler(RowsAheadHandler h) { rowsAhead_ = std::move(h); }
+    bool wantsRowsAhead() const { return rowsAhead_ != nullptr && !inRowsAhead_; }
+    void rowsAhead(const std::vector<Bookmark>& rows) const;
 
 signals:
     void stateChanged();
@@ -317,6 +325,8 @@ private:
     QString databaseName_;
     // lookup(): per key-field list and result field, the result of every key.
     mutable QHash<QString, QHash<QString, QVariant>> lookupCache_;
+    RowsAheadHandler rowsAhead_;
+    mutable bool inRowsAhead_ = false;
 };
 
 } // namespace zv::db

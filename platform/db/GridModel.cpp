@@ -74,6 +74,7 @@ void GridModel::setRowStyleHook(RowStyleHook hook)
 {
     styleHook_ = std::move(hook);
     cache_.clear();
+    offered_.clear();
     if (!snapshot_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
@@ -81,6 +82,7 @@ void GridModel::setExtraFields(const QStringList& names)
 {
     extraNames_ = names;
     cache_.clear();
+    offered_.clear();
     if (!snapshot_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
@@ -96,6 +98,7 @@ void GridModel::rebuild()
 {
     beginResetModel();
     cache_.clear();
+    offered_.clear();
     fields_ = shownFields();
     snapshot_.clear();
     if (dataSet_ && dataSet_->active()) {
@@ -185,12 +188,13 @@ const GridModel::CachedRow* GridModel::rowData(int row) const
     const Bookmark b = bookmarkAt(row);
     if (b == 0 || !dataSet_ || !dataSet_->active()) return nullptr;
     if (const CachedRow* c = cache_.object(b)) return c;
-    auto* c = new CachedRow;
-    c->text.reserve(fields_.size());
-    c->value.reserve(fields_.size());
     // A row is read while the grid paints: what its calculated fields and
     // colours have to say waits until the painting is done.
     const sys::HeldDialogs held;
+    askRowsAhead(row);
+    auto* c = new CachedRow;
+    c->text.reserve(fields_.size());
+    c->value.reserve(fields_.size());
     try {
         dataSet_->visitRow(b, [&] {
             for (Field* f : fields_) {
@@ -211,6 +215,34 @@ const GridModel::CachedRow* GridModel::rowData(int row) const
     }
     cache_.insert(b, c);
     return c;
+}
+
+// The rows around one the view reads and has not read yet: those it is
+// about to draw (a screen below it, a little above for a view drawn from its
+// current row up). A row is offered once while the offers are recent.
+void GridModel::askRowsAhead(int row) const
+{
+    constexpr int kBefore = 24, kAfter = 40;
+    constexpr qint64 kOfferKeptMs = 1000;
+    if (!dataSet_->wantsRowsAhead()) return;
+    if (!offeredAt_.isValid() || offeredAt_.elapsed() > kOfferKeptMs) {
+        offered_.clear();
+        offeredAt_.start();
+    }
+    if (offered_.contains(snapshot_[size_t(row)])) return;
+    std::vector<Bookmark> rows;
+    const int last = std::min(int(snapshot_.size()), row + kAfter);
+    for (int r = std::max(0, row - kBefore); r < last; ++r) {
+        const Bookmark b = snapshot_[size_t(r)];
+        if (cache_.contains(b) || offered_.contains(b)) continue;
+        rows.push_back(b);
+        offered_.insert(b);
+    }
+    // Only a way to save round trips: each row reads and reports its own.
+    try {
+        dataSet_->rowsAhead(rows);
+    } catch (const std::exception&) {
+    }
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const

@@ -17,6 +17,7 @@
 #include <QAbstractTableModel>
 #include <QCache>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QHash>
 #include <QPointer>
@@ -113,6 +114,7 @@ private:
         RowStyle style;
     };
     const CachedRow* rowData(int row) const;
+    void askRowsAhead(int row) const;
     void attach();
     void onLayout();
     void onData(Field* f);
@@ -128,6 +130,9 @@ private:
     QVector<Field*> fields_;
     std::vector<Bookmark> snapshot_;
     mutable QCache<Bookmark, CachedRow> cache_;
+    // Rows offered to the dataset's rows-ahead handler lately.
+    mutable QSet<Bookmark> offered_;
+    mutable QElapsedTimer offeredAt_;
     RowStyleHook styleHook_;
     QHash<int, QColor> headerColours_;
     QHash<int, QString> headerTexts_;

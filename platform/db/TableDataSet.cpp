@@ -873,6 +873,21 @@ bool TableDataSet::findKey(const QVariant& value, bool exact)
     return true;
 }
 
+// Only a hint: a failure here (a broken connection) is met again, and told,
+// by the findKey() that follows.
+void TableDataSet::prefetchKeys(const QVariantList& values, bool exact)
+{
+    if (values.isEmpty() || !active() || !cursor_ || cursor_->local() || cursor_->stale()) return;
+    try {
+        followEngineSettings();
+        std::vector<xb::Value> keys;
+        keys.reserve(size_t(values.size()));
+        for (const QVariant& v : values) keys.push_back(toValue(v));
+        cursor_->prefetchSeeks(keys, false, exact || engineSettings().exact);
+    } catch (const std::exception&) {
+    }
+}
+
 void TableDataSet::findNearest(const QVariant& value)
 {
     beginScroll();

@@ -143,6 +143,12 @@ public:
     // Moves to the record whose key in the current order begins with value
     // (equals it with `exact`); false and no move when there is none.
     bool findKey(const QVariant& value, bool exact = false);
+    // The findKey() calls about to follow, one for each value (a list's
+    // lookups of the rows it draws): a table the server holds answers them
+    // all in one round trip and the findKey() calls with these values are
+    // answered from it for about a second, never after a write of this
+    // station. Nothing happens for a table of this process.
+    void prefetchKeys(const QVariantList& values, bool exact = false);
     // Moves to the first key at or after value (the last record when none).
     void findNearest(const QVariant& value);
 

@@ -42,6 +42,7 @@ bool keepsList(zvremote::CursorRequest::Op op)
     case R::FIRST: case R::LAST: case R::NEXT: case R::PRIOR: case R::GO: case R::SEEK: case R::TAGS:
     case R::COUNT: case R::RECNOS: case R::SHOWS: case R::PASSES: case R::READ: case R::MEMO:
     case R::LOCK_RECORD: case R::UNLOCK_RECORD: case R::IS_RECORD_LOCKED: case R::LOCK_FILE: case R::UNLOCK_FILE:
+    case R::SEEK_MANY:
         return true;
     default:
         return false;
@@ -233,6 +234,7 @@ zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
         sought_.clear();
         scope_.reset();
         run_.clear();
+        seeksAhead_.clear();
     }
     for (zvremote::CursorRequest& before : pending_) request.add_before()->Swap(&before);
     pending_.clear();
@@ -276,6 +278,7 @@ void RemoteCursor::forget() const
 {
     cache_.clear();
     memosAlong_.clear();
+    seeksAhead_.clear();
     listedWhen_.reset();
     firstKnown_.reset();
     sought_.clear();
@@ -317,6 +320,7 @@ void RemoteCursor::defer(zvremote::CursorRequest&& request) const
     run_.clear();
     fresh_ = firstReady_ = false;
     heldFresh_ = 0;
+    seeksAhead_.clear();
     pending_.push_back(std::move(request));
 }
 
@@ -894,6 +898,7 @@ bool RemoteCursor::seek(const xb::Value& v, bool soft, bool exact)
     toWire(v, request.mutable_value());
     request.set_soft(soft);
     request.set_exact(exact);
+    if (const std::optional<bool> ahead = seekAnsweredAhead(request)) return *ahead;
     catchUp();
     std::string key = request.value().SerializeAsString();
     key += soft ? 'S' : '-';
@@ -1004,6 +1009,86 @@ void RemoteCursor::setDeleted(uint32_t recno, bool deleted)
     request.set_recno(recno);
     request.set_flag(deleted);
     call(request);
+}
+
+// ------------------------------------------------------- seeks made ahead
+
+namespace {
+
+// Keys one prefetch sends at most.
+constexpr size_t kSeeksAheadRows = 256;
+
+std::string seekAheadKey(const zvremote::Value& key, bool soft, bool exact)
+{
+    std::string k = key.SerializeAsString();
+    k += soft ? 'S' : 's';
+    k += exact ? 'E' : 'e';
+    return k;
+}
+
+} // namespace
+
+void RemoteCursor::prefetchSeeks(const std::vector<xb::Value>& keys, bool soft, bool exact)
+{
+    if (keys.empty() || session_->broken) return;
+    catchUp();
+    const auto now = Clock::now();
+    std::erase_if(seeksAhead_, [&](const auto& kept) { return now - kept.second.at >= kFresh; });
+    // The records come back with the answers: as many as a read ahead brings.
+    const size_t width = std::max<size_t>(1, current_->bytes().size());
+    const size_t most = std::clamp<size_t>(2 * kBatchBytes / width, 16, kSeeksAheadRows);
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::SEEK_MANY);
+    request.set_soft(soft);
+    request.set_exact(exact);
+    // The record the cursor stands on comes back too: a seek that goes back
+    // to it afterwards finds it.
+    request.set_recno(recno_);
+    std::vector<std::string> asked;
+    std::set<std::string> seen;
+    for (const xb::Value& key : keys) {
+        if (asked.size() >= most) break;
+        zvremote::Value wire;
+        toWire(key, &wire);
+        std::string k = seekAheadKey(wire, soft, exact);
+        if (seeksAhead_.count(k) || !seen.insert(k).second) continue;
+        *request.add_keys() = std::move(wire);
+        asked.push_back(std::move(k));
+    }
+    if (asked.empty()) return;
+    const zvremote::CursorReply reply = call(request);
+    const auto got = Clock::now();
+    if (reply.ok() && recno_ != 0 && reply.recno() == recno_ && reply.record().size() == current_->bytes().size())
+        cache_[recno_] = {reply.record(), got};
+    const size_t answered = std::min<size_t>(asked.size(), size_t(reply.found_size()));
+    for (size_t i = 0; i < answered; ++i) {
+        const zvremote::CursorReply& found = reply.found(int(i));
+        SeekAhead a{found.ok(), found.recno(), found.record(), got};
+        if (a.recno != 0 && a.bytes.size() == current_->bytes().size())
+            cache_[a.recno] = {a.bytes, got};
+        else
+            a.recno = 0;
+        seeksAhead_[asked[i]] = std::move(a);
+    }
+}
+
+std::optional<bool> RemoteCursor::seekAnsweredAhead(const zvremote::CursorRequest& request)
+{
+    if (seeksAhead_.empty() || session_->broken || !pending_.empty()) return std::nullopt;
+    catchUp();
+    const auto it = seeksAhead_.find(seekAheadKey(request.value(), request.soft(), request.exact()));
+    if (it == seeksAhead_.end()) return std::nullopt;
+    if (Clock::now() - it->second.at >= kFresh) {
+        seeksAhead_.erase(it);
+        return std::nullopt;
+    }
+    const SeekAhead& a = it->second;
+    firstKnown_.reset();
+    fresh_ = firstReady_ = false;
+    heldFresh_ = 0;
+    recno_ = a.recno;
+    current_ = recno_ != 0 ? xb::Record(*shadow_, recno_, a.bytes) : shadow_->blank();
+    return a.ok;
 }
 
 } // namespace zv::remote

@@ -67,6 +67,7 @@ public:
     bool go(uint32_t recno) override;
     bool shows(uint32_t recno) const override;
     bool seek(const xb::Value& v, bool soft, bool exact) override;
+    void prefetchSeeks(const std::vector<xb::Value>& keys, bool soft, bool exact) override;
     uint32_t recno() const override { return recno_; }
     const xb::Record& record() const override { return *current_; }
     void refreshRecord() override;
@@ -130,6 +131,9 @@ private:
     void refreshLater() const;
     // A setting sent with the next call.
     void defer(zvremote::CursorRequest&& request) const;
+    // A seek answered by the last prefetchSeeks(), while that answer is
+    // fresh: the cursor moves as the seek would have moved it.
+    std::optional<bool> seekAnsweredAhead(const zvremote::CursorRequest& request);
 
     std::shared_ptr<Session> session_;
     uint64_t handle_ = 0;
@@ -206,6 +210,16 @@ private:
     mutable bool refreshPending_ = false;
     // The locks this cursor holds, as the server's table holds them: known
     // from the answers to its own lock calls.
+    // Seeks answered ahead (prefetchSeeks), by key and flags as sent; gone
+    // after a second, a write of the station, or a change of order, scope
+    // or filters.
+    struct SeekAhead {
+        bool ok = false;
+        uint32_t recno = 0;
+        std::string bytes;
+        std::chrono::steady_clock::time_point at;
+    };
+    mutable std::unordered_map<std::string, SeekAhead> seeksAhead_;
     std::set<uint32_t> lockedRecords_;
     bool fileLocked_ = false;
     bool locksKnown_ = true;

@@ -78,6 +78,12 @@ public:
     virtual bool go(uint32_t recno) = 0;
     virtual bool shows(uint32_t recno) const = 0;
     virtual bool seek(const Value& v, bool soft, bool exact) = 0;
+    // Seeks about to be made on the current order, one for each key (the
+    // lookups of the rows a list draws): a table a server holds answers them
+    // all in one round trip, and the seeks that follow with the same key and
+    // flags are answered from it for about a second, never after a write of
+    // this station. A table of this process has nothing to gain from it.
+    virtual void prefetchSeeks(const std::vector<Value>& /*keys*/, bool /*soft*/, bool /*exact*/) {}
     virtual uint32_t recno() const = 0;
     virtual const Record& record() const = 0;
     virtual void refreshRecord() = 0;

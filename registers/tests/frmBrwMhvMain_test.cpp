@@ -17,11 +17,13 @@
 #include "framework/VxLookDlg.h"
 
 #include "db/GridModel.h"
+#include "db/ServerConnection.h"
 #include "sys/testing/TestDialogs.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolBar>
 
@@ -260,6 +262,80 @@ TEST_F(InspectionList, TheAddresseeColumnsShowAnotherStationsNewNameWhenTheListI
     list->ListShownAgain();
     EXPECT_EQ(shown(navn), (QStringList{QStringLiteral("Bakeriet i Storgata"), QStringLiteral("Pizzeria Roma")}));
     EXPECT_EQ(shown(rekv), (QStringList{QStringLiteral("100105"), QStringLiteral("100112")}));
+}
+
+// A list longer than its screen, each inspection with an addressee of its
+// own: every row drawn, the first screen's and those scrolled to, names its
+// own addressee. Through a server the addressees of the rows about to be
+// drawn are sought in one round trip: scrolling a screen up inside the rows
+// just read costs none, and a second later one for the inspections' rows
+// and one for their addressees.
+TEST_F(InspectionList, EveryRowScrolledToShowsItsOwnAddressee)
+{
+    constexpr int kRows = 80;
+    std::vector<zv::lookuptest::Row> addressees, inspections;
+    for (int i = 0; i < kRows; ++i) {
+        const std::string n = std::to_string(200000 + i);
+        addressees.push_back({{"REKV", n}, {"VIRID", "0" + n}, {"NAVN", "Adressat " + n}});
+        inspections.push_back({{"TSNID", QStringLiteral("%1").arg(100 + i, 7).toStdString()},
+                               {"VIRID", "0" + n},
+                               {"TSNDATO", "20260401"},
+                               {"GJELDER", "B"}});
+    }
+    appendRows("NMKADR", addressees);
+    appendRows("NMKMHT", inspections);
+    dmLookup->AdrTable(true).refresh();
+    TestDialogs dialogs;
+    openList();
+    list->resize(900, 500);
+    QTest::qWait(20);
+    auto* view = [&]() -> QTableView* {
+        for (QTableView* v : list->findChildren<QTableView*>())
+            if (v->model() == list->Model()) return v;
+        return nullptr;
+    }();
+    ASSERT_NE(view, nullptr);
+    int navn = -1;
+    for (int c = 0; c < list->Model()->columnCount(); ++c)
+        if (list->Model()->headerData(c, Qt::Horizontal).toString() == QLatin1String("Navn")) navn = c;
+    ASSERT_GE(navn, 0);
+    const QStringList extra{QStringLiteral("VIRID")};
+    list->Model()->setExtraFields(extra);
+    // The rows on the screen, each named after its own addressee.
+    const auto screenShowsItsAddressees = [&] {
+        const int top = view->rowAt(0);
+        int bottom = view->rowAt(view->viewport()->height() - 1);
+        if (bottom < 0) bottom = list->Model()->rowCount() - 1;
+        int checked = 0;
+        for (int r = top; r <= bottom; ++r) {
+            const QString code = list->Model()->extraValue(r, QStringLiteral("VIRID")).toString().trimmed();
+            if (!code.startsWith(QLatin1String("02"))) continue;
+            EXPECT_EQ(list->Model()->data(list->Model()->index(r, navn)).toString().trimmed(),
+                      QStringLiteral("Adressat ") + code.mid(1))
+                << r;
+            ++checked;
+        }
+        return checked;
+    };
+    view->viewport()->repaint();
+    EXPECT_GE(screenShowsItsAddressees(), 5);
+
+    const auto scrollAScreenUp = [&] {
+        const quint64 before = zv::db::serverRoundTrips();
+        QScrollBar* bar = view->verticalScrollBar();
+        bar->setValue(bar->value() - bar->pageStep());
+        view->viewport()->repaint();
+        return zv::db::serverRoundTrips() - before;
+    };
+    const quint64 inside = scrollAScreenUp();
+    EXPECT_GE(screenShowsItsAddressees(), 5);
+    QTest::qWait(1100);
+    const quint64 later = scrollAScreenUp();
+    EXPECT_GE(screenShowsItsAddressees(), 5);
+    std::printf("round trips: a screen up %llu, a second later %llu\n", (unsigned long long)inside,
+                (unsigned long long)later);
+    EXPECT_EQ(inside, 0u);
+    EXPECT_LE(later, 2u);
 }
 
 TEST_F(InspectionList, AUserWithoutTheReadRightOfInspectionsGetsNoList)

@@ -149,6 +149,17 @@ TEST_F(Server, RefusesDatabasesAndTablesOutsideItsRoot)
     EXPECT_EQ(connection->databases(), std::vector<std::string>{"DEMO"});
 }
 
+// The addressees opened through the server, by code.
+void openServedAddressees(zv::db::TableDataSet& t, const std::shared_ptr<zv::remote::Connection>& connection)
+{
+    t.setServer(connection);
+    t.setDatabaseName(TestServer::database());
+    t.setTableName(QStringLiteral("NMKADR"));
+    t.setIndexName(QStringLiteral("NMKADR"));
+    t.setOemTranslate(true);
+    t.open();
+}
+
 // A station in server mode edits, appends and writes a memo through a
 // dataset; the files hold it, and every tag agrees with the records.
 TEST_F(ServerDataSet, EditAppendAndMemoReachTheFiles)
@@ -156,12 +167,7 @@ TEST_F(ServerDataSet, EditAppendAndMemoReachTheFiles)
     auto connection = server.connect();
     {
         zv::db::TableDataSet t;
-        t.setServer(connection);
-        t.setDatabaseName(TestServer::database());
-        t.setTableName(QStringLiteral("NMKADR"));
-        t.setIndexName(QStringLiteral("NMKADR"));
-        t.setOemTranslate(true);
-        t.open();
+        openServedAddressees(t, connection);
         EXPECT_EQ(t.cursor(), nullptr);
         EXPECT_EQ(t.recordCount(), 105);
         ASSERT_TRUE(t.findKey(QStringLiteral("100101")));
@@ -556,6 +562,79 @@ TEST_F(ServerDataSet, AWalkWithNextReadsAheadAndGoesAsTheEngineGoes)
     EXPECT_EQ(cursor.record().fieldValue(navn).str.substr(0, 10), "Endret her");
 }
 
+// The seeks a list is about to make for its rows' lookups are asked for at
+// once: one round trip answers them all and the seeks that follow cost none,
+// a key not found included. Another station's change shows once a second
+// has passed, this station's own write at once.
+TEST_F(ServerDataSet, SeeksAskedForAheadTakeOneRoundTripAndNeverGrowOld)
+{
+    QVariantList codes;
+    {
+        auto local = xb::Cursor::open(demoTable(server, "NMKADR.DBF"));
+        local->setOrder("NMKADR");
+        const int rekv = local->table().schema().find("REKV");
+        for (bool ok = local->first(); ok && codes.size() < 12; ok = local->next())
+            codes << QString::fromStdString(local->table().fieldValue(local->record(), rekv).str);
+    }
+    ASSERT_EQ(codes.size(), 12);
+    const QString missing = QStringLiteral("999998");
+    auto connection = server.connect();
+    zv::db::TableDataSet t;
+    openServedAddressees(t, connection);
+    const auto name = [&] { return t.field(QStringLiteral("NAVN")).asString(); };
+    QStringList names;
+    for (const QVariant& code : codes) {
+        ASSERT_TRUE(t.findKey(code, true)) << code.toString().toStdString();
+        names << name();
+    }
+    ASSERT_FALSE(t.findKey(missing, true));
+
+    const auto seekAll = [&] {
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            EXPECT_TRUE(t.findKey(codes[i], true)) << i;
+            EXPECT_EQ(name(), names[i]) << i;
+        }
+        EXPECT_FALSE(t.findKey(missing, true));
+    };
+    QThread::msleep(1100);
+    uint64_t before = connection->calls();
+    t.prefetchKeys(codes + QVariantList{missing}, true);
+    EXPECT_EQ(connection->calls() - before, 1u);
+    before = connection->calls();
+    seekAll();
+    EXPECT_EQ(connection->calls() - before, 0u);
+
+    // Another station renames the first addressee: shown once a second has passed.
+    QThread::msleep(1100);
+    t.prefetchKeys(codes, true);
+    {
+        auto other = xb::Cursor::open(demoTable(server, "NMKADR.DBF"));
+        other->setOrder("NMKADR");
+        ASSERT_TRUE(other->seek(xb::Value::chars(codes[0].toString().toStdString())));
+        xb::Record rec = other->record();
+        other->table().setValue(rec, other->table().schema().find("NAVN"), xb::Value::chars("Endret lokalt"));
+        other->write(rec);
+    }
+    QThread::msleep(1100);
+    ASSERT_TRUE(t.findKey(codes[0], true));
+    EXPECT_EQ(name(), QStringLiteral("Endret lokalt"));
+
+    // This station renames the second one through another table: shown at once.
+    t.prefetchKeys(codes, true);
+    {
+        zv::db::TableDataSet other;
+        openServedAddressees(other, connection);
+        ASSERT_TRUE(other.findKey(codes[1], true));
+        other.edit();
+        other.field(QStringLiteral("NAVN")).setValue(QStringLiteral("Endret her"));
+        other.post();
+    }
+    ASSERT_TRUE(t.findKey(codes[1], true));
+    EXPECT_EQ(name(), QStringLiteral("Endret her"));
+    ASSERT_TRUE(t.findKey(codes[2], true));
+    EXPECT_EQ(name(), names[2]);
+}
+
 class LockHolder {
 public:
     LockHolder(const TestServer& server, uint32_t recno)
@@ -664,6 +743,13 @@ TEST_F(ServerRobustness, MalformedRequestsAfterLoginNeitherCrashNorHang)
         for (int k = 0; k < int(random() % 5); ++k) request.add_recnos(uint32_t(random()));
         zv::remote::toWire(xb::Value::chars(bytes(random() % 40)), request.mutable_value());
         request.mutable_tag()->set_key_expression(texts[random() % texts.size()]);
+        // Seeks ahead: keys of any kind, more than one call may carry too.
+        if (i % 8 == 0) {
+            request.set_op(zvremote::CursorRequest::SEEK_MANY);
+            for (int k = 0, n = int(random() % 300); k < n; ++k)
+                zv::remote::toWire(k % 3 == 0 ? xb::Value::number(double(random())) : xb::Value::chars(bytes(random() % 40)),
+                                   request.add_keys());
+        }
         if (request.op() == zvremote::CursorRequest::ZAP || request.op() == zvremote::CursorRequest::LOCK_FILE)
             continue;  // they would only wait for the table to be free
         if (cursor.sendAsIs(request)) ++answered;

@@ -171,7 +171,7 @@ TEST_F(ServerModeWindows, TheInspectionsListAndItsRecordWindowKeepTheirRoundTrip
     const quint64 opened = zv::db::serverRoundTrips() - before;
     std::printf("round trips: inspections %llu, record window %llu\n", (unsigned long long)listed,
                 (unsigned long long)opened);
-    EXPECT_LE(listed, 15u);
+    EXPECT_LE(listed, 9u);
     EXPECT_LE(opened, 23u);
     form->close();
 }

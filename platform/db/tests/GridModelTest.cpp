@@ -252,3 +252,55 @@ TEST_F(Grid, HeaderColoursAndTextsStandPerColumnAndAreAnnounced)
     EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("NR"));
     EXPECT_FALSE(m.headerData(1, Qt::Horizontal, Qt::ForegroundRole).isValid());
 }
+
+// A row the view reads offers the rows around it, not yet read, to the
+// dataset's rows-ahead handler once (a module looks up all of theirs at
+// once); the rows offered are not offered again while the offer is recent,
+// and a dataset without a handler is offered nothing.
+TEST(GridRowsAhead, ARowReadOffersTheRowsAroundItOnce)
+{
+    MemDataSet ds;
+    ds.addField("NR", FieldType::Integer, 8);
+    ds.open();
+    for (int i = 1; i <= 200; ++i) {
+        ds.append();
+        ds.field("NR").setValue(i);
+        ds.post();
+    }
+    DataSource src(&ds);
+    GridModel m(&src);
+    EXPECT_EQ(m.data(m.index(0, 0)).toString(), "1");
+    std::vector<std::vector<int>> offers;
+    ds.setRowsAheadHandler([&](const DataSet& d, const std::vector<Bookmark>& rows) {
+        std::vector<int> numbers;
+        for (const Bookmark b : rows) d.visitRow(b, [&] { numbers.push_back(d.field("NR").asInteger()); });
+        offers.push_back(numbers);
+    });
+    EXPECT_EQ(m.data(m.index(100, 0)).toString(), "101");
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_EQ(offers[0].front(), 101 - 24);
+    EXPECT_EQ(offers[0].back(), 101 + 39);
+    EXPECT_EQ(offers[0].size(), 64u);
+    // The rows of that screen are read without another offer.
+    for (int r = 90; r < 130; ++r) m.data(m.index(r, 0));
+    EXPECT_EQ(offers.size(), 1u);
+    // A row further down offers those around it not offered yet.
+    EXPECT_EQ(m.data(m.index(150, 0)).toString(), "151");
+    ASSERT_EQ(offers.size(), 2u);
+    EXPECT_EQ(offers[1].front(), 141);
+    EXPECT_EQ(offers[1].back(), 151 + 39);
+    // The list read again: near its end and its start an offer stops there.
+    m.rebuild();
+    offers.clear();
+    EXPECT_EQ(m.data(m.index(199, 0)).toString(), "200");
+    EXPECT_EQ(m.data(m.index(1, 0)).toString(), "2");
+    ASSERT_EQ(offers.size(), 2u);
+    EXPECT_EQ(offers[0].front(), 200 - 24);
+    EXPECT_EQ(offers[0].back(), 200);
+    EXPECT_EQ(offers[1].front(), 1);
+    EXPECT_EQ(offers[1].back(), 41);
+    ds.setRowsAheadHandler({});
+    m.rebuild();
+    EXPECT_EQ(m.data(m.index(10, 0)).toString(), "11");
+    EXPECT_EQ(offers.size(), 2u);
+}
