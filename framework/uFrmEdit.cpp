@@ -582,7 +582,10 @@ bool FitTextToCodePage(TableDataSet& table)
 
 bool TfrmEdit::Save()
 {
-    if (!Validate()) {
+    // A new record the server stored before the connection broke during its
+    // save passed these checks then; made again they would find its own key.
+    const bool storedBefore = EditTable() && EditTable()->insertStoredBefore();
+    if (!storedBefore && !Validate()) {
         Dialogs::current().warning(ErrorText, QStringLiteral("Lagre data"));
         CanClose = false;
         return false;

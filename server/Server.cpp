@@ -674,7 +674,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
                     out->set_record(there.bytes());
                     return;
                 }
-                if (thereAsked) {
+                if (thereAsked && !in.only_if_made()) {
                     xb::Record rec = recordOf(c, made->recno, in.record());
                     for (const zvremote::MemoWrite& m : in.memos()) c.setMemo(rec, m.field(), m.text());
                     if (rec.bytes()[0] != '*') rec.bytes()[0] = ' ';
@@ -694,6 +694,10 @@ struct Server::Impl final : public zvremote::Tables::Service {
             }
         }
 
+        if (in.only_if_made()) {
+            out->set_recno(0);
+            return;
+        }
         xb::Record rec = recordOf(c, 0, in.record());
         for (const zvremote::MemoWrite& m : in.memos()) c.setMemo(rec, m.field(), m.text());
         if (rec.bytes()[0] != '*') rec.bytes()[0] = ' ';

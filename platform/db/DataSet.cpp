@@ -739,10 +739,14 @@ void DataSet::post()
 {
     checkActive();
     if (!editing()) return;
-    fire(DataSetEvent::BeforePost);
-    const bool inserting = state_ == DataSetState::Insert;
-    doCheckRecord(inserting);
-    const Bookmark b = doPost(cur_, inserting);
+    Bookmark b = state_ == DataSetState::Insert ? doStoredBefore(cur_) : 0;
+    bool inserting = true;
+    if (b == 0) {
+        fire(DataSetEvent::BeforePost);
+        inserting = state_ == DataSetState::Insert;
+        doCheckRecord(inserting);
+        b = doPost(cur_, inserting);
+    }
     modified_ = false;
     hasRecord_ = true;
     eof_ = bof_ = false;

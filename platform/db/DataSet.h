@@ -249,6 +249,11 @@ protected:
     // Writes buf (only the changed data fields for an edit); returns the
     // record's bookmark and leaves the source positioned on it.
     virtual Bookmark doPost(RecordBuffer& buf, bool inserting) = 0;
+    // A new record whose earlier save was stored although its answer was
+    // lost (a broken connection to a server): its bookmark, the source on
+    // it; 0 when there is no such save. The save then ends there: the
+    // checks before it ran when it was made.
+    virtual Bookmark doStoredBefore(RecordBuffer& /*buf*/) { return 0; }
     virtual void doCancel(bool inserting) = 0;
     // The checks every record passes on post, after BeforePost and before it
     // is written: may set fields of the edit buffer to their stored form,

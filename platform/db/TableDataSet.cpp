@@ -607,6 +607,35 @@ Bookmark TableDataSet::doPost(RecordBuffer& buf, bool inserting)
     return r;
 }
 
+// An append the server made under this record's request id, whose record is
+// still this one: its number (the cursor on it when `move`), else 0. Only a
+// record whose save broke holds a request id outside doPost.
+uint32_t TableDataSet::storedAppend(const RecordBuffer& buf, bool move)
+{
+    if (appendId_.empty() || state() != DataSetState::Insert) return 0;
+    reopenIfStale();
+    auto* served = dynamic_cast<remote::RemoteCursor*>(cursor_.get());
+    if (!served) return 0;
+    xb::Record rec = cursor_->blank();
+    apply(rec, buf, true);
+    const uint32_t r = served->appendMade(rec, appendId_);
+    if (r != 0 && move) {
+        cursor_->go(r);
+        appendId_.clear();
+    }
+    return r;
+}
+
+bool TableDataSet::insertStoredBefore()
+{
+    return active() && storedAppend(currentBuffer(), false) != 0;
+}
+
+Bookmark TableDataSet::doStoredBefore(RecordBuffer& buf)
+{
+    return storedAppend(buf, true);
+}
+
 // Whether the record on disk is the record as this edit began with the
 // edit's changes made: its other fields as they were, its changed fields
 // holding the edit's values (memos their text).

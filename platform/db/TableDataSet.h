@@ -199,6 +199,12 @@ public:
     bool changedSinceRead() const;
     // The coming post of this edit writes even when another station changed the record.
     void allowOverwrite() { overwrite_ = true; }
+    // A new record saved again after the connection to the server broke
+    // during its save: whether the server had stored it, exactly as it
+    // stands, before the answer was lost. Saving it then only ends the save
+    // (the window's checks, made for the first attempt, would find the
+    // record's own key taken).
+    bool insertStoredBefore();
     // What the user is told of a record another station holds locked, and of
     // one it changed during this station's edit: the dataset's errors and the
     // windows' questions say it in these words.
@@ -247,6 +253,8 @@ protected:
     QVariant doLoadField(const RecordBuffer& buf, const Field& f) const override;
     void doEdit(RecordBuffer& buf) override;
     Bookmark doPost(RecordBuffer& buf, bool inserting) override;
+    Bookmark doStoredBefore(RecordBuffer& buf) override;
+    uint32_t storedAppend(const RecordBuffer& buf, bool move);
     void doCancel(bool inserting) override;
     void doCheckRecord(bool inserting) override;
     void doGuard(DataSetEvent e) override;

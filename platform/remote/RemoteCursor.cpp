@@ -1001,6 +1001,21 @@ uint32_t RemoteCursor::append(xb::Record& rec, const std::string& requestId)
     return reply.recno();
 }
 
+uint32_t RemoteCursor::appendMade(xb::Record& rec, const std::string& requestId)
+{
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::APPEND);
+    request.set_record(rec.bytes());
+    request.set_request_id(requestId);
+    request.set_only_if_made(true);
+    sendMemos(request);
+    const zvremote::CursorReply reply = call(request);
+    if (reply.recno() == 0) return 0;
+    wrote();
+    rec = xb::Record(*shadow_, reply.recno(), reply.record());
+    return reply.recno();
+}
+
 void RemoteCursor::setDeleted(uint32_t recno, bool deleted)
 {
     wrote();

@@ -80,6 +80,10 @@ public:
     // same each time for the same pending record (see newRequestId). The
     // server answers an append it made under that id with that record.
     uint32_t append(xb::Record& rec, const std::string& requestId);
+    // Whether the server made an append under `requestId` whose record is
+    // still `rec` as it stands: its record number (and `rec` as stored), or
+    // 0 with nothing written.
+    uint32_t appendMade(xb::Record& rec, const std::string& requestId);
     // A new random request id (128 bits).
     static std::string newRequestId();
     void setDeleted(uint32_t recno, bool deleted) override;

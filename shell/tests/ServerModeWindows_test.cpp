@@ -267,13 +267,14 @@ TEST_F(ServerModeWindows, ANewAddresseeWhoseAnswerTheCutLinkLostIsStoredOnce)
     EXPECT_TRUE(shownTexts().contains(QStringLiteral("Forbindelsen til databaseserveren er brutt")))
         << shownTexts().toStdString();
     EXPECT_TRUE(form->EditTable()->editing());
-    // Saved again, the window's own rule finds the code taken (by the record
-    // the first save stored) and says so, as it would for any taken code:
-    // nothing is appended a second time.
+    // Saved again, the save ends with the record the first attempt stored:
+    // the window does not find the record's own code taken, and nothing is
+    // appended a second time.
     dialogs->clear();
-    EXPECT_FALSE(save(form));
-    EXPECT_TRUE(shownTexts().contains(QStringLiteral("Koden SE0592 finnes fra før!"))) << shownTexts().toStdString();
-    dialogs->answer(zv::sys::DialogButton::No);  // "Vil du lagre endringene …?"
+    EXPECT_TRUE(save(form)) << shownTexts().toStdString();
+    EXPECT_FALSE(shownTexts().contains(QStringLiteral("finnes fra før"))) << shownTexts().toStdString();
+    EXPECT_FALSE(form->EditTable()->editing());
+    EXPECT_EQ(form->EditTable()->field(QStringLiteral("REKV")).asString().trimmed(), QStringLiteral("SE0592"));
     form->close();
 
     auto check = xb::Cursor::open(path);
