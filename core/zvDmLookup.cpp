@@ -765,7 +765,7 @@ bool TdmLookup::WriteCodeField(const QString& t, const QString& kode,
                                 QStringLiteral("du har ikke skrivetilgang til ") + tNmk50->filePath(), tNmk50->filePath());
     TOrderGuard order(*tNmk50, QStringLiteral("NMK50"));
     for (;;) {
-        tNmk50->refresh();
+        tNmk50->refreshBeforeSeek();
         if (!SeekCode(t, kode)) {
             tNmk50->append();
             try {
@@ -851,7 +851,10 @@ void TdmLookup::GetSaksbehNavn(const QString& code, QString& name)
     name.clear();
     if (code.trimmed().isEmpty())
         return;
-    tSaksbeh->setQuery({});
+    // A query left on the table would hide users; clearing one that is not
+    // there would only move the table.
+    if (!tSaksbeh->query().isEmpty())
+        tSaksbeh->setQuery({});
     if (tSaksbeh->findKey(QStringLiteral("I") + PadRight(code, 6), true))
         name = Trimmed(tSaksbeh->field(QStringLiteral("TEKST")));
 }
@@ -868,7 +871,7 @@ void TdmLookup::ConvertAdrKey(const QString& key, bool byVirid, QString& result,
 {
     result.clear();
     if (refresh)
-        AdrTable(byVirid).refresh();
+        AdrTable(byVirid).refreshBeforeSeek();
     if (FindAdr(key, byVirid))
         result = AdrTable(byVirid).field(byVirid ? QStringLiteral("REKV") : QStringLiteral("VIRID")).asString();
 }
@@ -876,7 +879,7 @@ void TdmLookup::ConvertAdrKey(const QString& key, bool byVirid, QString& result,
 void TdmLookup::GetAdrEmail(const QString& key, bool byVirid, QString& epost)
 {
     epost.clear();
-    AdrTable(byVirid).refresh();
+    AdrTable(byVirid).refreshBeforeSeek();
     if (FindAdr(key, byVirid))
         epost = Trimmed(AdrTable(byVirid).field(QStringLiteral("EPOST")));
 }

@@ -315,14 +315,23 @@ void TfrmEdit::GotoRecord(uint32_t recno)
     };
     if (t->state() != DataSetState::Browse) return;
     const bool scoped = Browse->IsChildGrid() || list->hasScope();
-    if (!Browse->IsChildGrid()) takeListView(false);
-    if (list->isEmpty()) {
-        if (scoped) takeListView(true);
-        InsertRecord();
-        return;
+    const bool empty = list->isEmpty();
+    {
+        // The order, direction, scope and record are taken as one change:
+        // the window and its data module hear of the record once, not once
+        // for each step on the way to it.
+        t->disableControls();
+        try {
+            if (!Browse->IsChildGrid()) takeListView(false);
+            if (scoped) takeListView(true);
+            if (!empty && recno != 0) t->gotoRecNo(recno);
+        } catch (...) {
+            t->enableControls();
+            throw;
+        }
+        t->enableControls();
     }
-    if (scoped) takeListView(true);
-    if (recno != 0) t->gotoRecNo(recno);
+    if (empty) InsertRecord();
 }
 
 void TfrmEdit::SyncBrowse()
@@ -385,6 +394,7 @@ void TfrmEdit::WriteAudit(const QString& action, const QString& delta)
 
 void TfrmEdit::UpdateAuditIndicator()
 {
+    auditPending_ = false;
     // A record being edited is shown as changed until it is saved or its
     // changes undone; the change log is shown for a stored record only.
     if (DataSet* ds = dsoEdit->dataSet(); ds && ds->editing()) {
@@ -1144,7 +1154,8 @@ void TfrmEdit::OnDataChange()
     if (ds && ds->editing()) return;
     timerEdit->start();
     UpdateCaption();
-    UpdateAuditIndicator();
+    if (isVisible()) UpdateAuditIndicator();
+    else auditPending_ = true;
     UpdateActions();
 }
 
@@ -1169,6 +1180,7 @@ void TfrmEdit::showEvent(QShowEvent* event)
     }
     UpdateKeyControls();
     LockRelationLookUp();
+    if (auditPending_) UpdateAuditIndicator();
     QMainWindow::showEvent(event);
 }
 

@@ -233,6 +233,10 @@ private:
     bool NewRecordUntouched() const;
 
     int previousState_ = 0;
+    // A record shown while the window is still hidden (the record it opened
+    // on before it is put on the list's) gets its change-log mark when the
+    // window is shown: the change log is read for the record the user sees.
+    bool auditPending_ = false;
     QStringList newRecordImage_;
     bool linkWritten_ = true;
     QPointer<QAction> windowMenuItem_;

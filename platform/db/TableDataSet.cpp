@@ -17,6 +17,7 @@
 #include "remote/Connection.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -47,7 +48,28 @@ TableDataSet::TableGuard& tableGuard()
     return guard;
 }
 
+QHash<QString, quint64>& writeCounts()
+{
+    static QHash<QString, quint64> counts;
+    return counts;
+}
+
+QString writeCountKey(const QString& tableName)
+{
+    return QFileInfo(tableName).completeBaseName().toUpper();
+}
+
 } // namespace
+
+quint64 TableDataSet::writesTo(const QString& tableName)
+{
+    return writeCounts().value(writeCountKey(tableName));
+}
+
+void TableDataSet::countWrite() const
+{
+    ++writeCounts()[writeCountKey(tableName_)];
+}
 
 void TableDataSet::setRecordRules(RecordRules rules) { recordRules() = std::move(rules); }
 
@@ -551,6 +573,7 @@ bool TableDataSet::changedSinceRead() const
 Bookmark TableDataSet::doPost(RecordBuffer& buf, bool inserting)
 {
     reopenIfStale();
+    countWrite();
     xb::TableCursor& t = *cursor_;
     if (inserting) {
         xb::Record rec = t.blank();
@@ -643,6 +666,7 @@ void TableDataSet::doCancel(bool)
 // the write when the record is not locked already.
 void TableDataSet::markDeleted(uint32_t recno, bool deleted)
 {
+    countWrite();
     xb::TableCursor& t = *cursor_;
     const bool tookLock = !t.isRecordLocked(recno);
     if (tookLock && !t.lockRecord(recno)) refuseLock(recno);
@@ -674,6 +698,14 @@ void TableDataSet::recallRecord(uint32_t recno)
     refresh();
 }
 
+void TableDataSet::refreshBeforeSeek()
+{
+    reopenIfStale();
+    requireOpen();
+    checkBrowseMode();
+    cursor_->refresh();
+}
+
 void TableDataSet::doRefresh()
 {
     reopenIfStale();
@@ -687,6 +719,7 @@ void TableDataSet::zap()
     checkBrowseMode();
     if (!exclusive_)
         throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke i eksklusiv bruk").arg(displayName()));
+    countWrite();
     cursor_->zap();
     reposition(true);
 }
@@ -855,7 +888,11 @@ bool TableDataSet::findKey(const QVariant& value, bool exact)
         return false;
     }
     const uint32_t found = cursor_->recno();
-    if (at != 0) cursor_->go(at);
+    // What runs before the move sees the record the dataset leaves; with
+    // nothing to run the cursor stays where the seek put it (on the server
+    // going back would cost a round trip for nothing).
+    if (at != 0 && (hasHandler(DataSetEvent::BeforeScroll) || hasGuard(DataSetEvent::BeforeScroll)))
+        cursor_->go(at);
     gotoBookmark(found);
     return true;
 }

@@ -138,9 +138,9 @@ TEST_F(ServerModeWindows, TheAddresseeListAndItsRecordWindowKeepTheirRoundTripsF
     const quint64 opened = zv::db::serverRoundTrips() - before;
     std::printf("round trips: list %llu, a row it holds %llu, record window %llu\n", (unsigned long long)listed,
                 (unsigned long long)went, (unsigned long long)opened);
-    EXPECT_LE(listed, 14u);
+    EXPECT_LE(listed, 9u);
     EXPECT_LE(went, 1u) << "the row came with the list; only its memo is read";
-    EXPECT_LE(opened, 29u);
+    EXPECT_LE(opened, 15u);
     form->close();
 }
 
@@ -160,8 +160,8 @@ TEST_F(ServerModeWindows, TheInspectionsListAndItsRecordWindowKeepTheirRoundTrip
     const quint64 opened = zv::db::serverRoundTrips() - before;
     std::printf("round trips: inspections %llu, record window %llu\n", (unsigned long long)listed,
                 (unsigned long long)opened);
-    EXPECT_LE(listed, 41u);
-    EXPECT_LE(opened, 33u);
+    EXPECT_LE(listed, 38u);
+    EXPECT_LE(opened, 22u);
     form->close();
 }
 
