@@ -12,6 +12,7 @@
 #include "xbase/TableCursor.h"
 #include "xbase/Date.h"
 #include "xbase/Expression.h"
+#include "xbase/FieldCodec.h"
 #include "remote/RemoteCursor.h"
 
 #include "remote/Connection.h"
@@ -240,9 +241,19 @@ void TableDataSet::decode(const xb::Record& rec, RecordBuffer& buf) const
 QVariant TableDataSet::doLoadField(const RecordBuffer& buf, const Field& f) const
 {
     if (!cursor_ || buf.raw.empty()) return QVariant();
+    const int source = sourceOf(f);
+    // A record whose memo pointer points nowhere has no text: nothing to read
+    // (for a table the server holds, no round trip for it). Bytes that are
+    // no pointer go to the table, which says what is wrong with them.
+    const xb::Field& stored = cursor_->schema().fields[size_t(source)];
+    uint32_t block = 0;
+    if (size_t(stored.offset) + stored.width <= buf.raw.size()
+        && xb::decodeMemoPointer(std::string_view(buf.raw).substr(stored.offset, stored.width), stored.width == 4, block)
+        && block == 0)
+        return toVariant(xb::Value::chars(std::string()), FieldType::Memo);
     xb::Record rec = cursor_->blank();
     rec.bytes() = buf.raw;
-    return toVariant(xb::Value::chars(cursor_->memo(rec, sourceOf(f))), FieldType::Memo);
+    return toVariant(xb::Value::chars(cursor_->memo(rec, source)), FieldType::Memo);
 }
 
 void TableDataSet::apply(xb::Record& rec, const RecordBuffer& buf, bool all) const

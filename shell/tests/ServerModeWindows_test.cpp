@@ -15,9 +15,14 @@
 #include "shell/uAbout.h"
 #include "laboratory/LabTables.h"
 
+#include "core/zvDmLookup.h"
 #include "db/ServerConnection.h"
+#include "db/TableDataSet.h"
 #include "sys/CrashReport.h"
 #include "testsupport/ServerFixture.h"
+#include "xbase/CodePage.h"
+#include "xbase/Cursor.h"
+#include "xbase/Table.h"
 
 #include <QCryptographicHash>
 #include <QLabel>
@@ -28,6 +33,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QDirIterator>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -138,9 +146,9 @@ TEST_F(ServerModeWindows, TheAddresseeListAndItsRecordWindowKeepTheirRoundTripsF
     const quint64 opened = zv::db::serverRoundTrips() - before;
     std::printf("round trips: list %llu, a row it holds %llu, record window %llu\n", (unsigned long long)listed,
                 (unsigned long long)went, (unsigned long long)opened);
-    EXPECT_LE(listed, 9u);
+    EXPECT_LE(listed, 8u);
     EXPECT_LE(went, 1u) << "the row came with the list; only its memo is read";
-    EXPECT_LE(opened, 15u);
+    EXPECT_LE(opened, 14u);
     form->close();
 }
 
@@ -160,9 +168,65 @@ TEST_F(ServerModeWindows, TheInspectionsListAndItsRecordWindowKeepTheirRoundTrip
     const quint64 opened = zv::db::serverRoundTrips() - before;
     std::printf("round trips: inspections %llu, record window %llu\n", (unsigned long long)listed,
                 (unsigned long long)opened);
-    EXPECT_LE(listed, 38u);
-    EXPECT_LE(opened, 22u);
+    EXPECT_LE(listed, 36u);
+    EXPECT_LE(opened, 21u);
     form->close();
+}
+
+// The shared settings a station in server mode reads together and keeps
+// for a moment: read again at once they cost no round trip, yet they follow
+// this station's own writes at once (through the lookup module and through
+// any other table of the station) and another station's within a second.
+TEST_F(ServerModeWindows, TheKeptSharedSettingsFollowThisStationsWritesAtOnceAndAnotherStationsWithinASecond)
+{
+    logIn();
+    ASSERT_NE(dmLookup, nullptr);
+    const QString star = QStringLiteral("*");
+    const QString kode = QStringLiteral("SMTPAD");
+    ASSERT_TRUE(dmLookup->WriteCodeText(star, kode, QStringLiteral("post.eget-kontor.no")));
+    EXPECT_EQ(dmLookup->CodeText(star, kode), QStringLiteral("post.eget-kontor.no"));
+
+    const quint64 before = zv::db::serverRoundTrips();
+    EXPECT_EQ(dmLookup->CodeText(star, kode), QStringLiteral("post.eget-kontor.no"));
+    dmLookup->CodeText(star, QStringLiteral("LABDAT"));
+    dmLookup->CodeText(star, QStringLiteral("IDENT"));
+    EXPECT_EQ(zv::db::serverRoundTrips(), before) << "the settings read a moment ago are kept";
+
+    // Another table of this station writes the record.
+    {
+        zv::db::TableDataSet codes;
+        codes.setDatabaseName(ServerDataPath);
+        codes.setOemTranslate(true);
+        ASSERT_TRUE(zv::db::useServer(codes, ServerDataPath));
+        codes.setTableName(QStringLiteral("NMK50.DBF"));
+        codes.setIndexName(QStringLiteral("NMK50"));
+        codes.open();
+        ASSERT_TRUE(codes.findKey(star + kode, true));
+        codes.edit();
+        codes.field(QStringLiteral("TEKST")).setValue(QStringLiteral("post.annen-tabell.no"));
+        codes.post();
+    }
+    EXPECT_EQ(dmLookup->CodeText(star, kode), QStringLiteral("post.annen-tabell.no"));
+
+    // Another station (here the engine on the served folder) writes it.
+    {
+        auto cursor = xb::Cursor::open(demo->filePath(QStringLiteral("NMK50.DBF")).toStdString());
+        xb::Table& t = cursor->table();
+        const int tekst = t.schema().find("TEKST");
+        const int field = t.schema().find("KODE");
+        int changed = 0;
+        for (bool ok = cursor->first(); ok; ok = cursor->next()) {
+            xb::Record rec = cursor->record();
+            if (rec.fieldValue(0).str != "*" || QString::fromStdString(rec.fieldValue(field).str).trimmed() != kode)
+                continue;
+            t.setValue(rec, tekst, xb::Value::chars(xb::fromUtf8("post.annen-stasjon.no", t.schema().codePage)));
+            cursor->write(rec);
+            ++changed;
+        }
+        ASSERT_EQ(changed, 1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(dmLookup->CodeText(star, kode), QStringLiteral("post.annen-stasjon.no"));
 }
 
 TEST_F(ServerModeWindows, ABrokenConnectionDuringASaveSaysSoAndKeepsTheRecordInItsWindow)
