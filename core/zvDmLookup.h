@@ -277,6 +277,9 @@ public:
     void LookupCode(const QString& name, QString& code, bool editChosen = true);
 
     // An addressee's field by code or internal id; false when not found.
+    // The same addressee sought again within a second, while the table
+    // still stands on it and this process wrote no addressee since, is not
+    // sought again: a list's columns of one row ask for it one by one.
     bool FindAdr(const QString& key, bool byVirid);
     zv::db::TableDataSet& AdrTable(bool byVirid) const { return byVirid ? *tNMKAdrVirid : *tNMkadr; }
 
@@ -300,6 +303,14 @@ private:
         QString Diverse;
     };
     bool KeptSetting(const QString& kode, TSharedSetting& setting);
+    // The addressee FindAdr last found in each of the two tables.
+    struct TFoundAdr {
+        QString Key;
+        uint32_t RecNo = 0;
+        std::chrono::steady_clock::time_point At;
+        quint64 Writes = 0;
+    };
+    TFoundAdr foundAdr_[2];
     QHash<QString, TSharedSetting> settings_;   // by KODE without its trailing blanks
     std::chrono::steady_clock::time_point settingsRead_;
     quint64 settingsWrites_ = 0;

@@ -1180,7 +1180,12 @@ void TfrmEdit::showEvent(QShowEvent* event)
     }
     UpdateKeyControls();
     LockRelationLookUp();
-    if (auditPending_) UpdateAuditIndicator();
+    // Shown, the window is usually put on the list's record at once: the
+    // mark waits for that, and is read for the record shown then.
+    if (auditPending_)
+        QTimer::singleShot(0, this, [this] {
+            if (auditPending_) UpdateAuditIndicator();
+        });
     QMainWindow::showEvent(event);
 }
 

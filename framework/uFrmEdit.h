@@ -234,8 +234,9 @@ private:
 
     int previousState_ = 0;
     // A record shown while the window is still hidden (the record it opened
-    // on before it is put on the list's) gets its change-log mark when the
-    // window is shown: the change log is read for the record the user sees.
+    // on before it is put on the list's) gets its change-log mark once the
+    // window is shown and on its record: the change log is read for the
+    // record the user sees.
     bool auditPending_ = false;
     QStringList newRecordImage_;
     bool linkWritten_ = true;

@@ -90,6 +90,27 @@ protected:
         return main->findChild<QAction*>(QString::fromLatin1(name));
     }
 
+    // Another station's write (here the engine's, on the served folder): the
+    // text field `field` of the record of `table` whose `keyField` holds `key`.
+    void writtenByAnotherStation(const char* table, const char* keyField, const QString& key, const char* field,
+                                 const QString& value)
+    {
+        ASSERT_EQ(writeStoredText(demo->path(), table, keyField, key, field, value), 1) << table << " " << key.toStdString();
+    }
+
+    // A table of the served database, opened through the server on `order`.
+    std::unique_ptr<zv::db::TableDataSet> servedTable(const QString& table, const QString& order)
+    {
+        auto t = std::make_unique<zv::db::TableDataSet>();
+        t->setDatabaseName(ServerDataPath);
+        t->setOemTranslate(true);
+        EXPECT_TRUE(zv::db::useServer(*t, ServerDataPath));
+        t->setTableName(table);
+        t->setIndexName(order);
+        t->open();
+        return t;
+    }
+
     std::unique_ptr<zv::test::TestServer> server;
 };
 
@@ -148,7 +169,7 @@ TEST_F(ServerModeWindows, TheAddresseeListAndItsRecordWindowKeepTheirRoundTripsF
                 (unsigned long long)went, (unsigned long long)opened);
     EXPECT_LE(listed, 8u);
     EXPECT_LE(went, 1u) << "the row came with the list; only its memo is read";
-    EXPECT_LE(opened, 14u);
+    EXPECT_LE(opened, 13u);
     form->close();
 }
 
@@ -168,8 +189,8 @@ TEST_F(ServerModeWindows, TheInspectionsListAndItsRecordWindowKeepTheirRoundTrip
     const quint64 opened = zv::db::serverRoundTrips() - before;
     std::printf("round trips: inspections %llu, record window %llu\n", (unsigned long long)listed,
                 (unsigned long long)opened);
-    EXPECT_LE(listed, 36u);
-    EXPECT_LE(opened, 21u);
+    EXPECT_LE(listed, 22u);
+    EXPECT_LE(opened, 20u);
     form->close();
 }
 
@@ -194,39 +215,52 @@ TEST_F(ServerModeWindows, TheKeptSharedSettingsFollowThisStationsWritesAtOnceAnd
 
     // Another table of this station writes the record.
     {
-        zv::db::TableDataSet codes;
-        codes.setDatabaseName(ServerDataPath);
-        codes.setOemTranslate(true);
-        ASSERT_TRUE(zv::db::useServer(codes, ServerDataPath));
-        codes.setTableName(QStringLiteral("NMK50.DBF"));
-        codes.setIndexName(QStringLiteral("NMK50"));
-        codes.open();
-        ASSERT_TRUE(codes.findKey(star + kode, true));
-        codes.edit();
-        codes.field(QStringLiteral("TEKST")).setValue(QStringLiteral("post.annen-tabell.no"));
-        codes.post();
+        auto codes = servedTable(QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+        ASSERT_TRUE(codes->findKey(star + kode, true));
+        codes->edit();
+        codes->field(QStringLiteral("TEKST")).setValue(QStringLiteral("post.annen-tabell.no"));
+        codes->post();
     }
     EXPECT_EQ(dmLookup->CodeText(star, kode), QStringLiteral("post.annen-tabell.no"));
 
     // Another station (here the engine on the served folder) writes it.
-    {
-        auto cursor = xb::Cursor::open(demo->filePath(QStringLiteral("NMK50.DBF")).toStdString());
-        xb::Table& t = cursor->table();
-        const int tekst = t.schema().find("TEKST");
-        const int field = t.schema().find("KODE");
-        int changed = 0;
-        for (bool ok = cursor->first(); ok; ok = cursor->next()) {
-            xb::Record rec = cursor->record();
-            if (rec.fieldValue(0).str != "*" || QString::fromStdString(rec.fieldValue(field).str).trimmed() != kode)
-                continue;
-            t.setValue(rec, tekst, xb::Value::chars(xb::fromUtf8("post.annen-stasjon.no", t.schema().codePage)));
-            cursor->write(rec);
-            ++changed;
-        }
-        ASSERT_EQ(changed, 1);
-    }
+    writtenByAnotherStation("NMK50", "KODE", kode, "TEKST", QStringLiteral("post.annen-stasjon.no"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     EXPECT_EQ(dmLookup->CodeText(star, kode), QStringLiteral("post.annen-stasjon.no"));
+}
+
+// An addressee's name the lists' columns ask for row by row is sought once
+// for the columns of a row, and still follows this station's own write at
+// once and another station's within a second.
+TEST_F(ServerModeWindows, AnAddresseeNameSoughtAgainAtOnceFollowsThisStationsWriteAtOnceAndAnotherStationsWithinASecond)
+{
+    logIn();
+    ASSERT_NE(dmLookup, nullptr);
+    const QString virid = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), QStringLiteral("100101")).value("VIRID");
+    ASSERT_FALSE(virid.trimmed().isEmpty());
+    const auto name = [&] {
+        QString n;
+        AdrName(virid, true, n);
+        return n;
+    };
+    ASSERT_FALSE(name().isEmpty());
+    const quint64 before = zv::db::serverRoundTrips();
+    name();
+    EXPECT_EQ(zv::db::serverRoundTrips(), before) << "the addressee found a moment ago is not sought again";
+
+    {
+        auto adr = servedTable(QStringLiteral("NMKADR.DBF"), QStringLiteral("NMKADR"));
+        ASSERT_TRUE(adr->findKey(QStringLiteral("100101"), true));
+        adr->edit();
+        adr->field(QStringLiteral("NAVN")).setValue(QStringLiteral("Eget navn"));
+        adr->field(QStringLiteral("NAVN2")).setValue(QString());
+        adr->post();
+    }
+    EXPECT_EQ(name().trimmed(), QStringLiteral("Eget navn"));
+
+    writtenByAnotherStation("NMKADR", "REKV", QStringLiteral("100101"), "NAVN", QStringLiteral("Annen stasjons navn"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(name().trimmed(), QStringLiteral("Annen stasjons navn"));
 }
 
 TEST_F(ServerModeWindows, ABrokenConnectionDuringASaveSaysSoAndKeepsTheRecordInItsWindow)
