@@ -168,8 +168,8 @@ TEST_F(ServerModeWindows, TheAddresseeListAndItsRecordWindowKeepTheirRoundTripsF
     std::printf("round trips: list %llu, a row it holds %llu, record window %llu\n", (unsigned long long)listed,
                 (unsigned long long)went, (unsigned long long)opened);
     EXPECT_LE(listed, 8u);
-    EXPECT_LE(went, 1u) << "the row came with the list; only its memo is read";
-    EXPECT_LE(opened, 13u);
+    EXPECT_EQ(went, 0u) << "the row came with the list, and its memo is empty";
+    EXPECT_LE(opened, 11u);
     form->close();
 }
 
@@ -190,7 +190,7 @@ TEST_F(ServerModeWindows, TheInspectionsListAndItsRecordWindowKeepTheirRoundTrip
     std::printf("round trips: inspections %llu, record window %llu\n", (unsigned long long)listed,
                 (unsigned long long)opened);
     EXPECT_LE(listed, 22u);
-    EXPECT_LE(opened, 20u);
+    EXPECT_LE(opened, 14u);
     form->close();
 }
 
