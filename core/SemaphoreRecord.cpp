@@ -41,6 +41,11 @@ void TSemaphoreRecord::Find()
     recno_ = table_.recNo();
 }
 
+bool TSemaphoreRecord::OnServer() const
+{
+    return table_.onServer();
+}
+
 bool TSemaphoreRecord::TryLock()
 {
     // Closing the table lets go of its locks.

@@ -285,6 +285,8 @@ public:
 
 protected:
     void DataModuleCreate() override;
+    // Made at log-in: the semaphore record is there from then on.
+    bool FindsSemaphoreAtCreate() const override { return true; }
 
 private:
     zv::db::TableDataSet* AddLookupTable(const QString& name, const QString& tableName, const QString& indexName);

@@ -169,7 +169,7 @@ TEST_F(ServerModeWindows, TheAddresseeListAndItsRecordWindowKeepTheirRoundTripsF
                 (unsigned long long)went, (unsigned long long)opened);
     EXPECT_LE(listed, 8u);
     EXPECT_EQ(went, 0u) << "the row came with the list, and its memo is empty";
-    EXPECT_LE(opened, 11u);
+    EXPECT_LE(opened, 10u);
     form->close();
 }
 
@@ -189,8 +189,8 @@ TEST_F(ServerModeWindows, TheInspectionsListAndItsRecordWindowKeepTheirRoundTrip
     const quint64 opened = zv::db::serverRoundTrips() - before;
     std::printf("round trips: inspections %llu, record window %llu\n", (unsigned long long)listed,
                 (unsigned long long)opened);
-    EXPECT_LE(listed, 22u);
-    EXPECT_LE(opened, 14u);
+    EXPECT_LE(listed, 21u);
+    EXPECT_LE(opened, 13u);
     form->close();
 }
 
