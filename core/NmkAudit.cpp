@@ -53,7 +53,7 @@ bool AuditNames(zv::db::TableDataSet& audit, const QString& module, const QStrin
     const QString key = keyValue.trimmed();
     if (key.isEmpty() || !audit.active())
         return false;
-    audit.refresh();
+    audit.refreshBeforeSeek();
     if (audit.indexName().compare(QStringLiteral("MODULE"), Qt::CaseInsensitive) != 0)
         audit.setIndexName(QStringLiteral("MODULE"));
     // The first key at or after the sought one is the record of exactly this

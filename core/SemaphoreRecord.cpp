@@ -26,7 +26,7 @@ void TSemaphoreRecord::Find()
             table_.setIndexName(QStringLiteral("NMK50"));
         table_.open();
     }
-    table_.refresh();
+    table_.refreshBeforeSeek();
     if (!table_.findKey(Key(), true)) {
         table_.append();
         table_.field(QStringLiteral("T")).setValue(QStringLiteral("h"));
@@ -34,11 +34,16 @@ void TSemaphoreRecord::Find()
         table_.post();
         // Another workstation may have added one at the same moment: every
         // one of them takes the first record with the key.
-        table_.refresh();
+        table_.refreshBeforeSeek();
         if (!table_.findKey(Key(), true))
             throw TZvError(QStringLiteral("Fant ikke semaforposten i ") + table_.tableName());
     }
     recno_ = table_.recNo();
+}
+
+bool TSemaphoreRecord::OnServer() const
+{
+    return table_.onServer();
 }
 
 bool TSemaphoreRecord::TryLock()

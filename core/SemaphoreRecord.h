@@ -34,6 +34,8 @@ public:
     // table lacks it. Several workstations appending at once all settle on
     // the first record with the key.
     void Find();
+    // Whether the table is one the database server holds.
+    bool OnServer() const;
     // One attempt; the engine answers at once.
     bool TryLock();
     // Locks, asking "Posten er opptatt av en annen bruker\rPrøve igjen?" while

@@ -54,7 +54,7 @@ bool WriteStarRecord(TdmLookup& lookup, const QString& kode, TOnLocked onLocked,
     TableDataSet& t = *lookup.tNmk50;
     TCodeOrder order(t);
     for (;;) {
-        t.refresh();
+        t.refreshBeforeSeek();
         try {
             if (t.findKey(kStar + kode, true)) {
                 t.edit();
@@ -134,7 +134,7 @@ QString TStartRecords::ReadVersion(const QString& name)
     try {
         TableDataSet& t = *lookup_.tNmk50;
         TCodeOrder order(t);
-        t.refresh();
+        t.refreshBeforeSeek();
         if (t.findKey(kStar + PadRight(name, 6), true)) {
             const QString version = Field(t, "TEKST").trimmed();
             if (!version.isEmpty())

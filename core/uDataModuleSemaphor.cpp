@@ -37,7 +37,10 @@ TdmSemaphor::~TdmSemaphor()
 void TdmSemaphor::DataModuleCreate()
 {
     TdmStandard::DataModuleCreate();
-    semaphore_->Find();
+    // On the database server the record is sought when it is first locked:
+    // a module that never assigns a key costs no round trip for it.
+    if (!semaphore_->OnServer() || FindsSemaphoreAtCreate())
+        semaphore_->Find();
 }
 
 void TdmSemaphor::DataModuleDestroy()

@@ -37,6 +37,11 @@ public:
 
 protected:
     void DataModuleCreate() override;
+    // Whether the module seeks the semaphore record as it is made (making it
+    // when the table lacks it). On the database server the other modules
+    // seek it only when they first lock it: one made at log-in makes sure
+    // it is there.
+    virtual bool FindsSemaphoreAtCreate() const { return false; }
     void DataModuleDestroy() override;
 
 private:

@@ -107,6 +107,8 @@ private:
     QString saved_;
 };
 
+const QString kStar = QStringLiteral("*");
+
 QString Trimmed(const zv::db::Field& field)
 {
     QString s = field.asString();
@@ -588,6 +590,7 @@ TdmLookup::TdmLookup(QObject* owner) : TdmSemaphor(owner)
     tNmk50KodeTekst = AddLookupTable(QStringLiteral("tNmk50KodeTekst"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
     tAnalyser = AddLookupTable(QStringLiteral("tAnalyser"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
     tSteder = AddLookupTable(QStringLiteral("tSteder"), QStringLiteral("NMK60.DBF"), QStringLiteral("NMK60"));
+    tSettings = AddLookupTable(QStringLiteral("tSettings"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
     DeclareCalculatedFields();
 }
 
@@ -706,8 +709,59 @@ void TdmLookup::GetCodeText(const QString& t, const QString& kode, QString& teks
     tekst = CodeText(t, kode, defaultText);
 }
 
+bool TdmLookup::KeptSetting(const QString& kode, TSharedSetting& setting)
+{
+    const int width = tSettings ? tSettings->field(QStringLiteral("KODE")).size() : 0;
+    if (!tSettings || !tSettings->active() || !tSettings->onServer() || kode.size() > width)
+        return false;
+    constexpr auto kKept = std::chrono::seconds(1);
+    const auto now = std::chrono::steady_clock::now();
+    const quint64 writes = TableDataSet::writesTo(tSettings->tableName());
+    if (!settingsKept_ || now - settingsRead_ >= kKept || writes != settingsWrites_) {
+        settingsKept_ = false;
+        settings_.clear();
+        // The records of kind "*" in one read: their numbers and rows come
+        // together; a long setting's memo is read only where it has one.
+        if (!tSettings->hasScope())
+            tSettings->setScope(kStar, kStar);
+        else
+            tSettings->refreshBeforeSeek();
+        const bool longTexts = KeepsLongText(kStar);
+        const int tekstWidth = tSettings->field(QStringLiteral("TEKST")).size();
+        for (const zv::db::Bookmark b : tSettings->bookmarks()) {
+            tSettings->visitRow(b, [&] {
+                const QString key = Trimmed(tSettings->field(QStringLiteral("KODE")));
+                if (settings_.contains(key))
+                    return;
+                TSharedSetting kept;
+                kept.Found = true;
+                kept.Text = Trimmed(tSettings->field(QStringLiteral("TEKST")));
+                if (longTexts) {
+                    QString whole = tSettings->field(QStringLiteral("MERKNAD")).asString();
+                    while (!whole.isEmpty() && whole.back().isSpace())
+                        whole.chop(1);
+                    if (whole.size() > tekstWidth && whole.left(tekstWidth).trimmed() == kept.Text.trimmed())
+                        kept.Text = whole;
+                }
+                kept.Diverse = tSettings->field(QStringLiteral("DIVERSE")).asString();
+                settings_.insert(key, kept);
+            });
+        }
+        settingsRead_ = now;
+        settingsWrites_ = writes;
+        settingsKept_ = true;
+    }
+    QString key = kode;
+    while (!key.isEmpty() && key.back() == QLatin1Char(' '))
+        key.chop(1);
+    setting = settings_.value(key);
+    return true;
+}
+
 QString TdmLookup::CodeText(const QString& t, const QString& kode, const QString& defaultText)
 {
+    if (TSharedSetting kept; t == kStar && KeptSetting(kode, kept))
+        return kept.Text.trimmed().isEmpty() ? defaultText : kept.Text;
     TOrderGuard order(*tNmk50, QStringLiteral("NMK50"));
     if (!SeekCode(t, kode))
         return defaultText;
@@ -740,6 +794,10 @@ bool TdmLookup::SettingFlag(const QString& kode)
 
 void TdmLookup::GetCodeDiverse(const QString& t, const QString& kode, QString& diverse)
 {
+    if (TSharedSetting kept; t == kStar && KeptSetting(kode, kept)) {
+        diverse = kept.Diverse;
+        return;
+    }
     TOrderGuard order(*tNmk50, QStringLiteral("NMK50"));
     diverse = SeekCode(t, kode) ? tNmk50->field(QStringLiteral("DIVERSE")).asString() : QString();
 }
@@ -765,7 +823,7 @@ bool TdmLookup::WriteCodeField(const QString& t, const QString& kode,
                                 QStringLiteral("du har ikke skrivetilgang til ") + tNmk50->filePath(), tNmk50->filePath());
     TOrderGuard order(*tNmk50, QStringLiteral("NMK50"));
     for (;;) {
-        tNmk50->refresh();
+        tNmk50->refreshBeforeSeek();
         if (!SeekCode(t, kode)) {
             tNmk50->append();
             try {
@@ -851,7 +909,10 @@ void TdmLookup::GetSaksbehNavn(const QString& code, QString& name)
     name.clear();
     if (code.trimmed().isEmpty())
         return;
-    tSaksbeh->setQuery({});
+    // A query left on the table would hide users; clearing one that is not
+    // there would only move the table.
+    if (!tSaksbeh->query().isEmpty())
+        tSaksbeh->setQuery({});
     if (tSaksbeh->findKey(QStringLiteral("I") + PadRight(code, 6), true))
         name = Trimmed(tSaksbeh->field(QStringLiteral("TEKST")));
 }
@@ -861,14 +922,25 @@ bool TdmLookup::FindAdr(const QString& key, bool byVirid)
     if (key.trimmed().isEmpty())
         return false;
     TableDataSet& t = AdrTable(byVirid);
-    return t.findKey(byVirid ? RightPos(key, 7) : PadRight(key, 6), true);
+    const QString sought = byVirid ? RightPos(key, 7) : PadRight(key, 6);
+    TFoundAdr& last = foundAdr_[byVirid ? 1 : 0];
+    const auto now = std::chrono::steady_clock::now();
+    const quint64 writes = TableDataSet::writesTo(t.tableName());
+    if (t.onServer() && last.RecNo != 0 && last.Key == sought && now - last.At < std::chrono::seconds(1)
+        && last.Writes == writes && t.active() && !t.editing() && !t.isEmpty() && t.recNo() == last.RecNo)
+        return true;
+    last = {};
+    if (!t.findKey(sought, true))
+        return false;
+    last = {sought, t.recNo(), now, writes};
+    return true;
 }
 
 void TdmLookup::ConvertAdrKey(const QString& key, bool byVirid, QString& result, bool refresh)
 {
     result.clear();
     if (refresh)
-        AdrTable(byVirid).refresh();
+        AdrTable(byVirid).refreshBeforeSeek();
     if (FindAdr(key, byVirid))
         result = AdrTable(byVirid).field(byVirid ? QStringLiteral("REKV") : QStringLiteral("VIRID")).asString();
 }
@@ -876,7 +948,7 @@ void TdmLookup::ConvertAdrKey(const QString& key, bool byVirid, QString& result,
 void TdmLookup::GetAdrEmail(const QString& key, bool byVirid, QString& epost)
 {
     epost.clear();
-    AdrTable(byVirid).refresh();
+    AdrTable(byVirid).refreshBeforeSeek();
     if (FindAdr(key, byVirid))
         epost = Trimmed(AdrTable(byVirid).field(QStringLiteral("EPOST")));
 }

@@ -21,12 +21,14 @@
 #include "db/SqlDataSet.h"
 #include "db/TableDataSet.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -221,6 +223,7 @@ public:
     zv::db::TableDataSet* tNmk50KodeTekst = nullptr;
     zv::db::TableDataSet* tAnalyser = nullptr;       // analyses (kind "E")
     zv::db::TableDataSet* tSteder = nullptr;         // sampling places
+    zv::db::TableDataSet* tSettings = nullptr;       // NMK50 by T+KODE: the shared settings (kind "*")
 
     // The reference card: archive-card values one window leaves for the next.
     QString RefRekv, RefArksted, RefOverskrift, RefArksak, RefKFelles, RefKFag, RefKTillegg, RefKopiAdr1,
@@ -230,6 +233,9 @@ public:
 
     // TEKST (trimmed) of code record T + Kode; Default when it is missing or
     // its text is blank. Every shared setting (T "*") is read this way.
+    // When the database server holds the code table, the shared settings
+    // are read together and kept for a second, or until this process
+    // writes the code table: a window reads many of them in a row.
     void GetCodeText(const QString& t, const QString& kode, QString& tekst, const QString& defaultText = {});
     QString CodeText(const QString& t, const QString& kode, const QString& defaultText = {});
     // The shared flag setting "*" + Kode (SettingFlagOn).
@@ -271,11 +277,16 @@ public:
     void LookupCode(const QString& name, QString& code, bool editChosen = true);
 
     // An addressee's field by code or internal id; false when not found.
+    // The same addressee sought again within a second, while the table
+    // still stands on it and this process wrote no addressee since, is not
+    // sought again: a list's columns of one row ask for it one by one.
     bool FindAdr(const QString& key, bool byVirid);
     zv::db::TableDataSet& AdrTable(bool byVirid) const { return byVirid ? *tNMKAdrVirid : *tNMkadr; }
 
 protected:
     void DataModuleCreate() override;
+    // Made at log-in: the semaphore record is there from then on.
+    bool FindsSemaphoreAtCreate() const override { return true; }
 
 private:
     zv::db::TableDataSet* AddLookupTable(const QString& name, const QString& tableName, const QString& indexName);
@@ -285,6 +296,27 @@ private:
     bool WriteCodeField(const QString& t, const QString& kode,
                         const std::vector<std::pair<QString, QString>>& values, bool askAgain);
     bool KeepsLongText(const QString& t) const;
+    // A shared setting as kept (see CodeText): its text (the whole of a
+    // long one) and DIVERSE. False when the settings are not kept (a code
+    // table of a folder, a code longer than the field) and must be sought.
+    struct TSharedSetting {
+        bool Found = false;
+        QString Text;
+        QString Diverse;
+    };
+    bool KeptSetting(const QString& kode, TSharedSetting& setting);
+    // The addressee FindAdr last found in each of the two tables.
+    struct TFoundAdr {
+        QString Key;
+        uint32_t RecNo = 0;
+        std::chrono::steady_clock::time_point At;
+        quint64 Writes = 0;
+    };
+    TFoundAdr foundAdr_[2];
+    QHash<QString, TSharedSetting> settings_;   // by KODE without its trailing blanks
+    std::chrono::steady_clock::time_point settingsRead_;
+    quint64 settingsWrites_ = 0;
+    bool settingsKept_ = false;
     QString LongSetting(const QString& t, const QString& tekst) const;
     void SetCalculatedFields();
     void DeclareCalculatedFields();

@@ -116,6 +116,11 @@ void TBrowseSort::TitleClick(int column)
         return;
     }
     QApplication::restoreOverrideCursor();
+    ShowSortedBy(column, *field);
+}
+
+void TBrowseSort::ShowSortedBy(int column, const zv::db::Field& field)
+{
     PaintTitles(column, QColor(Qt::blue));
     const QString title = model_.headerData(column, Qt::Horizontal).toString() + QLatin1Char(':');
     if (lblSok_ && lblSok_->text() != title) {
@@ -126,7 +131,7 @@ void TBrowseSort::TitleClick(int column)
         }
     }
     ShowCurrentKey();
-    if (field->type() == zv::db::FieldType::Date && vxKal) {
+    if (field.type() == zv::db::FieldType::Date && vxKal) {
         {
             const QSignalBlocker block(vxKal);
             vxKal->clear();
@@ -322,12 +327,14 @@ void TBrowseSort::MarkSortColumn(int selectedColumn)
                                                                                        Qt::CaseInsensitive) == 0;
     zv::db::Field* field = model_.columnField(column);
     if (ownOrder && field->isData()) {
-        // A click on the title would reverse the order: it is put back.
-        const bool wasDescending = table_.descending();
-        const QScopedValueRollback<bool> own(sorting_, true);
-        TitleClick(column);
-        if (table_.descending() != wasDescending) table_.setDescending(wasDescending);
+        // Shown as a click on the title shows it, without the click's
+        // reversal of the order: the list is not read again.
+        if ((CanSort && !CanSort()) || table_.editing()) return;
+        ShowEdit(cbSok_);
+        SortColumn = column;
+        SortField = field->name().trimmed().toUpper();
         Marked();
+        ShowSortedBy(column, *field);
         return;
     }
     // The order is the column's without being the one its title sorts by

@@ -96,6 +96,9 @@ private:
     void FollowOrder();
     void Marked();
     void PaintTitles(int column, const QColor& colour);
+    // The column's title and the search label show the list sorted by the
+    // column's field.
+    void ShowSortedBy(int column, const zv::db::Field& field);
     void ShowEdit(QWidget* edit);
     void ReplaceCombo(QWidget* edit);
 

@@ -37,6 +37,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <utility>
+
 using zv::db::DataSet;
 using zv::db::DataSetState;
 using zv::db::TableDataSet;
@@ -238,6 +240,22 @@ void TfrmEdit::SetEditDataSet(TableDataSet* table)
         table->setLockOnEdit(false);
         table->setChangesSinceShown(true);
     }
+    // A window a list opens starts on the list's record, in the list's order:
+    // its controls, look-ups and its data module's record rules run for
+    // that record, not first for the table's first record and again for the
+    // list's (each a round trip on the database server).
+    placedRecNo_ = 0;
+    TableDataSet* list = Browse ? Browse->ListTable() : nullptr;
+    if (table && list && table != list && table->active() && table->state() == DataSetState::Browse && list->active()
+        && !list->isEmpty() && BaseName(table->tableName()) == BaseName(list->tableName())) {
+        const uint32_t recno = list->recNo();
+        try {
+            if (recno != 0 && !TakeListRecord(*table, recno) && !table->isEmpty() && table->recNo() == recno)
+                placedRecNo_ = recno;
+        } catch (const std::exception& e) {
+            TraceFailure(QStringLiteral("Listens post i ") + windowTitle(), e);
+        }
+    }
     dsoEdit->setDataSet(table);
     UpdateActions();
 }
@@ -263,10 +281,24 @@ void TfrmEdit::GotoRecord(uint32_t recno)
 {
     TableDataSet* t = EditTable();
     if (!t) return;
+    // Put on the list's record as the window was made: nothing to take again.
+    const uint32_t placed = std::exchange(placedRecNo_, 0);
+    if (placed != 0 && recno == placed && t->active() && t->state() == DataSetState::Browse && !t->isEmpty()
+        && t->recNo() == placed) {
+        // The window, shown now, shows the record in its caption and marks.
+        OnDataChange();
+        return;
+    }
+    if (TakeListRecord(*t, recno)) InsertRecord();
+}
+
+bool TfrmEdit::TakeListRecord(TableDataSet& table, uint32_t recno)
+{
+    TableDataSet* t = &table;
     TableDataSet* list = Browse ? Browse->ListTable() : nullptr;
     if (!list) {
         if (recno != 0) t->gotoRecNo(recno);
-        return;
+        return false;
     }
     if (BaseName(t->tableName()) != BaseName(list->tableName())) {
         const int tag = t->tag();
@@ -313,16 +345,25 @@ void TfrmEdit::GotoRecord(uint32_t recno)
             }
         }
     };
-    if (t->state() != DataSetState::Browse) return;
+    if (t->state() != DataSetState::Browse) return false;
     const bool scoped = Browse->IsChildGrid() || list->hasScope();
-    if (!Browse->IsChildGrid()) takeListView(false);
-    if (list->isEmpty()) {
-        if (scoped) takeListView(true);
-        InsertRecord();
-        return;
+    const bool empty = list->isEmpty();
+    {
+        // The order, direction, scope and record are taken as one change:
+        // the window and its data module hear of the record once, not once
+        // for each step on the way to it.
+        t->disableControls();
+        try {
+            if (!Browse->IsChildGrid()) takeListView(false);
+            if (scoped) takeListView(true);
+            if (!empty && recno != 0) t->gotoRecNo(recno);
+        } catch (...) {
+            t->enableControls();
+            throw;
+        }
+        t->enableControls();
     }
-    if (scoped) takeListView(true);
-    if (recno != 0) t->gotoRecNo(recno);
+    return empty;
 }
 
 void TfrmEdit::SyncBrowse()
@@ -385,6 +426,7 @@ void TfrmEdit::WriteAudit(const QString& action, const QString& delta)
 
 void TfrmEdit::UpdateAuditIndicator()
 {
+    auditPending_ = false;
     // A record being edited is shown as changed until it is saved or its
     // changes undone; the change log is shown for a stored record only.
     if (DataSet* ds = dsoEdit->dataSet(); ds && ds->editing()) {
@@ -1147,7 +1189,8 @@ void TfrmEdit::OnDataChange()
     if (ds && ds->editing()) return;
     timerEdit->start();
     UpdateCaption();
-    UpdateAuditIndicator();
+    if (isVisible()) UpdateAuditIndicator();
+    else auditPending_ = true;
     UpdateActions();
 }
 
@@ -1172,6 +1215,12 @@ void TfrmEdit::showEvent(QShowEvent* event)
     }
     UpdateKeyControls();
     LockRelationLookUp();
+    // Shown, the window is usually put on the list's record at once: the
+    // mark waits for that, and is read for the record shown then.
+    if (auditPending_)
+        QTimer::singleShot(0, this, [this] {
+            if (auditPending_) UpdateAuditIndicator();
+        });
     QMainWindow::showEvent(event);
 }
 

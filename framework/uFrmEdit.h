@@ -233,6 +233,17 @@ private:
     bool NewRecordUntouched() const;
 
     int previousState_ = 0;
+    // A record shown while the window is still hidden (the record it opened
+    // on before it is put on the list's) gets its change-log mark once the
+    // window is shown and on its record: the change log is read for the
+    // record the user sees.
+    bool auditPending_ = false;
+    // The list's record the edit table was put on as the window was made
+    // (0: none): the window's first GotoRecord to it has nothing to do.
+    uint32_t placedRecNo_ = 0;
+    // Gives the table the list's order, direction and scope and puts it on
+    // the record; true when the list is empty (a new record is to begin).
+    bool TakeListRecord(zv::db::TableDataSet& table, uint32_t recno);
     QStringList newRecordImage_;
     bool linkWritten_ = true;
     QPointer<QAction> windowMenuItem_;

@@ -29,6 +29,9 @@
 #include <QToolBox>
 #include <QToolButton>
 
+#include <algorithm>
+#include <iterator>
+
 using zv::sys::Dialogs;
 using zv::sys::Folders;
 
@@ -109,6 +112,17 @@ const TAreaDialog kDialogs[] = {
     {"acUsers", "TfrmUsers"},
 };
 
+// Whether the action opens a list docked in the main window (or on top of
+// it): those read their tables at once.
+bool OpensList(const QString& name)
+{
+    static const char* const kAddresseeLists[] = {"acAdr", "acMhvAdr", "acAdrBransje", "acStatus"};
+    return std::any_of(std::begin(kLists), std::end(kLists),
+                       [&](const TAreaList& l) { return name == QLatin1String(l.action); })
+        || std::any_of(std::begin(kAddresseeLists), std::end(kAddresseeLists),
+                       [&](const char* a) { return name == QLatin1String(a); });
+}
+
 const char* const kReportProgram = "EkovRapp";
 const char* const kMailServer = "ZorvMailServer";
 
@@ -162,16 +176,40 @@ private:
 
 // ---------------------------------------------------------------- visibility
 
+namespace {
+
+bool ReportTableThere()
+{
+    return !DataPath.isEmpty() && !Folders::findFile(DataPath, QStringLiteral("nmksql.dbf")).isEmpty();
+}
+
+} // namespace
+
 TAreaEnvironment TAreaEnvironment::Current(bool quiet)
 {
     TAreaEnvironment env;
-    env.reportTable = !DataPath.isEmpty() && !Folders::findFile(DataPath, QStringLiteral("nmksql.dbf")).isEmpty();
+    env.reportTable = ReportTableThere();
     env.mailServer = !ProgramBeside(kMailServer).isEmpty();
     env.reportProgram = !ProgramBeside(kReportProgram).isEmpty();
     try {
         env.labData = LabDataWaiting();
     } catch (const std::exception& e) {
         if (!quiet || !zv::db::isBrokenConnection(e)) throw;
+    }
+    return env;
+}
+
+TAreaEnvironment TAreaEnvironment::For(const TAreaVisibility& rule)
+{
+    TAreaEnvironment env;
+    switch (rule.need) {
+    case TAreaVisibility::ReportTable: env.reportTable = ReportTableThere(); break;
+    case TAreaVisibility::MailServer: env.mailServer = !ProgramBeside(kMailServer).isEmpty(); break;
+    case TAreaVisibility::ReportProgram: env.reportProgram = !ProgramBeside(kReportProgram).isEmpty(); break;
+    case TAreaVisibility::LabData: env.labData = LabDataWaiting(); break;
+    case TAreaVisibility::Rights:
+    case TAreaVisibility::Always:
+    case TAreaVisibility::Never: break;
     }
     return env;
 }
@@ -289,7 +327,14 @@ void TAreaActions::UpdateVisibility()
 
 bool TAreaActions::Allowed(const QString& name) const
 {
-    return AreaActionVisible(AreaVisibility(name), *main_.Sec(), TAreaEnvironment::Current());
+    // A list reads its tables as it opens: only what the action's own rule
+    // needs is looked at first. Other actions ask a question or show a
+    // dialog before they read theirs, where a broken connection to the
+    // server would leave the user over nothing: the shared settings are
+    // read first, so a broken connection ends the action before it begins.
+    const TAreaVisibility rule = AreaVisibility(name);
+    return AreaActionVisible(rule, *main_.Sec(),
+                             OpensList(name) ? TAreaEnvironment::For(rule) : TAreaEnvironment::Current());
 }
 
 void TAreaActions::Execute(const QString& name)

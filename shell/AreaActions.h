@@ -56,6 +56,9 @@ struct TAreaEnvironment {
     // instead of ending the caller: a page of the outlook bar still shows
     // its items, and the next action that reaches a table says so.
     static TAreaEnvironment Current(bool quiet = false);
+    // Only what `rule` needs looked at (the rest left false): an action's
+    // own check reads the lab-data setting only for the lab-data import.
+    static TAreaEnvironment For(const TAreaVisibility& rule);
 };
 
 // The visibility of the action `name` (an unknown action is never shown).

@@ -12,11 +12,13 @@
 #include "xbase/TableCursor.h"
 #include "xbase/Date.h"
 #include "xbase/Expression.h"
+#include "xbase/FieldCodec.h"
 #include "remote/RemoteCursor.h"
 
 #include "remote/Connection.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -47,7 +49,28 @@ TableDataSet::TableGuard& tableGuard()
     return guard;
 }
 
+QHash<QString, quint64>& writeCounts()
+{
+    static QHash<QString, quint64> counts;
+    return counts;
+}
+
+QString writeCountKey(const QString& tableName)
+{
+    return QFileInfo(tableName).completeBaseName().toUpper();
+}
+
 } // namespace
+
+quint64 TableDataSet::writesTo(const QString& tableName)
+{
+    return writeCounts().value(writeCountKey(tableName));
+}
+
+void TableDataSet::countWrite() const
+{
+    ++writeCounts()[writeCountKey(tableName_)];
+}
 
 void TableDataSet::setRecordRules(RecordRules rules) { recordRules() = std::move(rules); }
 
@@ -218,9 +241,19 @@ void TableDataSet::decode(const xb::Record& rec, RecordBuffer& buf) const
 QVariant TableDataSet::doLoadField(const RecordBuffer& buf, const Field& f) const
 {
     if (!cursor_ || buf.raw.empty()) return QVariant();
+    const int source = sourceOf(f);
+    // A record whose memo pointer points nowhere has no text: nothing to read
+    // (for a table the server holds, no round trip for it). Bytes that are
+    // no pointer go to the table, which says what is wrong with them.
+    const xb::Field& stored = cursor_->schema().fields[size_t(source)];
+    uint32_t block = 0;
+    if (size_t(stored.offset) + stored.width <= buf.raw.size()
+        && xb::decodeMemoPointer(std::string_view(buf.raw).substr(stored.offset, stored.width), stored.width == 4, block)
+        && block == 0)
+        return toVariant(xb::Value::chars(std::string()), FieldType::Memo);
     xb::Record rec = cursor_->blank();
     rec.bytes() = buf.raw;
-    return toVariant(xb::Value::chars(cursor_->memo(rec, sourceOf(f))), FieldType::Memo);
+    return toVariant(xb::Value::chars(cursor_->memo(rec, source)), FieldType::Memo);
 }
 
 void TableDataSet::apply(xb::Record& rec, const RecordBuffer& buf, bool all) const
@@ -551,6 +584,7 @@ bool TableDataSet::changedSinceRead() const
 Bookmark TableDataSet::doPost(RecordBuffer& buf, bool inserting)
 {
     reopenIfStale();
+    countWrite();
     xb::TableCursor& t = *cursor_;
     if (inserting) {
         xb::Record rec = t.blank();
@@ -685,6 +719,7 @@ void TableDataSet::doCancel(bool)
 // the write when the record is not locked already.
 void TableDataSet::markDeleted(uint32_t recno, bool deleted)
 {
+    countWrite();
     xb::TableCursor& t = *cursor_;
     const bool tookLock = !t.isRecordLocked(recno);
     if (tookLock && !t.lockRecord(recno)) refuseLock(recno);
@@ -716,6 +751,14 @@ void TableDataSet::recallRecord(uint32_t recno)
     refresh();
 }
 
+void TableDataSet::refreshBeforeSeek()
+{
+    reopenIfStale();
+    requireOpen();
+    checkBrowseMode();
+    cursor_->refresh();
+}
+
 void TableDataSet::doRefresh()
 {
     reopenIfStale();
@@ -729,6 +772,7 @@ void TableDataSet::zap()
     checkBrowseMode();
     if (!exclusive_)
         throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke i eksklusiv bruk").arg(displayName()));
+    countWrite();
     cursor_->zap();
     reposition(true);
 }
@@ -897,7 +941,11 @@ bool TableDataSet::findKey(const QVariant& value, bool exact)
         return false;
     }
     const uint32_t found = cursor_->recno();
-    if (at != 0) cursor_->go(at);
+    // What runs before the move sees the record the dataset leaves; with
+    // nothing to run the cursor stays where the seek put it (on the server
+    // going back would cost a round trip for nothing).
+    if (at != 0 && (hasHandler(DataSetEvent::BeforeScroll) || hasGuard(DataSetEvent::BeforeScroll)))
+        cursor_->go(at);
     gotoBookmark(found);
     return true;
 }

@@ -181,6 +181,17 @@ public:
     bool storedBlank(const QString& fieldName) const;
 
     // ---- locks and changes by others
+    // Reads the changes of others (new records, keys) before the seek that
+    // follows, without reading the current record again as refresh() does:
+    // the seek reads the record it finds. A seek that finds nothing leaves
+    // the current row as it was read before.
+    void refreshBeforeSeek();
+    // The writes (posts, deletions, recalls, zaps) made so far in this
+    // process to a table, by its file name in any letter case, with or
+    // without folder and extension: a value read from the table and kept
+    // for a while is kept no longer than the process's next write there.
+    static quint64 writesTo(const QString& tableName);
+
     // Removes every record (the engine's zap). Needs the table in exclusive
     // use (setExclusive before open) and browse state; throws otherwise.
     // Ends on the empty table.
@@ -270,6 +281,7 @@ private:
     QString shortName() const;
     [[noreturn]] void refuseLock(uint32_t recno) const;
     void markDeleted(uint32_t recno, bool deleted);
+    void countWrite() const;
     void releaseEditLock();
     std::string bytes(const QString& s) const;
     void reposition(bool toFirst);

@@ -258,6 +258,28 @@ protected:
         return r;
     }
 
+    // Writes the text field `field` of the records of `table` in `folder`
+    // whose `keyField` holds `key` (blanks aside) with the engine, as another
+    // program on the folder writes them; the number of records written.
+    static int writeStoredText(const QString& folder, const char* table, const char* keyField, const QString& key,
+                               const char* field, const QString& value)
+    {
+        auto cursor = xb::Cursor::open(QDir(folder).filePath(QString::fromLatin1(table) + ".DBF").toStdString());
+        xb::Table& t = cursor->table();
+        const int keyAt = t.schema().find(keyField);
+        const int fieldAt = t.schema().find(field);
+        int written = 0;
+        for (bool ok = cursor->first(); ok; ok = cursor->next()) {
+            xb::Record rec = cursor->record();
+            if (QString::fromStdString(xb::toUtf8(rec.fieldValue(keyAt).str, t.schema().codePage)).trimmed() != key)
+                continue;
+            t.setValue(rec, fieldAt, xb::Value::chars(xb::fromUtf8(value.toStdString(), t.schema().codePage)));
+            cursor->write(rec);
+            ++written;
+        }
+        return written;
+    }
+
     // The one stored record whose field holds `value` (trailing blanks aside;
     // the leading blanks of a right-aligned id count).
     StoredRecord storedWhere(const QString& table, const QString& field, const QString& value) const

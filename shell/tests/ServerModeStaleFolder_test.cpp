@@ -92,19 +92,7 @@ protected:
     static void setText(const QString& folder, const char* table, const char* field, const QString& from,
                         const QString& to)
     {
-        auto cursor = xb::Cursor::open(QDir(folder).filePath(QString::fromLatin1(table) + ".DBF").toStdString());
-        xb::Table& t = cursor->table();
-        const int f = t.schema().find(field);
-        int changed = 0;
-        for (bool ok = cursor->first(); ok; ok = cursor->next()) {
-            xb::Record rec = cursor->record();
-            if (QString::fromStdString(xb::toUtf8(rec.fieldValue(f).str, t.schema().codePage)).trimmed() != from)
-                continue;
-            t.setValue(rec, f, xb::Value::chars(xb::fromUtf8(to.toStdString(), t.schema().codePage)));
-            cursor->write(rec);
-            ++changed;
-        }
-        ASSERT_GE(changed, 1) << table << " " << from.toStdString();
+        ASSERT_GE(writeStoredText(folder, table, field, from, field, to), 1) << table << " " << from.toStdString();
     }
 
     // The live records of NMKLANG in `folder` of the language `lang` whose FRATEXT is `text`.

@@ -16,9 +16,14 @@
 #include "shell/uAbout.h"
 #include "laboratory/LabTables.h"
 
+#include "core/zvDmLookup.h"
 #include "db/ServerConnection.h"
+#include "db/TableDataSet.h"
 #include "sys/CrashReport.h"
 #include "testsupport/ServerFixture.h"
+#include "xbase/CodePage.h"
+#include "xbase/Cursor.h"
+#include "xbase/Table.h"
 
 #include "DelayedLink.h"
 
@@ -33,6 +38,7 @@
 #include <QDirIterator>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -93,6 +99,27 @@ protected:
         return main->findChild<QAction*>(QString::fromLatin1(name));
     }
 
+    // Another station's write (here the engine's, on the served folder): the
+    // text field `field` of the record of `table` whose `keyField` holds `key`.
+    void writtenByAnotherStation(const char* table, const char* keyField, const QString& key, const char* field,
+                                 const QString& value)
+    {
+        ASSERT_EQ(writeStoredText(demo->path(), table, keyField, key, field, value), 1) << table << " " << key.toStdString();
+    }
+
+    // A table of the served database, opened through the server on `order`.
+    std::unique_ptr<zv::db::TableDataSet> servedTable(const QString& table, const QString& order)
+    {
+        auto t = std::make_unique<zv::db::TableDataSet>();
+        t->setDatabaseName(ServerDataPath);
+        t->setOemTranslate(true);
+        EXPECT_TRUE(zv::db::useServer(*t, ServerDataPath));
+        t->setTableName(table);
+        t->setIndexName(order);
+        t->open();
+        return t;
+    }
+
     std::unique_ptr<zv::test::TestServer> server;
 };
 
@@ -149,9 +176,9 @@ TEST_F(ServerModeWindows, TheAddresseeListAndItsRecordWindowKeepTheirRoundTripsF
     const quint64 opened = zv::db::serverRoundTrips() - before;
     std::printf("round trips: list %llu, a row it holds %llu, record window %llu\n", (unsigned long long)listed,
                 (unsigned long long)went, (unsigned long long)opened);
-    EXPECT_LE(listed, 10u);
-    EXPECT_LE(went, 1u) << "the row came with the list; only its memo is read";
-    EXPECT_LE(opened, 19u);
+    EXPECT_LE(listed, 8u);
+    EXPECT_EQ(went, 0u) << "the row came with the list, and its memo is empty";
+    EXPECT_LE(opened, 10u);
     form->close();
 }
 
@@ -172,8 +199,77 @@ TEST_F(ServerModeWindows, TheInspectionsListAndItsRecordWindowKeepTheirRoundTrip
     std::printf("round trips: inspections %llu, record window %llu\n", (unsigned long long)listed,
                 (unsigned long long)opened);
     EXPECT_LE(listed, 9u);
-    EXPECT_LE(opened, 23u);
+    EXPECT_LE(opened, 13u);
     form->close();
+}
+
+// The shared settings a station in server mode reads together and keeps
+// for a moment: read again at once they cost no round trip, yet they follow
+// this station's own writes at once (through the lookup module and through
+// any other table of the station) and another station's within a second.
+TEST_F(ServerModeWindows, TheKeptSharedSettingsFollowThisStationsWritesAtOnceAndAnotherStationsWithinASecond)
+{
+    logIn();
+    ASSERT_NE(dmLookup, nullptr);
+    const QString star = QStringLiteral("*");
+    const QString kode = QStringLiteral("SMTPAD");
+    ASSERT_TRUE(dmLookup->WriteCodeText(star, kode, QStringLiteral("post.eget-kontor.no")));
+    EXPECT_EQ(dmLookup->CodeText(star, kode), QStringLiteral("post.eget-kontor.no"));
+
+    const quint64 before = zv::db::serverRoundTrips();
+    EXPECT_EQ(dmLookup->CodeText(star, kode), QStringLiteral("post.eget-kontor.no"));
+    dmLookup->CodeText(star, QStringLiteral("LABDAT"));
+    dmLookup->CodeText(star, QStringLiteral("IDENT"));
+    EXPECT_EQ(zv::db::serverRoundTrips(), before) << "the settings read a moment ago are kept";
+
+    // Another table of this station writes the record.
+    {
+        auto codes = servedTable(QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+        ASSERT_TRUE(codes->findKey(star + kode, true));
+        codes->edit();
+        codes->field(QStringLiteral("TEKST")).setValue(QStringLiteral("post.annen-tabell.no"));
+        codes->post();
+    }
+    EXPECT_EQ(dmLookup->CodeText(star, kode), QStringLiteral("post.annen-tabell.no"));
+
+    // Another station (here the engine on the served folder) writes it.
+    writtenByAnotherStation("NMK50", "KODE", kode, "TEKST", QStringLiteral("post.annen-stasjon.no"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(dmLookup->CodeText(star, kode), QStringLiteral("post.annen-stasjon.no"));
+}
+
+// An addressee's name the lists' columns ask for row by row is sought once
+// for the columns of a row, and still follows this station's own write at
+// once and another station's within a second.
+TEST_F(ServerModeWindows, AnAddresseeNameSoughtAgainAtOnceFollowsThisStationsWriteAtOnceAndAnotherStationsWithinASecond)
+{
+    logIn();
+    ASSERT_NE(dmLookup, nullptr);
+    const QString virid = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), QStringLiteral("100101")).value("VIRID");
+    ASSERT_FALSE(virid.trimmed().isEmpty());
+    const auto name = [&] {
+        QString n;
+        AdrName(virid, true, n);
+        return n;
+    };
+    ASSERT_FALSE(name().isEmpty());
+    const quint64 before = zv::db::serverRoundTrips();
+    name();
+    EXPECT_EQ(zv::db::serverRoundTrips(), before) << "the addressee found a moment ago is not sought again";
+
+    {
+        auto adr = servedTable(QStringLiteral("NMKADR.DBF"), QStringLiteral("NMKADR"));
+        ASSERT_TRUE(adr->findKey(QStringLiteral("100101"), true));
+        adr->edit();
+        adr->field(QStringLiteral("NAVN")).setValue(QStringLiteral("Eget navn"));
+        adr->field(QStringLiteral("NAVN2")).setValue(QString());
+        adr->post();
+    }
+    EXPECT_EQ(name().trimmed(), QStringLiteral("Eget navn"));
+
+    writtenByAnotherStation("NMKADR", "REKV", QStringLiteral("100101"), "NAVN", QStringLiteral("Annen stasjons navn"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(name().trimmed(), QStringLiteral("Annen stasjons navn"));
 }
 
 TEST_F(ServerModeWindows, ABrokenConnectionDuringASaveSaysSoAndKeepsTheRecordInItsWindow)
