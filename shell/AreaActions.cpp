@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -178,9 +179,25 @@ private:
 
 namespace {
 
+// In server mode the table lies with the server, whatever the station's own
+// folder holds: asked there, the answer kept for a second (the menus ask on
+// each opening).
 bool ReportTableThere()
 {
-    return !DataPath.isEmpty() && !Folders::findFile(DataPath, QStringLiteral("nmksql.dbf")).isEmpty();
+    if (!ServerMode)
+        return !DataPath.isEmpty() && !Folders::findFile(DataPath, QStringLiteral("nmksql.dbf")).isEmpty();
+    struct Answer {
+        QString database;
+        bool there = false;
+        QElapsedTimer age;
+    };
+    static Answer kept;
+    if (kept.database != ServerDataPath || !kept.age.isValid() || kept.age.elapsed() >= 1000) {
+        kept.there = ServerHasTable(QStringLiteral("NMKSQL.DBF"));
+        kept.database = ServerDataPath;
+        kept.age.start();
+    }
+    return kept.there;
 }
 
 } // namespace
@@ -188,10 +205,10 @@ bool ReportTableThere()
 TAreaEnvironment TAreaEnvironment::Current(bool quiet)
 {
     TAreaEnvironment env;
-    env.reportTable = ReportTableThere();
     env.mailServer = !ProgramBeside(kMailServer).isEmpty();
     env.reportProgram = !ProgramBeside(kReportProgram).isEmpty();
     try {
+        env.reportTable = ReportTableThere();
         env.labData = LabDataWaiting();
     } catch (const std::exception& e) {
         if (!quiet || !zv::db::isBrokenConnection(e)) throw;

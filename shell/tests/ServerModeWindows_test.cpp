@@ -12,6 +12,7 @@
 #include "registers/frmBrwMhvMain.h"
 #include "registers/frmEdtMhvMain.h"
 #include "registers/zvEditAdrMain.h"
+#include "shell/AreaActions.h"
 #include "shell/ProgramBlock.h"
 #include "shell/uAbout.h"
 #include "laboratory/LabTables.h"
@@ -34,6 +35,8 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QDirIterator>
 
@@ -122,6 +125,27 @@ protected:
 
     std::unique_ptr<zv::test::TestServer> server;
 };
+
+// "Rapporter" is offered when the served database holds the reports' table,
+// whatever the station's own folder holds.
+TEST_F(ServerModeWindows, TheReportsAreOfferedWhenTheServerHasTheirTable)
+{
+    logIn();
+    QAction* reports = main->AreaActions()->Action(QStringLiteral("acRapport"));
+    ASSERT_NE(reports, nullptr);
+    QTemporaryDir own;  // the station's folder, without the table
+    const QString kept = DataPath;
+    DataPath = own.path();
+    main->AreaActions()->UpdateVisibility();
+    EXPECT_TRUE(reports->isVisible());
+
+    for (const char* file : {"NMKSQL.DBF", "NMKSQL.CDX", "NMKSQL.FPT"})
+        QFile::remove(demo->filePath(QString::fromLatin1(file)));
+    QThread::msleep(1100);  // the server's answer is kept for a second
+    main->AreaActions()->UpdateVisibility();
+    EXPECT_FALSE(reports->isVisible());
+    DataPath = kept;
+}
 
 TEST_F(ServerModeWindows, AnAddresseeEditedAndOneAddedThroughTheServerReachTheFiles)
 {
