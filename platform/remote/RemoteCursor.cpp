@@ -24,8 +24,19 @@ constexpr size_t kMemosKept = 64;
 // Records that come along with a NEXT (the server sends as many as fit its
 // own limit of bytes).
 constexpr uint32_t kAheadRows = 32;
-// Seek answers a cursor keeps at the most.
-constexpr size_t kSeeksKept = 32;
+// Seek answers a cursor keeps at the most (a list's rows asked for ahead
+// among them), and the keys one prefetch sends at the most.
+constexpr size_t kSeeksKept = 512;
+constexpr size_t kSeeksAheadRows = 256;
+
+// What a seek sought: its value and flags.
+std::string seekKey(const zvremote::Value& value, bool soft, bool exact)
+{
+    std::string key = value.SerializeAsString();
+    key += soft ? 'S' : '-';
+    key += exact ? 'E' : '-';
+    return key;
+}
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes)
 {
@@ -234,7 +245,6 @@ zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
         sought_.clear();
         scope_.reset();
         run_.clear();
-        seeksAhead_.clear();
     }
     for (zvremote::CursorRequest& before : pending_) request.add_before()->Swap(&before);
     pending_.clear();
@@ -278,7 +288,6 @@ void RemoteCursor::forget() const
 {
     cache_.clear();
     memosAlong_.clear();
-    seeksAhead_.clear();
     listedWhen_.reset();
     firstKnown_.reset();
     sought_.clear();
@@ -320,7 +329,6 @@ void RemoteCursor::defer(zvremote::CursorRequest&& request) const
     run_.clear();
     fresh_ = firstReady_ = false;
     heldFresh_ = 0;
-    seeksAhead_.clear();
     pending_.push_back(std::move(request));
 }
 
@@ -898,11 +906,8 @@ bool RemoteCursor::seek(const xb::Value& v, bool soft, bool exact)
     toWire(v, request.mutable_value());
     request.set_soft(soft);
     request.set_exact(exact);
-    if (const std::optional<bool> ahead = seekAnsweredAhead(request)) return *ahead;
     catchUp();
-    std::string key = request.value().SerializeAsString();
-    key += soft ? 'S' : '-';
-    key += exact ? 'E' : '-';
+    const std::string key = seekKey(request.value(), soft, exact);
     const auto now = Clock::now();
     const auto known = sought_.find(key);
     if (known != sought_.end() && now - known->second.at < kFresh
@@ -922,7 +927,7 @@ bool RemoteCursor::seek(const xb::Value& v, bool soft, bool exact)
     // that goes back to it then costs nothing more.
     if (recno_ != 0) request.set_row_along(recno_);
     const bool ok = move(request);
-    if (sought_.size() >= kSeeksKept) sought_.clear();
+    keepSought();
     sought_[key] = FirstMove{ok, recno_, recno_ != 0 ? current_->bytes() : std::string(), Clock::now()};
     return ok;
 }
@@ -1028,27 +1033,11 @@ void RemoteCursor::setDeleted(uint32_t recno, bool deleted)
 
 // ------------------------------------------------------- seeks made ahead
 
-namespace {
-
-// Keys one prefetch sends at most.
-constexpr size_t kSeeksAheadRows = 256;
-
-std::string seekAheadKey(const zvremote::Value& key, bool soft, bool exact)
-{
-    std::string k = key.SerializeAsString();
-    k += soft ? 'S' : 's';
-    k += exact ? 'E' : 'e';
-    return k;
-}
-
-} // namespace
-
 void RemoteCursor::prefetchSeeks(const std::vector<xb::Value>& keys, bool soft, bool exact)
 {
     if (keys.empty() || session_->broken) return;
     catchUp();
-    const auto now = Clock::now();
-    std::erase_if(seeksAhead_, [&](const auto& kept) { return now - kept.second.at >= kFresh; });
+    keepSought();
     // The records come back with the answers: as many as a read ahead brings.
     const size_t width = std::max<size_t>(1, current_->bytes().size());
     const size_t most = std::clamp<size_t>(2 * kBatchBytes / width, 16, kSeeksAheadRows);
@@ -1065,8 +1054,10 @@ void RemoteCursor::prefetchSeeks(const std::vector<xb::Value>& keys, bool soft, 
         if (asked.size() >= most) break;
         zvremote::Value wire;
         toWire(key, &wire);
-        std::string k = seekAheadKey(wire, soft, exact);
-        if (seeksAhead_.count(k) || !seen.insert(k).second) continue;
+        std::string k = seekKey(wire, soft, exact);
+        if (const auto known = sought_.find(k); known != sought_.end() && Clock::now() - known->second.at < kFresh)
+            continue;
+        if (!seen.insert(k).second) continue;
         *request.add_keys() = std::move(wire);
         asked.push_back(std::move(k));
     }
@@ -1078,32 +1069,24 @@ void RemoteCursor::prefetchSeeks(const std::vector<xb::Value>& keys, bool soft, 
     const size_t answered = std::min<size_t>(asked.size(), size_t(reply.found_size()));
     for (size_t i = 0; i < answered; ++i) {
         const zvremote::CursorReply& found = reply.found(int(i));
-        SeekAhead a{found.ok(), found.recno(), found.record(), got};
-        if (a.recno != 0 && a.bytes.size() == current_->bytes().size())
+        FirstMove a{found.ok(), found.recno(), found.record(), got};
+        if (a.recno != 0 && a.bytes.size() == current_->bytes().size()) {
             cache_[a.recno] = {a.bytes, got};
-        else
+        } else {
             a.recno = 0;
-        seeksAhead_[asked[i]] = std::move(a);
+            a.bytes.clear();
+        }
+        sought_[asked[i]] = std::move(a);
     }
 }
 
-std::optional<bool> RemoteCursor::seekAnsweredAhead(const zvremote::CursorRequest& request)
+// Room for the seek answers to come: those older than a second go, and all
+// when that is not enough.
+void RemoteCursor::keepSought() const
 {
-    if (seeksAhead_.empty() || session_->broken || !pending_.empty()) return std::nullopt;
-    catchUp();
-    const auto it = seeksAhead_.find(seekAheadKey(request.value(), request.soft(), request.exact()));
-    if (it == seeksAhead_.end()) return std::nullopt;
-    if (Clock::now() - it->second.at >= kFresh) {
-        seeksAhead_.erase(it);
-        return std::nullopt;
-    }
-    const SeekAhead& a = it->second;
-    firstKnown_.reset();
-    fresh_ = firstReady_ = false;
-    heldFresh_ = 0;
-    recno_ = a.recno;
-    current_ = recno_ != 0 ? xb::Record(*shadow_, recno_, a.bytes) : shadow_->blank();
-    return a.ok;
+    const auto now = Clock::now();
+    std::erase_if(sought_, [&](const auto& kept) { return now - kept.second.at >= kFresh; });
+    if (sought_.size() >= kSeeksKept) sought_.clear();
 }
 
 } // namespace zv::remote

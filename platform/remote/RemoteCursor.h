@@ -135,9 +135,8 @@ private:
     void refreshLater() const;
     // A setting sent with the next call.
     void defer(zvremote::CursorRequest&& request) const;
-    // A seek answered by the last prefetchSeeks(), while that answer is
-    // fresh: the cursor moves as the seek would have moved it.
-    std::optional<bool> seekAnsweredAhead(const zvremote::CursorRequest& request);
+    // Makes room in sought_.
+    void keepSought() const;
 
     std::shared_ptr<Session> session_;
     uint64_t handle_ = 0;
@@ -180,9 +179,10 @@ private:
         std::chrono::steady_clock::time_point at;
     };
     mutable std::optional<FirstMove> firstKnown_;
-    // Seeks answered a moment ago, by what they sought (value, soft, exact),
-    // while the order, scope and filters stand and nothing was written: the
-    // same seek again is answered from here.
+    // Seeks answered a moment ago (made, or asked for ahead by
+    // prefetchSeeks), by what they sought (value, soft, exact), while the
+    // order, scope and filters stand and nothing was written: the same seek
+    // again is answered from here.
     mutable std::map<std::string, FirstMove> sought_;
     // The scope the server's cursor has, as the station set it (its
     // request's bytes; empty: none), when known: the same scope set again
@@ -214,16 +214,6 @@ private:
     mutable bool refreshPending_ = false;
     // The locks this cursor holds, as the server's table holds them: known
     // from the answers to its own lock calls.
-    // Seeks answered ahead (prefetchSeeks), by key and flags as sent; gone
-    // after a second, a write of the station, or a change of order, scope
-    // or filters.
-    struct SeekAhead {
-        bool ok = false;
-        uint32_t recno = 0;
-        std::string bytes;
-        std::chrono::steady_clock::time_point at;
-    };
-    mutable std::unordered_map<std::string, SeekAhead> seeksAhead_;
     std::set<uint32_t> lockedRecords_;
     bool fileLocked_ = false;
     bool locksKnown_ = true;
