@@ -922,18 +922,7 @@ bool TdmLookup::FindAdr(const QString& key, bool byVirid)
     if (key.trimmed().isEmpty())
         return false;
     TableDataSet& t = AdrTable(byVirid);
-    const QString sought = byVirid ? RightPos(key, 7) : PadRight(key, 6);
-    TFoundAdr& last = foundAdr_[byVirid ? 1 : 0];
-    const auto now = std::chrono::steady_clock::now();
-    const quint64 writes = TableDataSet::writesTo(t.tableName());
-    if (t.onServer() && last.RecNo != 0 && last.Key == sought && now - last.At < std::chrono::seconds(1)
-        && last.Writes == writes && t.active() && !t.editing() && !t.isEmpty() && t.recNo() == last.RecNo)
-        return true;
-    last = {};
-    if (!t.findKey(sought, true))
-        return false;
-    last = {sought, t.recNo(), now, writes};
-    return true;
+    return t.findKey(byVirid ? RightPos(key, 7) : PadRight(key, 6), true);
 }
 
 void TdmLookup::ConvertAdrKey(const QString& key, bool byVirid, QString& result, bool refresh)

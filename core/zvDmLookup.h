@@ -305,14 +305,6 @@ private:
         QString Diverse;
     };
     bool KeptSetting(const QString& kode, TSharedSetting& setting);
-    // The addressee FindAdr last found in each of the two tables.
-    struct TFoundAdr {
-        QString Key;
-        uint32_t RecNo = 0;
-        std::chrono::steady_clock::time_point At;
-        quint64 Writes = 0;
-    };
-    TFoundAdr foundAdr_[2];
     QHash<QString, TSharedSetting> settings_;   // by KODE without its trailing blanks
     std::chrono::steady_clock::time_point settingsRead_;
     quint64 settingsWrites_ = 0;
