@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <set>
+#include <thread>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -289,16 +294,23 @@ size_t staleEntries(const std::string& path)
 // An appender and an editor of the newest record at once, as two
 // workstations would: a change made to a record the appender has just added
 // never finds the appender's keys put in after it. 20 rounds, no stale key.
+// The appender goes on past its 25 records until the editor has changed one
+// of them, however busy the machine is.
 TEST(TwoWriters, AnEditOfTheNewestRecordNeverMeetsTheAppendsKeysComingLate)
 {
     TempFolder dir;
     const std::string path = makeTable(dir, 50);
     const std::string stop = dir.file("STOP");
+    // The editor's count of its edits, seen by the appender as they happen.
+    void* shared = ::mmap(nullptr, sizeof(std::atomic<uint32_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* editsSoFar = new (shared) std::atomic<uint32_t>(0);
     uint32_t next = 51;
-    size_t stale = 0, edited = 0;
+    size_t edited = 0;
     for (int round = 0; round < 20; ++round) {
         int up[2];
         ASSERT_EQ(::pipe(up), 0);
+        editsSoFar->store(0);
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(up[0]);
@@ -306,7 +318,6 @@ TEST(TwoWriters, AnEditOfTheNewestRecordNeverMeetsTheAppendsKeysComingLate)
                 auto c = Cursor::open(path, OpenMode::Shared);
                 const char ready = 'r';
                 if (::write(up[1], &ready, 1) != 1) ::_exit(4);
-                uint32_t edits = 0;
                 while (!std::filesystem::exists(stop)) {
                     c->table().refresh();
                     const uint32_t r = c->table().recordCount();
@@ -315,12 +326,14 @@ TEST(TwoWriters, AnEditOfTheNewestRecordNeverMeetsTheAppendsKeysComingLate)
                     c->table().setValue(rec, 0, Value::chars("E" + kode(r).substr(1)));
                     c->write(rec);
                     c->table().unlockRecord(r);
-                    ++edits;
+                    editsSoFar->fetch_add(1);
                 }
-                if (::write(up[1], &edits, sizeof edits) != sizeof edits) ::_exit(4);
                 ::_exit(0);
-            } catch (...) {
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "the editor stopped: %s\n", e.what());
                 ::_exit(2);
+            } catch (...) {
+                ::_exit(3);
             }
         }
         ::close(up[1]);
@@ -328,21 +341,22 @@ TEST(TwoWriters, AnEditOfTheNewestRecordNeverMeetsTheAppendsKeysComingLate)
         ASSERT_EQ(::read(up[0], &ready, 1), 1);
         {
             auto c = Cursor::open(path, OpenMode::Shared);
-            for (int i = 0; i < 25; ++i) append(*c, next++);
+            for (int i = 0; i < 25 || (editsSoFar->load() == 0 && i < 5000); ++i) {
+                append(*c, next++);
+                if (i >= 25) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
         }
         TempFolder::writeAll(stop, "");
-        uint32_t edits = 0;
-        EXPECT_EQ(::read(up[0], &edits, sizeof edits), ssize_t(sizeof edits));
         int status = 0;
         ::waitpid(child, &status, 0);
         ::close(up[0]);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ", status " << status;
         std::filesystem::remove(stop);
-        edited += edits;
-        stale += staleEntries(path);
+        edited += editsSoFar->load();
+        EXPECT_EQ(staleEntries(path), 0u) << "round " << round << ", " << editsSoFar->load() << " edits";
     }
+    ::munmap(shared, sizeof(std::atomic<uint32_t>));
     EXPECT_GT(edited, 0u);
-    EXPECT_EQ(stale, 0u);
     auto c = Cursor::open(path, OpenMode::Shared, true);
     EXPECT_TRUE(c->checkIndexes().empty());
 }
