@@ -136,8 +136,11 @@ void TfrmBrowseAdrMain::CreateModule()
     auto* dm = static_cast<TzvdmAdrMain*>(
         CreateDataModule([](QObject* owner) { return new TzvdmAdrMain(owner); }, QStringLiteral("zvdmAdrMain")));
     if (!dm) throw TZvError(QStringLiteral("uten datamodul"));
-    dm->DoCreate();
+    // The list opens in its order, its rows with it (one round trip with the
+    // server).
     dm->tNmkadr->setIndexName(QStringLiteral("NMKADR2"));
+    dm->tNmkadr->setListedOnOpen(true);
+    dm->DoCreate();
     SetListDataSet(dm->tNmkadr);
     dm->tNmkadr->first();
     EditFormClass = [](TfrmBrowse* owner) -> TfrmEdit* { return new TfrmAdrEditMain(owner); };

@@ -40,6 +40,12 @@ TzvdmAdrMain::TzvdmAdrMain(QObject* owner) : TdmStandard(owner)
     tNMkUeh = AddTable(QStringLiteral("tNMkUeh"), QStringLiteral("NMKUEH.DBF"), QStringLiteral("NMKUEH2"));
     // Opened with the others, in its order: the check of a row is one seek.
     tAttached = AddTable(QStringLiteral("tAttached"), QStringLiteral("NMKADR.DBF"), QStringLiteral("NMKADR5"));
+    // The trades (code kind "B") only: the trade names and the trade pick
+    // read them. The place and trade names are read whole by the list's
+    // look-ups as soon as it draws: with the server they come with the open.
+    tNMk50->setScopeOnOpen(QStringLiteral("B"), QStringLiteral("B"));
+    tNmk52->setListedOnOpen(true);
+    tNMk50->setListedOnOpen(true);
     DeclareFields();
 }
 
@@ -70,8 +76,6 @@ void TzvdmAdrMain::DataModuleCreate()
     TdmStandard::DataModuleCreate();
     Relations << AdrReferences();
     KeyReferences << AdrKeyReferences();
-    // The trades (code kind "B") only: the trade names and the trade pick read them.
-    tNMk50->setScope(QStringLiteral("B"), QStringLiteral("B"));
 }
 
 bool TzvdmAdrMain::HasSubunit(const QString& key)

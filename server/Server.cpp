@@ -305,7 +305,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
             out->set_notice(cursor->notice());
             for (const xb::TagInfo& tag : cursor->tags()) zv::remote::toWire(tag, out->add_tags());
             out->set_path(in->database() + "/" + baseName(t.path()));
-            prepare(*cursor, *folder, *in, out->mutable_moved());
+            prepare(*cursor, *folder, *in, out);
             const uint64_t handle = nextHandle++;
             out->set_handle(handle);
             s->folders[handle] = *folder;
@@ -760,16 +760,17 @@ struct Server::Impl final : public zvremote::Tables::Service {
     // them. A failed setting is reported in the move and nothing more is
     // done: the station then makes its settings one call at a time.
     void prepare(xb::LocalTableCursor& c, const std::string& folder, const zvremote::OpenRequest& in,
-                 zvremote::CursorReply* out)
+                 zvremote::OpenReply* reply)
     {
         using R = zvremote::CursorRequest;
+        zvremote::CursorReply* out = reply->mutable_moved();
         try {
             if (in.settings_size() > 16)
                 throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "for mange innstillinger");
             for (const zvremote::CursorRequest& setting : in.settings()) {
                 const R::Op op = setting.op();
                 if (op != R::SET_ENVIRONMENT && op != R::SET_HIDE_DELETED && op != R::SET_ORDER
-                    && op != R::SET_DESCENDING)
+                    && op != R::SET_DESCENDING && op != R::SET_SCOPE)
                     throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "ukjent innstilling");
                 zvremote::CursorReply ignored;
                 run(c, folder, setting, &ignored);
@@ -779,7 +780,13 @@ struct Server::Impl final : public zvremote::Tables::Service {
                 first.set_op(R::FIRST);
                 run(c, folder, first, out);
             }
+            if (in.list()) {
+                zvremote::CursorRequest list;
+                list.set_op(R::RECNOS);
+                run(c, folder, list, reply->mutable_listed());
+            }
         } catch (const xb::Error& e) {
+            reply->clear_listed();
             zv::remote::toWire(e, out);
         }
         out->set_record_count(c.recordCount());

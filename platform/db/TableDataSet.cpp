@@ -331,8 +331,9 @@ std::unique_ptr<xb::TableCursor> TableDataSet::openCursor() const
     const ServedDatabase served = server_ ? ServedDatabase{server_, databaseName()} : serverFor(databaseName());
     if (served.server) {
         if (const auto remote = remoteOf(served)) {
-            const remote::Connection::TableToOpen wanted =
+            remote::Connection::TableToOpen wanted =
                 remoteOpen(*this, served, mode, hideDeleted_, indexName_, !indexFiles_.isEmpty(), descending_);
+            addOpenSettings(wanted.settings);
             return remote->open(wanted.database, wanted.table, wanted.mode, wanted.readOnly, wanted.settings);
         }
         const QString name = QString::fromStdString(xb::withTableExtension(tableName_.toStdString()));
@@ -356,6 +357,7 @@ void TableDataSet::openTogether(const std::vector<TableDataSet*>& tables)
         together.push_back(t);
         toOpen.push_back(remoteOpen(*t, served, t->exclusive_ ? xb::OpenMode::Exclusive : xb::OpenMode::Shared,
                                    t->hideDeleted_, t->indexName_, !t->indexFiles_.isEmpty(), t->descending_));
+        t->addOpenSettings(toOpen.back().settings);
     }
     if (together.size() < 2) return;
     std::vector<remote::Connection::Opened> opened;
@@ -367,6 +369,28 @@ void TableDataSet::openTogether(const std::vector<TableDataSet*>& tables)
     for (size_t i = 0; i < together.size() && i < opened.size(); ++i)
         together[i]->opened_ = Opened{std::move(opened[i].cursor), opened[i].failure, together[i]->databaseName(),
                                       together[i]->tableName_, together[i]->exclusive_, together[i]->readOnly()};
+}
+
+void TableDataSet::addOpenSettings(remote::OpenSettings& settings) const
+{
+    settings.list = listedOnOpen_;
+    // Filters and index files are set after the open: the scope then too.
+    if (!scopeOnOpen_ || !filterExpr_.isEmpty() || !queryExpr_.isEmpty() || !indexFiles_.isEmpty()
+        || indexName_.isEmpty())
+        return;
+    settings.scope = remote::OpenSettings::Scope{scopeSide(scopeOnOpen_->first), scopeSide(scopeOnOpen_->second)};
+}
+
+// A side of a scope: none for a null value (an open side).
+std::optional<xb::Value> TableDataSet::scopeSide(const QVariant& v) const
+{
+    if (v.isNull() || !v.isValid()) return std::nullopt;
+    return toValue(v);
+}
+
+void TableDataSet::setScopeOnOpen(const QVariant& top, const QVariant& bottom)
+{
+    scopeOnOpen_ = std::make_pair(top, bottom);
 }
 
 void TableDataSet::configureCursor() const
@@ -397,6 +421,12 @@ void TableDataSet::doOpen()
     }
     try {
         configureCursor();
+        if (scopeOnOpen_) {
+            cursor_->setScope(scopeSide(scopeOnOpen_->first), scopeSide(scopeOnOpen_->second));
+            scoped_ = true;
+            scopeTop_ = scopeOnOpen_->first;
+            scopeBottom_ = scopeOnOpen_->second;
+        }
         const xb::Schema& s = cursor_->schema();
         QVector<SourceColumn> cols;
         for (size_t i = 0; i < s.fields.size(); ++i) {
@@ -423,11 +453,7 @@ void TableDataSet::reopenIfStale() const
     configureCursor();
     if (recordFilter_) cursor_->setBitmap(recordFilter_);
     if (scoped_) {
-        auto side = [&](const QVariant& v) -> std::optional<xb::Value> {
-            if (v.isNull() || !v.isValid()) return std::nullopt;
-            return toValue(v);
-        };
-        cursor_->setScope(side(scopeTop_), side(scopeBottom_));
+        cursor_->setScope(scopeSide(scopeTop_), scopeSide(scopeBottom_));
     }
     if (at != 0) cursor_->go(at);
 }
@@ -846,11 +872,7 @@ void TableDataSet::setScope(const QVariant& top, const QVariant& bottom)
     reopenIfStale();
     if (!active()) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));
     checkBrowseMode();
-    auto side = [&](const QVariant& v) -> std::optional<xb::Value> {
-        if (v.isNull() || !v.isValid()) return std::nullopt;
-        return toValue(v);
-    };
-    cursor_->setScope(side(top), side(bottom));
+    cursor_->setScope(scopeSide(top), scopeSide(bottom));
     scoped_ = true;
     scopeTop_ = top;
     scopeBottom_ = bottom;

@@ -29,6 +29,10 @@ class Record;
 struct Value;
 }
 
+namespace zv::remote {
+struct OpenSettings;
+}
+
 namespace zv::db {
 
 // The key of a table's current order: its expression and the type of its
@@ -124,6 +128,14 @@ public:
     void setScope(const QVariant& top, const QVariant& bottom);
     void clearScope();
     bool hasScope() const { return scoped_; }
+    // The scope the table takes each time it opens, as setScope() right
+    // after the open would set it: a table the server holds opens already
+    // scoped and on its first record in the scope, in the open's round trip.
+    void setScopeOnOpen(const QVariant& top, const QVariant& bottom);
+    // The records the table shows come with its open when the server holds
+    // it (a list or a look-up that reads them all at once): no round trip of
+    // their own while they are fresh. A table of this process is as before.
+    void setListedOnOpen(bool on) { listedOnOpen_ = on; }
     const QVariant& scopeTop() const { return scopeTop_; }
     const QVariant& scopeBottom() const { return scopeBottom_; }
     // A record filter: record r is visible when bits[r] is set (nullptr clears).
@@ -290,6 +302,10 @@ private:
     std::unique_ptr<xb::TableCursor> openCursor() const;
     // Gives the cursor the dataset's settings: index files, order, filters.
     void configureCursor() const;
+    // What goes with an open through the server besides configureCursor's
+    // settings: the scope to open with and the records shown.
+    void addOpenSettings(remote::OpenSettings& settings) const;
+    std::optional<xb::Value> scopeSide(const QVariant& v) const;
     // A table whose connection to the server broke opens again (the source
     // connects again first), with its order, filters, scope and current
     // record as they were; a table that holds is left alone. Also from
@@ -330,6 +346,8 @@ private:
     std::shared_ptr<std::vector<bool>> recordFilter_;
     bool scoped_ = false;
     QVariant scopeTop_, scopeBottom_;
+    std::optional<std::pair<QVariant, QVariant>> scopeOnOpen_;
+    bool listedOnOpen_ = false;
     mutable uint32_t editLocked_ = 0;     // the record this dataset locked for the edit
     std::string editImage_;       // the record as the edit began
     bool overwrite_ = false;

@@ -51,8 +51,17 @@ struct OpenSettings {
     bool hideDeleted = false;
     std::string order;
     bool descending = false;
+    // The scope set after the order (a side left out is open).
+    struct Scope {
+        std::optional<xb::Value> top, bottom;
+    };
+    std::optional<Scope> scope;
     // The cursor moves to its first record.
     bool first = true;
+    // The records the cursor shows come with the open, as visibleRecnos()
+    // would read them next: for a list or a look-up that reads the table at
+    // once.
+    bool list = false;
 };
 
 class Connection : public xb::CursorSource, public std::enable_shared_from_this<Connection> {

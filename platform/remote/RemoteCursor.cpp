@@ -122,6 +122,8 @@ RemoteCursor::RemoteCursor(std::shared_ptr<Session> session, const zvremote::Ope
     for (const xb::TagInfo& t : tags_)
         if (sameTag(t.name, settings->order)) order_ = t.name;
     fresh_ = true;
+    if (settings->scope) scope_ = scopeRequest(settings->scope->top, settings->scope->bottom).SerializeAsString();
+    if (settings->list && opened.has_listed()) takeList(opened.listed());
     if (settings->first) {
         const zvremote::CursorReply& moved = opened.moved();
         firstOk_ = moved.ok();
@@ -160,7 +162,21 @@ void RemoteCursor::requestSettings(const OpenSettings& settings, zvremote::OpenR
         descending->set_op(R::SET_DESCENDING);
         descending->set_flag(true);
     }
+    if (settings.scope) *request.add_settings() = scopeRequest(settings.scope->top, settings.scope->bottom);
     request.set_first(settings.first);
+    request.set_list(settings.list);
+}
+
+zvremote::CursorRequest RemoteCursor::scopeRequest(const std::optional<xb::Value>& top,
+                                                   const std::optional<xb::Value>& bottom)
+{
+    zvremote::CursorRequest request;
+    request.set_op(zvremote::CursorRequest::SET_SCOPE);
+    request.set_with_top(top.has_value());
+    request.set_with_bottom(bottom.has_value());
+    if (top) toWire(*top, request.mutable_value());
+    if (bottom) toWire(*bottom, request.mutable_bottom());
+    return request;
 }
 
 // A cursor that holds locks (or its table exclusively) is closed at once,
@@ -673,11 +689,11 @@ void RemoteCursor::setOrder(const std::string& tag)
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::SET_ORDER);
     request.set_text(tag);
+    // The order the open set already (and the list it read in it).
+    if (fresh_ && sameTag(tag, order_)) return;
     listed_.clear();
     listedWhen_.reset();
     listedAt_.clear();
-    // The order the open set already.
-    if (fresh_ && sameTag(tag, order_)) return;
     if (tag.empty()) {
         defer(std::move(request));
         order_.clear();
@@ -718,12 +734,7 @@ std::optional<xb::TagInfo> RemoteCursor::currentTag() const
 // the next call; any other is sent at once and the engine's refusal heard.
 void RemoteCursor::setScope(std::optional<xb::Value> top, std::optional<xb::Value> bottom)
 {
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::SET_SCOPE);
-    request.set_with_top(top.has_value());
-    request.set_with_bottom(bottom.has_value());
-    if (top) toWire(*top, request.mutable_value());
-    if (bottom) toWire(*bottom, request.mutable_bottom());
+    zvremote::CursorRequest request = scopeRequest(top, bottom);
     const std::optional<xb::TagInfo> tag = tagsKnown_ ? currentTag() : std::nullopt;
     const auto fits = [&](const std::optional<xb::Value>& v) {
         if (!v) return true;
@@ -953,15 +964,20 @@ std::vector<uint32_t> RemoteCursor::visibleRecnos() const
 {
     catchUp();
     if (listedWhen_ && Clock::now() - *listedWhen_ < kFresh) return listed_;
-    const zvremote::CursorReply reply = call(zvremote::CursorRequest::RECNOS);
+    takeList(call(zvremote::CursorRequest::RECNOS));
+    return listed_;
+}
+
+void RemoteCursor::takeList(const zvremote::CursorReply& reply) const
+{
     const auto got = Clock::now();
-    for (const zvremote::Row& row : reply.rows()) cache_[row.recno()] = {row.bytes(), got};
+    for (const zvremote::Row& row : reply.rows())
+        if (row.bytes().size() == current_->bytes().size()) cache_[row.recno()] = {row.bytes(), got};
     listed_.assign(reply.recnos().begin(), reply.recnos().end());
     listedAt_.clear();
     listedAt_.reserve(listed_.size());
     for (size_t i = 0; i < listed_.size(); ++i) listedAt_.emplace(listed_[i], i);
     listedWhen_ = got;
-    return listed_;
 }
 
 void RemoteCursor::write(const xb::Record& rec)

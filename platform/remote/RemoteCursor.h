@@ -137,6 +137,11 @@ private:
     void defer(zvremote::CursorRequest&& request) const;
     // Makes room in sought_.
     void keepSought() const;
+    // The request that sets a scope; its bytes name the scope in scope_.
+    static zvremote::CursorRequest scopeRequest(const std::optional<xb::Value>& top,
+                                                const std::optional<xb::Value>& bottom);
+    // Takes a list the server read (RECNOS's answer) as the one just read.
+    void takeList(const zvremote::CursorReply& reply) const;
 
     std::shared_ptr<Session> session_;
     uint64_t handle_ = 0;

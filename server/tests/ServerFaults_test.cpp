@@ -222,6 +222,46 @@ TEST_F(ServerRoundTrips, TablesOpenedTogetherTakeOneRoundTripAndEachKeepsItsOwnO
     EXPECT_TRUE(renamed.fieldNames().contains(QStringLiteral("REKV")));
 }
 
+// A table that opens scoped and with its records (a list's look-up) takes
+// its scope, its first record and its records in the open's round trip: its
+// first record and its records then cost nothing, they are those a scope
+// set after the open shows, and the records are read again after the
+// station's own write through another table.
+TEST_F(ServerRoundTrips, ATableOpenedScopedWithItsRecordsReadsThemInTheOpensRoundTrip)
+{
+    auto connection = server.connect();
+    zv::db::TableDataSet adr, trades, plain;
+    pointAtServer(adr, connection, QStringLiteral("NMKADR"), QStringLiteral("NMKADR"));
+    pointAtServer(trades, connection, QStringLiteral("NMK50"), QStringLiteral("NMK50"));
+    trades.setScopeOnOpen(QStringLiteral("B"), QStringLiteral("B"));
+    trades.setListedOnOpen(true);
+    uint64_t before = connection->calls();
+    zv::db::TableDataSet::openTogether({&adr, &trades});
+    adr.open();
+    trades.open();
+    ASSERT_TRUE(trades.hasScope());
+    ASSERT_FALSE(trades.isEmpty());
+    EXPECT_EQ(trades.field(QStringLiteral("T")).asString(), QStringLiteral("B"));
+    const std::vector<zv::db::Bookmark> rows = trades.bookmarks();
+    QStringList kinds;
+    for (const zv::db::Bookmark b : rows) trades.visitRow(b, [&] { kinds << trades.field(QStringLiteral("T")).asString(); });
+    EXPECT_EQ(connection->calls() - before, 1u) << "the open brought the scope, the first record and the records";
+    EXPECT_EQ(kinds.removeDuplicates(), qsizetype(rows.size()) - 1) << "only kind B";
+
+    pointAtServer(plain, connection, QStringLiteral("NMK50"), QStringLiteral("NMK50"));
+    plain.open();
+    plain.setScope(QStringLiteral("B"), QStringLiteral("B"));
+    EXPECT_EQ(plain.bookmarks(), rows);
+    EXPECT_EQ(plain.recNo(), trades.recNo());
+
+    adr.edit();
+    adr.field(QStringLiteral("NAVN")).setValue(QStringLiteral("Skrevet av samme stasjon"));
+    adr.post();
+    before = connection->calls();
+    EXPECT_EQ(trades.bookmarks(), rows);
+    EXPECT_EQ(connection->calls() - before, 1u) << "read again after the station's own write";
+}
+
 // A memo text read a moment ago for the same record is not asked for
 // again; after the station's own write through another table it is.
 TEST_F(ServerRoundTrips, AMemoReadAMomentAgoIsReadAgainOnlyAfterTheStationsOwnWrite)
