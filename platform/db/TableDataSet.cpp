@@ -452,9 +452,9 @@ void TableDataSet::reopenIfStale() const
     cursor_ = std::move(fresh);
     configureCursor();
     if (recordFilter_) cursor_->setBitmap(recordFilter_);
-    if (scoped_) {
-        cursor_->setScope(scopeSide(scopeTop_), scopeSide(scopeBottom_));
-    }
+    // A table that opens scoped takes the scope it had since, or none.
+    if (scoped_) cursor_->setScope(scopeSide(scopeTop_), scopeSide(scopeBottom_));
+    else if (scopeOnOpen_) cursor_->clearScope();
     if (at != 0) cursor_->go(at);
 }
 

@@ -362,6 +362,35 @@ TEST_F(ServerTemporaryTags, AnOrderOverATemporaryTagHoldsAcrossAServerRestart)
     EXPECT_EQ(t.evaluate(expression).toString(), expected[50]);
 }
 
+// A table that opens scoped, whose scope was cleared since, stays without
+// it when it opens again in a new session after the server restarted.
+TEST_F(ServerTemporaryTags, ATableOpenedScopedKeepsItsClearedScopeAcrossAServerRestart)
+{
+    auto connection = server.connect();
+    zv::db::TableDataSet trades;
+    pointAtServer(trades, connection, QStringLiteral("NMK50"), QStringLiteral("NMK50"));
+    trades.setScopeOnOpen(QStringLiteral("B"), QStringLiteral("B"));
+    trades.open();
+    const size_t scoped = trades.bookmarks().size();
+    trades.clearScope();
+    const size_t all = trades.bookmarks().size();
+    ASSERT_GT(all, scoped);
+    server.stop();
+    server.restart();
+    ASSERT_TRUE(server.ok());
+    size_t after = 0;
+    for (int attempt = 0; attempt < 2 && after == 0; ++attempt) {
+        try {
+            trades.first();
+            after = trades.bookmarks().size();
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(isBrokenConnection(e)) << e.what();
+        }
+    }
+    EXPECT_EQ(after, all);
+    EXPECT_FALSE(trades.hasScope());
+}
+
 // A table of keyed records whose memo repeats the record's value: a record
 // is whole when its memo says its key and its N.
 void createCounted(const std::string& path, int records)
