@@ -26,6 +26,7 @@
 #include "db/DataSource.h"
 #include "db/FieldBinder.h"
 #include "db/GridModel.h"
+#include "db/KeysTogether.h"
 #include "db/TableDataSet.h"
 #include "sys/Dialogs.h"
 #include "sys/Clock.h"
@@ -287,10 +288,27 @@ TAdrInfo TfrmBrowseAdrMain::CurrentInfo() const
     return info;
 }
 
+// With the server, the case officer's name and the check for attached
+// addressees are sought in one round trip; the seeks then find the answers.
+void TfrmBrowseAdrMain::AskRowSeeksAhead() const
+{
+    const TableDataSet* t = ListTable();
+    if (!t || !t->active() || t->isEmpty()) return;
+    zv::db::KeysSoughtTogether together;
+    const QString saksbeh = ShownText(*t, "SAKSBEH");
+    // The officer is sought as the look-ups seek a code: kind and code, in
+    // the codes' order.
+    if (dmLookup && dmLookup->tNmk50 && dmLookup->tNmk50->active() && !saksbeh.trimmed().isEmpty()
+        && dmLookup->tNmk50->indexName().compare(QStringLiteral("NMK50"), Qt::CaseInsensitive) == 0)
+        dmLookup->tNmk50->prefetchKeys({QStringLiteral("I") + PadRight(saksbeh, 6)}, true);
+    if (Module()) Module()->AskAttachedAhead(ShownText(*t, "REKV"));
+}
+
 void TfrmBrowseAdrMain::UpdateInfoWin()
 {
     TfrmInfoAdrMain* info = Info();
     if (!info || !tabs_) return;
+    AskRowSeeksAhead();
     info->ShowInfo(CurrentInfo());
     info->show();
     try {

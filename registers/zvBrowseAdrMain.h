@@ -82,6 +82,8 @@ private:
     void ApplyRights();
     void StyleRow(const zv::db::DataSet& row, zv::db::RowStyle& style) const;
     TAdrInfo CurrentInfo() const;
+    // The seeks the current row's info and tabs make, asked for together.
+    void AskRowSeeksAhead() const;
     void ApplyRowTabRules();
     void UpdateTablesMenu();
 

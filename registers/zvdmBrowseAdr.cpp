@@ -29,6 +29,12 @@ constexpr const char* kHiddenFields[] = {
     "VIRID",   "TELEFON", "VANNVERK",   "AKTIV",  "TILKNYTTET", "INSPSTED", "EPOST",
 };
 
+// The key of the addressees attached to `rekv` in their order.
+QString AttachedKey(const QString& rekv)
+{
+    return PadRight(rekv, 6);
+}
+
 } // namespace
 
 TzvdmAdrMain::TzvdmAdrMain(QObject* owner) : TdmStandard(owner)
@@ -86,5 +92,11 @@ bool TzvdmAdrMain::HasSubunit(const QString& key)
 bool TzvdmAdrMain::HasAttachedAddressees(const QString& rekv)
 {
     if (rekv.trimmed().isEmpty() || !tAttached->active()) return false;
-    return tAttached->findKey(PadRight(rekv, 6), false);
+    return tAttached->findKey(AttachedKey(rekv), false);
+}
+
+void TzvdmAdrMain::AskAttachedAhead(const QString& rekv)
+{
+    if (rekv.trimmed().isEmpty() || !tAttached->active()) return;
+    tAttached->prefetchKeys({AttachedKey(rekv)}, false);
 }

@@ -24,6 +24,9 @@ public:
     bool HasSubunit(const QString& key);
     // True when some addressee is attached to the addressee `rekv`.
     bool HasAttachedAddressees(const QString& rekv);
+    // The check above for `rekv`, about to follow, asked for ahead (with the
+    // server, together with other seeks: see zv::db::KeysSoughtTogether).
+    void AskAttachedAhead(const QString& rekv);
 
 protected:
     void DataModuleCreate() override;

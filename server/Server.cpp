@@ -34,6 +34,8 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 // Bytes of a list's first rows sent with its record numbers.
 constexpr size_t kFirstRowsBytes = 32 * 1024;
+// Requests of other cursors that go with one call at the most.
+constexpr int kMostAlong = 16;
 // Records and bytes of them that come along with a NEXT at the most.
 constexpr uint32_t kAheadRows = 64;
 constexpr size_t kAheadBytes = 16 * 1024;
@@ -801,14 +803,8 @@ struct Server::Impl final : public zvremote::Tables::Service {
         const auto it = s->cursors.find(in->handle());
         if (it == s->cursors.end()) return grpc::Status(grpc::StatusCode::NOT_FOUND, "tabellen er ikke åpen");
         xb::LocalTableCursor& c = *it->second;
-        try {
-            for (const zvremote::CursorRequest& before : in->before()) {
-                if (before.before_size() != 0) throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "nøstede kall");
-                run(c, s->folders[in->handle()], before, out);
-            }
-            out->clear_ok();
-            out->clear_text();
-            run(c, s->folders[in->handle()], *in, out);
+        answer(c, out, [&] {
+            runWithSettings(c, s->folders[in->handle()], *in, out);
             if (in->with_record() && in->at() != 0) {
                 if (in->at() != c.recno()) c.go(in->at());
                 c.refresh();
@@ -835,6 +831,52 @@ struct Server::Impl final : public zvremote::Tables::Service {
             }
             if (in->op() == zvremote::CursorRequest::NEXT && in->ahead() != 0 && out->ok() && c.recno() != 0)
                 readAhead(c, std::min<uint32_t>(in->ahead(), kAheadRows), out);
+        });
+        if (in->along_size() > kMostAlong) {
+            zv::remote::toWire(xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "for mange kall med"), out);
+            return grpc::Status::OK;
+        }
+        for (const zvremote::CursorRequest& other : in->along()) answerAlong(*s, other, out->add_along());
+        return grpc::Status::OK;
+    }
+
+    // Under `engine`: seeks asked for ahead by another cursor of the session,
+    // with a request of its own: each answers as its own call would.
+    void answerAlong(SessionState& s, const zvremote::CursorRequest& in, zvremote::CursorReply* out)
+    {
+        const auto it = s.cursors.find(in.handle());
+        if (it == s.cursors.end()) {
+            zv::remote::toWire(xb::Error(xb::Error::Kind::NotFound, "", "tjener", "tabellen er ikke åpen"), out);
+            return;
+        }
+        xb::LocalTableCursor& c = *it->second;
+        answer(c, out, [&] {
+            if (in.op() != zvremote::CursorRequest::SEEK_MANY || in.along_size() != 0)
+                throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "kallet kan ikke gå med et annet");
+            runWithSettings(c, s.folders[in.handle()], in, out);
+        });
+    }
+
+    // The settings a request carries, then the request.
+    void runWithSettings(xb::LocalTableCursor& c, const std::string& folder, const zvremote::CursorRequest& in,
+                         zvremote::CursorReply* out)
+    {
+        for (const zvremote::CursorRequest& before : in.before()) {
+            if (before.before_size() != 0) throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "nøstede kall");
+            run(c, folder, before, out);
+        }
+        out->clear_ok();
+        out->clear_text();
+        run(c, folder, in, out);
+    }
+
+    // Runs `body` for a request of the cursor: a failure is told in the
+    // reply, which ends with the table's record count.
+    template <class Body>
+    static void answer(xb::LocalTableCursor& c, zvremote::CursorReply* out, Body&& body)
+    {
+        try {
+            body();
         } catch (const xb::Error& e) {
             zv::remote::toWire(e, out);
         } catch (const std::exception& e) {
@@ -844,7 +886,6 @@ struct Server::Impl final : public zvremote::Tables::Service {
             out->set_record_count(c.recordCount());
         } catch (...) {
         }
-        return grpc::Status::OK;
     }
 };
 

@@ -28,6 +28,9 @@ constexpr uint32_t kAheadRows = 32;
 // among them), and the keys one prefetch sends at the most.
 constexpr size_t kSeeksKept = 512;
 constexpr size_t kSeeksAheadRows = 256;
+// Cursors whose seeks asked for ahead go along with one call at the most
+// (the server's limit too).
+constexpr int kMostAlong = 16;
 
 // What a seek sought: its value and flags.
 std::string seekKey(const zvremote::Value& value, bool soft, bool exact)
@@ -184,6 +187,7 @@ zvremote::CursorRequest RemoteCursor::scopeRequest(const std::optional<xb::Value
 // request, or on its own a moment later.
 RemoteCursor::~RemoteCursor()
 {
+    SeeksTogether::forget(this);
     const bool holds = closesAtOnce_ || fileLocked_ || !lockedRecords_.empty() || !locksKnown_;
     if (!session_->broken && !holds) {
         session_->closeLater(handle_);
@@ -243,9 +247,8 @@ void RemoteCursor::restoreTemporaryTags(bool underLock)
     if (underLock) unlockFile();
 }
 
-zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
+void RemoteCursor::ready(zvremote::CursorRequest& request) const
 {
-    if (session_->broken) session_->failed(grpc::Status(grpc::StatusCode::UNAVAILABLE, "brutt"));
     // After a write of another table of the station, the table is read
     // afresh with this call and what it brings replaces what was read.
     catchUp();
@@ -264,14 +267,22 @@ zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
     }
     for (zvremote::CursorRequest& before : pending_) request.add_before()->Swap(&before);
     pending_.clear();
+    ++calls_;
+}
+
+zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
+{
+    if (session_->broken) session_->failed(grpc::Status(grpc::StatusCode::UNAVAILABLE, "brutt"));
+    ready(request);
     session_->takeCloses(request.mutable_close());
     zvremote::CursorReply reply;
     auto ctx = session_->context();
-    ++calls_;
     ++session_->calls;
     if (Session::tracing()) {
         std::string what = zvremote::CursorRequest::Op_Name(request.op()) + " " + path_;
         for (const zvremote::CursorRequest& b : request.before()) what += " +" + zvremote::CursorRequest::Op_Name(b.op());
+        for (const zvremote::CursorRequest& a : request.along())
+            what += " &" + zvremote::CursorRequest::Op_Name(a.op()) + " #" + std::to_string(a.handle());
         if (request.with_memos()) what += " (memos)";
         what += Session::closesNote(request.close());
         what += " #" + std::to_string(handle_);
@@ -1052,22 +1063,36 @@ void RemoteCursor::setDeleted(uint32_t recno, bool deleted)
 void RemoteCursor::prefetchSeeks(const std::vector<xb::Value>& keys, bool soft, bool exact)
 {
     if (keys.empty() || session_->broken) return;
+    std::optional<HeldSeeks> held = seeksAhead(keys, soft, exact);
+    if (!held) return;
+    // While seeks are gathered they go later, together with the others'.
+    if (SeeksTogether* together = SeeksTogether::current_) {
+        together->held_.push_back(std::move(*held));
+        return;
+    }
+    takeSeeks(call(held->request), held->asked);
+}
+
+std::optional<RemoteCursor::HeldSeeks> RemoteCursor::seeksAhead(const std::vector<xb::Value>& keys, bool soft,
+                                                               bool exact) const
+{
     catchUp();
     keepSought();
     // The records come back with the answers: as many as a read ahead brings.
     const size_t width = std::max<size_t>(1, current_->bytes().size());
     const size_t most = std::clamp<size_t>(2 * kBatchBytes / width, 16, kSeeksAheadRows);
-    zvremote::CursorRequest request;
+    HeldSeeks held;
+    held.cursor = this;
+    zvremote::CursorRequest& request = held.request;
     request.set_op(zvremote::CursorRequest::SEEK_MANY);
     request.set_soft(soft);
     request.set_exact(exact);
     // The record the cursor stands on comes back too: a seek that goes back
     // to it afterwards finds it.
     request.set_recno(recno_);
-    std::vector<std::string> asked;
     std::set<std::string> seen;
     for (const xb::Value& key : keys) {
-        if (asked.size() >= most) break;
+        if (held.asked.size() >= most) break;
         zvremote::Value wire;
         toWire(key, &wire);
         std::string k = seekKey(wire, soft, exact);
@@ -1075,10 +1100,14 @@ void RemoteCursor::prefetchSeeks(const std::vector<xb::Value>& keys, bool soft, 
             continue;
         if (!seen.insert(k).second) continue;
         *request.add_keys() = std::move(wire);
-        asked.push_back(std::move(k));
+        held.asked.push_back(std::move(k));
     }
-    if (asked.empty()) return;
-    const zvremote::CursorReply reply = call(request);
+    if (held.asked.empty()) return std::nullopt;
+    return held;
+}
+
+void RemoteCursor::takeSeeks(const zvremote::CursorReply& reply, const std::vector<std::string>& asked) const
+{
     const auto got = Clock::now();
     if (reply.ok() && recno_ != 0 && reply.recno() == recno_ && reply.record().size() == current_->bytes().size())
         cache_[recno_] = {reply.record(), got};
@@ -1094,6 +1123,63 @@ void RemoteCursor::prefetchSeeks(const std::vector<xb::Value>& keys, bool soft, 
         }
         sought_[asked[i]] = std::move(a);
     }
+}
+
+// ------------------------------------------------------- seeks sent together
+
+thread_local SeeksTogether* SeeksTogether::current_ = nullptr;
+
+SeeksTogether::SeeksTogether() : outer_(current_)
+{
+    current_ = this;
+}
+
+// The seeks gathered go now: those of one session in one round trip, the
+// first cursor's as the call, the others' along with it. Only a hint: a
+// failure here is met again, and told, by the seek that follows.
+SeeksTogether::~SeeksTogether()
+{
+    current_ = outer_;
+    while (!held_.empty()) {
+        std::vector<RemoteCursor::HeldSeeks> group;
+        const Session* session = held_.front().cursor->session_.get();
+        for (auto it = held_.begin(); it != held_.end();) {
+            if (it->cursor->session_.get() == session && (group.empty() || group.size() <= size_t(kMostAlong))) {
+                group.push_back(std::move(*it));
+                it = held_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        try {
+            const RemoteCursor& first = *group.front().cursor;
+            if (first.session_->broken) continue;
+            for (size_t i = 1; i < group.size(); ++i) {
+                group[i].cursor->ready(group[i].request);
+                *group.front().request.add_along() = group[i].request;
+            }
+            const zvremote::CursorReply reply = first.call(group.front().request);
+            first.takeSeeks(reply, group.front().asked);
+            for (size_t i = 1; i < group.size() && int(i - 1) < reply.along_size(); ++i) {
+                const zvremote::CursorReply& answer = reply.along(int(i - 1));
+                const RemoteCursor& other = *group[i].cursor;
+                other.recordCount_ = answer.record_count();
+                if (answer.error_kind() != 0) {
+                    other.scope_.reset();
+                    continue;
+                }
+                other.takeSeeks(answer, group[i].asked);
+            }
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+// A cursor closed while seeks are gathered takes its own out.
+void SeeksTogether::forget(const RemoteCursor* cursor)
+{
+    for (SeeksTogether* t = current_; t; t = t->outer_)
+        std::erase_if(t->held_, [cursor](const RemoteCursor::HeldSeeks& h) { return h.cursor == cursor; });
 }
 
 // Room for the seek answers to come: those older than a second go, and all

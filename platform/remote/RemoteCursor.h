@@ -17,6 +17,8 @@
 
 namespace zv::remote {
 
+class SeeksTogether;
+
 class RemoteCursor final : public xb::TableCursor {
 public:
     // `settings`: those the open request carried (see requestSettings).
@@ -116,8 +118,22 @@ public:
     bool sendAsIs(const zvremote::CursorRequest& request) const;
 
 private:
+    friend class SeeksTogether;
     using Op = zvremote::CursorRequest::Op;
+    // Readies a request of this cursor to go: its handle, the settings
+    // made since the last call, and what the call makes out of date.
+    void ready(zvremote::CursorRequest& request) const;
     zvremote::CursorReply call(zvremote::CursorRequest& request) const;
+    // Seeks asked for ahead: the request and what each key sought.
+    struct HeldSeeks {
+        const RemoteCursor* cursor = nullptr;
+        zvremote::CursorRequest request;
+        std::vector<std::string> asked;
+    };
+    // The seeks of `keys` not answered a moment ago; none when all were.
+    std::optional<HeldSeeks> seeksAhead(const std::vector<xb::Value>& keys, bool soft, bool exact) const;
+    // Keeps the answers to seeks asked for ahead.
+    void takeSeeks(const zvremote::CursorReply& reply, const std::vector<std::string>& asked) const;
     zvremote::CursorReply call(Op op) const;
     bool move(zvremote::CursorRequest& request);
     bool move(Op op);
@@ -223,6 +239,25 @@ private:
     bool fileLocked_ = false;
     bool locksKnown_ = true;
     bool closesAtOnce_ = false;
+};
+
+// While one of these stands, the seeks the cursors of this thread ask for
+// ahead (prefetchSeeks) are gathered; when it ends they go, those of the
+// cursors of one session in one round trip (a window about to seek in
+// several tables). The answers are kept as prefetchSeeks keeps them.
+class SeeksTogether {
+public:
+    SeeksTogether();
+    SeeksTogether(const SeeksTogether&) = delete;
+    SeeksTogether& operator=(const SeeksTogether&) = delete;
+    ~SeeksTogether();
+
+private:
+    friend class RemoteCursor;
+    static void forget(const RemoteCursor* cursor);
+    static thread_local SeeksTogether* current_;
+    SeeksTogether* outer_ = nullptr;
+    std::vector<RemoteCursor::HeldSeeks> held_;
 };
 
 } // namespace zv::remote

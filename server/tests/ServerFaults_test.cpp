@@ -8,6 +8,7 @@
 #include "db/DataSource.h"
 #include "db/Errors.h"
 #include "db/GridModel.h"
+#include "db/KeysTogether.h"
 #include "db/TableDataSet.h"
 
 #include "remote/RemoteCursor.h"
@@ -260,6 +261,49 @@ TEST_F(ServerRoundTrips, ATableOpenedScopedWithItsRecordsReadsThemInTheOpensRoun
     before = connection->calls();
     EXPECT_EQ(trades.bookmarks(), rows);
     EXPECT_EQ(connection->calls() - before, 1u) << "read again after the station's own write";
+}
+
+// Seeks asked for ahead in two tables together go in one round trip, and
+// the seeks that follow in both are answered from it; after the station's
+// own write they go to the server again.
+TEST_F(ServerRoundTrips, SeeksAskedForAheadInTwoTablesTogetherGoInOneRoundTrip)
+{
+    auto connection = server.connect();
+    zv::db::TableDataSet adr, codes;
+    pointAtServer(adr, connection, QStringLiteral("NMKADR"), QStringLiteral("NMKADR"));
+    pointAtServer(codes, connection, QStringLiteral("NMK50"), QStringLiteral("NMK50"));
+    adr.open();
+    codes.open();
+    const QString keyExpression = QStringLiteral("T+KODE");
+    codes.last();
+    const QString code = codes.evaluate(keyExpression).toString();
+    codes.first();
+    ASSERT_NE(codes.evaluate(keyExpression).toString(), code);
+
+    uint64_t before = connection->calls();
+    {
+        zv::db::KeysSoughtTogether together;
+        adr.prefetchKeys({QStringLiteral("100101"), QStringLiteral("OF0502")}, true);
+        codes.prefetchKeys({code}, true);
+        EXPECT_EQ(connection->calls() - before, 0u) << "gathered";
+    }
+    EXPECT_EQ(connection->calls() - before, 1u) << "sent together";
+    before = connection->calls();
+    ASSERT_TRUE(adr.findKey(QStringLiteral("OF0502"), true));
+    EXPECT_EQ(adr.field(QStringLiteral("REKV")).asString().trimmed(), QStringLiteral("OF0502"));
+    ASSERT_TRUE(codes.findKey(code, true));
+    EXPECT_EQ(codes.evaluate(keyExpression).toString(), code);
+    ASSERT_TRUE(adr.findKey(QStringLiteral("100101"), true));
+    EXPECT_EQ(adr.field(QStringLiteral("REKV")).asString().trimmed(), QStringLiteral("100101"));
+    EXPECT_EQ(connection->calls() - before, 0u) << "answered from the seeks asked for ahead";
+
+    adr.edit();
+    adr.field(QStringLiteral("NAVN")).setValue(QStringLiteral("Skrevet av samme stasjon"));
+    adr.post();
+    codes.first();
+    before = connection->calls();
+    ASSERT_TRUE(codes.findKey(code, true));
+    EXPECT_EQ(connection->calls() - before, 1u) << "sought again after the station's own write";
 }
 
 // A memo text read a moment ago for the same record is not asked for

@@ -200,7 +200,7 @@ TEST_F(ServerModeWindows, TheAddresseeListAndItsRecordWindowKeepTheirRoundTripsF
     const quint64 opened = zv::db::serverRoundTrips() - before;
     std::printf("round trips: list %llu, a row it holds %llu, record window %llu\n", (unsigned long long)listed,
                 (unsigned long long)went, (unsigned long long)opened);
-    EXPECT_LE(listed, 3u);
+    EXPECT_LE(listed, 2u);
     EXPECT_EQ(went, 0u) << "the row came with the list, and its memo is empty";
     EXPECT_LE(opened, 9u);
     form->close();
