@@ -5,6 +5,7 @@
 #include "uGlobals.h"
 #include "uTraceList.h"
 
+#include "db/ServerConnection.h"
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
 #include "sys/Shell.h"
@@ -714,7 +715,7 @@ bool TdmLookup::KeptSetting(const QString& kode, TSharedSetting& setting)
     const int width = tSettings ? tSettings->field(QStringLiteral("KODE")).size() : 0;
     if (!tSettings || !tSettings->active() || !tSettings->onServer() || kode.size() > width)
         return false;
-    constexpr auto kKept = std::chrono::seconds(1);
+    const auto kKept = zv::db::serverAnswersKeptFor();
     const auto now = std::chrono::steady_clock::now();
     const quint64 writes = TableDataSet::writesTo(tSettings->tableName());
     if (!settingsKept_ || now - settingsRead_ >= kKept || writes != settingsWrites_) {

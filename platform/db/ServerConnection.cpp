@@ -3,6 +3,7 @@
 #include "TableDataSet.h"
 
 #include "remote/Connection.h"
+#include "remote/RemoteCursor.h"
 #include "sql/Served.h"
 
 #include <QDir>
@@ -82,6 +83,16 @@ bool serverConnected()
 quint64 serverRoundTrips()
 {
     return current() ? current()->calls() : 0;
+}
+
+std::chrono::milliseconds serverAnswersKeptFor()
+{
+    return remote::answersKeptFor();
+}
+
+void keepServerAnswersFor(std::chrono::milliseconds kept)
+{
+    remote::keepAnswersFor(kept);
 }
 
 bool useServer(TableDataSet& table, const QString& database)

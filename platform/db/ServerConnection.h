@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -38,6 +39,10 @@ bool serverConnected();
 // Round trips to the server made through the connection so far (for
 // measurements); 0 without one.
 quint64 serverRoundTrips();
+// How long rows and answers the server gave are used before it is asked
+// again (about a second; see zv::remote::answersKeptFor).
+std::chrono::milliseconds serverAnswersKeptFor();
+void keepServerAnswersFor(std::chrono::milliseconds kept);
 // Points a table at the server's database `database`; false (nothing
 // changed) when there is no connection.
 bool useServer(TableDataSet& table, const QString& database);

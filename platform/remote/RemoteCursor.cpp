@@ -2,6 +2,7 @@
 #include "Wire.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -14,8 +15,9 @@ namespace zv::remote {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// How long a row read ahead may be shown.
-constexpr auto kFresh = std::chrono::milliseconds(1000);
+// How long a row read ahead, or a seek's answer, may be shown: about a
+// second, unless measurements ask for longer (keepAnswersFor).
+std::atomic<int64_t> keptMs{1000};
 // Bytes of rows one read ahead brings at most.
 constexpr size_t kBatchBytes = 32 * 1024;
 constexpr size_t kBatchRows = 256;
@@ -75,6 +77,10 @@ bool sameTag(const std::string& a, const std::string& b)
 }
 
 } // namespace
+
+std::chrono::milliseconds answersKeptFor() { return std::chrono::milliseconds(keptMs.load(std::memory_order_relaxed)); }
+
+void keepAnswersFor(std::chrono::milliseconds kept) { keptMs.store(kept.count(), std::memory_order_relaxed); }
 
 // The table's structure is read from its header with the engine's own code:
 // the header is put in a private folder as an empty table, opened for
@@ -432,7 +438,7 @@ std::string RemoteCursor::memo(const xb::Record& rec, int field) const
     memosWanted_ = true;
     // A text read, or brought by the move to this very record, a moment ago.
     const auto along = memosAlong_.find({field, rec.bytes()});
-    if (along != memosAlong_.end() && Clock::now() - along->second.at < kFresh) return along->second.text;
+    if (along != memosAlong_.end() && Clock::now() - along->second.at < answersKeptFor()) return along->second.text;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::MEMO);
     request.set_recno(rec.recno());
@@ -474,7 +480,7 @@ xb::Record RemoteCursor::read(uint32_t recno) const
     catchUp();
     const auto now = Clock::now();
     auto it = cache_.find(recno);
-    if (it != cache_.end() && now - it->second.at < kFresh) return xb::Record(*shadow_, recno, it->second.bytes);
+    if (it != cache_.end() && now - it->second.at < answersKeptFor()) return xb::Record(*shadow_, recno, it->second.bytes);
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::READ);
     request.add_recnos(recno);
@@ -485,7 +491,7 @@ xb::Record RemoteCursor::read(uint32_t recno) const
         const size_t rows = std::clamp<size_t>(kBatchBytes / width, 1, kBatchRows);
         for (size_t i = at->second + 1; i < listed_.size() && size_t(request.recnos_size()) < rows; ++i) {
             const auto c = cache_.find(listed_[i]);
-            if (c == cache_.end() || now - c->second.at >= kFresh) request.add_recnos(listed_[i]);
+            if (c == cache_.end() || now - c->second.at >= answersKeptFor()) request.add_recnos(listed_[i]);
         }
     }
     const zvremote::CursorReply reply = call(request);
@@ -811,15 +817,15 @@ bool RemoteCursor::first()
     }
     catchUp();
     const auto now = Clock::now();
-    if (firstKnown_ && now - firstKnown_->at < kFresh
+    if (firstKnown_ && now - firstKnown_->at < answersKeptFor()
         && (firstKnown_->bytes.empty() || firstKnown_->bytes.size() == current_->bytes().size())) {
         recno_ = firstKnown_->recno;
         current_ = firstKnown_->bytes.empty() ? shadow_->blank() : xb::Record(*shadow_, recno_, firstKnown_->bytes);
         return firstKnown_->ok;
     }
-    if (listedWhen_ && now - *listedWhen_ < kFresh && !listed_.empty()) {
+    if (listedWhen_ && now - *listedWhen_ < answersKeptFor() && !listed_.empty()) {
         const auto c = cache_.find(listed_.front());
-        if (c != cache_.end() && now - c->second.at < kFresh && c->second.bytes.size() == current_->bytes().size()) {
+        if (c != cache_.end() && now - c->second.at < answersKeptFor() && c->second.bytes.size() == current_->bytes().size()) {
             recno_ = listed_.front();
             current_ = xb::Record(*shadow_, recno_, c->second.bytes);
             return true;
@@ -856,7 +862,7 @@ bool RemoteCursor::stepInRun(int by)
 {
     if (run_.empty() || recno_ == 0) return false;
     const auto now = Clock::now();
-    if (now - runAt_ >= kFresh) {
+    if (now - runAt_ >= answersKeptFor()) {
         run_.clear();
         return false;
     }
@@ -866,7 +872,7 @@ bool RemoteCursor::stepInRun(int by)
     if (to < 0 || to >= std::ptrdiff_t(run_.size())) return false;
     const uint32_t recno = run_[size_t(to)];
     const auto c = cache_.find(recno);
-    if (c == cache_.end() || now - c->second.at >= kFresh || c->second.bytes.size() != current_->bytes().size())
+    if (c == cache_.end() || now - c->second.at >= answersKeptFor() || c->second.bytes.size() != current_->bytes().size())
         return false;
     recno_ = recno;
     current_ = xb::Record(*shadow_, recno, c->second.bytes);
@@ -890,7 +896,7 @@ bool RemoteCursor::go(uint32_t recno)
     catchUp();
     // A row read a moment ago is gone to without a round trip.
     const auto c = cache_.find(recno);
-    if (recno != 0 && recno <= recordCount_ && c != cache_.end() && Clock::now() - c->second.at < kFresh
+    if (recno != 0 && recno <= recordCount_ && c != cache_.end() && Clock::now() - c->second.at < answersKeptFor()
         && c->second.bytes.size() == current_->bytes().size()) {
         recno_ = recno;
         current_ = xb::Record(*shadow_, recno, c->second.bytes);
@@ -908,7 +914,7 @@ bool RemoteCursor::go(uint32_t recno)
 bool RemoteCursor::shows(uint32_t recno) const
 {
     catchUp();
-    if (listedWhen_ && Clock::now() - *listedWhen_ < kFresh && listedAt_.count(recno) > 0) return true;
+    if (listedWhen_ && Clock::now() - *listedWhen_ < answersKeptFor() && listedAt_.count(recno) > 0) return true;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::SHOWS);
     request.set_recno(recno);
@@ -932,7 +938,7 @@ bool RemoteCursor::seek(const xb::Value& v, bool soft, bool exact)
     const std::string key = seekKey(request.value(), soft, exact);
     const auto now = Clock::now();
     const auto known = sought_.find(key);
-    if (known != sought_.end() && now - known->second.at < kFresh
+    if (known != sought_.end() && now - known->second.at < answersKeptFor()
         && (known->second.bytes.empty() || known->second.bytes.size() == current_->bytes().size())) {
         if (session_->tracing()) session_->trace("(seek answered again) " + path_ + " #" + std::to_string(handle_));
         recno_ = known->second.recno;
@@ -974,7 +980,7 @@ uint32_t RemoteCursor::count() const { return uint32_t(call(zvremote::CursorRequ
 std::vector<uint32_t> RemoteCursor::visibleRecnos() const
 {
     catchUp();
-    if (listedWhen_ && Clock::now() - *listedWhen_ < kFresh) return listed_;
+    if (listedWhen_ && Clock::now() - *listedWhen_ < answersKeptFor()) return listed_;
     takeList(call(zvremote::CursorRequest::RECNOS));
     return listed_;
 }
@@ -1096,7 +1102,7 @@ std::optional<RemoteCursor::HeldSeeks> RemoteCursor::seeksAhead(const std::vecto
         zvremote::Value wire;
         toWire(key, &wire);
         std::string k = seekKey(wire, soft, exact);
-        if (const auto known = sought_.find(k); known != sought_.end() && Clock::now() - known->second.at < kFresh)
+        if (const auto known = sought_.find(k); known != sought_.end() && Clock::now() - known->second.at < answersKeptFor())
             continue;
         if (!seen.insert(k).second) continue;
         *request.add_keys() = std::move(wire);
@@ -1187,7 +1193,7 @@ void SeeksTogether::forget(const RemoteCursor* cursor)
 void RemoteCursor::keepSought() const
 {
     const auto now = Clock::now();
-    std::erase_if(sought_, [&](const auto& kept) { return now - kept.second.at >= kFresh; });
+    std::erase_if(sought_, [&](const auto& kept) { return now - kept.second.at >= answersKeptFor(); });
     if (sought_.size() >= kSeeksKept) sought_.clear();
 }
 

@@ -19,6 +19,12 @@ namespace zv::remote {
 
 class SeeksTogether;
 
+// How long the station shows rows and seek answers the server gave it
+// before asking again (about a second); longer only where round trips are
+// counted and a slow machine must not make them depend on its speed.
+std::chrono::milliseconds answersKeptFor();
+void keepAnswersFor(std::chrono::milliseconds kept);
+
 class RemoteCursor final : public xb::TableCursor {
 public:
     // `settings`: those the open request carried (see requestSettings).

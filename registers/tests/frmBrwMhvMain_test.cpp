@@ -19,6 +19,7 @@
 #include "db/GridModel.h"
 #include "db/ServerConnection.h"
 #include "sys/testing/TestDialogs.h"
+#include "testsupport/ServedStation.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -26,6 +27,8 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolBar>
+
+#include <optional>
 
 using zv::sys::DialogButton;
 using zv::sys::TestDialogs;
@@ -286,6 +289,9 @@ TEST_F(InspectionList, EveryRowScrolledToShowsItsOwnAddressee)
     appendRows("NMKMHT", inspections);
     dmLookup->AdrTable(true).refresh();
     TestDialogs dialogs;
+    // Scrolling inside the rows just read counts what it costs however slow
+    // the machine; the second one waits for them to grow old.
+    std::optional<zv::test::AnswersKeptLonger> kept(std::in_place);
     openList();
     list->resize(900, 500);
     QTest::qWait(20);
@@ -329,6 +335,7 @@ TEST_F(InspectionList, EveryRowScrolledToShowsItsOwnAddressee)
     };
     const quint64 inside = scrollAScreenUp();
     EXPECT_GE(screenShowsItsAddressees(), 5);
+    kept.reset();
     QTest::qWait(1100);
     const quint64 later = scrollAScreenUp();
     EXPECT_GE(screenShowsItsAddressees(), 5);

@@ -53,7 +53,20 @@ protected:
     }
     TestServer server;
 };
-using ServerRoundTrips = ServedFolder;
+// Round trips counted: the answers are kept for a minute meanwhile, so that
+// a busy machine counts what a quick one does.
+class ServerRoundTrips : public ServedFolder {
+protected:
+    void SetUp() override
+    {
+        ServedFolder::SetUp();
+        zv::remote::keepAnswersFor(std::chrono::minutes(1));
+    }
+    void TearDown() override { zv::remote::keepAnswersFor(kept_); }
+
+private:
+    std::chrono::milliseconds kept_ = zv::remote::answersKeptFor();
+};
 using ServerTemporaryTags = ServedFolder;
 using ServerFaults = ServedFolder;
 using ServerLoad = ServedFolder;

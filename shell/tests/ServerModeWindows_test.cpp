@@ -185,6 +185,7 @@ TEST_F(ServerModeWindows, AnAddresseeEditedAndOneAddedThroughTheServerReachTheFi
 // today's counts; a change that adds round trips shows here.
 TEST_F(ServerModeWindows, TheAddresseeListAndItsRecordWindowKeepTheirRoundTripsFew)
 {
+    zv::test::AnswersKeptLonger kept;
     logIn();
     quint64 before = zv::db::serverRoundTrips();
     click("acAdr");
@@ -210,6 +211,7 @@ TEST_F(ServerModeWindows, TheAddresseeListAndItsRecordWindowKeepTheirRoundTripsF
 // first row.
 TEST_F(ServerModeWindows, TheInspectionsListAndItsRecordWindowKeepTheirRoundTripsFew)
 {
+    zv::test::AnswersKeptLonger kept;
     logIn();
     quint64 before = zv::db::serverRoundTrips();
     click("acBefaring");
