@@ -715,10 +715,9 @@ bool TdmLookup::KeptSetting(const QString& kode, TSharedSetting& setting)
     const int width = tSettings ? tSettings->field(QStringLiteral("KODE")).size() : 0;
     if (!tSettings || !tSettings->active() || !tSettings->onServer() || kode.size() > width)
         return false;
-    const auto kKept = zv::db::serverAnswersKeptFor();
     const auto now = std::chrono::steady_clock::now();
     const quint64 writes = TableDataSet::writesTo(tSettings->tableName());
-    if (!settingsKept_ || now - settingsRead_ >= kKept || writes != settingsWrites_) {
+    if (!settingsKept_ || !zv::db::serverAnswerFresh(settingsRead_) || writes != settingsWrites_) {
         settingsKept_ = false;
         settings_.clear();
         // The records of kind "*" in one read: their numbers and rows come

@@ -130,6 +130,8 @@ public:
     ~AnswersKeptLonger() { zv::db::keepServerAnswersFor(was_); }
     AnswersKeptLonger(const AnswersKeptLonger&) = delete;
     AnswersKeptLonger& operator=(const AnswersKeptLonger&) = delete;
+    // What was kept so far is asked for again: the next count starts afresh.
+    static void forget() { zv::db::forgetServerAnswers(); }
 
 private:
     std::chrono::milliseconds was_;

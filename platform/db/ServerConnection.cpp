@@ -95,6 +95,16 @@ void keepServerAnswersFor(std::chrono::milliseconds kept)
     remote::keepAnswersFor(kept);
 }
 
+bool serverAnswerFresh(std::chrono::steady_clock::time_point at)
+{
+    return remote::answerFresh(at);
+}
+
+void forgetServerAnswers()
+{
+    remote::forgetAnswers();
+}
+
 bool useServer(TableDataSet& table, const QString& database)
 {
     if (!current()) return false;

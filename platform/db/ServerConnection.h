@@ -43,6 +43,8 @@ quint64 serverRoundTrips();
 // again (about a second; see zv::remote::answersKeptFor).
 std::chrono::milliseconds serverAnswersKeptFor();
 void keepServerAnswersFor(std::chrono::milliseconds kept);
+bool serverAnswerFresh(std::chrono::steady_clock::time_point at);
+void forgetServerAnswers();
 // Points a table at the server's database `database`; false (nothing
 // changed) when there is no connection.
 bool useServer(TableDataSet& table, const QString& database);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -18,6 +19,8 @@ using Clock = std::chrono::steady_clock;
 // How long a row read ahead, or a seek's answer, may be shown: about a
 // second, unless measurements ask for longer (keepAnswersFor).
 std::atomic<int64_t> keptMs{1000};
+// Answers got up to this moment (the clock's count) are old whatever their age.
+std::atomic<Clock::rep> forgottenAt{std::numeric_limits<Clock::rep>::min()};
 // Bytes of rows one read ahead brings at most.
 constexpr size_t kBatchBytes = 32 * 1024;
 constexpr size_t kBatchRows = 256;
@@ -81,6 +84,16 @@ bool sameTag(const std::string& a, const std::string& b)
 std::chrono::milliseconds answersKeptFor() { return std::chrono::milliseconds(keptMs.load(std::memory_order_relaxed)); }
 
 void keepAnswersFor(std::chrono::milliseconds kept) { keptMs.store(kept.count(), std::memory_order_relaxed); }
+
+bool answerFresh(std::chrono::steady_clock::time_point at, std::chrono::steady_clock::time_point now)
+{
+    return now - at < answersKeptFor() && at.time_since_epoch().count() > forgottenAt.load(std::memory_order_relaxed);
+}
+
+void forgetAnswers()
+{
+    forgottenAt.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+}
 
 // The table's structure is read from its header with the engine's own code:
 // the header is put in a private folder as an empty table, opened for
@@ -438,7 +451,7 @@ std::string RemoteCursor::memo(const xb::Record& rec, int field) const
     memosWanted_ = true;
     // A text read, or brought by the move to this very record, a moment ago.
     const auto along = memosAlong_.find({field, rec.bytes()});
-    if (along != memosAlong_.end() && Clock::now() - along->second.at < answersKeptFor()) return along->second.text;
+    if (along != memosAlong_.end() && answerFresh(along->second.at, Clock::now())) return along->second.text;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::MEMO);
     request.set_recno(rec.recno());
@@ -480,7 +493,7 @@ xb::Record RemoteCursor::read(uint32_t recno) const
     catchUp();
     const auto now = Clock::now();
     auto it = cache_.find(recno);
-    if (it != cache_.end() && now - it->second.at < answersKeptFor()) return xb::Record(*shadow_, recno, it->second.bytes);
+    if (it != cache_.end() && answerFresh(it->second.at, now)) return xb::Record(*shadow_, recno, it->second.bytes);
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::READ);
     request.add_recnos(recno);
@@ -491,7 +504,7 @@ xb::Record RemoteCursor::read(uint32_t recno) const
         const size_t rows = std::clamp<size_t>(kBatchBytes / width, 1, kBatchRows);
         for (size_t i = at->second + 1; i < listed_.size() && size_t(request.recnos_size()) < rows; ++i) {
             const auto c = cache_.find(listed_[i]);
-            if (c == cache_.end() || now - c->second.at >= answersKeptFor()) request.add_recnos(listed_[i]);
+            if (c == cache_.end() || !answerFresh(c->second.at, now)) request.add_recnos(listed_[i]);
         }
     }
     const zvremote::CursorReply reply = call(request);
@@ -817,15 +830,15 @@ bool RemoteCursor::first()
     }
     catchUp();
     const auto now = Clock::now();
-    if (firstKnown_ && now - firstKnown_->at < answersKeptFor()
+    if (firstKnown_ && answerFresh(firstKnown_->at, now)
         && (firstKnown_->bytes.empty() || firstKnown_->bytes.size() == current_->bytes().size())) {
         recno_ = firstKnown_->recno;
         current_ = firstKnown_->bytes.empty() ? shadow_->blank() : xb::Record(*shadow_, recno_, firstKnown_->bytes);
         return firstKnown_->ok;
     }
-    if (listedWhen_ && now - *listedWhen_ < answersKeptFor() && !listed_.empty()) {
+    if (listedWhen_ && answerFresh(*listedWhen_, now) && !listed_.empty()) {
         const auto c = cache_.find(listed_.front());
-        if (c != cache_.end() && now - c->second.at < answersKeptFor() && c->second.bytes.size() == current_->bytes().size()) {
+        if (c != cache_.end() && answerFresh(c->second.at, now) && c->second.bytes.size() == current_->bytes().size()) {
             recno_ = listed_.front();
             current_ = xb::Record(*shadow_, recno_, c->second.bytes);
             return true;
@@ -862,7 +875,7 @@ bool RemoteCursor::stepInRun(int by)
 {
     if (run_.empty() || recno_ == 0) return false;
     const auto now = Clock::now();
-    if (now - runAt_ >= answersKeptFor()) {
+    if (!answerFresh(runAt_, now)) {
         run_.clear();
         return false;
     }
@@ -872,7 +885,7 @@ bool RemoteCursor::stepInRun(int by)
     if (to < 0 || to >= std::ptrdiff_t(run_.size())) return false;
     const uint32_t recno = run_[size_t(to)];
     const auto c = cache_.find(recno);
-    if (c == cache_.end() || now - c->second.at >= answersKeptFor() || c->second.bytes.size() != current_->bytes().size())
+    if (c == cache_.end() || !answerFresh(c->second.at, now) || c->second.bytes.size() != current_->bytes().size())
         return false;
     recno_ = recno;
     current_ = xb::Record(*shadow_, recno, c->second.bytes);
@@ -896,7 +909,7 @@ bool RemoteCursor::go(uint32_t recno)
     catchUp();
     // A row read a moment ago is gone to without a round trip.
     const auto c = cache_.find(recno);
-    if (recno != 0 && recno <= recordCount_ && c != cache_.end() && Clock::now() - c->second.at < answersKeptFor()
+    if (recno != 0 && recno <= recordCount_ && c != cache_.end() && answerFresh(c->second.at, Clock::now())
         && c->second.bytes.size() == current_->bytes().size()) {
         recno_ = recno;
         current_ = xb::Record(*shadow_, recno, c->second.bytes);
@@ -914,7 +927,7 @@ bool RemoteCursor::go(uint32_t recno)
 bool RemoteCursor::shows(uint32_t recno) const
 {
     catchUp();
-    if (listedWhen_ && Clock::now() - *listedWhen_ < answersKeptFor() && listedAt_.count(recno) > 0) return true;
+    if (listedWhen_ && answerFresh(*listedWhen_, Clock::now()) && listedAt_.count(recno) > 0) return true;
     zvremote::CursorRequest request;
     request.set_op(zvremote::CursorRequest::SHOWS);
     request.set_recno(recno);
@@ -938,7 +951,7 @@ bool RemoteCursor::seek(const xb::Value& v, bool soft, bool exact)
     const std::string key = seekKey(request.value(), soft, exact);
     const auto now = Clock::now();
     const auto known = sought_.find(key);
-    if (known != sought_.end() && now - known->second.at < answersKeptFor()
+    if (known != sought_.end() && answerFresh(known->second.at, now)
         && (known->second.bytes.empty() || known->second.bytes.size() == current_->bytes().size())) {
         if (session_->tracing()) session_->trace("(seek answered again) " + path_ + " #" + std::to_string(handle_));
         recno_ = known->second.recno;
@@ -980,7 +993,7 @@ uint32_t RemoteCursor::count() const { return uint32_t(call(zvremote::CursorRequ
 std::vector<uint32_t> RemoteCursor::visibleRecnos() const
 {
     catchUp();
-    if (listedWhen_ && Clock::now() - *listedWhen_ < answersKeptFor()) return listed_;
+    if (listedWhen_ && answerFresh(*listedWhen_, Clock::now())) return listed_;
     takeList(call(zvremote::CursorRequest::RECNOS));
     return listed_;
 }
@@ -1102,7 +1115,7 @@ std::optional<RemoteCursor::HeldSeeks> RemoteCursor::seeksAhead(const std::vecto
         zvremote::Value wire;
         toWire(key, &wire);
         std::string k = seekKey(wire, soft, exact);
-        if (const auto known = sought_.find(k); known != sought_.end() && Clock::now() - known->second.at < answersKeptFor())
+        if (const auto known = sought_.find(k); known != sought_.end() && answerFresh(known->second.at, Clock::now()))
             continue;
         if (!seen.insert(k).second) continue;
         *request.add_keys() = std::move(wire);
@@ -1193,7 +1206,7 @@ void SeeksTogether::forget(const RemoteCursor* cursor)
 void RemoteCursor::keepSought() const
 {
     const auto now = Clock::now();
-    std::erase_if(sought_, [&](const auto& kept) { return now - kept.second.at >= answersKeptFor(); });
+    std::erase_if(sought_, [&](const auto& kept) { return !answerFresh(kept.second.at, now); });
     if (sought_.size() >= kSeeksKept) sought_.clear();
 }
 

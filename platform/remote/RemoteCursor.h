@@ -24,6 +24,11 @@ class SeeksTogether;
 // counted and a slow machine must not make them depend on its speed.
 std::chrono::milliseconds answersKeptFor();
 void keepAnswersFor(std::chrono::milliseconds kept);
+// Whether an answer got at `at` may still be used at `now`.
+bool answerFresh(std::chrono::steady_clock::time_point at,
+                 std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+// Every answer got so far is old from now on, whatever its age.
+void forgetAnswers();
 
 class RemoteCursor final : public xb::TableCursor {
 public:
