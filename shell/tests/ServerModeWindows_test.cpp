@@ -15,6 +15,8 @@
 #include "shell/AreaActions.h"
 #include "shell/ProgramBlock.h"
 #include "shell/uAbout.h"
+#include "framework/VxLookDlg.h"
+#include "framework/uFrmBrowse.h"
 #include "laboratory/LabTables.h"
 
 #include "core/zvDmLookup.h"
@@ -27,6 +29,7 @@
 #include "xbase/Table.h"
 
 #include "DelayedLink.h"
+#include "WhenShown.h"
 
 #include <QCryptographicHash>
 #include <QLabel>
@@ -225,6 +228,71 @@ TEST_F(ServerModeWindows, TheInspectionsListAndItsRecordWindowKeepTheirRoundTrip
     EXPECT_LE(listed, 4u);
     EXPECT_LE(opened, 10u);
     form->close();
+}
+
+// Every list the main window's areas open, counted the same way: the round
+// trips from the click until the list is shown, each list opened a second
+// after the last trip so that nothing kept from the one before helps it.
+// The bounds are today's counts; a change that adds round trips to a list
+// shows here. Lists that need more than two say why.
+TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
+{
+    const struct {
+        const char* action;
+        quint64 bound;
+    } bounds[] = {
+        {"acAdr", 2},
+        {"acAdrBransje", 28},  // the trade picked in the trade table's find dialog first
+        {"acStatus", 41},
+        {"acMhvAdr", 10},
+        {"acBefaring", 8},
+        {"acMhvProver", 43},
+        {"acListOrdre", 25},
+        {"acFakt", 8},
+        {"acArkiv", 10},
+        {"acSak", 10},
+        {"acSeries", 38},
+        {"abArbList", 2},
+        {"acOnline", 9},
+        {"Brukerbehandling1", 7},
+    };
+    logIn();
+    // The laboratory's page shows with the extended menu on.
+    dialogs->answerInput(QStringLiteral("torgh"));
+    main->UtvidetMeny1->trigger();
+    // The trade pick of "Adressat bransjer": a trade the demo has.
+    WhenShown pick(QStringLiteral("frmLookDlg"), [](QWidget* w) {
+        auto* dlg = qobject_cast<TfrmLookDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->SelectOrder(QStringLiteral("NMK50"));
+        dlg->Search(QStringLiteral("SE02"));
+        dlg->accept();
+    });
+    const QStringList lists = AreaListActions();
+    ASSERT_GE(lists.size(), 10);
+    for (const QString& action : lists) {
+        SCOPED_TRACE(action.toStdString());
+        const auto* bound = std::find_if(std::begin(bounds), std::end(bounds),
+                                         [&](const auto& b) { return action == QLatin1String(b.action); });
+        ASSERT_NE(bound, std::end(bounds)) << "a list without its bound";
+        dialogs->clear();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        const quint64 before = zv::db::serverRoundTrips();
+        // Its outlook item, or for an entry of the menus only, the entry.
+        if (main->vsOutlookMain->findChild<QToolButton*>(QStringLiteral("item") + action))
+            click(action.toLatin1().constData());
+        else
+            menuEntry(action.toLatin1().constData())->trigger();
+        auto* list = qobject_cast<TfrmBrowse*>(GridManager->ActiveForm());
+        const quint64 trips = zv::db::serverRoundTrips() - before;
+        std::printf("round trips: %-18s %llu\n", action.toLatin1().constData(), (unsigned long long)trips);
+        ASSERT_NE(list, nullptr) << shownTexts().toStdString();
+        EXPECT_TRUE(list->ListTable()->active());
+        EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+        EXPECT_LE(trips, bound->bound);
+        list->close();
+        QApplication::processEvents();
+    }
 }
 
 // The shared settings a station in server mode reads together and keeps
