@@ -10,4 +10,10 @@ class TdmBrowseStatus : public TdmEditStatus {
     Q_OBJECT
 public:
     explicit TdmBrowseStatus(QObject* owner = nullptr);
+
+private:
+    // The addressees, officers and main trades of the rows the list is about
+    // to draw, sought together ahead (with the server: two round trips).
+    void SeekRowsAhead(const zv::db::DataSet& ds, const std::vector<zv::db::Bookmark>& rows);
+    bool collecting_ = false;  // the rows' keys are read, their look-ups not made
 };

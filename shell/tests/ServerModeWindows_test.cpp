@@ -9,6 +9,7 @@
 // and the next action after the server is back opens its window.
 #include "DemoProgram.h"
 
+#include "registers/frmBrowseStatus.h"
 #include "registers/frmBrwMhvMain.h"
 #include "registers/frmEdtMhvMain.h"
 #include "registers/zvEditAdrMain.h"
@@ -20,6 +21,7 @@
 #include "laboratory/LabTables.h"
 
 #include "core/zvDmLookup.h"
+#include "db/GridModel.h"
 #include "db/ServerConnection.h"
 #include "db/TableDataSet.h"
 #include "sys/CrashReport.h"
@@ -243,7 +245,7 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
     } bounds[] = {
         {"acAdr", 2},
         {"acAdrBransje", 28},  // the trade picked in the trade table's find dialog first
-        {"acStatus", 41},
+        {"acStatus", 10},  // opened in its own order, then the area puts it in NMK122 on the newest approval
         {"acMhvAdr", 10},
         {"acBefaring", 8},
         {"acMhvProver", 43},
@@ -293,6 +295,44 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         list->close();
         QApplication::processEvents();
     }
+}
+
+// The status list's rows through the server show the names and main trades
+// of their addressees as stored, sought ahead for the rows drawn; another
+// station's new name shows once the list is read again a second later.
+TEST_F(ServerModeWindows, TheStatusListShowsItsRowsAddresseesAsStoredAndAnotherStationsNameASecondLater)
+{
+    logIn();
+    click("acStatus");
+    auto* list = shownList<TfrmBrowseStatus>();
+    ASSERT_NE(list, nullptr);
+    zv::db::GridModel* model = list->Model();
+    const auto cell = [&](int row, const char* column) {
+        const int c = int(model->columns().indexOf(QString::fromLatin1(column)));
+        EXPECT_GE(c, 0) << column;
+        return model->data(model->index(row, c)).toString().trimmed();
+    };
+    const int rows = std::min(model->rowCount(), 12);
+    ASSERT_GE(rows, 3) << "the demo's status records";
+    int named = 0;
+    for (int row = 0; row < rows; ++row) {
+        const QString rekv = cell(row, "REKV");
+        if (rekv.isEmpty()) continue;
+        const StoredRecord adr = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), rekv);
+        const QString name = (adr.value("NAVN").trimmed() + QLatin1Char(' ') + adr.value("NAVN2").trimmed()).trimmed();
+        EXPECT_EQ(cell(row, "Navn"), name.left(30).trimmed()) << rekv.toStdString();  // the column's width
+        const QString trade = adr.value("BRANSJE").trimmed();
+        EXPECT_TRUE(cell(row, "Hovedbransje").startsWith(trade.isEmpty() ? QStringLiteral("Ikke angitt") : trade + QLatin1Char(' ')))
+            << rekv.toStdString() << ": " << cell(row, "Hovedbransje").toStdString();
+        if (!name.isEmpty()) ++named;
+    }
+    ASSERT_GE(named, 2);
+
+    const QString rekv = cell(0, "REKV");
+    writtenByAnotherStation("NMKADR", "REKV", rekv, "NAVN", QStringLiteral("Annen stasjons status"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    model->rebuild();
+    EXPECT_TRUE(cell(0, "Navn").startsWith(QStringLiteral("Annen stasjons status"))) << cell(0, "Navn").toStdString();
 }
 
 // The shared settings a station in server mode reads together and keeps
