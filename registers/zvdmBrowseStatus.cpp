@@ -7,10 +7,7 @@
 #include "core/uGlobals.h"
 #include "core/zvDmLookup.h"
 
-#include "db/KeysTogether.h"
 #include "db/TableDataSet.h"
-
-#include <QSet>
 
 using zv::db::DataSet;
 using zv::db::DataSetEvent;
@@ -48,7 +45,7 @@ TdmBrowseStatus::TdmBrowseStatus(QObject* owner) : TdmEditStatus(owner)
     setObjectName(QStringLiteral("dmBrowseStatusX"));
     DeclareListFields(*tNmk12, kFields);
     tNmk12->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& s) {
-        if (collecting_) return;
+        if (ahead_.Collecting()) return;
         const QString rekv = Text(s, "REKV");
         QString navn;
         if (!rekv.trimmed().isEmpty()) AdrName(rekv, false, navn);
@@ -59,46 +56,23 @@ TdmBrowseStatus::TdmBrowseStatus(QObject* owner) : TdmEditStatus(owner)
         if (dmLookup && !Text(s, "SAKSBEH").trimmed().isEmpty()) dmLookup->GetSaksbehNavn(Text(s, "SAKSBEH"), officer);
         s.field(QStringLiteral("SaksbehNavn")).setValue(officer);
     });
-    tNmk12->setRowsAheadHandler([this](const DataSet& ds, const std::vector<zv::db::Bookmark>& rows) {
-        SeekRowsAhead(ds, rows);
-    });
-}
-
-void TdmBrowseStatus::SeekRowsAhead(const DataSet& ds, const std::vector<zv::db::Bookmark>& rows)
-{
-    // A table of this station's own folder is sought fast row by row.
-    if (!dmLookup || dmLookup->tNMkadr->cursor() || !dmLookup->tNMkadr->active()) return;
-    QVariantList addressees, officers;
-    QSet<QString> seen;
-    collecting_ = true;
-    try {
-        for (const zv::db::Bookmark b : rows)
-            ds.visitRow(b, [&] {
-                const QString rekv = Text(ds, "REKV");
-                if (!rekv.trimmed().isEmpty() && !seen.contains(rekv)) {
-                    seen.insert(rekv);
-                    addressees << PadRight(rekv, 6);
+    ahead_.Install(
+        *tNmk12,
+        [](const DataSet& row, TRowSeeksAhead::TKeys& keys) {
+            if (!dmLookup) return;
+            keys.emplace_back(dmLookup->tNMkadr, PadRight(Text(row, "REKV"), 6));
+            if (!Text(row, "SAKSBEH").trimmed().isEmpty())
+                keys.emplace_back(dmLookup->tSaksbeh, QStringLiteral("I") + PadRight(Text(row, "SAKSBEH"), 6));
+        },
+        [](const TRowSeeksAhead::TKeys& found) {
+            // The main trades are those of the addressees just found.
+            TRowSeeksAhead::TKeys trades;
+            for (const auto& [table, key] : found)
+                if (table == dmLookup->tNMkadr && dmLookup->tNMkadr->active() && !dmLookup->tNMkadr->cursor()
+                    && dmLookup->FindAdr(key.toString(), false)) {
+                    const QString trade = Text(*dmLookup->tNMkadr, "BRANSJE").trimmed();
+                    if (!trade.isEmpty()) trades.emplace_back(dmLookup->tNmk50, QStringLiteral("B") + PadRight(trade, 6));
                 }
-                const QString officer = Text(ds, "SAKSBEH");
-                if (!officer.trimmed().isEmpty()) officers << QStringLiteral("I") + PadRight(officer, 6);
-            });
-    } catch (...) {
-        collecting_ = false;
-        throw;
-    }
-    collecting_ = false;
-    {
-        zv::db::KeysSoughtTogether together;
-        dmLookup->tNMkadr->prefetchKeys(addressees, true);
-        if (dmLookup->tSaksbeh->active() && !officers.isEmpty()) dmLookup->tSaksbeh->prefetchKeys(officers, true);
-    }
-    // The main trades are those of the addressees just found.
-    QVariantList trades;
-    for (const QVariant& rekv : addressees)
-        if (dmLookup->FindAdr(rekv.toString(), false)) {
-            const QString trade = Text(*dmLookup->tNMkadr, "BRANSJE").trimmed();
-            if (!trade.isEmpty() && !trades.contains(QStringLiteral("B") + PadRight(trade, 6)))
-                trades << QStringLiteral("B") + PadRight(trade, 6);
-        }
-    if (!trades.isEmpty() && dmLookup->tNmk50->active()) dmLookup->tNmk50->prefetchKeys(trades, true);
+            TRowSeeksAhead::Seek(trades);
+        });
 }

@@ -6,14 +6,16 @@
 
 #include "zvdmEditStatus.h"
 
+#include "core/RowSeeksAhead.h"
+
 class TdmBrowseStatus : public TdmEditStatus {
     Q_OBJECT
 public:
     explicit TdmBrowseStatus(QObject* owner = nullptr);
 
 private:
-    // The addressees, officers and main trades of the rows the list is about
-    // to draw, sought together ahead (with the server: two round trips).
-    void SeekRowsAhead(const zv::db::DataSet& ds, const std::vector<zv::db::Bookmark>& rows);
-    bool collecting_ = false;  // the rows' keys are read, their look-ups not made
+    // The addressees and officers of the rows the list is about to draw,
+    // sought together ahead, then their main trades (with the server: two
+    // round trips).
+    TRowSeeksAhead ahead_;
 };

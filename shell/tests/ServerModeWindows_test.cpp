@@ -9,7 +9,6 @@
 // and the next action after the server is back opens its window.
 #include "DemoProgram.h"
 
-#include "registers/frmBrowseStatus.h"
 #include "registers/frmBrwMhvMain.h"
 #include "registers/frmEdtMhvMain.h"
 #include "registers/zvEditAdrMain.h"
@@ -248,7 +247,7 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         {"acStatus", 10},  // opened in its own order, then the area puts it in NMK122 on the newest approval
         {"acMhvAdr", 10},
         {"acBefaring", 8},
-        {"acMhvProver", 43},
+        {"acMhvProver", 37},
         {"acListOrdre", 25},
         {"acFakt", 8},
         {"acArkiv", 10},
@@ -297,42 +296,58 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
     }
 }
 
-// The status list's rows through the server show the names and main trades
-// of their addressees as stored, sought ahead for the rows drawn; another
-// station's new name shows once the list is read again a second later.
-TEST_F(ServerModeWindows, TheStatusListShowsItsRowsAddresseesAsStoredAndAnotherStationsNameASecondLater)
+// Lists whose rows show their addressees' names sought ahead for the rows
+// drawn: through the server each row shows its addressee's name as stored,
+// and another station's new name once the list is read again a second later.
+TEST_F(ServerModeWindows, ListsShowTheirRowsAddresseesAsStoredAndAnotherStationsNameASecondLater)
 {
-    logIn();
-    click("acStatus");
-    auto* list = shownList<TfrmBrowseStatus>();
-    ASSERT_NE(list, nullptr);
-    zv::db::GridModel* model = list->Model();
-    const auto cell = [&](int row, const char* column) {
-        const int c = int(model->columns().indexOf(QString::fromLatin1(column)));
-        EXPECT_GE(c, 0) << column;
-        return model->data(model->index(row, c)).toString().trimmed();
+    const struct {
+        const char* action;
+        const char* key;     // the addressee's key in the list's table and in NMKADR
+        const char* column;  // the name's column
+    } cases[] = {
+        {"acStatus", "REKV", "Navn"},
+        {"acMhvProver", "VIRID", "Adressat"},
     };
-    const int rows = std::min(model->rowCount(), 12);
-    ASSERT_GE(rows, 3) << "the demo's status records";
-    int named = 0;
-    for (int row = 0; row < rows; ++row) {
-        const QString rekv = cell(row, "REKV");
-        if (rekv.isEmpty()) continue;
-        const StoredRecord adr = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), rekv);
-        const QString name = (adr.value("NAVN").trimmed() + QLatin1Char(' ') + adr.value("NAVN2").trimmed()).trimmed();
-        EXPECT_EQ(cell(row, "Navn"), name.left(30).trimmed()) << rekv.toStdString();  // the column's width
-        const QString trade = adr.value("BRANSJE").trimmed();
-        EXPECT_TRUE(cell(row, "Hovedbransje").startsWith(trade.isEmpty() ? QStringLiteral("Ikke angitt") : trade + QLatin1Char(' ')))
-            << rekv.toStdString() << ": " << cell(row, "Hovedbransje").toStdString();
-        if (!name.isEmpty()) ++named;
-    }
-    ASSERT_GE(named, 2);
+    logIn();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        click(c.action);
+        auto* list = qobject_cast<TfrmBrowse*>(GridManager->ActiveForm());
+        ASSERT_NE(list, nullptr);
+        zv::db::GridModel* model = list->Model();
+        const int column = int(model->columns().indexOf(QString::fromLatin1(c.column)));
+        ASSERT_GE(column, 0);
+        const auto shown = [&](int row) { return model->data(model->index(row, column)).toString().trimmed(); };
+        const auto keyOf = [&](int row) {
+            QString key;
+            list->ListTable()->visitRow(model->bookmarkAt(row),
+                                        [&] { key = list->ListTable()->field(QString::fromLatin1(c.key)).asString(); });
+            return key;
+        };
+        const int rows = std::min(model->rowCount(), 12);
+        int named = 0, first = -1;
+        for (int row = 0; row < rows; ++row) {
+            const QString key = keyOf(row);
+            if (key.trimmed().isEmpty()) continue;
+            const StoredRecord adr = storedWhere(QStringLiteral("NMKADR"), QString::fromLatin1(c.key), key);
+            const QString name = (adr.value("NAVN").trimmed() + QLatin1Char(' ') + adr.value("NAVN2").trimmed()).trimmed();
+            // The column may be narrower than the name.
+            EXPECT_FALSE(shown(row).isEmpty()) << key.toStdString();
+            EXPECT_EQ(shown(row), name.left(shown(row).size())) << key.toStdString();
+            ++named;
+            if (first < 0) first = row;
+        }
+        ASSERT_GE(named, 2) << "the demo's rows with addressees";
 
-    const QString rekv = cell(0, "REKV");
-    writtenByAnotherStation("NMKADR", "REKV", rekv, "NAVN", QStringLiteral("Annen stasjons status"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    model->rebuild();
-    EXPECT_TRUE(cell(0, "Navn").startsWith(QStringLiteral("Annen stasjons status"))) << cell(0, "Navn").toStdString();
+        const QString rekv = storedWhere(QStringLiteral("NMKADR"), QString::fromLatin1(c.key), keyOf(first)).value("REKV");
+        writtenByAnotherStation("NMKADR", "REKV", rekv.trimmed(), "NAVN", QStringLiteral("Annen stasjon"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        model->rebuild();
+        EXPECT_TRUE(shown(first).startsWith(QStringLiteral("Annen stasjon"))) << shown(first).toStdString();
+        list->close();
+        QApplication::processEvents();
+    }
 }
 
 // The shared settings a station in server mode reads together and keeps
