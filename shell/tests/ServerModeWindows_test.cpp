@@ -248,7 +248,7 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         {"acMhvAdr", 10},
         {"acBefaring", 8},
         {"acMhvProver", 37},
-        {"acListOrdre", 25},
+        {"acListOrdre", 15},  // the first and then the newest order, each with its own look-ups, as the list opens,
         {"acFakt", 8},
         {"acArkiv", 10},
         {"acSak", 10},
