@@ -248,11 +248,11 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         {"acMhvAdr", 10},
         {"acBefaring", 8},
         {"acMhvProver", 37},
-        {"acListOrdre", 15},  // the first and then the newest order, each with its own look-ups, as the list opens,
+        {"acListOrdre", 15},  // the first and then the newest order, each with its own look-ups, as the list opens
         {"acFakt", 8},
         {"acArkiv", 10},
         {"acSak", 10},
-        {"acSeries", 38},
+        {"acSeries", 31},  // the series window's tabs open tables of their own
         {"abArbList", 2},
         {"acOnline", 9},
         {"Brukerbehandling1", 7},
@@ -308,8 +308,12 @@ TEST_F(ServerModeWindows, ListsShowTheirRowsAddresseesAsStoredAndAnotherStations
     } cases[] = {
         {"acStatus", "REKV", "Navn"},
         {"acMhvProver", "VIRID", "Adressat"},
+        {"acSeries", "REKV", "Rekvirent"},
     };
     logIn();
+    // The laboratory's page shows with the extended menu on.
+    dialogs->answerInput(QStringLiteral("torgh"));
+    main->UtvidetMeny1->trigger();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
         click(c.action);
