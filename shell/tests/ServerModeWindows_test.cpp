@@ -246,13 +246,13 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         {"acAdrBransje", 28},  // the trade picked in the trade table's find dialog first
         {"acStatus", 10},  // opened in its own order, then the area puts it in NMK122 on the newest approval
         {"acMhvAdr", 10},
-        {"acBefaring", 8},
+        {"acBefaring", 4},
         {"acMhvProver", 37},
         {"acListOrdre", 15},  // the first and then the newest order, each with its own look-ups, as the list opens
         {"acFakt", 8},
-        {"acArkiv", 10},
+        {"acArkiv", 9},
         {"acSak", 10},
-        {"acSeries", 31},  // the series window's tabs open tables of their own
+        {"acSeries", 27},  // the series window's tabs open tables of their own
         {"abArbList", 2},
         {"acOnline", 9},
         {"Brukerbehandling1", 7},
@@ -277,10 +277,14 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
                                          [&](const auto& b) { return action == QLatin1String(b.action); });
         ASSERT_NE(bound, std::end(bounds)) << "a list without its bound";
         dialogs->clear();
+        // The page of its outlook item is open already: opening a page is
+        // a step of its own (it shows the items the user may use).
+        QToolButton* item = main->vsOutlookMain->findChild<QToolButton*>(QStringLiteral("item") + action);
+        if (item) main->vsOutlookMain->setCurrentWidget(item->parentWidget());
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
         const quint64 before = zv::db::serverRoundTrips();
         // Its outlook item, or for an entry of the menus only, the entry.
-        if (main->vsOutlookMain->findChild<QToolButton*>(QStringLiteral("item") + action))
+        if (item)
             click(action.toLatin1().constData());
         else
             menuEntry(action.toLatin1().constData())->trigger();
