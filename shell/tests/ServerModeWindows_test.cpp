@@ -247,7 +247,7 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         {"acStatus", 10},  // opened in its own order, then the area puts it in NMK122 on the newest approval
         {"acMhvAdr", 10},
         {"acBefaring", 4},
-        {"acMhvProver", 37},
+        {"acMhvProver", 36},  // its analyses tab opens, scopes and checks each analysis against the limits row by row
         {"acListOrdre", 15},  // the first and then the newest order, each with its own look-ups, as the list opens
         {"acFakt", 8},
         {"acArkiv", 9},
