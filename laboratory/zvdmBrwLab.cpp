@@ -55,7 +55,15 @@ void TdmBrwLab::DeclareFields()
     tNmkJr->field(QStringLiteral("KUNDE")).setOnGetText([this](const zv::db::Field& f) {
         return AddresseeName(f.asString());
     });
-    tNmkJr->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& series) { tNmkJrCalcFields(series); });
+    tNmkJr->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& series) {
+        if (!ahead_.Collecting()) tNmkJrCalcFields(series);
+    });
+    // As AddresseeName() seeks them, for the requester's and the customer's columns.
+    ahead_.Install(*tNmkJr, [](const DataSet& series, TRowSeeksAhead::TKeys& keys) {
+        if (!dmLookup) return;
+        for (const char* field : {"REKV", "KUNDE"})
+            keys.emplace_back(dmLookup->tNMkadr, PadRight(FieldText(series, field), 6));
+    });
 }
 
 void TdmBrwLab::DataModuleCreate()

@@ -8,6 +8,8 @@
 
 #include "zvdmEdtLab.h"
 
+#include "core/RowSeeksAhead.h"
+
 #include <QStringList>
 
 #include <functional>
@@ -39,4 +41,8 @@ protected:
 private:
     void DeclareFields();
     void tNmkJrCalcFields(zv::db::DataSet& series);
+
+    // The requesters and customers of the rows the list is about to draw,
+    // sought together ahead.
+    TRowSeeksAhead ahead_;
 };

@@ -79,7 +79,14 @@ void TdmBrwTsnLab::DeclareFields()
     DeclareLabListFields(*tNmk24, kColumns);
     // The list draws a lock for a locked sample; the column has no text.
     tNmk24->field(QStringLiteral("STATUS")).setOnGetText([](const zv::db::Field&) { return QString(); });
-    tNmk24->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& sample) { tNmk24CalcFields(sample); });
+    tNmk24->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& sample) {
+        if (!ahead_.Collecting()) tNmk24CalcFields(sample);
+    });
+    ahead_.Install(*tNmk24, [this](const DataSet& row, TRowSeeksAhead::TKeys& keys) {
+        // As AddresseeName() and MaterialText() seek them.
+        if (dmLookup) keys.emplace_back(dmLookup->tNMKAdrVirid, RightPos(FieldText(row, "VIRID"), 7));
+        keys.emplace_back(tMaterialer, RightPos(FieldText(row, "MATERIALE"), 7));
+    });
 }
 
 void TdmBrwTsnLab::DataModuleCreate()

@@ -11,6 +11,8 @@
 
 #include "zvdmEdtTsnLab.h"
 
+#include "core/RowSeeksAhead.h"
+
 #include <QPair>
 
 // One sample of the printed listing: the addressee's name, then rows of a
@@ -56,4 +58,8 @@ protected:
 private:
     void DeclareFields();
     void tNmk24CalcFields(zv::db::DataSet& sample);
+
+    // The addressees and materials of the rows the list is about to draw,
+    // sought together ahead.
+    TRowSeeksAhead ahead_;
 };

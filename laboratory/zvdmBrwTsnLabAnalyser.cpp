@@ -59,7 +59,23 @@ void TdmBrwTsnLabAnalyser::DeclareFields()
     tNmk241->addLookupField(QStringLiteral("AnText"), FieldType::String, 30, name)
         .setDisplayLabel(QStringLiteral("Analyse"));
     DeclareLabListFields(*tNmk241, kAfterName);
-    tNmk241->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& row) { tNmk241CalcFields(row); });
+    tNmk241->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& row) {
+        if (!ahead_.Collecting()) tNmk241CalcFields(row);
+    });
+    // As tNmk241CalcFields() and CheckRowLimits() seek them.
+    ahead_.Install(
+        *tNmk241,
+        [this](const DataSet& row, TRowSeeksAhead::TKeys& keys) {
+            keys.emplace_back(tAnalyser, RightPos(FieldText(row, "ANALYSE"), 7));
+            if (UseLimits) keys.emplace_back(tNmk24, RightPos(FieldText(row, "PRVID"), 7));
+        },
+        [this](const TRowSeeksAhead::TKeys& found) {
+            TRowSeeksAhead::TKeys materials;
+            for (const auto& [table, key] : found)
+                if (table == tNmk24 && tNmk24->active() && !tNmk24->cursor() && tNmk24->findKey(key, true))
+                    materials.emplace_back(tNMk50, RightPos(FieldText(*tNmk24, "MATERIALE"), 7));
+            TRowSeeksAhead::Seek(materials);
+        });
 }
 
 void TdmBrwTsnLabAnalyser::DataModuleCreate()

@@ -6,6 +6,8 @@
 
 #include "zvdmEdtTsnLabAnalyser.h"
 
+#include "core/RowSeeksAhead.h"
+
 class TdmBrwTsnLabAnalyser : public TdmEdtTsnLabAnalyser {
     Q_OBJECT
 public:
@@ -27,4 +29,8 @@ protected:
 private:
     void DeclareFields();
     void tNmk241CalcFields(zv::db::DataSet& row);
+
+    // The analysis codes of the rows the list is about to draw and, where
+    // limits are checked, their sample and its material, sought ahead.
+    TRowSeeksAhead ahead_;
 };

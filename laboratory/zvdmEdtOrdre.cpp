@@ -85,7 +85,22 @@ TdmEdtOrdre::TdmEdtOrdre(QObject* owner) : TdmSemaphor(owner)
     DeclareFields();
     tNMkordre->setHandler(DataSetEvent::AfterInsert, [this](DataSet& ds) { tNMkordreAfterInsert(ds); });
     tNMkordre->setHandler(DataSetEvent::BeforePost, [this](DataSet& ds) { tNMkordreBeforePost(ds); });
-    tNMkordre->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& ds) { tNMkordreCalcFields(ds); });
+    tNMkordre->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& ds) {
+        if (!ahead_.Collecting()) tNMkordreCalcFields(ds);
+    });
+    // As tNMkordreCalcFields() seeks them.
+    ahead_.Install(
+        *tNMkordre,
+        [this](const DataSet& order, TRowSeeksAhead::TKeys& keys) {
+            keys.emplace_back(tKodeTabId, RightPos(FieldText(order, "SAKSBEH"), 7));
+            QString type = FieldText(order, "TYPE").trimmed();
+            if (type.isEmpty()) type = QString::number(Kind());
+            const QString link = RightPos(FieldText(order, "LINKID"), 7);
+            if (type == QLatin1String("1") || type == QLatin1String("5")) keys.emplace_back(tNMkAdr, link);
+            else if (type == QLatin1String("3")) keys.emplace_back(tNMkMht, link);
+            else if (type == QLatin1String("4")) keys.emplace_back(tNMkImp, link);
+        },
+        [this](const TRowSeeksAhead::TKeys& found) { SeekAddresseesAhead(found); });
     // The link may come with the whole new record or on its own.
     connect(tNMkordre, &DataSet::dataChanged, this, [this](zv::db::Field* f) {
         if (!f || f->name().compare(QLatin1String("LINKID"), Qt::CaseInsensitive) == 0)
@@ -250,6 +265,29 @@ QString TdmEdtOrdre::PostPlace(const QString& postnr)
     if (postnr.isEmpty() || !tNmk52->active() || !tNmk52->findKey(PadRight(postnr, 4), true))
         return {};
     return FieldText(*tNmk52, "POSTSTED").trimmed();
+}
+
+void TdmEdtOrdre::SeekAddresseesAhead(const TRowSeeksAhead::TKeys& found)
+{
+    // Only the server's tables are sought ahead; the answers are read back
+    // from what was just asked, without round trips of their own.
+    const auto ahead = [](const TableDataSet* t) { return t->active() && !t->cursor(); };
+    TRowSeeksAhead::TKeys addressees;
+    for (const auto& [table, key] : found) {
+        if (table == tNMkAdr) addressees.emplace_back(table, key);
+        if ((table == tNMkMht || table == tNMkImp) && ahead(table) && table->findKey(key, true))
+            addressees.emplace_back(tNMkAdr, RightPos(FieldText(*table, "VIRID"), 7));
+    }
+    TRowSeeksAhead::Seek(addressees);
+    if (!ahead(tNMkAdr)) return;
+    TRowSeeksAhead::TKeys details;
+    for (const auto& [table, key] : addressees) {
+        if (key.toString().trimmed().isEmpty() || !tNMkAdr->findKey(key, true)) continue;
+        details.emplace_back(tNmk52, PadRight(FieldText(*tNMkAdr, "POSTNR").trimmed(), 4));
+        const QString officer = FieldText(*tNMkAdr, "SAKSBEH").trimmed();
+        if (!officer.isEmpty()) details.emplace_back(tKoder, QStringLiteral("I") + PadRight(officer, 6));
+    }
+    TRowSeeksAhead::Seek(details);
 }
 
 // ---------------------------------------------------------------- texts

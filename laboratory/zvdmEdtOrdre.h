@@ -22,6 +22,7 @@
 
 #include "OrderRules.h"
 
+#include "core/RowSeeksAhead.h"
 #include "core/uDataModuleSemaphor.h"
 
 class TdmEdtOrdre : public TdmSemaphor {
@@ -75,7 +76,12 @@ private:
     QString UserTabIdOf(const QString& userCode);
     QString CodeOfUserTabId(const QString& tabid, const char* field);
     QString PostPlace(const QString& postnr);
+    // The look-ups of the rows a list is about to draw, sought ahead in
+    // three rounds: the links and officers, the linked inspections' and
+    // imports' addressees, then the addressees' places and officers.
+    void SeekAddresseesAhead(const TRowSeeksAhead::TKeys& found);
 
+    TRowSeeksAhead ahead_;
     TOrderAddressee addressee_;
     bool everyKind_ = false;
 };

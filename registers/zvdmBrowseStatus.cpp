@@ -4,7 +4,10 @@
 #include "MhvListFields.h"
 
 #include "core/FieldText.h"
+#include "core/uGlobals.h"
 #include "core/zvDmLookup.h"
+
+#include "db/TableDataSet.h"
 
 using zv::db::DataSet;
 using zv::db::DataSetEvent;
@@ -41,7 +44,8 @@ TdmBrowseStatus::TdmBrowseStatus(QObject* owner) : TdmEditStatus(owner)
 {
     setObjectName(QStringLiteral("dmBrowseStatusX"));
     DeclareListFields(*tNmk12, kFields);
-    tNmk12->setHandler(DataSetEvent::OnCalcFields, [](DataSet& s) {
+    tNmk12->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& s) {
+        if (ahead_.Collecting()) return;
         const QString rekv = Text(s, "REKV");
         QString navn;
         if (!rekv.trimmed().isEmpty()) AdrName(rekv, false, navn);
@@ -52,4 +56,23 @@ TdmBrowseStatus::TdmBrowseStatus(QObject* owner) : TdmEditStatus(owner)
         if (dmLookup && !Text(s, "SAKSBEH").trimmed().isEmpty()) dmLookup->GetSaksbehNavn(Text(s, "SAKSBEH"), officer);
         s.field(QStringLiteral("SaksbehNavn")).setValue(officer);
     });
+    ahead_.Install(
+        *tNmk12,
+        [](const DataSet& row, TRowSeeksAhead::TKeys& keys) {
+            if (!dmLookup) return;
+            keys.emplace_back(dmLookup->tNMkadr, PadRight(Text(row, "REKV"), 6));
+            if (!Text(row, "SAKSBEH").trimmed().isEmpty())
+                keys.emplace_back(dmLookup->tSaksbeh, QStringLiteral("I") + PadRight(Text(row, "SAKSBEH"), 6));
+        },
+        [](const TRowSeeksAhead::TKeys& found) {
+            // The main trades are those of the addressees just found.
+            TRowSeeksAhead::TKeys trades;
+            for (const auto& [table, key] : found)
+                if (table == dmLookup->tNMkadr && dmLookup->tNMkadr->active() && !dmLookup->tNMkadr->cursor()
+                    && dmLookup->FindAdr(key.toString(), false)) {
+                    const QString trade = Text(*dmLookup->tNMkadr, "BRANSJE").trimmed();
+                    if (!trade.isEmpty()) trades.emplace_back(dmLookup->tNmk50, QStringLiteral("B") + PadRight(trade, 6));
+                }
+            TRowSeeksAhead::Seek(trades);
+        });
 }

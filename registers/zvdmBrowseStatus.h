@@ -6,8 +6,16 @@
 
 #include "zvdmEditStatus.h"
 
+#include "core/RowSeeksAhead.h"
+
 class TdmBrowseStatus : public TdmEditStatus {
     Q_OBJECT
 public:
     explicit TdmBrowseStatus(QObject* owner = nullptr);
+
+private:
+    // The addressees and officers of the rows the list is about to draw,
+    // sought together ahead, then their main trades (with the server: two
+    // round trips).
+    TRowSeeksAhead ahead_;
 };

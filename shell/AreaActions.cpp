@@ -114,13 +114,14 @@ const TAreaDialog kDialogs[] = {
 };
 
 // Whether the action opens a list docked in the main window (or on top of
-// it): those read their tables at once.
+// it): those read their tables at once. Besides the lists by class name:
+// the addressee list with its filters, the status list and the MHV samples.
 bool OpensList(const QString& name)
 {
-    static const char* const kAddresseeLists[] = {"acAdr", "acMhvAdr", "acAdrBransje", "acStatus"};
+    static const char* const kOwnLists[] = {"acAdr", "acMhvAdr", "acAdrBransje", "acStatus", "acMhvProver"};
     return std::any_of(std::begin(kLists), std::end(kLists),
                        [&](const TAreaList& l) { return name == QLatin1String(l.action); })
-        || std::any_of(std::begin(kAddresseeLists), std::end(kAddresseeLists),
+        || std::any_of(std::begin(kOwnLists), std::end(kOwnLists),
                        [&](const char* a) { return name == QLatin1String(a); });
 }
 
@@ -174,6 +175,14 @@ private:
 };
 
 } // namespace
+
+QStringList AreaListActions()
+{
+    QStringList out;
+    for (const TAreaActionDef& def : kActions)
+        if (OpensList(QString::fromLatin1(def.name))) out << QString::fromLatin1(def.name);
+    return out;
+}
 
 // ---------------------------------------------------------------- visibility
 

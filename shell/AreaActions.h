@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QMenu;
@@ -60,6 +61,10 @@ struct TAreaEnvironment {
     // own check reads the lab-data setting only for the lab-data import.
     static TAreaEnvironment For(const TAreaVisibility& rule);
 };
+
+// The actions that open a list docked in the main window's list panel, in
+// the order of the outlook pages (the user register's entry among them).
+QStringList AreaListActions();
 
 // The visibility of the action `name` (an unknown action is never shown).
 TAreaVisibility AreaVisibility(const QString& name);

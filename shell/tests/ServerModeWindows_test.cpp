@@ -15,9 +15,12 @@
 #include "shell/AreaActions.h"
 #include "shell/ProgramBlock.h"
 #include "shell/uAbout.h"
+#include "framework/VxLookDlg.h"
+#include "framework/uFrmBrowse.h"
 #include "laboratory/LabTables.h"
 
 #include "core/zvDmLookup.h"
+#include "db/GridModel.h"
 #include "db/ServerConnection.h"
 #include "db/TableDataSet.h"
 #include "sys/CrashReport.h"
@@ -27,6 +30,7 @@
 #include "xbase/Table.h"
 
 #include "DelayedLink.h"
+#include "WhenShown.h"
 
 #include <QCryptographicHash>
 #include <QLabel>
@@ -227,6 +231,133 @@ TEST_F(ServerModeWindows, TheInspectionsListAndItsRecordWindowKeepTheirRoundTrip
     EXPECT_LE(listed, 4u);
     EXPECT_LE(opened, 10u);
     form->close();
+}
+
+// Every list the main window's areas open, counted the same way: the round
+// trips from the click until the list is shown, each list opened a second
+// after the last trip so that nothing kept from the one before helps it.
+// The bounds are today's counts; a change that adds round trips to a list
+// shows here. Lists that need more than two say why.
+TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
+{
+    const struct {
+        const char* action;
+        quint64 bound;
+    } bounds[] = {
+        {"acAdr", 2},
+        {"acAdrBransje", 28},  // the trade picked in the trade table's find dialog first
+        {"acStatus", 10},  // opened in its own order, then the area puts it in NMK122 on the newest approval
+        {"acMhvAdr", 10},
+        {"acBefaring", 4},
+        {"acMhvProver", 36},  // its analyses tab opens, scopes and checks each analysis against the limits row by row
+        {"acListOrdre", 15},  // the first and then the newest order, each with its own look-ups, as the list opens
+        {"acFakt", 8},
+        {"acArkiv", 9},
+        {"acSak", 10},
+        {"acSeries", 27},  // the series window's tabs open tables of their own
+        {"abArbList", 2},
+        {"acOnline", 9},
+        {"Brukerbehandling1", 7},
+    };
+    logIn();
+    // The laboratory's page shows with the extended menu on.
+    dialogs->answerInput(QStringLiteral("torgh"));
+    main->UtvidetMeny1->trigger();
+    // The trade pick of "Adressat bransjer": a trade the demo has.
+    WhenShown pick(QStringLiteral("frmLookDlg"), [](QWidget* w) {
+        auto* dlg = qobject_cast<TfrmLookDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->SelectOrder(QStringLiteral("NMK50"));
+        dlg->Search(QStringLiteral("SE02"));
+        dlg->accept();
+    });
+    const QStringList lists = AreaListActions();
+    ASSERT_GE(lists.size(), 10);
+    for (const QString& action : lists) {
+        SCOPED_TRACE(action.toStdString());
+        const auto* bound = std::find_if(std::begin(bounds), std::end(bounds),
+                                         [&](const auto& b) { return action == QLatin1String(b.action); });
+        ASSERT_NE(bound, std::end(bounds)) << "a list without its bound";
+        dialogs->clear();
+        // The page of its outlook item is open already: opening a page is
+        // a step of its own (it shows the items the user may use).
+        QToolButton* item = main->vsOutlookMain->findChild<QToolButton*>(QStringLiteral("item") + action);
+        if (item) main->vsOutlookMain->setCurrentWidget(item->parentWidget());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        const quint64 before = zv::db::serverRoundTrips();
+        // Its outlook item, or for an entry of the menus only, the entry.
+        if (item)
+            click(action.toLatin1().constData());
+        else
+            menuEntry(action.toLatin1().constData())->trigger();
+        auto* list = qobject_cast<TfrmBrowse*>(GridManager->ActiveForm());
+        const quint64 trips = zv::db::serverRoundTrips() - before;
+        std::printf("round trips: %-18s %llu\n", action.toLatin1().constData(), (unsigned long long)trips);
+        ASSERT_NE(list, nullptr) << shownTexts().toStdString();
+        EXPECT_TRUE(list->ListTable()->active());
+        EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+        EXPECT_LE(trips, bound->bound);
+        list->close();
+        QApplication::processEvents();
+    }
+}
+
+// Lists whose rows show their addressees' names sought ahead for the rows
+// drawn: through the server each row shows its addressee's name as stored,
+// and another station's new name once the list is read again a second later.
+TEST_F(ServerModeWindows, ListsShowTheirRowsAddresseesAsStoredAndAnotherStationsNameASecondLater)
+{
+    const struct {
+        const char* action;
+        const char* key;     // the addressee's key in the list's table and in NMKADR
+        const char* column;  // the name's column
+    } cases[] = {
+        {"acStatus", "REKV", "Navn"},
+        {"acMhvProver", "VIRID", "Adressat"},
+        {"acSeries", "REKV", "Rekvirent"},
+    };
+    logIn();
+    // The laboratory's page shows with the extended menu on.
+    dialogs->answerInput(QStringLiteral("torgh"));
+    main->UtvidetMeny1->trigger();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        click(c.action);
+        auto* list = qobject_cast<TfrmBrowse*>(GridManager->ActiveForm());
+        ASSERT_NE(list, nullptr);
+        zv::db::GridModel* model = list->Model();
+        const int column = int(model->columns().indexOf(QString::fromLatin1(c.column)));
+        ASSERT_GE(column, 0);
+        const auto shown = [&](int row) { return model->data(model->index(row, column)).toString().trimmed(); };
+        const auto keyOf = [&](int row) {
+            QString key;
+            list->ListTable()->visitRow(model->bookmarkAt(row),
+                                        [&] { key = list->ListTable()->field(QString::fromLatin1(c.key)).asString(); });
+            return key;
+        };
+        const int rows = std::min(model->rowCount(), 12);
+        int named = 0, first = -1;
+        for (int row = 0; row < rows; ++row) {
+            const QString key = keyOf(row);
+            if (key.trimmed().isEmpty()) continue;
+            const StoredRecord adr = storedWhere(QStringLiteral("NMKADR"), QString::fromLatin1(c.key), key);
+            const QString name = (adr.value("NAVN").trimmed() + QLatin1Char(' ') + adr.value("NAVN2").trimmed()).trimmed();
+            // The column may be narrower than the name.
+            EXPECT_FALSE(shown(row).isEmpty()) << key.toStdString();
+            EXPECT_EQ(shown(row), name.left(shown(row).size())) << key.toStdString();
+            ++named;
+            if (first < 0) first = row;
+        }
+        ASSERT_GE(named, 2) << "the demo's rows with addressees";
+
+        const QString rekv = storedWhere(QStringLiteral("NMKADR"), QString::fromLatin1(c.key), keyOf(first)).value("REKV");
+        writtenByAnotherStation("NMKADR", "REKV", rekv.trimmed(), "NAVN", QStringLiteral("Annen stasjon"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        model->rebuild();
+        EXPECT_TRUE(shown(first).startsWith(QStringLiteral("Annen stasjon"))) << shown(first).toStdString();
+        list->close();
+        QApplication::processEvents();
+    }
 }
 
 // The shared settings a station in server mode reads together and keeps
