@@ -234,8 +234,8 @@ TEST_F(ServerModeWindows, TheInspectionsListAndItsRecordWindowKeepTheirRoundTrip
 }
 
 // Every list the main window's areas open, counted the same way: the round
-// trips from the click until the list is shown, each list opened a second
-// after the last trip so that nothing kept from the one before helps it.
+// trips from the click until the list is shown, each list opened with what
+// was kept from the one before forgotten.
 // The bounds are today's counts; a change that adds round trips to a list
 // shows here. Lists that need more than two say why.
 TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
@@ -259,6 +259,7 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         {"acOnline", 9},
         {"Brukerbehandling1", 7},
     };
+    zv::test::AnswersKeptLonger kept;
     logIn();
     // The laboratory's page shows with the extended menu on.
     dialogs->answerInput(QStringLiteral("torgh"));
@@ -283,7 +284,9 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         // a step of its own (it shows the items the user may use).
         QToolButton* item = main->vsOutlookMain->findChild<QToolButton*>(QStringLiteral("item") + action);
         if (item) main->vsOutlookMain->setCurrentWidget(item->parentWidget());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        QApplication::processEvents();
+        // Nothing kept from the list before helps this one.
+        zv::test::AnswersKeptLonger::forget();
         const quint64 before = zv::db::serverRoundTrips();
         // Its outlook item, or for an entry of the menus only, the entry.
         if (item)
