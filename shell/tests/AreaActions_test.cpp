@@ -5,6 +5,7 @@
 #include "registers/tests/AdrFixture.h"
 
 #include "MainWindowUser.h"
+#include "FindDialogPick.h"
 #include "WhenShown.h"
 
 #include "shell/AreaActions.h"
@@ -295,13 +296,7 @@ TEST_F(MainAreas, TheTradeActionFiltersByAPickedTradeAndACancelClosesTheList)
     logIn();
     {
         // The trade pick: the find dialog of the trade look-up, on "SE02".
-        WhenShown pick(QStringLiteral("frmLookDlg"), [](QWidget* w) {
-            auto* dlg = qobject_cast<TfrmLookDlg*>(w);
-            ASSERT_NE(dlg, nullptr);
-            dlg->SelectOrder(QStringLiteral("NMK50"));
-            dlg->Search(QStringLiteral("SE02"));
-            dlg->accept();
-        });
+        WhenShown pick(QStringLiteral("frmLookDlg"), PickInFindDialog(QStringLiteral("NMK50"), QStringLiteral("SE02")));
         click("acAdrBransje");
         EXPECT_EQ(pick.shown(), 1);
         TfrmBrowseAdrMain* list = activeAddressees();

@@ -30,6 +30,7 @@
 #include "xbase/Table.h"
 
 #include "DelayedLink.h"
+#include "FindDialogPick.h"
 #include "WhenShown.h"
 
 #include <QCryptographicHash>
@@ -265,13 +266,7 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
     dialogs->answerInput(QStringLiteral("torgh"));
     main->UtvidetMeny1->trigger();
     // The trade pick of "Adressat bransjer": a trade the demo has.
-    WhenShown pick(QStringLiteral("frmLookDlg"), [](QWidget* w) {
-        auto* dlg = qobject_cast<TfrmLookDlg*>(w);
-        ASSERT_NE(dlg, nullptr);
-        dlg->SelectOrder(QStringLiteral("NMK50"));
-        dlg->Search(QStringLiteral("SE02"));
-        dlg->accept();
-    });
+    WhenShown pick(QStringLiteral("frmLookDlg"), PickInFindDialog(QStringLiteral("NMK50"), QStringLiteral("SE02")));
     const QStringList lists = AreaListActions();
     ASSERT_GE(lists.size(), 10);
     for (const QString& action : lists) {
