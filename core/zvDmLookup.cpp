@@ -904,6 +904,11 @@ void TdmLookup::GetKommune(const QString& kommunenr, QString& kommune)
                                                               : QString();
 }
 
+QString TdmLookup::SaksbehKey(const QString& code)
+{
+    return QStringLiteral("I") + PadRight(code, 6);
+}
+
 void TdmLookup::GetSaksbehNavn(const QString& code, QString& name)
 {
     name.clear();
@@ -913,7 +918,7 @@ void TdmLookup::GetSaksbehNavn(const QString& code, QString& name)
     // there would only move the table.
     if (!tSaksbeh->query().isEmpty())
         tSaksbeh->setQuery({});
-    if (tSaksbeh->findKey(QStringLiteral("I") + PadRight(code, 6), true))
+    if (tSaksbeh->findKey(SaksbehKey(code), true))
         name = Trimmed(tSaksbeh->field(QStringLiteral("TEKST")));
 }
 

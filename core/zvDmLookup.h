@@ -258,6 +258,9 @@ public:
     void GetPoststed(const QString& postnr, QString& poststed);
     void GetKommune(const QString& kommunenr, QString& kommune);
     void GetSaksbehNavn(const QString& code, QString& name);
+    // The key of a case officer's record in the code table: kind "I" and
+    // the code, as GetSaksbehNavn seeks it.
+    static QString SaksbehKey(const QString& code);
     void ConvertAdrKey(const QString& key, bool byVirid, QString& result, bool refresh);
     void GetAdrEmail(const QString& key, bool byVirid, QString& epost);
     bool IsInspectionSite(const QString& rekv);

@@ -248,7 +248,7 @@ QString TdmEdtOrdre::UserTabIdOf(const QString& userCode)
 {
     if (userCode.trimmed().isEmpty() || !tKoder->active())
         return {};
-    if (!tKoder->findKey(QStringLiteral("I") + PadRight(userCode.trimmed(), 6), true))
+    if (!tKoder->findKey(TdmLookup::SaksbehKey(userCode.trimmed()), true))
         return {};
     return FieldText(*tKoder, "TABID");
 }
@@ -285,7 +285,7 @@ void TdmEdtOrdre::SeekAddresseesAhead(const TRowSeeksAhead::TKeys& found)
         if (key.toString().trimmed().isEmpty() || !tNMkAdr->findKey(key, true)) continue;
         details.emplace_back(tNmk52, PadRight(FieldText(*tNMkAdr, "POSTNR").trimmed(), 4));
         const QString officer = FieldText(*tNMkAdr, "SAKSBEH").trimmed();
-        if (!officer.isEmpty()) details.emplace_back(tKoder, QStringLiteral("I") + PadRight(officer, 6));
+        if (!officer.isEmpty()) details.emplace_back(tKoder, TdmLookup::SaksbehKey(officer));
     }
     TRowSeeksAhead::Seek(details);
 }

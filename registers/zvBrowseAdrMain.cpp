@@ -300,7 +300,7 @@ void TfrmBrowseAdrMain::AskRowSeeksAhead() const
     // the codes' order.
     if (dmLookup && dmLookup->tNmk50 && dmLookup->tNmk50->active() && !saksbeh.trimmed().isEmpty()
         && dmLookup->tNmk50->indexName().compare(QStringLiteral("NMK50"), Qt::CaseInsensitive) == 0)
-        dmLookup->tNmk50->prefetchKeys({QStringLiteral("I") + PadRight(saksbeh, 6)}, true);
+        dmLookup->tNmk50->prefetchKeys({TdmLookup::SaksbehKey(saksbeh)}, true);
     if (Module()) Module()->AskAttachedAhead(ShownText(*t, "REKV"));
 }
 

@@ -62,7 +62,7 @@ TdmBrowseStatus::TdmBrowseStatus(QObject* owner) : TdmEditStatus(owner)
             if (!dmLookup) return;
             keys.emplace_back(dmLookup->tNMkadr, PadRight(Text(row, "REKV"), 6));
             if (!Text(row, "SAKSBEH").trimmed().isEmpty())
-                keys.emplace_back(dmLookup->tSaksbeh, QStringLiteral("I") + PadRight(Text(row, "SAKSBEH"), 6));
+                keys.emplace_back(dmLookup->tSaksbeh, TdmLookup::SaksbehKey(Text(row, "SAKSBEH")));
         },
         [](const TRowSeeksAhead::TKeys& found) {
             // The main trades are those of the addressees just found.

@@ -7,9 +7,6 @@
 #include "core/uGlobals.h"
 #include "core/zvDmLookup.h"
 
-#include <QSet>
-
-using zv::db::Bookmark;
 using zv::db::DataSet;
 using zv::db::DataSetEvent;
 using zv::db::Field;
@@ -59,7 +56,9 @@ void TdmBrwMhvTsn::DeclareFields()
         });
     // The rows the list is about to draw have their addressees sought in one
     // go; the seeks of the columns above are then answered from it.
-    tNMkMht->setRowsAheadHandler([this](const DataSet& ds, const std::vector<Bookmark>& rows) { SeekAdrAhead(ds, rows); });
+    ahead_.Install(*tNMkMht, [](const DataSet& row, TRowSeeksAhead::TKeys& keys) {
+        if (dmLookup) keys.emplace_back(&dmLookup->AdrTable(true), RightPos(row.field(QStringLiteral("VIRID")).asString(), 7));
+    });
     tNMkMht->field(QStringLiteral("GJELDER")).setOnGetText([](const Field& f) { return MhvKindListText(f.asString()); });
     tNMkMht->field(QStringLiteral("VIRID")).setOnGetText([](const Field& f) {
         QString name;
@@ -76,22 +75,6 @@ QStringList TdmBrwMhvTsn::AdrColumns(const QString& virid)
         for (const char* field : kAdrColumns) texts << Text(dmLookup->AdrTable(true), field).trimmed();
         return texts;
     });
-}
-
-void TdmBrwMhvTsn::SeekAdrAhead(const DataSet& ds, const std::vector<Bookmark>& rows)
-{
-    // A table of this station's own folder is sought fast row by row.
-    if (!dmLookup || dmLookup->AdrTable(true).cursor()) return;
-    QVariantList keys;
-    QSet<QString> seen;
-    for (const Bookmark b : rows) {
-        QString virid;
-        ds.visitRow(b, [&] { virid = ds.field(QStringLiteral("VIRID")).asString(); });
-        if (virid.trimmed().isEmpty() || seen.contains(virid)) continue;
-        seen.insert(virid);
-        keys << RightPos(virid, 7);
-    }
-    dmLookup->AdrTable(true).prefetchKeys(keys, true);
 }
 
 // The list starts on the newest inspection; the move scopes the sub-units.

@@ -10,6 +10,8 @@
 #include "TurnMemo.h"
 #include "zvdmEdtMhv.h"
 
+#include "core/RowSeeksAhead.h"
+
 class TdmBrwMhvTsn : public TdmEdtMhv {
     Q_OBJECT
 public:
@@ -22,8 +24,8 @@ private:
     void DeclareFields();
     // The addressee's code and name of the inspections of `virid`.
     QStringList AdrColumns(const QString& virid);
-    // The addressees of the rows the list is about to draw, sought at once.
-    void SeekAdrAhead(const zv::db::DataSet& ds, const std::vector<zv::db::Bookmark>& rows);
 
     TTurnMemo adrColumns_;
+    // The addressees of the rows the list is about to draw, sought at once.
+    TRowSeeksAhead ahead_;
 };
