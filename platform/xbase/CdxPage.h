@@ -6,6 +6,7 @@
 // for an interior node children.size() == recnos.size().
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -73,9 +74,12 @@ inline void writeLe32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i]
 inline void writeLe16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
 inline void writeBe32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i)); }
 
-// Decoded pages of one index file by offset, a slot for each page of the
-// file up to the last one held: a look is one load, not a hash and a chain
-// (a seek looks up a page at each level, the leaf seldom the same twice).
+// Decoded pages of one index file by offset: a look is two loads, not a
+// hash and a chain (a seek looks up a page at each level, the leaf seldom
+// the same twice). The slots come in groups made when a page of theirs is
+// first held, so an open that reads a few pages of a large file (a lookup
+// reads the root near its end) makes a few small groups, not a slot for
+// every page of the file.
 class PageCache {
 public:
     using Ptr = std::shared_ptr<Node>;
@@ -83,14 +87,20 @@ public:
     Ptr* find(uint32_t page)
     {
         const size_t i = page / kPageSize;
-        return i < slots_.size() && slots_[i] ? &slots_[i] : nullptr;
+        const size_t g = i >> kGroupBits;
+        if (g >= groups_.size() || !groups_[g]) return nullptr;
+        Ptr& p = (*groups_[g])[i & kGroupMask];
+        return p ? &p : nullptr;
     }
     void put(uint32_t page, Ptr node)
     {
         const size_t i = page / kPageSize;
-        if (i >= slots_.size()) slots_.resize(i + 1 + i / 2);
-        count_ += (node != nullptr) - (slots_[i] != nullptr);
-        slots_[i] = std::move(node);
+        const size_t g = i >> kGroupBits;
+        if (g >= groups_.size()) groups_.resize(g + 1 + g / 2);
+        if (!groups_[g]) groups_[g] = std::make_unique<Group>();
+        Ptr& p = (*groups_[g])[i & kGroupMask];
+        count_ += (node != nullptr) - (p != nullptr);
+        p = std::move(node);
     }
     void erase(uint32_t page)
     {
@@ -103,32 +113,42 @@ public:
     bool empty() const { return count_ == 0; }
     void clear()
     {
-        std::vector<Ptr>().swap(slots_);
+        std::vector<std::unique_ptr<Group>>().swap(groups_);
         count_ = 0;
     }
     // f(offset, node) for each page held, in the order of the file.
     template <class F>
     void forEach(F&& f) const
     {
-        for (size_t i = 0; i < slots_.size(); ++i)
-            if (slots_[i]) f(uint32_t(i * kPageSize), slots_[i]);
+        for (size_t g = 0; g < groups_.size(); ++g) {
+            if (!groups_[g]) continue;
+            for (size_t j = 0; j <= kGroupMask; ++j)
+                if (const Ptr& p = (*groups_[g])[j]) f(uint32_t(((g << kGroupBits) + j) * kPageSize), p);
+        }
     }
     // Lets go of up to `most` pages `drop(node)` accepts; how many went.
     template <class Drop>
     size_t dropWhere(Drop&& drop, size_t most)
     {
         size_t gone = 0;
-        for (size_t i = 0; i < slots_.size() && gone < most; ++i) {
-            if (!slots_[i] || !drop(*slots_[i])) continue;
-            slots_[i].reset();
-            --count_;
-            ++gone;
+        for (size_t g = 0; g < groups_.size() && gone < most; ++g) {
+            if (!groups_[g]) continue;
+            for (size_t j = 0; j <= kGroupMask && gone < most; ++j) {
+                Ptr& p = (*groups_[g])[j];
+                if (!p || !drop(*p)) continue;
+                p.reset();
+                --count_;
+                ++gone;
+            }
         }
         return gone;
     }
 
 private:
-    std::vector<Ptr> slots_;
+    static constexpr size_t kGroupBits = 7;
+    static constexpr size_t kGroupMask = (size_t(1) << kGroupBits) - 1;
+    using Group = std::array<Ptr, size_t(1) << kGroupBits>;
+    std::vector<std::unique_ptr<Group>> groups_;
     size_t count_ = 0;
 };
 
