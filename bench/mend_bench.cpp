@@ -4,8 +4,9 @@
 // writer will mend it (a journal that names a few records), or else a build
 // of the tag from the records. Measured on a table of 200,000 records (by
 // default) with two tags, without a journal, with one pending that names
-// one edited record, with one that names the last 10,000 records (too many
-// to mend: the tags are built), and after a writer has mended it:
+// 999 or 5,000 edited records, one edited record, the append of the last
+// 10,000 records (too many to mend: the tags are built), and after a
+// writer has mended it:
 // - a correlated SQL lookup: 500 outer rows (by tag N), each looking up a
 //   record of the same table by its key (tag KODE) through the provider
 //   (which opens the table for reading in shared use), first in a process
@@ -19,6 +20,7 @@
 #include "xbase/CdxJournal.h"
 #include "xbase/Cursor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -66,10 +68,11 @@ std::string readAll(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A journal as a writer killed after its intent leaves it: the index file
-// it wrote against, then an edit of record 1, or the append of records
-// `first` to `last` (0: none).
-void leaveJournal(const std::string& folder, uint32_t first = 0, uint32_t last = 0)
+// A journal as a writer killed after its intents leaves it: the index file
+// it wrote against, then edits of records 1 to `edits` (each naming its old
+// KODE key, as an edit that changes the key does), or the append of records
+// `first` to `last`.
+void leaveJournal(const std::string& folder, uint32_t edits, uint32_t first = 0, uint32_t last = 0)
 {
     const std::string cdx = readAll(folder + "/W.CDX");
     xb::CdxJournal j;
@@ -78,8 +81,18 @@ void leaveJournal(const std::string& folder, uint32_t first = 0, uint32_t last =
     j.append('F', cdx.substr(464, 8) + cdx.substr(0, 12));
     std::string intent;
     if (first == 0) {
-        xb::CdxJournal::put(intent, 1, 4);
-        j.append('E', intent);
+        auto t = xb::Table::open(folder + "/W.DBF", xb::OpenMode::Shared, true);
+        for (uint32_t r = 1; r <= edits; ++r) {
+            intent.clear();
+            xb::CdxJournal::put(intent, r, 4);
+            std::string tag = "KODE";
+            tag.resize(10, ' ');
+            intent += tag;
+            const std::string key = t->read(r).fieldValue(0).str;
+            xb::CdxJournal::put(intent, key.size(), 2);
+            intent += key;
+            j.append('E', intent);
+        }
     } else {
         xb::CdxJournal::put(intent, first, 4);
         xb::CdxJournal::put(intent, last, 4);
@@ -155,12 +168,18 @@ int main(int argc, char** argv)
                 "after seeks");
     print("no journal", measure(folder, n));
     const std::string many = folder + "_many";
+    for (const uint32_t edits : {999u, 5000u}) {
+        std::filesystem::remove_all(many);
+        std::filesystem::copy(folder, many);
+        leaveJournal(many, std::min(edits, n));
+        print(("a journal names " + std::to_string(edits) + " edits").c_str(), measure(many, n));
+    }
     std::filesystem::remove_all(many);
     std::filesystem::copy(folder, many);
-    leaveJournal(folder);
-    print("a journal names 1 record", measure(folder, n));
-    leaveJournal(many, n > 10000 ? n - 9999 : 1, n);
-    print("a journal names 10,000 records", measure(many, n));
+    leaveJournal(folder, 1);
+    print("a journal names 1 edit", measure(folder, n));
+    leaveJournal(many, 0, n > 10000 ? n - 9999 : 1, n);
+    print("a journal names 10,000 appends", measure(many, n));
     std::filesystem::remove_all(many);
     {
         auto writer = xb::Cursor::open(folder + "/W.DBF");   // mends

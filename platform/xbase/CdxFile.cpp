@@ -66,7 +66,7 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool exclusive, 
     if (exclusive) {
         // Nobody else uses the file: what a dead writer left is put right
         // before anything is read (its intents wait for the first write lock).
-        if (readOnly) f->loadOverlay(f->peekJournal());
+        if (readOnly) f->loadOverlay(f->peekJournal()->blocks);
         else f->restoreFromJournal();
         if (!f->loaded_) {
             f->loadHeader();
@@ -111,6 +111,7 @@ CdxFile::~CdxFile()
         // A destructor cannot report; an explicit flush() does.
     }
     journal_.close();
+    if (lookFd_ >= 0) ::close(lookFd_);
     if (fd_ >= 0) ::close(fd_);
 }
 

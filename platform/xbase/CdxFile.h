@@ -32,7 +32,9 @@
 // write lock next and finds a journal left behind puts the old pages back
 // (the index is then as it was before that write-back, whole) and hands the
 // intents to the mender its owner set, which computes those records' keys
-// again. Pages it cannot tell to be this file's are never put back, nor are
+// again. Pages it cannot tell to be this file's, as the dead writer left it
+// (what it found or wrote in every place it wrote, by hash; a counter that
+// moved on says only that someone wrote), are never put back, nor are
 // intents mended into another state of the file than the one they were
 // written against (the identity block each journal starts with names it:
 // an older copy put back differs): the mender is then told to build every
@@ -254,6 +256,12 @@ public:
     // process (CdxFileJournal.cpp); its lock is held while one reads it.
     struct ShadowTag;
 
+    // What a reader read of the journal: its blocks and a short sign of them.
+    struct JournalView {
+        std::vector<CdxJournal::Block> blocks;
+        std::string sign;
+    };
+
 private:
     CdxFile(std::string path, int fd, bool exclusive, bool readOnly, KeyTypeResolver resolver);
 
@@ -354,12 +362,14 @@ private:
     // The journal (CdxFileJournal.cpp).
     void openJournal();
     void makeJournal();
-    std::vector<CdxJournal::Block> peekJournal() const;
+    std::shared_ptr<const JournalView> peekJournal() const;
     void journalPages(const std::vector<Run>& runs, uint64_t length);
     CdxJournal::Block identityBlock();
     uint64_t fileStamp() const;
     uint64_t ensureStamp();
-    bool savedPagesFit(const std::vector<CdxJournal::Block>& blocks) const;
+    uint64_t fileLength() const;
+    enum class PagesState { Unproven, Written, Restore };
+    PagesState pagesState(const std::vector<CdxJournal::Block>& blocks) const;
     bool journalFits(const std::vector<CdxJournal::Block>& blocks) const;
     bool followReplacement();
     Error mendFailed(const Error& e) const;
@@ -370,10 +380,11 @@ private:
     void restorePages(const std::vector<CdxJournal::Block>& blocks);
     void checkJournalUnderRead();
     void loadOverlay(const std::vector<CdxJournal::Block>& blocks);
-    std::string journalSign(const std::vector<CdxJournal::Block>& blocks) const;
+    std::string journalSign(const JournalView& journal) const;
     void enterShadow();
     void buildShadow();
     void checkShadow();
+    std::string shadowLook();
     void leaveShadow();
     std::shared_ptr<ShadowTag> shadowTag(int t);
     bool mendShadow(ShadowTag& built, int t);
@@ -460,6 +471,8 @@ private:
     bool shadowWanted_ = false;                       // the journal asks for it; built once the lock is let go
     bool wasExclusive_ = false;
     std::string shadowSign_;                          // the journal and file the build was made for
+    std::string shadowLook_;                          // what shadowLook() found when the build was last looked at
+    int lookFd_ = -1;                                 // the journal, held open for those looks
     std::vector<std::shared_ptr<ShadowTag>> shadowTags_;   // by tag, once used
     MemoryMend memoryMend_;
     // The file's bytes as shadowSign_ found them, the saved pages laid over

@@ -36,6 +36,16 @@ char waitingKind(char kind) { return kind >= 'A' && kind <= 'Z' ? char(kind - 'A
 constexpr char kSaved = 'S';
 constexpr char kSavedByInode = 'P';
 bool isPages(const CdxJournal::Block& b) { return b.kind == kSaved || b.kind == kSavedByInode; }
+// What each place a write-back wrote holds once it is written ('H', in the
+// same write as the 'S' block it follows): the file's length then and a
+// hash of every chunk of every run. With it the next writer can tell a file
+// only that write-back changed from one another program wrote since.
+constexpr char kAfter = 'H';
+// A restore of the saved pages under way ('W'): the header it wrote first,
+// before any page went back.
+constexpr char kRestoring = 'W';
+// Blocks about the pages of the file, not intents of its writers.
+bool aboutPages(const CdxJournal::Block& b) { return isPages(b) || b.kind == kAfter || b.kind == kRestoring; }
 // The file the blocks after it were written against: its identity and the
 // first bytes of its header then (root, free list, version counter, which
 // every write-back raises). Written first into each new generation of the
@@ -85,6 +95,65 @@ Pages decodePages(const std::string& payload)
         at += n;
     }
     return p;
+}
+
+// The places a write-back wrote, cut into chunks of a page: a chunk is
+// written whole or not at all by a write cut off by a kill (the kernel
+// copies whole pages of its cache; a disk writes whole sectors).
+constexpr uint32_t kChunk = 512;
+// A hash no chunk has: the chunk lay past the end of the file.
+constexpr uint64_t kAbsent = 0;
+
+// A hash of `n` bytes of the file at `offset` (the first kHeadBytes of the
+// file count as zero: the header's root, free list and counter are proved
+// apart). Eight bytes at a time: every write-back hashes what it writes.
+uint64_t chunkHash(const uint8_t* data, size_t n, uint64_t offset)
+{
+    uint8_t masked[kChunk];
+    if (offset < kHeadBytes && n <= sizeof masked) {
+        std::memcpy(masked, data, n);
+        std::memset(masked, 0, std::min<size_t>(n, size_t(kHeadBytes - offset)));
+        data = masked;
+    }
+    uint64_t h = 0xcbf29ce484222325ull ^ n;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, data + i, 8);
+        h = (h ^ w) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    for (; i < n; ++i) h = (h ^ data[i]) * 0x100000001b3ull;
+    h ^= h >> 32;
+    return h == kAbsent ? 1 : h;
+}
+
+// What an 'H' block says: the file's length once the write-back is done,
+// and each run it wrote with the hashes of its chunks.
+struct After {
+    uint64_t length = 0;
+    struct Run {
+        uint32_t start = 0, size = 0;
+        std::vector<uint64_t> hashes;
+    };
+    std::vector<Run> runs;
+};
+
+After decodeAfter(const std::string& payload)
+{
+    After a;
+    size_t at = 0;
+    a.length = CdxJournal::take(payload, at, 8);
+    while (at < payload.size()) {
+        After::Run r;
+        r.start = uint32_t(CdxJournal::take(payload, at, 4));
+        r.size = uint32_t(CdxJournal::take(payload, at, 4));
+        const size_t chunks = (size_t(r.size) + kChunk - 1) / kChunk;
+        if (chunks > (payload.size() - at) / 8) throw std::runtime_error("kort journalblokk");
+        for (size_t i = 0; i < chunks; ++i) r.hashes.push_back(CdxJournal::take(payload, at, 8));
+        a.runs.push_back(std::move(r));
+    }
+    return a;
 }
 
 uint32_t be32(const std::string& s, size_t at)
@@ -201,16 +270,82 @@ void CdxFile::openJournal()
     journal_.openExistingForWriting(journalPath_);
 }
 
+namespace {
+
+// What identifies what a journal holds, looked at through a handle of its
+// own (no lock: nothing stops its last writer from removing it): its file,
+// length, times and head. Every writer's append lengthens it, every
+// clearing writes a new generation into its head; so the same look means
+// the same blocks. Empty when there is none.
+std::string journalLook(int fd)
+{
+    struct stat st {};
+    char head[16] = {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0 || ::pread(fd, head, sizeof head, 0) < 0) return {};
+    std::string look(head, sizeof head);   // (one cut shorter than its head is there too)
+    for (const uint64_t v : {uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_size), uint64_t(st.st_mtim.tv_sec),
+                             uint64_t(st.st_mtim.tv_nsec), uint64_t(st.st_ctim.tv_sec), uint64_t(st.st_ctim.tv_nsec)})
+        CdxJournal::put(look, v, 8);
+    return look;
+}
+
+std::string journalLook(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string look = journalLook(fd);
+    ::close(fd);
+    return look;
+}
+
+// The journals the readers of the process read last, by path: a statement
+// that opens a table for each row it looks up reads a long journal once,
+// not once a row.
+struct JournalViews {
+    std::mutex lock;
+    std::map<std::string, std::pair<std::string, std::shared_ptr<const CdxFile::JournalView>>> byPath;
+};
+
+JournalViews& journalViews()
+{
+    static JournalViews views;
+    return views;
+}
+
+} // namespace
+
 // A reader that may not write looks at the journal only for a moment: it
 // keeps no hold on it that would stop the last writer from removing it.
-std::vector<CdxJournal::Block> CdxFile::peekJournal() const
+// What it read is kept for the process while the journal looks the same.
+std::shared_ptr<const CdxFile::JournalView> CdxFile::peekJournal() const
 {
+    static const auto none = std::make_shared<const JournalView>();
+    if (!journaled_) return none;
+    const std::string look = journalLook(journalPath_);
+    if (look.empty()) return none;
+    JournalViews& views = journalViews();
+    {
+        std::lock_guard<std::mutex> l(views.lock);
+        const auto it = views.byPath.find(journalPath_);
+        if (it != views.byPath.end() && it->second.first == look) return it->second.second;
+    }
     CdxJournal journal;
-    if (!journaled_ || !journal.openForReading(journalPath_)) return {};
-    std::vector<CdxJournal::Block> blocks = journal.read();
+    if (!journal.openForReading(journalPath_)) return none;
+    auto view = std::make_shared<JournalView>();
+    view->blocks = journal.read();
     // One that does not read whole counts as holding what it cannot show.
-    if (!journal.whole()) blocks.push_back({kRebuildDamaged, {}});
-    return blocks;
+    if (!journal.whole()) view->blocks.push_back({kRebuildDamaged, {}});
+    journal.close();
+    for (const CdxJournal::Block& b : view->blocks) {
+        view->sign += b.kind;
+        CdxJournal::put(view->sign, std::hash<std::string>{}(b.payload), 8);
+    }
+    // Kept only when nobody changed it while it was read.
+    if (journalLook(journalPath_) == look) {
+        std::lock_guard<std::mutex> l(views.lock);
+        views.byPath[journalPath_] = {look, view};
+    }
+    return view;
 }
 
 void CdxFile::makeJournal()
@@ -257,6 +392,7 @@ CdxJournal::Block CdxFile::identityBlock()
     std::string head(kHeadBytes, '\0');
     readFileBytes(0, reinterpret_cast<uint8_t*>(head.data()), head.size());
     payload += head;
+    CdxJournal::put(payload, fileLength(), 8);
     return {kIdentity, std::move(payload)};
 }
 
@@ -277,6 +413,15 @@ bool CdxFile::recover()
     lockWrite();
     unlockWrite();
     return pending_.empty();
+}
+
+// The file's length now (as a copy in memory holds it, for one).
+uint64_t CdxFile::fileLength() const
+{
+    if (image_) return image_->size();
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
+    return uint64_t(st.st_size);
 }
 
 // The identity in the file's compound header (0: none yet).
@@ -304,48 +449,126 @@ uint64_t CdxFile::ensureStamp()
     return v;
 }
 
-// Whether the saved pages in `blocks` are this file's and the file is as
-// the cut-off write-back left it: every block names the file's identity,
-// and the header holds what the newest block says it held before or wrote
-// (or, after a restore that was itself cut off, the old root and free list
-// under a higher counter). Anything else (a copy of another file, a file
-// written anew, another program's changes since) cannot be put back safely.
-bool CdxFile::savedPagesFit(const std::vector<CdxJournal::Block>& blocks) const
+// Whether the saved pages in `blocks` may go back (Restore), need not
+// (Written), or must not (Unproven). They may only where the file is one
+// the dead writer (and a restore of its pages, cut off in turn) can have
+// left, and nobody else has written since: every block names the file's
+// identity and comes with its after-state ('H'); the header (root, free
+// list, counter) is exactly the one the newest write-back found, or the
+// one a restore under way wrote first; each chunk a write-back wrote holds
+// what some write-back found there or what the newest one put there, and
+// the file is as long as one of them left it. A changed counter proves
+// nothing by itself: every program raises it. Where the newest write-back
+// wrote its header (the last thing it writes), the file is whole as it
+// left it: nothing goes back, and what another program wrote since stays.
+CdxFile::PagesState CdxFile::pagesState(const std::vector<CdxJournal::Block>& blocks) const
 {
     const uint64_t stamp = fileStamp();
-    if (stamp == 0) return false;
-    Pages newest;
-    bool any = false;
-    for (const CdxJournal::Block& b : blocks) {
-        if (!isPages(b)) continue;
-        if (b.kind != kSaved) return false;
-        try {
-            newest = decodePages(b.payload);
-        } catch (const std::exception&) {
-            return false;
+    if (stamp == 0) return PagesState::Unproven;
+    struct Written {
+        Pages pages;
+        After after;
+    };
+    std::vector<Written> written;
+    std::string restoring;   // the header of a restore under way since the newest write-back
+    try {
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            const CdxJournal::Block& b = blocks[i];
+            if (b.kind == kRestoring) {
+                if (b.payload.size() != kHeadBytes) return PagesState::Unproven;
+                restoring = b.payload;
+                continue;
+            }
+            if (!isPages(b)) continue;
+            if (b.kind != kSaved || i + 1 >= blocks.size() || blocks[i + 1].kind != kAfter) return PagesState::Unproven;
+            Written w{decodePages(b.payload), decodeAfter(blocks[i + 1].payload)};
+            if (w.pages.stamp != stamp || w.pages.headBefore().empty()) return PagesState::Unproven;
+            written.push_back(std::move(w));
+            restoring.clear();
         }
-        if (newest.stamp != stamp) return false;
-        any = true;
+    } catch (const std::exception&) {
+        return PagesState::Unproven;
     }
-    if (!any) return false;
-    const std::string before = newest.headBefore();
-    if (before.empty()) return false;
+    if (written.empty()) return PagesState::Unproven;
+    const Written& newest = written.back();
+
+    // Each chunk: what every write-back found there, and what the newest
+    // one to write there put there.
+    struct Chunk {
+        uint32_t size = 0;
+        std::vector<uint64_t> found;
+        uint64_t put = kAbsent;
+    };
+    std::map<uint32_t, Chunk> chunks;
+    std::vector<uint64_t> lengths;
+    for (const Written& w : written) {
+        lengths.push_back(w.pages.length);
+        lengths.push_back(w.after.length);
+        for (const After::Run& r : w.after.runs) {
+            const Pages::Piece* piece = nullptr;
+            for (const Pages::Piece& p : w.pages.pieces)   // (the header's own 12 bytes start there too)
+                if (p.start == r.start && (!piece || p.bytes.size() > piece->bytes.size())) piece = &p;
+            for (size_t i = 0; i < r.hashes.size(); ++i) {
+                const uint32_t at = r.start + uint32_t(i) * kChunk;
+                const uint32_t n = std::min<uint32_t>(kChunk, r.size - uint32_t(i) * kChunk);
+                uint64_t before = kAbsent;
+                if (at < w.pages.length) {
+                    // What it found is in the piece of the run, up to the file's end then.
+                    if (!piece || piece->bytes.size() < size_t(at - r.start) + n) return PagesState::Unproven;
+                    before = chunkHash(reinterpret_cast<const uint8_t*>(piece->bytes.data()) + (at - r.start), n, at);
+                }
+                Chunk& c = chunks[at];
+                if (c.size != 0 && c.size != n) return PagesState::Unproven;
+                c.size = n;
+                c.found.push_back(before);
+                c.put = r.hashes[i];
+                if (&w == &newest && uint64_t(at) + n > w.pages.length) lengths.push_back(uint64_t(at) + n);
+            }
+        }
+    }
+
     std::string now(kHeadBytes, '\0');
     readFileBytes(0, reinterpret_cast<uint8_t*>(now.data()), now.size());
-    if (now == before || now == newest.headAfter) return true;
-    return now.compare(0, 8, before, 0, 8) == 0 &&
-           be32(now, 8) > std::max(be32(before, 8), be32(newest.headAfter, 8));
+    const uint64_t length = fileLength();
+    std::vector<uint8_t> bytes(kChunk);
+    // Whether every chunk holds what `holds` allows.
+    auto every = [&](auto&& holds) {
+        for (const auto& [at, c] : chunks) {
+            uint64_t h = kAbsent;
+            if (at < length) {
+                if (uint64_t(at) + c.size > length) return false;   // cut in the middle: not ours
+                readFileBytes(at, bytes.data(), c.size);
+                h = chunkHash(bytes.data(), c.size, at);
+            }
+            if (!holds(c, h)) return false;
+        }
+        return true;
+    };
+    auto foundOrPut = [](const Chunk& c, uint64_t h) {
+        return h == c.put || std::find(c.found.begin(), c.found.end(), h) != c.found.end();
+    };
+    const bool knownLength = std::find(lengths.begin(), lengths.end(), length) != lengths.end();
+    const std::string before = newest.pages.headBefore();
+    if (!restoring.empty())
+        return now == restoring && knownLength && every(foundOrPut) ? PagesState::Restore : PagesState::Unproven;
+    if (now == newest.pages.headAfter && now != before)
+        return length == newest.after.length && every([](const Chunk& c, uint64_t h) { return h == c.put; })
+                   ? PagesState::Written
+                   : PagesState::Unproven;
+    if (now == before) return knownLength && every(foundOrPut) ? PagesState::Restore : PagesState::Unproven;
+    return PagesState::Unproven;
 }
 
 // Whether what the journal holds was written against this very file as it
-// is: saved pages as savedPagesFit() says; intents that name records under
-// an identity block only when it names the file's identity and header as
-// they are (an older copy of the file put back has an older header, a file
-// written anew another identity). An intent to build anew needs no proof.
+// is: saved pages as pagesState() says; intents that name records under
+// an identity block only when it names the file's identity, header and
+// length as they are (an older copy of the file put back has an older
+// header, a file written anew another identity, one another program wrote
+// since another counter or length). An intent to build anew needs no proof.
 bool CdxFile::journalFits(const std::vector<CdxJournal::Block>& blocks) const
 {
     if (std::any_of(blocks.begin(), blocks.end(), isPages)) {
-        if (!savedPagesFit(blocks)) return false;
+        if (pagesState(blocks) == PagesState::Unproven) return false;
     } else if (!std::any_of(blocks.begin(), blocks.end(), namesRecords)) {
         return true;
     } else {
@@ -354,11 +577,14 @@ bool CdxFile::journalFits(const std::vector<CdxJournal::Block>& blocks) const
         // they always were.
         const auto id = std::find_if(blocks.rbegin(), blocks.rend(), isIdentity);
         if (id == blocks.rend()) return true;
-        if (id->payload.size() != 8 + kHeadBytes) return false;
+        // (Identities written before they named the length have none.)
+        if (id->payload.size() != 8 + kHeadBytes && id->payload.size() != 16 + kHeadBytes) return false;
         std::string now(kHeadBytes, '\0');
         readFileBytes(0, reinterpret_cast<uint8_t*>(now.data()), now.size());
         size_t at = 0;
-        if (CdxJournal::take(id->payload, at, 8) != fileStamp() || id->payload.substr(8) != now) return false;
+        if (CdxJournal::take(id->payload, at, 8) != fileStamp() || id->payload.substr(8, kHeadBytes) != now) return false;
+        at += kHeadBytes;
+        if (at < id->payload.size() && CdxJournal::take(id->payload, at, 8) != fileLength()) return false;
     }
     // Every identity block names this file.
     const uint64_t stamp = fileStamp();
@@ -400,12 +626,28 @@ void CdxFile::journalPages(const std::vector<Run>& runs, uint64_t length)
         CdxJournal::put(payload, r.before.size(), 4);
         payload.append(reinterpret_cast<const char*>(r.before.data()), r.before.size());
     }
+    // What each run leaves in its place, so that the next writer can tell
+    // whether the file is still as this write-back leaves it.
+    std::string written;
+    uint64_t end = length;
+    size = 8;
+    for (const Run& r : runs) size += 8 + 8 * ((r.bytes.size() + kChunk - 1) / kChunk);
+    written.reserve(size);
+    for (const Run& r : runs) end = std::max<uint64_t>(end, uint64_t(r.start) + r.bytes.size());
+    CdxJournal::put(written, end, 8);
+    for (const Run& r : runs) {
+        if (r.start + r.bytes.size() <= kHeadBytes) continue;   // the header: proved by what 'S' holds
+        CdxJournal::put(written, r.start, 4);
+        CdxJournal::put(written, r.bytes.size(), 4);
+        for (size_t at = 0; at < r.bytes.size(); at += kChunk)
+            CdxJournal::put(written, chunkHash(r.bytes.data() + at, std::min<size_t>(kChunk, r.bytes.size() - at), r.start + at), 8);
+    }
     if (first) {
         const CdxJournal::Block id = identityBlock();
-        journal_.append({{id.kind, id.payload}, {kSaved, payload}});
+        journal_.append({{id.kind, id.payload}, {kSaved, payload}, {kAfter, written}});
         return;
     }
-    journal_.append(kSaved, payload);
+    journal_.append({{kSaved, payload}, {kAfter, written}});
 }
 
 // What is written is whole: the journal keeps only intents no mend finished.
@@ -447,10 +689,11 @@ std::vector<CdxJournal::Block> CdxFile::restoreFromJournal()
     // do so then takes the place of what cannot be read).
     if (!journal_.whole()) return {CdxJournal::Block{kRebuildDamaged, {}}};
     if (!journalFits(blocks)) return {CdxJournal::Block{kRebuildUnknown, {}}};
-    if (std::any_of(blocks.begin(), blocks.end(), isPages)) restorePages(blocks);
+    if (std::any_of(blocks.begin(), blocks.end(), isPages) && pagesState(blocks) == PagesState::Restore)
+        restorePages(blocks);
     std::vector<CdxJournal::Block> intents;
     for (CdxJournal::Block& b : blocks)
-        if (!isPages(b) && !isIdentity(b)) intents.push_back(std::move(b));
+        if (!aboutPages(b) && !isIdentity(b)) intents.push_back(std::move(b));
     return intents;
 }
 
@@ -483,33 +726,46 @@ void CdxFile::dropRebuildsDone(std::vector<CdxJournal::Block>& intents)
     }
 }
 
-// The caller has seen that the pages are this file's (savedPagesFit).
+// The caller has seen that the pages may go back (pagesState). The header
+// goes first, with the root and free list the oldest write-back found and
+// a counter no process has cached pages under, and the journal says so
+// before: a restore cut off is told apart from another program's write
+// (which raises the counter again), and the next writer finishes it.
 void CdxFile::restorePages(const std::vector<CdxJournal::Block>& blocks)
 {
-    uint8_t head[12];
-    readBytes(0, head, sizeof head);
-    const uint32_t before = cdx::readBe32(head + 8);
-    view_.drop();
-    bool restored = false;
-    for (auto b = blocks.rbegin(); b != blocks.rend(); ++b) {
-        if (!isPages(*b)) continue;
-        Pages p;
+    std::vector<Pages> saved;
+    uint32_t counter = 0;
+    std::string now(kHeadBytes, '\0');
+    readBytes(0, reinterpret_cast<uint8_t*>(now.data()), now.size());
+    counter = be32(now, 8);
+    for (const CdxJournal::Block& b : blocks) {
+        if (b.kind == kRestoring && b.payload.size() == kHeadBytes) counter = std::max(counter, be32(b.payload, 8));
+        if (!isPages(b)) continue;
         try {
-            p = decodePages(b->payload);
+            saved.push_back(decodePages(b.payload));
         } catch (const std::exception&) {
-            continue;   // the checksum held, so this cannot be; nothing of it is used
+            return;   // the checksum held, so this cannot be; nothing of it is used
         }
-        for (const auto& piece : p.pieces)
-            writeBytes(piece.start, reinterpret_cast<const uint8_t*>(piece.bytes.data()), piece.bytes.size());
-        if (::ftruncate(fd_, off_t(p.length)) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
-        restored = true;
+        counter = std::max({counter, be32(saved.back().headBefore(), 8), be32(saved.back().headAfter, 8)});
     }
-    if (!restored) return;
-    // A counter no process has cached pages under: neither the one before
-    // the cut-off write-back nor the one it may have written.
-    readBytes(0, head, sizeof head);
-    cdx::writeBe32(head + 8, std::max(before, cdx::readBe32(head + 8)) + 1);
-    writeBytes(8, head + 8, 4);
+    if (saved.empty()) return;
+    std::string head = saved.front().headBefore();
+    uint8_t raised[4];
+    cdx::writeBe32(raised, counter + 1);
+    head.replace(8, 4, reinterpret_cast<const char*>(raised), 4);
+    journal_.append(kRestoring, head);
+    view_.drop();
+    writeBytes(0, reinterpret_cast<const uint8_t*>(head.data()), head.size());
+    for (auto p = saved.rbegin(); p != saved.rend(); ++p) {
+        for (const auto& piece : p->pieces) {
+            // The header's first bytes stay as written above.
+            const size_t skip = piece.start < kHeadBytes ? std::min(piece.bytes.size(), size_t(kHeadBytes - piece.start)) : 0;
+            if (skip < piece.bytes.size())
+                writeBytes(uint32_t(piece.start + skip), reinterpret_cast<const uint8_t*>(piece.bytes.data()) + skip,
+                           piece.bytes.size() - skip);
+        }
+        if (::ftruncate(fd_, off_t(p->length)) != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
+    }
     dropCache();
     loadHeader();
     loadTags();
@@ -527,9 +783,11 @@ void CdxFile::checkJournalUnderRead()
         const int64_t now = shared::nowMs();
         if (!overlay_.empty() || now - journalLookedAt_ >= shared::kTrustMs) {
             journalLookedAt_ = now;
-            const std::vector<CdxJournal::Block> blocks = peekJournal();
+            const std::shared_ptr<const JournalView> view = peekJournal();
+            const std::vector<CdxJournal::Block>& blocks = view->blocks;
             if (!blocks.empty() && keySource_) {
-                shadowSign_ = journalSign(blocks);
+                shadowSign_ = journalSign(*view);
+                shadowLook_ = shadowLook();
                 shadowWanted_ = true;
                 return;
             }
@@ -557,7 +815,7 @@ void CdxFile::loadOverlay(const std::vector<CdxJournal::Block>& blocks)
 {
     if (blocks.empty() && overlay_.empty()) return;
     std::vector<Overlay> overlay;
-    const bool fits = savedPagesFit(blocks);
+    const bool fits = pagesState(blocks) == PagesState::Restore;
     for (auto b = blocks.rbegin(); b != blocks.rend() && fits; ++b) {
         if (!isPages(*b)) continue;
         try {
@@ -755,22 +1013,18 @@ void CdxFile::setKeySource(KeySource source, std::function<std::string()> record
     recordsState_ = std::move(recordsState);
     if (!readOnly_ || !journaled_ || !keySource_) return;
     journalLookedAt_ = INT64_MIN / 2;   // the next read looks again, now with a source
-    if (exclusive_ && !peekJournal().empty()) {
+    if (exclusive_ && !peekJournal()->blocks.empty()) {
         // Nobody else writes meanwhile: built now.
-        shadowSign_ = journalSign(peekJournal());
+        shadowSign_ = journalSign(*peekJournal());
         enterShadow();
     }
 }
 
 // What a build is made for: the journal's blocks, the file's header and
 // length (a writer that wrote since changed one of them) and the records.
-std::string CdxFile::journalSign(const std::vector<CdxJournal::Block>& blocks) const
+std::string CdxFile::journalSign(const JournalView& journal) const
 {
-    std::string sign;
-    for (const CdxJournal::Block& b : blocks) {
-        sign += b.kind;
-        CdxJournal::put(sign, std::hash<std::string>{}(b.payload), 8);
-    }
+    std::string sign = journal.sign;
     uint8_t head[kHeadBytes];
     readFileBytes(0, head, sizeof head);
     sign.append(reinterpret_cast<const char*>(head), sizeof head);
@@ -900,11 +1154,12 @@ bool CdxFile::mendShadow(ShadowTag& built, int t)
         const bool lock = !wasExclusive_;
         if (lock && !indexLock(fd_, F_RDLCK)) return false;
         try {
-            const std::vector<CdxJournal::Block> blocks = peekJournal();
-            if (journalSign(blocks) == shadowSign_ && journalFits(blocks)) {
+            const std::shared_ptr<const JournalView> view = peekJournal();
+            const std::vector<CdxJournal::Block>& blocks = view->blocks;
+            if (journalSign(*view) == shadowSign_ && journalFits(blocks)) {
                 bool named = true;
                 for (const CdxJournal::Block& b : blocks) {
-                    if (isPages(b) || isIdentity(b)) continue;
+                    if (aboutPages(b) || isIdentity(b)) continue;
                     if (!namesRecords(b)) named = false;
                     intents.push_back(b);
                 }
@@ -951,7 +1206,9 @@ std::shared_ptr<const std::string> CdxFile::shadowImage(const std::vector<CdxJou
     if (::fstat(fd_, &st) != 0 || uint64_t(st.st_size) > kImageLimit) return nullptr;
     auto image = std::make_shared<std::string>(size_t(st.st_size), '\0');
     readFileBytes(0, reinterpret_cast<uint8_t*>(image->data()), image->size());
-    for (auto b = blocks.rbegin(); b != blocks.rend(); ++b) {
+    // Pages a finished write-back wrote stay as they are.
+    const bool restore = pagesState(blocks) == PagesState::Restore;
+    for (auto b = blocks.rbegin(); b != blocks.rend() && restore; ++b) {
         if (!isPages(*b)) continue;
         for (const Pages::Piece& piece : decodePages(b->payload).pieces) {
             if (piece.start + piece.bytes.size() > image->size()) image->resize(piece.start + piece.bytes.size(), '\0');
@@ -982,21 +1239,24 @@ void CdxFile::buildShadow()
 void CdxFile::checkShadow()
 {
     const int64_t now = shared::nowMs();
-    if (now - journalLookedAt_ < shared::kTrustMs) return;
+    // In shared use a writer may mend the file any moment: each answer
+    // looks first (shadowLook), and looks closer only when something changed.
+    if (now - journalLookedAt_ < shared::kTrustMs && (wasExclusive_ || shadowLook() == shadowLook_)) return;
     journalLookedAt_ = now;
     const bool lock = !wasExclusive_;
     if (lock && !indexLock(fd_, F_RDLCK)) throw Error(Error::Kind::Locked, path_, kOperation, systemText(errno));
-    std::vector<CdxJournal::Block> blocks;
+    std::shared_ptr<const JournalView> view;
     std::string sign;
     try {
-        blocks = peekJournal();
-        sign = journalSign(blocks);
+        if (lock) shadowLook_ = shadowLook();
+        view = peekJournal();
+        sign = journalSign(*view);
     } catch (...) {
         if (lock) indexLock(fd_, F_UNLCK);
         throw;
     }
     if (lock) indexLock(fd_, F_UNLCK);
-    if (blocks.empty()) {
+    if (view->blocks.empty()) {
         leaveShadow();
         return;
     }
@@ -1010,8 +1270,30 @@ void CdxFile::checkShadow()
     }
 }
 
+// What a reader of its own build looks at before each answer: the file's
+// header (every write-back raises its counter; a rebuild by rename marks it
+// and raises it) and the journal's head, length and presence (a mend clears
+// it into a new generation or removes it; an intent lengthens it). A few
+// small reads, no lock: a writer's mend is seen at the next answer.
+std::string CdxFile::shadowLook()
+{
+    std::string look(kHeadBytes, '\0');
+    readFileBytes(0, reinterpret_cast<uint8_t*>(look.data()), kHeadBytes);
+    if (lookFd_ < 0) lookFd_ = ::open(journalPath_.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string journal = journalLook(lookFd_);
+    if (journal.empty() && lookFd_ >= 0) {
+        // None there (or one removed since): the next look opens what is there then.
+        ::close(lookFd_);
+        lookFd_ = -1;
+    }
+    return look + journal;
+}
+
 void CdxFile::leaveShadow()
 {
+    if (lookFd_ >= 0) ::close(lookFd_);
+    lookFd_ = -1;
+    shadowLook_.clear();
     shadowTags_.clear();
     shadowImage_.reset();
     {
@@ -1027,7 +1309,7 @@ void CdxFile::leaveShadow()
     dropCache();
     loaded_ = false;
     if (exclusive_) {
-        loadOverlay(peekJournal());
+        loadOverlay(peekJournal()->blocks);
         if (!loaded_) {
             loadHeader();
             loadTags();

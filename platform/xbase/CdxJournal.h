@@ -12,13 +12,20 @@
 //   file, what those places held before, the file's length and the first
 //   bytes of the header it is about to write, named by the identity the
 //   index file carries in its header (CdxFileInternal.h, kStampOffset): the
-//   same for every workstation of a shared folder and in a copy of it. The
-//   next writer puts them back, so a write-back cut off in the middle never
-//   leaves a tree of old and new pages: the index is as it was before it,
-//   whole. Pages it cannot tell to be the file's (another identity, a header
-//   another program changed since, or 'P' blocks of older journals, which
-//   named the file by device and inode) are never put back: the index is
-//   built anew instead.
+//   same for every workstation of a shared folder and in a copy of it, and
+//   ('H', in the same write) a hash of every chunk the write-back is about
+//   to write and the file's length after it. The next writer puts them back
+//   only where the file is provably as the cut-off write-back (or a restore
+//   of it, which says so first with a 'W' block) left it: the header as it
+//   found it, each chunk as one of them found or wrote it. So a write-back
+//   cut off in the middle never leaves a tree of old and new pages: the
+//   index is as it was before it, whole; one that wrote its header (its
+//   last write) left the index whole, and nothing is put back. Pages it
+//   cannot tell to be the file's as it left it (another identity, a header
+//   or a page another program changed since, an older copy put back, 'S'
+//   blocks without their 'H', or 'P' blocks of older journals, which named
+//   the file by device and inode) are never put back: the index is built
+//   anew instead.
 //
 // Only the holder of the index's write lock (or of exclusive use) writes the
 // journal; readers look at it under the read lock (and, while it holds

@@ -221,11 +221,14 @@ void Cursor::Impl::mendJournal(CdxFile* file, std::vector<CdxJournal::Block>& in
 // the named records' keys as the records now give them are put in. False
 // where the writer would look through the table for the record that is to
 // hold a unique key that went, and for intents that name more records than
-// a build of the tag would cost.
+// a build of the tag would cost (a key put in or taken out of a tree costs
+// several times what one key of a build does).
 bool Cursor::Impl::mendInMemory(const std::vector<CdxJournal::Block>& intents, CdxFile& copy, int t,
                                 const std::string& path)
 {
-    constexpr uint64_t kMostRecords = 4096;
+    table->refresh();
+    const uint32_t count = table->recordCount();
+    const uint64_t kMostRecords = std::max<uint64_t>(4096, count / 8);
     const CdxTag def = copy.tag(t);
     std::vector<Named> records;
     uint64_t named = 0;
@@ -248,8 +251,6 @@ bool Cursor::Impl::mendInMemory(const std::vector<CdxJournal::Block>& intents, C
         }
     }
     const OpenTag tag = openTag(def, path);
-    table->refresh();
-    const uint32_t count = table->recordCount();
     Record rec = table->blank();
     std::string key;
     for (const Named& n : records) {

@@ -28,8 +28,10 @@
 #include "xbase/Cursor.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -60,7 +62,17 @@ int append(const std::string& path, int n, int batch)
     auto c = xb::Cursor::open(path);
     for (int i = 1; i <= n;) {
         if (batch <= 0) {
-            appendOne(*c, i);
+            // A record another writer holds locked (a mend locks the whole
+            // table a moment) is tried again, as a user tries a save again.
+            for (int attempt = 0;; ++attempt) {
+                try {
+                    appendOne(*c, i);
+                    break;
+                } catch (const xb::Error& e) {
+                    if (e.kind() != xb::Error::Kind::Locked || attempt == 2000) throw;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            }
             flushed(i++);
             continue;
         }

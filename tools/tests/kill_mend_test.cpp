@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -256,6 +257,79 @@ TEST_F(KilledRebuild, AnOlderCopyOfTheIndexPutBackIsBuiltAnew)
         }
     }
     EXPECT_GE(toldApart, 3);
+}
+
+// Whether the journal a killed writer left holds pages of a write-back it
+// was cut off in.
+bool savedPagesWait(const std::string& journal)
+{
+    xb::CdxJournal j;
+    if (!j.openForReading(journal)) return false;
+    const std::vector<xb::CdxJournal::Block> blocks = j.read();
+    return std::any_of(blocks.begin(), blocks.end(), [](const xb::CdxJournal::Block& b) { return b.kind == 'S'; });
+}
+
+// A shared batch killed in a write-back (its saved pages wait in the
+// journal), an older copy of the index put back, and then another program
+// that never looks at our journal appends 400 records with their keys:
+// before our next writer opens the table, and while it does. Whatever that
+// program wrote stays: every record is under every tag, the check finds
+// nothing, python3-dbf reads every record. (The other program is this
+// engine reaching the files through links in a folder of its own: the
+// journal beside them there is its own, not the one that waits.)
+TEST_F(KilledRebuild, WhatAnotherProgramWroteAfterAKillIsNeverWrittenOver)
+{
+    const std::string older = TempFolder::readAll(folder.file("WORK.CDX"));
+    const fs::path foreign = folder.path() / "foreign";
+    fs::create_directory(foreign);
+    for (const char* f : {"WORK.DBF", "WORK.FPT", "WORK.CDX"}) fs::create_symlink(folder.path() / f, foreign / f);
+    const std::string foreignTable = (foreign / "WORK.DBF").string();
+    const std::vector<std::string> work{"work", table, "batched", "60", "9", "15"};
+    const int steps = kill::countSteps("zvkilldriver", work, folder.path().string());
+    ASSERT_GT(steps, 0);
+    const fs::path killed = folder.path() / "killed";
+    fs::create_directory(killed);
+    const char* const files[] = {"WORK.DBF", "WORK.FPT", "WORK.CDX", "WORK.ZIX"};
+    int tried = 0;
+    for (const int n : kill::killPoints(steps, 16)) {
+        restore();
+        ASSERT_TRUE(kill::runUntilStep(n, "zvkilldriver", work, folder.path().string()).killed);
+        if (!savedPagesWait(folder.file("WORK.ZIX"))) continue;
+        for (const char* f : files) fs::copy_file(folder.file(f), killed / f, fs::copy_options::overwrite_existing);
+        for (const bool meanwhile : {false, true}) {
+            SCOPED_TRACE("killed after step " + std::to_string(n) + (meanwhile ? ", appends meanwhile" : ", appends before"));
+            for (const char* f : files) fs::copy_file(killed / f, folder.file(f), fs::copy_options::overwrite_existing);
+            TempFolder::writeAll(folder.file("WORK.CDX"), older);
+            const uint32_t count = records();
+            const kill::Child other = kill::startProgram("zvkilldriver", {"append", foreignTable, "400"});
+            if (!meanwhile) {
+                const kill::Run run = kill::finishProgram(other);
+                ASSERT_EQ(run.exitCode, 0) << run.out;
+            }
+            {
+                std::unique_ptr<xb::Cursor> c;
+                ASSERT_NO_THROW(c = xb::Cursor::open(table)) << "our next writer";
+                EXPECT_FALSE(c->table().readOnly()) << c->notice();
+                ASSERT_NO_THROW(kill::appendMoreWork(*c, 5));
+            }
+            if (meanwhile) {
+                const kill::Run run = kill::finishProgram(other);
+                ASSERT_EQ(run.exitCode, 0) << run.out;
+            }
+            EXPECT_EQ(records(), count + 405);
+            EXPECT_EQ(kill::readerFindsEveryRecord(table), "");
+            {
+                auto c = xb::Cursor::open(table);
+                for (const xb::TagProblem& p : c->checkIndexes()) ADD_FAILURE() << p.tag << ": " << p.problem;
+            }
+            if (kill::pythonDbf()) {
+                EXPECT_EQ(countByPython(folder, table), int(count + 405));
+            }
+            if (HasFailure()) return;
+        }
+        if (++tried == 3) break;
+    }
+    EXPECT_GE(tried, 2) << "too few kills left saved pages in the journal";
 }
 
 } // namespace

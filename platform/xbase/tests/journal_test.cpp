@@ -220,6 +220,48 @@ TEST(IndexJournal, AReaderFindsWhatTheRecordsSayBeforeAnyWriterMends)
     EXPECT_TRUE(reader->checkIndexes().empty());
 }
 
+// A reader that reads its own mend in memory while a dead writer's journal
+// waits, and then a writer (another station) that mends the file, appends
+// fifty records and renames twenty: the reader's very next answers are the
+// file's, with no pause between (a look once a second would miss them).
+TEST(IndexJournal, AReaderSeesTheWritersMendAtItsNextAnswer)
+{
+    TempFolder folder;
+    const std::string dbf = makeTable(folder);
+    renameBehindTheIndex(dbf, 7, "OMDOEPT");
+    leaveInJournal(folder, {editIntent(7, name(7))});
+    auto reader = Cursor::open(dbf, OpenMode::Shared, true);
+    ASSERT_TRUE(seekName(*reader, "OMDOEPT"));
+    ASSERT_FALSE(seekName(*reader, name(7)));
+    {
+        auto writer = Cursor::open(dbf);
+        EXPECT_EQ(writer->notice(), "");
+        for (uint32_t i = kRecords + 1; i <= kRecords + 50; ++i) {
+            Record rec = writer->table().blank();
+            writer->table().setValue(rec, 0, Value::chars(name(i)));
+            writer->table().setValue(rec, 1, Value::number(i));
+            writer->append(rec);
+        }
+        for (uint32_t r = 100; r < 120; ++r) {
+            ASSERT_TRUE(writer->table().lockRecord(r));
+            ASSERT_TRUE(writer->go(r));
+            Record rec = writer->record();
+            writer->table().setValue(rec, 0, Value::chars("NY" + std::to_string(r)));
+            writer->write(rec);
+            writer->table().unlockRecord(r);
+        }
+    }
+    ASSERT_FALSE(fs::exists(journalOf(folder)));
+    for (uint32_t i = kRecords + 1; i <= kRecords + 50; ++i) EXPECT_TRUE(seekName(*reader, name(i))) << name(i);
+    for (uint32_t r = 100; r < 120; ++r) {
+        EXPECT_TRUE(seekName(*reader, "NY" + std::to_string(r)));
+        EXPECT_FALSE(seekName(*reader, name(r)));
+    }
+    EXPECT_TRUE(seekName(*reader, "OMDOEPT"));
+    reader->setOrder("NAVN");
+    EXPECT_EQ(reader->count(), kRecords + 50);
+}
+
 // Whole records an append wrote before it was cut off (its count never
 // written, its intent in the index's journal): the append never reported
 // them written, so the next writer cuts them off, in shared and exclusive
