@@ -803,6 +803,10 @@ void CdxFile::freeTree(const CdxTag& tag)
 
 const std::vector<CdxTag>& CdxFile::tags()
 {
+    // Read a moment ago (as by the open), with no journal to look at again:
+    // trusted as the pages are.
+    if (loaded_ && !exclusive_ && !journalSeen_ && !shadowed_ && readDepth_ == 0 && writeDepth_ == 0 && trusted())
+        return tags_;
     ReadGuard g(*this);
     return tags_;
 }

@@ -462,6 +462,7 @@ private:
     };
     std::vector<Overlay> overlay_;
     int64_t journalLookedAt_ = INT64_MIN / 2;         // when a reader last looked for a journal (ms)
+    bool journalSeen_ = false;                        // and whether it found one
     // A reader's tags built in memory (setKeySource): while shadowed_, the
     // file is used as an index in memory (memory_, and exclusive_ for the
     // lock it needs no more); wasExclusive_ is what exclusive_ was.

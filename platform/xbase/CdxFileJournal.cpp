@@ -785,6 +785,7 @@ void CdxFile::checkJournalUnderRead()
             journalLookedAt_ = now;
             const std::shared_ptr<const JournalView> view = peekJournal();
             const std::vector<CdxJournal::Block>& blocks = view->blocks;
+            journalSeen_ = !blocks.empty();
             if (!blocks.empty() && keySource_) {
                 shadowSign_ = journalSign(*view);
                 shadowLook_ = shadowLook();
@@ -1012,7 +1013,9 @@ void CdxFile::setKeySource(KeySource source, std::function<std::string()> record
     keySource_ = std::move(source);
     recordsState_ = std::move(recordsState);
     if (!readOnly_ || !journaled_ || !keySource_) return;
-    journalLookedAt_ = INT64_MIN / 2;   // the next read looks again, now with a source
+    // The next read looks again, now with a source, when the last look
+    // found a journal (one found none a moment ago: trusted as ever).
+    if (journalSeen_) journalLookedAt_ = INT64_MIN / 2;
     if (exclusive_ && !peekJournal()->blocks.empty()) {
         // Nobody else writes meanwhile: built now.
         shadowSign_ = journalSign(*peekJournal());

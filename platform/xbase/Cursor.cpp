@@ -183,13 +183,15 @@ Cursor::Cursor(std::unique_ptr<Table> table, bool withIndexes) : d_(std::make_un
     // Whole records an append wrote before it was cut off, never reported
     // written, are cut off by the first writer after it, before the index
     // is mended: the index's journal names them.
+    // (The journal is looked for only when there are such records.)
     if (withIndexes) {
-        const std::string journal = CdxJournal::pathFor(cdx);
-        d_->table->cutOffUnreportedAppends(
-            [&](uint32_t first, uint32_t last) { return CdxJournal::namesAppends(journal, first, last); });
+        d_->table->cutOffUnreportedAppends([&](uint32_t first, uint32_t last) {
+            return CdxJournal::namesAppends(CdxJournal::pathFor(cdx), first, last);
+        });
     }
-    if (withIndexes && (d_->table->hasStructuralIndex() || std::filesystem::exists(cdx))) {
-        if (std::filesystem::exists(cdx)) {
+    const bool there = withIndexes && std::filesystem::exists(cdx);
+    if (withIndexes && (d_->table->hasStructuralIndex() || there)) {
+        if (there) {
             d_->openFile(cdx, true, false);
         } else if (!d_->table->readOnly()) {
             d_->table->setStructuralIndex(false);  // the mark without a file: FoxPro refuses such a table

@@ -3,10 +3,14 @@
 #include "Table.h"
 
 #include <atomic>
+#include <ctime>
+#include <map>
+#include <mutex>
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace xb {
 
@@ -37,22 +41,72 @@ bool exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// The names of a folder as one listing found them, kept for the process
+// while the folder looks as it did (every file made, removed or renamed in
+// it changes its time): an open looks for files that are seldom there (a
+// journal, a memo file spelled otherwise) without listing the folder each
+// time. A listing taken within a second of such a change is not kept: a
+// change in the same tick of the file system's clock may leave the time as
+// it was.
+struct Listings {
+    struct Listing {
+        struct stat folder {};
+        std::vector<std::string> names;
+    };
+    std::mutex lock;
+    std::map<std::string, Listing> byFolder;
+};
+
+Listings& listings()
+{
+    static Listings l;
+    return l;
+}
+
+bool sameFolder(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+std::string caseless(const std::vector<std::string>& names, const std::string& name)
+{
+    for (const std::string& n : names)
+        if (::strcasecmp(n.c_str(), name.c_str()) == 0) return n;
+    return {};
+}
+
 // The entry of `folder` whose name equals `name` without regard to case; an
-// exact match wins over others.
+// exact match wins over others, then the name in upper case (as this
+// engine makes new files).
 std::string findInFolder(const std::string& folder, const std::string& name)
 {
     if (exists(folder + name)) return name;
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return {};
-    std::string found;
-    while (dirent* e = ::readdir(dir)) {
-        if (::strcasecmp(e->d_name, name.c_str()) == 0) {
-            found = e->d_name;
-            break;
-        }
+    const std::string up = upper(name);
+    if (up != name && exists(folder + up)) return up;
+    const std::string where = folder.empty() ? "." : folder;
+    struct stat before {};
+    if (::stat(where.c_str(), &before) != 0) return {};
+    Listings& all = listings();
+    {
+        std::lock_guard<std::mutex> l(all.lock);
+        const auto it = all.byFolder.find(where);
+        if (it != all.byFolder.end() && sameFolder(it->second.folder, before)) return caseless(it->second.names, name);
     }
+    DIR* dir = ::opendir(where.c_str());
+    if (!dir) return {};
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(dir)) names.emplace_back(e->d_name);
     ::closedir(dir);
-    return found;
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    struct stat after {};
+    if (::stat(where.c_str(), &after) == 0 && sameFolder(before, after) && now.tv_sec > before.st_mtim.tv_sec + 1) {
+        std::lock_guard<std::mutex> l(all.lock);
+        all.byFolder[where] = {before, names};
+    }
+    return caseless(names, name);
 }
 
 } // namespace

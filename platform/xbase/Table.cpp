@@ -391,7 +391,7 @@ std::unique_ptr<Table> Table::open(const std::string& pathIn, OpenMode mode, boo
                                                 : "tabellen er åpnet eksklusivt av en annen");
     d->loadHeader();
     if (anyMemo(d->header.fields)) {
-        const std::string memoPath = findExisting(siblingPath(found, ".fpt"));
+        const std::string memoPath = findExisting(siblingPath(found, ".FPT"));
         if (memoPath.empty())
             throw Error(Error::Kind::NotFound, found, "åpne tabell", "memofilen (.FPT) mangler");
         d->memo = MemoFile::open(memoPath, readOnly ? FileHandle::Access::ReadOnly : FileHandle::Access::ReadWrite,
