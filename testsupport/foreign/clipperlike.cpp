@@ -220,6 +220,13 @@ int main(int argc, char** argv)
         std::printf("error cannot open %s\n", argv[1]);
         return 2;
     }
+    // The index function UP of the data folder's tags, as such a program
+    // links its own: MyUpper of the textfold library beside this program.
+    try {
+        xb::UserFunctions::instance().bindLibraryFunction("UP", "textfold.dll", "MyUpper", 1);
+    } catch (const xb::Error&) {
+        // Tables whose tags use UP then fail to open here, and say so.
+    }
     const bool exclusive = std::strcmp(argv[2], "exclusive") == 0;
     if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         std::printf("refused\n");
