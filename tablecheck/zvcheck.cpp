@@ -100,10 +100,11 @@ std::optional<std::vector<xb::Field>> engineFields(const std::vector<FldDef>& de
     return out;
 }
 
-enum class Use { Alone, InUse, Unknown };
+enum class Use { Alone, InUse, InUseByOtherProgram, Unknown };
 
-// Whether another program has the file open. Unknown (after a message) when
-// the file cannot be opened to tell.
+// Whether another program has the file open: another station of ours, or a
+// program of the family that marks its opens only with flock(). Unknown
+// (after a message) when the file cannot be opened to tell.
 Use tableUse(const std::string& givenPath)
 {
     const std::string path = resolveExisting(givenPath);
@@ -112,7 +113,8 @@ Use tableUse(const std::string& givenPath)
         auto table = xb::Table::open(path, xb::OpenMode::Exclusive, true);
         return Use::Alone;
     } catch (const xb::Error& e) {
-        if (e.kind() == xb::Error::Kind::Locked) return Use::InUse;
+        if (e.kind() == xb::Error::Kind::Locked)
+            return e.detail().find("et annet program") != std::string::npos ? Use::InUseByOtherProgram : Use::InUse;
         showMessage("zvcheck.dll feilet eksklusiv sjekk\r" + std::string(e.what()));
     } catch (const std::exception& e) {
         showMessage("zvcheck.dll feilet eksklusiv sjekk\r" + std::string(e.what()));
@@ -127,7 +129,8 @@ bool prepare(const std::string& path)
     const Use use = tableUse(path);
     if (use == Use::Alone) return true;
     if (use == Use::Unknown) return false;
-    showMessage("Kunne ikke lage tabellobjektet!\r" + path + " er i bruk!" + "\r"
+    showMessage("Kunne ikke lage tabellobjektet!\r" + path
+                + (use == Use::InUseByOtherProgram ? " er i bruk av et annet program!" : " er i bruk!") + "\r"
                 + "Sørg for å være alene som bruker, og start opp på nytt!");
     return false;
 }

@@ -80,6 +80,17 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool exclusive, 
     return f;
 }
 
+std::unique_ptr<CdxFile> CdxFile::openWithoutJournal(const std::string& path, KeyTypeResolver resolver)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        throw Error(errno == ENOENT ? Error::Kind::NotFound : Error::Kind::Io, path, kOperation, systemText(errno));
+    std::unique_ptr<CdxFile> f(new CdxFile(path, fd, false, false, std::move(resolver)));
+    f->lockRead();  // loads the header and tags
+    f->unlockRead();
+    return f;
+}
+
 std::unique_ptr<CdxFile> CdxFile::create(const std::string& path, bool exclusive, uint32_t mode, uint64_t identity)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode_t(mode & 07777));

@@ -95,6 +95,10 @@ public:
 
     static std::unique_ptr<CdxFile> open(const std::string& path, bool exclusive, bool readOnly,
                                          KeyTypeResolver resolver = {});
+    // Shared use for writing as the other programs of the family write the
+    // file: under the index lock, with no change journal read or written
+    // (the test program that plays such a program uses it).
+    static std::unique_ptr<CdxFile> openWithoutJournal(const std::string& path, KeyTypeResolver resolver = {});
     // Creates (or empties) a compound index with no tags; a new file gets
     // the permission bits `mode` (the user's umask applies).
     // `identity` (0: a new random one) goes into its header (kStampOffset).

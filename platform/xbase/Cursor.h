@@ -90,7 +90,11 @@ public:
     // Rebuilds every open tag from the table, after taking back whole records
     // past the header's count (Table::takeBackRecordsPastCount). In exclusive
     // use the index files are written anew and put in place in one swap
-    // (TableSwap.h): a kill leaves the old files or the new ones.
+    // (TableSwap.h): a kill leaves the old files or the new ones. In shared
+    // use each index file is built beside the old one and put in its place,
+    // which only this engine's handles follow: it needs the table to itself
+    // for that moment (Table::beginAlone), and throws Error(Locked) naming
+    // who has it open otherwise.
     void reindex();
     // Walks every tag and compares its keys with the keys computed from the
     // records; empty when all agree.

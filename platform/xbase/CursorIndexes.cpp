@@ -165,7 +165,11 @@ bool Cursor::Impl::rebuildUnopenable(const std::string& path)
 void Cursor::Impl::recoverIndex(OpenIndex& ix)
 {
     if (table->readOnly() || ix.file->inMemory()) return;
-    if (!ix.file->recover()) table->refuseWrites();
+    if (!ix.file->recover())
+        table->refuseWrites("indeksen " + ix.file->path() +
+                            " kunne ikke repareres ferdig etter at et program ble avbrutt midt i en endring: en post "
+                            "den gjelder, er låst av en annen bruker. Lukk tabellen og åpne den igjen når posten er "
+                            "ledig");
 }
 
 OpenTag Cursor::Impl::openTag(const CdxTag& t, const std::string& file) const

@@ -181,8 +181,25 @@ void Cursor::reindex()
         }
         for (OpenIndex* ix : swapped) d.reopen(*ix);
     }
-    for (OpenIndex* ix : d.allIndexes())
-        if (std::find(swapped.begin(), swapped.end(), ix) == swapped.end()) d.rebuild(*ix);
+    // In shared use an index file is built anew beside the old one and
+    // renamed over it. Our own stations follow the new file; other programs
+    // of the family would go on writing into the old one, their keys lost.
+    // So it is done only when nobody else has the table open.
+    const std::vector<OpenIndex*> all = d.allIndexes();
+    const bool renames = !alone && !d.table->readOnly() && std::any_of(all.begin(), all.end(), [](OpenIndex* ix) {
+        return !ix->file->inMemory();
+    });
+    if (renames) d.table->beginAlone("bygge indeksen på nytt");
+    try {
+        // Every record others appended until now is built in.
+        if (!alone) d.table->refresh();
+        for (OpenIndex* ix : all)
+            if (std::find(swapped.begin(), swapped.end(), ix) == swapped.end()) d.rebuild(*ix);
+    } catch (...) {
+        if (renames) d.table->endAlone();
+        throw;
+    }
+    if (renames) d.table->endAlone();
     d.pos.clear();
     if (!d.orderName.empty()) setOrder(d.orderName);
 }

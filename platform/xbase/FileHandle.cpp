@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace xb {
@@ -71,9 +73,11 @@ void FileView::drop()
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
-    : fd_(other.fd_), writable_(other.writable_), path_(std::move(other.path_)), view_(std::move(other.view_))
+    : fd_(other.fd_), writable_(other.writable_), mark_(other.mark_), path_(std::move(other.path_)),
+      view_(std::move(other.view_))
 {
     other.fd_ = -1;
+    other.mark_ = Mark::None;
 }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
@@ -82,9 +86,11 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
         close();
         fd_ = other.fd_;
         writable_ = other.writable_;
+        mark_ = other.mark_;
         path_ = std::move(other.path_);
         view_ = std::move(other.view_);
         other.fd_ = -1;
+        other.mark_ = Mark::None;
     }
     return *this;
 }
@@ -152,6 +158,7 @@ void FileHandle::close()
         ::close(fd_);
         fd_ = -1;
     }
+    mark_ = Mark::None;
 }
 
 uint64_t FileHandle::size() const
@@ -248,6 +255,75 @@ bool FileHandle::lockedByOther(uint64_t offset, uint64_t length) const
     fl.l_pid = 0;
     if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0) throw Error(Error::Kind::Io, path_, "låsetest", systemText(errno));
     return fl.l_type != F_UNLCK;
+}
+
+// ---------------------------------------------------------------- open marks
+
+namespace {
+
+// The documented simulation of another file system for tests (0: none).
+long pretendedFileSystem = 0;
+
+} // namespace
+
+void FileHandle::pretendFileSystem(long fileSystemType)
+{
+    pretendedFileSystem = fileSystemType;
+}
+
+bool FileHandle::flockEmulatedOn(long fileSystemType)
+{
+    switch (static_cast<unsigned long>(fileSystemType) & 0xFFFFFFFFul) {
+    case 0x6969ul:       // NFS: a POSIX lock over the whole file (since Linux 2.6.12)
+    case 0xFF534D42ul:   // CIFS: an SMB byte-range lock over the whole file (since Linux 5.5)
+    case 0xFE534D42ul:   // SMB2/3, the same client
+    case 0x517Bul:       // the old smbfs
+    case 0x5346414Ful:   // AFS: whole-file locks at the server, by mount option
+    case 0x6B414653ul:   // kAFS
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FileHandle::marksEmulated() const
+{
+    if (pretendedFileSystem != 0) return flockEmulatedOn(pretendedFileSystem);
+    struct statfs fs {};
+    if (::fstatfs(fd_, &fs) != 0) return false;
+    return flockEmulatedOn(long(fs.f_type));
+}
+
+bool FileHandle::flockNow(Mark kind)
+{
+    const int op = (kind == Mark::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    for (;;) {
+        if (::flock(fd_, op) == 0) return true;
+        const int err = errno;
+        if (err == EINTR) continue;
+        if (err == EWOULDBLOCK) return false;
+        throw Error(Error::Kind::Io, path_, "merke filen som åpnet", systemText(err));
+    }
+}
+
+bool FileHandle::markOpen(bool exclusive, bool* lost)
+{
+    if (lost) *lost = false;
+    const Mark wanted = exclusive ? Mark::Exclusive : Mark::Shared;
+    if (mark_ == wanted) return true;
+    if (mark_ == Mark::None && marksEmulated()) return true;
+    const Mark had = mark_;
+    if (flockNow(wanted)) {
+        mark_ = wanted;
+        return true;
+    }
+    // A refused conversion has given up the mark held before.
+    mark_ = Mark::None;
+    if (had != Mark::None) {
+        if (flockNow(had)) mark_ = had;
+        else if (lost) *lost = true;
+    }
+    return false;
 }
 
 } // namespace xb

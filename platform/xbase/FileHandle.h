@@ -102,11 +102,36 @@ public:
     // exclusive lock on the range.
     bool lockedByOther(uint64_t offset, uint64_t length) const;
 
+    // The mark of an open that the other FoxPro-family programs on Linux
+    // look for: flock() on the whole file, shared for an open in shared use,
+    // exclusive for exclusive use, taken at once or not at all. It belongs
+    // to this handle alone (another handle on the file, in this process or
+    // another, conflicts with it) and goes with close(). On a file system
+    // that turns flock() into byte-range locks over the whole file
+    // (marksEmulated()) none is taken and the answer is true: there such a
+    // lock would collide with every record lock, and the share byte marks
+    // the open alone. Asked again with the other kind, it converts the mark:
+    // shared to exclusive gives up the shared mark first (flock() cannot do
+    // otherwise); when the exclusive one is refused, the shared one is taken
+    // again, and `lost` (when given) tells whether that failed too.
+    bool markOpen(bool exclusive, bool* lost = nullptr);
+    bool marked() const { return mark_ != Mark::None; }
+    // Whether the file system under the open file emulates flock() with
+    // byte-range locks (NFS, SMB/CIFS, AFS): then no mark is taken.
+    bool marksEmulated() const;
+    static bool flockEmulatedOn(long fileSystemType);
+    // For tests: every file system counts as the one given (0: as it is),
+    // the documented simulation of an emulating one (e.g. NFS's magic).
+    static void pretendFileSystem(long fileSystemType);
+
 private:
+    enum class Mark { None, Shared, Exclusive };
     bool setLock(short type, uint64_t offset, uint64_t length);
+    bool flockNow(Mark kind);
 
     int fd_ = -1;
     bool writable_ = false;
+    Mark mark_ = Mark::None;
     std::string path_;
     mutable FileView view_;
 };

@@ -147,6 +147,14 @@ std::string upperCaseName(const std::string& path)
     return folder + upper(name);
 }
 
+std::string tableTitle(const std::string& path)
+{
+    std::string folder, name;
+    split(path, folder, name);
+    const size_t dot = name.find_last_of('.');
+    return upper(dot == std::string::npos ? name : name.substr(0, dot));
+}
+
 std::string privateSibling(const std::string& path, const std::string& extension)
 {
     static std::atomic<unsigned> counter{0};

@@ -18,6 +18,9 @@ std::string siblingPath(const std::string& path, const std::string& extension);
 std::string memoSibling(const std::string& tablePath);
 // `path` with its last component upper-cased.
 std::string upperCaseName(const std::string& path);
+// How a message names a table: its file name without folder and extension,
+// in upper case ("/data/nmk50.dbf" -> "NMK50").
+std::string tableTitle(const std::string& path);
 // A name beside `path`, unique to this host and process, for temporary files.
 std::string privateSibling(const std::string& path, const std::string& extension);
 

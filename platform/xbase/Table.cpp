@@ -372,23 +372,37 @@ std::unique_ptr<Table> Table::open(const std::string& pathIn, OpenMode mode, boo
         }
     }
     if (!d->dbf.isOpen()) d->dbf = FileHandle::open(found, FileHandle::Access::ReadOnly);
+    // Two marks: the share byte, which our own stations hold, and the flock
+    // mark the other programs of the family on Linux look for (FileHandle::
+    // markOpen). A refusal says which of them stood in the way.
     const LockRange share = LockScheme::share();
-    bool admitted =
-        exclusiveLock ? d->dbf.lockExclusive(share.offset, share.length)
-                      : (mode != OpenMode::Exclusive || !d->dbf.lockedByOther(share.offset, share.length)) &&
-                            d->dbf.lockShared(share.offset, share.length);
+    const bool exclusive = mode == OpenMode::Exclusive;
+    enum class Refusal { None, Station, Program };
+    const auto admit = [&] {
+        const bool byte = exclusiveLock ? d->dbf.lockExclusive(share.offset, share.length)
+                                        : (!exclusive || !d->dbf.lockedByOther(share.offset, share.length)) &&
+                                              d->dbf.lockShared(share.offset, share.length);
+        if (!byte) return Refusal::Station;
+        if (d->dbf.markOpen(exclusive)) return Refusal::None;
+        d->dbf.unlock(share.offset, share.length);
+        return Refusal::Program;
+    };
+    Refusal refusal = admit();
     // Another station may hold the table alone for a moment (to see whether
     // it is alone, or to check its structure and index before first use): a
     // shared open waits for that, as an open over the network would, but not
     // without end.
-    for (int round = 0; !admitted && mode == OpenMode::Shared && round < kSharedOpenRounds; ++round) {
+    for (int round = 0; refusal != Refusal::None && !exclusive && round < kSharedOpenRounds; ++round) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kSharedOpenPauseMs));
-        admitted = d->dbf.lockShared(share.offset, share.length);
+        refusal = admit();
     }
-    if (!admitted)
+    if (refusal == Refusal::Station)
         throw Error(Error::Kind::Locked, found, "åpne tabell",
-                    mode == OpenMode::Exclusive ? "tabellen er i bruk av en annen"
-                                                : "tabellen er åpnet eksklusivt av en annen");
+                    exclusive ? "tabellen er i bruk av en annen" : "tabellen er åpnet eksklusivt av en annen");
+    if (refusal == Refusal::Program)
+        throw Error(Error::Kind::Locked, found, "åpne tabell",
+                    tableTitle(found) + (exclusive ? " er i bruk av et annet program"
+                                                   : " er åpnet eksklusivt av et annet program"));
     d->loadHeader();
     if (anyMemo(d->header.fields)) {
         const std::string memoPath = findExisting(siblingPath(found, ".FPT"));
@@ -525,9 +539,57 @@ uint32_t Table::countInFile() const
            (uint32_t(uint8_t(b[7])) << 24);
 }
 
-void Table::refuseWrites()
+void Table::refuseWrites(const std::string& why)
 {
     d_->readOnly = true;
+    d_->refusal = why;
+}
+
+namespace {
+
+// Why an open whose flock mark could not be had again writes nothing more.
+std::string markLost(const std::string& path)
+{
+    return tableTitle(path) + " er åpnet eksklusivt av et annet program; lukk tabellen og åpne den igjen når "
+                              "programmet er ferdig";
+}
+
+} // namespace
+
+void Table::beginAlone(const std::string& op)
+{
+    Impl& d = *d_;
+    if (!d.shared() || d.alone) return;
+    const LockRange share = LockScheme::share();
+    // The share byte converts in one step: refused, it stays shared.
+    if (!d.dbf.lockExclusive(share.offset, share.length))
+        d.fail(Error::Kind::Locked, op, tableTitle(d.path) + " er i bruk av en annen");
+    bool lost = false;
+    if (!d.dbf.markOpen(true, &lost)) {
+        d.dbf.lockShared(share.offset, share.length);
+        // The flock mark cannot convert in one step; when the shared one
+        // could not be had again, another program holds the table alone now
+        // and this open writes nothing more.
+        if (lost)
+            refuseWrites(markLost(d.path));
+        d.fail(Error::Kind::Locked, op, tableTitle(d.path) + " er i bruk av et annet program");
+    }
+    d.alone = true;
+}
+
+void Table::endAlone()
+{
+    Impl& d = *d_;
+    if (!d.alone) return;
+    d.alone = false;
+    const LockRange share = LockScheme::share();
+    bool lost = false;
+    // From exclusive to shared nobody can come between: nobody else holds
+    // any mark of the table.
+    d.dbf.markOpen(false, &lost);
+    d.dbf.lockShared(share.offset, share.length);
+    if (lost)
+        refuseWrites(markLost(d.path));
 }
 
 const std::string& Table::notice() const { return d_->notice; }

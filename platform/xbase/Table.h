@@ -80,8 +80,18 @@ public:
     // The count the header on disk holds now (appends held back not counted),
     // read without writing anything.
     uint32_t countInFile() const;
-    // From now on the table is used for reading only, as if opened so.
-    void refuseWrites();
+    // From now on the table is used for reading only, as if opened so. `why`
+    // (Norwegian) is what a refused write then says; without one it says
+    // the table is open for reading only.
+    void refuseWrites(const std::string& why = {});
+    // A moment of shared use that needs the table to itself (a rebuild that
+    // puts a new file in place of one others would go on using): both marks
+    // of this open become exclusive, when nobody else (another station,
+    // another program) has the table open; otherwise Error(Locked) says
+    // who, and the open stays as it was. endAlone() makes it shared again.
+    // Nothing happens in exclusive use.
+    void beginAlone(const std::string& op);
+    void endAlone();
     // What opening the table had to tell the user (empty: nothing): a swap
     // of its files a dead process left, undone or finished with another
     // program's writes (TableSwap.h).

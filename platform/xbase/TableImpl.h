@@ -29,6 +29,10 @@ struct Table::Impl {
     Schema schema;
     OpenMode mode = OpenMode::Shared;
     bool readOnly = false;
+    // Why writes are refused when the open was not for reading only (refuseWrites).
+    std::string refusal;
+    // Shared use holding both marks exclusively for a moment (beginAlone).
+    bool alone = false;
     std::string notice;
     // Set once a check failed on this file: nothing is written to it any more.
     mutable bool damaged = false;
@@ -86,7 +90,7 @@ struct Table::Impl {
     }
     void requireWritable(const std::string& op) const
     {
-        if (readOnly) fail(Error::Kind::Invalid, op, "tabellen er åpnet bare for lesing");
+        if (readOnly) fail(Error::Kind::Invalid, op, refusal.empty() ? "tabellen er åpnet bare for lesing" : refusal);
         if (damaged) fail(Error::Kind::Damaged, op, "tabellen har feil og skrives ikke til");
     }
     void requireExclusive(const std::string& op) const

@@ -186,13 +186,14 @@ std::string readAll(const FileHandle& f)
     return text;
 }
 
-// The new DBF is held for exclusive use before it takes the table's name, so
-// nobody opens the table while its other files are still the old ones.
+// The new DBF is held for exclusive use (both marks) before it takes the
+// table's name, so nobody opens the table while its other files are still
+// the old ones.
 FileHandle holdTable(const std::string& path)
 {
     FileHandle h = FileHandle::open(path, FileHandle::Access::ReadWrite);
     const LockRange share = LockScheme::share();
-    if (!h.lockExclusive(share.offset, share.length))
+    if (!h.lockExclusive(share.offset, share.length) || !h.markOpen(true))
         throw Error(Error::Kind::Locked, path, kOperation, "den nye tabellfilen er i bruk");
     return h;
 }

@@ -3,6 +3,7 @@
 // records of the workstations, the news once a day, the daily backup, the
 // undo of a laboratory import, and the Hjelp menu's tools.
 #include "DemoProgram.h"
+#include "foreign/ForeignProgram.h"
 
 #include "shell/AreaActions.h"
 #include "shell/frmTraceList.h"
@@ -597,6 +598,31 @@ TEST_F(LabUndo, ATableInUseLeavesAllFourTablesAsTheyAre)
     for (const QString& t : LabTableNames())
         EXPECT_TRUE(QFile::exists(demo->filePath(QLatin1Char('&') + t + QStringLiteral(".DBF")))) << t.toStdString();
     EXPECT_TRUE(QDir(demo->path()).entryList({QStringLiteral("*.tmp")}).isEmpty());
+}
+
+// Another program of the family has the samples open (idle in a form, its
+// open marked as such programs mark it on Linux): the import makes no backup
+// copy and imports nothing, says which table is in use, and every table
+// stays as it was.
+TEST_F(LabUndo, AnotherProgramWithASampleTableOpenStopsTheImportBeforeItsBackup)
+{
+    useOwnLabDataFolder();
+    start();
+    showAfterLogin();
+    dialogs->clear();
+    const auto before = labTables();
+    zv::testing::ForeignProgram other(demo->filePath(QStringLiteral("NMK24.DBF")).toStdString(), "shared");
+    ASSERT_TRUE(other.opened()) << other.greeting();
+    dialogs->answer(DialogButton::Yes);   // "Vil du importere labprøver nå?"
+    SetShowHTMLRunner([](TfrmHTML&) { return 0; });
+    verktoy("acLabImport")->trigger();
+    EXPECT_EQ(dialogs->texts(), (QStringList{QStringLiteral("Vil du importere labprøver nå?"),
+                                             QStringLiteral("Kunne ikke ta sikkerhetskopi av NMK24.DBF\rTabellen er i "
+                                                            "bruk. Sørg for at ingen bruker denne modulen nå!")}));
+    other.quit();
+    EXPECT_EQ(labTables(), before);
+    EXPECT_FALSE(QFile::exists(demo->filePath(QStringLiteral("&NMK24.DBF"))));
+    EXPECT_FALSE(verktoy("AngreLab1")->isEnabled());
 }
 
 TEST_F(LabUndo, OnlyTheSystemManagerPutsBackTheCopies)

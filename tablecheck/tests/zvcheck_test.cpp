@@ -2,6 +2,7 @@
 // bound by name, on tables built in a private folder.
 #include "core/zvTableConst.h"
 #include "testsupport/ReferenceFiles.h"
+#include "foreign/ForeignProgram.h"
 #include "tablecheck/CheckDefs.h"
 
 #include "sys/testing/TestDialogs.h"
@@ -237,6 +238,43 @@ TEST_F(ZvCheck, NothingIsChangedWhileAnotherHasTheTableOpen)
         EXPECT_EQ(t, QString::fromStdString("Kunne ikke lage tabellobjektet!\r" + dbf + " er i bruk!\r"
                                             "Sørg for å være alene som bruker, og start opp på nytt!"));
     EXPECT_EQ(readFile(dbf), before);
+}
+
+// Another program of the family holds the table open, its open marked as
+// such programs mark it on Linux: the table is not alone, nothing that needs
+// it alone touches it, the message says who has it, and what the program
+// saves afterwards is all in the table and under every tag.
+TEST_F(ZvCheck, AnotherProgramWithTheTableOpenIsSeenAndLosesNothing)
+{
+    const std::string dbf = path("NMK96.DBF");
+    const char* indexes = "KODE,KODE,DATO,DTOS(DATO)+KODE";
+    makeTable(dbf, kFields, sampleRows());
+    ASSERT_EQ(dll->TabReindex(dbf.c_str(), indexes), 4);
+    const std::string before = readFile(dbf), indexBefore = readFile(path("NMK96.CDX"));
+    {
+        zv::testing::ForeignProgram other(dbf, "shared");
+        ASSERT_TRUE(other.opened()) << other.greeting();
+        EXPECT_FALSE(dll->AmAlone(dbf.c_str()));
+        EXPECT_EQ(dll->TabForny(dbf.c_str(), kFields, indexes), -1);
+        EXPECT_EQ(dll->TabReindex(dbf.c_str(), indexes), -1);
+        EXPECT_FALSE(dll->CheckStruct(dbf.c_str(), kFields, indexes));
+        EXPECT_FALSE(dll->CheckIndex(dbf.c_str(), indexes));
+        ASSERT_EQ(dialogs.texts().size(), 4);
+        for (const QString& t : dialogs.texts())
+            EXPECT_EQ(t, QString::fromStdString("Kunne ikke lage tabellobjektet!\r" + dbf + " er i bruk av et annet "
+                                                "program!\rSørg for å være alene som bruker, og start opp på nytt!"));
+        EXPECT_EQ(readFile(dbf), before);
+        EXPECT_EQ(readFile(path("NMK96.CDX")), indexBefore);
+        EXPECT_EQ(other.command("append 300 X"), "appended 5 304");
+    }
+    {
+        auto c = xb::Cursor::open(dbf, xb::OpenMode::Shared, true);
+        EXPECT_EQ(c->table().recordCount(), 304u);
+        EXPECT_TRUE(c->checkIndexes().empty());
+        c->setOrder("KODE");
+        EXPECT_TRUE(c->seek(xb::Value::chars("X304")));
+    }
+    EXPECT_TRUE(dll->AmAlone(dbf.c_str()));
 }
 
 TEST_F(ZvCheck, ADamagedTableIsReportedOnceAndLeftAlone)

@@ -4,6 +4,7 @@
 // writer's journal waits, whole records an append left past the count, and
 // what a check of a unique tag names.
 #include "TempFolder.h"
+#include "foreign/ForeignProgram.h"
 #include "xbase/CdxJournal.h"
 #include "xbase/SharedTrust.h"
 #include "xbase/Cursor.h"
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -519,10 +521,11 @@ TEST(IndexJournal, AMendThatCannotWriteKeepsTheJournalForTheNextOpen)
     expectWhole(*c, kRecords);
 }
 
-// A reindex in shared use puts a new index file in place of the one other
-// handles hold open: each of them finds the new file at its next look and
-// writes there, never into the file that lost its name.
-TEST(IndexJournal, AReindexInSharedUseIsFollowedByEveryOtherHandle)
+// A reindex in shared use puts a new index file in place of the old one,
+// which only this engine's handles would follow: while other handles hold
+// the table it is refused and the index file stays the one they use; alone,
+// it is done, and the next handles find the new file.
+TEST(IndexJournal, AReindexInSharedUseNeedsTheTableToItself)
 {
     TempFolder folder;
     const std::string dbf = makeTable(folder);
@@ -532,10 +535,17 @@ TEST(IndexJournal, AReindexInSharedUseIsFollowedByEveryOtherHandle)
     EXPECT_TRUE(seekName(*reader, name(3)));
     struct stat before {};
     ASSERT_EQ(::stat(folder.file("JRN.CDX").c_str(), &before), 0);
-    Cursor::open(dbf)->reindex();
+    auto reindexer = Cursor::open(dbf);
+    try {
+        reindexer->reindex();
+        ADD_FAILURE() << "a reindex beside other handles";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), Error::Kind::Locked);
+        EXPECT_NE(std::string(e.what()).find("JRN er i bruk av en annen"), std::string::npos) << e.what();
+    }
     struct stat after {};
     ASSERT_EQ(::stat(folder.file("JRN.CDX").c_str(), &after), 0);
-    EXPECT_NE(before.st_ino, after.st_ino) << "a new file, put in place in one step";
+    EXPECT_EQ(before.st_ino, after.st_ino) << "the index file the others use";
     Record rec = other->table().blank();
     other->table().setValue(rec, 0, Value::chars("ANDRE"));
     other->table().setValue(rec, 1, Value::number(777));
@@ -544,9 +554,62 @@ TEST(IndexJournal, AReindexInSharedUseIsFollowedByEveryOtherHandle)
     ::usleep(useconds_t(shared::kTrustMs + 100) * 1000);   // past the time a reader trusts what it has read
     EXPECT_TRUE(seekName(*reader, "ANDRE"));
     other.reset();
+    reader.reset();
+    reindexer->reindex();
+    ASSERT_EQ(::stat(folder.file("JRN.CDX").c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino) << "a new file, put in place in one step";
+    EXPECT_TRUE(seekName(*reindexer, "ANDRE"));
+    reindexer.reset();
     auto fresh = Cursor::open(dbf);
     EXPECT_TRUE(seekName(*fresh, "ANDRE"));
     expectWhole(*fresh, kRecords + 1);
+}
+
+// A mend that waits because another program holds a record it names: the
+// table is for reading only until then, and a save says why, not merely
+// that the table is open for reading only.
+TEST(IndexJournal, ASaveRefusedWhileAMendWaitsOnALockedRecordSaysSo)
+{
+    TempFolder folder;
+    const std::string dbf = makeTable(folder);
+    renameBehindTheIndex(dbf, 7, "OMDOEPT");
+    leaveInJournal(folder, {editIntent(7, name(7))});
+    zv::testing::ForeignProgram other(dbf, "shared");
+    ASSERT_TRUE(other.opened()) << other.greeting();
+    ASSERT_EQ(other.command("lock 7"), "locked");
+    auto c = Cursor::open(dbf);
+    EXPECT_TRUE(c->table().readOnly());
+    EXPECT_NE(c->notice().find("er låst av en annen bruker"), std::string::npos) << c->notice();
+    const struct {
+        const char* what;
+        std::function<void()> save;
+    } saves[] = {
+        {"a changed record", [&] {
+             Record rec = c->table().read(9);
+             c->table().setValue(rec, 0, Value::chars("ENDRET"));
+             c->write(rec);
+         }},
+        {"a new record", [&] {
+             Record rec = c->table().blank();
+             c->append(rec);
+         }},
+    };
+    for (const auto& k : saves) {
+        SCOPED_TRACE(k.what);
+        try {
+            k.save();
+            ADD_FAILURE() << "saved";
+        } catch (const Error& e) {
+            const std::string why = e.what();
+            EXPECT_NE(why.find("en post den gjelder, er låst av en annen bruker"), std::string::npos) << why;
+            EXPECT_EQ(why.find("bare for lesing"), std::string::npos) << why;
+        }
+    }
+    other.quit();
+    c.reset();
+    auto writer = Cursor::open(dbf);
+    EXPECT_FALSE(writer->table().readOnly());
+    EXPECT_TRUE(seekName(*writer, "OMDOEPT"));
 }
 
 // A unique tag whose key is missing is reported with the record that should
