@@ -1066,7 +1066,7 @@ Server::Server(const ServerOptions& options) : d_(std::make_unique<Impl>(checked
     builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
     d_->server = builder.BuildAndStart();
     if (!d_->server || d_->port == 0)
-        throw std::runtime_error("zvserver kunne ikke lytte på " + options.listen + ":" + std::to_string(options.port)
+        throw std::runtime_error("kunne ikke lytte på " + options.listen + ":" + std::to_string(options.port)
                                  + " (er porten i bruk av et annet program?).");
     d_->reaper = std::thread([this] { d_->reap(); });
     log::write("startet: rot " + options.root + ", port " + std::to_string(d_->port));

@@ -206,6 +206,60 @@ TEST_F(ServedTables, ARequestOfCountlessOrTooDeeplyNestedFiltersIsRefused)
     EXPECT_EQ(reply.recno(), 1u);
 }
 
+// Stations on tables of their own at the same time, each appending with a
+// memo, setting a temporary order and a filter and seeking what it wrote:
+// the engine serves the tables side by side, and every table ends whole,
+// its index in step with its records and its memos where they belong.
+TEST_F(ServedTables, StationsOnTablesOfTheirOwnWorkSideBySideAndEveryTableEndsWhole)
+{
+    constexpr int kStations = 6, kEach = 40;
+    for (int s = 0; s < kStations; ++s) {
+        const std::string path = folder + "/EGEN" + std::to_string(s) + ".DBF";
+        xb::Table::create(path, xb::Table::parseFieldDefinitions("KODE,C,6,0,NAVN,C,20,0,NOTAT,M,10,0"));
+        auto c = xb::Cursor::open(path, xb::OpenMode::Exclusive);
+        c->replaceStructuralIndex({{"KODE", "KODE", "", false, false}, {"NAVN", "UP(NAVN)", "", false, false}});
+    }
+    std::vector<std::future<std::string>> stations;
+    for (int s = 0; s < kStations; ++s)
+        stations.push_back(std::async(std::launch::async, [&, s]() -> std::string {
+            auto connection = server.connect();
+            auto t = connection->open("DEMO", "EGEN" + std::to_string(s) + ".DBF", xb::OpenMode::Shared, false);
+            const std::string backwards = t->createTemporaryTag({"BAKLENGS", "NAVN", "", false, true});
+            for (int i = 0; i < kEach; ++i) {
+                char key[8];
+                std::snprintf(key, sizeof key, "S%dN%03d", s, i);
+                xb::Record rec = t->blank();
+                t->setValue(rec, 0, xb::Value::chars(key));
+                t->setValue(rec, 1, xb::Value::chars(std::string("navn ") + key));
+                t->setMemo(rec, 2, std::string("notat ") + key);
+                t->append(rec);
+                if (i % 10 == 9) {
+                    t->setOrder(backwards);
+                    t->setQuery("KODE = 'S'");
+                    if (!t->first()) return std::string("no first in the temporary order");
+                    t->setQuery("");
+                    t->setOrder("KODE");
+                    if (!t->seek(xb::Value::chars(key), false, false)) return std::string("not found: ") + key;
+                }
+            }
+            return {};
+        }));
+    for (auto& s : stations) EXPECT_EQ(s.get(), "");
+    for (int s = 0; s < kStations; ++s) {
+        SCOPED_TRACE(s);
+        auto c = xb::Cursor::open(folder + "/EGEN" + std::to_string(s) + ".DBF");
+        EXPECT_EQ(c->table().recordCount(), uint32_t(kEach));
+        EXPECT_TRUE(c->checkIndexes().empty());
+        c->setOrder("KODE");
+        for (int i = 0; i < kEach; ++i) {
+            char key[8];
+            std::snprintf(key, sizeof key, "S%dN%03d", s, i);
+            ASSERT_TRUE(c->seek(xb::Value::chars(key))) << key;
+            EXPECT_EQ(c->table().memo(c->record(), 2), std::string("notat ") + key);
+        }
+    }
+}
+
 // A lock another program keeps longer than the server waits ends the open
 // and the seek in the engine's busy error, which the station shows as a
 // table that is busy; once the lock goes the table serves again.
