@@ -206,6 +206,7 @@ void AppendNotes::complain(const std::string& what)
 
 std::optional<AppendNotes::Note> AppendNotes::find(const std::string& id) const
 {
+    std::lock_guard lock(mutex_);
     const auto it = notes_.find(id);
     if (it == notes_.end() || it->second.recno == 0) return std::nullopt;
     return it->second;
@@ -213,6 +214,7 @@ std::optional<AppendNotes::Note> AppendNotes::find(const std::string& id) const
 
 bool AppendNotes::note(const std::string& id, Note n)
 {
+    std::lock_guard lock(mutex_);
     n.at = now();
     n.order = ++order_;
     notes_[id] = n;
@@ -223,6 +225,7 @@ bool AppendNotes::note(const std::string& id, Note n)
 
 void AppendNotes::forget(const std::string& id)
 {
+    std::lock_guard lock(mutex_);
     const auto it = notes_.find(id);
     if (it == notes_.end()) return;
     Note gone = it->second;

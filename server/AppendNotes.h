@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -57,7 +58,11 @@ public:
     // Request ids the server accepts: 8 to 64 bytes.
     static bool validId(const std::string& id) { return id.size() >= 8 && id.size() <= 64; }
 
-    size_t size() const { return notes_.size(); }
+    size_t size() const
+    {
+        std::lock_guard lock(mutex_);
+        return notes_.size();
+    }
 
 private:
     void load();
@@ -74,6 +79,8 @@ private:
     bool complained_ = false;
     uint64_t order_ = 0;
     std::unordered_map<std::string, Note> notes_;
+    // Appends to different tables are made at the same time.
+    mutable std::mutex mutex_;
 };
 
 } // namespace zv::server

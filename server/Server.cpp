@@ -2,6 +2,9 @@
 #include "AppendNotes.h"
 #include "Certificate.h"
 #include "Databases.h"
+#include "Log.h"
+#include "TableGates.h"
+#include "Turns.h"
 #include "Users.h"
 
 #include "remote/Connection.h"
@@ -11,6 +14,7 @@
 #include "sql/Connection.h"
 #include "sql/Error.h"
 #include "xbase/Expression.h"
+#include "xbase/LockWait.h"
 #include "xbase/TableCursor.h"
 
 #include <grpcpp/grpcpp.h>
@@ -22,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -45,6 +50,10 @@ constexpr size_t kMemoAlongBytes = 16 * 1024;
 constexpr size_t kStatementBatchBytes = 64 * 1024;
 // Statements run at once; more wait for their turn.
 constexpr int kStatementsAtOnce = 4;
+// Password checks run at once (each takes 64 MB); more wait for their turn.
+constexpr int kPasswordChecksAtOnce = 3;
+// Settings that go with one call at the most (a station sends a handful).
+constexpr int kMostBefore = 64;
 
 // The connection string of a database folder for the SQL provider (its
 // free tables), quoted as the provider reads it.
@@ -59,12 +68,81 @@ std::string folderConnection(const std::string& folder, bool hideDeleted)
         + (hideDeleted ? "True" : "False");
 }
 
+// A table a session holds open: its cursor, the folder of its database,
+// and the turns of its table file. The cursor is used and closed (its locks
+// freed) in the table's turn only.
+struct ServedTable {
+    std::shared_ptr<TableGates::Gate> gate;
+    std::unique_ptr<xb::LocalTableCursor> cursor;
+    std::string folder;
+    std::string name;   // as the station sees it: the database and the file's name
+
+    ServedTable() = default;
+    ServedTable(const ServedTable&) = delete;
+    ServedTable& operator=(const ServedTable&) = delete;
+    ~ServedTable()
+    {
+        if (!cursor) return;
+        const auto turn = gate->enter();
+        cursor.reset();
+    }
+    // The locks the cursor holds, for the log ("NMKADR.DBF post 3, 7").
+    std::string locks() const
+    {
+        const xb::Table& t = cursor->local()->table();
+        const std::vector<uint32_t> records = t.lockedRecords();
+        if (t.fileLocked()) return name + " hele tabellen";
+        if (records.empty()) return {};
+        std::string out = name + (records.size() == 1 ? " post " : " poster ");
+        for (size_t i = 0; i < records.size(); ++i) out += (i ? ", " : "") + std::to_string(records[i]);
+        return out;
+    }
+};
+
 struct SessionState {
     std::string user;
-    std::map<uint64_t, std::unique_ptr<xb::LocalTableCursor>> cursors;
-    std::map<uint64_t, std::string> folders;
-    SteadyClock::time_point lastSeen = SteadyClock::now();
+    std::string address;
+    SteadyClock::time_point lastSeen = SteadyClock::now();   // under the sessions' mutex
     bool attached = false;
+
+    // The tables it holds open, by handle.
+    std::shared_ptr<ServedTable> table(uint64_t handle)
+    {
+        std::lock_guard lock(mutex);
+        const auto it = tables.find(handle);
+        return it == tables.end() ? nullptr : it->second;
+    }
+    void add(uint64_t handle, std::shared_ptr<ServedTable> t)
+    {
+        std::lock_guard lock(mutex);
+        tables[handle] = std::move(t);
+    }
+    // Taken out of the session; they close when the last request that uses
+    // them lets go.
+    std::vector<std::shared_ptr<ServedTable>> take(const google::protobuf::RepeatedField<uint64_t>& handles)
+    {
+        std::vector<std::shared_ptr<ServedTable>> out;
+        std::lock_guard lock(mutex);
+        for (const uint64_t h : handles) {
+            const auto it = tables.find(h);
+            if (it == tables.end()) continue;
+            out.push_back(std::move(it->second));
+            tables.erase(it);
+        }
+        return out;
+    }
+    std::vector<std::shared_ptr<ServedTable>> takeAll()
+    {
+        std::vector<std::shared_ptr<ServedTable>> out;
+        std::lock_guard lock(mutex);
+        for (auto& [h, t] : tables) out.push_back(std::move(t));
+        tables.clear();
+        return out;
+    }
+
+private:
+    std::mutex mutex;
+    std::map<uint64_t, std::shared_ptr<ServedTable>> tables;
 };
 
 std::string readHeader(const std::string& path, bool memo)
@@ -118,31 +196,32 @@ struct Server::Impl final : public zvremote::Tables::Service {
     std::unique_ptr<grpc::Server> server;
     int port = 0;
 
-    // Every engine call runs under this lock: the engine shares some state
-    // among the cursors of one process (temporary indexes).
-    std::mutex engine;
+    // The requests on one table take turns; those on other tables run at
+    // the same time.
+    TableGates gates;
     std::mutex sessionsMutex;
     std::map<std::string, std::shared_ptr<SessionState>> sessions;
     std::atomic<uint64_t> nextHandle{1};
     std::mutex failuresMutex;
     std::map<std::string, std::pair<int, SteadyClock::time_point>> failures;
 
-    // Statements running now. They run beside the cursors' calls, not under
-    // `engine`: each opens its tables read-only on a connection of its own,
-    // as another station would, and what the engine shares among a
+    Turns passwordChecks{kPasswordChecksAtOnce};
+    std::atomic<uint64_t> logins{0}, refusedLogins{0};
+
+    // Statements running now. They run beside the cursors' calls, outside
+    // the tables' turns: each opens its tables read-only on a connection of
+    // its own, as another station would, and what the engine shares among a
     // process's tables (shadow tag builds, its allocator) has locks of its
     // own. A statement may run for its whole time limit; the cursors' calls
     // do not wait for it.
-    std::mutex statementsMutex;
-    std::condition_variable statementTurn;
-    int statementsRunning = 0;
+    Turns statements{kStatementsAtOnce};
 
     std::mutex reaperMutex;
     std::condition_variable reaperStop;
     bool stopping = false;
     std::thread reaper;
 
-    // The appends made under the stations' request ids (used under `engine`).
+    // The appends made under the stations' request ids.
     std::unique_ptr<AppendNotes> appendNotes;
 
     explicit Impl(const ServerOptions& o)
@@ -155,17 +234,62 @@ struct Server::Impl final : public zvremote::Tables::Service {
     {
         const auto& md = ctx->client_metadata();
         const auto it = md.find("zv-session");
-        if (it == md.end()) return nullptr;
-        const std::string t(it->second.data(), it->second.size());
-        std::lock_guard lock(sessionsMutex);
-        const auto s = sessions.find(t);
-        if (s == sessions.end()) return nullptr;
-        s->second->lastSeen = SteadyClock::now();
-        if (token) *token = t;
-        return s->second;
+        if (it != md.end()) {
+            const std::string t(it->second.data(), it->second.size());
+            std::lock_guard lock(sessionsMutex);
+            const auto s = sessions.find(t);
+            if (s != sessions.end()) {
+                s->second->lastSeen = SteadyClock::now();
+                if (token) *token = t;
+                return s->second;
+            }
+        }
+        log::write("avvist: en forespørsel uten gyldig økt fra " + log::address(ctx->peer()));
+        return nullptr;
     }
 
-    void endSession(const std::string& token)
+    static std::string who(const SessionState& s) { return "bruker " + log::clean(s.user) + " fra " + s.address; }
+
+    // Where a refusal or an error becomes a station's answer: each is logged
+    // here, one line with the user, the address and the text the station gets.
+    static void logFailure(const SessionState& s, const char* what, const std::string& text)
+    {
+        log::write(std::string(what) + ": " + who(s) + ": " + text);
+    }
+    static const char* failureWord(xb::Error::Kind kind)
+    {
+        switch (kind) {
+        case xb::Error::Kind::Locked: return "opptatt";
+        case xb::Error::Kind::Io:
+        case xb::Error::Kind::Damaged: return "feil";
+        default: return "avvist";
+        }
+    }
+    static void told(const SessionState& s, const xb::Error& e, zvremote::CursorReply* out)
+    {
+        logFailure(s, failureWord(e.kind()), e.what());
+        zv::remote::toWire(e, out);
+    }
+    static grpc::Status told(const SessionState& s, grpc::Status status)
+    {
+        if (status.ok()) return status;
+        const char* word = "feil";
+        switch (status.error_code()) {
+        case grpc::StatusCode::ABORTED:
+        case grpc::StatusCode::RESOURCE_EXHAUSTED: word = "opptatt"; break;
+        case grpc::StatusCode::PERMISSION_DENIED:
+        case grpc::StatusCode::INVALID_ARGUMENT:
+        case grpc::StatusCode::NOT_FOUND:
+        case grpc::StatusCode::FAILED_PRECONDITION: word = "avvist"; break;
+        default: break;
+        }
+        logFailure(s, word, status.error_message());
+        return status;
+    }
+
+    // Ends a session: its tables are closed, each in its table's turn, and
+    // their locks freed. `why` says how it ended, for the log.
+    void endSession(const std::string& token, const std::string& why)
     {
         std::shared_ptr<SessionState> s;
         {
@@ -175,9 +299,21 @@ struct Server::Impl final : public zvremote::Tables::Service {
             s = it->second;
             sessions.erase(it);
         }
-        std::lock_guard lock(engine);
-        s->cursors.clear();
+        std::vector<std::shared_ptr<ServedTable>> tables = s->takeAll();
+        std::string freed;
+        for (const auto& t : tables) {
+            const auto turn = t->gate->enter();
+            const std::string locks = t->locks();
+            if (!locks.empty()) freed += (freed.empty() ? "" : "; ") + locks;
+        }
+        const size_t count = tables.size();
+        tables.clear();
+        log::write("økt slutt (" + why + "): " + who(*s) + ", " + std::to_string(count)
+                   + (count == 1 ? " tabell" : " tabeller") + " lukket, "
+                   + (freed.empty() ? std::string("ingen låser") : "låser frigitt: " + freed));
     }
+
+    std::chrono::milliseconds turnLimit() const { return std::chrono::milliseconds(int64_t(options.lockSeconds) * 3000); }
 
     void reap()
     {
@@ -191,14 +327,18 @@ struct Server::Impl final : public zvremote::Tables::Service {
                 for (const auto& [token, s] : sessions)
                     if (now - s->lastSeen > std::chrono::seconds(zv::remote::kSilenceSeconds)) silent.push_back(token);
             }
-            for (const std::string& t : silent) endSession(t);
+            for (const std::string& t : silent)
+                endSession(t, "taus i " + std::to_string(zv::remote::kSilenceSeconds) + " s");
         }
     }
 
     grpc::Status Login(grpc::ServerContext* ctx, const zvremote::LoginRequest* in, zvremote::LoginReply* out) override
     {
         const std::string peer = ctx->peer().substr(0, ctx->peer().rfind(':'));
-        if (in->user().size() > 256 || in->password().size() > 4096 || !users.verify(in->user(), in->password())) {
+        const std::string from = "bruker " + log::clean(in->user()) + " fra " + log::address(ctx->peer());
+        if (in->user().size() > 256 || in->password().size() > 4096 || !verify(*ctx, in->user(), in->password())) {
+            ++refusedLogins;
+            log::write("pålogging avvist: " + from);
             int count = 0;
             {
                 std::lock_guard lock(failuresMutex);
@@ -221,6 +361,9 @@ struct Server::Impl final : public zvremote::Tables::Service {
         sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
         auto s = std::make_shared<SessionState>();
         s->user = in->user();
+        s->address = log::address(ctx->peer());
+        ++logins;
+        log::write("pålogget: " + from);
         {
             std::lock_guard lock(sessionsMutex);
             sessions[hex] = s;
@@ -228,6 +371,14 @@ struct Server::Impl final : public zvremote::Tables::Service {
         out->set_session(hex);
         out->set_server(options.host);
         return grpc::Status::OK;
+    }
+
+    // A password checked in its turn: a few at once, the others wait (a
+    // station that gives up waiting is refused).
+    bool verify(grpc::ServerContext& ctx, const std::string& user, const std::string& password)
+    {
+        const Turns::Turn turn = passwordChecks.take(ctx);
+        return turn && users.verify(user, password);
     }
 
     grpc::Status Attach(grpc::ServerContext* ctx, grpc::ServerReaderWriter<zvremote::Beat, zvremote::Beat>* stream) override
@@ -241,7 +392,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
             if (!sessions.count(token)) break;
             s->lastSeen = SteadyClock::now();
         }
-        endSession(token);
+        endSession(token, "forbindelsen lukket");
         return grpc::Status::OK;
     }
 
@@ -256,7 +407,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
     {
         auto s = find(ctx);
         if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
-        return open(*s, in, out);
+        return told(*s, open(*s, in, out));
     }
 
     grpc::Status OpenAll(grpc::ServerContext* ctx, const zvremote::OpenBatch* in, zvremote::OpenBatchReply* out) override
@@ -264,10 +415,10 @@ struct Server::Impl final : public zvremote::Tables::Service {
         auto s = find(ctx);
         if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
         if (in->opens_size() > zv::remote::kMostOpensTogether)
-            return grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "for mange tabeller i én åpning");
+            return told(*s, grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "for mange tabeller i én åpning"));
         for (const zvremote::OpenRequest& request : in->opens()) {
             zvremote::OpenOutcome* outcome = out->add_outcomes();
-            const grpc::Status status = open(*s, &request, outcome->mutable_reply());
+            const grpc::Status status = told(*s, open(*s, &request, outcome->mutable_reply()));
             outcome->set_code(int(status.error_code()));
             outcome->set_message(status.error_message());
             if (!status.ok()) outcome->clear_reply();
@@ -277,11 +428,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
 
     grpc::Status open(SessionState& session, const zvremote::OpenRequest* in, zvremote::OpenReply* out)
     {
-        SessionState* s = &session;
-        if (!in->close().empty()) {
-            std::lock_guard lock(engine);
-            closeCursors(session, in->close());
-        }
+        session.take(in->close());
         const auto folder = databases.folder(in->database());
         if (!folder)
             return grpc::Status(grpc::StatusCode::PERMISSION_DENIED,
@@ -289,8 +436,12 @@ struct Server::Impl final : public zvremote::Tables::Service {
         const auto path = databases.table(*folder, in->table());
         if (!path)
             return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "Tabellen " + in->table() + " kan ikke åpnes");
-        std::lock_guard lock(engine);
         try {
+            auto served = std::make_shared<ServedTable>();
+            served->gate = gates.of(*path);
+            served->folder = *folder;
+            served->name = in->database() + "/" + in->table();
+            const auto turn = served->gate->enter(turnLimit(), served->name, "åpne tabell");
             auto cursor = std::make_unique<xb::LocalTableCursor>(xb::Cursor::open(
                 *path, in->exclusive() ? xb::OpenMode::Exclusive : xb::OpenMode::Shared, in->read_only()));
             const xb::Table& t = cursor->local()->table();
@@ -307,11 +458,12 @@ struct Server::Impl final : public zvremote::Tables::Service {
             out->set_notice(cursor->notice());
             for (const xb::TagInfo& tag : cursor->tags()) zv::remote::toWire(tag, out->add_tags());
             out->set_path(in->database() + "/" + baseName(t.path()));
-            prepare(*cursor, *folder, *in, out);
+            served->name = out->path();
+            prepare(session, *cursor, *folder, *in, out);
             const uint64_t handle = nextHandle++;
             out->set_handle(handle);
-            s->folders[handle] = *folder;
-            s->cursors[handle] = std::move(cursor);
+            served->cursor = std::move(cursor);
+            session.add(handle, std::move(served));
         } catch (const xb::Error& e) {
             return grpc::Status(e.kind() == xb::Error::Kind::Locked ? grpc::StatusCode::ABORTED
                                 : e.kind() == xb::Error::Kind::NotFound ? grpc::StatusCode::NOT_FOUND
@@ -327,23 +479,10 @@ struct Server::Impl final : public zvremote::Tables::Service {
     {
         auto s = find(ctx);
         if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
-        std::lock_guard lock(engine);
-        closeCursor(*s, in->handle());
-        closeCursors(*s, in->more());
+        google::protobuf::RepeatedField<uint64_t> handles = in->more();
+        handles.Add(in->handle());
+        s->take(handles);
         return grpc::Status::OK;
-    }
-
-    // Under `engine`: a cursor of the session closed (its locks freed).
-    static void closeCursor(SessionState& s, uint64_t handle)
-    {
-        s.cursors.erase(handle);
-        s.folders.erase(handle);
-    }
-
-    // Under `engine`: the cursors the station closed since its last request.
-    static void closeCursors(SessionState& s, const google::protobuf::RepeatedField<uint64_t>& handles)
-    {
-        for (const uint64_t h : handles) closeCursor(s, h);
     }
 
     grpc::Status Statement(grpc::ServerContext* ctx, const zvremote::SqlRequest* in,
@@ -351,12 +490,10 @@ struct Server::Impl final : public zvremote::Tables::Service {
     {
         const auto session = find(ctx);
         if (!session) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
-        if (!in->close().empty()) {
-            std::lock_guard lock(engine);
-            closeCursors(*session, in->close());
-        }
+        session->take(in->close());
         zvremote::SqlReply reply;
         const auto failed = [&](const std::string& text) {
+            logFailure(*session, "spørring feilet", text);
             reply.clear_values();
             reply.set_error(text);
             out->Write(reply);
@@ -365,23 +502,8 @@ struct Server::Impl final : public zvremote::Tables::Service {
         const auto folder = databases.folder(in->database());
         if (!folder) return failed("Databasen " + in->database() + " finnes ikke på serveren.");
         if (in->statement().size() > (size_t(1) << 20)) return failed("Spørringen er for lang.");
-        {
-            std::unique_lock lock(statementsMutex);
-            while (statementsRunning >= kStatementsAtOnce && !ctx->IsCancelled())
-                statementTurn.wait_for(lock, std::chrono::milliseconds(100));
-            ++statementsRunning;
-        }
-        struct Turn {
-            Impl& d;
-            ~Turn()
-            {
-                {
-                    std::lock_guard lock(d.statementsMutex);
-                    --d.statementsRunning;
-                }
-                d.statementTurn.notify_one();
-            }
-        } turn{*this};
+        const Turns::Turn turn = statements.take(*ctx);
+        if (!turn) return grpc::Status(grpc::StatusCode::CANCELLED, "avbrutt");
         try {
             sql::ConnectionOptions o;
             o.today = in->today();
@@ -761,8 +883,8 @@ struct Server::Impl final : public zvremote::Tables::Service {
     // The settings a station sends with its open, and the first move after
     // them. A failed setting is reported in the move and nothing more is
     // done: the station then makes its settings one call at a time.
-    void prepare(xb::LocalTableCursor& c, const std::string& folder, const zvremote::OpenRequest& in,
-                 zvremote::OpenReply* reply)
+    void prepare(const SessionState& session, xb::LocalTableCursor& c, const std::string& folder,
+                 const zvremote::OpenRequest& in, zvremote::OpenReply* reply)
     {
         using R = zvremote::CursorRequest;
         zvremote::CursorReply* out = reply->mutable_moved();
@@ -789,7 +911,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
             }
         } catch (const xb::Error& e) {
             reply->clear_listed();
-            zv::remote::toWire(e, out);
+            told(session, e, out);
         }
         out->set_record_count(c.recordCount());
     }
@@ -798,13 +920,12 @@ struct Server::Impl final : public zvremote::Tables::Service {
     {
         auto s = find(ctx);
         if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
-        std::lock_guard lock(engine);
-        closeCursors(*s, in->close());
-        const auto it = s->cursors.find(in->handle());
-        if (it == s->cursors.end()) return grpc::Status(grpc::StatusCode::NOT_FOUND, "tabellen er ikke åpen");
-        xb::LocalTableCursor& c = *it->second;
-        answer(c, out, [&] {
-            runWithSettings(c, s->folders[in->handle()], *in, out);
+        s->take(in->close());
+        const std::shared_ptr<ServedTable> t = s->table(in->handle());
+        if (!t) return told(*s, grpc::Status(grpc::StatusCode::NOT_FOUND, "tabellen er ikke åpen"));
+        xb::LocalTableCursor& c = *t->cursor;
+        answer(*s, *t, out, [&] {
+            runWithSettings(c, t->folder, *in, out);
             if (in->with_record() && in->at() != 0) {
                 if (in->at() != c.recno()) c.go(in->at());
                 c.refresh();
@@ -833,27 +954,28 @@ struct Server::Impl final : public zvremote::Tables::Service {
                 readAhead(c, std::min<uint32_t>(in->ahead(), kAheadRows), out);
         });
         if (in->along_size() > kMostAlong) {
-            zv::remote::toWire(xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "for mange kall med"), out);
+            told(*s, xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "for mange kall med"), out);
             return grpc::Status::OK;
         }
+        // Each in its own table's turn, the call's own let go of first.
         for (const zvremote::CursorRequest& other : in->along()) answerAlong(*s, other, out->add_along());
         return grpc::Status::OK;
     }
 
-    // Under `engine`: seeks asked for ahead by another cursor of the session,
-    // with a request of its own: each answers as its own call would.
+    // Seeks asked for ahead by another cursor of the session, with a
+    // request of its own: each answers as its own call would.
     void answerAlong(SessionState& s, const zvremote::CursorRequest& in, zvremote::CursorReply* out)
     {
-        const auto it = s.cursors.find(in.handle());
-        if (it == s.cursors.end()) {
-            zv::remote::toWire(xb::Error(xb::Error::Kind::NotFound, "", "tjener", "tabellen er ikke åpen"), out);
+        const std::shared_ptr<ServedTable> t = s.table(in.handle());
+        if (!t) {
+            told(s, xb::Error(xb::Error::Kind::NotFound, "", "tjener", "tabellen er ikke åpen"), out);
             return;
         }
-        xb::LocalTableCursor& c = *it->second;
-        answer(c, out, [&] {
+        xb::LocalTableCursor& c = *t->cursor;
+        answer(s, *t, out, [&] {
             if (in.op() != zvremote::CursorRequest::SEEK_MANY || in.along_size() != 0)
                 throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "kallet kan ikke gå med et annet");
-            runWithSettings(c, s.folders[in.handle()], in, out);
+            runWithSettings(c, t->folder, in, out);
         });
     }
 
@@ -861,6 +983,8 @@ struct Server::Impl final : public zvremote::Tables::Service {
     void runWithSettings(xb::LocalTableCursor& c, const std::string& folder, const zvremote::CursorRequest& in,
                          zvremote::CursorReply* out)
     {
+        if (in.before_size() > kMostBefore)
+            throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "for mange innstillinger i ett kall");
         for (const zvremote::CursorRequest& before : in.before()) {
             if (before.before_size() != 0) throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "nøstede kall");
             run(c, folder, before, out);
@@ -870,35 +994,59 @@ struct Server::Impl final : public zvremote::Tables::Service {
         run(c, folder, in, out);
     }
 
-    // Runs `body` for a request of the cursor: a failure is told in the
-    // reply, which ends with the table's record count.
+    // Runs `body` for a request of the table in the table's turn: a failure
+    // is told in the reply, which ends with the table's record count.
     template <class Body>
-    static void answer(xb::LocalTableCursor& c, zvremote::CursorReply* out, Body&& body)
+    void answer(const SessionState& s, ServedTable& t, zvremote::CursorReply* out, Body&& body)
     {
+        xb::LocalTableCursor& c = *t.cursor;
+        std::unique_lock<std::recursive_timed_mutex> turn;
         try {
+            turn = t.gate->enter(turnLimit(), t.name, "tjener");
             body();
         } catch (const xb::Error& e) {
-            zv::remote::toWire(e, out);
+            told(s, e, out);
         } catch (const std::exception& e) {
-            zv::remote::toWire(xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", e.what()), out);
+            told(s, xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", e.what()), out);
         }
         try {
-            out->set_record_count(c.recordCount());
+            if (turn.owns_lock()) out->set_record_count(c.recordCount());
         } catch (...) {
         }
     }
 };
 
-Server::Server(const ServerOptions& options) : d_(std::make_unique<Impl>(options))
+namespace {
+
+// The root a server is started with is a folder that exists: a mistyped
+// path would otherwise serve nothing without a word.
+const ServerOptions& checkedRoot(const ServerOptions& options)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status st = fs::status(options.root, ec);
+    if (!fs::exists(st)) throw std::runtime_error("rotmappen " + options.root + " finnes ikke.");
+    if (!fs::is_directory(st)) throw std::runtime_error(options.root + " er ikke en mappe (rotmappen må være en mappe).");
+    return options;
+}
+
+} // namespace
+
+Server::Server(const ServerOptions& options) : d_(std::make_unique<Impl>(checkedRoot(options)))
 {
     initialiseCrypto();
+    // The tables' indexes and the program's expressions use UP: without it
+    // every open of such a table would fail, so the server does not start.
     xb::UserFunctions& functions = xb::UserFunctions::instance();
     if (!functions.find("UP")) {
         try {
             functions.bindLibraryFunction("UP", "textfold.dll", "MyUpper", 1);
-        } catch (const xb::Error&) {
+        } catch (const xb::Error& e) {
+            throw std::runtime_error("funksjonen UP kan ikke lastes (biblioteket libtextfold.so skal ligge ved siden av "
+                                     "zvserver): " + std::string(e.what()));
         }
     }
+    xb::setLockWaitLimit(std::chrono::seconds(std::max(1, options.lockSeconds)));
     d_->identity = loadOrCreateIdentity(options.stateFolder, options.host.empty() ? "localhost" : options.host);
     d_->fingerprint = zv::remote::certificateFingerprint(d_->identity.certificatePem);
     grpc::SslServerCredentialsOptions tls;
@@ -913,11 +1061,15 @@ Server::Server(const ServerOptions& options) : d_(std::make_unique<Impl>(options
     builder.AddChannelArgument(GRPC_ARG_HTTP2_MIN_RECV_PING_INTERVAL_WITHOUT_DATA_MS, 1000);
     builder.AddChannelArgument(GRPC_ARG_HTTP2_MAX_PING_STRIKES, 0);
     builder.SetMaxReceiveMessageSize(64 * 1024 * 1024);
+    // A port another server already listens on is refused, never shared
+    // (gRPC would share it, and the connections would go to either).
+    builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
     d_->server = builder.BuildAndStart();
     if (!d_->server || d_->port == 0)
-        throw std::runtime_error("zvserver kunne ikke lytte på " + options.listen + ":" + std::to_string(options.port)
-                                 + ".");
+        throw std::runtime_error("kunne ikke lytte på " + options.listen + ":" + std::to_string(options.port)
+                                 + " (er porten i bruk av et annet program?).");
     d_->reaper = std::thread([this] { d_->reap(); });
+    log::write("startet: rot " + options.root + ", port " + std::to_string(d_->port));
 }
 
 Server::~Server()
@@ -955,7 +1107,10 @@ void Server::shutdown()
         std::lock_guard lock(d_->sessionsMutex);
         for (const auto& [t, s] : d_->sessions) tokens.push_back(t);
     }
-    for (const std::string& t : tokens) d_->endSession(t);
+    for (const std::string& t : tokens) d_->endSession(t, "serveren stopper");
+    const int most = d_->passwordChecks.mostAtOnce();
+    log::write("stoppet: " + std::to_string(d_->logins.load()) + " pålogginger, " + std::to_string(d_->refusedLogins.load())
+               + " avviste pålogginger, høyst " + std::to_string(most) + " passordkontroller samtidig");
 }
 
 size_t Server::sessions() const

@@ -23,6 +23,11 @@ struct ServerOptions {
     // provider's estimate of their size).
     int sqlSeconds = 30;
     uint64_t sqlBytes = uint64_t(128) << 20;
+    // Seconds a request waits for a lock held outside the server (another
+    // program, a station in local mode) before the station is told the
+    // table is busy; a request waits at most three times that for its
+    // table's turn behind other stations' requests.
+    int lockSeconds = 5;
 };
 
 class Server {

@@ -2,6 +2,7 @@
 //
 //   zvserver serve --root FOLDER [--state FOLDER] [--port 5000] [--listen ADDRESS] [--host NAME]
 //                  [--sql-seconds 30] [--sql-megabytes 128]   the limits of one SQL statement
+//                  [--lock-seconds 5]   the wait for a lock another program holds
 //   zvserver cert [--state FOLDER] [--host NAME]      makes the certificate when missing, shows its fingerprint
 //   zvserver user add|passwd NAME [--state FOLDER]    the password is read from standard input
 //   zvserver user remove NAME [--state FOLDER]
@@ -32,7 +33,7 @@ int usage()
 {
     std::cerr << "Bruk:\n"
                  "  zvserver serve --root MAPPE [--state MAPPE] [--port 5000] [--listen ADRESSE] [--host NAVN]\n"
-                 "                 [--sql-seconds 30] [--sql-megabytes 128]\n"
+                 "                 [--sql-seconds 30] [--sql-megabytes 128] [--lock-seconds 5]\n"
                  "  zvserver cert [--state MAPPE] [--host NAVN]\n"
                  "  zvserver user add|passwd|remove NAVN [--state MAPPE]\n"
                  "  zvserver user list [--state MAPPE]\n";
@@ -107,6 +108,7 @@ int main(int argc, char** argv)
             if (opts.count("listen")) o.listen = opts["listen"];
             if (opts.count("port")) o.port = std::stoi(opts["port"]);
             if (opts.count("sql-seconds")) o.sqlSeconds = std::max(1, std::stoi(opts["sql-seconds"]));
+            if (opts.count("lock-seconds")) o.lockSeconds = std::max(1, std::stoi(opts["lock-seconds"]));
             if (opts.count("sql-megabytes"))
                 o.sqlBytes = uint64_t(std::max(1, std::stoi(opts["sql-megabytes"]))) << 20;
             // Signals only set a flag; a thread of ours ends the server.

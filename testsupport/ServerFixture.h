@@ -15,6 +15,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -92,9 +93,19 @@ public:
     // library put in front of it, say); none again when empty.
     void setEnvironment(const QStringList& variables) { environment_ = variables; }
 
+    // The server's log (its standard error) so far; it goes to a file of the
+    // test's, so that a long test never fills a pipe nobody reads.
+    QString logged() const
+    {
+        QFile file(logFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    QString logFile() const { return dir_.filePath(QStringLiteral("server.log")); }
+
     void start(int port = 0)
     {
-        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.setStandardErrorFile(logFile(), QIODevice::Append);
         // A test that crashes leaves no server behind.
         process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -122,7 +133,7 @@ public:
                 return;
             }
         }
-        ADD_FAILURE() << "zvserver did not start: " << out.toStdString();
+        ADD_FAILURE() << "zvserver did not start: " << out.toStdString() << logged().toStdString();
     }
     // The server's process (for a test that kills it from another thread).
     qint64 processId() const { return process_.processId(); }

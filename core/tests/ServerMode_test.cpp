@@ -10,6 +10,9 @@
 #include "testsupport/ServerFixture.h"
 
 #include "xbase/Cursor.h"
+#include "xbase/testing/OutsideIndexLock.h"
+
+#include <functional>
 
 namespace {
 
@@ -44,7 +47,9 @@ protected:
         return (server.dataFolder() + QLatin1Char('/') + QLatin1String(name)).toStdString();
     }
 
-    zv::test::TestServer server;
+    // A lock another program keeps is waited for a second before the
+    // station is told.
+    zv::test::TestServer server{QStringList{QStringLiteral("--lock-seconds"), QStringLiteral("1")}};
 };
 
 TEST_F(ServerModeModule, TablesOpenThroughTheServerAndSavesReachItsFiles)
@@ -86,6 +91,42 @@ TEST_F(ServerModeModule, TablesOpenThroughTheServerAndSavesReachItsFiles)
     EXPECT_EQ(local->table().fieldValue(local->record(), local->table().schema().find("NAVN")).str.substr(0, 19),
               "Lagret via tjeneren");
     EXPECT_TRUE(local->checkIndexes().empty());
+}
+
+// Dialogs that let another program's lock go when the question comes.
+class LettingGoDialogs : public zv::sys::TestDialogs {
+public:
+    std::function<void()> onQuestion;
+
+protected:
+    zv::sys::DialogButton show(const zv::sys::DialogMessage& message) override
+    {
+        if (onQuestion) onQuestion();
+        return TestDialogs::show(message);
+    }
+};
+
+// A table whose index another program keeps locked longer than the server
+// waits: its open asks, as in local mode, whether to try again, with the
+// engine's reason; tried again once the lock is let go, it opens.
+TEST_F(ServerModeModule, ATableAnotherProgramKeepsLockedIsBusyAndOpensWhenTriedAgain)
+{
+    xb::testing::OutsideIndexLock held(servedFile("NMKADR.CDX"));
+    ASSERT_TRUE(held.held());
+    LettingGoDialogs dialogs;
+    dialogs.onQuestion = [&] { held.release(); };
+    dialogs.answer(zv::sys::DialogButton::Yes);
+
+    TestModule module;
+    TableDataSet* adr = module.AddTable(QStringLiteral("tAdr"), QStringLiteral("NMKADR"), QStringLiteral("NMKADR"));
+    module.DoCreate();
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    const QString asked = dialogs.texts().value(0);
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("DEMO/NMKADR.DBF er midlertidig opptatt!\r"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("indeksen er låst av en annen bruker"))) << asked.toStdString();
+    EXPECT_TRUE(asked.endsWith(QStringLiteral("Forsøke igjen?"))) << asked.toStdString();
+    ASSERT_TRUE(adr->active());
+    EXPECT_EQ(adr->recordCount(), 105);
 }
 
 } // namespace

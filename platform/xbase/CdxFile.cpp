@@ -2,10 +2,13 @@
 // another process's changes, raw I/O and write-back, the page cache and the
 // free-page list, and the tag directory.
 #include "CdxFileInternal.h"
+#include "LockWait.h"
 #include "SharedTrust.h"
 #include "SystemText.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -31,6 +34,22 @@ constexpr size_t kDirtyLimit = kCacheLimit / 2;
 
 } // namespace
 
+namespace {
+
+std::atomic<int64_t> lockWaitMs{30000};
+
+} // namespace
+
+std::chrono::milliseconds lockWaitLimit()
+{
+    return std::chrono::milliseconds(lockWaitMs.load(std::memory_order_relaxed));
+}
+
+void setLockWaitLimit(std::chrono::milliseconds limit)
+{
+    lockWaitMs.store(std::max<int64_t>(0, limit.count()), std::memory_order_relaxed);
+}
+
 bool cdxfile::indexLock(int fd, short type)
 {
     struct flock fl {};
@@ -38,10 +57,26 @@ bool cdxfile::indexLock(int fd, short type)
     fl.l_whence = SEEK_SET;
     fl.l_start = kLockOffset;
     fl.l_len = 1;
-    while (fcntl(fd, F_OFD_SETLKW, &fl) != 0) {
-        if (errno != EINTR) return false;
+    // Polled: the holder may be another program or a station on a share
+    // that hangs, and the caller must come back to its user in the end.
+    const auto deadline = std::chrono::steady_clock::now() + lockWaitLimit();
+    int pauseUs = 200;
+    while (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EACCES) return false;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            errno = EAGAIN;
+            return false;
+        }
+        ::usleep(useconds_t(pauseUs));
+        pauseUs = std::min(pauseUs * 2, 20000);
     }
     return true;
+}
+
+std::string cdxfile::indexLockFailure(int err)
+{
+    return err == EAGAIN || err == EACCES ? std::string("indeksen er låst av en annen bruker") : systemText(err);
 }
 
 // ---------------------------------------------------------------- open/close
@@ -272,7 +307,7 @@ void CdxFile::lockRead()
         ++readDepth_;
         return;
     }
-    if (!indexLock(fd_, F_RDLCK)) throw Error(Error::Kind::Locked, path_, kOperation, systemText(errno));
+    if (!indexLock(fd_, F_RDLCK)) throw Error(Error::Kind::Locked, path_, kOperation, indexLockFailure(errno));
     ++readDepth_;
     try {
         checkJournalUnderRead();
@@ -326,7 +361,7 @@ void CdxFile::lockWrite()
         beginUndo();
         return;
     }
-    if (!indexLock(fd_, F_WRLCK)) throw Error(Error::Kind::Locked, path_, kOperation, systemText(errno));
+    if (!indexLock(fd_, F_WRLCK)) throw Error(Error::Kind::Locked, path_, kOperation, indexLockFailure(errno));
     ++writeDepth_;
     undo_.possible = true;
     try {

@@ -33,8 +33,11 @@ constexpr uint32_t kReplacedOffset = 472;
 inline const char* const kOperation = "Indeks";
 
 // Takes (F_RDLCK, F_WRLCK) or lets go of (F_UNLCK) the index lock, waiting
-// for it; false on an error.
+// for it at most lockWaitLimit(); false on an error or when the wait ran out
+// (errno EAGAIN).
 bool indexLock(int fd, short type);
+// The reason a failed indexLock() gives the user.
+std::string indexLockFailure(int err);
 
 inline bool isNoPage(uint32_t p) { return p == 0 || p == cdx::kNoPage; }
 

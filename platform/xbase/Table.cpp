@@ -1071,6 +1071,16 @@ bool Table::isRecordLocked(uint32_t recno) const
     return d_->fileLocked || d_->lockedRecords.count(recno) > 0;
 }
 
+std::vector<uint32_t> Table::lockedRecords() const
+{
+    return {d_->lockedRecords.begin(), d_->lockedRecords.end()};
+}
+
+bool Table::fileLocked() const
+{
+    return d_->fileLocked;
+}
+
 // ---------------------------------------------------------------------------
 // Index hooks
 

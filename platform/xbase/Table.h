@@ -181,6 +181,9 @@ public:
     void unlockFile();
     void unlockAll();
     bool isRecordLocked(uint32_t recno) const;   // by this table object
+    // The locks this table object holds: its records' (in order), its file's.
+    std::vector<uint32_t> lockedRecords() const;
+    bool fileLocked() const;
 
     // Filters of a work area: base filter, query, bitmap; deleted records hidden
     // when `hideDeleted` is on. passes() applies all of them.
