@@ -59,6 +59,14 @@ public:
         std::lock_guard lock(pipesMutex_);
         for (auto& p : pipes_) p->stop();
     }
+    // Silences every connection relayed so far, both ways: nothing more
+    // passes, not even a close, and both ends keep their connection open (a
+    // cable pulled, a machine that froze); new connections are relayed.
+    void silence()
+    {
+        std::lock_guard lock(pipesMutex_);
+        for (auto& p : pipes_) p->silence();
+    }
 
 private:
     // One direction of one connection: a reader that stamps what arrives and
@@ -70,6 +78,7 @@ private:
         std::condition_variable ready;
         std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> queue;
         bool ended = false;
+        std::atomic<bool> silent{false};
 
         void read()
         {
@@ -82,6 +91,7 @@ private:
                     ready.notify_all();
                     return;
                 }
+                if (silent) continue;
                 queue.emplace_back(std::chrono::steady_clock::now() + delay, std::string(buf, size_t(n)));
                 ready.notify_all();
             }
@@ -96,14 +106,20 @@ private:
                 queue.pop_front();
                 lock.unlock();
                 std::this_thread::sleep_until(due);
-                for (size_t sent = 0; sent < bytes.size();) {
+                for (size_t sent = 0; sent < bytes.size() && !silent;) {
                     const ssize_t n = ::send(to, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
                     if (n <= 0) break;
                     sent += size_t(n);
                 }
                 lock.lock();
             }
-            ::shutdown(to, SHUT_WR);
+            if (!silent) ::shutdown(to, SHUT_WR);
+        }
+        void silence()
+        {
+            std::lock_guard lock(mutex);
+            silent = true;
+            queue.clear();
         }
         void stop()
         {

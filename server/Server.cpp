@@ -317,15 +317,17 @@ struct Server::Impl final : public zvremote::Tables::Service {
 
     void reap()
     {
+        const zv::remote::KeepAlive keepAlive = zv::remote::keepAlive();
+        const auto tick = std::min<std::chrono::milliseconds>(std::chrono::milliseconds(500), keepAlive.beat);
         std::unique_lock lock(reaperMutex);
         while (!stopping) {
-            reaperStop.wait_for(lock, std::chrono::milliseconds(500));
+            reaperStop.wait_for(lock, tick);
             std::vector<std::string> silent;
             {
                 std::lock_guard l(sessionsMutex);
                 const auto now = SteadyClock::now();
                 for (const auto& [token, s] : sessions)
-                    if (now - s->lastSeen > std::chrono::seconds(zv::remote::kSilenceSeconds)) silent.push_back(token);
+                    if (now - s->lastSeen > keepAlive.silence) silent.push_back(token);
             }
             for (const std::string& t : silent)
                 endSession(t, "taus i " + std::to_string(zv::remote::kSilenceSeconds) + " s");
@@ -1055,11 +1057,7 @@ Server::Server(const ServerOptions& options) : d_(std::make_unique<Impl>(checked
     builder.AddListeningPort(options.listen + ":" + std::to_string(options.port), grpc::SslServerCredentials(tls),
                              &d_->port);
     builder.RegisterService(d_.get());
-    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIME_MS, zv::remote::kBeatSeconds * 1000);
-    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 3000);
-    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
-    builder.AddChannelArgument(GRPC_ARG_HTTP2_MIN_RECV_PING_INTERVAL_WITHOUT_DATA_MS, 1000);
-    builder.AddChannelArgument(GRPC_ARG_HTTP2_MAX_PING_STRIKES, 0);
+    for (const auto& [name, value] : zv::remote::keepAliveArguments(true)) builder.AddChannelArgument(name, value);
     builder.SetMaxReceiveMessageSize(64 * 1024 * 1024);
     // A port another server already listens on is refused, never shared
     // (gRPC would share it, and the connections would go to either).

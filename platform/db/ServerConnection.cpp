@@ -9,7 +9,6 @@
 #include <QDir>
 
 #include <memory>
-#include <string_view>
 
 namespace zv::db {
 
@@ -116,9 +115,7 @@ bool useServer(TableDataSet& table, const QString& database)
 
 bool isBrokenConnection(const std::exception& e)
 {
-    const std::string_view what(e.what());
-    return what.find(remote::kBrokenText) != std::string_view::npos
-           || what.find("Databaseserveren har avsluttet økten") != std::string_view::npos;
+    return remote::isConnectionFailure(e.what());
 }
 
 bool useServerDatabase(const QString& database)

@@ -54,8 +54,9 @@ bool useServer(TableDataSet& table, const QString& database);
 // server. False when there is no connection.
 bool useServerDatabase(const QString& database);
 // Whether `e` is the failure of a broken connection to the server (or of a
-// session the server ended): the user is told, nothing else is wrong, and
-// the next action connects again.
+// session the server ended, or of a server that shows another certificate
+// than the one trusted): the user is told, nothing else is wrong, and the
+// next action connects again.
 bool isBrokenConnection(const std::exception& e);
 
 } // namespace zv::db

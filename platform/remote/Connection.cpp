@@ -30,6 +30,34 @@ const char* const kBrokenText =
     "Forbindelsen til databaseserveren er brutt. Det som ikke er lagret, står fortsatt i vinduet: "
     "prøv å lagre på nytt når forbindelsen er tilbake.";
 
+namespace {
+
+const char* const kSessionEndedText =
+    "Databaseserveren har avsluttet økten. Det som ikke er lagret, står fortsatt i vinduet: prøv å lagre på nytt.";
+// What the certificate's text says whatever the server and fingerprint.
+const char* const kCertificateChangedWords = "viser et annet sertifikat enn den gjorde første gang";
+
+} // namespace
+
+std::string certificateChangedText(const std::string& where, const std::string& seen)
+{
+    return "Databaseserveren " + where + " " + kCertificateChangedWords
+           + ", og forbindelsen er avvist. Sertifikatet nå: " + seen
+           + ". Kontakt den som drifter serveren før du kobler til på nytt.";
+}
+
+bool isConnectionFailure(std::string_view what)
+{
+    return what.find(kBrokenText) != std::string_view::npos || what.find(kSessionEndedText) != std::string_view::npos
+           || what.find(kCertificateChangedWords) != std::string_view::npos;
+}
+
+std::string CertificatePin::changedTo()
+{
+    std::lock_guard lock(mutex);
+    return !expected.empty() && !seen.empty() && seen != expected ? seen : std::string();
+}
+
 std::unique_ptr<grpc::ClientContext> Session::context(int seconds) const
 {
     auto ctx = std::make_unique<grpc::ClientContext>();
@@ -40,8 +68,7 @@ std::unique_ptr<grpc::ClientContext> Session::context(int seconds) const
 
 bool Session::tracing()
 {
-    static const bool on = std::getenv("ZV_REMOTE_TRACE") != nullptr;
-    return on;
+    return std::getenv("ZV_REMOTE_TRACE") != nullptr;
 }
 
 void Session::trace(const std::string& what) const
@@ -49,16 +76,18 @@ void Session::trace(const std::string& what) const
     if (tracing()) std::fprintf(stderr, "zvremote %llu: %s\n", (unsigned long long)calls.load(), what.c_str());
 }
 
+std::string Session::failureText(const grpc::Status& status) const
+{
+    const std::string changed = pin ? pin->changedTo() : std::string();
+    if (!changed.empty()) return certificateChangedText(where, changed);
+    return status.error_code() == grpc::StatusCode::UNAUTHENTICATED ? kSessionEndedText : kBrokenText;
+}
+
 void Session::failed(const grpc::Status& status)
 {
     // Either way the next action connects again in a new session.
     broken = true;
-    if (status.error_code() == grpc::StatusCode::UNAUTHENTICATED)
-        throw xb::Error(xb::Error::Kind::Io, "",
-                        "Databaseserveren har avsluttet økten. Det som ikke er lagret, står fortsatt i vinduet: "
-                        "prøv å lagre på nytt.",
-                        "");
-    throw xb::Error(xb::Error::Kind::Io, "", kBrokenText, "");
+    throw xb::Error(xb::Error::Kind::Io, "", failureText(status), "");
 }
 
 Session::~Session()
@@ -168,12 +197,7 @@ namespace {
 // caller can show it before anything is sent.
 class PinVerifier : public grpc::experimental::ExternalCertificateVerifier {
 public:
-    struct State {
-        std::mutex mutex;
-        std::string expected;
-        std::string seen;
-    };
-    explicit PinVerifier(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    explicit PinVerifier(std::shared_ptr<CertificatePin> state) : state_(std::move(state)) {}
 
     bool Verify(grpc::experimental::TlsCustomVerificationCheckRequest* request, std::function<void(grpc::Status)>,
                 grpc::Status* sync_status) override
@@ -191,7 +215,7 @@ public:
     void Cancel(grpc::experimental::TlsCustomVerificationCheckRequest*) override {}
 
 private:
-    std::shared_ptr<State> state_;
+    std::shared_ptr<CertificatePin> state_;
 };
 
 std::string pinKey(const ConnectOptions& o)
@@ -242,8 +266,14 @@ struct Connection::Impl {
     std::condition_variable stop;
     bool stopping = false;
     bool closed = false;   // ended by this station: never connects again
+    // The session's stream: one thread writes its beats, another waits on
+    // it for its end. The waiting one also keeps the connection read while
+    // the station is idle, so that pings are answered and their answers
+    // heard at once (else only when the next call or beat looks).
     std::unique_ptr<grpc::ClientContext> attachContext;
+    std::shared_ptr<grpc::ClientReaderWriter<zvremote::Beat, zvremote::Beat>> attach;
     std::thread beat;
+    std::thread listen;
 
     void endBeat()
     {
@@ -255,6 +285,9 @@ struct Connection::Impl {
         }
         stop.notify_all();
         if (beat.joinable()) beat.join();
+        if (listen.joinable()) listen.join();
+        if (attach) attach->Finish();
+        attach.reset();
     }
 };
 
@@ -290,6 +323,7 @@ void Connection::reconnect()
     d_->stopping = false;
     d_->attachContext.reset();
     d_->beat = std::thread();
+    d_->listen = std::thread();
     start(*d_);
 }
 
@@ -302,19 +336,22 @@ void start(Connection::Impl& implRef)
     const std::shared_ptr<TemporaryTags> temporaryTags = impl->session->temporaryTags;
     impl->session = std::make_shared<Session>();
     impl->session->temporaryTags = temporaryTags;
+    // Broken until logged in: a start that fails leaves the next action to
+    // try again.
+    impl->session->broken = true;
     const std::string where = options.host + ":" + std::to_string(options.port);
     if (options.host.empty()) throw ConnectionError("Det er ikke satt adresse til databaseserveren.");
-    auto state = std::make_shared<PinVerifier::State>();
+    auto state = std::make_shared<CertificatePin>();
     state->expected = options.pinFile.empty() ? std::string() : readPin(options.pinFile, pinKey(options));
+    impl->session->where = where;
+    impl->session->pin = state;
 
     grpc::experimental::TlsChannelCredentialsOptions tls;
     tls.set_verify_server_certs(false);
     tls.set_check_call_host(false);
     tls.set_certificate_verifier(grpc::experimental::ExternalCertificateVerifier::Create<PinVerifier>(state));
     grpc::ChannelArguments args;
-    args.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, kBeatSeconds * 1000);
-    args.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 3000);
-    args.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
+    for (const auto& [name, value] : keepAliveArguments(false)) args.SetInt(name, value);
     args.SetInt(GRPC_ARG_MAX_RECEIVE_MESSAGE_LENGTH, 256 * 1024 * 1024);
     Session& s = *impl->session;
     s.channel = grpc::CreateCustomChannel(where, grpc::experimental::TlsCredentials(tls), args);
@@ -337,11 +374,8 @@ void start(Connection::Impl& implRef)
         std::lock_guard lock(state->mutex);
         seen = state->seen;
     }
-    if (!state->expected.empty() && !seen.empty() && seen != state->expected)
-        throw ConnectionError("Databaseserveren " + where
-                              + " viser et annet sertifikat enn den gjorde første gang, og forbindelsen er avvist."
-                                " Sertifikatet nå: " + seen
-                              + ". Kontakt den som drifter serveren før du kobler til på nytt.");
+    const std::string changed = state->changedTo();
+    if (!changed.empty()) throw ConnectionError(certificateChangedText(where, changed));
     if (!up)
         throw ConnectionError("Fikk ikke kontakt med databaseserveren " + where
                               + " over en kryptert forbindelse. Sjekk adressen og porten, og at tjenesten kjører.");
@@ -350,6 +384,9 @@ void start(Connection::Impl& implRef)
         if (!options.acceptFirst || !options.acceptFirst(seen))
             throw ConnectionError("Databaseserverens sertifikat ble ikke godtatt. Forbindelsen er avvist.");
         if (!options.pinFile.empty()) writePin(options.pinFile, pinKey(options), seen);
+        // From now on the channel's own reconnections must show it too.
+        std::lock_guard lock(state->mutex);
+        state->expected = seen;
     }
 
     zvremote::LoginRequest login;
@@ -364,13 +401,16 @@ void start(Connection::Impl& implRef)
     if (!status.ok())
         throw ConnectionError("Innloggingen på databaseserveren " + where + " feilet: " + status.error_message());
     s.token = reply.session();
+    s.broken = false;
 
     // The beat: a stream held open for the session's life.
     Connection::Impl* d = impl;
     d->attachContext = s.context(60 * 60 * 24 * 365);
     auto stream = std::shared_ptr<grpc::ClientReaderWriter<zvremote::Beat, zvremote::Beat>>(
         s.stub->Attach(d->attachContext.get()));
-    d->beat = std::thread([d, stream] {
+    d->attach = stream;
+    const std::chrono::milliseconds every = keepAlive().beat;
+    d->beat = std::thread([d, stream, every] {
         uint64_t n = 0;
         std::unique_lock lock(d->mutex);
         while (!d->stopping) {
@@ -383,11 +423,20 @@ void start(Connection::Impl& implRef)
                 d->session->broken = true;
                 break;
             }
-            d->stop.wait_for(lock, std::chrono::seconds(kBeatSeconds), [d] { return d->stopping; });
+            d->stop.wait_for(lock, every, [d] { return d->stopping; });
         }
         lock.unlock();
         stream->WritesDone();
-        stream->Finish();
+    });
+    // The server sends nothing on the stream: it ends when the server ended
+    // the session or the connection closed, and the next action connects
+    // again.
+    d->listen = std::thread([d, stream, session = impl->session] {
+        zvremote::Beat beat;
+        while (stream->Read(&beat)) {
+        }
+        std::lock_guard lock(d->mutex);
+        if (!d->stopping) session->broken = true;
     });
 }
 
@@ -480,7 +529,10 @@ void Connection::reconnectIfBroken()
     if (!d_->session->broken) return;
     try {
         reconnect();
-    } catch (const ConnectionError&) {
+    } catch (const ConnectionError& e) {
+        // A changed certificate is told as at start; any other failure to
+        // connect again as the broken connection it is.
+        if (isConnectionFailure(e.what())) throw xb::Error(xb::Error::Kind::Io, "", e.what(), "");
         d_->session->failed(grpc::Status(grpc::StatusCode::UNAVAILABLE, "brutt"));
     }
 }
@@ -573,8 +625,8 @@ sql::ServedResult Connection::runStatement(const std::string& database, const sq
     if (d_->session->broken) {
         try {
             reconnect();
-        } catch (const ConnectionError&) {
-            throw sql::Error(kBrokenText);
+        } catch (const ConnectionError& e) {
+            throw sql::Error(isConnectionFailure(e.what()) ? e.what() : kBrokenText);
         }
     }
     zvremote::SqlRequest request;
@@ -602,6 +654,18 @@ sql::ServedResult Connection::runStatement(const std::string& database, const sq
     session->takeCloses(request.mutable_close());
     auto ctx = session->context(15 * 60);
     ++session->calls;
+    // The statement's text only: its values (which may be anything the user
+    // typed) stay out of the trace.
+    if (Session::tracing()) {
+        std::string text;
+        for (const char ch : run.statement) {
+            const bool space = ch == '\n' || ch == '\r' || ch == '\t' || ch == ' ';
+            if (!space) text += ch;
+            else if (!text.empty() && text.back() != ' ') text += ' ';
+        }
+        session->trace("SQL " + database + ": " + text + " (" + std::to_string(request.parameters_size())
+                       + " verdier)" + Session::closesNote(request.close()));
+    }
     struct Shared {
         std::mutex mutex;
         std::condition_variable arrived;
@@ -667,7 +731,7 @@ sql::ServedResult Connection::runStatement(const std::string& database, const sq
             || shared.status.error_code() == grpc::StatusCode::UNAVAILABLE
             || shared.status.error_code() == grpc::StatusCode::DEADLINE_EXCEEDED)
             session->broken = true;
-        throw sql::Error(kBrokenText);
+        throw sql::Error(session->failureText(shared.status));
     }
     return result;
 }

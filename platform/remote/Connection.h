@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zv::remote {
@@ -28,6 +29,14 @@ public:
 
 // The text a broken connection gives.
 extern const char* const kBrokenText;
+// The text of a server at `where` ("host:port") that shows a certificate
+// other than the one pinned for it, whose fingerprint is `seen`: at start
+// and while running alike.
+std::string certificateChangedText(const std::string& where, const std::string& seen);
+// Whether `what` (a failure's text) tells of a connection that broke, a
+// session the server ended or a server whose certificate changed: nothing
+// else is wrong, and the next action connects again.
+bool isConnectionFailure(std::string_view what);
 
 struct ConnectOptions {
     std::string host;

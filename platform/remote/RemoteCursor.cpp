@@ -5,9 +5,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
-#include <fstream>
 #include <random>
 #include <thread>
 
@@ -44,13 +42,6 @@ std::string seekKey(const zvremote::Value& value, bool soft, bool exact)
     key += soft ? 'S' : '-';
     key += exact ? 'E' : '-';
     return key;
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out) throw xb::Error(xb::Error::Kind::Io, path.string(), "skrive", "kunne ikke skrive tabellbeskrivelsen");
 }
 
 // Operations after which the records a list shows are the same.
@@ -95,32 +86,16 @@ void forgetAnswers()
     forgottenAt.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
 }
 
-// The table's structure is read from its header with the engine's own code:
-// the header is put in a private folder as an empty table, opened for
-// reading only, and records are decoded and encoded through it.
+// The table's structure is read from its header with the engine's own code,
+// in memory: records are decoded and encoded through a table that knows the
+// header only (nothing is written on the station).
 RemoteCursor::RemoteCursor(std::shared_ptr<Session> session, const zvremote::OpenReply& opened,
                            const OpenSettings* settings)
     : session_(std::move(session)), handle_(opened.handle()), path_(opened.path()), notice_(opened.notice())
 {
-    std::string header = opened.header();
-    if (header.size() < 32)
+    if (opened.header().size() < 32)
         throw xb::Error(xb::Error::Kind::Damaged, path_, "åpne", "tjeneren sendte et ufullstendig tabellhode");
-    for (int i = 4; i < 8; ++i) header[size_t(i)] = 0;     // no records
-    header[28] = char(uint8_t(header[28]) & ~1u);           // no index file
-    header.push_back('\x1a');
-    std::string folder = (std::filesystem::temp_directory_path() / "zvremote-XXXXXX").string();
-    if (!::mkdtemp(folder.data()))
-        throw xb::Error(xb::Error::Kind::Io, folder, "åpne", "kunne ikke lage en privat mappe");
-    shadowFolder_ = folder;
-    try {
-        writeFile(std::filesystem::path(folder) / "TABLE.DBF", header);
-        if (!opened.memo_header().empty()) writeFile(std::filesystem::path(folder) / "TABLE.FPT", opened.memo_header());
-        shadow_ = xb::Table::open((std::filesystem::path(folder) / "TABLE.DBF").string(), xb::OpenMode::Shared, true);
-    } catch (...) {
-        std::error_code ec;
-        std::filesystem::remove_all(shadowFolder_, ec);
-        throw;
-    }
+    shadow_ = xb::Table::fromHeader(opened.header(), path_);
     current_.emplace(shadow_->blank());
     environment_ = shadow_->environment();
     seenWrites_ = session_->writes;
@@ -226,9 +201,6 @@ RemoteCursor::~RemoteCursor()
         const auto it = tables.find(tableKey());
         if (it != tables.end() && --it->second.open <= 0) tables.erase(it);
     }
-    shadow_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(shadowFolder_, ec);
 }
 
 std::string RemoteCursor::tableKey() const

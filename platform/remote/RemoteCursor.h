@@ -174,7 +174,8 @@ private:
     uint64_t handle_ = 0;
     std::string path_;
     std::string notice_;
-    std::string shadowFolder_;
+    // The table as its header describes it, in memory: records are decoded
+    // and encoded through it.
     std::unique_ptr<xb::Table> shadow_;
     std::optional<xb::Record> current_;
     uint32_t recno_ = 0;

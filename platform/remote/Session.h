@@ -33,6 +33,19 @@ struct TemporaryTags {
     std::map<std::string, Table> tables;
 };
 
+// What the session's TLS connections showed of the server's certificate:
+// the fingerprint pinned for it (empty before the first contact is
+// accepted) and the one seen last. The channel's own reconnections are
+// checked against it too.
+struct CertificatePin {
+    std::mutex mutex;
+    std::string expected;
+    std::string seen;
+    // A certificate other than the pinned one was shown: its fingerprint
+    // (empty when none was).
+    std::string changedTo();
+};
+
 struct Session {
     Session() = default;
     Session(const Session&) = delete;
@@ -53,11 +66,20 @@ struct Session {
 
     // A context for one call of this session, with its deadline.
     std::unique_ptr<grpc::ClientContext> context(int seconds = 60) const;
+    // The server ("host:port") and its certificate's pin.
+    std::string where;
+    std::shared_ptr<CertificatePin> pin;
+
     // Throws the broken-connection failure for a failed call (and marks the
     // session broken when the server cannot be reached).
     [[noreturn]] void failed(const grpc::Status& status);
+    // The user's text of a failed call: a server that showed another
+    // certificate says so, as at start; else a broken connection or an
+    // ended session.
+    std::string failureText(const grpc::Status& status) const;
     // With ZV_REMOTE_TRACE set, each round trip is written to stderr: what
-    // it asked and of which table (to see where a window's trips go).
+    // it asked and of which table, or a statement's text (to see where a
+    // window's trips go). Values a statement carries are never written.
     static bool tracing();
     void trace(const std::string& what) const;
     // " -close N" for a request that carries closes (in a trace).

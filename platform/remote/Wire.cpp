@@ -1,5 +1,10 @@
 #include "Wire.h"
 
+#include <grpc/grpc.h>
+
+#include <climits>
+#include <cstdlib>
+
 namespace zv::remote {
 
 void toWire(const xb::Value& v, zvremote::Value* out)
@@ -130,6 +135,35 @@ sql::ColumnInfo columnOf(const zvremote::SqlColumn& c)
                                                                                          : sql::ColumnType::Unknown;
     out.width = c.width();
     out.decimals = c.decimals();
+    return out;
+}
+
+KeepAlive keepAlive()
+{
+    using std::chrono::milliseconds;
+    milliseconds beat(2000);
+    if (const char* v = std::getenv("ZV_REMOTE_BEAT_MS"); v && std::atoi(v) > 0) beat = milliseconds(std::atoi(v));
+    return {beat, 4 * beat, 5 * beat, 5 * beat};
+}
+
+std::vector<std::pair<std::string, int>> keepAliveArguments(bool server)
+{
+    const KeepAlive k = keepAlive();
+    const auto ms = [](std::chrono::milliseconds d) { return int(std::min<int64_t>(d.count(), INT_MAX)); };
+    std::vector<std::pair<std::string, int>> out = {
+        {GRPC_ARG_KEEPALIVE_TIME_MS, ms(k.ping)},
+        {GRPC_ARG_KEEPALIVE_TIMEOUT_MS, ms(k.pingTimeout)},
+        {GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1},
+        // An idle session carries no data the other way (the server answers
+        // no beat): pings go on without it.
+        {GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0},
+    };
+    if (server) {
+        // The station's pings come every `ping` at the most; half of that
+        // is still no abuse, and none ever closes its connection.
+        out.emplace_back(GRPC_ARG_HTTP2_MIN_RECV_PING_INTERVAL_WITHOUT_DATA_MS, ms(k.ping / 2));
+        out.emplace_back(GRPC_ARG_HTTP2_MAX_PING_STRIKES, 0);
+    }
     return out;
 }
 

@@ -8,6 +8,11 @@
 #include "remote/zvremote.pb.h"
 #include "sql/Connection.h"
 
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace zv::remote {
 
 void toWire(const xb::Value& v, zvremote::Value* out);
@@ -25,10 +30,28 @@ sql::ColumnInfo columnOf(const zvremote::SqlColumn& c);
 
 // The port the settings give when they give none.
 constexpr int kDefaultPort = 5000;
-// Seconds between a session's beats, and the silence after which the server
-// ends a session.
-constexpr int kBeatSeconds = 2;
-constexpr int kSilenceSeconds = 8;
+// The session's keep-alive, the same at both ends. The station sends a beat
+// on the session's stream every `beat`; the server ends a session that sent
+// nothing for `silence` (its tables closed, their locks freed), and at once
+// one whose connection closed. Besides, each end sends HTTP/2 pings every
+// `ping` when nothing else came, and closes a connection whose ping is not
+// answered within `pingTimeout`: the station then knows its link is gone
+// before a call waits for its deadline, and the server lets go of a dead
+// station's connection. Each end accepts the other's pings at that rate, so
+// an idle session lasts as long as the link does.
+struct KeepAlive {
+    std::chrono::milliseconds beat;
+    std::chrono::milliseconds silence;
+    std::chrono::milliseconds ping;
+    std::chrono::milliseconds pingTimeout;
+};
+// A beat every 2 s, a session ended after 8 s of silence, pings every 10 s
+// answered within 10 s; or all of it scaled to a beat of ZV_REMOTE_BEAT_MS
+// milliseconds (for tests, set alike for the station and the server).
+KeepAlive keepAlive();
+// The gRPC channel arguments of that keep-alive at the station's end or the
+// server's.
+std::vector<std::pair<std::string, int>> keepAliveArguments(bool server);
 // Tables one OpenAll opens at the most.
 constexpr int kMostOpensTogether = 32;
 

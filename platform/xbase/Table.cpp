@@ -414,6 +414,23 @@ std::unique_ptr<Table> Table::open(const std::string& pathIn, OpenMode mode, boo
     return std::unique_ptr<Table>(new Table(std::move(d)));
 }
 
+std::unique_ptr<Table> Table::fromHeader(std::string_view bytes, const std::string& path)
+{
+    std::string header(bytes);
+    // The records are elsewhere: a header without them is whole by itself.
+    if (header.size() >= DbfHeader::kRecordSize)
+        for (size_t i = 4; i < 8; ++i) header[i] = 0;
+    auto d = std::make_unique<Impl>();
+    d->path = path;
+    d->readOnly = true;
+    d->header = DbfHeader::parse(header, header.size(), path);
+    d->schema.fields = d->header.fields;
+    d->schema.codePage = codePageFromMark(d->header.codePageMark);
+    d->scheme.emplace(d->header.hasStructuralIndex(), d->header.headerLength, d->header.recordLength);
+    d->assignNullBits();
+    return std::unique_ptr<Table>(new Table(std::move(d)));
+}
+
 void Table::create(const std::string& pathIn, const std::vector<Field>& fieldsIn, const CreateOptions& options)
 {
     const std::string path = withTableExtension(pathIn);

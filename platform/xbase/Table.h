@@ -59,6 +59,13 @@ public:
     // no extension). Throws xb::Error.
     static std::unique_ptr<Table> open(const std::string& path, OpenMode mode = OpenMode::Shared,
                                        bool readOnly = false);
+    // A table known by its header's bytes only (another process holds its
+    // file): it lays out, decodes and encodes records of that table (schema,
+    // blank, fieldValue, setValue) and has no file of its own, so reads,
+    // writes, locks and memo texts fail. The count the header names is not
+    // taken. Throws Error(Damaged) naming `path` for a header that cannot be
+    // right.
+    static std::unique_ptr<Table> fromHeader(std::string_view header, const std::string& path);
     // Creates a new, empty table (and its memo file when a field needs one);
     // the file gets an upper-case name, with ".DBF" when `path` has no extension.
     static void create(const std::string& path, const std::vector<Field>& fields,

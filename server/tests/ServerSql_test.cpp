@@ -213,6 +213,46 @@ TEST_F(ServerSql, AStatementIsOneRoundTripAndTheDataSetOfAListReadsItsRows)
     zv::sql::setServedFolders({});
 }
 
+// With ZV_REMOTE_TRACE set, each statement's round trip is written with the
+// statement's text on one line and how many values went with it: never the
+// values (anything a user typed), nor the login's password.
+TEST_F(ServerSql, TheTraceListsEachStatementsTextButNeitherItsValuesNorThePassword)
+{
+    const char* const secretName = "Ukjent-Navn-Som-Skal-Holdes-Unna";
+    const char* const secretCode = "990077";
+    // The trace on, and what it writes caught, while this lives.
+    struct Traced {
+        Traced()
+        {
+            qputenv("ZV_REMOTE_TRACE", "1");
+            ::testing::internal::CaptureStderr();
+        }
+        ~Traced()
+        {
+            if (!taken) ::testing::internal::GetCapturedStderr();
+            qunsetenv("ZV_REMOTE_TRACE");
+        }
+        std::string take()
+        {
+            taken = true;
+            return ::testing::internal::GetCapturedStderr();
+        }
+        bool taken = false;
+    } traced;
+    zv::db::connectServer(zv::test::stationLogin(server));
+    ASSERT_TRUE(zv::db::useServerDatabase(TestServer::database()));
+    const Rows rows = rowsOf(*served(), "SELECT rekv, navn\r\n  FROM nmkadr\r\n WHERE navn = ? OR rekv = ?",
+                             {zv::sql::Value::chars(secretName), zv::sql::Value::chars(secretCode)});
+    const std::string trace = traced.take();
+    EXPECT_TRUE(rows.rows.empty());
+    EXPECT_NE(trace.find("SQL DEMO: SELECT rekv, navn FROM nmkadr WHERE navn = ? OR rekv = ? (2 verdier)"),
+              std::string::npos)
+        << trace;
+    EXPECT_EQ(trace.find(secretName), std::string::npos) << trace;
+    EXPECT_EQ(trace.find(secretCode), std::string::npos) << trace;
+    EXPECT_EQ(trace.find(TestServer::password().toStdString()), std::string::npos) << trace;
+}
+
 TEST_F(ServerSql, AStatementNamingAFileOutsideTheDatabaseIsRefused)
 {
     // A table in the database that is a link to a table elsewhere.

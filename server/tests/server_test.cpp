@@ -14,10 +14,14 @@
 
 #include "textfold/testing/BindUp.h"
 
+#include "DelayedLink.h"
+
 #include <grpcpp/grpcpp.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -123,6 +127,45 @@ TEST_F(Server, RefusesWrongPasswordsChangedCertificatesAndUnacceptedServers)
     zvremote::LoginReply reply;
     EXPECT_FALSE(stub->Login(&ctx, login, &reply).ok());
     EXPECT_TRUE(reply.session().empty());
+}
+
+// A server whose key and certificate were made anew while a station ran:
+// each action of the station says so in the words a start says it with,
+// with the new fingerprint, and none reaches that server.
+TEST_F(Server, AChangedCertificateMetWhileRunningIsToldInTheWordsOfTheStart)
+{
+    auto connection = server.connect();
+    auto cursor = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    const QString before = server.fingerprint();
+    server.stop();
+    ASSERT_TRUE(QFile::remove(server.state() + QStringLiteral("/server.crt")));
+    ASSERT_TRUE(QFile::remove(server.state() + QStringLiteral("/server.key")));
+    server.restart();
+    ASSERT_TRUE(server.ok());
+    ASSERT_NE(server.fingerprint(), before);
+    std::string atStart;
+    try {
+        server.connect();
+    } catch (const zv::remote::ConnectionError& e) {
+        atStart = e.what();
+    }
+    ASSERT_NE(atStart.find(server.fingerprint().toStdString()), std::string::npos) << atStart;
+    EXPECT_TRUE(zv::remote::isConnectionFailure(atStart));
+    const std::pair<const char*, std::function<void()>> actions[] = {
+        {"a move", [&] { cursor->go(7); }},
+        {"an open", [&] { connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false); }},
+        {"another open", [&] { connection->open("DEMO", "NMK50.DBF", xb::OpenMode::Shared, false); }},
+    };
+    for (const auto& [what, action] : actions) {
+        SCOPED_TRACE(what);
+        try {
+            action();
+            ADD_FAILURE() << "answered";
+        } catch (const std::exception& e) {
+            if (std::string(what) == "a move") EXPECT_TRUE(zv::remote::isConnectionFailure(e.what())) << e.what();
+            else EXPECT_EQ(std::string(e.what()), atStart);
+        }
+    }
 }
 
 TEST_F(Server, RefusesDatabasesAndTablesOutsideItsRoot)
@@ -637,8 +680,12 @@ TEST_F(ServerDataSet, SeeksAskedForAheadTakeOneRoundTripAndNeverGrowOld)
 
 class LockHolder {
 public:
-    LockHolder(const TestServer& server, uint32_t recno)
+    // `environment`: variables ("NAME=value") the station runs with.
+    LockHolder(const TestServer& server, uint32_t recno, const QStringList& environment = {})
     {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& v : environment) env.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
+        process_.setProcessEnvironment(env);
         process_.start(QStringLiteral(ZV_BIN_DIR "/zvlockholder"),
                        {QString::number(server.port()), server.pinFile(), TestServer::user(), TestServer::password(),
                         TestServer::database(), QStringLiteral("NMKADR.DBF"), QString::number(recno)});
@@ -705,6 +752,95 @@ TEST_F(ServerLocks, AKilledStationFreesItsLocksAtOnceASilentOneWithinTenSeconds)
         EXPECT_GE(freed, 0) << "the lock was never freed";
         EXPECT_LE(freed, c.limitMs);
     }
+}
+
+// A link that goes silent under a station that holds a lock (a cable
+// pulled: nothing passes, not even a close): the server hears no more beats
+// and frees the lock within ten seconds.
+TEST_F(ServerLocks, AStationWhoseLinkWentSilentLosesItsLocksWithinTenSeconds)
+{
+    const std::string table = demoTable(server, "NMKADR.DBF");
+    bench::DelayedLink link(server.port(), std::chrono::milliseconds(0));
+    auto options = server.options();
+    options.port = link.port();
+    auto connection = zv::remote::Connection::connect(options);
+    auto cursor = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    ASSERT_TRUE(cursor->lockRecord(7));
+    EXPECT_LT(untilFree(table, 7, 500), 0) << "the station's lock is not the file's";
+    link.silence();
+    const qint64 freed = untilFree(table, 7, 12000);
+    EXPECT_GE(freed, 0) << "the lock was never freed";
+    EXPECT_LE(freed, 10000);
+}
+
+// The session's rhythm eight times as quick (a beat every 250 ms) for the
+// server and this station alike, so that what takes minutes at the office
+// takes seconds here. A rhythm already set (ZV_REMOTE_BEAT_MS=2000: the
+// office's own) is kept.
+class QuickBeats : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zv::testing::bindUpThroughRegistration();
+        ASSERT_TRUE(server->ok());
+    }
+    struct Rhythm {
+        Rhythm() : set(qEnvironmentVariableIsSet("ZV_REMOTE_BEAT_MS"))
+        {
+            if (!set) qputenv("ZV_REMOTE_BEAT_MS", "250");
+            beatMs = qEnvironmentVariableIntValue("ZV_REMOTE_BEAT_MS");
+        }
+        ~Rhythm()
+        {
+            if (!set) qunsetenv("ZV_REMOTE_BEAT_MS");
+        }
+        bool set;
+        int beatMs = 0;
+    } rhythm;
+    std::unique_ptr<TestServer> server = std::make_unique<TestServer>();
+};
+
+// A station that does nothing for three minutes of the office's rhythm (90
+// beats, 18 pings each way) keeps its session and the record lock it holds:
+// no other station gets the record, and its next action is answered in the
+// same session, without logging in again.
+TEST_F(QuickBeats, AnIdleStationKeepsItsSessionAndItsLock)
+{
+    const std::string table = demoTable(*server, "NMKADR.DBF");
+    auto connection = server->connect();
+    auto cursor = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+    ASSERT_TRUE(cursor->lockRecord(7));
+    ASSERT_GT(rhythm.beatMs, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(90 * rhythm.beatMs));
+    EXPECT_FALSE(connection->broken());
+    EXPECT_LT(untilFree(table, 7, 4 * rhythm.beatMs), 0) << "the idle station lost its lock";
+    const uint64_t before = connection->calls();
+    bool went = false;
+    EXPECT_NO_THROW(went = cursor->go(7));
+    EXPECT_TRUE(went);
+    EXPECT_FALSE(cursor->stale());
+    EXPECT_EQ(connection->calls(), before + 1);
+    EXPECT_TRUE(cursor->isRecordLocked(7));
+    cursor->unlockRecord(7);
+    EXPECT_GE(untilFree(table, 7, 5000), 0);
+}
+
+// A station decodes the records of the tables it opens in memory, from the
+// header the open brings: it writes no file for them, and a killed station
+// leaves nothing behind in the temporary folder.
+TEST_F(ServerLocks, AStationWritesNoFileForItsTablesAndAKilledOneLeavesNone)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const auto left = [&] {
+        return QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    };
+    LockHolder holder(server, 7, {QStringLiteral("TMPDIR=") + temporary.path()});
+    ASSERT_TRUE(holder.locked()) << holder.said().toStdString();
+    EXPECT_TRUE(left().isEmpty()) << left().join(QLatin1Char(' ')).toStdString();
+    ::kill(pid_t(holder.process().processId()), SIGKILL);
+    holder.process().waitForFinished(5000);
+    EXPECT_TRUE(left().isEmpty()) << left().join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace

@@ -585,6 +585,42 @@ TEST_F(ServerModeWindows, EveryAreaWithTheServerGoneSaysTheConnectionIsBrokenAnd
     EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
 }
 
+// A server whose certificate changed while the station ran (its key made
+// anew and the service started again): each action says so in the words the
+// start-up uses, with the certificate's new fingerprint, and never goes on
+// with that server.
+TEST_F(ServerModeWindows, AServerThatShowsAnotherCertificateWhileTheStationRunsIsToldAsAtStart)
+{
+    logIn();
+    const QString before = server->fingerprint();
+    server->stop();
+    ASSERT_TRUE(QFile::remove(server->state() + QStringLiteral("/server.crt")));
+    ASSERT_TRUE(QFile::remove(server->state() + QStringLiteral("/server.key")));
+    server->restart();
+    ASSERT_TRUE(server->ok());
+    ASSERT_NE(server->fingerprint(), before);
+    zv::db::ServerLogin login;
+    login.host = QStringLiteral("127.0.0.1");
+    login.port = server->port();
+    login.user = zv::test::TestServer::user();
+    login.password = zv::test::TestServer::password();
+    login.pinFile = server->pinFile();
+    QString atStart;
+    try {
+        zv::db::serverDatabases(login);
+    } catch (const std::exception& e) {
+        atStart = QString::fromUtf8(e.what());
+    }
+    ASSERT_TRUE(atStart.contains(server->fingerprint())) << atStart.toStdString();
+    for (const char* action : {"acAdr", "acAdr", "acMhvProver"}) {
+        SCOPED_TRACE(action);
+        dialogs->clear();
+        EXPECT_NO_THROW(click(action));
+        EXPECT_TRUE(shownTexts().contains(atStart)) << shownTexts().toStdString();
+        EXPECT_EQ(GridManager->ActiveForm(), nullptr);
+    }
+}
+
 // A key in a list that reaches its table while the server is gone, with the
 // event loop set up as the program sets it up: the broken connection's
 // message, and the program goes on.

@@ -1015,5 +1015,72 @@ TEST(Filters, DeletedBitmapAndExpressionsCombine)
     EXPECT_FALSE(t->hasFilter());
 }
 
+// ---------------------------------------------------------------------------
+// A table known by its header only
+
+// The header of a table another program wrote (a FoxPro 2 and a Visual
+// FoxPro one, both with memos), taken alone: records of the file decode to
+// the values the file's own table gives, a blank record and a field set are
+// the bytes it makes, and what needs the file is refused.
+TEST(TableFromHeader, DecodesAndEncodesRecordsAsTheFilesOwnTableAndNeedsNoFile)
+{
+    for (const char* name : {"fox2_1k.dbf", "vfp1k.dbf"}) {
+        SCOPED_TRACE(name);
+        TempFolder dir;
+        for (const char* ext : {".dbf", ".fpt"}) {
+            const std::string base = std::string(name).substr(0, std::strlen(name) - 4) + ext;
+            std::filesystem::copy_file(std::string(ZV_FIXTURES_DIR) + "/xbase/" + base, dir.file(base));
+        }
+        auto file = Table::open(dir.file(name), OpenMode::Shared, true);
+        std::string header = TempFolder::readAll(file->path());
+        ASSERT_GE(header.size(), 32u);
+        header.resize(le16(header, 8));
+        header[7] = char(0xFF);   // a count the header names is not taken
+        auto described = Table::fromHeader(header, "DEMO/" + std::string(name));
+        const Schema& s = described->schema();
+        ASSERT_EQ(s.fields.size(), file->schema().fields.size());
+        for (size_t i = 0; i < s.fields.size(); ++i) {
+            EXPECT_EQ(s.fields[i].name, file->schema().fields[i].name);
+            EXPECT_EQ(s.fields[i].type, file->schema().fields[i].type);
+            EXPECT_EQ(s.fields[i].offset, file->schema().fields[i].offset);
+        }
+        EXPECT_EQ(described->blank().bytes(), file->blank().bytes());
+        EXPECT_EQ(described->recordCount(), 0u);
+        for (uint32_t recno : {1u, 2u, 500u, file->recordCount()}) {
+            const Record stored = file->read(recno);
+            const Record decoded(*described, recno, stored.bytes());
+            for (size_t i = 0; i < s.fields.size(); ++i) {
+                if (s.fields[i].isMemo()) continue;
+                const Value a = decoded.fieldValue(int(i)), b = stored.fieldValue(int(i));
+                EXPECT_EQ(int(a.type), int(b.type)) << recno << " " << s.fields[i].name;
+                EXPECT_EQ(a.str, b.str) << recno << " " << s.fields[i].name;
+                EXPECT_EQ(a.num, b.num) << recno << " " << s.fields[i].name;
+                EXPECT_EQ(a.julian, b.julian) << recno << " " << s.fields[i].name;
+            }
+            Record mine = decoded, theirs = stored;
+            const int text = s.find("TEKST");
+            ASSERT_GE(text, 0);
+            described->setValue(mine, text, Value::chars("Endret"));
+            file->setValue(theirs, text, Value::chars("Endret"));
+            EXPECT_EQ(mine.bytes(), theirs.bytes());
+        }
+        Record r = described->blank();
+        EXPECT_THROW(described->read(1), Error);
+        EXPECT_THROW(described->append(r), Error);
+        const int memo = s.find("MERKNAD");
+        ASSERT_GE(memo, 0);
+        EXPECT_THROW(described->setMemo(r, memo, "tekst"), Error);
+        EXPECT_EQ(described->memo(r, memo), "");
+    }
+    // A header that cannot be right is refused as damaged.
+    try {
+        Table::fromHeader(std::string(40, '\x03'), "DEMO/FEIL.DBF");
+        ADD_FAILURE() << "a damaged header was taken";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), Error::Kind::Damaged);
+        EXPECT_EQ(e.file(), "DEMO/FEIL.DBF");
+    }
+}
+
 } // namespace
 } // namespace xb
