@@ -279,7 +279,13 @@ protected:
     // The card's attachment list, on its tab.
     static TfrmBrowse* attachments(TfrmEdtArkiv* card)
     {
-        zv::test::ClickTab(card->Pages(), QStringLiteral("Vedlegg"));
+        // Titled "* Vedlegg *" while the card has attachments.
+        QTabWidget* pages = card->Pages();
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->tabText(i).contains(QStringLiteral("Vedlegg"))) {
+                zv::test::ClickTab(pages, pages->tabText(i));
+                break;
+            }
         return card->AttachmentList();
     }
 
