@@ -209,6 +209,8 @@ void CardTexts(TCard& c, bool publicMode, const TAddresseeTexts& adr)
         c.overskrift.clear();
         c.merknad.clear();
         c.arksted.clear();
+        c.kopiadr1.clear();
+        c.kopiadr2.clear();
         return;
     }
     if (adr.name)

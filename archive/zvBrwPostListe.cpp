@@ -39,9 +39,11 @@ enum TPanelField {
     pfFullJrnlnr, pfFullSak, pfKoder, pfRekv2, pfAdressat, pfOverskrift, pfInnut, pfRegdato, pfSaksbeh,
     pfStatusT, pfBransje, pfFrist, pfKopiadr1, pfArksted, pfOffentlig, pfCount
 };
-const char* const kPanelFields[pfCount] = {"FullJrnlnr", "FullSak",  "KODER",   "Rekv2",   "ADRESSAT",
-                                           "OVERSKRIFT", "INNUT",    "REGDATO", "SAKSBEH", "StatusT",
-                                           "Bransje",    "FRIST",    "KOPIADR1", "ARKSTED", "OFFENTLIG"};
+// The title, company archive and copy recipient are the module's texts of
+// them, which follow the list's mode as the printed pages do.
+const char* const kPanelFields[pfCount] = {"FullJrnlnr", "FullSak", "KODER",   "Rekv2",   "ADRESSAT",
+                                           "Gjelder",    "INNUT",   "REGDATO", "SAKSBEH", "StatusT",
+                                           "Bransje",    "FRIST",   "KopiTil", "BedrArkiv", "OFFENTLIG"};
 
 const QColor kNavy(0x00, 0x00, 0x80);
 const QColor kMaroon(0x80, 0x00, 0x00);
@@ -140,15 +142,23 @@ QString TfrmBrwPostListe::Title() const
     return lblTitle->text();
 }
 
-void TfrmBrwPostListe::PaintPanel(QPainter& p, const QRect& rect, int row, bool selected) const
+QStringList TfrmBrwPostListe::PanelTexts(int row) const
 {
-    const QStringList columns = gridModel->columns();
-    auto text = [this, row, &columns](TPanelField f) {
-        const int column = columns.indexOf(QString::fromLatin1(kPanelFields[f]));
-        return column < 0 ? QString() : gridModel->data(gridModel->index(row, column)).toString().trimmed();
-    };
     // The panel follows the list's mode.
     Module()->PublicList = PublicList;
+    const QStringList columns = gridModel->columns();
+    QStringList texts;
+    for (const char* f : kPanelFields) {
+        const int column = columns.indexOf(QString::fromLatin1(f));
+        texts << (column < 0 ? QString() : gridModel->data(gridModel->index(row, column)).toString().trimmed());
+    }
+    return texts;
+}
+
+void TfrmBrwPostListe::PaintPanel(QPainter& p, const QRect& rect, int row, bool selected) const
+{
+    const QStringList texts = PanelTexts(row);
+    auto text = [&texts](TPanelField f) { return texts.value(f); };
     p.save();
     p.fillRect(rect.adjusted(1, 1, -1, -1), selected ? QColor(0xE8, 0xFF, 0xE8) : QColor(0xC0, 0xC0, 0xC0));
     p.setPen(QColor(0x80, 0x80, 0x80));

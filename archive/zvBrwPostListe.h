@@ -44,6 +44,10 @@ public:
     // docked in the main window's list panel with the dialog's filter.
     static void Open(QWidget* mainWindow);
 
+    // The texts a row's panel shows, in the panel's order (the list's mode
+    // applied first).
+    QStringList PanelTexts(int row) const;
+
 protected:
     void BeforeFilter(const QString& expression) override;
 

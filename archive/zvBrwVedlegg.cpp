@@ -127,7 +127,8 @@ void TfrmBrwVedlegg::OpenRow()
     QString file;
     try {
         const zv::office::ZipArchive archive = zv::office::ZipArchive::open(zip);
-        file = archive.extract(name, CardAttachments::ExtractionFolder());
+        const int entry = CardAttachments::FindEntry(archive, name, t->codePage());
+        file = archive.extract(entry >= 0 ? archive.entries()[entry].fileName : name, CardAttachments::ExtractionFolder());
     } catch (const zv::office::OfficeError& e) {
         Dialogs::current().message(e.message());
         return;
@@ -219,8 +220,10 @@ bool TfrmBrwVedlegg::DeleteAttachments(TableDataSet& t, const std::vector<zv::db
     try {
         if (!gone.isEmpty() && !zip.isEmpty() && ArchiveFiles::Exists(zip)) {
             archive.emplace(zv::office::ZipArchive::open(zip));
-            for (const QString& name : gone)
-                changed = archive->remove(name) || changed;
+            for (const QString& name : gone) {
+                const int entry = CardAttachments::FindEntry(*archive, name, t.codePage());
+                changed = (entry >= 0 && archive->remove(archive->entries()[entry].fileName)) || changed;
+            }
         }
     } catch (const zv::office::OfficeError& e) {
         refused = notDeleted + e.message();

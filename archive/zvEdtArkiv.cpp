@@ -6,6 +6,7 @@
 #include "ArchiveModules.h"
 #include "ArchiveSettings.h"
 #include "CardAttachments.h"
+#include "CardDocumentMove.h"
 #include "zvKkoderFrame.h"
 #include "zvSakDlgAdo.h"
 #include "zvdmEdtArkiv.h"
@@ -547,6 +548,11 @@ void TfrmEdtArkiv::OnStateChange()
         return;
     const bool inserting = t->state() == DataSetState::Insert;
     const bool enteredInsert = inserting && previousState_ != int(DataSetState::Insert);
+    // The date the card's documents lie under while it is edited.
+    if (t->state() == DataSetState::Edit && previousState_ != int(DataSetState::Edit))
+        editStartDate_ = t->field(QStringLiteral("REGDATO")).asDate();
+    else if (t->state() != DataSetState::Edit)
+        editStartDate_ = QDate();
     previousState_ = int(t->state());
     if (enteredInsert) {
         // Entering insert state: the defaults of a new card.
@@ -732,8 +738,28 @@ bool TfrmEdtArkiv::Save()
 {
     TableDataSet* card = EditTable();
     const bool inserted = card && card->state() == DataSetState::Insert;
-    if (!TfrmEdit::Save())
+    // A registration date in another month names another folder: the
+    // card's documents go there first, and come back when the card is not
+    // stored after all.
+    TCardDocumentMove move;
+    if (card && card->state() == DataSetState::Edit && editStartDate_.isValid()) {
+        QString refused;
+        if (!move.Move(DocPath, Text("AAR"), Text("JRNLNR"), editStartDate_,
+                       card->field(QStringLiteral("REGDATO")).asDate(), refused)) {
+            Dialogs::current().warning(refused, QStringLiteral("Lagre data"));
+            CanClose = false;
+            return false;
+        }
+    }
+    if (!TfrmEdit::Save()) {
+        const QStringList left = move.Undo();
+        if (!left.isEmpty())
+            Dialogs::current().warning(QStringLiteral("Arkivkortet er ikke lagret, og disse dokumentene kunne ikke "
+                                                      "flyttes tilbake:\r")
+                                           + left.join(QLatin1Char('\r')),
+                                       QStringLiteral("Lagre data"));
         return false;
+    }
     if (inserted)
         OfferFixedCopies();
     if (GenerateCopies && !CopyVirids.isEmpty()) {

@@ -19,8 +19,11 @@
 // hand-over of an outgoing card to an inspection ("Til MHV").
 #pragma once
 
+#include "CardAttachments.h"
+
 #include "framework/uFrmEdit.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QStringList>
 
@@ -103,11 +106,16 @@ public:
     void AddMainDocument();
 
     // ---- attachments, copies, circulars and the hand-over to inspections
-    // Puts the file into the card's attachment archive under its file name
-    // (the document folder made first); `freshen` only replaces an entry of
-    // that name. Throws zv::office::OfficeError when the archive cannot be
-    // read or written.
+    // Puts the file into the card's attachment archive under its entry name
+    // (CardAttachments::EntryName; the document folder made first);
+    // `freshen` only replaces an entry of that name. Throws
+    // zv::office::OfficeError when the archive cannot be read or written.
     void AddToZip(const QString& fileName, bool freshen);
+    // Puts the file into the card's attachment archive under a name of its
+    // own, with its attachment row titled `title`, asking nothing (a mail
+    // filed from the mail folders). Throws zv::office::OfficeError when the
+    // archive or the row cannot be written; then neither is there.
+    void AttachFile(const QString& fileName, const QString& title);
     // Adds a file to the card as an attachment: into the archive and a row
     // with the title the user gives; a file of a name the archive holds
     // replaces that entry after the user's answer, and no row is added.
@@ -205,13 +213,18 @@ private:
     // cannot be written, the entry goes out of the archive again (no file
     // without its row) and OfficeError says why.
     void AppendRowOfNewEntry(const QString& entry, const QString& title);
+    // Puts the file into the card's archive at `place`.
+    void PutInZip(const QString& fileName, const CardAttachments::TPlace& place, bool freshen);
+    // The code page attachment names are stored in.
+    zv::db::CodePage NameCodePage() const;
+    // The file names of the card's attachment rows.
+    QStringList AttachmentRowNames();
 
     // zvEdtArkivMail.cpp
     void BuildMailActions();
     void UpdateMailActions();
     bool IsMailCard();
     bool HandleDropEvent(QEvent* event);
-    int AttachmentRowCount();
     void StoreDroppedMail(const struct TDroppedMail& mail);
 
     TdmEdtArkiv* dm_ = nullptr;
@@ -283,4 +296,5 @@ private:
     bool kindChanged_ = false;
     bool insertFromAnswer_ = false;
     QString storedStatus_;
+    QDate editStartDate_;   // REGDATO as stored when the edit began
 };

@@ -18,6 +18,7 @@
 
 #include "db/Errors.h"
 #include "db/TableDataSet.h"
+#include "db/TextFit.h"
 #include "framework/FormClassRegistry.h"
 #include "framework/uFormServices.h"
 #include "framework/uFrmBrowse.h"
@@ -40,6 +41,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using zv::db::DataSetState;
 using zv::db::TableDataSet;
@@ -231,6 +234,12 @@ void TfrmEdtArkiv::UpdateRelations()
 
 void TfrmEdtArkiv::AddToZip(const QString& fileName, bool freshen)
 {
+    const QString entry = CardAttachments::EntryName(fileName, NameCodePage());
+    PutInZip(fileName, {entry, QString(), false}, freshen);
+}
+
+void TfrmEdtArkiv::PutInZip(const QString& fileName, const CardAttachments::TPlace& place, bool freshen)
+{
     const QString doc = DocumentPath();
     if (doc.endsWith(QLatin1Char('/')))
         throw OfficeError(QStringLiteral("Arkivkortet må lagres før det kan få vedlegg."));
@@ -238,11 +247,28 @@ void TfrmEdtArkiv::AddToZip(const QString& fileName, bool freshen)
     if (!MakeDocumentFolder(DocPath, doc, refused))
         throw OfficeError(refused);
     ZipArchive archive = ZipArchive::open(CardAttachments::ZipPath(doc), true);
-    const QString entry = CardAttachments::EntryName(fileName);
-    if (freshen && archive.find(entry) < 0)
+    if (freshen && archive.find(place.Entry) < 0)
         return;
-    archive.addFile(fileName, entry);
+    archive.addFile(fileName, place.Entry, place.Comment);
     archive.commit();
+}
+
+zv::db::CodePage TfrmEdtArkiv::NameCodePage() const
+{
+    return dm_->tNmkVedl->active() ? dm_->tNmkVedl->codePage() : zv::db::CodePage::Cp850;
+}
+
+QStringList TfrmEdtArkiv::AttachmentRowNames()
+{
+    TableDataSet& rows = *dm_->tNmkVedl;
+    const QString key = Text("AAR") + Text("JRNLNR");
+    rows.refresh();
+    rows.setScope(key, key);
+    QStringList names;
+    for (rows.first(); !rows.eof(); rows.next())
+        names << ::Text(rows, "FILNAVN").trimmed();
+    rows.clearScope();
+    return names;
 }
 
 // Whether the card shown can take attachments now; the user is told why not.
@@ -267,7 +293,8 @@ void TfrmEdtArkiv::AppendAttachmentRow(const QString& entry, const QString& titl
         rows.append();
         rows.field(QStringLiteral("DATO")).setValue(zv::sys::Clock::current().today());
         rows.field(QStringLiteral("FILNAVN")).setValue(entry);
-        rows.field(QStringLiteral("MERKNAD")).setValue(title);
+        // A title typed or taken from a mail holds only what the tables can.
+        rows.field(QStringLiteral("MERKNAD")).setValue(zv::db::storableText(title, rows.codePage()));
         rows.field(QStringLiteral("AAR")).setValue(Text("AAR"));
         rows.field(QStringLiteral("JRNLNR")).setValue(Text("JRNLNR"));
         rows.post();
@@ -302,15 +329,23 @@ bool TfrmEdtArkiv::AddAttachmentFile(QWidget* form, const QString& fileName)
     Q_UNUSED(form);
     if (!TakesAttachments())
         return false;
-    const QString entry = CardAttachments::EntryName(fileName);
+    CardAttachments::TPlace place;
     try {
         const QString zip = CardAttachments::ZipPath(DocumentPath());
-        if (ArchiveFiles::Exists(zip) && ZipArchive::open(zip).find(entry) >= 0) {
-            if (Dialogs::current().yesNo(QFileInfo(fileName).fileName() + QStringLiteral(" finnes fra før. Vil du overskrive?")))
-                AddToZip(fileName, true);
+        std::optional<ZipArchive> archive;
+        if (ArchiveFiles::Exists(zip))
+            archive.emplace(ZipArchive::open(zip));
+        place = CardAttachments::PlaceOf(fileName, archive ? &*archive : nullptr, AttachmentRowNames(), NameCodePage());
+        if (place.Replaces) {
+            // The entry by its own name, and by the whole name of the file
+            // it came from when it had to be shortened.
+            const QString entry = place.Comment.isEmpty() ? place.Entry
+                                                          : place.Entry + QStringLiteral(" (") + place.Comment + QLatin1Char(')');
+            if (Dialogs::current().yesNo(entry + QStringLiteral(" finnes fra før. Vil du overskrive?")))
+                PutInZip(fileName, place, true);
             return true;
         }
-        AddToZip(fileName, false);
+        PutInZip(fileName, place, false);
     } catch (const OfficeError& e) {
         Dialogs::current().message(e.message());
         return false;
@@ -319,7 +354,7 @@ bool TfrmEdtArkiv::AddAttachmentFile(QWidget* form, const QString& fileName)
     if (!Dialogs::current().inputQuery(kVedlegg, QStringLiteral("Skriv inn en enkel overskrift/tittel for vedlegget:"), title))
         title = QFileInfo(fileName).fileName();
     try {
-        AppendRowOfNewEntry(entry, title);
+        AppendRowOfNewEntry(place.Entry, title);
     } catch (const OfficeError& e) {
         Dialogs::current().warning(e.message());
         RefreshAttachments();
@@ -327,6 +362,19 @@ bool TfrmEdtArkiv::AddAttachmentFile(QWidget* form, const QString& fileName)
     }
     RefreshAttachments();
     return true;
+}
+
+void TfrmEdtArkiv::AttachFile(const QString& fileName, const QString& title)
+{
+    const QString zip = CardAttachments::ZipPath(DocumentPath());
+    std::optional<ZipArchive> archive;
+    if (ArchiveFiles::Exists(zip))
+        archive.emplace(ZipArchive::open(zip));
+    CardAttachments::TPlace place =
+        CardAttachments::PlaceOf(fileName, archive ? &*archive : nullptr, AttachmentRowNames(), NameCodePage());
+    archive.reset();
+    PutInZip(fileName, place, false);
+    AppendRowOfNewEntry(place.Entry, title);
 }
 
 // An attachment archive left without entries is no attachment.

@@ -13,6 +13,7 @@
 #include "core/uGlobals.h"
 
 #include "db/TableDataSet.h"
+#include "db/TextFit.h"
 #include "office/OfficeError.h"
 #include "office/ZipArchive.h"
 #include "sys/Dialogs.h"
@@ -46,12 +47,11 @@ struct RemovedAtEnd {
     }
 };
 
-bool WriteText(const QString& path, const QString& text)
+bool WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QByteArray bytes = text.toUtf8();
     return file.write(bytes) == bytes.size() && file.flush();
 }
 
@@ -161,21 +161,9 @@ void TfrmEdtArkiv::DropOnCard(const QMimeData& data)
     RefreshAttachments();
 }
 
-int TfrmEdtArkiv::AttachmentRowCount()
-{
-    TableDataSet& rows = *dm_->tNmkVedl;
-    const QString key = Text("AAR") + Text("JRNLNR");
-    rows.refresh();
-    rows.setScope(key, key);
-    int count = 0;
-    for (rows.first(); !rows.eof(); rows.next())
-        ++count;
-    rows.clearScope();
-    return count;
-}
-
 // The mail as one entry of the card's archive under a name no other entry
-// has, then its row with the title the user gives.
+// has, then its row with the title the user gives (offered: the mail's
+// subject).
 void TfrmEdtArkiv::StoreDroppedMail(const TDroppedMail& mail)
 {
     const QString document = DocumentPath();
@@ -183,34 +171,32 @@ void TfrmEdtArkiv::StoreDroppedMail(const TDroppedMail& mail)
     if (!MakeDocumentFolder(DocPath, document, refused))
         throw OfficeError(refused);
     const QString zip = CardAttachments::ZipPath(document);
-    QStringList taken;
+    QStringList taken = AttachmentRowNames();
     if (ArchiveFiles::Exists(zip)) {
         const ZipArchive archive = ZipArchive::open(zip);
         for (const zv::office::ZipEntry& entry : archive.entries())
             taken << entry.fileName;
     }
-    const QString entry = DroppedMailEntryName(mail.MailKind, QFileInfo(document).fileName(), AttachmentRowCount() + 1, taken);
-    QString shownPath;
+    const QString entry = DroppedMailEntryName(mail.MailKind, QFileInfo(document).fileName(),
+                                               int(AttachmentRowNames().size()) + 1, taken);
     RemovedAtEnd written;
     QTemporaryDir copyFolder(zv::sys::Folders::privateTempFolder() + QStringLiteral("/mail-XXXXXX"));
+    if (!copyFolder.isValid())
+        throw OfficeError(QStringLiteral("Fant ingen privat mappe for midlertidige filer."));
+    written.path = copyFolder.filePath(entry);
     if (mail.MailKind == TDroppedMail::Kind::Text) {
-        const QString folder = QFileInfo(document).absolutePath();
-        written.path = QDir(folder).filePath(entry);
-        if (!WriteText(written.path, mail.Text))
+        if (!WriteBytes(written.path, mail.Text.toUtf8()))
             throw OfficeError(QStringLiteral("Kunne ikke skrive ") + written.path);
-        shownPath = written.path;
-    } else {
+    } else if (mail.File.isEmpty()) {
+        if (!WriteBytes(written.path, mail.Data))
+            throw OfficeError(QStringLiteral("Kunne ikke skrive ") + written.path);
+    } else if (!QFile::copy(mail.File, written.path)) {
         // The user's message file stays where it was; a copy under the
         // entry's name goes into the archive.
-        if (!copyFolder.isValid())
-            throw OfficeError(QStringLiteral("Fant ingen privat mappe for midlertidige filer."));
-        written.path = copyFolder.filePath(entry);
-        if (!QFile::copy(mail.File, written.path))
-            throw OfficeError(QStringLiteral("Kunne ikke kopiere ") + mail.File);
-        shownPath = mail.File;
+        throw OfficeError(QStringLiteral("Kunne ikke kopiere ") + mail.File);
     }
     AddToZip(written.path, false);
-    QString title = shownPath;
+    QString title = zv::db::storableText(mail.Subject.simplified(), NameCodePage());
     if (!Dialogs::current().inputQuery(QStringLiteral("Vedlegg"),
                                        QStringLiteral("Skriv inn en enkel overskrift/tittel for vedlegget:"), title))
         title = QStringLiteral("Epost ") + mail.Sender;

@@ -12,6 +12,7 @@
 #include "core/zvDmLookup.h"
 
 #include "db/TableDataSet.h"
+#include "db/TextFit.h"
 #include "framework/VxLookUp.h"
 #include "framework/uFormServices.h"
 #include "mail/MailMessage.h"
@@ -47,6 +48,16 @@ QAction* ToolAction(QToolBar* bar, const char* name, const QString& text, const 
     a->setObjectName(QString::fromLatin1(name));
     a->setToolTip(hint.isEmpty() ? text : hint);
     return a;
+}
+
+// A mail's subject as a card's title: what the tables cannot hold made
+// storable (an emoji, a dash of a mislabelled mail), as every name and title
+// the archive takes from outside, and cut to the field's width.
+QString CardTitle(const TableDataSet& card, const QString& subject)
+{
+    const zv::db::Field& title = card.field(QStringLiteral("OVERSKRIFT"));
+    const QString text = zv::db::storableText(subject.simplified(), card.codePage());
+    return title.size() > 0 ? text.left(title.size()) : text;
 }
 
 } // namespace
@@ -315,7 +326,7 @@ void TfrmDlgEpost::FileMessage()
             t->field(QStringLiteral("REKV")).setValue(rekv);
             t->field(QStringLiteral("INNUT")).setValue(row.Incoming ? QStringLiteral("X") : QStringLiteral("Y"));
             t->field(QStringLiteral("REGDATO")).setValue(zv::sys::Clock::current().today());
-            t->field(QStringLiteral("OVERSKRIFT")).setValue(row.Subject);
+            t->field(QStringLiteral("OVERSKRIFT")).setValue(CardTitle(*t, row.Subject));
             t->field(QStringLiteral("SAKSBEH")).setValue(SecClass ? SecClass->UserCode : QString());
             t->field(QStringLiteral("STATUS")).setValue(QStringLiteral("U"));
             if (!card.Save()) {
@@ -325,7 +336,8 @@ void TfrmDlgEpost::FileMessage()
             }
             const QString aar = Text(*t, "AAR");
             key = (aar > QLatin1String("70") ? QStringLiteral("19") : QStringLiteral("20")) + aar + Text(*t, "JRNLNR");
-            card.AddToZip(row.Path, false);
+            // The message is the card's attachment, listed with its subject.
+            card.AttachFile(row.Path, Text(*t, "OVERSKRIFT").trimmed());
         } catch (const std::exception& e) {
             if (t->editing())
                 t->cancel();

@@ -80,7 +80,11 @@ TMailDrop MailDropRead(const QMimeData& data)
     TMailDrop drop;
     if (data.hasFormat(QString::fromLatin1(kMailMimeType))) {
         try {
-            drop.Mails << ParseMailLines(data.data(QString::fromLatin1(kMailMimeType)));
+            const QByteArray message = data.data(QString::fromLatin1(kMailMimeType));
+            TDroppedMail mail = ParseMailLines(message);
+            mail.MailKind = TDroppedMail::Kind::Internet;
+            mail.Data = message;
+            drop.Mails << mail;
         } catch (const MailError& e) {
             drop.Unreadable << QStringLiteral("epost: ") + e.message();
         }
@@ -104,10 +108,14 @@ TMailDrop MailDropRead(const QMimeData& data)
                 TDroppedMail mail;
                 mail.MailKind = TDroppedMail::Kind::Outlook;
                 mail.Sender = MailSenderLine(m.from, m.subject, m.dateText);
+                mail.Subject = m.subject;
                 mail.File = path;
                 drop.Mails << mail;
             } else {
-                drop.Mails << ParseMailLines(file.readAll());
+                TDroppedMail mail = ParseMailLines(file.readAll());
+                mail.MailKind = TDroppedMail::Kind::Internet;
+                mail.File = path;
+                drop.Mails << mail;
             }
         } catch (const MailError& e) {
             drop.Unreadable << name + QStringLiteral(": ") + e.message();
@@ -121,6 +129,7 @@ TDroppedMail ParseMailLines(const QByteArray& message)
     const zv::mail::MailMessage m = zv::mail::ReadInternetMessage(message);
     TDroppedMail mail;
     mail.Sender = MailSenderLine(m.from, m.subject, m.dateText);
+    mail.Subject = m.subject;
     QString body = m.bodyIsHtml ? HtmlToText(m.body) : CrLfLines(m.body);
     mail.Text = m.bodyEncoded ? body : DecodeMailLetters(body);
     return mail;
@@ -198,7 +207,9 @@ QString DroppedMailEntryName(TDroppedMail::Kind kind, const QString& documentFil
     for (int n = std::max(number, 1);; ++n) {
         const QString name = kind == TDroppedMail::Kind::Outlook
                                  ? QStringLiteral("outl") + QString::number(n) + QStringLiteral(".msg")
-                                 : QStringLiteral("M") + QString::number(n) + base.mid(1) + QStringLiteral(".TXT");
+                                 : QStringLiteral("M") + QString::number(n) + base.mid(1)
+                                       + (kind == TDroppedMail::Kind::Internet ? QStringLiteral(".EML")
+                                                                               : QStringLiteral(".TXT"));
         if (!taken.contains(name, Qt::CaseInsensitive))
             return name;
     }

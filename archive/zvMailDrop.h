@@ -5,12 +5,15 @@
 // into the mails it holds, the plain files beside them and the message
 // files that could not be read; the card stores each mail (TfrmEdtArkiv).
 //
-// A mail read as text keeps its sender line ("Fra: ... Emne: ... Dato: ...")
-// and its body decoded to plain text: transfer encodings and character sets
-// are undone when the message is read, an HTML body is reduced to its text
-// lines, and a body that declared no encoding has the quoted letters of old
-// Norwegian mail programs (=E5, =F8, =E6) turned into å, ø and æ. An Outlook
-// message is kept whole as its file.
+// Every dropped mail is kept whole, as the message it is: an Internet
+// message (a ".eml" file or mail data) and an Outlook message alike keep
+// their attachments, sender, date and subject. What is read of it is its
+// sender line ("Fra: ... Emne: ... Dato: ...") and its subject, which the
+// card offers as the attachment's title. ParseMailLines also gives the body
+// decoded to plain text: transfer encodings and character sets undone, an
+// HTML body reduced to its text lines, and in a body that declared no
+// encoding the quoted letters of old Norwegian mail programs (=E5, =F8,
+// =E6) turned into å, ø and æ.
 #pragma once
 
 #include <QByteArray>
@@ -21,11 +24,15 @@
 class QMimeData;
 
 struct TDroppedMail {
-    enum class Kind { Text, Outlook };
+    // Text: the body alone (what ParseMailLines reads); Internet: a whole
+    // Internet message; Outlook: a whole Outlook message.
+    enum class Kind { Text, Internet, Outlook };
     Kind MailKind = Kind::Text;
     QString Sender;     // "Fra: " + From + " Emne: " + Subject + " Dato: " + Date
-    QString Text;       // Text: the decoded body, lines joined by CR LF
-    QString File;       // Outlook: the dropped message file
+    QString Subject;
+    QString Text;       // the decoded body, lines joined by CR LF (not for Outlook)
+    QString File;       // the dropped message file; empty for mail data
+    QByteArray Data;    // Internet mail data dropped without a file
 };
 
 struct TMailDrop {
@@ -64,8 +71,9 @@ QString DecodeMailLetters(const QString& text);
 // The entry name a dropped mail gets in the card's attachment archive: a
 // text mail the card's document file name with its leading letter
 // replaced by "M" and the attachment number put in front of the rest
-// (A2600012.DOC, number 2: "M22600012.TXT"); an Outlook message "outl" +
-// the number + ".msg". The number counts up from `number` until the name
+// (A2600012.DOC, number 2: "M22600012.TXT"), an Internet message the same
+// with ".EML" ("M22600012.EML"); an Outlook message "outl" + the number +
+// ".msg". The number counts up from `number` until the name
 // is not among `taken` (entry names, letter case ignored), so no mail
 // replaces another.
 QString DroppedMailEntryName(TDroppedMail::Kind kind, const QString& documentFileName, int number,

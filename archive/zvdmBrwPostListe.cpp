@@ -20,6 +20,9 @@ constexpr TCalcField kCalcFields[] = {
     {"KODER", 8, ""},      {"ADRESSAT", 60, ""}, {"StatusT", 15, ""}, {"Bransje", 10, ""},
     {"Kopie", 80, ""},     {"OFFENTLIG", 60, ""}, {"Rekv2", 6, ""},   {"FullSak", 12, "Sak"},
     {"FullJrnlnr", 12, ""},
+    // What a card's panel shows of its title, company archive and first
+    // copy recipient: nothing of an exempted card in a public list.
+    {"Gjelder", 80, "OVERSKRIFT"}, {"BedrArkiv", 6, "ARKSTED"}, {"KopiTil", 6, "KOPIADR1"},
 };
 
 QString Text(const DataSet& card, const char* name)
@@ -117,6 +120,9 @@ void TdmBrwPostListe::tNmk01CalcFields(DataSet& card)
     set("Kopie", c.kopie);
     set("OFFENTLIG", c.offentlig);
     set("Rekv2", c.rekv2);
+    set("Gjelder", c.overskrift);
+    set("BedrArkiv", c.arksted);
+    set("KopiTil", c.kopiadr1);
 }
 
 PostList::TCard TdmBrwPostListe::Card() const

@@ -10,6 +10,7 @@
 #include "net/FtpUpload.h"
 #include "report/PdfFile.h"
 #include "sys/Dialogs.h"
+#include "sys/SystemText.h"
 
 #include <QAction>
 #include <QFile>
@@ -35,6 +36,32 @@
 #include <memory>
 
 namespace {
+
+// Writes `bytes` beside `target` and puts them in its place whole, so a
+// full or read-only disk leaves the file that was there as it was. A write
+// the disk cut short is caught before the rename (the file's size is
+// checked), not left for the rename to make the only copy. False with the
+// reason in Norwegian.
+bool WriteWhole(const QString& target, const QByteArray& bytes, QString& reason)
+{
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        reason = zv::sys::norwegianReason(out.errorString());
+        return false;
+    }
+    if (out.write(bytes) != bytes.size() || !out.flush() || out.size() != bytes.size()) {
+        reason = out.error() != QFileDevice::NoError ? zv::sys::norwegianReason(out.errorString())
+                                                     : QStringLiteral("filen ble ikke skrevet helt; disken kan være full");
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        reason = zv::sys::norwegianReason(out.errorString());
+        return false;
+    }
+    return true;
+}
+
 
 std::function<int(TfrmHTML&)> g_runner;
 // The characters of rows in one part of a long list: read and laid out in a
@@ -241,11 +268,7 @@ void TfrmHTML::BrowserCommand(int command)
                 ? ChooseSaveFile()
                 : QFileDialog::getSaveFileName(this, QStringLiteral("Lagre som"), QFileInfo(FileName).fileName(),
                                                QStringLiteral("HTML-filer (*.html *.htm)"));
-            if (!target.isEmpty()) {
-                QFile::remove(target);
-                if (!QFile::copy(FileName, target))
-                    zv::sys::Dialogs::current().error(QStringLiteral("Kan ikke lagre ") + target);
-            }
+            if (!target.isEmpty()) SaveCopyAs(target);
             break;
         }
         default: break;
@@ -254,6 +277,20 @@ void TfrmHTML::BrowserCommand(int command)
         zv::sys::Dialogs::current().error(QStringLiteral("Feil i WebBrowser..."));
     }
     if (PrintOnly) close();
+}
+
+bool TfrmHTML::SaveCopyAs(const QString& target)
+{
+    QFile page(FileName);
+    QString reason;
+    if (!page.open(QIODevice::ReadOnly)) reason = zv::sys::norwegianReason(page.errorString());
+    else if (WriteWhole(target, page.readAll(), reason)) return true;
+    zv::sys::Dialogs::current().error(QStringLiteral("Kan ikke lagre ") + target + QStringLiteral(" (") + reason +
+                                          QStringLiteral(").") +
+                                          (QFileInfo::exists(target) ? QStringLiteral("\rFilen som lå der, er ikke endret.")
+                                                                     : QString()),
+                                      windowTitle());
+    return false;
 }
 
 void TfrmHTML::PrintToPdf()
@@ -276,9 +313,8 @@ void TfrmHTML::PrintToPdf()
         return;
     }
     QFile pdf(made);
-    QSaveFile out(target);
-    if (!work.isValid() || !pdf.open(QIODevice::ReadOnly) || pdf.size() == 0 || !out.open(QIODevice::WriteOnly)
-        || out.write(pdf.readAll()) != pdf.size() || !out.commit())
+    QString reason;
+    if (!work.isValid() || !pdf.open(QIODevice::ReadOnly) || pdf.size() == 0 || !WriteWhole(target, pdf.readAll(), reason))
         zv::sys::Dialogs::current().error(QStringLiteral("Kan ikke lagre ") + target, windowTitle());
 }
 

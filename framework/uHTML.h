@@ -75,6 +75,9 @@ public:
     std::function<int(class TwebSetup&)> RunSetup;
 
 private:
+    // "&Lagre som": a copy of the page at `target`; false, and the user
+    // told, when it could not be written.
+    bool SaveCopyAs(const QString& target);
     // Prints the page with the progress window; false when the user stopped
     // it. Throws when the printer fails.
     bool PrintOn(QPrinter& printer);

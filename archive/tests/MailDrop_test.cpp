@@ -92,6 +92,8 @@ TEST(MailDrop, EveryDroppedMailGetsAnEntryNameTheArchiveDoesNotHold)
     } cases[] = {
         {TDroppedMail::Kind::Text, 2, {}, "M22600012.TXT"},
         {TDroppedMail::Kind::Text, 2, {q("m22600012.txt"), q("M32600012.TXT")}, "M42600012.TXT"},
+        {TDroppedMail::Kind::Internet, 3, {q("M32600012.TXT")}, "M32600012.EML"},
+        {TDroppedMail::Kind::Internet, 3, {q("m32600012.eml")}, "M42600012.EML"},
         {TDroppedMail::Kind::Outlook, 1, {}, "outl1.msg"},
         {TDroppedMail::Kind::Outlook, 1, {q("OUTL1.MSG")}, "outl2.msg"},
     };
@@ -113,6 +115,12 @@ TEST(MailDrop, ADropIsSortedIntoMailsFilesAndUnreadableMessages)
     ASSERT_EQ(drop.Mails.size(), 2);
     EXPECT_TRUE(drop.Mails[0].Sender.contains(q("Emne: Svar")));
     EXPECT_TRUE(drop.Mails[1].Sender.contains(q("Kjærsti")));
+    // Both are kept whole: the data as it came, the file by its path.
+    EXPECT_EQ(drop.Mails[0].MailKind, TDroppedMail::Kind::Internet);
+    EXPECT_EQ(drop.Mails[0].Data, ReadFile(MailFixture("svar-alternativ.eml")));
+    EXPECT_EQ(drop.Mails[1].MailKind, TDroppedMail::Kind::Internet);
+    EXPECT_EQ(drop.Mails[1].File, MailFixture("klage-qp-latin1.eml"));
+    EXPECT_FALSE(drop.Mails[1].Subject.isEmpty());
     EXPECT_EQ(drop.Files, QStringList{plain});
     ASSERT_EQ(drop.Unreadable.size(), 1);
     EXPECT_TRUE(drop.Unreadable[0].startsWith(q("skadet.eml: "))) << drop.Unreadable[0].toStdString();

@@ -165,6 +165,8 @@ TEST(PostListRules, ACardsTextsFollowTheListsMode)
     EXPECT_TRUE(card.statusT.isEmpty());
     EXPECT_TRUE(card.kopie.isEmpty());
     EXPECT_TRUE(card.bransje.isEmpty());
+    // Nor the codes of the copy recipients, which name addressees too.
+    EXPECT_TRUE(card.kopiadr1.isEmpty());
 }
 
 TEST(PostListRules, ThePublicListAlternatesItsRowsAndSaysFromOrTo)

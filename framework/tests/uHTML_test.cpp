@@ -40,6 +40,9 @@
 
 #include <functional>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 class HtmlPreview : public zv::sys::test::PrivateEnvironment {
@@ -150,6 +153,55 @@ TEST_F(HtmlPreview, CommandsPrintSaveAndPrintOnlyCloses)
     frm.BrowserCommand(1);
     EXPECT_EQ(printed, 2);
     EXPECT_FALSE(frm.isVisible());
+}
+
+// "&Lagre som" over a file that is there replaces it whole; on a disk that
+// is full (here: a limit on the size of files smaller than the page) the
+// old file stays as it was and the user is told.
+TEST_F(HtmlPreview, SaveAsOverAFileReplacesItWholeOrKeepsIt)
+{
+    zv::sys::TestDialogs dialogs;
+    const QString target = path(QStringLiteral("postliste.html"));
+    const QByteArray old("<html><body>gammel postliste</body></html>");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    QFile page(this->page);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray shown = page.readAll();
+    page.close();
+    TfrmHTML frm;
+    frm.FileName = this->page;
+    ASSERT_TRUE(frm.Navigate());
+    frm.ChooseSaveFile = [&] { return target; };
+    auto read = [&] {
+        QFile f(target);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &before);
+    rlimit was {};
+    ::getrlimit(RLIMIT_FSIZE, &was);
+    rlimit small = was;
+    small.rlim_cur = 16;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    frm.btnSave->trigger();
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    ::sigaction(SIGXFSZ, &before, nullptr);
+    EXPECT_EQ(read(), old);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Kan ikke lagre ") + target)) << dialogs.texts()[0].toStdString();
+    EXPECT_TRUE(dialogs.texts()[0].endsWith(QStringLiteral("\rFilen som lå der, er ikke endret."))) << dialogs.texts()[0].toStdString();
+    EXPECT_EQ(QDir(path(QString())).entryList({QStringLiteral("postliste.html*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("postliste.html")});
+
+    frm.btnSave->trigger();
+    EXPECT_EQ(read(), shown);
+    EXPECT_EQ(dialogs.texts().size(), 1);
 }
 
 QString PdfText(const QString& file)

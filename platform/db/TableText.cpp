@@ -100,6 +100,21 @@ TextFit fitText(const QString& text, CodePage cp)
     return fit;
 }
 
+QString storableText(const QString& text, CodePage cp, const QString& lostAs)
+{
+    const TextFit fit = fitText(text, cp);
+    if (fit.Lost.isEmpty())
+        return fit.Text;
+    const QList<uint> lost = fit.Lost.toUcs4();
+    QString out;
+    out.reserve(fit.Text.size());
+    for (const uint point : fit.Text.toUcs4()) {
+        const char32_t c = point;
+        out += lost.contains(point) ? lostAs : QString::fromUcs4(&c, 1);
+    }
+    return out;
+}
+
 std::string encodeText(const QString& text, CodePage cp, char replacement)
 {
     return xb::fromUtf8(text.toStdString(), engineCodePage(cp), replacement);

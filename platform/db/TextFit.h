@@ -25,6 +25,13 @@ struct TextFit {
 };
 TextFit fitText(const QString& text, CodePage cp);
 
+// The text with every character made storable: its nearest (fitText), and
+// `lostAs` for one that has none. A text that must be the same in a table
+// and somewhere else (an attachment's name in its row and in the card's
+// archive, a mail's subject as a card's title) is made storable here once,
+// and both places take the result: the table then stores it unchanged.
+QString storableText(const QString& text, CodePage cp, const QString& lostAs = QStringLiteral("_"));
+
 // A value's bytes for a field: a character the code page lacks becomes its
 // nearest (fitText), and one without a nearest becomes "?". Expressions are
 // encoded with encodeText, which never changes their delimiters.

@@ -31,9 +31,11 @@ struct GRef {
     GRef& operator=(const GRef&) = delete;
 };
 
+// Header text as GMime decoded it; encoded words labelled ISO-8859-1 are
+// read as windows-1252 (MailText.h).
 QString FromUtf8(const char* text)
 {
-    return text ? QString::fromUtf8(text) : QString();
+    return text ? LatinAsWindows1252(QString::fromUtf8(text)) : QString();
 }
 
 // The content of a part with its transfer encoding undone.

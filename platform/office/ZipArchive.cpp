@@ -2,31 +2,85 @@
 
 #include "OfficeError.h"
 
+#include "sys/SystemText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <zip.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace zv::office {
 
 namespace {
 
+// libzip's reasons, in the words the user reads.
+const char* const kZipReasons[] = {
+    "ingen feil",                                   // ZIP_ER_OK
+    "arkiv over flere disker støttes ikke",         // ZIP_ER_MULTIDISK
+    "kunne ikke gi den midlertidige filen sitt navn",   // ZIP_ER_RENAME
+    "kunne ikke lukke zip-filen",                   // ZIP_ER_CLOSE
+    "feil ved søk i filen",                         // ZIP_ER_SEEK
+    "lesefeil",                                     // ZIP_ER_READ
+    "skrivefeil",                                   // ZIP_ER_WRITE
+    "kontrollsummen stemmer ikke",                  // ZIP_ER_CRC
+    "zip-filen er lukket",                          // ZIP_ER_ZIPCLOSED
+    "filen finnes ikke",                            // ZIP_ER_NOENT
+    "filen finnes fra før",                         // ZIP_ER_EXISTS
+    "kan ikke åpne filen",                          // ZIP_ER_OPEN
+    "kunne ikke lage en midlertidig fil",           // ZIP_ER_TMPOPEN
+    "feil i komprimeringen",                        // ZIP_ER_ZLIB
+    "ikke nok minne",                               // ZIP_ER_MEMORY
+    "filen i arkivet er endret",                    // ZIP_ER_CHANGED
+    "komprimeringsmåten støttes ikke",              // ZIP_ER_COMPNOTSUPP
+    "filen slutter for tidlig",                     // ZIP_ER_EOF
+    "ugyldig verdi",                                // ZIP_ER_INVAL
+    "ikke en zip-fil",                              // ZIP_ER_NOZIP
+    "intern feil i zip-biblioteket",                // ZIP_ER_INTERNAL
+    "zip-filen er skadet",                          // ZIP_ER_INCONS
+    "kan ikke slette filen",                        // ZIP_ER_REMOVE
+    "filen i arkivet er slettet",                   // ZIP_ER_DELETED
+    "krypteringen støttes ikke",                    // ZIP_ER_ENCRNOTSUPP
+    "zip-filen kan bare leses",                     // ZIP_ER_RDONLY
+    "zip-filen er kryptert, og passord mangler",    // ZIP_ER_NOPASSWD
+    "feil passord til zip-filen",                   // ZIP_ER_WRONGPASSWD
+    "operasjonen støttes ikke",                     // ZIP_ER_OPNOTSUPP
+    "filen er i bruk",                              // ZIP_ER_INUSE
+    "feil ved lesing av posisjonen i filen",        // ZIP_ER_TELL
+    "de komprimerte dataene er ugyldige",           // ZIP_ER_COMPRESSED_DATA
+    "avbrutt",                                      // ZIP_ER_CANCELLED
+};
+
+QString reasonOf(const zip_error_t* error)
+{
+    return zipReason(zip_error_code_zip(error),
+                     zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0);
+}
+
 QString zipErrorText(int code)
 {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
+    return zipReason(code, 0);
 }
 
 QString archiveErrorText(zip_t* z)
 {
-    return QString::fromUtf8(zip_error_strerror(zip_get_error(z)));
+    return reasonOf(zip_get_error(z));
 }
 
 } // namespace
+
+QString zipReason(int libzipCode, int systemError)
+{
+    QString text = libzipCode >= 0 && libzipCode < int(std::size(kZipReasons))
+                       ? QString::fromUtf8(kZipReasons[libzipCode])
+                       : QStringLiteral("ukjent feil i zip-biblioteket (%1)").arg(libzipCode);
+    if (systemError != 0)
+        text += QStringLiteral(": ") + zv::sys::systemReason(systemError);
+    return text;
+}
 
 bool isSafeArchiveName(const QString& name)
 {
@@ -92,7 +146,10 @@ void ZipArchive::readDirectory()
             throw OfficeError(QStringLiteral("%1 inneholder en for stor fil (%2) og blir ikke brukt.").arg(path_, name));
         if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')))
             continue;   // a folder of its own holds nothing to show
-        entries_.append({name, archiveFileName(name), qint64(st.size)});
+        zip_uint32_t length = 0;
+        const char* comment = zip_file_get_comment(zip_.get(), zip_uint64_t(i), &length, ZIP_FL_ENC_GUESS);
+        entries_.append({name, archiveFileName(name), qint64(st.size),
+                         comment ? QString::fromUtf8(comment, qsizetype(length)) : QString()});
         indices_.append(i);
     }
 }
@@ -106,7 +163,7 @@ int ZipArchive::find(const QString& fileName) const
     return -1;
 }
 
-void ZipArchive::addFile(const QString& filePath, const QString& entryName)
+void ZipArchive::addFile(const QString& filePath, const QString& entryName, const QString& comment)
 {
     const QFileInfo info(filePath);
     if (!info.isFile() || !info.isReadable())
@@ -127,7 +184,7 @@ void ZipArchive::addFile(const QString& filePath, const QString& entryName)
             throw OfficeError(QStringLiteral("Kan ikke erstatte %1 i %2 (%3).")
                                   .arg(entryName, path_, archiveErrorText(zip_.get())));
         }
-        entries_[existing] = {entryName, archiveFileName(entryName), info.size()};
+        entries_[existing] = {entryName, archiveFileName(entryName), info.size(), comment};
     } else {
         index = zip_file_add(zip_.get(), entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
@@ -135,10 +192,14 @@ void ZipArchive::addFile(const QString& filePath, const QString& entryName)
             throw OfficeError(QStringLiteral("Kan ikke legge %1 i %2 (%3).")
                                   .arg(entryName, path_, archiveErrorText(zip_.get())));
         }
-        entries_.append({entryName, archiveFileName(entryName), info.size()});
+        entries_.append({entryName, archiveFileName(entryName), info.size(), comment});
         indices_.append(index);
     }
     zip_set_file_compression(zip_.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+    const QByteArray text = comment.toUtf8();
+    if (zip_file_set_comment(zip_.get(), zip_uint64_t(index), text.isEmpty() ? nullptr : text.constData(),
+                             zip_uint16_t(std::min<qsizetype>(text.size(), 0xFFFF)), ZIP_FL_ENC_UTF_8) != 0)
+        throw OfficeError(QStringLiteral("Kan ikke merke %1 i %2 (%3).").arg(entryName, path_, archiveErrorText(zip_.get())));
 }
 
 bool ZipArchive::remove(const QString& fileName)
@@ -195,7 +256,7 @@ QString ZipArchive::extract(const QString& fileName, const QString& folder) cons
         const zip_int64_t n = zip_fread(in, buffer.data(), zip_uint64_t(buffer.size()));
         if (n < 0) {
             failure = QStringLiteral("%1 i %2 er skadet (%3).")
-                          .arg(entry.name, path_, QString::fromUtf8(zip_error_strerror(zip_file_get_error(in))));
+                          .arg(entry.name, path_, reasonOf(zip_file_get_error(in)));
             break;
         }
         if (n == 0)

@@ -32,6 +32,7 @@ struct ZipEntry {
     QString name;        // as stored, folders included
     QString fileName;    // the name without its folders
     qint64 size = 0;     // unpacked
+    QString comment;     // the entry's own comment (empty when none)
 };
 
 class ZipArchive {
@@ -56,9 +57,9 @@ public:
     int find(const QString& fileName) const;
 
     // Adds the file under `entryName` (compressed at level 9), replacing an
-    // entry of the same file name. Throws when the file cannot be read or
-    // is larger than the limit.
-    void addFile(const QString& filePath, const QString& entryName);
+    // entry of the same file name, with `comment` as the entry's comment.
+    // Throws when the file cannot be read or is larger than the limit.
+    void addFile(const QString& filePath, const QString& entryName, const QString& comment = {});
     // Removes the entry of that file name; false when there is none.
     bool remove(const QString& fileName);
     // Writes the changes. Throws OfficeError when it cannot; the archive on
@@ -89,5 +90,8 @@ private:
 bool isSafeArchiveName(const QString& name);
 // The file name of an entry name, without its folders.
 QString archiveFileName(const QString& name);
+// libzip's reason for a failure (its ZIP_ER_ code, and the system's error
+// number where it gives one) in Norwegian.
+QString zipReason(int libzipCode, int systemError = 0);
 
 } // namespace zv::office

@@ -5,6 +5,11 @@
 // addressees merged, mailed and logged, the letter of a card and the
 // document of an inspection merged through the merge window, the hand-over
 // of a card to an inspection, and the deleting of inspection documents.
+// Every filed document stays reachable by its name: two long names that
+// begin alike keep an entry each, a name with a Word dash opens and deletes,
+// and a card moved to another month takes its documents along; the tests
+// that add, move or delete attachments end with the sweep over every card.
+#include "AttachmentSweep.h"
 #include "JournalCards.h"
 #include "WhenShown.h"
 
@@ -67,9 +72,12 @@ class TestDocuments : public TArchiveDocuments {
 public:
     QStringList scans;
     QStringList opened;
+    QList<QByteArray> contents;   // what each opened file held then
     bool Open(const QString& path) override
     {
         opened << path;
+        QFile f(path);
+        contents << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
         return true;
     }
     QStringList ScanAttachments(QWidget*) override { return scans; }
@@ -242,6 +250,57 @@ protected:
         QApplication::processEvents();
     }
 
+    // "Skann dokument" of a page saved as `folder`/`name` holding `text`,
+    // the name offered as its title kept.
+    void scan(TfrmBrowse* list, TestDocuments& docs, const QString& folder, const QString& name, const QByteArray& text)
+    {
+        docs.scans = {write(folder + QLatin1Char('/') + name, text)};
+        dialogs->answerInput(name);
+        trigger(list, "acScan");
+    }
+
+    // Return on the list's row whose file name is `name`: what was opened.
+    static QByteArray openRow(TfrmBrowse* list, TestDocuments& docs, const QString& name)
+    {
+        toRow(*list, "FILNAVN", name);
+        const qsizetype before = docs.contents.size();
+        QTest::keyClick(grid(list), Qt::Key_Return);
+        return docs.contents.size() > before ? docs.contents.last() : QByteArray("(nothing opened)");
+    }
+
+    // "Slett" of the row whose file name is `name`, answered Yes.
+    void deleteRow(TfrmBrowse* list, const QString& name)
+    {
+        toRow(*list, "FILNAVN", name);
+        dialogs->answer(DialogButton::Yes);
+        trigger(list, "DataSetDelete1");
+    }
+
+    // The card's attachment list, on its tab.
+    static TfrmBrowse* attachments(TfrmEdtArkiv* card)
+    {
+        // Titled "* Vedlegg *" while the card has attachments.
+        QTabWidget* pages = card->Pages();
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->tabText(i).contains(QStringLiteral("Vedlegg"))) {
+                zv::test::ClickTab(pages, pages->tabText(i));
+                break;
+            }
+        return card->AttachmentList();
+    }
+
+    // The registration date the card AAR/JRNLNR has in the table file now.
+    QDate storedDate(const QString& aar, const QString& jrnlnr) const
+    {
+        TableDataSet t;
+        t.setDatabaseName(demo->path());
+        t.setTableName(QStringLiteral("NMK01.DBF"));
+        t.open();
+        return t.locate({q("AAR"), q("JRNLNR")}, {aar, jrnlnr}) ? t.field(q("REGDATO")).asDate() : QDate();
+    }
+
+    void sweep() const { zv::test::ExpectEveryAttachmentReachable(demo->path(), DocPath); }
+
     zv::office::RecordingWordProcessor word;   // nothing opens on the desktop
 };
 
@@ -308,6 +367,7 @@ TEST_F(ArchiveDocs, AttachmentsAreScannedIntoTheCardsArchiveOpenedReplacedAndDel
     // Closing the card empties the unpacking folder.
     closeCard(card, false);
     EXPECT_TRUE(QDir(QDir(LocalPath).filePath(q("zip"))).entryList(QDir::Files).isEmpty());
+    zv::test::ExpectEveryAttachmentReachable(demo->path(), DocPath);
 }
 
 // A title that looks like markup is shown as it was typed in the journal's
@@ -411,6 +471,7 @@ TEST_F(ArchiveDocs, DeletingTwoMarkedAttachmentsLeavesTheArchivesEntriesEqualToT
     EXPECT_FALSE(after.contains(q("Kart.txt")) || after.contains(q("Foto.txt")));
     EXPECT_EQ(entryNames(zipPath), after);
     closeCard(card, false);
+    zv::test::ExpectEveryAttachmentReachable(demo->path(), DocPath);
 }
 
 // With the document area out of reach (a share not mounted), adding an
@@ -521,6 +582,7 @@ TEST_F(ArchiveDocs, AnAttachmentGoesWithItsArchiveEntryOrNotAtAll)
     EXPECT_EQ(rowNames(), after) << shownTexts().toStdString();
     EXPECT_EQ(entryNames(zipPath), after);
     closeCard(card, false);
+    zv::test::ExpectEveryAttachmentReachable(demo->path(), DocPath);
 }
 
 // A scanned page whose row cannot be written (another station holds the
@@ -1371,6 +1433,230 @@ TEST_F(InspectionDocs, AReferencedLastCardIsNotDeletedThroughTheServer)
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_EQ(storedRows("NMKMHR", "JRNLNR", last).size(), 1u);
     inspection->close();
+}
+
+// ---------------------------------------------------------------- every document reachable by its name
+
+// Two reports whose names begin alike past the 30 characters a row keeps
+// each get an entry of their own; no question is asked, and each opens
+// with its own text. The January report dropped again is offered as the
+// entry it would replace, named by its entry and its whole name.
+TEST_F(ArchiveDocs, TwoLongNamesThatBeginAlikeKeepAnEntryEach)
+{
+    start();
+    TestDocuments docs;
+    TfrmEdtArkiv* card = openCard("Søknad om skjenkebevilling");
+    ASSERT_NE(card, nullptr);
+    const QString zip = ArchiveDocumentPath(DocPath, *card->EditTable(), ArchiveExt::Zip);
+    TfrmBrowse* list = attachments(card);
+    ASSERT_NE(list, nullptr);
+    const QStringList before = attachmentNames(cardKey(*card));
+
+    const QString january = q("Tilsynsrapport Kafé Elvebredden januar 2026.txt");
+    const QString february = q("Tilsynsrapport Kafé Elvebredden februar 2026.txt");
+    scan(list, docs, q("skann"), january, "Januar: alt i orden.");
+    scan(list, docs, q("skann"), february, "Februar: avvik i kjølerommet.");
+    EXPECT_FALSE(dialogs->texts().join(QLatin1Char('|')).contains(q("finnes fra før"))) << shownTexts().toStdString();
+
+    const QString januaryEntry = q("Tilsynsrapport Kafé Elvebr.txt");
+    const QString februaryEntry = q("Tilsynsrapport Kafé Elve~2.txt");
+    QStringList expected = before;
+    expected << januaryEntry << februaryEntry;
+    expected.sort();
+    EXPECT_EQ(attachmentNames(cardKey(*card)), expected);
+    EXPECT_EQ(entryNames(zip), expected);
+    for (const QString& name : {januaryEntry, februaryEntry})
+        EXPECT_LE(name.size(), 30);
+    EXPECT_EQ(openRow(list, docs, januaryEntry), QByteArray("Januar: alt i orden."));
+    EXPECT_EQ(openRow(list, docs, februaryEntry), QByteArray("Februar: avvik i kjølerommet."));
+
+    // The January report again, from another folder: the question names the
+    // entry it replaces; Ja replaces that one only.
+    dialogs->clear();
+    docs.scans = {write(q("rettet/") + january, "Januar: rettet.")};
+    dialogs->answer(DialogButton::Yes);
+    trigger(list, "acScan");
+    ASSERT_FALSE(dialogs->texts().isEmpty());
+    EXPECT_EQ(dialogs->texts().first(), januaryEntry + q(" (") + january + q(") finnes fra før. Vil du overskrive?"));
+    EXPECT_EQ(attachmentNames(cardKey(*card)), expected);
+    EXPECT_EQ(openRow(list, docs, januaryEntry), QByteArray("Januar: rettet."));
+    EXPECT_EQ(openRow(list, docs, februaryEntry), QByteArray("Februar: avvik i kjølerommet."));
+
+    closeCard(card, false);
+    sweep();
+}
+
+// A name with a dash Word puts in ("–") is stored as the tables can hold it,
+// the same in the row and in the archive: it opens, and "Slett" takes row
+// and entry. An entry an older program stored with the dash itself, under
+// a row that holds "-", is found by the row all the same, and so is one
+// stored under a long name whose row kept its first 30 characters.
+TEST_F(ArchiveDocs, ANameWithAWordDashOpensAndDeletesCleanly)
+{
+    start();
+    TestDocuments docs;
+    TfrmEdtArkiv* card = openCard("Søknad om skjenkebevilling");
+    ASSERT_NE(card, nullptr);
+    const QString aar = card->EditTable()->field(q("AAR")).asString();
+    const QString jrnlnr = card->EditTable()->field(q("JRNLNR")).asString();
+    const QString zip = ArchiveDocumentPath(DocPath, *card->EditTable(), ArchiveExt::Zip);
+    TfrmBrowse* list = attachments(card);
+    ASSERT_NE(list, nullptr);
+    const QStringList before = attachmentNames(aar + jrnlnr);
+
+    scan(list, docs, q("skann"), q("Tilsyn \u2013 mars.txt"), "Tilsyn i mars.");
+    QStringList expected = before;
+    expected << q("Tilsyn - mars.txt");
+    expected.sort();
+    EXPECT_EQ(attachmentNames(aar + jrnlnr), expected);
+    EXPECT_EQ(entryNames(zip), expected);
+    EXPECT_EQ(openRow(list, docs, q("Tilsyn - mars.txt")), QByteArray("Tilsyn i mars."));
+    deleteRow(list, q("Tilsyn - mars.txt"));
+    EXPECT_EQ(attachmentNames(aar + jrnlnr), before);
+    EXPECT_EQ(entryNames(zip), before);
+
+    // As an older program left it: the dash in the archive, "-" in the row.
+    {
+        int code = 0;
+        zip_t* z = zip_open(QFile::encodeName(zip).constData(), 0, &code);
+        ASSERT_NE(z, nullptr);
+        static const char text[] = "Gammel rapport.";
+        ASSERT_GE(zip_file_add(z, "Gammel \xE2\x80\x93 rapport.txt", zip_source_buffer(z, text, sizeof text - 1, 0),
+                               ZIP_FL_ENC_UTF_8),
+                  0);
+        static const char longText[] = "Rapport fra mars.";
+        ASSERT_GE(zip_file_add(z, "Tilsynsrapport Kaf\xC3\xA9 Elvebredden mars 2025.txt",
+                               zip_source_buffer(z, longText, sizeof longText - 1, 0), ZIP_FL_ENC_UTF_8),
+                  0);
+        ASSERT_EQ(zip_close(z), 0);
+        TableDataSet rows;
+        rows.setDatabaseName(demo->path());
+        rows.setTableName(QStringLiteral("NMKVEDL.DBF"));
+        rows.open();
+        rows.append();
+        rows.field(q("AAR")).setValue(aar);
+        rows.field(q("JRNLNR")).setValue(jrnlnr);
+        rows.field(q("FILNAVN")).setValue(q("Gammel - rapport.txt"));
+        rows.field(q("MERKNAD")).setValue(q("Gammel rapport"));
+        rows.post();
+        // A long name the row was given whole and kept its first 30 characters of.
+        rows.append();
+        rows.field(q("AAR")).setValue(aar);
+        rows.field(q("JRNLNR")).setValue(jrnlnr);
+        rows.field(q("FILNAVN")).setValue(q("Tilsynsrapport Kafé Elvebredde"));
+        rows.field(q("MERKNAD")).setValue(q("Tilsynsrapport mars"));
+        rows.post();
+    }
+    list->ListTable()->refresh();
+    sweep();
+    EXPECT_EQ(openRow(list, docs, q("Gammel - rapport.txt")), QByteArray("Gammel rapport."));
+    EXPECT_EQ(openRow(list, docs, q("Tilsynsrapport Kafé Elvebredde")), QByteArray("Rapport fra mars."));
+    deleteRow(list, q("Gammel - rapport.txt"));
+    deleteRow(list, q("Tilsynsrapport Kafé Elvebredde"));
+    EXPECT_EQ(attachmentNames(aar + jrnlnr), before);
+    EXPECT_EQ(entryNames(zip), before);
+
+    closeCard(card, false);
+    sweep();
+}
+
+// "Reg. dato" moved to another month takes the card's documents to that
+// month's folder in one step: a file of the same name already there refuses
+// the save and moves nothing; once it is gone the save moves the main
+// document, its PDF and its attachment archive, and each opens from the
+// card. A save that fails after the move (another station holds the card)
+// puts them back. "Slett" then takes the attachment from the moved archive.
+TEST_F(ArchiveDocs, ACardMovedToAnotherMonthTakesItsDocumentsAlong)
+{
+    start();
+    TestDocuments docs;
+    TfrmEdtArkiv* card = openCard("Krav om prøvetaking av drikkevann");
+    ASSERT_NE(card, nullptr);
+    TableDataSet& t = *card->EditTable();
+    const QString aar = card->EditTable()->field(q("AAR")).asString();
+    const QString jrnlnr = card->EditTable()->field(q("JRNLNR")).asString();
+    const QDate registered = t.field(q("REGDATO")).asDate();
+    const QDate moved = registered.addMonths(-2);
+    auto at = [&](const QDate& date, const QString& ext) { return ArchiveDocumentPath(DocPath, aar, jrnlnr, date, ext); };
+    const QString document = at(registered, ArchiveExt::Doc);
+    ASSERT_TRUE(QFileInfo(document).isFile()) << document.toStdString();
+    QFile(document).copy(at(registered, ArchiveExt::Pdf));
+    TfrmBrowse* list = attachments(card);
+    ASSERT_NE(list, nullptr);
+    scan(list, docs, q("skann"), q("Prøvetakingsplan.txt"), "Tre prøver i uke 20.");
+    ASSERT_TRUE(QFileInfo(at(registered, ArchiveExt::Zip)).isFile());
+    const QByteArray letter = [&] {
+        QFile f(document);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    zv::test::ClickTab(card->Pages(), QStringLiteral("Arkivkort"));
+
+    // A file of that name in the new month's folder: nothing moves.
+    QDir().mkpath(QFileInfo(at(moved, ArchiveExt::Zip)).absolutePath());
+    const QString blocker = QFileInfo(at(moved, ArchiveExt::Zip)).absolutePath() + q("/") + QFileInfo(at(registered, ArchiveExt::Zip)).fileName();
+    ASSERT_TRUE(QFile(blocker).open(QIODevice::WriteOnly));
+    typeInto(card, "dRegDato", moved.toString(QStringLiteral("dd.MM.yyyy")));
+    dialogs->clear();
+    EXPECT_FALSE(save(card));
+    ASSERT_FALSE(dialogs->texts().isEmpty());
+    EXPECT_TRUE(dialogs->texts().last().contains(q("finnes der fra før"))) << shownTexts().toStdString();
+    for (const QString& ext : {ArchiveExt::Doc, ArchiveExt::Pdf, ArchiveExt::Zip})
+        EXPECT_TRUE(QFileInfo(at(registered, ext)).isFile()) << ext.toStdString();
+    EXPECT_EQ(storedDate(aar, jrnlnr), registered);
+
+    // Gone: the save moves all three.
+    QFile::remove(blocker);
+    EXPECT_TRUE(save(card)) << shownTexts().toStdString();
+    EXPECT_EQ(storedDate(aar, jrnlnr), moved);
+    for (const QString& ext : {ArchiveExt::Doc, ArchiveExt::Pdf, ArchiveExt::Zip}) {
+        EXPECT_FALSE(QFileInfo(at(registered, ext)).exists()) << ext.toStdString();
+        EXPECT_TRUE(QFileInfo(at(moved, ext)).isFile()) << ext.toStdString();
+    }
+    sweep();
+
+    // Each opens from the card.
+    docs.opened.clear();
+    trigger(card, "acOpenDoc");
+    ASSERT_EQ(docs.opened.size(), 1);
+    EXPECT_EQ(QFileInfo(docs.opened.last()).absoluteFilePath(), QFileInfo(at(moved, ArchiveExt::Doc)).absoluteFilePath());
+    EXPECT_EQ(docs.contents.last(), letter);
+    list = attachments(card);
+    EXPECT_EQ(openRow(list, docs, q("Prøvetakingsplan.txt")), QByteArray("Tre prøver i uke 20."));
+    zv::test::ClickTab(card->Pages(), QStringLiteral("Arkivkort"));
+
+    // Another station holds the card: the save fails after the move, and
+    // the documents come back to the month the card still has.
+    {
+        TableDataSet other;
+        other.setDatabaseName(demo->path());
+        other.setTableName(QStringLiteral("NMK01.DBF"));
+        other.open();
+        ASSERT_TRUE(other.locate({q("AAR"), q("JRNLNR")}, {aar, jrnlnr}));
+        ASSERT_TRUE(other.lockRecord(other.recNo()));
+        typeInto(card, "dRegDato", registered.toString(QStringLiteral("dd.MM.yyyy")));
+        dialogs->clear();
+        dialogs->answer(DialogButton::No);   // "Vil du forsøke igjen?"
+        save(card);
+        EXPECT_TRUE(dialogs->texts().join(QLatin1Char('|')).contains(q("forsøke igjen"))) << shownTexts().toStdString();
+        other.unlockRecord(other.recNo());
+    }
+    if (card->EditTable()->editing()) card->EditTable()->cancel();
+    EXPECT_EQ(storedDate(aar, jrnlnr), moved);
+    for (const QString& ext : {ArchiveExt::Doc, ArchiveExt::Pdf, ArchiveExt::Zip}) {
+        EXPECT_TRUE(QFileInfo(at(moved, ext)).isFile()) << ext.toStdString();
+        EXPECT_FALSE(QFileInfo(at(registered, ext)).exists()) << ext.toStdString();
+    }
+    sweep();
+
+    // "Slett" takes the attachment out of the moved archive.
+    list = attachments(card);
+    const QStringList before = attachmentNames(aar + jrnlnr);
+    deleteRow(list, q("Prøvetakingsplan.txt"));
+    EXPECT_FALSE(attachmentNames(aar + jrnlnr).contains(q("Prøvetakingsplan.txt")));
+    EXPECT_FALSE(entryNames(at(moved, ArchiveExt::Zip)).contains(q("Prøvetakingsplan.txt")));
+    EXPECT_EQ(attachmentNames(aar + jrnlnr).size(), before.size() - 1);
+    closeCard(card, true);
+    sweep();
 }
 
 } // namespace

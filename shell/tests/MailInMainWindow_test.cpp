@@ -7,6 +7,7 @@
 // hostile name opened from the private folder (a launcher never opened), a
 // message removed, and received and sent messages filed as new cards whose
 // mail opens from the card.
+#include "AttachmentSweep.h"
 #include "JournalCards.h"
 #include "WhenShown.h"
 
@@ -218,8 +219,8 @@ TEST_F(MailInMainWindow, DroppedMailsAreStoredInTheCardsArchiveEachUnderItsOwnNa
         QString file;
         QString title;
     } expected[] = {
-        {q("M3") + rest + q(".TXT"), q("Epost Fra: ola@example.no Emne: Svar Dato: Thu, 7 May 2026 16:05:00 +0200")},
-        {q("M4") + rest + q(".TXT"), q("Klage på lukt")},
+        {q("M3") + rest + q(".EML"), q("Epost Fra: ola@example.no Emne: Svar Dato: Thu, 7 May 2026 16:05:00 +0200")},
+        {q("M4") + rest + q(".EML"), q("Klage på lukt")},
         {q("outl5.msg"), q("Plantegning fra søker")},
         {q("Kart.pdf"), q("Kart over uteserveringen")},
     };
@@ -231,12 +232,20 @@ TEST_F(MailInMainWindow, DroppedMailsAreStoredInTheCardsArchiveEachUnderItsOwnNa
         EXPECT_EQ(rows[i + 2][q("DATO")], today);
         EXPECT_GE(zv::office::ZipArchive::open(zip).find(expected[i].file), 0);
     }
-    // The text a mail leaves is its decoded body; the Outlook message is kept whole.
-    EXPECT_EQ(entryText(zip, expected[0].file), QByteArray("Ren tekst-utgaven"));
-    EXPECT_TRUE(QString::fromUtf8(entryText(zip, expected[1].file)).contains(q("vi har blåbær og øl i kjøleskapet")));
+    // Every mail is kept whole, as it came: the mail data, the message file
+    // and the Outlook message alike.
+    EXPECT_EQ(entryText(zip, expected[0].file), ReadFile(MailFixture("svar-alternativ.eml")));
+    EXPECT_EQ(entryText(zip, expected[1].file), ReadFile(klage));
     EXPECT_EQ(entryText(zip, q("outl5.msg")), ReadFile(msg));
     EXPECT_TRUE(QFileInfo::exists(msg)) << "the user's own message file stays";
     EXPECT_TRUE(QDir(QFileInfo(document).absolutePath()).entryList({q("*.TXT")}, QDir::Files).isEmpty());
+
+    // Each mail's title is offered as its subject, never a path.
+    QStringList offered;
+    for (const auto& shown : dialogs->shown())
+        if (shown.isInput) offered << shown.request.value;
+    EXPECT_EQ(offered, (QStringList{q("Svar"), q("Klage på lukt fra ventilasjonsanlegget i Storgata 12"), q("Plantegning"),
+                                    q("Kart.pdf")}));
 
     // The same message dropped again is kept beside the first, never over it.
     QMimeData again;
@@ -245,10 +254,11 @@ TEST_F(MailInMainWindow, DroppedMailsAreStoredInTheCardsArchiveEachUnderItsOwnNa
     dragAndDrop(page, again);
     const QList<zv::test::StoredRecord> after = attachmentRows(jrnlnr);
     ASSERT_EQ(after.size(), 7);
-    EXPECT_EQ(after[6][q("FILNAVN")], q("M7") + rest + q(".TXT"));
-    EXPECT_TRUE(QString::fromUtf8(entryText(zip, expected[1].file)).contains(q("blåbær")));
+    EXPECT_EQ(after[6][q("FILNAVN")], q("M7") + rest + q(".EML"));
+    EXPECT_EQ(entryText(zip, expected[1].file), ReadFile(klage));
     EXPECT_EQ(card->AttachmentList()->Model()->rowCount(), 7);
     card->close();
+    zv::test::ExpectEveryAttachmentReachable(demo->path(), DocPath);
 }
 
 // ---------------------------------------------------------------- the mail folders
@@ -464,6 +474,64 @@ TEST_F(MailInMainWindow, ReceivedAndSentMessagesAreFiledAsNewCardsWhoseMailOpens
         const QString zip = ArchiveDocumentPath(DocPath, card, ArchiveExt::Zip);
         EXPECT_GE(zv::office::ZipArchive::open(zip).find(q(expected[i].file)), 0);
     }
+    zv::test::ExpectEveryAttachmentReachable(demo->path(), DocPath);
+}
+
+// Mail whose subject holds what the tables cannot (an emoji), or that a
+// Windows mail program labelled ISO-8859-1 while writing its dashes and
+// quotes, is filed like any other: the title holds the subject as the
+// tables can hold it, the same way every name from outside is made
+// storable, and the message is the card's listed attachment.
+TEST_F(MailInMainWindow, MailWithAnEmojiOrAWindowsDashInItsSubjectIsFiled)
+{
+    installMailServer();
+    start();
+    TestDocuments docs;
+    ASSERT_TRUE(QFile::copy(MailFixture("emoji-emne.eml"), demo->filePath(QStringLiteral("mail/in/20260506-120000-fest.eml"))));
+    ASSERT_TRUE(QFile::copy(MailFixture("strek-windows-latin1.eml"),
+                            demo->filePath(QStringLiteral("mail/in/20260505-073000-stengt.eml"))));
+    const int cardsBefore = stored(QStringLiteral("NMK01")).size();
+    WhenShown cardWindow(QStringLiteral("frmEdtArkiv"), [](QWidget* w) { w->close(); });
+    WhenShown epost(QStringLiteral("frmDlgEpost"), [&](QWidget* w) {
+        auto* dialog = qobject_cast<TfrmDlgEpost*>(w);
+        ASSERT_NE(dialog, nullptr);
+        auto* lv = dialog->findChild<QTreeWidget*>(QStringLiteral("lv"));
+        ASSERT_NE(lv, nullptr);
+        dialog->RunAddresseeSearch = [](TfrmLookDlg& dlg) {
+            dlg.Search(QStringLiteral("Pizzeria Roma"));
+            return int(QDialog::Accepted);
+        };
+        for (const char* subject : {"Sommerfest \U0001F389 på kontoret", "Stengt vannverk \u2013 \u201Cuke 19\u201D"}) {
+            SCOPED_TRACE(subject);
+            const int row = rowOf(lv, 3, q(subject));
+            ASSERT_GE(row, 0) << column(lv, 3).join(QLatin1Char('|')).toStdString();
+            select(lv, row);
+            dialogs->clear();
+            trigger(dialog, "ToolButton1");
+            EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+        }
+        trigger(dialog, "ToolButton3");
+    });
+    click("acMelding");
+
+    const QList<zv::test::StoredRecord> cards = stored(QStringLiteral("NMK01"));
+    ASSERT_EQ(cards.size(), cardsBefore + 2);
+    const struct {
+        const char* title;
+        const char* file;
+    } expected[] = {{"Sommerfest _ på kontoret", "20260506-120000-fest.eml"},
+                    {"Stengt vannverk - \"uke 19\"", "20260505-073000-stengt.eml"}};
+    for (int i = 0; i < 2; ++i) {
+        const zv::test::StoredRecord& c = cards[cardsBefore + i];
+        SCOPED_TRACE(expected[i].title);
+        EXPECT_EQ(c[q("OVERSKRIFT")].trimmed(), q(expected[i].title));
+        const QList<zv::test::StoredRecord> rows = attachmentRows(c[q("JRNLNR")]);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0][q("FILNAVN")], q(expected[i].file));
+        EXPECT_EQ(rows[0][q("MERKNAD")], q(expected[i].title));
+        EXPECT_FALSE(QFileInfo::exists(demo->filePath(QStringLiteral("mail/in/") + q(expected[i].file))));
+    }
+    zv::test::ExpectEveryAttachmentReachable(demo->path(), DocPath);
 }
 
 // A filing whose archive entry cannot be written leaves the message in its

@@ -175,6 +175,17 @@ protected:
                 return model->data(model->index(row, column)).toString().trimmed();
         return QStringLiteral("(not listed)");
     }
+
+    // The texts the panel of card `jnr` shows, joined by "|".
+    static QString panel(TfrmBrwPostListe* list, int jnr)
+    {
+        zv::db::GridModel* model = list->Model();
+        const int number = model->columns().indexOf(QStringLiteral("FullJrnlnr"));
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->data(model->index(row, number)).toString().section(QLatin1Char('/'), 0, 0).trimmed().toInt() == jnr)
+                return list->PanelTexts(row).join(QLatin1Char('|'));
+        return QStringLiteral("(not listed)");
+    }
 };
 
 TEST_F(PostListInMainWindow, TheSettingsChooseTheCardsListed)
@@ -298,6 +309,18 @@ TEST_F(PostListInMainWindow, EMailCountsAsIncomingOrOutgoingPostInEveryList)
 TEST_F(PostListInMainWindow, AnExemptCardShowsItsAddresseeOnlyInTheOfficesJournal)
 {
     logIn();
+    {
+        // The exempt card filed in a company folder, with a copy recipient.
+        zv::db::TableDataSet cards;
+        cards.setDatabaseName(demo->path());
+        cards.setTableName(QStringLiteral("NMK01.DBF"));
+        cards.open();
+        ASSERT_TRUE(cards.locate({QStringLiteral("UNNTATT")}, {QStringLiteral("O13")}));
+        cards.edit();
+        cards.field(QStringLiteral("ARKSTED")).setValue(QStringLiteral("100106"));
+        cards.field(QStringLiteral("KOPIADR1")).setValue(QStringLiteral("100107"));
+        cards.post();
+    }
     const StoredRecord exempt = storedWhere(QStringLiteral("NMK01"), QStringLiteral("UNNTATT"), QStringLiteral("O13"));
     const int jnr = exempt.value(QStringLiteral("JRNLNR")).toInt();
     const QString name = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), exempt.value(QStringLiteral("REKV")))
@@ -316,6 +339,10 @@ TEST_F(PostListInMainWindow, AnExemptCardShowsItsAddresseeOnlyInTheOfficesJourna
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(shown(list, jnr, "ADRESSAT"), name);
     EXPECT_TRUE(shown(list, jnr, "OFFENTLIG").startsWith(QStringLiteral("*** Unntatt offentlighet.Ref. §13")));
+    // The staff's journal shows the card's title on screen.
+    const QString title = exempt.value(QStringLiteral("OVERSKRIFT")).trimmed();
+    ASSERT_FALSE(title.isEmpty());
+    EXPECT_TRUE(panel(list, jnr).contains(title)) << panel(list, jnr).toStdString();
     const QString journal = printed(list->findChild<QAction*>(QStringLiteral("acPrint")));
     EXPECT_TRUE(journal.contains(QStringLiteral("Antall:&nbsp;%1").arg(list->Model()->rowCount())));
     EXPECT_TRUE(journal.contains(name.toHtmlEscaped()));
@@ -324,6 +351,16 @@ TEST_F(PostListInMainWindow, AnExemptCardShowsItsAddresseeOnlyInTheOfficesJourna
     list = openPostList(everything("rgOffentlig0"));
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(shown(list, jnr, "ADRESSAT").startsWith(QStringLiteral("*** Unntatt offentlighet.Ref. §13")));
+    // The public list on screen hides what its printout hides: the title,
+    // the company archive and the copy recipient.
+    const QStringList shownPanel = panel(list, jnr).split(QLatin1Char('|'));
+    EXPECT_FALSE(shownPanel.join(QLatin1Char('|')).contains(title)) << shownPanel.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(shownPanel.join(QLatin1Char('|')).contains(name));
+    for (const char* field : {"ARKSTED", "KOPIADR1", "REKV"}) {
+        const QString stored = exempt.value(QString::fromLatin1(field)).trimmed();
+        ASSERT_FALSE(stored.isEmpty()) << field;
+        EXPECT_FALSE(shownPanel.contains(stored)) << field;
+    }
     const QString publicPage = printed(list->findChild<QAction*>(QStringLiteral("acOffentlig")));
     EXPECT_TRUE(publicPage.contains(QStringLiteral("#FFFFCC")));
     EXPECT_TRUE(publicPage.contains(QStringLiteral("%1/%2 - ").arg(exempt.value(QStringLiteral("JRNLNR")), kYear)));

@@ -559,6 +559,30 @@ TEST(TableText, TextIsFittedToTheCodePage)
     EXPECT_EQ(encodeText(QString::fromUtf8("a\u2013b"), CodePage::Cp850), std::string("a?b"));
 }
 
+// A text made storable holds only what the code page has: the nearest where
+// there is one, the stand-in where there is none; a storable text stays.
+TEST(TableText, AStorableTextHoldsOnlyWhatTheCodePageHas)
+{
+    const struct {
+        const char* text;
+        CodePage cp;
+        const char* storable;
+    } cases[] = {
+        {"Rapport \u2013 mars.docx", CodePage::Cp850, "Rapport - mars.docx"},
+        {"M\u00f8te \U0001F389 i morgen", CodePage::Cp850, "M\u00f8te _ i morgen"},
+        {"\u0141\u00f3d\u017a \u65e5\u672c", CodePage::Cp850, "_\u00f3dz __"},
+        {"Kaf\u00e9 \u00c6\u00d8\u00c5", CodePage::Cp850, "Kaf\u00e9 \u00c6\u00d8\u00c5"},
+        {"Rapport \u2013 mars", CodePage::Win1252, "Rapport \u2013 mars"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString storable = storableText(QString::fromUtf8(c.text), c.cp);
+        EXPECT_EQ(storable, QString::fromUtf8(c.storable));
+        EXPECT_TRUE(fitText(storable, c.cp).Lost.isEmpty());
+        EXPECT_FALSE(fitText(storable, c.cp).Changed());
+    }
+}
+
 TEST_F(Tables, ATypedDashIsStoredAsItsNearest)
 {
     auto t = open();

@@ -3,6 +3,7 @@
 // encoded headers, attachments with hostile names; a small Outlook message
 // written with libgsf; and files that are no message at all.
 #include "mail/MailMessage.h"
+#include "mail/MailText.h"
 #include "mail/testing/MailFixtures.h"
 #include "mail/testing/OutlookMessageWriter.h"
 
@@ -57,6 +58,13 @@ TEST(InternetMessage, DecodesHeadersBodiesAndAttachmentNames)
         {"svar-alternativ.eml", "ola@example.no", "Svar", "Ren tekst-utgaven", false, false, {}},
         {"gammel-uten-koding.eml", "gammel@example.no", "Gammel melding", "Vi fant bl=E5b=E6r og =F8l.\r\n", false,
          false, {}},
+        // Labelled ISO-8859-1, written by a Windows mail program: its dashes
+        // and curly quotes are read as such, in the headers and the body.
+        {"strek-windows-latin1.eml", "Driftsavdelingen på Tyristrand <drift@example.no>",
+         "Stengt vannverk \u2013 \u201Cuke 19\u201D",
+         "Vannverket er stengt mandag \u2013 onsdag for \u201Cspyling\u201D.\r\nHilsen driften\r\n", false, false, {}},
+        {"emoji-emne.eml", "Kari Nordmann <kari@example.no>", "Sommerfest \U0001F389 på kontoret",
+         "Velkommen til sommerfest \U0001F389 fredag.", false, false, {q("program.txt")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -69,6 +77,15 @@ TEST(InternetMessage, DecodesHeadersBodiesAndAttachmentNames)
         EXPECT_EQ(AttachmentNames(m), c.attachments);
         EXPECT_TRUE(m.date.isValid());
     }
+}
+
+// Text decoded as Latin-1 elsewhere reads as windows-1252; a byte
+// windows-1252 leaves undefined stays as it was.
+TEST(MailText, Latin1LabelsAreReadAsWindows1252)
+{
+    EXPECT_EQ(zv::mail::DecodeText(QByteArray("a \x96 b \x80 \x81"), "iso-8859-1"), q("a \u2013 b \u20AC \u0081"));
+    EXPECT_EQ(zv::mail::DecodeText(QByteArray("bl\xe5" "b\xe6" "r"), "Latin1"), q("blåbær"));
+    EXPECT_EQ(zv::mail::LatinAsWindows1252(q("\u0093sitat\u0094 \u0085")), q("\u201Csitat\u201D \u2026"));
 }
 
 TEST(InternetMessage, KeepsTheDateAndTheDecodedAttachmentContent)

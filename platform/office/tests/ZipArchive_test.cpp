@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 #include <zip.h>
 
 #include <gtest/gtest.h>
@@ -184,9 +186,52 @@ TEST_F(Archive, AFileThatIsNoZipIsRefused)
         ZipArchive::open(path);
         ADD_FAILURE() << "opened";
     } catch (const OfficeError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("er ikke et gyldig zip-arkiv"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("er ikke et gyldig zip-arkiv (ikke en zip-fil)")))
+            << e.message().toStdString();
     }
     EXPECT_THROW(ZipArchive::open(file(QStringLiteral("mangler.zip"))), OfficeError);
+}
+
+// libzip's reasons reach the user in Norwegian, with the system's reason
+// where there is one.
+TEST_F(Archive, ZipReasonsAreNorwegian)
+{
+    const struct {
+        int code;
+        int system;
+        const char* said;
+    } cases[] = {
+        {ZIP_ER_NOZIP, 0, "ikke en zip-fil"},
+        {ZIP_ER_INCONS, 0, "zip-filen er skadet"},
+        {ZIP_ER_CRC, 0, "kontrollsummen stemmer ikke"},
+        {ZIP_ER_WRITE, ENOSPC, "skrivefeil: disken er full"},
+        {ZIP_ER_TMPOPEN, EACCES, "kunne ikke lage en midlertidig fil: ingen tilgang"},
+        {999, 0, "ukjent feil i zip-biblioteket (999)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zipReason(c.code, c.system), QString::fromUtf8(c.said)) << c.code;
+}
+
+// An entry keeps the comment it was added with, through a replace and the
+// next open; another entry keeps none.
+TEST_F(Archive, AnEntryKeepsItsComment)
+{
+    const QString zipPath = file(QStringLiteral("A2600002.ZIP"));
+    {
+        ZipArchive archive = ZipArchive::open(zipPath, true);
+        archive.addFile(write(QStringLiteral("a.txt"), "a"), QStringLiteral("Kort navn.txt"),
+                        QString::fromUtf8("Et mye lengre navn på filen, januar 2026.txt"));
+        archive.addFile(write(QStringLiteral("b.txt"), "b"), QStringLiteral("b.txt"));
+        archive.commit();
+    }
+    ZipArchive archive = ZipArchive::open(zipPath);
+    ASSERT_EQ(archive.entries().size(), 2);
+    EXPECT_EQ(archive.entries()[archive.find(QStringLiteral("Kort navn.txt"))].comment,
+              QString::fromUtf8("Et mye lengre navn på filen, januar 2026.txt"));
+    EXPECT_TRUE(archive.entries()[archive.find(QStringLiteral("b.txt"))].comment.isEmpty());
+    archive.addFile(write(QStringLiteral("c.txt"), "c"), QStringLiteral("Kort navn.txt"), QStringLiteral("nytt"));
+    archive.commit();
+    EXPECT_EQ(ZipArchive::open(zipPath).entries()[0].comment, QStringLiteral("nytt"));
 }
 
 // Unpacking replaces a link of the entry's name instead of writing through it.
