@@ -50,6 +50,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using zv::db::DataSet;
 using zv::db::DataSetEvent;
@@ -59,6 +60,60 @@ using zv::sys::DialogButton;
 using zv::sys::Dialogs;
 
 namespace {
+
+// The boxes a delete of one of several marked rows would show: questions
+// are asked as ever, what only informs is kept for the summary.
+class TKeptMessages : public zv::sys::Dialogs {
+public:
+    TKeptMessages() : previous_(zv::sys::Dialogs::current()), scope_(*this) {}
+    QStringList texts;
+
+protected:
+    zv::sys::DialogButton show(const zv::sys::DialogMessage& message) override
+    {
+        if (zv::sys::isQuestion(message.buttons)) return previous_.ask(message);
+        texts << message.text;
+        return zv::sys::DialogButton::Ok;
+    }
+    std::optional<QString> showInput(const zv::sys::InputRequest& request) override
+    {
+        return previous_.input(request);
+    }
+
+private:
+    zv::sys::Dialogs& previous_;
+    zv::sys::ScopedDialogs scope_;
+};
+
+// "posten «…»: why", the why on one line.
+QString KeptRowText(const QString& name, const QStringList& reasons)
+{
+    QString why = reasons.join(QLatin1Char(' ')).simplified();
+    if (why.isEmpty()) why = QStringLiteral("slettingen ble avvist");
+    return name + QStringLiteral(": ") + why;
+}
+
+// One line per row, the long lists cut with the number left out.
+QString RowLines(const QStringList& rows)
+{
+    constexpr int kShown = 25;
+    QStringList lines;
+    for (int i = 0; i < rows.size() && i < kShown; ++i) lines << QStringLiteral("- ") + rows[i];
+    if (rows.size() > kShown) lines << QStringLiteral("... og %1 til").arg(rows.size() - kShown);
+    return lines.join(QLatin1Char('\r'));
+}
+
+QString DeleteSummaryText(const QStringList& deleted, const QStringList& kept, int gone)
+{
+    const int asked = int(deleted.size() + kept.size()) + gone;
+    QString text = QStringLiteral("Slettet %1 av %2 poster.").arg(deleted.size()).arg(asked);
+    if (!kept.isEmpty()) text += QStringLiteral("\r\rBeholdt:\r") + RowLines(kept);
+    if (gone > 0)
+        text += QStringLiteral("\r\r%1 av de merkede postene vises ikke lenger i listen og ble ikke slettet.").arg(gone);
+    if (!deleted.isEmpty()) text += QStringLiteral("\r\rSlettet:\r") + RowLines(deleted);
+    return text;
+}
+
 
 // Marks the actions whose keys work anywhere in the list.
 const char* const kOwnKeys = "zvListKeys";
@@ -717,12 +772,33 @@ void TfrmBrowse::DeleteRecords()
                 QStringLiteral("Slette disse ") + QString::number(marked.size()) + QStringLiteral(" postene?"),
                 title, DialogButton::No))
             return;
+        // Each row's refusal is kept for one summary that names the rows
+        // kept, why, and the rows deleted.
+        QStringList deleted, kept;
+        int gone = 0;
         for (zv::db::Bookmark b : marked) {
-            if (!stillShown(b)) continue;
+            if (!stillShown(b)) {
+                ++gone;
+                continue;
+            }
             t->gotoBookmark(b);
-            deleteCurrent();
+            const QString name = CurrentRowName();
+            TKeptMessages messages;
+            try {
+                t->deleteRecord();
+                deleted << name;
+                continue;
+            } catch (const zv::db::Abort&) {
+            } catch (const zv::db::DataError& e) {
+                messages.texts << e.message();
+            } catch (const std::exception& e) {
+                messages.texts << QString::fromUtf8(e.what());
+            }
+            kept << KeptRowText(name, messages.texts);
         }
         gridModel->clearMarks();
+        if (!kept.isEmpty() || gone > 0)
+            Dialogs::current().warning(DeleteSummaryText(deleted, kept, gone), title);
     } else {
         const zv::db::Bookmark row = t->bookmark();
         const QString name = CurrentRowName();

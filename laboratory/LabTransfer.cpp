@@ -75,6 +75,10 @@ void TLabTransfer::Fail(const TTransferSeries& series, const QString& why)
 
 void TLabTransfer::Run()
 {
+    // A year's table that cannot take the samples stops the run before it
+    // writes anything, with one message, not one per table check.
+    if (const QString refusal = dm_.YearTablesRefusal(dm_.SeriesInWork()); !refusal.isEmpty())
+        throw TZvError(refusal);
     if (!WriteLastAgain) ClearLastRun();
     series_ = dm_.SeriesInWork();
     const int count = int(series_.size());

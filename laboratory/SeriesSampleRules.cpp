@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <string>
+
 QString NextSampleNumber(const QString& lastPrvnr)
 {
     bool ok = false;
@@ -9,11 +12,27 @@ QString NextSampleNumber(const QString& lastPrvnr)
     return QString::number((ok && last > 0 ? last : 0) + 1).rightJustified(3);
 }
 
-QString SampleCharacter(const QString& prvnr)
+QString SampleCharacter(const QString& prvnr, zv::db::CodePage cp)
 {
     bool ok = false;
     const int number = prvnr.trimmed().toInt(&ok);
-    return ok && number > 0 ? QString(QChar(number + 47)) : QString();
+    if (!ok || number < 1 || number > kMaxSeriesSamples)
+        return {};
+    return zv::db::decodeText(std::string(1, char(number + 47)), cp);
+}
+
+QString SeriesFullText(int lastNumber, int wanted)
+{
+    const int room = std::max(0, kMaxSeriesSamples - lastNumber);
+    QString text = QStringLiteral("En serie kan ha høyst %1 prøver. Serien har prøve %2 som siste")
+                       .arg(kMaxSeriesSamples)
+                       .arg(lastNumber);
+    if (wanted > 1)
+        text += room == 0 ? QStringLiteral(", og det er ikke plass til flere.")
+                          : QStringLiteral(", og det er plass til %1 til, ikke %2.").arg(room).arg(wanted);
+    else
+        text += QStringLiteral(".");
+    return text + QStringLiteral("\rIngen prøver er laget. Legg de nye prøvene i en ny serie.");
 }
 
 QString SampleNumberText(const QString& prvnr, const QString& parnr)
@@ -63,6 +82,14 @@ TAddedAnalyses AddAnalysisCodes(const TSampleAnswers& row, const QStringList& co
     for (const QString& code : codes) {
         if (code.trimmed().isEmpty())
             continue;
+        // An analysis the row has already is not added a second time.
+        bool present = false;
+        for (const QString& there : added.Row.Codes)
+            present = present || there.trimmed() == code.trimmed();
+        if (present) {
+            added.Present << code.trimmed();
+            continue;
+        }
         while (free < size_t(kAnalysisSlots) && !added.Row.Codes[free].trimmed().isEmpty())
             ++free;
         if (free >= size_t(kAnalysisSlots)) {

@@ -10,6 +10,8 @@
 
 #include "SeriesCompleteness.h"
 
+#include "db/TableText.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,9 +20,17 @@
 // The sample number after `lastPrvnr` (as stored; blank or unreadable counts
 // as 0), right-aligned in three characters.
 QString NextSampleNumber(const QString& lastPrvnr);
-// PRONR: the one character that stands for the sample number (the character
-// whose code is the number + 47: "0" for sample 1, ":" for sample 11).
-QString SampleCharacter(const QString& prvnr);
+// PRONR: the one byte that stands for the sample number, the number + 47
+// ("0" for sample 1, ":" for sample 11, byte 128 for sample 81), given as the
+// text that the table's code page `cp` stores as that byte: the byte is the
+// code, whatever character the code page shows for it. Empty for a number
+// the byte cannot hold (below 1 or above kMaxSeriesSamples).
+QString SampleCharacter(const QString& prvnr, zv::db::CodePage cp);
+// The highest sample number a series can hold: PRONR's byte is the number
+// + 47 and ends at 255.
+inline constexpr int kMaxSeriesSamples = 255 - 47;
+// The refusal of samples past the last number a series can hold.
+QString SeriesFullText(int lastNumber, int wanted);
 // The sample's number in the sample list: "3 (1)" for the second set-up row
 // of sample 3, the number as stored for a first row.
 QString SampleNumberText(const QString& prvnr, const QString& parnr);
@@ -34,10 +44,12 @@ QString SampleInfoText(const QString& paar, const QString& jrnlnr, const QString
 QStringList SetupRecordKeys(const QString& material, const QString& setup);
 
 // What adding analysis codes to a row did: the codes that found no free
-// field (a row holds fifteen) are named, the others stored.
+// field (a row holds fifteen) are named, and so are the codes the row had
+// already (never added twice); the others stored.
 struct TAddedAnalyses {
     TSampleAnswers Row;
     QStringList Refused;
+    QStringList Present;
     bool Changed = false;
 };
 // Adds `codes` (analysis codes, each stored in four characters) into the

@@ -35,6 +35,28 @@ QString WorkListTableName(const QString& kode)
     return QStringLiteral("NMKARB") + code.toUpper() + QStringLiteral(".DBF");
 }
 
+std::vector<int> WorkListStaleColumns(const std::array<QString, kWorkListColumns>& definitionCodes,
+                                      const std::vector<std::array<QString, kWorkListColumns>>& rowCodes)
+{
+    const auto stored = [](QString code) {
+        while (code.endsWith(QLatin1Char(' ')))
+            code.chop(1);
+        return code;
+    };
+    std::vector<int> stale;
+    for (int n = 0; n < kWorkListColumns; ++n) {
+        const QString wanted = stored(definitionCodes[size_t(n)]);
+        for (const auto& row : rowCodes) {
+            const QString code = stored(row[size_t(n)]);
+            if (!code.isEmpty() && code != wanted) {
+                stale.push_back(n + 1);
+                break;
+            }
+        }
+    }
+    return stale;
+}
+
 QString WorkListReference(const QString& addresseeName, const QString& sampleReference)
 {
     return (addresseeName + QLatin1Char(' ') + sampleReference.trimmed()).trimmed();

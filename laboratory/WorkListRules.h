@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -33,6 +34,15 @@ std::optional<QString> SampleAnswer(const std::vector<std::pair<QString, QString
 // code of letters and digits gives a name; any other (blank, a dot, a slash,
 // a blank inside) gives an empty text and the list is not used.
 QString WorkListTableName(const QString& kode);
+
+// The columns (1-5) of a list whose rows name another analysis than the
+// definition now has there: a row's ARBnn is the code the list was made
+// with (blank where the sample lacked it), so a row with a code that is not
+// the definition's (trailing blanks ignored) was made for another
+// definition. Such a list would show and write one analysis under another's
+// title; it is made again before results are typed.
+std::vector<int> WorkListStaleColumns(const std::array<QString, kWorkListColumns>& definitionCodes,
+                                      const std::vector<std::array<QString, kWorkListColumns>>& rowCodes);
 
 // The reference a list row carries: the series' addressee's name and the
 // sample's trimmed reference (the reference alone without a name).

@@ -12,6 +12,7 @@
 #include "sys/Clock.h"
 #include "sys/Dialogs.h"
 #include "sys/Folders.h"
+#include "sys/Machine.h"
 #include "sys/Shell.h"
 
 #include <QApplication>
@@ -158,10 +159,23 @@ void TfrmDlgOverforing::TransferAnswered()
     cbPreview->setEnabled(false);
 }
 
+QString TfrmDlgOverforing::TransferLogName()
+{
+    QString host = zv::sys::Machine::current().computerName();
+    // The name is a file name: nothing of the host's name but letters,
+    // digits, "-" and "_".
+    for (QChar& c : host)
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    return QStringLiteral("overf-") + (host.isEmpty() ? QStringLiteral("pc") : host) + QLatin1Char('-')
+           + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".txt");
+}
+
 // The log is kept whatever the run did, in this user's own temporary folder.
 void TfrmDlgOverforing::SaveLog()
 {
-    logPath_ = QDir(zv::sys::Folders::privateTempFolder()).filePath(QStringLiteral("overf.txt"));
+    // Named for this workstation and process: two runs never share the log.
+    logPath_ = QDir(zv::sys::Folders::privateTempFolder()).filePath(TransferLogName());
     QSaveFile out(logPath_);
     const QByteArray text = log_.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {

@@ -1,8 +1,8 @@
 // TfrmDlgOverforing ("Lab-rapporter"): the dialog of the main window's
 // "Overføring av besvarte". It counts the series in work, and "Start" runs
-// the transfer (TLabTransfer), showing its steps; the run's log is saved as
-// overf.txt in the program's temporary folder and opened, whatever happened
-// in the run.
+// the transfer (TLabTransfer), showing its steps; the run's log is saved in
+// the program's temporary folder under a name of this workstation and
+// process (TransferLogName) and opened, whatever happened in the run.
 #pragma once
 
 #include "framework/uDlgBase.h"
@@ -27,6 +27,9 @@ public:
     // The path of the last run's log.
     QString LogPath() const { return logPath_; }
     const QStringList& LogLines() const { return log_; }
+    // "overf-<computer>-<process>.txt": two runs on one folder, or two
+    // users of one machine, never write one log.
+    static QString TransferLogName();
 
 private:
     void UpdateCount();

@@ -252,6 +252,13 @@ QWidget* TfrmEdtArbList::CreateResultPage()
     pnlValidate->hide();
     layout->addWidget(pnlValidate);
 
+    lblStale = new QLabel;
+    lblStale->setObjectName(QStringLiteral("lblStale"));
+    lblStale->setWordWrap(true);
+    lblStale->setStyleSheet(QStringLiteral("color: #a00000; font-weight: bold;"));
+    lblStale->hide();
+    layout->addWidget(lblStale);
+
     sg1 = new QTableWidget;
     sg1->setObjectName(QStringLiteral("sg1"));
     sg1->setColumnCount(kWorkListColumns);
@@ -341,7 +348,18 @@ void TfrmEdtArbList::TabSheet2Show()
     } catch (const std::exception& e) {
         TraceFailure(QStringLiteral("TfrmEdtArbList.LoadGrid"), e);
         Dialogs::current().error(QStringLiteral("Arbeidslisten kunne ikke leses:\r") + QString::fromUtf8(e.what()));
+        return;
     }
+    // A list made for other analyses is made again, or stays without rows.
+    if (staleText_.isEmpty())
+        return;
+    zv::sys::DialogMessage m;
+    m.text = staleText_ + QStringLiteral("\r\rLage listen på nytt nå?");
+    m.caption = QStringLiteral("Arbeidsliste");
+    m.icon = zv::sys::DialogIcon::Warning;
+    m.buttons = zv::sys::DialogButtons::YesNo;
+    if (Dialogs::current().ask(m) == zv::sys::DialogButton::Yes)
+        BuildList();
 }
 
 // ---------------------------------------------------------------- the grid
@@ -357,6 +375,8 @@ void TfrmEdtArbList::LoadGrid()
     sg1->setRowCount(0);
     rows_.clear();
     vanished_.clear();
+    staleText_.clear();
+    lblStale->hide();
     const TableDataSet* t = EditTable();
     const bool listed = t && t->active() && !t->isEmpty() && !t->editing() && module_->OpenList();
     const std::array<QString, kWorkListColumns> titles =
@@ -370,6 +390,16 @@ void TfrmEdtArbList::LoadGrid()
         return;
     }
     rows_ = module_->ListRows();
+    // The titles are the definition's analyses: a list made for others
+    // would show and write one analysis under another's title.
+    staleText_ = module_->StaleText(rows_);
+    lblStale->setText(staleText_);
+    lblStale->setVisible(!staleText_.isEmpty());
+    if (!staleText_.isEmpty()) {
+        rows_.clear();
+        acPrint->setEnabled(false);
+        return;
+    }
     sg1->setRowCount(int(rows_.size()));
     QStringList rowTitles;
     for (size_t r = 0; r < rows_.size(); ++r) {
@@ -480,7 +510,7 @@ void TfrmEdtArbList::sg1SetEditText(int column, int row, const QString& value)
     QString error;
     bool written = false;
     try {
-        written = module_->SetResult(listRow, column, listRow.Arb[size_t(column - 1)], typed, error);
+        written = module_->SetResult(listRow, column, typed, error);
     } catch (const std::exception& e) {
         TraceFailure(QStringLiteral("TfrmEdtArbList.sg1SetEditText ") + key, e);
         error = QString::fromUtf8(e.what());

@@ -78,6 +78,10 @@ public:
     TDeviationColour CellColour(int column, int row) const;
     QString CellHint(int column, int row) const;
     bool LegendShown() const;
+    // Why the list cannot take results: it was made for other analyses than
+    // the definition has now ("" when it can). Such a list shows no rows
+    // until it is made again.
+    QString StaleListText() const { return staleText_; }
     // The cell the cursor is in (column, row).
     std::pair<int, int> CurrentCell() const;
     void SetCurrentCell(int column, int row);
@@ -112,6 +116,7 @@ private:
     QLabel* lblSistTekst = nullptr;
     QLabel* lblSistDato = nullptr;
     QWidget* pnlValidate = nullptr;
+    QLabel* lblStale = nullptr;
     QTableWidget* sg1 = nullptr;
     QAction* ToolButton1 = nullptr;
     QAction* ToolButton6 = nullptr;
@@ -119,6 +124,7 @@ private:
     std::vector<TWorkListRow> rows_;
     QMap<std::pair<int, int>, TValidObj> valid_;
     QSet<int> vanished_;
+    QString staleText_;
     bool loading_ = false;
     int lastColumn_ = 1;
     int lastRow_ = 1;

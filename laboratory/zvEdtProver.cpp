@@ -332,7 +332,7 @@ void TfrmEdtProver::InitNewRecord()
     const QString prvnr = NextSampleNumber(module_->LastSampleNumber(HostSeriesKey()));
     t->field(QStringLiteral("PARNR")).setValue(QStringLiteral("0"));
     t->field(QStringLiteral("PRVNR")).setValue(prvnr);
-    t->field(QStringLiteral("PRONR")).setValue(SampleCharacter(prvnr));
+    t->field(QStringLiteral("PRONR")).setValue(SampleCharacter(prvnr, t->codePage()));
     rememberedSetup_.clear();
     RebuildRows(true);
 }
@@ -633,6 +633,12 @@ void TfrmEdtProver::GenerateSamples()
     if (Editing() && !Save())
         return;
     const QString seriesKey = PadRight(Text("PAAR"), 2) + PadRight(Text("JRNLNR"), 4);
+    // The whole batch fits in the series, or none of it is made.
+    const int highest = module_->LastSampleNumber(seriesKey).trimmed().toInt();
+    if (highest + times > kMaxSeriesSamples) {
+        Dialogs::current().warning(SeriesFullText(highest, times), QStringLiteral("Generere prøver"));
+        return;
+    }
     uint32_t last = 0;
     t->disableControls();
     try {

@@ -59,11 +59,6 @@ QString TdmEdtArbList::Definition(const char* field) const
     return RecordText(tNmkADef, field);
 }
 
-QString TdmEdtArbList::ListFile() const
-{
-    return WorkListTableName(Definition("KODE"));
-}
-
 bool TdmEdtArbList::OpenList()
 {
     tNmkArb->close();
@@ -110,6 +105,47 @@ std::array<QString, kWorkListColumns> TdmEdtArbList::ColumnTitles()
             titles[size_t(n)] = WorkListColumnTitle(PadRight(code, 4), FieldText(*tNmk50, "TEKST"), FieldText(*tNmk50, "PLSU"));
     }
     return titles;
+}
+
+std::array<QString, kWorkListColumns> TdmEdtArbList::DefinitionCodes() const
+{
+    std::array<QString, kWorkListColumns> codes;
+    for (int n = 0; n < kWorkListColumns; ++n)
+        codes[size_t(n)] = Definition(ListField("ARB", n + 1).toLatin1().constData());
+    return codes;
+}
+
+std::vector<int> TdmEdtArbList::StaleColumns(const std::vector<TWorkListRow>& rows) const
+{
+    std::vector<std::array<QString, kWorkListColumns>> codes;
+    codes.reserve(rows.size());
+    for (const TWorkListRow& row : rows)
+        codes.push_back(row.Arb);
+    return WorkListStaleColumns(DefinitionCodes(), codes);
+}
+
+QString TdmEdtArbList::StaleText(const std::vector<TWorkListRow>& rows) const
+{
+    const std::vector<int> stale = StaleColumns(rows);
+    if (stale.empty())
+        return {};
+    const std::array<QString, kWorkListColumns> wanted = DefinitionCodes();
+    QStringList columns;
+    for (const int column : stale) {
+        QString made;
+        for (const TWorkListRow& row : rows)
+            if (!row.Arb[size_t(column - 1)].trimmed().isEmpty()) {
+                made = row.Arb[size_t(column - 1)].trimmed();
+                break;
+            }
+        const QString now = wanted[size_t(column - 1)].trimmed();
+        columns << QStringLiteral("analyse %1 er %2 i listen, men %3 i arbeidslisten")
+                       .arg(column)
+                       .arg(made, now.isEmpty() ? QStringLiteral("tom") : now);
+    }
+    return QStringLiteral("Arbeidslisten ble laget med andre analyser enn arbeidslisten har nå (")
+           + columns.join(QStringLiteral("; "))
+           + QStringLiteral(").\rResultater kan ikke skrives inn før listen er laget på nytt med «Lag ny liste».");
 }
 
 // ---------------------------------------------------------------- building a list
@@ -241,18 +277,36 @@ bool TdmEdtArbList::CodeInUse(const QString& kode, uint32_t ownRecNo)
     return false;
 }
 
+void TdmEdtArbList::TableBeforeDelete(TableDataSet& table)
+{
+    if (&table == tNmkADef) {
+        tNmkArb->close();
+        tNmkArb->setExclusive(false);
+    }
+    TdmBrwArbList::TableBeforeDelete(table);
+}
+
 bool TdmEdtArbList::HasSample(const QString& key)
 {
     tNmk21->refresh();
     return tNmk21->findKey(key, true);
 }
 
-bool TdmEdtArbList::SetResult(const TWorkListRow& row, int column, const QString& code, const QString& value,
-                              QString& error)
+bool TdmEdtArbList::SetResult(const TWorkListRow& row, int column, const QString& value, QString& error)
 {
     error.clear();
     if (!tNmkArb->active() || column < 1 || column > kWorkListColumns) {
         error = QStringLiteral("Arbeidslisten er ikke åpen.");
+        return false;
+    }
+    // The column's title is the definition's analysis: the result is that
+    // analysis' or nothing.
+    QString code = DefinitionCodes()[size_t(column - 1)];
+    while (code.endsWith(QLatin1Char(' ')))
+        code.chop(1);
+    if (code.isEmpty() || row.Arb[size_t(column - 1)] != code) {
+        const QString stale = StaleText({row});
+        error = stale.isEmpty() ? QStringLiteral("Denne prøven har ikke analysen ") + code + QLatin1Char('.') : stale;
         return false;
     }
     if (!HasSample(row.SampleKey())) {

@@ -45,9 +45,6 @@ public:
     zv::db::TableDataSet* tNmk50 = nullptr;    // the code table, NMK50 (T+KODE)
     zv::db::TableDataSet* tFind = nullptr;     // a second cursor on the definitions
 
-    // The list table's file of the current definition; empty when its code
-    // names no table (WorkListTableName).
-    QString ListFile() const;
     // Opens the current definition's list table; false (closed) when the code
     // names no table or the data folder has no such table yet.
     bool OpenList();
@@ -56,6 +53,13 @@ public:
     // The column titles of the current definition (empty where the analysis
     // is blank or not in the code table).
     std::array<QString, kWorkListColumns> ColumnTitles();
+    // The analysis codes of the current definition, ARB11..ARB15 as stored.
+    std::array<QString, kWorkListColumns> DefinitionCodes() const;
+    // The columns whose list rows were made for other analyses than the
+    // definition now has (WorkListStaleColumns), and the message that says
+    // so ("" when the list is the definition's).
+    std::vector<int> StaleColumns(const std::vector<TWorkListRow>& rows) const;
+    QString StaleText(const std::vector<TWorkListRow>& rows) const;
 
     // Rebuilds the list of the current definition from the samples in work;
     // the number of rows. Throws TZvError with the message for the user: a
@@ -65,11 +69,12 @@ public:
 
     // Writes `value` as the result of column `column` (1-5) of the list row
     // `row`: into SRV1<column> of that row and into the answer of the
-    // sample's analysis `code` in the samples in work. False with `error`
-    // set when the sample has left the samples in work ("Fant ikke denne
-    // posten i NMK21") or a record is held by another workstation; nothing is
-    // written then.
-    bool SetResult(const TWorkListRow& row, int column, const QString& code, const QString& value, QString& error);
+    // sample's analysis the definition has in that column. False with
+    // `error` set when the row was made for another analysis than the
+    // definition's, the sample has left the samples in work ("Fant ikke
+    // denne posten i NMK21") or a record is held by another workstation;
+    // nothing is written then.
+    bool SetResult(const TWorkListRow& row, int column, const QString& value, QString& error);
 
     // Whether another definition than record `ownRecNo` has the code `kode`
     // (trailing blanks ignored): two definitions would share one list.
@@ -77,6 +82,9 @@ public:
     // Whether the samples in work hold the sample row `key` (PAAR + JRNLNR +
     // PRVNR + PARNR as stored).
     bool HasSample(const QString& key);
+
+    // The definition's own list is closed before it is deleted with it.
+    void TableBeforeDelete(zv::db::TableDataSet& table) override;
 
 private:
     QString Definition(const char* field) const;

@@ -18,6 +18,8 @@
 #include <QTime>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 using zv::db::DataSet;
 using zv::db::DataSetEvent;
@@ -61,6 +63,7 @@ TdmEdtProver::TdmEdtProver(QObject* owner) : TdmSemaphor(owner)
     tNmkAar->setHandler(DataSetEvent::AfterInsert, [this](DataSet& ds) { tNmkAarAfterInsert(ds); });
     tNmkAar->setHandler(DataSetEvent::BeforePost, [this](DataSet& ds) { tNmkAarBeforePost(ds); });
     tNmkAar->setHandler(DataSetEvent::AfterPost, [this](DataSet& ds) { tNmkAarAfterPost(ds); });
+    tNmkAar->setHandler(DataSetEvent::AfterDelete, [this](DataSet&) { tNmkAarAfterDelete(); });
 }
 
 void TdmEdtProver::DataModuleCreate()
@@ -117,9 +120,14 @@ void TdmEdtProver::NumberNewSample(DataSet& sample)
         if (FieldText(sample, "PARNR").trimmed().isEmpty())
             SetFieldValue(sample, "PARNR", QStringLiteral("0"));
         if (FieldText(sample, "PARNR") == QLatin1String("0")) {
-            const QString prvnr = NextSampleNumber(LastSampleNumber(SeriesKeyOf(sample)));
+            const QString last = LastSampleNumber(SeriesKeyOf(sample));
+            const QString prvnr = NextSampleNumber(last);
+            if (prvnr.trimmed().toInt() > kMaxSeriesSamples) {
+                zv::sys::Dialogs::current().warning(SeriesFullText(last.trimmed().toInt(), 1), QStringLiteral("Lagre data"));
+                throw zv::db::Abort();
+            }
             SetFieldValue(sample, "PRVNR", prvnr);
-            SetFieldValue(sample, "PRONR", SampleCharacter(prvnr));
+            SetFieldValue(sample, "PRONR", SampleCharacter(prvnr, tNmkAar->codePage()));
         }
         QString key;
         NextKey(*tNmkAar, QStringLiteral("PK_PROVE"), key, true, QStringLiteral("PK_PROVE"));
@@ -206,6 +214,10 @@ uint32_t TdmEdtProver::AppendCopy(const QHash<QString, QVariant>& row,
 uint32_t TdmEdtProver::GenerateSamples(const QString& seriesKey, const QString& prvnr, int times)
 {
     const QList<QHash<QString, QVariant>> rows = SampleRows(seriesKey + RightPos(prvnr, 3));
+    // The whole batch fits, or none of it is made.
+    const int highest = LastSampleNumber(seriesKey).trimmed().toInt();
+    if (!rows.isEmpty() && highest + times > kMaxSeriesSamples)
+        throw TZvError(SeriesFullText(highest, times));
     uint32_t last = 0;
     for (int copy = 0; copy < times && !rows.isEmpty(); ++copy) {
         QString number;
@@ -214,7 +226,7 @@ uint32_t TdmEdtProver::GenerateSamples(const QString& seriesKey, const QString& 
                 SetFieldValue(sample, "PARNR", QString::number(i));
                 if (i > 0) {
                     SetFieldValue(sample, "PRVNR", number);
-                    SetFieldValue(sample, "PRONR", SampleCharacter(number));
+                    SetFieldValue(sample, "PRONR", SampleCharacter(number, tNmkAar->codePage()));
                 }
             });
             if (i == 0)
@@ -324,6 +336,7 @@ void TdmEdtProver::TableBeforeDelete(TableDataSet& table)
     TdmSemaphor::TableBeforeDelete(table);
     if (&table != tNmkAar)
         return;
+    CollectSetupRows();
     if (InYearTable()) {
         const TSampleAnswers row = CurrentAnalyses();
         for (int i = 0; i < kAnalysisSlots; ++i)
@@ -335,6 +348,42 @@ void TdmEdtProver::TableBeforeDelete(TableDataSet& table)
     } catch (const TZvError& e) {
         // A sample whose series is gone may still be cleared away.
         TraceFailure(QStringLiteral("TdmEdtProver.BeforeDelete"), e);
+    }
+}
+
+// A sample's first row (PARNR "0") is the sample: its further set-up rows
+// go with it. Each of them must be free to delete before the sample goes,
+// so that the delete is refused whole rather than leaving rows behind.
+void TdmEdtProver::CollectSetupRows()
+{
+    setupRowsToDelete_.clear();
+    if (FieldText(*tNmkAar, "PARNR") != QLatin1String("0"))
+        return;
+    const QString sampleKey = SeriesKeyOf(*tNmkAar) + RightPos(FieldText(*tNmkAar, "PRVNR"), 3);
+    std::vector<uint32_t> rows;
+    PointGenTab();
+    tGenTab->setScope(sampleKey, sampleKey);
+    for (tGenTab->first(); !tGenTab->eof(); tGenTab->next())
+        if (FieldText(*tGenTab, "PARNR") != QLatin1String("0"))
+            rows.push_back(tGenTab->recNo());
+    tGenTab->clearScope();
+    for (const uint32_t row : rows) {
+        if (!tGenTab->lockRecord(row)) {
+            zv::sys::Dialogs::current().message(QStringLiteral("Prøven slettes ikke: et oppsett av den er i bruk.\r")
+                                                + tGenTab->lockedRecordText(row));
+            throw zv::db::Abort();
+        }
+        tGenTab->unlockRecord(row);
+    }
+    setupRowsToDelete_ = rows;
+}
+
+void TdmEdtProver::tNmkAarAfterDelete()
+{
+    const std::vector<uint32_t> rows = std::exchange(setupRowsToDelete_, {});
+    for (const uint32_t row : rows) {
+        tNmkAar->gotoRecNo(row);
+        tNmkAar->deleteRecord();
     }
 }
 

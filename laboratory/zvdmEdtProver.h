@@ -29,6 +29,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class TdmEdtProver : public TdmSemaphor {
     Q_OBJECT
@@ -98,6 +99,11 @@ private:
     QList<QHash<QString, QVariant>> SampleRows(const QString& sampleKey);
     uint32_t AppendCopy(const QHash<QString, QVariant>& row, const std::function<void(zv::db::DataSet&)>& stamp);
     void OpenResults(const QString& paar);
+    void CollectSetupRows();
+    void tNmkAarAfterDelete();
+
+    // The further set-up rows of the sample being deleted, deleted after it.
+    std::vector<uint32_t> setupRowsToDelete_;
 
     QString lastTakenTime_;
     QString setupMaterial_;

@@ -178,6 +178,45 @@ void TdmOverforing::CheckLetterFolder()
         throw TZvError(failed + QStringLiteral(": ") + probe.errorString());
 }
 
+QString TdmOverforing::YearTablesRefusal(const std::vector<TTransferSeries>& series)
+{
+    // The server writes its own tables and says what it cannot.
+    if (ServerMode)
+        return {};
+    QStringList years;
+    for (const TTransferSeries& s : series)
+        if (!s.Paar.trimmed().isEmpty() && !years.contains(s.Paar))
+            years << s.Paar;
+    const QString folder = GetDataPath();
+    for (const QString& paar : years) {
+        const QString file = QStringLiteral("NMK20") + paar + QStringLiteral(".DBF");
+        const QString dbf = zv::sys::Folders::findFile(folder, file);
+        if (dbf.isEmpty()) {
+            if (!QFileInfo(folder).isWritable())
+                return QStringLiteral("Årets prøvetabell ") + file
+                       + QStringLiteral(" finnes ikke, og dataområdet er skrivebeskyttet, så den kan ikke lages. "
+                                        "Ingenting er overført eller endret. Be den som har ansvar for dataområdet om "
+                                        "skrivetilgang, og start overføringen på nytt.");
+            continue;
+        }
+        const QFileInfo info(dbf);
+        for (const char* ext : {"DBF", "CDX", "FPT"}) {
+            const QString part = zv::sys::Folders::findFile(folder, info.completeBaseName() + QLatin1Char('.')
+                                                                        + QLatin1String(ext));
+            // A file without its owner's write permission is read-only as
+            // its owner left it, whoever runs the program.
+            const QFileInfo partInfo(part);
+            if (!part.isEmpty() && (!partInfo.isWritable() || !(partInfo.permissions() & QFileDevice::WriteOwner)))
+                return QStringLiteral("Årets prøvetabell ") + file + QStringLiteral(" er skrivebeskyttet (")
+                       + QFileInfo(part).fileName()
+                       + QStringLiteral("), så prøvene kan ikke overføres dit. Ingenting er overført eller endret. "
+                                        "Be den som har ansvar for dataområdet om skrivetilgang til tabellen, og start "
+                                        "overføringen på nytt.");
+        }
+    }
+    return {};
+}
+
 void TdmOverforing::OpenYearTable(const QString& paar)
 {
     const QString file = QStringLiteral("NMK20") + paar + QStringLiteral(".DBF");

@@ -51,6 +51,11 @@ public:
     // The series that have samples in NMK21, by year and number, with the
     // invoice addressee of each series' addressee.
     std::vector<TTransferSeries> SeriesInWork();
+    // Why the samples of the series in work cannot go to their years'
+    // tables: a year's table (or one of its files) that cannot be written,
+    // or a data folder that cannot take a new one. Empty when they can. A
+    // run checks it before it writes anything.
+    QString YearTablesRefusal(const std::vector<TTransferSeries>& series);
     // Every analysis of the series' samples in NMK21 has its answer.
     bool SeriesAnswered(const TTransferSeries& series);
     // BESVART of the series on file; " " when the series is gone.

@@ -27,6 +27,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
@@ -63,6 +64,40 @@ QDate TypedDate(const QString& text)
     return {};
 }
 
+// The entry a row stands for: its record, or the new entry being typed
+// (each new one counted). A cell editor remembers the entry it was opened
+// on and writes into that entry only.
+constexpr int kEntryRole = Qt::UserRole + 10;
+const char* const kEditedEntry = "zvEntry";
+
+// The text a typed cell holds goes into its entry when the cell is left;
+// Angre and leaving the view drop it instead.
+class TEntryGrid : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    bool CellBeingTyped() const { return state() == QAbstractItemView::EditingState && OpenEditor(); }
+    void CommitCell()
+    {
+        if (QWidget* editor = OpenEditor()) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+    void DropCell()
+    {
+        if (QWidget* editor = OpenEditor()) closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+
+private:
+    QWidget* OpenEditor() const
+    {
+        for (QWidget* w : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!w->isHidden() && w->property(kEditedEntry).isValid()) return w;
+        return nullptr;
+    }
+};
+
 // The addressee's name, picked from a drop-down over the addressees in name
 // order (the names are read as the list scrolls) or typed.
 class TAdresseDelegate : public QStyledItemDelegate {
@@ -70,6 +105,13 @@ public:
     TAdresseDelegate(QObject* parent, zv::db::DataSet* addressees) : QStyledItemDelegate(parent), adr_(addressees) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = CreateCellEditor(parent, option, index);
+        if (editor) editor->setProperty(kEditedEntry, index.data(kEntryRole));
+        return editor;
+    }
+
+    QWidget* CreateCellEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
     {
         const QString field = index.model()->headerData(index.column(), Qt::Horizontal, Qt::UserRole).toString();
         if (field != QLatin1String("ADRESSAT") || !adr_ || !adr_->active())
@@ -104,6 +146,9 @@ public:
     // What the entry refuses is told once the grid is done with the editor.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
+        // The entry the cell was opened on is gone from this row (cancelled,
+        // saved out of the view): the text is not written to another.
+        if (!index.isValid() || index.data(kEntryRole) != editor->property(kEditedEntry)) return;
         const zv::sys::HeldDialogs held;
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             model->setData(index, combo->currentText().trimmed(), Qt::EditRole);
@@ -137,6 +182,7 @@ public:
             const int row = grid_->rowCount();
             if (inserting) {
                 beginInsertRows({}, row, row);
+                ++newEntries_;
                 phantom_ = true;
                 endInsertRows();
             } else {
@@ -171,6 +217,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (!index.isValid()) return {};
+        if (role == kEntryRole)
+            return IsNewRow(index.row()) ? QStringLiteral("ny %1").arg(newEntries_)
+                                         : QStringLiteral("post %1").arg(grid_->bookmarkAt(index.row()));
         const zv::db::Field* f = grid_->columnField(index.column());
         if (!f) return {};
         const QString name = f->name().toUpper();
@@ -233,6 +282,7 @@ private:
     zv::db::GridModel* grid_;
     zv::db::DataSet* ds_;
     bool phantom_ = false;
+    int newEntries_ = 0;
 };
 
 TfrmKontoOver::TfrmKontoOver(QWidget* parent) : QWidget(parent)
@@ -280,7 +330,7 @@ TfrmKontoOver::TfrmKontoOver(QWidget* parent) : QWidget(parent)
     boxes->addWidget(ToolBar1, 1);
     layout->addLayout(boxes);
 
-    wwDBGrid1 = new QTableView(this);
+    wwDBGrid1 = new TEntryGrid(this);
     wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
     wwDBGrid1->setModel(model_);
     wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -326,14 +376,12 @@ TfrmKontoOver::TfrmKontoOver(QWidget* parent) : QWidget(parent)
             Dialogs::current().warning(QString::fromUtf8(e.what()));
         }
     });
-    connect(DataSetCancel1, &QAction::triggered, this, [this] {
-        if (dm_->tKonOver->editing()) dm_->tKonOver->cancel();
-    });
+    connect(DataSetCancel1, &QAction::triggered, this, [this] { CancelEntry(); });
     connect(DataSetDelete1, &QAction::triggered, this, [this] { DeleteEntry(); });
     connect(acExcel, &QAction::triggered, this, [this] { ToExcel(); });
     connect(dm_, &TdmKontoOver::EntriesChanged, this, [this] { UpdateTotals(); });
-    connect(cbYear, &QComboBox::currentIndexChanged, this, [this] { ApplyFilter(); });
-    connect(cbKonto, &QComboBox::currentIndexChanged, this, [this] { ApplyFilter(); });
+    connect(cbYear, &QComboBox::currentIndexChanged, this, [this] { BoxChanged(); });
+    connect(cbKonto, &QComboBox::currentIndexChanged, this, [this] { BoxChanged(); });
     connect(wwDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now) {
                 if (following_ || !now.isValid() || model_->IsNewRow(now.row())) return;
@@ -379,8 +427,57 @@ void TfrmKontoOver::FormCreate()
     ApplyFilter();
 }
 
+void TfrmKontoOver::CancelEntry()
+{
+    static_cast<TEntryGrid*>(wwDBGrid1)->DropCell();
+    if (dm_->tKonOver->editing()) dm_->tKonOver->cancel();
+}
+
+bool TfrmKontoOver::EntryBeingTyped() const
+{
+    return dm_->tKonOver->editing() || static_cast<TEntryGrid*>(wwDBGrid1)->CellBeingTyped();
+}
+
+// An entry being typed is saved, dropped or kept (the box goes back) as the
+// user answers, before the view leaves it.
+bool TfrmKontoOver::LeaveEntry()
+{
+    if (!EntryBeingTyped()) return true;
+    const zv::sys::DialogButton answer = Dialogs::current().yesNoCancel(
+        QStringLiteral("Posten du skriver på er ikke lagret. Lagre den før visningen byttes?"),
+        QStringLiteral("Kontooversikt"));
+    if (answer == zv::sys::DialogButton::Cancel || answer == zv::sys::DialogButton::None) return false;
+    if (answer == zv::sys::DialogButton::No) {
+        CancelEntry();
+        return true;
+    }
+    static_cast<TEntryGrid*>(wwDBGrid1)->CommitCell();
+    try {
+        if (dm_->tKonOver->editing()) dm_->tKonOver->post();
+    } catch (const zv::db::Abort&) {
+        return false;
+    } catch (const std::exception& e) {
+        Dialogs::current().warning(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void TfrmKontoOver::BoxChanged()
+{
+    if (!LeaveEntry()) {
+        QSignalBlocker year(cbYear), konto(cbKonto);
+        cbYear->setCurrentIndex(shownYear_);
+        cbKonto->setCurrentIndex(shownKonto_);
+        return;
+    }
+    ApplyFilter();
+}
+
 void TfrmKontoOver::ApplyFilter()
 {
+    shownYear_ = cbYear->currentIndex();
+    shownKonto_ = cbKonto->currentIndex();
     if (!dm_->tKonOver->active()) return;
     try {
         dm_->ApplyFilter(cbYear->currentText(), cbKonto->currentText());

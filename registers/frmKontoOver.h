@@ -53,6 +53,11 @@ private:
     void NewEntry();
     void DeleteEntry();
     void FollowDataSet();
+    // Angre: the typed cell and the entry's edit are dropped.
+    void CancelEntry();
+    bool EntryBeingTyped() const;
+    bool LeaveEntry();
+    void BoxChanged();
 
     TdmKontoOver* dm_ = nullptr;
     zv::db::DataSource* dsKonOver = nullptr;
@@ -73,4 +78,7 @@ private:
     QLabel* lblUt = nullptr;
     QLabel* lblDiff = nullptr;
     bool following_ = false;
+    // The box items the view shows.
+    int shownYear_ = -1;
+    int shownKonto_ = -1;
 };

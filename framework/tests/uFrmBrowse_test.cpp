@@ -477,3 +477,98 @@ TEST_F(ListWindow, MerkAltIsOfferedOnlyWhileTheWindowManagerHasAnActiveList)
     QApplication::sendEvent(zv::test::part<QTableView>(list, "dbgBrowse"), &in);
     EXPECT_TRUE(markAll->isEnabled());
 }
+
+namespace {
+
+// A click on a row of a list's grid, with the keys held.
+void ClickRow(TfrmBrowse* list, int row, Qt::KeyboardModifiers keys = {})
+{
+    auto* grid = zv::test::part<QTableView>(list, "dbgBrowse");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, keys, grid->visualRect(list->Model()->index(row, 1)).center());
+}
+
+// "Merk alt" chosen from the list's edit menu.
+void MarkAllFromMenu(TfrmBrowse* list)
+{
+    emit zv::test::part<QMenu>(list, "Rediger1Browse")->aboutToShow();
+    zv::test::part<QAction>(list, "acMarkAll")->trigger();
+}
+
+} // namespace
+
+TEST_F(ListWindow, APlainClickChoosesItsRowAloneAndCtrlOrShiftClicksMarkBesideIt)
+{
+    zv::sys::TestDialogs dialogs;
+    main->show();
+    TfrmBrowse* list = OpenArea("frmBrwTest");
+    ASSERT_NE(list, nullptr);
+    zv::test::part<QTimer>(list, "timerBrowse")->stop();
+    const struct {
+        const char* what;
+        int row;
+        Qt::KeyboardModifiers keys;
+        int marked;
+    } clicks[] = {
+        {"a plain click drops every mark Ctrl+A made", 1, {}, 0},
+        {"Ctrl+click marks its row", 2, Qt::ControlModifier, 1},
+        {"Shift+click marks from there to its row", 4, Qt::ShiftModifier, 3},
+        {"Ctrl+click takes one off", 3, Qt::ControlModifier, 2},
+        {"a plain click again: its row alone", 0, {}, 0},
+    };
+    MarkAllFromMenu(list);
+    ASSERT_EQ(list->Model()->markedCount(), 5);
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.what);
+        ClickRow(list, c.row, c.keys);
+        EXPECT_EQ(list->Model()->markedCount(), c.marked);
+        EXPECT_EQ(list->Model()->currentRow(), c.row);
+    }
+    // Slett asks about the row the user clicked, not the rows marked before.
+    MarkAllFromMenu(list);
+    ClickRow(list, 2);
+    dialogs.answer(zv::sys::DialogButton::No);
+    zv::test::part<QAction>(list, "DataSetDelete1")->trigger();
+    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Slette posten «3 Navn 3»?")) << dialogs.texts().join('|').toStdString();
+}
+
+TEST_F(ListWindow, APartlyRefusedDeleteOfMarkedRowsNamesEachRowKeptAndWhyAndWhatWent)
+{
+    zv::sys::TestDialogs dialogs;
+    main->show();
+    TfrmBrowse* list = OpenArea<TfrmBrwTest>("frmBrwTest");
+    ASSERT_NE(list, nullptr);
+    zv::test::part<QTimer>(list, "timerBrowse")->stop();
+    // Rows 2 and 4 are still named elsewhere, the way the table rules refuse them.
+    static_cast<TfrmBrwTest*>(list)->Module()->tMain->setHandler(DataSetEvent::BeforeDelete, [](DataSet& ds) {
+        const QString id = ds.field(QStringLiteral("ID")).asString().trimmed();
+        if (id == QLatin1String("2") || id == QLatin1String("4")) {
+            zv::sys::Dialogs::current().message(QStringLiteral("Du kan ikke slette denne posten fordi den refererer til data i CHILD.DBF!"));
+            throw zv::db::Abort();
+        }
+    });
+    MarkAllFromMenu(list);
+    dialogs.answer(zv::sys::DialogButton::Yes);
+    zv::test::part<QAction>(list, "DataSetDelete1")->trigger();
+    ASSERT_EQ(dialogs.texts().size(), 2) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(dialogs.texts()[0], QStringLiteral("Slette disse 5 postene?"));
+    EXPECT_EQ(dialogs.texts()[1],
+              QStringLiteral("Slettet 3 av 5 poster.\r\r"
+                             "Beholdt:\r"
+                             "- posten «2 Navn 2»: Du kan ikke slette denne posten fordi den refererer til data i CHILD.DBF!\r"
+                             "- posten «4 Navn 4»: Du kan ikke slette denne posten fordi den refererer til data i CHILD.DBF!\r\r"
+                             "Slettet:\r"
+                             "- posten «1 Navn 1»\r- posten «3 Navn 3»\r- posten «5 Navn 5»"));
+    std::unique_ptr<TableDataSet> stored(OpenTable(nullptr, dir.path(), "TESTREG", "ID"));
+    EXPECT_EQ(Walk(*stored), QStringLiteral("2 4"));
+    EXPECT_EQ(list->Model()->markedCount(), 0);
+
+    // Every row deleted: no summary beside the question.
+    dialogs.clear();
+    static_cast<TfrmBrwTest*>(list)->Module()->tMain->setHandler(DataSetEvent::BeforeDelete, {});
+    MarkAllFromMenu(list);
+    dialogs.answer(zv::sys::DialogButton::Yes);
+    zv::test::part<QAction>(list, "DataSetDelete1")->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Slette disse 2 postene?")});
+    stored.reset(OpenTable(nullptr, dir.path(), "TESTREG", "ID"));
+    EXPECT_EQ(Walk(*stored), QString());
+}

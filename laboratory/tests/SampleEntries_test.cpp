@@ -20,6 +20,7 @@
 #include "framework/VxLookDlg.h"
 
 #include "db/TableDataSet.h"
+#include "xbase/Cursor.h"
 
 #include <QLineEdit>
 #include <QTimer>
@@ -64,6 +65,26 @@ protected:
         for (TfrAnalyse* row : s.AnalysisRows())
             codes << row->edAnalyse->text().trimmed();
         return codes;
+    }
+
+    // PRONR of each first row of series `jrnlnr`'s samples in work, as the
+    // byte stored, by the sample's number.
+    std::map<int, int> storedSampleBytes(const char* jrnlnr) const
+    {
+        std::map<int, int> bytes;
+        auto cursor = xb::Cursor::open(dataFile("NMK21.DBF"));
+        xb::Table& t = cursor->table();
+        t.setHideDeleted(true);
+        const xb::Schema& schema = t.schema();
+        for (bool ok = cursor->first(); ok; ok = cursor->next()) {
+            const auto text = [&](const char* field) { return t.fieldValue(cursor->record(), schema.find(field)).str; };
+            if (text("JRNLNR") != jrnlnr || text("PARNR") != "0")
+                continue;
+            const std::string pronr = text("PRONR");
+            EXPECT_EQ(pronr.size(), 1u);
+            bytes[std::stoi(text("PRVNR"))] = pronr.empty() ? -1 : int(uint8_t(pronr[0]));
+        }
+        return bytes;
     }
 
     std::map<std::string, QString> storedSample(TfrmEdtProver& s) const
@@ -202,6 +223,143 @@ TEST_F(SampleEntries, AnswersTakeEveryDigitTypedAndKeepTheirBoundSign)
         EXPECT_EQ(storedSample(*s).at(field.toStdString()), QString::fromLatin1(c.stored));
         EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     }
+}
+
+// A series takes samples as long as the one byte of PRONR (the number + 47)
+// holds the number: past sample 80 too, made by "Generere" and by "Ny" by
+// hand; a batch that would pass the last number is refused whole, before
+// any copy is made, and so is a sample made by hand past it.
+TEST_F(SampleEntries, ASeriesHoldsEverySampleItsNumberByteAllowsAndSaysWhereItEnds)
+{
+    TfrmEdtLabSerie* w = openSeries(" 110");
+    ASSERT_NE(w, nullptr);
+    TfrmBrwProver* samples = w->SampleList();
+    ASSERT_NE(samples, nullptr);
+    ASSERT_EQ(storedSampleBytes(" 110").size(), 1u);
+    auto generate = [&](int times) {
+        samples->ListTable()->first();
+        samples->OpenRow();
+        auto* s = qobject_cast<TfrmEdtProver*>(samples->EditForm.data());
+        ASSERT_NE(s, nullptr);
+        ShowActive(s);
+        dialogs->answerInput(QString::number(times));
+        trigger(s, "acGenerate");
+        s->close();
+    };
+    auto byHand = [&] {
+        samples->findChild<QAction*>(QStringLiteral("DataSetInsert1"))->trigger();
+        auto* s = qobject_cast<TfrmEdtProver*>(samples->EditForm.data());
+        ASSERT_NE(s, nullptr);
+        ShowActive(s);
+        TypeAndLeave(child<TVxDbLookUp>(s, "edMateriale"), QStringLiteral("DV"));
+        trigger(s, "DataSetPost1");
+        if (s->EditTable()->editing())
+            trigger(s, "DataSetCancel1");
+        s->close();
+    };
+    generate(78);                        // samples 2 to 79
+    for (int n = 80; n <= 82; ++n)       // by hand across 81, whose byte is 128
+        byHand();
+    generate(118);                       // 83 to 200
+    std::map<int, int> bytes = storedSampleBytes(" 110");
+    ASSERT_EQ(bytes.size(), 200u) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    for (const auto& [number, byte] : bytes)
+        EXPECT_EQ(byte, number + 47) << "sample " << number;
+    EXPECT_EQ(bytes.rbegin()->first, 200);
+    for (const QString& text : dialogs->texts())
+        EXPECT_FALSE(text.contains(QStringLiteral("kan ikke lagres"))) << text.toStdString();
+
+    // Nine more would pass sample 208: refused whole.
+    dialogs->clear();
+    generate(9);
+    EXPECT_EQ(dialogs->texts().value(1),
+              QStringLiteral("En serie kan ha høyst 208 prøver. Serien har prøve 200 som siste, og det er plass til 8 "
+                             "til, ikke 9.\rIngen prøver er laget. Legg de nye prøvene i en ny serie."));
+    EXPECT_EQ(storedSampleBytes(" 110").size(), 200u);
+    // Eight fit, the last on byte 255.
+    dialogs->clear();
+    generate(8);
+    bytes = storedSampleBytes(" 110");
+    ASSERT_EQ(bytes.size(), 208u) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(bytes.at(208), 255);
+    // By hand past the last number: refused at Lagre, nothing stored.
+    dialogs->clear();
+    byHand();
+    EXPECT_EQ(dialogs->texts().value(0),
+              QStringLiteral("En serie kan ha høyst 208 prøver. Serien har prøve 208 som siste.\rIngen prøver er "
+                             "laget. Legg de nye prøvene i en ny serie."));
+    EXPECT_EQ(storedSampleBytes(" 110").size(), 208u);
+}
+
+// A set-up chosen for a sample that has analyses already adds the ones it
+// lacks; those it has keep their place and answers.
+TEST_F(SampleEntries, ASetUpOnASampleWithAnalysesAddsOnlyThoseItLacks)
+{
+    TfrmEdtProver* s = firstSample(" 103");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(rowCodes(*s), (QStringList{QStringLiteral("1102"), QStringLiteral("1103"), QStringLiteral("1104")}));
+    auto* setup = child<TVxDbLookUp>(s, "VxDbLookUp2");
+    setup->setFocus(Qt::OtherFocusReason);
+    setup->selectAll();
+    QTest::keyClicks(setup, QStringLiteral("03"));
+    QTest::keyClick(setup, Qt::Key_Tab);
+    EXPECT_EQ(rowCodes(*s), (QStringList{QStringLiteral("1102"), QStringLiteral("1103"), QStringLiteral("1104"),
+                                         QStringLiteral("1203")}));
+    trigger(s, "DataSetPost1");
+    const auto row = storedSample(*s);
+    ASSERT_FALSE(row.empty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(row.at("GJELDER"), QStringLiteral("03"));
+    EXPECT_EQ(row.at("AN11") + row.at("AN12") + row.at("AN13") + row.at("AN14"), QStringLiteral("1102110311041203"));
+    EXPECT_EQ(row.at("AN15").trimmed(), QString());
+    EXPECT_EQ(row.at("SV11"), QStringLiteral("<1   "));
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+}
+
+// Slett on a sample takes every set-up row of it; Slett on a further
+// set-up row takes that row only.
+TEST_F(SampleEntries, DeletingASampleTakesItsFurtherSetUpRows)
+{
+    auto rowsOf = [&](const char* jrnlnr) {
+        QStringList rows;
+        for (const auto& r : tableRows(QStringLiteral("NMK21")))
+            if (r.at("JRNLNR") == QLatin1String(jrnlnr))
+                rows << r.at("PRVNR").trimmed() + QLatin1Char('/') + r.at("PARNR");
+        rows.sort();
+        return rows;
+    };
+    ASSERT_EQ(rowsOf(" 107"), (QStringList{QStringLiteral("1/0"), QStringLiteral("1/1")}));
+    TfrmEdtLabSerie* w = openSeries(" 107");
+    ASSERT_NE(w, nullptr);
+    TfrmBrwProver* samples = w->SampleList();
+    ASSERT_NE(samples, nullptr);
+    // A copy with both rows, to delete its set-up row alone.
+    samples->ListTable()->first();
+    samples->OpenRow();
+    auto* s = qobject_cast<TfrmEdtProver*>(samples->EditForm.data());
+    ASSERT_NE(s, nullptr);
+    ShowActive(s);
+    dialogs->answerInput(QStringLiteral("1"));
+    trigger(s, "acGenerate");
+    s->close();
+    ASSERT_EQ(rowsOf(" 107"), (QStringList{QStringLiteral("1/0"), QStringLiteral("1/1"), QStringLiteral("2/0"),
+                                           QStringLiteral("2/1")}));
+    samples->ListTable()->refresh();
+    ASSERT_TRUE(samples->ListTable()->locate({QStringLiteral("PRVNR"), QStringLiteral("PARNR")},
+                                             {QStringLiteral("  2"), QStringLiteral("1")}));
+    dialogs->clear();
+    dialogs->answer(DialogButton::Yes);
+    trigger(samples, "DataSetDelete1");
+    EXPECT_EQ(rowsOf(" 107"), (QStringList{QStringLiteral("1/0"), QStringLiteral("1/1"), QStringLiteral("2/0")}))
+        << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    // The sample itself: its further set-up goes with it.
+    samples->ListTable()->refresh();
+    ASSERT_TRUE(samples->ListTable()->locate({QStringLiteral("PRVNR"), QStringLiteral("PARNR")},
+                                             {QStringLiteral("  1"), QStringLiteral("0")}));
+    dialogs->clear();
+    dialogs->answer(DialogButton::Yes);
+    trigger(samples, "DataSetDelete1");
+    EXPECT_EQ(rowsOf(" 107"), QStringList{QStringLiteral("2/0")}) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dialogs->texts().size(), 1) << dialogs->texts().join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

@@ -268,9 +268,25 @@ TEST(SeriesSampleRules, SampleNumbersAndTheirTexts)
     EXPECT_EQ(NextSampleNumber(QString()), QStringLiteral("  1"));
     EXPECT_EQ(NextSampleNumber(QStringLiteral("  9")), QStringLiteral(" 10"));
     EXPECT_EQ(NextSampleNumber(QStringLiteral("x")), QStringLiteral("  1"));
-    EXPECT_EQ(SampleCharacter(QStringLiteral("  1")), QStringLiteral("0"));
-    EXPECT_EQ(SampleCharacter(QStringLiteral("  2")), QStringLiteral("1"));
-    EXPECT_EQ(SampleCharacter(QStringLiteral(" 11")), QStringLiteral(":"));
+    // PRONR is the byte number + 47 in either code page, up to byte 255.
+    const struct {
+        const char* prvnr;
+        int byte;   // -1: no byte
+    } pronr[] = {
+        {"  1", '0'}, {"  2", '1'}, {" 11", ':'}, {" 80", 127}, {" 81", 128}, {"200", 247},
+        {"208", 255}, {"209", -1}, {"  0", -1}, {"   ", -1}, {"x", -1},
+    };
+    for (const auto& c : pronr) {
+        for (const zv::db::CodePage cp : {zv::db::CodePage::Cp850, zv::db::CodePage::Win1252}) {
+            const QString text = SampleCharacter(QString::fromLatin1(c.prvnr), cp);
+            if (c.byte < 0) {
+                EXPECT_TRUE(text.isEmpty()) << c.prvnr;
+                continue;
+            }
+            EXPECT_EQ(zv::db::encodeText(text, cp), std::string(1, char(c.byte))) << c.prvnr;
+        }
+    }
+    EXPECT_EQ(kMaxSeriesSamples, 208);
     EXPECT_EQ(SampleNumberText(QStringLiteral("  3"), QStringLiteral("1")), QStringLiteral("3 (1)"));
     EXPECT_EQ(SampleNumberText(QStringLiteral("  3"), QStringLiteral("0")), QStringLiteral("  3"));
     EXPECT_EQ(SampleInfoText(QStringLiteral("26"), QStringLiteral("  41"), QStringLiteral("  3"), QStringLiteral("0")),
@@ -299,6 +315,14 @@ TEST(SeriesSampleRules, AnalysesFillTheFreeFieldsInOrderAndStayWithoutGaps)
     QStringList many;
     for (int i = 0; i < 16; ++i)
         many << QString::number(2000 + i);
+    // Codes the row has already are kept where they are, not added twice.
+    const TAddedAnalyses again =
+        AddAnalysisCodes(added.Row, {QStringLiteral("1102"), QStringLiteral("1203"), QStringLiteral("1101")});
+    EXPECT_EQ(AnalysisCount(again.Row), 4);
+    EXPECT_EQ(again.Row.Codes[3], QStringLiteral("1203"));
+    EXPECT_EQ(again.Row.Answers[0], QStringLiteral("0"));
+    EXPECT_EQ(again.Present, (QStringList{QStringLiteral("1102"), QStringLiteral("1101")}));
+
     const TAddedAnalyses full = AddAnalysisCodes(added.Row, many);
     EXPECT_EQ(AnalysisCount(full.Row), kAnalysisSlots);
     EXPECT_EQ(full.Refused, (QStringList{QStringLiteral("2012"), QStringLiteral("2013"), QStringLiteral("2014"),

@@ -57,6 +57,28 @@ TEST(WorkListRules, OnlyACodeOfLettersAndDigitsNamesAListTable)
         EXPECT_EQ(WorkListTableName(QString::fromUtf8(c.code)), QString::fromLatin1(c.table)) << c.code;
 }
 
+TEST(WorkListRules, AListIsTheDefinitionsWhileEveryRowsCodeIsTheColumnsAnalysis)
+{
+    using Codes = std::array<QString, kWorkListColumns>;
+    const Codes definition = {QStringLiteral("1101"), QStringLiteral("1102"), QStringLiteral("1203"), QString(),
+                              QString()};
+    const struct {
+        const char* what;
+        std::vector<Codes> rows;
+        std::vector<int> stale;
+    } cases[] = {
+        {"made for it: codes where the sample has them, blanks elsewhere",
+         {{"1101", "1102", "1203", "", ""}, {"1101", "", "", "", ""}}, {}},
+        {"a column made for 1104, now 1203", {{"1101", "1102", "", "", ""}, {"", "", "1104", "", ""}}, {3}},
+        {"two columns of a re-created definition", {{"1203", "1101", "", "", ""}}, {1, 2}},
+        {"a code in a column the definition left blank", {{"1101", "", "", "1301", ""}}, {4}},
+        {"trailing blanks are no difference", {{"1101 ", "1102", "1203  ", "", ""}}, {}},
+        {"an empty list is nobody's", {}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkListStaleColumns(definition, c.rows), c.stale) << c.what;
+}
+
 TEST(WorkListRules, AValidatedResultIsColouredByItsDeviation)
 {
     const struct {

@@ -25,6 +25,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -129,6 +131,61 @@ protected:
     }
 
     std::vector<StoredRecord> stored(const char* table) const { return zv::test::StoredRecords(dataDir, table); }
+
+    // The stored row of sample `jrnlnr`-`prvnr` (as stored) in `table`.
+    StoredRecord sampleRow(const char* table, const char* jrnlnr, const char* prvnr) const
+    {
+        for (const StoredRecord& r : stored(table))
+            if (r.at("JRNLNR") == QLatin1String(jrnlnr) && r.at("PRVNR") == QLatin1String(prvnr)
+                && r.at("PARNR") == QLatin1String("0"))
+                return r;
+        return {};
+    }
+
+    // The answer the sample row holds for analysis `code` ("" when it has none).
+    static std::optional<QString> answerOf(const StoredRecord& sample, const QString& code)
+    {
+        for (int n = 11; n <= 25; ++n)
+            if (sample.at("AN" + std::to_string(n)) == code)
+                return sample.at("SV" + std::to_string(n));
+        return std::nullopt;
+    }
+
+    // The grid row of sample `jrnlnr`-`prvnr` as its title begins (" 106-  2 ").
+    static int gridRow(TfrmEdtArbList* w, const char* jrnlnr, const char* prvnr)
+    {
+        const QString title = QString::fromLatin1(jrnlnr) + QLatin1Char('-') + QString::fromLatin1(prvnr) + QLatin1Char(' ');
+        for (int r = 1; r <= w->ResultRows(); ++r)
+            if (w->RowTitle(r).startsWith(title))
+                return r;
+        return 0;
+    }
+
+    // Every column's title names the analysis its rows were written for.
+    void expectColumnsMatchTheList(TfrmEdtArbList* w, const char* table)
+    {
+        for (int column = 1; column <= kWorkListColumns; ++column) {
+            const QString code = w->ColumnTitle(column).left(4);
+            for (const StoredRecord& r : stored(table)) {
+                const QString stored = r.at("ARB1" + std::to_string(column)).trimmed();
+                if (!stored.isEmpty()) {
+                    EXPECT_EQ(stored, code) << "column " << column << " of " << r.at("JRNLNR").toStdString();
+                }
+            }
+        }
+    }
+
+    // Types a code into a definition's analysis field, over what it held.
+    static void typeAnalysis(TfrmEdtArbList* w, int n, const QString& code)
+    {
+        auto* edit = child<TVxDbLookUp>(w, QByteArray("edAnalyse" + QByteArray::number(n)).constData());
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        QTest::keyClicks(edit, code);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+
+    void showPage(TfrmEdtArbList* w, int page) { child<QTabWidget>(w, "PageControl1")->setCurrentIndex(page); }
 
     TfrmBrwArbList* list = nullptr;
 };
@@ -465,6 +522,166 @@ TEST_F(WorkLists, ValidationColoursEachResultByItsDeviationFromThePlacesHistory)
     EXPECT_FALSE(w->LegendShown());
     for (int r = 1; r <= w->ResultRows(); ++r)
         EXPECT_EQ(w->CellColour(1, r), TDeviationColour::None);
+}
+
+TEST_F(WorkLists, AListMadeForOtherAnalysesIsMadeAgainBeforeAResultCanBeTyped)
+{
+    TfrmEdtArbList* w = openDefinition("KO");
+    ASSERT_NE(w, nullptr);
+    buildAndPrint(w);
+    const StoredRecord tap = sampleRow("NMK21", " 110", "  1");
+    ASSERT_FALSE(tap.empty());
+    ASSERT_FALSE(answerOf(tap, QStringLiteral("1203"))) << "the demo's 110-1 has no pH";
+    const std::optional<QString> kimtall = answerOf(tap, QStringLiteral("1104"));
+    ASSERT_TRUE(kimtall);
+
+    // The third analysis becomes pH; the list is not made again.
+    showPage(w, 0);
+    typeAnalysis(w, 3, QStringLiteral("1203"));
+    trigger(w, "DataSetPost1");
+    ASSERT_FALSE(w->EditTable()->editing()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(zv::test::StoredRecords(dataDir, "NMKADEF", "KODE", QStringLiteral("KO")).at(0).at("ARB13"),
+              QStringLiteral("1203"));
+    const std::vector<StoredRecord> listBefore = stored("NMKARBKO");
+
+    // Showing the results says why no result can be typed, and offers to
+    // make the list again: No keeps the list as it was, without rows.
+    dialogs->clear();
+    dialogs->answer(DialogButton::No);
+    showPage(w, 1);
+    ASSERT_EQ(dialogs->texts().size(), 1);
+    EXPECT_TRUE(dialogs->texts()[0].startsWith(QStringLiteral(
+        "Arbeidslisten ble laget med andre analyser enn arbeidslisten har nå (analyse 3 er 1104 i listen, men 1203 i "
+        "arbeidslisten).")))
+        << dialogs->texts()[0].toStdString();
+    EXPECT_EQ(w->ResultRows(), 0);
+    EXPECT_FALSE(w->StaleListText().isEmpty());
+    EXPECT_TRUE(child<QLabel>(w, "lblStale")->isVisible());
+    EXPECT_EQ(stored("NMKARBKO").size(), listBefore.size());
+    EXPECT_EQ(answerOf(sampleRow("NMK21", " 110", "  1"), QStringLiteral("1104")), kimtall);
+
+    // Yes makes it again: the third column is pH wherever a row has it.
+    showPage(w, 0);
+    dialogs->clear();
+    dialogs->answer(DialogButton::Yes);
+    showPage(w, 1);
+    EXPECT_TRUE(w->StaleListText().isEmpty());
+    EXPECT_FALSE(child<QLabel>(w, "lblStale")->isVisible());
+    EXPECT_TRUE(w->ColumnTitle(3).startsWith(QStringLiteral("1203 "))) << w->ColumnTitle(3).toStdString();
+    expectColumnsMatchTheList(w, "NMKARBKO");
+    const int tapRow = gridRow(w, " 110", "  1");
+    ASSERT_GT(tapRow, 0);
+    EXPECT_FALSE(w->CellEditable(3, tapRow)) << "no pH on 110-1";
+    EXPECT_EQ(w->CellText(3, tapRow), QStringLiteral("/////"));
+    const int vik = gridRow(w, " 106", "  2");
+    ASSERT_GT(vik, 0);
+    EXPECT_EQ(w->CellText(3, vik), QStringLiteral("7.2"));
+    dialogs->clear();
+    typeIntoCell(w, 3, vik, QStringLiteral("6,9"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    const StoredRecord written = sampleRow("NMK21", " 106", "  2");
+    EXPECT_EQ(answerOf(written, QStringLiteral("1203")), QStringLiteral("6.9  "));
+    EXPECT_EQ(answerOf(sampleRow("NMK21", " 110", "  1"), QStringLiteral("1104")), kimtall) << "nothing typed over Kimtall";
+    for (const StoredRecord& r : stored("NMKARBKO"))
+        if (r.at("JRNLNR") == QLatin1String(" 106") && r.at("PRVNR") == QLatin1String("  2")) {
+            EXPECT_EQ(r.at("SRV13"), QStringLiteral("6.9  "));
+        }
+}
+
+TEST_F(WorkLists, ADeletedDefinitionTakesItsListAndANewOneWithItsCodeShowsOnlyItsOwn)
+{
+    // ZZ of pH and Kimtall 36 °C, its list made.
+    trigger(list, "DataSetInsert1");
+    auto* w = qobject_cast<TfrmEdtArbList*>(list->EditForm.data());
+    ASSERT_NE(w, nullptr);
+    ShowActive(w);
+    TypeAndLeave(child<QLineEdit>(w, "dbeKode"), QStringLiteral("ZZ"));
+    TypeAndLeave(child<QLineEdit>(w, "dbeTekst"), QStringLiteral("Prøve på sletting"));
+    typeAnalysis(w, 1, QStringLiteral("1203"));
+    typeAnalysis(w, 2, QStringLiteral("1101"));
+    trigger(w, "DataSetPost1");
+    ASSERT_FALSE(w->EditTable()->editing()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    showPage(w, 1);
+    buildAndPrint(w);
+    const QString listFile = zv::sys::Folders::findFile(dataDir, QStringLiteral("NMKARBZZ.DBF"));
+    ASSERT_FALSE(listFile.isEmpty());
+    ASSERT_FALSE(stored("NMKARBZZ").empty());
+    const QString leftBehind = path(QStringLiteral("gammel-liste.dbf"));
+    ASSERT_TRUE(QFile::copy(listFile, leftBehind));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Slett in the list of definitions takes the list table with it.
+    list->ListTable()->refresh();
+    ASSERT_TRUE(list->ListTable()->locate({QStringLiteral("KODE")}, {QStringLiteral("ZZ")}));
+    dialogs->clear();
+    dialogs->answer(DialogButton::Yes);
+    trigger(list, "DataSetDelete1");
+    EXPECT_TRUE(zv::test::StoredRecords(dataDir, "NMKADEF", "KODE", QStringLiteral("ZZ")).empty())
+        << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(zv::sys::Folders::findFile(dataDir, QStringLiteral("NMKARBZZ.DBF")).isEmpty());
+
+    // A new ZZ of E. coli and Kimtall 22 °C starts without a list.
+    trigger(list, "DataSetInsert1");
+    w = qobject_cast<TfrmEdtArbList*>(list->EditForm.data());
+    ASSERT_NE(w, nullptr);
+    ShowActive(w);
+    TypeAndLeave(child<QLineEdit>(w, "dbeKode"), QStringLiteral("ZZ"));
+    typeAnalysis(w, 1, QStringLiteral("1102"));
+    typeAnalysis(w, 2, QStringLiteral("1104"));
+    trigger(w, "DataSetPost1");
+    ASSERT_FALSE(w->EditTable()->editing()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    dialogs->clear();
+    showPage(w, 1);
+    EXPECT_TRUE(dialogs->texts().isEmpty());
+    EXPECT_EQ(w->ResultRows(), 0);
+
+    // The old list put back by a program that keeps it: refused until made again.
+    showPage(w, 0);
+    ASSERT_TRUE(QFile::copy(leftBehind, QFileInfo(listFile).absoluteFilePath()));
+    dialogs->answer(DialogButton::No);
+    showPage(w, 1);
+    ASSERT_EQ(dialogs->texts().size(), 1);
+    EXPECT_TRUE(dialogs->texts()[0].contains(QStringLiteral("analyse 1 er 1203 i listen, men 1102 i arbeidslisten")))
+        << dialogs->texts()[0].toStdString();
+    EXPECT_EQ(w->ResultRows(), 0);
+
+    // Made again: E. coli typed for 106-2 is its E. coli, its pH stays.
+    showPage(w, 0);
+    dialogs->clear();
+    dialogs->answer(DialogButton::Yes);
+    showPage(w, 1);
+    EXPECT_TRUE(w->ColumnTitle(1).startsWith(QStringLiteral("1102 "))) << w->ColumnTitle(1).toStdString();
+    expectColumnsMatchTheList(w, "NMKARBZZ");
+    const int vik = gridRow(w, " 106", "  2");
+    ASSERT_GT(vik, 0);
+    typeIntoCell(w, 1, vik, QStringLiteral("5"));
+    QCoreApplication::processEvents();
+    const StoredRecord sample = sampleRow("NMK21", " 106", "  2");
+    EXPECT_EQ(answerOf(sample, QStringLiteral("1102")), QStringLiteral("5    "));
+    EXPECT_EQ(answerOf(sample, QStringLiteral("1203")), QStringLiteral("7.2  "));
+}
+
+TEST_F(WorkLists, ADefinitionWhoseListIsOpenAtAnotherWorkstationIsKept)
+{
+    TfrmEdtArbList* w = openDefinition("KO");
+    ASSERT_NE(w, nullptr);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    zv::db::TableDataSet other;
+    other.setTableName(dataDir + QStringLiteral("/NMKARBKO.DBF"));
+    other.open();
+    list->ListTable()->refresh();
+    ASSERT_TRUE(list->ListTable()->locate({QStringLiteral("KODE")}, {QStringLiteral("KO")}));
+    dialogs->clear();
+    dialogs->answer(DialogButton::Yes);
+    trigger(list, "DataSetDelete1");
+    other.close();
+    ASSERT_EQ(dialogs->texts().size(), 2) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dialogs->texts()[1], QStringLiteral("Arbeidslisten er i bruk av noen andre!\rArbeidslisten KO slettes ikke."));
+    EXPECT_EQ(zv::test::StoredRecords(dataDir, "NMKADEF", "KODE", QStringLiteral("KO")).size(), 1u);
+    EXPECT_FALSE(zv::sys::Folders::findFile(dataDir, QStringLiteral("NMKARBKO.DBF")).isEmpty());
 }
 
 } // namespace

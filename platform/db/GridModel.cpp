@@ -445,7 +445,8 @@ protected:
     // As the multi-selecting grids do: Ctrl+click marks or unmarks a row;
     // Shift+click marks the rows from the last row clicked (else the
     // current one) to this one, in place of the marks there were, or beside
-    // them with Ctrl held too.
+    // them with Ctrl held too; a plain click chooses its row alone, so the
+    // marks made before (by Ctrl+A too) are dropped.
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() != QEvent::MouseButtonPress) return false;
@@ -461,7 +462,10 @@ protected:
             return true;
         }
         anchor_ = idx.row();
-        if (!control) return false;
+        if (!control) {
+            if (model_->markedCount() > 0) model_->clearMarks();
+            return false;
+        }
         model_->toggleMark(idx.row());
         moveTo(idx.row());
         return true;

@@ -43,6 +43,16 @@ protected:
     // by `leaveBy`.
     static void typeCell(TfrmKontoOver* w, const char* field, const QString& text, Qt::Key leaveBy = Qt::Key_Tab)
     {
+        typeCellOpen(w, field, text);
+        QTest::keyClick(QApplication::focusWidget(), leaveBy);
+    }
+
+    static void save(TfrmKontoOver* w) { QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier); }
+
+    // Types into the cell of `field` in the grid's current row and stays in
+    // the cell (no Tab, no Return): the text is in the cell's editor only.
+    static void typeCellOpen(TfrmKontoOver* w, const char* field, const QString& text)
+    {
         QTableView* grid = w->Grid();
         const int column = w->Column(QString::fromLatin1(field));
         ASSERT_GE(column, 0) << field;
@@ -53,10 +63,26 @@ protected:
         ASSERT_NE(editor, grid) << field;
         if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
         QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, leaveBy);
     }
 
-    static void save(TfrmKontoOver* w) { QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier); }
+    void trigger(TfrmKontoOver* w, const char* action)
+    {
+        w->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    // The stored entries, each as its fields joined, for comparing the
+    // table before and after.
+    QStringList storedEntries() const
+    {
+        QStringList rows;
+        for (const StoredRecord& r : stored(QStringLiteral("NMKKONOVER"))) {
+            QStringList fields;
+            for (auto it = r.cbegin(); it != r.cend(); ++it) fields << it.key() + QLatin1Char('=') + it.value();
+            rows << fields.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
 
     // The sums of the stored entries of a year and account ("" for every one).
     std::pair<zv::Money, zv::Money> storedTotals(const QString& yy, const QString& konto) const
@@ -315,6 +341,119 @@ TEST_F(AccountOverview, DeleteNamesTheEntryShownAndTakesThatEntryOnly)
         EXPECT_EQ(dialogs->texts(), QStringList{question});
         EXPECT_EQ(stored(QStringLiteral("NMKKONOVER"), isEntry).size(), c.left);
         EXPECT_EQ(stored(QStringLiteral("NMKKONOVER"), isOther), others);
+    }
+    w->close();
+}
+
+TEST_F(AccountOverview, TextTypedIntoAnEntryAndUndoneWithAngreIsNeverStored)
+{
+    logIn();
+    TfrmKontoOver* w = openOverview();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(w, QStringLiteral("3000"));
+    ASSERT_GT(w->Grid()->model()->rowCount(), 0);
+    const QStringList before = storedEntries();
+    const QString first = w->Grid()->model()->index(0, w->Column("BESKR")).data().toString();
+    ASSERT_FALSE(first.isEmpty());
+    // The steps after Angre: what the user does next with the cell's text
+    // still unwritten.
+    const struct {
+        const char* what;
+        std::vector<const char*> after;
+    } cases[] = {
+        {"Ny, then Angre again", {"DataSetInsert1", "DataSetCancel1"}},
+        {"Ny, Angre, then Lagre with nothing to save", {"DataSetInsert1", "DataSetCancel1", "DataSetPost1"}},
+        {"Lagre at once", {"DataSetPost1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->Grid()->setCurrentIndex(w->Grid()->model()->index(0, 0));
+        trigger(w, "DataSetInsert1");
+        ASSERT_TRUE(w->Module()->tKonOver->editing());
+        typeCellOpen(w, "BESKR", QStringLiteral("Feilfort"));
+        trigger(w, "DataSetCancel1");
+        EXPECT_FALSE(w->Module()->tKonOver->editing());
+        for (const char* action : c.after) trigger(w, action);
+        EXPECT_EQ(w->Grid()->model()->index(0, w->Column("BESKR")).data().toString(), first);
+        EXPECT_EQ(storedEntries(), before) << shownTexts().toStdString();
+    }
+    // The same in an entry that is there: Angre keeps it as stored, also
+    // when the user goes on to another row.
+    w->Grid()->setCurrentIndex(w->Grid()->model()->index(0, 0));
+    typeCellOpen(w, "BESKR", QStringLiteral("Feilfort"));
+    trigger(w, "DataSetCancel1");
+    w->Grid()->setCurrentIndex(w->Grid()->model()->index(w->Grid()->model()->rowCount() - 1, 0));
+    trigger(w, "DataSetPost1");
+    EXPECT_EQ(storedEntries(), before);
+    EXPECT_TRUE(stored(QStringLiteral("NMKKONOVER"), [](const StoredRecord& r) {
+                    return r.value("BESKR").contains(QStringLiteral("Feilfort"));
+                }).isEmpty());
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+    w->close();
+}
+
+TEST_F(AccountOverview, ChangingTheAccountWithAnEntryBeingTypedAsksFirst)
+{
+    logIn();
+    TfrmKontoOver* w = openOverview();
+    ASSERT_NE(w, nullptr);
+    const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
+    const struct {
+        const char* what;
+        zv::sys::DialogButton answer;
+        bool tabbed;          // the text left the cell before the box changed
+        bool left;            // the next account is shown afterwards
+        bool stored;          // the entry is in the table
+    } cases[] = {
+        {"Avbryt: the box goes back, the entry stays typed", zv::sys::DialogButton::Cancel, false, false, false},
+        {"Nei: dropped, the next account shown", zv::sys::DialogButton::No, false, true, false},
+        {"Ja: the cell's text saved with the entry", zv::sys::DialogButton::Yes, false, true, true},
+        {"Ja after Tab", zv::sys::DialogButton::Yes, true, true, true},
+    };
+    // One step down the account box, as the user moves it by a key.
+    auto stepAccount = [w] {
+        w->AccountBox()->setFocus();
+        QTest::keyClick(w->AccountBox(), Qt::Key_Down);
+        QCoreApplication::processEvents();
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        chooseAccount(w, QStringLiteral("3000"));
+        const QString next = w->AccountBox()->itemText(w->AccountBox()->currentIndex() + 1);
+        const QStringList before = storedEntries();
+        const QString beskr = QStringLiteral("Kontrollgebyr %1").arg(++n);
+        trigger(w, "DataSetInsert1");
+        typeCell(w, "INN", QStringLiteral("300"));
+        if (c.tabbed)
+            typeCell(w, "BESKR", beskr);
+        else
+            typeCellOpen(w, "BESKR", beskr);
+        dialogs->clear();
+        dialogs->answer(c.answer);
+        stepAccount();
+        EXPECT_EQ(dialogs->texts(),
+                  QStringList{QStringLiteral("Posten du skriver på er ikke lagret. Lagre den før visningen byttes?")});
+        EXPECT_EQ(w->AccountBox()->currentText(), c.left ? next : QStringLiteral("3000"));
+        if (!c.stored) {
+            EXPECT_EQ(storedEntries(), before);
+        } else {
+            const StoredRecord r = storedWhere(QStringLiteral("NMKKONOVER"), QStringLiteral("BESKR"), beskr);
+            EXPECT_EQ(r.value("INN").trimmed(), QStringLiteral("300,00"));
+            EXPECT_EQ(r.value("KONTO").trimmed(), QStringLiteral("3000"));
+            EXPECT_EQ(r.value("AAR"), yy);
+        }
+        if (c.answer == zv::sys::DialogButton::Cancel) {
+            EXPECT_TRUE(w->Module()->tKonOver->editing());
+            // Angre, then the box changes without a question.
+            trigger(w, "DataSetCancel1");
+            dialogs->clear();
+            stepAccount();
+            EXPECT_EQ(w->AccountBox()->currentText(), next);
+            EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+            EXPECT_EQ(storedEntries(), before);
+        }
+        EXPECT_FALSE(w->Module()->tKonOver->editing());
     }
     w->close();
 }

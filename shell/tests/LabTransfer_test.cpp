@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -205,7 +206,10 @@ TEST_F(LabTransfer, ARunTransfersTheApprovedSeriesWithItsArchivedLetterAndFinish
     ASSERT_EQ(shell.opened.size(), 1u);
     QFile saved(shell.opened[0].toLocalFile());
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QFileInfo(saved).fileName(), QStringLiteral("overf.txt"));
+    // Its name is this workstation's and this process's: never one shared name.
+    const QRegularExpression name(QStringLiteral("^overf-[A-Za-z0-9_-]+-") + QString::number(QCoreApplication::applicationPid())
+                                  + QStringLiteral("\\.txt$"));
+    EXPECT_TRUE(name.match(QFileInfo(saved).fileName()).hasMatch()) << QFileInfo(saved).fileName().toStdString();
     EXPECT_TRUE(QString::fromUtf8(saved.readAll()).contains(QStringLiteral("svarbrev. Overføres til \"Besvarte hittil i år\"")));
 }
 
@@ -380,6 +384,45 @@ TEST_F(LabTransfer, OnTheServerARunWithoutTheYearsTableSaysInItsLogThatTheTableI
     EXPECT_EQ(samplesInWork(" 108"), 2);
     EXPECT_TRUE(letterCards(" 108").isEmpty());
     EXPECT_FALSE(QFileInfo::exists(demo->filePath(year + QStringLiteral(".DBF"))));
+}
+
+// A year's table left read-only stops the run before it writes anything:
+// one message in the log, no question of the table checks, every table as
+// it was and the table still read-only; once writable, the run goes whole.
+TEST_F(LabTransfer, AReadOnlyYearTableStopsTheRunBeforeAnythingIsWritten)
+{
+    const QString year = QStringLiteral("NMK20") + yy;
+    const QStringList tables = {QStringLiteral("NMKJR"), QStringLiteral("NMK21"), year, QStringLiteral("NMK01"),
+                                QStringLiteral("NMK85")};
+    auto everything = [&] {
+        QList<QList<StoredRecord>> rows;
+        for (const QString& t : tables) rows << stored(t);
+        return rows;
+    };
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    start();
+    for (const char* ext : {".DBF", ".CDX"})
+        ASSERT_TRUE(QFile::setPermissions(demo->filePath(year + QLatin1String(ext)), readOnly));
+    const auto before = everything();
+    const QStringList log = run();
+    const QString told = QStringLiteral("Overføringen stoppet: Årets prøvetabell ") + year
+                         + QStringLiteral(".DBF er skrivebeskyttet (") + year
+                         + QStringLiteral(".DBF), så prøvene kan ikke overføres dit. Ingenting er overført eller endret.");
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const QString& line) { return line.startsWith(told); }), 1)
+        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(finished, QStringLiteral("Overføringen stoppet. Se årsaken i loggen."));
+    EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+    EXPECT_EQ(paperDialogs, 0);
+    EXPECT_TRUE(everything() == before);
+    for (const char* ext : {".DBF", ".CDX"})
+        EXPECT_EQ(QFileInfo(demo->filePath(year + QLatin1String(ext))).permissions() & QFileDevice::WriteOwner, 0)
+            << ext;
+
+    for (const char* ext : {".DBF", ".CDX"})
+        ASSERT_TRUE(QFile::setPermissions(demo->filePath(year + QLatin1String(ext)), readOnly | QFileDevice::WriteOwner));
+    run();
+    EXPECT_EQ(series(" 108").value(QStringLiteral("BESVART")), QStringLiteral("O")) << finished.toStdString();
+    EXPECT_EQ(samplesOfYear(" 108").size(), 2);
 }
 
 TEST_F(LabTransfer, NoSeriesInWorkLeavesStartDisabled)
