@@ -1,7 +1,9 @@
 #include "Server.h"
 #include "AppendNotes.h"
 #include "Certificate.h"
+#include "Confine.h"
 #include "Databases.h"
+#include "ServerRules.h"
 #include "Users.h"
 
 #include "remote/Connection.h"
@@ -10,6 +12,7 @@
 
 #include "sql/Connection.h"
 #include "sql/Error.h"
+#include "xbase/Confine.h"
 #include "xbase/Expression.h"
 #include "xbase/TableCursor.h"
 
@@ -22,7 +25,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -67,24 +69,17 @@ struct SessionState {
     bool attached = false;
 };
 
+// A table's header (or a memo file's), read as the engine opens files.
 std::string readHeader(const std::string& path, bool memo)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string head(32, '\0');
-    in.read(head.data(), 32);
-    if (!in) return {};
-    if (memo) {
-        std::string m(512, '\0');
-        std::ifstream again(path, std::ios::binary);
-        again.read(m.data(), 512);
-        return again ? m : std::string();
-    }
+    const size_t wanted = memo ? 512 : 32;
+    const std::string head = readStart(path, wanted);
+    if (head.size() != wanted) return {};
+    if (memo) return head;
     const size_t length = uint8_t(head[8]) | (size_t(uint8_t(head[9])) << 8);
     if (length < 32) return {};
-    std::string all(length, '\0');
-    std::ifstream again(path, std::ios::binary);
-    again.read(all.data(), std::streamsize(length));
-    return again ? all : std::string();
+    std::string all = readStart(path, length);
+    return all.size() == length ? all : std::string();
 }
 
 // An expression a station sends is read by the engine's recursive parser:
@@ -100,6 +95,14 @@ void checkExpression(const std::string& text, const std::string& path)
         throw xb::Error(xb::Error::Kind::Syntax, path, "uttrykk", "uttrykket er for langt eller for dypt nøstet");
 }
 
+// The memo fields a write gives new texts.
+std::vector<int> memoFieldsOf(const zvremote::CursorRequest& in)
+{
+    std::vector<int> fields;
+    for (const zvremote::MemoWrite& m : in.memos()) fields.push_back(m.field());
+    return fields;
+}
+
 std::string baseName(const std::string& path)
 {
     const size_t slash = path.find_last_of("/\\");
@@ -111,6 +114,10 @@ std::string baseName(const std::string& path)
 
 struct Server::Impl final : public zvremote::Tables::Service {
     ServerOptions options;
+    // Every file the engine opens under the root, for any station and by
+    // any path (cursors, statements, companions, journals, swaps), is
+    // opened beneath it without following links.
+    xb::Confinement confinement;
     Databases databases;
     Users users;
     Identity identity;
@@ -146,7 +153,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
     std::unique_ptr<AppendNotes> appendNotes;
 
     explicit Impl(const ServerOptions& o)
-        : options(o), databases(o.root), users(o.stateFolder + "/users"),
+        : options(o), confinement(o.root), databases(o.root), users(o.stateFolder + "/users"),
           appendNotes(std::make_unique<AppendNotes>(o.stateFolder + "/appends"))
     {
     }
@@ -316,9 +323,9 @@ struct Server::Impl final : public zvremote::Tables::Service {
             return grpc::Status(e.kind() == xb::Error::Kind::Locked ? grpc::StatusCode::ABORTED
                                 : e.kind() == xb::Error::Kind::NotFound ? grpc::StatusCode::NOT_FOUND
                                                                          : grpc::StatusCode::INTERNAL,
-                                e.what());
+                                stationText(e.what(), *folder, databases.root()));
         } catch (const std::exception& e) {
-            return grpc::Status(grpc::StatusCode::INTERNAL, e.what());
+            return grpc::Status(grpc::StatusCode::INTERNAL, stationText(e.what(), *folder, databases.root()));
         }
         return grpc::Status::OK;
     }
@@ -356,13 +363,13 @@ struct Server::Impl final : public zvremote::Tables::Service {
             closeCursors(*session, in->close());
         }
         zvremote::SqlReply reply;
+        const auto folder = databases.folder(in->database());
         const auto failed = [&](const std::string& text) {
             reply.clear_values();
-            reply.set_error(text);
+            reply.set_error(stationText(text, folder ? *folder : std::string(), databases.root()));
             out->Write(reply);
             return grpc::Status::OK;
         };
-        const auto folder = databases.folder(in->database());
         if (!folder) return failed("Databasen " + in->database() + " finnes ikke på serveren.");
         if (in->statement().size() > (size_t(1) << 20)) return failed("Spørringen er for lang.");
         {
@@ -568,6 +575,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
         case R::REFRESH: c.refresh(); break;
         case R::WRITE: {
             xb::Record rec = recordOf(c, in.recno(), in.record());
+            checkWrite(c, rec, memoFieldsOf(in));
             for (const zvremote::MemoWrite& m : in.memos()) c.setMemo(rec, m.field(), m.text());
             c.write(rec);
             out->set_recno(rec.recno());
@@ -580,13 +588,17 @@ struct Server::Impl final : public zvremote::Tables::Service {
                 break;
             }
             xb::Record rec = recordOf(c, 0, in.record());
+            checkWrite(c, rec, memoFieldsOf(in));
             for (const zvremote::MemoWrite& m : in.memos()) c.setMemo(rec, m.field(), m.text());
             const uint32_t r = c.append(rec);
             out->set_recno(r);
             out->set_record(rec.bytes());
             break;
         }
-        case R::SET_DELETED: c.setDeleted(in.recno(), in.flag()); break;
+        case R::SET_DELETED:
+            checkDeletion(c, in.recno(), in.flag());
+            c.setDeleted(in.recno(), in.flag());
+            break;
         case R::MEMO: {
             const xb::Record rec = recordOf(c, in.recno(), in.record());
             out->set_text(c.memo(rec, in.field()));
@@ -678,6 +690,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
                 }
                 if (thereAsked && !in.only_if_made()) {
                     xb::Record rec = recordOf(c, made->recno, in.record());
+                    checkWrite(c, rec, memoFieldsOf(in));
                     for (const zvremote::MemoWrite& m : in.memos()) c.setMemo(rec, m.field(), m.text());
                     if (rec.bytes()[0] != '*') rec.bytes()[0] = ' ';
                     // Noted first, with the record as it is now: a kill before
@@ -701,6 +714,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
             return;
         }
         xb::Record rec = recordOf(c, 0, in.record());
+        checkWrite(c, rec, memoFieldsOf(in));
         for (const zvremote::MemoWrite& m : in.memos()) c.setMemo(rec, m.field(), m.text());
         if (rec.bytes()[0] != '*') rec.bytes()[0] = ' ';
         // The append lock (the header's) is held from the note to the record:
@@ -789,7 +803,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
             }
         } catch (const xb::Error& e) {
             reply->clear_listed();
-            zv::remote::toWire(e, out);
+            zv::remote::toWire(stationError(e, folder, databases.root()), out);
         }
         out->set_record_count(c.recordCount());
     }
@@ -833,7 +847,9 @@ struct Server::Impl final : public zvremote::Tables::Service {
                 readAhead(c, std::min<uint32_t>(in->ahead(), kAheadRows), out);
         });
         if (in->along_size() > kMostAlong) {
-            zv::remote::toWire(xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "for mange kall med"), out);
+            zv::remote::toWire(stationError(xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "for mange kall med"),
+                                            folderOf(c.path()), databases.root()),
+                               out);
             return grpc::Status::OK;
         }
         for (const zvremote::CursorRequest& other : in->along()) answerAlong(*s, other, out->add_along());
@@ -873,14 +889,17 @@ struct Server::Impl final : public zvremote::Tables::Service {
     // Runs `body` for a request of the cursor: a failure is told in the
     // reply, which ends with the table's record count.
     template <class Body>
-    static void answer(xb::LocalTableCursor& c, zvremote::CursorReply* out, Body&& body)
+    void answer(xb::LocalTableCursor& c, zvremote::CursorReply* out, Body&& body)
     {
+        const std::string folder = folderOf(c.path());
         try {
             body();
         } catch (const xb::Error& e) {
-            zv::remote::toWire(e, out);
+            zv::remote::toWire(stationError(e, folder, databases.root()), out);
         } catch (const std::exception& e) {
-            zv::remote::toWire(xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", e.what()), out);
+            zv::remote::toWire(
+                stationError(xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", e.what()), folder, databases.root()),
+                out);
         }
         try {
             out->set_record_count(c.recordCount());
