@@ -7,6 +7,7 @@
 
 #include "NmkAudit.h"
 #include "SemaphoreRecord.h"
+#include "RelationEntry.h"
 #include "TableRules.h"
 #include "dmSysDatasettings.h"
 #include "uTraceList.h"
@@ -40,7 +41,6 @@ namespace {
 const QString kDeleteCheck = QStringLiteral("tDeleteCheck");
 const QString kLocal = QStringLiteral("LOCAL");
 constexpr int kShortString = 255;
-constexpr int kRelationPart = 30;
 constexpr int kHelpContext = 9999;
 
 QString ErrorText(const std::exception& e)
@@ -58,51 +58,6 @@ QString WithoutTrailingSeparator(QString path)
     while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
         path.chop(1);
     return path;
-}
-
-// One entry of Relations or KeyReferences: the text after each ";" is read
-// up to 30 characters, as the tables of other programs were declared.
-struct TRelationEntry {
-    QString table;
-    QString tag;
-    QString expression;
-    QString condition;
-};
-
-std::optional<TRelationEntry> ParseRelation(const QString& entry)
-{
-    const QStringList parts = entry.split(QLatin1Char(';'));
-    if (parts.size() < 3)
-        return std::nullopt;
-    TRelationEntry r{parts[0].trimmed(), parts[1].left(kRelationPart).trimmed(),
-                     parts[2].left(kRelationPart).trimmed(),
-                     parts.size() > 3 ? parts[3].left(kRelationPart).trimmed() : QString()};
-    if (r.table.isEmpty() || r.tag.isEmpty() || r.expression.isEmpty() || r.tag == QLatin1String("*"))
-        return std::nullopt;
-    return r;
-}
-
-// "*EXPR" in place of a tag: the table has no order on what names the
-// record, and its rows are read for those whose EXPR gives the key.
-QString ScannedExpression(const TRelationEntry& r)
-{
-    return r.tag.startsWith(QLatin1Char('*')) ? r.tag.mid(1).trimmed() : QString();
-}
-
-// A condition names the checked record's own fields as "&NAME": each is
-// replaced by that field's value as a literal the value cannot end.
-QString ConditionFor(const QString& condition, const std::function<QVariant(const QString&)>& valueOf)
-{
-    static const QRegularExpression macro(QStringLiteral("&([A-Za-z_][A-Za-z0-9_]*)"));
-    QString out;
-    qsizetype at = 0;
-    for (auto it = macro.globalMatch(condition); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += condition.mid(at, m.capturedStart() - at);
-        out += zv::db::quoteLiteral(valueOf(m.captured(1)).toString());
-        at = m.capturedEnd();
-    }
-    return out + condition.mid(at);
 }
 
 // Keys are passed over at most this many times before the assignment gives
@@ -185,10 +140,20 @@ TdmStandard& FolderRules(const QString& folder)
     return *module;
 }
 
-// The data folder, when the table lies in it; empty otherwise.
+// The data folder, when the table lies in it; empty otherwise. In server
+// mode the served database is the data folder: its tables keep the same
+// rules on the station as a folder's do.
 QString DataFolderOf(const TableDataSet& table)
 {
-    if (ServerMode || table.onServer() || DataPath.trimmed().isEmpty() || table.databaseName().trimmed().isEmpty())
+    if (table.databaseName().trimmed().isEmpty())
+        return {};
+    if (ServerMode || table.onServer()) {
+        const QString served = WithoutTrailingSeparator(ServerDataPath.trimmed());
+        const bool inServed = ServerMode && table.onServer() && !served.isEmpty()
+                              && WithoutTrailingSeparator(table.databaseName().trimmed()).compare(served, Qt::CaseInsensitive) == 0;
+        return inServed ? served : QString();
+    }
+    if (DataPath.trimmed().isEmpty())
         return {};
     const QString data = QFileInfo(WithoutTrailingSeparator(DataPath)).canonicalFilePath();
     const QString own = QFileInfo(table.databaseName()).canonicalFilePath();

@@ -16,14 +16,22 @@ std::string upper(std::string s)
     return s;
 }
 
-// The entry of `folder` whose name equals `name` without regard to case.
+// The entry of `folder` whose name equals `name` without regard to case,
+// the exact name first. Entries are taken as they lie, links not followed.
 std::optional<fs::path> entry(const fs::path& folder, const std::string& name)
 {
     std::error_code ec;
-    if (fs::exists(folder / name, ec)) return folder / name;
+    if (fs::exists(fs::symlink_status(folder / name, ec))) return folder / name;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (upper(it->path().filename().string()) == upper(name)) return it->path();
     return std::nullopt;
+}
+
+// A real folder, not a link to one.
+bool realFolder(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(path, ec));
 }
 
 bool plainName(const std::string& s)
@@ -59,12 +67,13 @@ std::optional<std::string> Databases::folder(const std::string& database) const
         if (part.empty()) continue;
         if (!plainName(part)) return std::nullopt;
         const auto next = entry(at, part);
-        if (!next) return std::nullopt;
+        // A folder reached through a link is no database of this root,
+        // wherever the link leads.
+        if (!next || !realFolder(*next)) return std::nullopt;
         at = *next;
     }
-    std::error_code ec;
-    if (!fs::is_directory(at, ec) || !inside(at.string())) return std::nullopt;
-    return fs::canonical(at).string();
+    if (at == fs::path(root_) || !inside(at.string())) return std::nullopt;
+    return at.string();
 }
 
 std::optional<std::string> Databases::table(const std::string& folder, const std::string& name) const
@@ -83,7 +92,7 @@ std::vector<std::string> Databases::list() const
     std::error_code ec;
     for (fs::directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.empty() || name[0] == '.' || !it->is_directory() || !inside(it->path().string())) continue;
+        if (name.empty() || name[0] == '.' || !realFolder(it->path())) continue;
         bool tables = false;
         std::error_code ec2;
         for (fs::directory_iterator t(it->path(), ec2), e; !ec2 && t != e && !tables; t.increment(ec2))

@@ -1,7 +1,9 @@
 // The databases a server serves: the folders under its root. A database name
 // (a station's ServerDataPath) is found without regard to letter case, one
 // folder level at a time; a name that leaves the root (an absolute path,
-// "..", a symbolic link pointing elsewhere) is refused.
+// "..") or passes a symbolic link, wherever it points, is refused. The files
+// of a database are opened beneath the root without following links
+// (xb::Confinement, which the server sets on its root).
 #pragma once
 
 #include <optional>

@@ -1,8 +1,10 @@
 #include "Server.h"
 #include "AppendNotes.h"
 #include "Certificate.h"
+#include "Confine.h"
 #include "Databases.h"
 #include "Log.h"
+#include "ServerRules.h"
 #include "TableGates.h"
 #include "Turns.h"
 #include "Users.h"
@@ -13,6 +15,7 @@
 
 #include "sql/Connection.h"
 #include "sql/Error.h"
+#include "xbase/Confine.h"
 #include "xbase/Expression.h"
 #include "xbase/LockWait.h"
 #include "xbase/TableCursor.h"
@@ -145,24 +148,17 @@ private:
     std::map<uint64_t, std::shared_ptr<ServedTable>> tables;
 };
 
+// A table's header (or a memo file's), read as the engine opens files.
 std::string readHeader(const std::string& path, bool memo)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string head(32, '\0');
-    in.read(head.data(), 32);
-    if (!in) return {};
-    if (memo) {
-        std::string m(512, '\0');
-        std::ifstream again(path, std::ios::binary);
-        again.read(m.data(), 512);
-        return again ? m : std::string();
-    }
+    const size_t wanted = memo ? 512 : 32;
+    const std::string head = readStart(path, wanted);
+    if (head.size() != wanted) return {};
+    if (memo) return head;
     const size_t length = uint8_t(head[8]) | (size_t(uint8_t(head[9])) << 8);
     if (length < 32) return {};
-    std::string all(length, '\0');
-    std::ifstream again(path, std::ios::binary);
-    again.read(all.data(), std::streamsize(length));
-    return again ? all : std::string();
+    std::string all = readStart(path, length);
+    return all.size() == length ? all : std::string();
 }
 
 // An expression a station sends is read by the engine's recursive parser:
@@ -178,6 +174,14 @@ void checkExpression(const std::string& text, const std::string& path)
         throw xb::Error(xb::Error::Kind::Syntax, path, "uttrykk", "uttrykket er for langt eller for dypt nøstet");
 }
 
+// The memo fields a write gives new texts.
+std::vector<int> memoFieldsOf(const zvremote::CursorRequest& in)
+{
+    std::vector<int> fields;
+    for (const zvremote::MemoWrite& m : in.memos()) fields.push_back(m.field());
+    return fields;
+}
+
 std::string baseName(const std::string& path)
 {
     const size_t slash = path.find_last_of("/\\");
@@ -189,6 +193,10 @@ std::string baseName(const std::string& path)
 
 struct Server::Impl final : public zvremote::Tables::Service {
     ServerOptions options;
+    // Every file the engine opens under the root, for any station and by
+    // any path (cursors, statements, companions, journals, swaps), is
+    // opened beneath it without following links.
+    xb::Confinement confinement;
     Databases databases;
     Users users;
     Identity identity;
@@ -225,7 +233,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
     std::unique_ptr<AppendNotes> appendNotes;
 
     explicit Impl(const ServerOptions& o)
-        : options(o), databases(o.root), users(o.stateFolder + "/users"),
+        : options(o), confinement(o.root), databases(o.root), users(o.stateFolder + "/users"),
           appendNotes(std::make_unique<AppendNotes>(o.stateFolder + "/appends"))
     {
     }
@@ -470,9 +478,9 @@ struct Server::Impl final : public zvremote::Tables::Service {
             return grpc::Status(e.kind() == xb::Error::Kind::Locked ? grpc::StatusCode::ABORTED
                                 : e.kind() == xb::Error::Kind::NotFound ? grpc::StatusCode::NOT_FOUND
                                                                          : grpc::StatusCode::INTERNAL,
-                                e.what());
+                                stationText(e.what(), *folder, databases.root()));
         } catch (const std::exception& e) {
-            return grpc::Status(grpc::StatusCode::INTERNAL, e.what());
+            return grpc::Status(grpc::StatusCode::INTERNAL, stationText(e.what(), *folder, databases.root()));
         }
         return grpc::Status::OK;
     }
@@ -494,14 +502,14 @@ struct Server::Impl final : public zvremote::Tables::Service {
         if (!session) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
         session->take(in->close());
         zvremote::SqlReply reply;
+        const auto folder = databases.folder(in->database());
         const auto failed = [&](const std::string& text) {
             logFailure(*session, "spørring feilet", text);
             reply.clear_values();
-            reply.set_error(text);
+            reply.set_error(stationText(text, folder ? *folder : std::string(), databases.root()));
             out->Write(reply);
             return grpc::Status::OK;
         };
-        const auto folder = databases.folder(in->database());
         if (!folder) return failed("Databasen " + in->database() + " finnes ikke på serveren.");
         if (in->statement().size() > (size_t(1) << 20)) return failed("Spørringen er for lang.");
         const Turns::Turn turn = statements.take(*ctx);
@@ -692,6 +700,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
         case R::REFRESH: c.refresh(); break;
         case R::WRITE: {
             xb::Record rec = recordOf(c, in.recno(), in.record());
+            checkWrite(c, rec, memoFieldsOf(in));
             for (const zvremote::MemoWrite& m : in.memos()) c.setMemo(rec, m.field(), m.text());
             c.write(rec);
             out->set_recno(rec.recno());
@@ -704,13 +713,17 @@ struct Server::Impl final : public zvremote::Tables::Service {
                 break;
             }
             xb::Record rec = recordOf(c, 0, in.record());
+            checkWrite(c, rec, memoFieldsOf(in));
             for (const zvremote::MemoWrite& m : in.memos()) c.setMemo(rec, m.field(), m.text());
             const uint32_t r = c.append(rec);
             out->set_recno(r);
             out->set_record(rec.bytes());
             break;
         }
-        case R::SET_DELETED: c.setDeleted(in.recno(), in.flag()); break;
+        case R::SET_DELETED:
+            checkDeletion(c, in.recno(), in.flag());
+            c.setDeleted(in.recno(), in.flag());
+            break;
         case R::MEMO: {
             const xb::Record rec = recordOf(c, in.recno(), in.record());
             out->set_text(c.memo(rec, in.field()));
@@ -802,6 +815,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
                 }
                 if (thereAsked && !in.only_if_made()) {
                     xb::Record rec = recordOf(c, made->recno, in.record());
+                    checkWrite(c, rec, memoFieldsOf(in));
                     for (const zvremote::MemoWrite& m : in.memos()) c.setMemo(rec, m.field(), m.text());
                     if (rec.bytes()[0] != '*') rec.bytes()[0] = ' ';
                     // Noted first, with the record as it is now: a kill before
@@ -825,6 +839,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
             return;
         }
         xb::Record rec = recordOf(c, 0, in.record());
+        checkWrite(c, rec, memoFieldsOf(in));
         for (const zvremote::MemoWrite& m : in.memos()) c.setMemo(rec, m.field(), m.text());
         if (rec.bytes()[0] != '*') rec.bytes()[0] = ' ';
         // The append lock (the header's) is held from the note to the record:
@@ -913,7 +928,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
             }
         } catch (const xb::Error& e) {
             reply->clear_listed();
-            told(session, e, out);
+            told(session, stationError(e, folder, databases.root()), out);
         }
         out->set_record_count(c.recordCount());
     }
@@ -956,7 +971,9 @@ struct Server::Impl final : public zvremote::Tables::Service {
                 readAhead(c, std::min<uint32_t>(in->ahead(), kAheadRows), out);
         });
         if (in->along_size() > kMostAlong) {
-            told(*s, xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "for mange kall med"), out);
+            told(*s, stationError(xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "for mange kall med"),
+                                  folderOf(c.path()), databases.root()),
+                 out);
             return grpc::Status::OK;
         }
         // Each in its own table's turn, the call's own let go of first.
@@ -1002,14 +1019,16 @@ struct Server::Impl final : public zvremote::Tables::Service {
     void answer(const SessionState& s, ServedTable& t, zvremote::CursorReply* out, Body&& body)
     {
         xb::LocalTableCursor& c = *t.cursor;
+        const std::string folder = folderOf(c.path());
         std::unique_lock<std::recursive_timed_mutex> turn;
         try {
             turn = t.gate->enter(turnLimit(), t.name, "tjener");
             body();
         } catch (const xb::Error& e) {
-            told(s, e, out);
+            told(s, stationError(e, folder, databases.root()), out);
         } catch (const std::exception& e) {
-            told(s, xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", e.what()), out);
+            told(s, stationError(xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", e.what()), folder, databases.root()),
+                 out);
         }
         try {
             if (turn.owns_lock()) out->set_record_count(c.recordCount());

@@ -4,6 +4,11 @@
 // the served folder's files with every tag in step.
 #include "DataModuleFixture.h"
 
+#include "core/ServerWork.h"
+#include "core/TableRules.h"
+#include "core/uDataModule.h"
+
+#include "db/Errors.h"
 #include "db/ServerConnection.h"
 #include "db/TableDataSet.h"
 #include "sys/testing/TestDialogs.h"
@@ -127,6 +132,52 @@ TEST_F(ServerModeModule, ATableAnotherProgramKeepsLockedIsBusyAndOpensWhenTriedA
     EXPECT_TRUE(asked.endsWith(QStringLiteral("Forsøke igjen?"))) << asked.toStdString();
     ASSERT_TRUE(adr->active());
     EXPECT_EQ(adr->recordCount(), 105);
+}
+
+// A dataset no data module opened keeps the tables' rules on the station in
+// server mode as in local mode: the user hears of a taken code at once, and
+// the write never leaves the station.
+TEST_F(ServerModeModule, ADataSetNoModuleOpenedKeepsTheRulesOnTheStationAsInLocalMode)
+{
+    zv::sys::TestDialogs dialogs;
+    InstallTableGuards();
+    QString kind, code;
+    {
+        auto local = xb::Cursor::open(servedFile("NMK50.DBF"));
+        const xb::Table& t = local->table();
+        for (bool at = local->first(); at && kind.isEmpty(); at = local->next()) {
+            const QString k = QString::fromStdString(t.fieldValue(local->record(), t.schema().find("T")).str);
+            const QString c = QString::fromStdString(t.fieldValue(local->record(), t.schema().find("KODE")).str).trimmed();
+            if (k != QLatin1String("k") && !c.isEmpty()) {
+                kind = k;
+                code = c;
+            }
+        }
+    }
+    ASSERT_FALSE(code.isEmpty());
+    TableDataSet codes;
+    UseDataFolder(codes);
+    codes.setTableName(QStringLiteral("NMK50.DBF"));
+    codes.setIndexName(QStringLiteral("NMK50"));
+    codes.setOemTranslate(true);
+    codes.open();
+    ASSERT_TRUE(codes.onServer());
+    codes.append();
+    codes.field(QStringLiteral("T")).setValue(kind);
+    codes.field(QStringLiteral("KODE")).setValue(code);
+    EXPECT_THROW(codes.post(), zv::db::Abort);
+    EXPECT_TRUE(dialogs.texts().contains(TakenKeyText(code))) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    codes.cancel();
+    // One live row holds the code, as before.
+    auto local = xb::Cursor::open(servedFile("NMK50.DBF"));
+    const xb::Table& t = local->table();
+    int holders = 0;
+    for (uint32_t r = 1; r <= t.recordCount(); ++r) {
+        const xb::Record rec = t.read(r);
+        holders += !rec.deleted() && QString::fromStdString(t.fieldValue(rec, t.schema().find("T")).str) == kind
+                   && QString::fromStdString(t.fieldValue(rec, t.schema().find("KODE")).str).trimmed() == code;
+    }
+    EXPECT_EQ(holders, 1);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "remote/RemoteCursor.h"
 
 #include "remote/Connection.h"
+#include "remote/Wire.h"
 
 #include <QDir>
 #include <QHash>
@@ -607,6 +608,23 @@ bool TableDataSet::changedSinceRead() const
     return cursor_->read(currentBuffer().bookmark).bytes() != editImage_;
 }
 
+namespace {
+
+// A write the database server refused by its table's rules: the station
+// tells the user the rule's text, as its own check tells it.
+template <class Write>
+auto underServerRules(const QString& file, Write&& write)
+{
+    try {
+        return write();
+    } catch (const xb::Error& e) {
+        if (remote::isRuleRefusal(e)) throw ValueError(QString::fromStdString(e.detail()), file);
+        throw;
+    }
+}
+
+} // namespace
+
 Bookmark TableDataSet::doPost(RecordBuffer& buf, bool inserting)
 {
     reopenIfStale();
@@ -621,7 +639,7 @@ Bookmark TableDataSet::doPost(RecordBuffer& buf, bool inserting)
         uint32_t r = 0;
         if (auto* served = dynamic_cast<remote::RemoteCursor*>(cursor_.get())) {
             if (appendId_.empty()) appendId_ = remote::RemoteCursor::newRequestId();
-            r = served->append(rec, appendId_);
+            r = underServerRules(filePath(), [&] { return served->append(rec, appendId_); });
         } else {
             r = cursor_->append(rec);
         }
@@ -656,7 +674,7 @@ Bookmark TableDataSet::doPost(RecordBuffer& buf, bool inserting)
         if (!overwrite_ && disk.bytes() != editImage_ && !(again && holdsThisEdit(disk, buf)))
             throw RecordChangedError(changedRecordText(r), filePath(), r);
         apply(disk, buf, false);
-        cursor_->write(disk);
+        underServerRules(filePath(), [&] { cursor_->write(disk); });
     } catch (...) {
         if (tookLock) t.unlockRecord(r);
         throw;
@@ -750,7 +768,7 @@ void TableDataSet::markDeleted(uint32_t recno, bool deleted)
     const bool tookLock = !t.isRecordLocked(recno);
     if (tookLock && !t.lockRecord(recno)) refuseLock(recno);
     try {
-        t.setDeleted(recno, deleted);
+        underServerRules(filePath(), [&] { t.setDeleted(recno, deleted); });
     } catch (...) {
         if (tookLock) t.unlockRecord(recno);
         throw;

@@ -54,5 +54,11 @@ KeepAlive keepAlive();
 std::vector<std::pair<std::string, int>> keepAliveArguments(bool server);
 // Tables one OpenAll opens at the most.
 constexpr int kMostOpensTogether = 32;
+// The operation of a write the server refused by the rules of its table
+// (a key taken, a value not in its form, a row others name, bytes that are
+// no record): the failure's detail is the text the station shows, as its
+// own check would have shown it.
+constexpr const char* kRuleRefusal = "tabellens regler";
+inline bool isRuleRefusal(const xb::Error& e) { return e.operation() == kRuleRefusal; }
 
 } // namespace zv::remote

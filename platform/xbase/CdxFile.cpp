@@ -2,6 +2,7 @@
 // another process's changes, raw I/O and write-back, the page cache and the
 // free-page list, and the tag directory.
 #include "CdxFileInternal.h"
+#include "Confine.h"
 #include "LockWait.h"
 #include "SharedTrust.h"
 #include "SystemText.h"
@@ -90,10 +91,12 @@ CdxFile::CdxFile(std::string path, int fd, bool exclusive, bool readOnly, KeyTyp
 std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool exclusive, bool readOnly,
                                        KeyTypeResolver resolver)
 {
-    const int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0)
-        throw Error(errno == ENOENT ? Error::Kind::NotFound : Error::Kind::Io, path, kOperation,
-                    systemText(errno));
+    const int fd = openFile(path, (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        throw Error(err == ENOENT ? Error::Kind::NotFound : Error::Kind::Io, path, kOperation,
+                    openErrorText(path, err));
+    }
     std::unique_ptr<CdxFile> f(new CdxFile(path, fd, exclusive, readOnly, std::move(resolver)));
     f->journaled_ = true;
     f->journalPath_ = CdxJournal::pathFor(path);
@@ -128,8 +131,11 @@ std::unique_ptr<CdxFile> CdxFile::openWithoutJournal(const std::string& path, Ke
 
 std::unique_ptr<CdxFile> CdxFile::create(const std::string& path, bool exclusive, uint32_t mode, uint64_t identity)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode_t(mode & 07777));
-    if (fd < 0) throw Error(Error::Kind::Io, path, kOperation, systemText(errno));
+    const int fd = openFile(path, O_RDWR | O_CREAT | O_CLOEXEC, mode & 07777);
+    if (fd < 0) {
+        const int err = errno;
+        throw Error(Error::Kind::Io, path, kOperation, openErrorText(path, err));
+    }
     FileHandle::ExactModes::apply(fd, mode);
     std::unique_ptr<CdxFile> f(new CdxFile(path, fd, exclusive, false, {}));
     f->loaded_ = true;  // nothing to read: the file is written from scratch

@@ -3,6 +3,7 @@
 // left behind; the intents of writers, handed to the owner's mender; and a
 // reader's view of the file with the old pages laid over it.
 #include "CdxFileInternal.h"
+#include "Confine.h"
 #include "FileHandle.h"
 #include "Path.h"
 #include "SharedTrust.h"
@@ -910,7 +911,7 @@ void CdxFile::rebuildReplacing(std::vector<CdxTag> specs, const std::function<vo
         ::unlink(staged.c_str());
         throw Error(Error::Kind::Io, path_, kOperation, "kunne ikke legge den nye indeksen på plass: " + systemText(err));
     }
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = openFile(path_, O_RDWR | O_CLOEXEC);
     if (fd < 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(errno));
     // The new file's write lock before the old one's goes.
     if (!exclusive_ && !indexLock(fd, F_WRLCK)) {
@@ -941,7 +942,7 @@ bool CdxFile::followReplacement()
     struct stat held {}, named {};
     if (::fstat(fd_, &held) != 0 || ::stat(path_.c_str(), &named) != 0) return false;
     if (held.st_ino == named.st_ino && held.st_dev == named.st_dev) return false;   // the rename never came
-    const int fd = ::open(path_.c_str(), (readOnly_ ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    const int fd = openFile(path_, (readOnly_ ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0) return false;
     const short type = writeDepth_ > 0 ? F_WRLCK : readDepth_ > 0 ? F_RDLCK : F_UNLCK;
     // The old file's lock goes first: its holder may wait for ours there.
@@ -978,7 +979,7 @@ void CdxFile::rebuildInPlaceOf(const std::string& indexPath, std::vector<CdxTag>
     buildStaged(staged, st, newStamp(), std::move(specs), keysOf);
     // Under the new file's write lock, taken before anyone can find it: the
     // journal is emptied by its rightful writer.
-    const int fd = ::open(staged.c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = openFile(staged, O_RDWR | O_CLOEXEC);
     if (fd < 0 || !indexLock(fd, F_WRLCK)) {
         if (fd >= 0) ::close(fd);
         ::unlink(staged.c_str());

@@ -1,4 +1,5 @@
 #include "CdxJournal.h"
+#include "Confine.h"
 
 #include "Error.h"
 #include "Path.h"
@@ -182,7 +183,7 @@ int CdxJournal::makeWhole(const std::string& path, uint32_t mode, uint32_t group
 #ifdef O_TMPFILE
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(mode & 07777));
+    const int fd = openFile(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, mode & 07777);
     if (fd < 0) {
         errno = 0;
         return -1;
@@ -245,7 +246,7 @@ void CdxJournal::openAt(const std::string& path, bool writable, bool create, uin
             exists = fd < 0 && errno == EEXIST;
         }
         if (fd < 0 && create && !exists)
-            fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode & 07777));
+            fd = openFile(path, flags | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
         madeHere_ = fd >= 0 && !journalHead(fd);
         if (madeHere_) {
             // Made here: the index's bits and group, not the umask's and the
@@ -258,12 +259,12 @@ void CdxJournal::openAt(const std::string& path, bool writable, bool create, uin
                 ::fchown(fd, uid_t(-1), gid_t(group)) != 0) {
             }
         } else if (fd < 0 && (!create || exists || errno == EEXIST)) {
-            fd = ::open(path.c_str(), flags | O_CLOEXEC);
+            fd = openFile(path, flags | O_CLOEXEC);
         }
         if (fd < 0) {
             if (create && errno == ENOENT) continue;   // removed between the two opens
             if (!create && errno == ENOENT) throw Error(Error::Kind::NotFound, path, kOperation, systemText(errno));
-            throw Error(Error::Kind::Io, path, kOperation, systemText(errno));
+            throw Error(Error::Kind::Io, path, kOperation, openErrorText(path, errno));
         }
         if (setLock(fd, F_RDLCK, kPresenceByte) && stillNamed(fd, path)) {
             fd_ = fd;

@@ -1,5 +1,6 @@
 #include "FileHandle.h"
 
+#include "Confine.h"
 #include "Error.h"
 #include "SystemText.h"
 
@@ -98,11 +99,10 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
 FileHandle FileHandle::open(const std::string& path, Access access)
 {
     const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-    const int fd = ::open(path.c_str(), flags);
+    const int fd = openFile(path, flags);
     if (fd < 0) {
         const int err = errno;
-        throw Error(err == ENOENT ? Error::Kind::NotFound : Error::Kind::Io, path, "åpne",
-                    systemText(err));
+        throw Error(err == ENOENT ? Error::Kind::NotFound : Error::Kind::Io, path, "åpne", openErrorText(path, err));
     }
     struct stat st{};
     if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -132,10 +132,10 @@ void FileHandle::ExactModes::apply(int fd, uint32_t mode)
 
 FileHandle FileHandle::createNew(const std::string& path, uint32_t mode)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode & 07777));
+    const int fd = openFile(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
     if (fd < 0) {
         const int err = errno;
-        throw Error(Error::Kind::Io, path, "opprette", systemText(err));
+        throw Error(Error::Kind::Io, path, "opprette", openErrorText(path, err));
     }
     ExactModes::apply(fd, mode);
     FileHandle h;

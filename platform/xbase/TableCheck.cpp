@@ -155,10 +155,14 @@ struct MemoRef {
     uint16_t field;
 };
 
+// The faults of one record's bytes, each told after "post N: " (after
+// `where` when given: a record not yet in the file).
 void checkRecord(uint32_t recno, std::string_view rec, const DbfHeader& h, Findings& out,
-                 std::vector<MemoRef>& memos)
+                 std::vector<MemoRef>& memos, const char* where = nullptr)
 {
-    const auto fault = [&](const std::string& what) { out.add("post " + std::to_string(recno) + ": " + what); };
+    const auto fault = [&](const std::string& what) {
+        out.add((where ? std::string(where) : "post " + std::to_string(recno) + ": ") + what);
+    };
     if (rec[0] != ' ' && rec[0] != '*') fault("slettemerket er " + printable(rec.substr(0, 1)));
     for (size_t i = 0; i < h.fields.size(); ++i) {
         const Field& f = h.fields[i];
@@ -368,6 +372,32 @@ TableCheckReport checkTable(const std::string& pathIn)
         else checkMemoFile(memoPath, h, memos, out);
     }
     return report;
+}
+
+std::vector<std::string> recordFaults(const Table& table, const Record& rec, const std::vector<int>& memosReplaced)
+{
+    TableCheckReport report;
+    Findings out(report);
+    DbfHeader h;
+    h.type = table.typeByte();
+    h.fields = table.schema().fields;
+    uint32_t length = 1;
+    for (const Field& f : h.fields) length = std::max<uint32_t>(length, f.offset + f.width);
+    if (rec.bytes().size() < length) return {"posten har feil lengde"};
+    std::vector<MemoRef> memos;
+    checkRecord(rec.recno(), rec.bytes(), h, out, memos, "");
+    std::erase_if(memos, [&](const MemoRef& m) {
+        return std::find(memosReplaced.begin(), memosReplaced.end(), int(m.field)) != memosReplaced.end();
+    });
+    if (!memos.empty()) {
+        const std::string memoPath = findExisting(memoSibling(table.path()));
+        if (memoPath.empty()) out.add("tabellen har ingen memofil");
+        else checkMemoFile(memoPath, h, memos, out);
+    }
+    // A record not yet in the file has no number to tell.
+    for (std::string& p : report.problems)
+        if (p.rfind("post 0: ", 0) == 0) p.erase(0, 8);
+    return report.problems;
 }
 
 } // namespace xb

@@ -24,6 +24,9 @@
 
 namespace xb {
 
+class Record;
+class Table;
+
 struct TableCheckReport {
     // Each fault in Norwegian, as shown to support ("post 12: feltet DATO har
     // ingen gyldig dato"). At most kMaxProblems are listed; the rest are counted.
@@ -43,6 +46,13 @@ constexpr size_t kMaxProblems = 50;
 // has no extension). Throws Error(NotFound) for a missing table and
 // Error(Io) when it cannot be read; a damaged file is a finding, never a throw.
 TableCheckReport checkTable(const std::string& path);
+
+// What is wrong with a record's bytes before it is written, as checkTable()
+// would find it in the file: its deletion mark, numbers, dates, logicals and
+// memo pointers that lead nowhere in the table's memo file (the memo fields
+// in `memosReplaced` get a new memo first and are not looked at). Each fault
+// in Norwegian; empty when nothing is wrong.
+std::vector<std::string> recordFaults(const Table& table, const Record& rec, const std::vector<int>& memosReplaced = {});
 
 // Whole records after the header's count in a DBF file of `fileSize` bytes:
 // full record lengths whose first byte is a deletion flag (' ' or '*').

@@ -1,6 +1,7 @@
 #include "TableSwap.h"
 
 #include "CdxJournal.h"
+#include "Confine.h"
 #include "DbfHeader.h"
 #include "Error.h"
 #include "FieldCodec.h"
@@ -62,7 +63,7 @@ bool isFolder(const std::string& path)
 // only once the folder itself is synced.
 void syncFolder(const std::string& folder)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openFile(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
@@ -112,7 +113,7 @@ FileState stateOf(const std::string& path)
     s.inode = uint64_t(st.st_ino);
     s.size = uint64_t(st.st_size);
     s.modified = uint64_t(st.st_mtim.tv_sec) * 1000000000u + uint64_t(st.st_mtim.tv_nsec);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openFile(path, O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         unsigned char b[8] = {};
         if (::pread(fd, b, sizeof b, 0) == ssize_t(sizeof b))
@@ -126,7 +127,7 @@ FileState stateOf(const std::string& path)
 uint32_t nextFreeOf(const std::string& path)
 {
     unsigned char b[4] = {};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openFile(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
     const bool read = ::pread(fd, b, sizeof b, 0) == ssize_t(sizeof b);
     ::close(fd);

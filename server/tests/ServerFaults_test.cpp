@@ -370,6 +370,7 @@ TEST_F(ServerRoundTrips, RowsReadAheadAreReadAgainAfterTheStationsOwnWriteThroug
     window->write(rec);
     xb::Record added = window->blank();
     window->setValue(added, 0, xb::Value::chars("ZZ0001"));
+    window->setValue(added, window->schema().find("VIRID"), xb::Value::chars("9999001"));
     window->append(added);
     EXPECT_EQ(list->read(rows[3]).fieldValue(navn).str.substr(0, 11), "Endret her ");
     EXPECT_EQ(list->visibleRecnos().size(), 106u);

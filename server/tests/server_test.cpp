@@ -221,6 +221,7 @@ TEST_F(ServerDataSet, EditAppendAndMemoReachTheFiles)
         t.post();
         t.append();
         t.field(QStringLiteral("REKV")).setValue(QStringLiteral("999999"));
+        t.field(QStringLiteral("VIRID")).setValue(QStringLiteral("9999002"));
         t.field(QStringLiteral("NAVN")).setValue(QStringLiteral("Ny adressat på tjeneren"));
         t.post();
         EXPECT_EQ(t.recordCount(), 106);
