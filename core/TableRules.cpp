@@ -3,6 +3,9 @@
 #include "zvTableConst.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,6 +45,8 @@ constexpr TKeyRule kKeyRules[] = {
     {"NMKVARER", "VNR", "VNR"},
     {"NMKVARL", "VLNR", "VLNR"},
     {"NMKKONTO", "KNR", "KNR"},
+    // the account number: what articles, invoice lines and ledger entries name
+    {"NMKKONTO", "KONTO", "KONTO", true, false, "", true},
     {"NMKKONOVER", "KONR", "KONR"},
     {"NMKORDRE", "ORDREID", "ORDREID"},
     {"NMKSQL", "NMKSQL", "SQLID"},
@@ -74,10 +79,33 @@ constexpr TReferenceRule kReferenceRules[] = {
     {"NMK50", "D", "NMK24;*MATERIALE;TABID"},
     {"NMK50", "D", "NMK21;*MATERIALE;KODE"},
     {"NMK50", "D", "NMK20yy;*MATERIALE;KODE"},
-    // users: the officer fields hold the initials
+    // users: the officer fields hold the initials (archive cards and cases,
+    // inspections, laboratory series and their samples, contact log and
+    // status entries, sub-units, findings, appointments)
     {"NMK50", "I", "NMKADR;NMKADR7;LEFT(KODE,3)"},
     {"NMK50", "I", "NMKMHV;NMKMHV2;LEFT(KODE,3)"},
     {"NMK50", "I", "NMKAVT;NMKAVT3;LEFT(KODE,3)"},
+    {"NMK50", "I", "NMK01;*SAKSBEH;LEFT(KODE,3)"},
+    {"NMK50", "I", "NMKSAK;*SAKSBEH;LEFT(KODE,3)"},
+    {"NMK50", "I", "NMKMHT;*SAKSBEH;LEFT(KODE,3)"},
+    {"NMK50", "I", "NMKJR;*SAKSBEH;LEFT(KODE,3)"},
+    {"NMK50", "I", "NMKJR;*SAKSBEH1;LEFT(KODE,3)"},
+    {"NMK50", "I", "NMKJR;*SAKSBEH2;LEFT(KODE,3)"},
+    {"NMK50", "I", "NMK10;*SAKSBEH;LEFT(KODE,3)"},
+    {"NMK50", "I", "NMK12;*SAKSBEH;LEFT(KODE,3)"},
+    {"NMK50", "I", "NMKMHD;*UTFORTAV;LEFT(KODE,3)"},
+    {"NMK50", "I", "NMK24;*VURDAV;LEFT(KODE,3)"},
+    // the officer of a code (a trade, an analysis)
+    {"NMK50", "I", "NMK50;*SAKSBEH;LEFT(KODE,3)"},
+    // a sub-unit's officer field holds two characters of the initials
+    {"NMK50", "I", "NMKUEH;*SAKSBEH;LEFT(KODE,2)"},
+    // sample takers of laboratory series
+    {"NMK50", "W", "NMKJR;*TATTAV;LEFT(KODE,3)"},
+    // geographic places of the laboratory's samples
+    {"NMK50", "F", "NMK21;*TRIM(REGKODE);TRIM(KODE)", true},
+    {"NMK50", "F", "NMK20yy;*TRIM(REGKODE);TRIM(KODE)", true},
+    // the first two characters of addressee codes
+    {"NMK50", "A", "NMKADR;NMKADR;LEFT(KODE,2)", true},
     // archive class codes: common, subject and additional class of cards and cases
     {"NMK50", "a", "NMK01;NMK017;LEFT(KODE,3)"},
     {"NMK50", "a", "NMKSAK;NMKSAK7;LEFT(KODE,3)"},
@@ -99,6 +127,8 @@ constexpr TReferenceRule kReferenceRules[] = {
     // analysis set-ups of sampling places and set-up rows
     {"NMK50", "J", "NMK60;*OPPSETT;LEFT(KODE,2)"},
     {"NMK50", "J", "NMK64;*OPPSETT;LEFT(KODE,2)"},
+    {"NMK50", "J", "NMK21;*GJELDER;LEFT(KODE,2)"},
+    {"NMK50", "J", "NMK20yy;*GJELDER;LEFT(KODE,2)"},
     // chains of addressees and of the laboratory's customers
     {"NMK50", "w", "NMKADR;*KJEDE;LEFT(KODE,4)"},
     {"NMK50", "w", "NMKK51;*KJEDE;LEFT(KODE,4)"},
@@ -119,6 +149,29 @@ constexpr TReferenceRule kReferenceRules[] = {
     {"NMKADR", "", "NMKUEH;NMKUEH2;VIRID"},
     {"NMKADR", "", "NMKMHT;NMKMHT2;VIRID"},
     {"NMKADR", "", "NMKORDRE;TYPE;\"1\"+VIRID"},
+    // ... and its contact persons and contact log: an addressee goes once
+    // they are gone, so a new addressee given its code never takes them over
+    {"NMKADR", "", "NMK54;NMK54;REKV"},
+    {"NMKADR", "", "NMK10;NMK10;REKV"},
+    // ... its status history, copy-to rows (its own and as a copy-to
+    // party), sampling places and online data; a series' customer, copy-to
+    // parties and invoice addressee; an archive card's archive place
+    {"NMKADR", "", "NMK12;NMK12;REKV"},
+    {"NMKADR", "", "NMK55;NMK55;REKV"},
+    {"NMKADR", "", "NMK55;*KOPITIL;REKV"},
+    {"NMKADR", "", "NMK60;NMK60;REKV"},
+    {"NMKADR", "", "NMK57;NMK57;REKV"},
+    {"NMKADR", "", "NMKJR;NMKJR3;REKV"},
+    {"NMKADR", "", "NMKJR;*KOPITIL1;REKV"},
+    {"NMKADR", "", "NMKJR;*KOPITIL2;REKV"},
+    {"NMKADR", "", "NMKJR;*FAKTADDR;REKV"},
+    {"NMKADR", "", "NMK01;NMK014;REKV"},
+    // sub-units by their status entries
+    {"NMKUEH", "", "NMK12;*UEHID;UEHID"},
+    // accounts by articles, invoice lines and ledger entries
+    {"NMKKONTO", "", "NMKVARL;KONTO;KONTO"},
+    {"NMKKONTO", "", "NMKVARER;*KONTO;KONTO"},
+    {"NMKKONTO", "", "NMKKONOVER;KONTO;KONTO"},
     // contact persons: by their initials under the addressee (a series under
     // its customer or its addressee, an addressee as manager or deputy, an
     // archive card as attention person)
@@ -145,6 +198,26 @@ constexpr TReferenceRule kReferenceRules[] = {
     {"NMK01", "", "NMKVEDL;NMKVEDL;AAR+JRNLNR"},
     {"NMK01", "", "NMKRSKRV;NMKRSKRV;AAR+JRNLNR"},
     {"NMK01", "", "NMKRSKRVMAIL;NMKRSKRVMA;AAR+JRNLNR"},
+};
+
+// The delete checks one data module alone makes: the rule of that register
+// (as its window deletes), not of the table.
+struct TModuleReference {
+    const char* module;
+    const char* entry;
+};
+constexpr TModuleReference kModuleReferences[] = {
+    // a sampling place is kept while its addressee is
+    {"Uttakssted", "NMKADR;NMKADR;REKV"},
+    // an inspection's sample keeps its analyses
+    {"TsnLab", "NMK241;NMK2411;PRVID"},
+    // a customer tie whose addressee has samples stays: they came through it
+    {"TsnLabTilordne", "NMK24;NMK242;TILID"},
+};
+
+// Links of the windows whose named row may go.
+constexpr TLinkExemption kLinkExemptions[] = {
+    {"", "", "", "", ""},
 };
 
 QString BaseName(const QString& tableFile)
@@ -174,6 +247,100 @@ std::span<const TKeyRule> KeyRules()
 std::span<const TReferenceRule> ReferenceRules()
 {
     return kReferenceRules;
+}
+
+std::span<const TLinkExemption> LinkExemptions()
+{
+    return std::span<const TLinkExemption>(kLinkExemptions).subspan(*kLinkExemptions[0].table ? 0 : 1);
+}
+
+const TLinkExemption* LinkExemptionFor(const QString& table, const QString& kind, const QString& namingTable,
+                                       const QString& field)
+{
+    for (const TLinkExemption& e : LinkExemptions())
+        if (BaseName(table) == QLatin1String(e.table) && kind == QLatin1String(e.kind)
+            && BaseName(namingTable) == QLatin1String(e.namingTable)
+            && field.compare(QLatin1String(e.field), Qt::CaseInsensitive) == 0)
+            return &e;
+    return nullptr;
+}
+
+namespace {
+
+// Whether the table of an entry ("NMK20yy" for a family of year tables) is `naming`.
+bool EntryTableIs(const QString& entryTable, const QString& naming)
+{
+    if (entryTable.compare(naming, Qt::CaseInsensitive) == 0)
+        return true;
+    if (!entryTable.endsWith(QStringLiteral("yy"), Qt::CaseInsensitive))
+        return false;
+    const QString family = entryTable.chopped(2);
+    static const QRegularExpression year(QStringLiteral("^\\d\\d$"));
+    return naming.startsWith(family, Qt::CaseInsensitive) && year.match(naming.mid(family.size())).hasMatch();
+}
+
+// The names an expression reads (function names too; a field is sought among them).
+QStringList NamesIn(const QString& expression)
+{
+    static const QRegularExpression name(QStringLiteral("(&?)([A-Za-z_][A-Za-z0-9_]*)"));
+    QStringList names;
+    for (auto it = name.globalMatch(expression); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(1).isEmpty())
+            names << m.captured(2).toUpper();
+    }
+    return names;
+}
+
+} // namespace
+
+bool ReferenceRuleCovers(const QString& table, const QString& kind, const QString& namingTable, const QString& field)
+{
+    const QString base = BaseName(table);
+    const QString naming = BaseName(namingTable);
+    for (const TReferenceRule& r : kReferenceRules) {
+        if (base != QLatin1String(r.table) || kind != QLatin1String(r.kind))
+            continue;
+        const QStringList parts = QString::fromLatin1(r.entry).split(QLatin1Char(';'));
+        if (!EntryTableIs(parts[0], naming))
+            continue;
+        const QString key = parts[1].startsWith(QLatin1Char('*')) ? parts[1].mid(1) : TagExpression(naming, parts[1]);
+        if ((NamesIn(key) + NamesIn(parts.value(3))).contains(field.toUpper()))
+            return true;
+    }
+    return false;
+}
+
+QList<const TReferenceRule*> CodeReferencesFrom(const QString& namingTableFile)
+{
+    const QString naming = BaseName(namingTableFile);
+    QList<const TReferenceRule*> rules;
+    for (const TReferenceRule& r : kReferenceRules) {
+        const QStringList parts = QString::fromLatin1(r.entry).split(QLatin1Char(';'));
+        if (r.writeUnchecked || parts.size() != 3 || !EntryTableIs(parts[0], naming))
+            continue;
+        const QList<const TKeyRule*> keys = KeyRulesOf(QString::fromLatin1(r.table));
+        if (std::any_of(keys.begin(), keys.end(), [](const TKeyRule* k) { return k->serialised; }))
+            rules << &r;
+    }
+    return rules;
+}
+
+QStringList ModuleReferences(const QString& module)
+{
+    QStringList entries;
+    for (const TModuleReference& r : kModuleReferences)
+        if (module == QLatin1String(r.module))
+            entries << QString::fromLatin1(r.entry);
+    return entries;
+}
+
+QStringList EveryModuleReference()
+{
+    QStringList entries;
+    for (const TModuleReference& r : kModuleReferences)
+        entries << QString::fromLatin1(r.entry);
+    return entries;
 }
 
 QList<const TKeyRule*> KeyRulesOf(const QString& tableFile)
@@ -222,6 +389,19 @@ QString RelatedDataText(const QString& relatedTableFile)
 QString TakenKeyText(const QString& code)
 {
     return QStringLiteral("Koden ") + code.trimmed() + QStringLiteral(" finnes allerede.");
+}
+
+QString MissingCodeText(const QString& code, const QString& fieldTitle, const QString& namedTableFile)
+{
+    return QStringLiteral("Koden ") + code.trimmed() + QStringLiteral(" i feltet ") + fieldTitle
+           + QStringLiteral(" finnes ikke (lenger) i ") + namedTableFile
+           + QStringLiteral(". Den kan være slettet av en annen bruker. Velg en kode som finnes.");
+}
+
+QString NamedKeyChangeText(const QString& code, const QString& relatedTableFile)
+{
+    return QStringLiteral("Koden ") + code.trimmed() + QStringLiteral(" kan ikke endres fordi den brukes i ")
+           + relatedTableFile + QStringLiteral(".");
 }
 
 QString EmptyKeyText(const QString& fieldTitle)
