@@ -75,8 +75,16 @@ constexpr TReferenceRule kReferenceRules[] = {
     {"NMK50", "E", "NMK20yy;*AN21;LEFT(KODE,4)"}, {"NMK50", "E", "NMK20yy;*AN22;LEFT(KODE,4)"},
     {"NMK50", "E", "NMK20yy;*AN23;LEFT(KODE,4)"}, {"NMK50", "E", "NMK20yy;*AN24;LEFT(KODE,4)"},
     {"NMK50", "E", "NMK20yy;*AN25;LEFT(KODE,4)"},
-    // materials
+    // ... of work-list definitions
+    {"NMK50", "E", "NMKADEF;*ARB11;LEFT(KODE,4)"},  {"NMK50", "E", "NMKADEF;*ARB12;LEFT(KODE,4)"},
+    {"NMK50", "E", "NMKADEF;*ARB13;LEFT(KODE,4)"},  {"NMK50", "E", "NMKADEF;*ARB14;LEFT(KODE,4)"},
+    {"NMK50", "E", "NMKADEF;*ARB15;LEFT(KODE,4)"},
+    // materials (of samples, sampling places, work-list definitions and
+    // archive cards; a card's field holds an addressee code on other cards)
     {"NMK50", "D", "NMK24;*MATERIALE;TABID"},
+    {"NMK50", "D", "NMK60;*MATERIALE;KODE"},
+    {"NMK50", "D", "NMKADEF;*MATERIALE;KODE"},
+    {"NMK50", "D", "NMK01;NMK015;KODE", true},
     {"NMK50", "D", "NMK21;*MATERIALE;KODE"},
     {"NMK50", "D", "NMK20yy;*MATERIALE;KODE"},
     // users: the officer fields hold the initials (archive cards and cases,
@@ -99,6 +107,12 @@ constexpr TReferenceRule kReferenceRules[] = {
     {"NMK50", "I", "NMK50;*SAKSBEH;LEFT(KODE,3)"},
     // a sub-unit's officer field holds two characters of the initials
     {"NMK50", "I", "NMKUEH;*SAKSBEH;LEFT(KODE,2)"},
+    // any code by its record id: users as officer of an order and as the
+    // analyst of an inspection sample's analysis, the codes the outside
+    // laboratory's codes are tied to
+    {"NMK50", "", "NMKORDRE;*SAKSBEH;TABID"},
+    {"NMK50", "", "NMK241;*UTFORTAV;TABID"},
+    {"NMK50", "", "NMKK50;*TILID;TABID"},
     // sample takers of laboratory series
     {"NMK50", "W", "NMKJR;*TATTAV;LEFT(KODE,3)"},
     // geographic places of the laboratory's samples
@@ -137,6 +151,9 @@ constexpr TReferenceRule kReferenceRules[] = {
     // postcodes and countries of addressees and imports
     {"NMK52", "", "NMKADR;*POSTNR;POSTNR"},
     {"NMKLAND", "", "NMKIMP;*LAND;KODE"},
+    {"NMK52", "", "NMKK51;*POSTNR;POSTNR"},
+    // industry codes of addressees (the field is wider than the code)
+    {"NMKNACE", "", "NMKADR;*TRIM(NACE);TRIM(KODE)"},
     // addressees: archive cards, cases, inspection samples, inspection-site
     // data, laboratory series, attached addressees, sub-units, inspections,
     // orders
@@ -166,6 +183,17 @@ constexpr TReferenceRule kReferenceRules[] = {
     {"NMKADR", "", "NMKJR;*KOPITIL2;REKV"},
     {"NMKADR", "", "NMKJR;*FAKTADDR;REKV"},
     {"NMKADR", "", "NMK01;NMK014;REKV"},
+    // ... and an addressee's invoice addressee
+    {"NMKADR", "", "NMKADR;*FAKTADDR;REKV"},
+    // ... appointments, invoices, and the outside laboratory's customers tied to it
+    {"NMKADR", "", "NMKAVT;*VIRID;VIRID"},
+    {"NMKADR", "", "NMKFAKT;*VIRID;VIRID"},
+    {"NMKADR", "", "NMKK51;*TILID;VIRID"},
+    // sampling places by the samples taken there
+    {"NMK60", "", "NMK21;*REKV;REKV;STED==&STED"},
+    {"NMK60", "", "NMK20yy;*REKV;REKV;STED==&STED"},
+    // inspection samples by their analyses
+    {"NMK24", "", "NMK241;NMK2411;PRVID"},
     // sub-units by their status entries
     {"NMKUEH", "", "NMK12;*UEHID;UEHID"},
     // accounts by articles, invoice lines and ledger entries
@@ -209,15 +237,20 @@ struct TModuleReference {
 constexpr TModuleReference kModuleReferences[] = {
     // a sampling place is kept while its addressee is
     {"Uttakssted", "NMKADR;NMKADR;REKV"},
-    // an inspection's sample keeps its analyses
-    {"TsnLab", "NMK241;NMK2411;PRVID"},
     // a customer tie whose addressee has samples stays: they came through it
     {"TsnLabTilordne", "NMK24;NMK242;TILID"},
 };
 
 // Links of the windows whose named row may go.
 constexpr TLinkExemption kLinkExemptions[] = {
-    {"", "", "", "", ""},
+    {"NMK52", "", "NMK52", "KOMMUNENR",
+     "a municipality is the number its postcode rows share, no row of its own: the postcode window renames "
+     "every row of the number together"},
+    {"NMK52", "", "NMKADR", "KOMMUNENR",
+     "a municipality lives in every postcode row of it; deleting one postcode leaves the municipality"},
+    {"NMK54", "", "NMKMHV", "KONTAKT",
+     "the inspection site finds its contact person through the addressee's id, which no row expression of "
+     "the map reaches; the contact-person window's own check keeps such a contact"},
 };
 
 QString BaseName(const QString& tableFile)
@@ -251,7 +284,7 @@ std::span<const TReferenceRule> ReferenceRules()
 
 std::span<const TLinkExemption> LinkExemptions()
 {
-    return std::span<const TLinkExemption>(kLinkExemptions).subspan(*kLinkExemptions[0].table ? 0 : 1);
+    return kLinkExemptions;
 }
 
 const TLinkExemption* LinkExemptionFor(const QString& table, const QString& kind, const QString& namingTable,

@@ -818,7 +818,8 @@ bool CodeExists(TdmStandard& module, const QString& tableFile, const QString& ki
     ScratchUse scratch(*module.tDeleteCheck);
     try {
         scratch.Open(folder, tableFile, {});
-        const QString kindField = KindFieldOf(tableFile);
+        // A rule for every kind ("") names its rows by what is unique over the kinds (the record id).
+        const QString kindField = kind.isEmpty() ? QString() : KindFieldOf(tableFile);
         const QStringList read = module.tDeleteCheck->expressionFields(expression);
         const QString wanted = read.size() == 1 ? (kindField.isEmpty() ? read.first() : kindField + QLatin1Char('+') + read.first())
                                                 : QString();

@@ -61,7 +61,7 @@ TdmEdtTsnLab::TdmEdtTsnLab(QObject* owner) : TdmSemaphor(owner)
 void TdmEdtTsnLab::DataModuleCreate()
 {
     TdmSemaphor::DataModuleCreate();
-    Relations << ModuleReferences(QStringLiteral("TsnLab"));
+    Relations << ReferencesTo(QStringLiteral("NMK24"));
     SampleCounter = 1;
     LastJrnlNr.clear();
 }
