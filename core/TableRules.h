@@ -38,6 +38,9 @@ struct TKeyRule {
     // Kinds whose code is no key: a reply text's code is its place on the
     // letter, and several texts may stand at one place.
     const char* keylessKinds = "";
+    // A key that rows of the reference map name is not changed: the rows
+    // would be left naming nothing.
+    bool fixedWhileNamed = false;
 };
 
 // The rows of `table` (of kind `kind` where the table has kinds: "" for all
@@ -46,10 +49,40 @@ struct TReferenceRule {
     const char* table;
     const char* kind;
     const char* entry;
+    // The naming field may hold what is no code of the table (an addressee
+    // code only begins with a registered prefix; a sample's registration
+    // code is carried as it came): a write is not checked against it.
+    bool writeUnchecked = false;
 };
 
 std::span<const TKeyRule> KeyRules();
 std::span<const TReferenceRule> ReferenceRules();
+
+// A link the program's windows make (a lookup, a combo of a table's codes, a
+// list on a tab) whose named row may go while rows name it, and why: the
+// naming rows keep a copy of what they need, or the name is a free text
+// that only offers the codes.
+struct TLinkExemption {
+    const char* table;        // the named table
+    const char* kind;         // its kind ("" for a table without kinds)
+    const char* namingTable;  // the table whose rows name it
+    const char* field;        // by this field
+    const char* reason;
+};
+std::span<const TLinkExemption> LinkExemptions();
+// The exemption of a link; null when the link has none.
+const TLinkExemption* LinkExemptionFor(const QString& table, const QString& kind, const QString& namingTable,
+                                       const QString& field);
+// Whether a reference rule keeps a row of `table` (of `kind`) while a row of
+// `namingTable` names it by `field` (the field is read by the rule's naming
+// key or its condition; a family of year tables covers each of its tables).
+bool ReferenceRuleCovers(const QString& table, const QString& kind, const QString& namingTable, const QString& field);
+
+// The delete checks that one data module alone makes (its own register's
+// rule, not the table's): `module` is the name the module passes.
+QStringList ModuleReferences(const QString& module);
+// Every entry ModuleReferences gives, for any module.
+QStringList EveryModuleReference();
 
 // The key rules of a table file name or path (none for a table without a key).
 QList<const TKeyRule*> KeyRulesOf(const QString& tableFile);
@@ -66,7 +99,15 @@ QString TagExpression(const QString& tableFile, const QString& tag);
 // key, which may be a deleted row's).
 bool TagIsUnique(const QString& tableFile, const QString& tag);
 
+// The rules by which a row of the table (a file name or path) names a code
+// (a row of a table whose keys users type: the code table, postcodes,
+// countries, accounts), for the check of a write: a row is not stored naming
+// a code that no longer exists. Rules with a condition are left out.
+QList<const TReferenceRule*> CodeReferencesFrom(const QString& namingTableFile);
+
 // The messages of the rules, one builder each.
 QString RelatedDataText(const QString& relatedTableFile);
 QString TakenKeyText(const QString& code);
 QString EmptyKeyText(const QString& fieldTitle);
+QString MissingCodeText(const QString& code, const QString& fieldTitle, const QString& namedTableFile);
+QString NamedKeyChangeText(const QString& code, const QString& relatedTableFile);

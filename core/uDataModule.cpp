@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -185,7 +186,16 @@ void InstallTableGuards()
                 else
                     close();
             } else if (event == DataSetEvent::BeforeDelete) {
-                rules.ApplyReferenceRules(table);
+                const auto close = [&rules] { rules.ClosePrivateSemaphoreWhenFree(); };
+                try {
+                    rules.ApplyReferenceRules(table);
+                } catch (...) {
+                    close();
+                    throw;
+                }
+                // After the lock a code's delete holds is let go.
+                QObject::connect(&table, &DataSet::layoutChanged, &rules, close, Qt::SingleShotConnection);
+                QTimer::singleShot(0, &rules, close);
             }
         });
         return true;
@@ -760,6 +770,110 @@ bool TdmStandard::LiveRowHolds(const TableDataSet& dataSet, const QString& index
     return false;
 }
 
+namespace {
+
+// Whether a row of `kind` of the table file whose `expression` gives `value`
+// exists (a table that cannot be read counts as holding it).
+bool CodeExists(TdmStandard& module, const QString& tableFile, const QString& kind, const QString& expression,
+                const QString& value)
+{
+    const QString folder = module.GetDataPath();
+    if (ServerMode ? !ServerHasTable(tableFile) : !QFileInfo::exists(zv::sys::Folders::resolve(folder, tableFile)))
+        return true;
+    ScratchUse scratch(*module.tDeleteCheck);
+    try {
+        scratch.Open(folder, tableFile, {});
+        // A rule for every kind ("") names its rows by what is unique over the kinds (the record id).
+        const QString kindField = kind.isEmpty() ? QString() : KindFieldOf(tableFile);
+        const QStringList read = module.tDeleteCheck->expressionFields(expression);
+        const QString wanted = read.size() == 1 ? (kindField.isEmpty() ? read.first() : kindField + QLatin1Char('+') + read.first())
+                                                : QString();
+        // An order on the kind and the code's field: the rows from the seek on; else every row is read.
+        QString tag;
+        const TableDef* def = FindTableDef(tableFile.toStdString());
+        for (const TagDef& t : def ? def->tags : std::vector<TagDef>{})
+            if (!wanted.isEmpty() && QString::fromLatin1(t.key).remove(QLatin1Char(' ')).compare(wanted, Qt::CaseInsensitive) == 0
+                && !*t.forExpression)
+                tag = QString::fromLatin1(t.name);
+        const auto matches = [&] {
+            return module.tDeleteCheck->evaluate(expression).toString() == value
+                   && (kindField.isEmpty() || module.tDeleteCheck->field(kindField).asString() == kind);
+        };
+        if (tag.isEmpty()) {
+            QString filter = QStringLiteral("(") + expression + QStringLiteral(")==") + zv::db::quoteLiteral(value);
+            if (!kindField.isEmpty())
+                filter += QStringLiteral(" .AND. ") + kindField + QStringLiteral("==") + zv::db::quoteLiteral(kind);
+            module.tDeleteCheck->setFilterExpression(filter);
+            module.tDeleteCheck->first();
+            return !module.tDeleteCheck->eof();
+        }
+        module.tDeleteCheck->setIndexName(tag);
+        QString prefix = kind + value;
+        while (prefix.endsWith(QLatin1Char(' ')))
+            prefix.chop(1);
+        if (!module.tDeleteCheck->findKey(prefix))
+            return false;
+        const QString tagKey = TagExpression(tableFile, tag);
+        for (; !module.tDeleteCheck->eof() && module.tDeleteCheck->evaluate(tagKey).toString().startsWith(prefix); module.tDeleteCheck->next())
+            if (matches())
+                return true;
+        return false;
+    } catch (const std::exception& e) {
+        MainTrace(QStringLiteral("Kunne ikke sjekke koden ") + value.trimmed() + QStringLiteral(" i ") + tableFile
+              + QStringLiteral(": ") + ErrorText(e));
+        return true;
+    }
+}
+
+// A write names only codes that exist: each field set in this edit that a
+// rule reads as a code is checked, under the semaphore the module holds for
+// the post, the lock a code's delete is checked under; so a code another
+// station deleted while this one typed it is refused, never stored.
+void ApplyNamedCodeRules(TdmStandard& module, TableDataSet& table)
+{
+    const bool inserting = table.state() == zv::db::DataSetState::Insert;
+    struct TCheck {
+        QString file;
+        QString kind;
+        QString expression;
+        QString value;
+        QString field;
+    };
+    std::vector<TCheck> checks;
+    for (const TReferenceRule* rule : CodeReferencesFrom(table.tableName())) {
+        const QStringList parts = QString::fromLatin1(rule->entry).split(QLatin1Char(';'));
+        // The naming row's expression: the row expression, or the field its tag begins with.
+        QString naming = parts[1].startsWith(QLatin1Char('*'))
+                             ? parts[1].mid(1)
+                             : TagExpression(table.tableName(), parts[1]).section(QLatin1Char('+'), 0, 0).trimmed();
+        QStringList read;
+        try {
+            read = table.expressionFields(naming);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (read.size() != 1 || !table.findField(read.first()))
+            continue;
+        const QString value = table.evaluateEdited(naming).toString();
+        if (value.trimmed().isEmpty() || (!inserting && table.evaluate(naming).toString() == value))
+            continue;
+        checks.push_back({QString::fromLatin1(rule->table) + QStringLiteral(".DBF"), QString::fromLatin1(rule->kind),
+                          parts[2], value, read.first()});
+    }
+    if (checks.empty())
+        return;
+    module.HoldSemaphoreForPost(table);
+    for (const TCheck& c : checks) {
+        if (CodeExists(module, c.file, c.kind, c.expression, c.value))
+            continue;
+        zv::sys::Dialogs::current().warning(MissingCodeText(c.value, table.field(c.field).displayLabel(), c.file),
+                                            QStringLiteral("Kode finnes ikke..."));
+        throw zv::db::Abort();
+    }
+}
+
+} // namespace
+
 std::pair<QString, QString> TdmStandard::TakenKeyMessage(const TableDataSet&, const QString& code)
 {
     return {TakenKeyText(code), QStringLiteral("Kode finnes...")};
@@ -798,12 +912,21 @@ void TdmStandard::ApplyKeyRules(TableDataSet& table)
         }
         if (rule->serialised)
             HoldSemaphoreForPost(table);
-        if (!KeyTaken(table, QString::fromLatin1(rule->tag)))
-            continue;
-        const auto [text, caption] = TakenKeyMessage(table, table.field(required.last()).asString());
-        dialogs.warning(text, caption);
-        throw zv::db::Abort();
+        if (KeyTaken(table, QString::fromLatin1(rule->tag))) {
+            const auto [text, caption] = TakenKeyMessage(table, table.field(required.last()).asString());
+            dialogs.warning(text, caption);
+            throw zv::db::Abort();
+        }
+        if (!inserting && rule->fixedWhileNamed)
+            for (const QString& entry : MappedReferences(table, false))
+                for (const QString& one : TableEntries(entry))
+                    if (HasRelation(table, one)) {
+                        dialogs.warning(NamedKeyChangeText(table.evaluate(expression).toString(), RelatedTable),
+                                        QStringLiteral("Kode..."));
+                        throw zv::db::Abort();
+                    }
     }
+    ApplyNamedCodeRules(*this, table);
 }
 
 void TdmStandard::AssignTabId(DataSet& dataSet)
@@ -848,12 +971,44 @@ QStringList TdmStandard::MappedReferences(const TableDataSet& dataSet, bool edit
 
 void TdmStandard::ApplyReferenceRules(TableDataSet& table)
 {
-    for (const QString& entry : MappedReferences(table, false))
-        for (const QString& one : TableEntries(entry))
-            if (HasRelation(table, one)) {
-                zv::sys::Dialogs::current().message(RelatedDataText(RelatedTable));
-                throw zv::db::Abort();
-            }
+    const QStringList entries = MappedReferences(table, false);
+    if (entries.isEmpty())
+        return;
+    // A code goes under the lock a write naming it is checked under: no
+    // station stores a row naming it between this check and the delete.
+    const QList<const TKeyRule*> keys = KeyRulesOf(table.tableName());
+    // A lock the module holds already (a post, a change under an explicit
+    // lock) covers the delete; else it is taken here and let go once the row
+    // is gone, or the delete failed.
+    const bool lock = std::any_of(keys.begin(), keys.end(), [](const TKeyRule* k) { return k->serialised; })
+                      && !Semaphore().Locked();
+    std::shared_ptr<bool> released;
+    if (lock) {
+        if (!Semaphore().Lock())
+            throw zv::db::Abort();
+        released = std::make_shared<bool>(false);
+    }
+    const auto release = [this, released] {
+        if (!released || *released)
+            return;
+        *released = true;
+        Semaphore().Unlock();
+    };
+    try {
+        for (const QString& entry : entries)
+            for (const QString& one : TableEntries(entry))
+                if (HasRelation(table, one)) {
+                    zv::sys::Dialogs::current().message(RelatedDataText(RelatedTable));
+                    throw zv::db::Abort();
+                }
+    } catch (...) {
+        release();
+        throw;
+    }
+    if (lock) {
+        connect(&table, &DataSet::layoutChanged, this, release, Qt::SingleShotConnection);
+        QTimer::singleShot(0, this, release);
+    }
 }
 
 QStringList TdmStandard::TableEntries(const QString& entry) const

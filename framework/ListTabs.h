@@ -80,6 +80,8 @@ public:
     QWidget* AddList(const TListTab& tab);
 
     QWidget* Page(const QString& caption) const;
+    // The list tabs (hidden ones too), in no particular order.
+    QList<TListTab> Tabs() const { return tabs_.values(); }
     // The list of a list tab; null until it was made.
     TfrmBrowse* List(const QString& caption) const;
 

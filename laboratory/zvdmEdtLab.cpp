@@ -64,7 +64,7 @@ TdmEdtLab::TdmEdtLab(QObject* owner) : TdmSemaphor(owner)
 void TdmEdtLab::DataModuleCreate()
 {
     TdmSemaphor::DataModuleCreate();
-    Relations << QStringLiteral("NMK21;PRVNR;PAAR+JRNLNR");
+    Relations << ReferencesTo(QStringLiteral("NMKJR"));
 }
 
 // ---------------------------------------------------------------- a new series

@@ -5,6 +5,7 @@
 #include "SampleKind.h"
 #include "zvTsnLabConst.h"
 
+#include "core/TableRules.h"
 #include "core/uGlobals.h"
 #include "core/uTraceList.h"
 #include "core/zvDmLookup.h"
@@ -21,7 +22,6 @@ using zv::db::TableDataSet;
 namespace {
 
 const QString kOwnLab = QStringLiteral("EGEN");
-const QString kAnalysesRelation = QStringLiteral("NMK241;NMK2411;PRVID");
 
 void Set(DataSet& ds, const char* field, const QVariant& value)
 {
@@ -61,7 +61,7 @@ TdmEdtTsnLab::TdmEdtTsnLab(QObject* owner) : TdmSemaphor(owner)
 void TdmEdtTsnLab::DataModuleCreate()
 {
     TdmSemaphor::DataModuleCreate();
-    Relations << kAnalysesRelation;
+    Relations << ReferencesTo(QStringLiteral("NMK24"));
     SampleCounter = 1;
     LastJrnlNr.clear();
 }

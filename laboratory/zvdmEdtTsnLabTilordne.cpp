@@ -2,6 +2,7 @@
 
 #include "LabListFields.h"
 
+#include "core/TableRules.h"
 #include "core/uGlobals.h"
 #include "core/uTraceList.h"
 
@@ -90,7 +91,7 @@ void TdmEdtTsnLabTilordne::DataModuleCreate()
 {
     TdmStandard::DataModuleCreate();
     // A tie whose addressee has samples stays: they were imported through it.
-    Relations << QStringLiteral("NMK24;NMK242;TILID");
+    Relations << ModuleReferences(QStringLiteral("TsnLabTilordne"));
 }
 
 void TdmEdtTsnLabTilordne::CalcFields(DataSet& tie)

@@ -3,6 +3,7 @@
 #include "LabListFields.h"
 
 #include "core/NewRecordKey.h"
+#include "core/TableRules.h"
 
 #include "db/TableDataSet.h"
 
@@ -23,7 +24,7 @@ TdmEdtUttakssted::TdmEdtUttakssted(QObject* owner) : TdmSemaphor(owner)
 {
     setObjectName(QStringLiteral("dmEdtUttakssted"));
     tNmk60 = AddTable(QStringLiteral("tNmk60"), QStringLiteral("NMK60.DBF"), QStringLiteral("NMK60"));
-    Relations << QStringLiteral("NMKADR;NMKADR;REKV");
+    Relations << ModuleReferences(QStringLiteral("Uttakssted"));
     tNmk60->setHandler(DataSetEvent::BeforePost, [this](DataSet& place) {
         if (place.state() == DataSetState::Insert)
             AssignNewKey(*this, *tNmk60, QStringLiteral("PK_PUNKT"), QStringLiteral("NMK603"), TKeyRefusal::Abandon);

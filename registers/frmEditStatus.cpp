@@ -5,6 +5,7 @@
 #include "MhvWindowParts.h"
 #include "zvdmEditStatus.h"
 
+#include "framework/LookUpDeclaration.h"
 #include "framework/VlxEdit.h"
 #include "framework/VxDbLookUp.h"
 #include "framework/zvPrintWin.h"
@@ -51,6 +52,7 @@ void TfrmEditStatus::CreateControls()
     cboUehid = new TDBVlxComboBox;
     cboUehid->setObjectName(QStringLiteral("cboUehid"));
     cboUehid->Bind(dsoEdit, QStringLiteral("UEHID"));
+    DeclareLookUp(*cboUehid, QStringLiteral("NMKUEH.DBF"));
     form->addRow(QStringLiteral("Evt.underenhet:"), cboUehid);
     connect(dsoEdit, &zv::db::DataSource::dataChange, this, [this] { FollowRecord(); });
     connect(dsoEdit, &zv::db::DataSource::dataSetChanged, this, [this] { FollowRecord(); });

@@ -1,5 +1,7 @@
 #include "frmEditVarer.h"
 
+#include "framework/LookUpDeclaration.h"
+
 #include "InvoiceRules.h"
 #include "InvoiceSettings.h"
 #include "MhvWindowParts.h"
@@ -105,6 +107,7 @@ void TfrmEditVarer::CreateControls()
     cbKonto->setObjectName(QStringLiteral("cbKonto"));
     FillAccounts();
     new zv::db::ComboBoxBinder(cbKonto, dsoEdit, QStringLiteral("KONTO"));
+    DeclareLookUp(*cbKonto, QStringLiteral("NMKKONTO.DBF"));
     form->addRow(QStringLiteral("Konto:"), NarrowRow(cbKonto, 300));
 
     connect(dsoEdit, &zv::db::DataSource::dataChange, this, [this](zv::db::Field* f) {

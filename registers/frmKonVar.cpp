@@ -4,6 +4,7 @@
 #include "KontoOverRules.h"
 
 #include "core/FieldText.h"
+#include "framework/LookUpDeclaration.h"
 #include "framework/RowName.h"
 
 #include "db/DataSource.h"
@@ -222,6 +223,7 @@ QWidget* TfrmKonVar::CreateArticleFields()
     cbVareKonto = new QComboBox;
     cbVareKonto->setObjectName(QStringLiteral("cbVareKonto"));
     new zv::db::ComboBoxBinder(cbVareKonto, articles_.source, QStringLiteral("KONTO"));
+    DeclareLookUp(*cbVareKonto, QStringLiteral("NMKKONTO.DBF"));
     form->addRow(QStringLiteral("Konto:"), cbVareKonto);
     return fields;
 }

@@ -9,6 +9,7 @@
 
 #include "db/Errors.h"
 #include "db/TableDataSet.h"
+#include "sys/Dialogs.h"
 
 using zv::db::DataSet;
 using zv::db::DataSetEvent;
@@ -68,9 +69,20 @@ void TdmEdtSaksbeh::DataModuleCreate()
     MhvActive = PartSwitchedOn("USEMHV");
 }
 
+void TdmEdtSaksbeh::ForgetCopiedPassword()
+{
+    const QString diverse = Text(*tNmk50, "DIVERSE");
+    tNmk50->field(QStringLiteral("DIVERSE"))
+        .setValue(zv::users::ComposeDiverse(diverse, QString(),
+                                            diverse.leftJustified(zv::users::kDiverseLength).mid(kRightsDigitOffset, kKindCount)));
+    passwordChanged_ = false;
+    copied_ = true;
+}
+
 void TdmEdtSaksbeh::ForgetPending()
 {
     passwordChanged_ = false;
+    copied_ = false;
     contact_.reset();
     editKode_.clear();
 }
@@ -130,6 +142,13 @@ void TdmEdtSaksbeh::BeforePost(DataSet& user)
     // The login seeks the initials in capitals: they are stored so, and
     // checked so against the other users'.
     user.field(QStringLiteral("KODE")).setValue(Text(user, "KODE").trimmed().toUpper());
+    if (copied_ && StoredPassword(Text(user, "DIVERSE")).isEmpty()) {
+        zv::sys::Dialogs::current().warning(
+            QStringLiteral("Den nye brukeren er en kopi av en annen bruker, men får ikke passordet hans.\r"
+                           "Gi brukeren et passord (knappen ved Passord:) før du lagrer."),
+            QStringLiteral("Passord..."));
+        throw zv::db::Abort();
+    }
     TdmEdtCodeKind::BeforePost(user);
     // Every area gets an explicit digit; the password stays as it is.
     const QString diverse = Text(user, "DIVERSE");

@@ -8,6 +8,8 @@
 // What a save guarantees:
 // - a new user gets his record id under the semaphore, and initials no other
 //   user has;
+// - a copy of another user never keeps his password: it is saved once it
+//   has a password of its own;
 // - DIVERSE keeps the stored password unless the window gave a new one, and
 //   gets an explicit rights digit for every area (a new user: no rights in
 //   the areas the grid shows);
@@ -48,6 +50,9 @@ public:
     // edited; a cancelled edit forgets it.
     void SetNewPassword(const QString& password);
     bool PasswordChanged() const { return passwordChanged_; }
+    // The new record is a copy of another user's: the copied password goes,
+    // and the record is not saved before it is given a password of its own.
+    void ForgetCopiedPassword();
     // Whether the record holds a password.
     bool HasPassword();
     // The record's grid digits as they stand.
@@ -67,5 +72,6 @@ private:
 
     QString editKode_;
     bool passwordChanged_ = false;
+    bool copied_ = false;
     std::optional<std::pair<QString, QString>> contact_;
 };

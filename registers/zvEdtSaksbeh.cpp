@@ -322,6 +322,12 @@ void TfrmEdtSaksbeh::ToggleActive()
     t->field(QStringLiteral("TEKST")).setValue(zv::users::ToggleActiveName(Text(*t, "TEKST")));
 }
 
+void TfrmEdtSaksbeh::GeneratedCopy()
+{
+    module_->ForgetCopiedPassword();
+    ePassord->clear();
+}
+
 void TfrmEdtSaksbeh::ePassordCustomDlg()
 {
     zv::db::TableDataSet* t = EditTable();

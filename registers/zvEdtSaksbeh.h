@@ -55,6 +55,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A copy ("Generere") takes the user's rights, never the password: the
+    // new user is given one before the first save.
+    void GeneratedCopy() override;
 
 private:
     void CreateModule();

@@ -1,5 +1,7 @@
 #include "zvWizRekv.h"
 
+#include "framework/LookUpDeclaration.h"
+
 #include "AdrCodeWizard.h"
 #include "zvdmWizRekv.h"
 
@@ -90,6 +92,9 @@ void TfrmWizzREKV::CreatePages()
     lbTitle[1]->setText(QStringLiteral("Første 2 siffer:"));
     auto* two = PageRows(TabSheet[2]);
     mlOneTwo = CodeEdit("mlOneTwo", 2);
+    // What is chosen here begins the addressee's code.
+    DeclareLookUp(*mlOneTwo, QStringLiteral("NMK50.DBF"), QStringLiteral("A"), QStringLiteral("NMKADR.DBF"),
+                  QStringLiteral("REKV"));
     two->addRow(QStringLiteral("Skriv siffrene 1 og 2 selv eller velg fra lista:"), mlOneTwo);
     lblOneTwo = new QLabel;
     lblOneTwo->setObjectName(QStringLiteral("lblOneTwo"));

@@ -3,6 +3,7 @@
 #include "MhvListFields.h"
 
 #include "core/FieldText.h"
+#include "core/TableRules.h"
 #include "core/zvDmLookup.h"
 
 using zv::db::DataSet;
@@ -40,6 +41,6 @@ void TdmBrwFaktura::DataModuleCreate()
 {
     TdmStandard::DataModuleCreate();
     // An invoice is not deleted while it has lines.
-    Relations << QStringLiteral("NMKVARER;FID;FID");
+    Relations << ReferencesTo(QStringLiteral("NMKFAKT"));
     if (tNMkFakt->active()) tNMkFakt->last();
 }

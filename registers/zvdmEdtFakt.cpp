@@ -4,6 +4,7 @@
 
 #include "core/FieldText.h"
 #include "core/NewRecordKey.h"
+#include "core/TableRules.h"
 #include "core/uTraceList.h"
 
 #include "db/Errors.h"
@@ -73,7 +74,7 @@ void TdmEdtFakt::DataModuleCreate()
 {
     TdmSemaphor::DataModuleCreate();
     // An invoice is not deleted while lines or account entries name it.
-    Relations << QStringLiteral("NMKVARER;FID;FID");
+    Relations << ReferencesTo(QStringLiteral("NMKFAKT"));
 }
 
 // ---------------------------------------------------------------- new invoice

@@ -197,7 +197,10 @@ std::map<std::string, QString> NamingFields(TableDataSet& naming, const QString&
 {
     std::map<std::string, QString> fields;
     if (tag.startsWith(QLatin1Char('*'))) {
-        fields[tag.mid(1).toStdString()] = value;
+        // The one field the row expression reads ("TRIM(REGKODE)" reads REGKODE).
+        const QStringList read = naming.expressionFields(tag.mid(1));
+        EXPECT_EQ(read.size(), 1) << tag.toStdString();
+        fields[read.value(0).toStdString()] = value;
         return fields;
     }
     qsizetype at = 0;
@@ -224,20 +227,25 @@ TEST_F(TableRulesSweep, EveryNamedRowIsKeptWhileNamed)
         const TSweptTable swept(opener, dataDir, FileName(table), {});
         TableDataSet* t = &*swept;
 
-        // A row of its own: the rule's kind, fresh keys and fresh values
-        // where the naming rows read it.
-        t->append();
+        // A row of its own, as another program wrote it (its fresh codes
+        // name no code a write through the rules would accept): the rule's
+        // kind, fresh keys and fresh values where the naming rows read it.
+        std::map<std::string, QString> own;
         if (!KindFieldOf(table).isEmpty())
-            t->field(KindFieldOf(table)).setValue(QString::fromLatin1(rule.kind));
+            own[KindFieldOf(table).toStdString()] = QString::fromLatin1(rule.kind);
         QStringList filled = RequiredFields(table) + t->expressionFields(entry[2]);
         const QString condition = entry.value(3);
         const qsizetype macro = condition.indexOf(QLatin1Char('&'));
         if (macro >= 0)
             filled << condition.mid(macro + 1).trimmed();
         for (const QString& f : filled)
-            t->field(f).setValue(freshValue(t->field(f)));
-        ASSERT_NO_THROW(t->post()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+            own[t->field(f).name().toStdString()] = freshValue(t->field(f));
+        t->close();
+        ASSERT_TRUE(zv::test::AppendStored(dataDir, table.toLatin1().constData(), own));
+        t->open();
+        t->last();
         const QString value = t->evaluate(entry[2]).toString();
+        ASSERT_FALSE(value.trimmed().isEmpty());
 
         // A row of the naming table that names it.
         const QString namingTable = fileOf(entry[0]);
@@ -254,6 +262,10 @@ TEST_F(TableRulesSweep, EveryNamedRowIsKeptWhileNamed)
             fields[conditionField.toStdString()] = t->field(condition.mid(macro + 1).trimmed()).asString();
         else if (equals > 0)
             fields[conditionField.toStdString()] = condition.mid(equals).remove(QLatin1Char('=')).remove(QLatin1Char('"')).trimmed();
+        // Its own key is fresh, as a row the rules let in has one.
+        for (const QString& f : RequiredFields(namingTable))
+            if (!fields.count(f.toStdString()))
+                fields[f.toStdString()] = freshValue(naming.field(f));
         naming.close();
         ASSERT_TRUE(zv::test::AppendStored(dataDir, namingTable.toLatin1().constData(), fields));
 
@@ -264,6 +276,9 @@ TEST_F(TableRulesSweep, EveryNamedRowIsKeptWhileNamed)
         EXPECT_EQ(dialogs.texts(), QStringList{RelatedDataText(FileName(namingTable))});
 
         // Once nothing names it, it goes.
+        // (removed as another program removes it: the naming row may itself
+        // be named by the row, an addressee by its manager's contact row)
+        naming.setGuarded(false);
         naming.open();
         naming.last();
         naming.deleteRecord();

@@ -187,6 +187,9 @@ TEST_F(CodeTables, ACodeIsOneOfItsKindAndKeptWhileRowsNameIt)
         {"acBefaring", "Prosjekter1", "frmEdtProsjekt", "L", "DV26", "dbeKode", "dbeTekst", "NMKJR.DBF"},
         {"acAdr", "Bransjer1", "frmEdtBransjer", "B", "BAD", "dbeKODE", "dbeTEKST", "NMKADR.DBF"},
         {"acAdr", "Postnr1", "frmEdtPostnr", nullptr, "3004", "dbePostnr", "dbePoststed", "NMKADR.DBF"},
+        // a place of samples in work, the first two characters of addressee codes
+        {"acAdr", "Geografiskesteder1", "frmEdtGeo", "F", "KOM", "dbeKode", "dbeTekst", "NMK21.DBF"},
+        {"acAdr", "N2frstesiffer1", "frmEdtOneTwo", "A", "BA", "dbeKode", "dbeTekst", "NMKADR.DBF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);

@@ -15,6 +15,7 @@
 
 #include "db/TableDataSet.h"
 #include "framework/ListTabs.h"
+#include "testsupport/AppendStored.h"
 #include "framework/VlxEdit.h"
 
 #include <QLabel>
@@ -25,6 +26,20 @@ using zv::test::StoredRecord;
 
 class DemoDeletes : public zv::test::DemoProgram {
 protected:
+    // A new addressee typed in the record window of the addressee list and
+    // saved; its VIRID as stored.
+    QString newAddressee(TfrmBrowseAdrMain* list, const QString& rekv, const QString& navn)
+    {
+        auto* form = openRecordWindow<TfrmAdrEditMain>(list, true);
+        if (!form) return QString();
+        typeInto(form, "dbeKode", rekv);
+        typeInto(form, "dbeNavn", navn);
+        EXPECT_TRUE(save(form)) << shownTexts().toStdString();
+        const QString virid = form->EditTable()->field(QStringLiteral("VIRID")).asString();
+        form->close();
+        return virid;
+    }
+
     // A new inspection of the addressee REKV, typed in the record window of
     // the "Befaring" list and saved; its TSNID as stored.
     QString newInspection(TfrmBrwMhvMain* list, const QString& rekv)
@@ -143,22 +158,122 @@ TEST_F(DemoDeletes, AnAddresseeThatOthersStillNameStays)
             << r.value("REKV").toStdString();
 }
 
+// An addressee's contact persons and contact log hang on its code: while
+// one of them is on file the addressee stays (the refusal names the table),
+// so a new addressee given the code never shows them as its own. Once they
+// are gone, the addressee goes.
+TEST_F(DemoDeletes, AnAddresseeStaysWhileItsContactPersonsOrContactLogNameIt)
+{
+    logIn();
+    click("acAdr");
+    auto* list = shownList<TfrmBrowseAdrMain>();
+    ASSERT_NE(list, nullptr);
+    const struct {
+        const char* rekv;
+        const char* table;
+        std::map<std::string, QString> row;
+    } cases[] = {
+        {"ÆØÅ001", "NMK54", {{"INITIAL", QStringLiteral("ZZK")}, {"NAVN", QStringLiteral("Kontakt ZZ")}}},
+        {"ÆØÅ002", "NMK10", {{"NR", QStringLiteral("0001")}, {"KONTAKT", QStringLiteral("Første samtale")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rekv);
+        const QString rekv = QString::fromUtf8(c.rekv);
+        ASSERT_EQ(newAddressee(list, rekv, QStringLiteral("Kafé Kontakt")).size(), 7);
+        std::map<std::string, QString> row = c.row;
+        row["REKV"] = rekv;
+        ASSERT_TRUE(zv::test::AppendStored(demo->path(), c.table, row));
+        const auto naming = [&] {
+            return stored(QString::fromLatin1(c.table), [&](const StoredRecord& r) { return r.value("REKV") == rekv; });
+        };
+        ASSERT_EQ(naming().size(), 1);
+
+        dialogs->clear();
+        goTo(list, "REKV", rekv);
+        auto* form = openRecordWindow<TfrmAdrEditMain>(list, false);
+        ASSERT_NE(form, nullptr);
+        deleteRecord(form);
+        EXPECT_TRUE(shownTexts().contains(QStringLiteral("refererer til data i ") + QLatin1String(c.table) + QStringLiteral(".DBF")))
+            << shownTexts().toStdString();
+        EXPECT_EQ(storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), rekv).value("REKV"), rekv);
+        EXPECT_EQ(naming().size(), 1);
+        form->close();
+
+        // Its row removed (as its own window removes it), the addressee goes.
+        zv::db::TableDataSet t;
+        t.setDatabaseName(demo->path());
+        t.setTableName(QString::fromLatin1(c.table) + QStringLiteral(".DBF"));
+        t.setOemTranslate(true);
+        t.open();
+        for (t.first(); !t.eof();)
+            if (t.field(QStringLiteral("REKV")).asString() == rekv) t.deleteRecord();
+            else t.next();
+        t.close();
+        dialogs->clear();
+        goTo(list, "REKV", rekv);
+        form = openRecordWindow<TfrmAdrEditMain>(list, false);
+        ASSERT_NE(form, nullptr);
+        deleteRecord(form);
+        form->close();
+        EXPECT_TRUE(stored(QStringLiteral("NMKADR"), [&](const StoredRecord& r) { return r.value("REKV") == rekv; }).isEmpty())
+            << shownTexts().toStdString();
+    }
+}
+
+// Two stations on one folder: this one types a trade code into an addressee
+// and has not saved yet; the other deletes the code (nothing names it yet).
+// "Lagre" is refused with the code and its table named, and the addressee
+// keeps the trade it had: no row is stored naming a code that is gone.
+TEST_F(DemoDeletes, ACodeDeletedByAnotherStationDuringAnEditIsRefusedAtTheSave)
+{
+    logIn();
+    ASSERT_TRUE(zv::test::AppendStored(demo->path(), "NMK50",
+                                       {{"T", QStringLiteral("B")}, {"KODE", QStringLiteral("RACE")}, {"TEKST", QStringLiteral("Racerbane")}}));
+    click("acAdr");
+    auto* list = shownList<TfrmBrowseAdrMain>();
+    ASSERT_NE(list, nullptr);
+    const QString rekv = QStringLiteral("SK0502");
+    const QString trade = storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), rekv).value("BRANSJE");
+    ASSERT_FALSE(trade.trimmed().isEmpty());
+    goTo(list, "REKV", rekv);
+    auto* form = openRecordWindow<TfrmAdrEditMain>(list, false);
+    ASSERT_NE(form, nullptr);
+    typeInto(form, "vxBransje", QStringLiteral("race"));
+    ASSERT_EQ(form->EditTable()->field(QStringLiteral("BRANSJE")).asString().trimmed(), QStringLiteral("RACE"))
+        << shownTexts().toStdString();
+
+    // The other station deletes the code, with the rules every station keeps.
+    {
+        zv::db::TableDataSet other;
+        other.setDatabaseName(demo->path());
+        other.setTableName(QStringLiteral("NMK50.DBF"));
+        other.setIndexName(QStringLiteral("NMK50"));
+        other.setOemTranslate(true);
+        other.open();
+        ASSERT_TRUE(other.findKey(QStringLiteral("BRACE  "), true));
+        other.deleteRecord();
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(stored(QStringLiteral("NMK50"), [](const StoredRecord& r) {
+                    return r.value("T") == "B" && r.value("KODE").trimmed() == "RACE";
+                }).isEmpty());
+
+    dialogs->clear();
+    EXPECT_FALSE(save(form));
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("RACE")) && shownTexts().contains(QStringLiteral("NMK50.DBF")))
+        << shownTexts().toStdString();
+    EXPECT_EQ(storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), rekv).value("BRANSJE"), trade);
+    form->EditTable()->cancel();
+    form->close();
+}
+
 TEST_F(DemoDeletes, ADeletedAddresseesInternalIdGoesToNoNewAddressee)
 {
     logIn();
     click("acAdr");
     auto* list = shownList<TfrmBrowseAdrMain>();
     ASSERT_NE(list, nullptr);
-    auto create = [&](const QString& rekv, const QString& navn) {
-        auto* form = openRecordWindow<TfrmAdrEditMain>(list, true);
-        if (!form) return QString();
-        typeInto(form, "dbeKode", rekv);
-        typeInto(form, "dbeNavn", navn);
-        EXPECT_TRUE(save(form)) << shownTexts().toStdString();
-        const QString virid = form->EditTable()->field(QStringLiteral("VIRID")).asString();
-        form->close();
-        return virid;
-    };
+    const auto create = [&](const QString& rekv, const QString& navn) { return newAddressee(list, rekv, navn); };
     const QString first = create(QStringLiteral("SE0590"), QStringLiteral("Kafé Nyåpnet"));
     ASSERT_EQ(first.size(), 7);
     goTo(list, "REKV", QStringLiteral("SE0590"));

@@ -583,6 +583,90 @@ TEST_F(Invoices, AccountsAndArticlesOpenFromTheListsDataMenu)
     window->close();
 }
 
+// Faktura -> Data -> "Kontoer,varer og Faste oppl." -> Kontoer: the account
+// number is the key articles, invoice lines and ledger entries name. A
+// second account with a number on file and an account without a number are
+// refused; an account that rows name is neither deleted nor given another
+// number; the files keep one row of each number.
+TEST_F(Invoices, AnAccountNumberIsOneAccountsAndKeptWhileRowsNameIt)
+{
+    logIn();
+    TfrmBrwFaktMain* list = openInvoices();
+    ASSERT_NE(list, nullptr);
+    list->findChild<QAction*>(QStringLiteral("acKonVar"))->trigger();
+    TfrmKonVar* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* k = qobject_cast<TfrmKonVar*>(w)) window = k;
+    ASSERT_NE(window, nullptr);
+    auto* grid = window->findChild<QTableView*>(QStringLiteral("grdKonto"));
+    ASSERT_NE(grid, nullptr);
+    const auto trigger = [&](const char* action) { window->findChild<QAction*>(QString::fromLatin1(action))->trigger(); };
+    const auto count = [&](const QString& konto) {
+        return stored(QStringLiteral("NMKKONTO"), [&](const StoredRecord& r) { return r.value(QStringLiteral("KONTO")).trimmed() == konto; })
+            .size();
+    };
+    // The row of the account clicked in the grid.
+    const auto select = [&](const QString& konto) {
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            if (grid->model()->index(row, 0).data().toString().trimmed() == konto) {
+                grid->setCurrentIndex(grid->model()->index(row, 0));
+                return true;
+            }
+        return false;
+    };
+    const QByteArray before = [&] {
+        QFile f(demo->filePath(QStringLiteral("NMKKONTO.DBF")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    // New accounts: a number on file, no number.
+    const struct {
+        const char* konto;
+        const char* refusal;
+    } added[] = {
+        {"3010", "Koden 3010 finnes allerede."},
+        {"", "kan ikke være tom"},
+    };
+    for (const auto& a : added) {
+        SCOPED_TRACE(a.konto);
+        dialogs->clear();
+        trigger("acKontoInsert");
+        typeInto(window, "dbeKonto", QString::fromLatin1(a.konto));
+        typeInto(window, "dbeKontoBeskr", QStringLiteral("Tvilling"), Qt::Key_Return);
+        trigger("acKontoPost");
+        EXPECT_TRUE(shownTexts().contains(QString::fromUtf8(a.refusal))) << shownTexts().toStdString();
+        trigger("acKontoCancel");
+    }
+    EXPECT_EQ(count(QStringLiteral("3010")), 1);
+
+    // Named accounts: 3000 by two articles, 3020 by one.
+    ASSERT_GE(stored(QStringLiteral("NMKVARL"), [](const StoredRecord& r) { return r.value(QStringLiteral("KONTO")).trimmed() == "3000"; }).size(), 1);
+    dialogs->clear();
+    dialogs->answer(zv::sys::DialogButton::Yes);
+    ASSERT_TRUE(select(QStringLiteral("3000")));
+    trigger("acKontoDelete");
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("refererer til data i NMKVARL.DBF"))) << shownTexts().toStdString();
+    EXPECT_EQ(count(QStringLiteral("3000")), 1);
+
+    for (const char* to : {"3200", "3900"}) {
+        SCOPED_TRACE(to);
+        dialogs->clear();
+        ASSERT_TRUE(select(QStringLiteral("3020")));
+        typeInto(window, "dbeKonto", QString::fromLatin1(to), Qt::Key_Return);
+        trigger("acKontoPost");
+        EXPECT_TRUE(shownTexts().contains(QStringLiteral("NMKVARL.DBF")) || shownTexts().contains(QStringLiteral("finnes allerede")))
+            << shownTexts().toStdString();
+        trigger("acKontoCancel");
+    }
+    EXPECT_EQ(count(QStringLiteral("3020")), 1);
+    EXPECT_EQ(count(QStringLiteral("3200")), 1);
+    EXPECT_EQ(count(QStringLiteral("3900")), 0);
+    QFile after(demo->filePath(QStringLiteral("NMKKONTO.DBF")));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    window->close();
+}
+
 // Faktura -> 26/00005 -> Varer -> Opprett: the unit price is an amount as
 // every other, stored with two decimals and a decimal comma however it is
 // typed, and the "MVA?" box left untouched stores "N".

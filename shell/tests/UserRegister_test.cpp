@@ -456,6 +456,98 @@ TEST_F(UserRegister, DeletingAUserTakesHisContactAndLeavesThePasswordOutOfTheLog
     form->close();
 }
 
+// A user whom only archive cards, cases, inspections or laboratory series
+// name as their officer stays: the refusal names the table, so the next
+// user with those initials never takes over the rows. Named by nothing, the
+// user goes.
+TEST_F(UserRegister, AUserNamedAsOfficerByCardsCasesInspectionsOrSeriesStays)
+{
+    logIn();
+    TfrmBrwSaksbeh* list = openRegister();
+    auto* form = openRecordWindow<TfrmEdtSaksbeh>(list, true);
+    ASSERT_NE(form, nullptr);
+    typeInto(form, "dbeKode", QStringLiteral("tqh"));
+    typeInto(form, "dbeNavn", QStringLiteral("Tone Q. Haug"), Qt::Key_Return);
+    changePassword(form, QStringLiteral("vinter"));
+    ASSERT_TRUE(save(form)) << shownTexts().toStdString();
+    form->close();
+
+    const struct {
+        const char* table;
+        const char* key;
+        const char* field;
+    } cases[] = {
+        {"NMK01", "JRNLNR", "SAKSBEH"},
+        {"NMKSAK", "SAKNR", "SAKSBEH"},
+        {"NMKMHT", "TSNID", "SAKSBEH"},
+        {"NMKJR", "JRNLNR", "SAKSBEH"},
+        {"NMKJR", "JRNLNR", "SAKSBEH2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.field);
+        const auto rows = stored(QString::fromLatin1(c.table));
+        ASSERT_FALSE(rows.isEmpty()) << "the demo has rows of " << c.table;
+        const QString key = rows.first().value(QString::fromLatin1(c.key)).trimmed();
+        const QString before = rows.first().value(QString::fromLatin1(c.field));
+        ASSERT_GE(writeStoredText(demo->path(), c.table, c.key, key, c.field, QStringLiteral("TQH")), 1);
+        form = openUser(list, QStringLiteral("TQH"));
+        ASSERT_NE(form, nullptr);
+        dialogs->clear();
+        deleteRecord(form);
+        EXPECT_TRUE(shownTexts().contains(QStringLiteral("refererer til data i ") + QLatin1String(c.table) + QStringLiteral(".DBF")))
+            << shownTexts().toStdString();
+        EXPECT_EQ(storedUser("TQH").value(QStringLiteral("KODE")), QStringLiteral("TQH   "));
+        form->close();
+        ASSERT_GE(writeStoredText(demo->path(), c.table, c.key, key, c.field, before), 1);
+    }
+    form = openUser(list, QStringLiteral("TQH"));
+    ASSERT_NE(form, nullptr);
+    dialogs->clear();
+    deleteRecord(form);
+    form->close();
+    EXPECT_TRUE(stored(QStringLiteral("NMK50"), [](const zv::test::StoredRecord& r) {
+                    return r.value(QStringLiteral("T")) == QLatin1String("I") && r.value(QStringLiteral("KODE")).trimmed() == QLatin1String("TQH");
+                }).isEmpty())
+        << shownTexts().toStdString();
+}
+
+// "Generere" on a user copies the rights and never the password: the copy is
+// not saved before it is given a password of its own, and then logs in with
+// that one only.
+TEST_F(UserRegister, ACopiedUserTakesTheRightsButNeverThePassword)
+{
+    logIn();
+    const QString source = storedDiverse("KBH");
+    ASSERT_FALSE(source.left(6).trimmed().isEmpty()) << "the demo user KBH has a password";
+    TfrmBrwSaksbeh* list = openRegister();
+    TfrmEdtSaksbeh* form = openUser(list, QStringLiteral("KBH"));
+    ASSERT_NE(form, nullptr);
+    dialogs->clear();
+    dialogs->answer(DialogButton::Yes);
+    QAction* generate = form->findChild<QAction*>(QStringLiteral("acGenerate"));
+    ASSERT_TRUE(generate && generate->isEnabled());
+    generate->trigger();
+    ASSERT_EQ(form->EditTable()->state(), zv::db::DataSetState::Insert) << shownTexts().toStdString();
+    EXPECT_TRUE(form->findChild<QLineEdit*>(QStringLiteral("ePassord"))->text().isEmpty());
+    typeInto(form, "dbeKode", QStringLiteral("kbx"));
+    typeInto(form, "dbeNavn", QStringLiteral("Kari Kopi"), Qt::Key_Return);
+
+    dialogs->clear();
+    EXPECT_FALSE(save(form));
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("passord"))) << shownTexts().toStdString();
+    EXPECT_TRUE(stored(QStringLiteral("NMK50"), [](const zv::test::StoredRecord& r) {
+                    return r.value(QStringLiteral("T")) == QLatin1String("I") && r.value(QStringLiteral("KODE")).trimmed() == QLatin1String("KBX");
+                }).isEmpty());
+
+    changePassword(form, QStringLiteral("kopi1"));
+    ASSERT_TRUE(save(form)) << shownTexts().toStdString();
+    const QString copy = storedDiverse("KBX");
+    EXPECT_EQ(copy.left(6), QStringLiteral("KOPI1 "));
+    EXPECT_EQ(copy.mid(6, 12), source.mid(6, 12)) << "the rights are the copied user's";
+    EXPECT_EQ(storedDiverse("KBH"), source);
+    form->close();
+}
+
 // "Verktøy" > "Brukere innlogget nå": today's log-ins listed with name, time
 // and workstation; log-ins of earlier days never logged out removed (dates
 // compared as dates); logged-out records neither listed nor removed.
