@@ -192,8 +192,6 @@ constexpr TReferenceRule kReferenceRules[] = {
     // sampling places by the samples taken there
     {"NMK60", "", "NMK21;*REKV;REKV;STED==&STED"},
     {"NMK60", "", "NMK20yy;*REKV;REKV;STED==&STED"},
-    // inspection samples by their analyses
-    {"NMK24", "", "NMK241;NMK2411;PRVID"},
     // sub-units by their status entries
     {"NMKUEH", "", "NMK12;*UEHID;UEHID"},
     // accounts by articles, invoice lines and ledger entries
@@ -239,6 +237,8 @@ constexpr TModuleReference kModuleReferences[] = {
     {"Uttakssted", "NMKADR;NMKADR;REKV"},
     // a customer tie whose addressee has samples stays: they came through it
     {"TsnLabTilordne", "NMK24;NMK242;TILID"},
+    // a sample's analyses: the sample's delete asks, and takes them with it
+    {"EdtTsnLab", "NMK241;NMK2411;PRVID"},
 };
 
 // Links of the windows whose named row may go.
@@ -248,6 +248,9 @@ constexpr TLinkExemption kLinkExemptions[] = {
      "every row of the number together"},
     {"NMK52", "", "NMKADR", "KOMMUNENR",
      "a municipality lives in every postcode row of it; deleting one postcode leaves the municipality"},
+    {"NMK24", "", "NMK241", "PRVID",
+     "a sample's delete asks whether its analyses go with it and deletes them first, all or none, so no "
+     "analysis is left without its sample"},
     {"NMK54", "", "NMKMHV", "KONTAKT",
      "the inspection site finds its contact person through the addressee's id, which no row expression of "
      "the map reaches; the contact-person window's own check keeps such a contact"},

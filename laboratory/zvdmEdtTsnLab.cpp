@@ -61,7 +61,7 @@ TdmEdtTsnLab::TdmEdtTsnLab(QObject* owner) : TdmSemaphor(owner)
 void TdmEdtTsnLab::DataModuleCreate()
 {
     TdmSemaphor::DataModuleCreate();
-    Relations << ReferencesTo(QStringLiteral("NMK24"));
+    Relations << ReferencesTo(QStringLiteral("NMK24")) << ModuleReferences(QStringLiteral("EdtTsnLab"));
     SampleCounter = 1;
     LastJrnlNr.clear();
 }

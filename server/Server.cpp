@@ -337,8 +337,10 @@ struct Server::Impl final : public zvremote::Tables::Service {
                 for (const auto& [token, s] : sessions)
                     if (now - s->lastSeen > keepAlive.silence) silent.push_back(token);
             }
-            for (const std::string& t : silent)
-                endSession(t, "taus i " + std::to_string(zv::remote::kSilenceSeconds) + " s");
+            for (const std::string& t : silent) {
+                const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(keepAlive.silence).count();
+                endSession(t, "taus i " + std::to_string(seconds) + " s");
+            }
         }
     }
 

@@ -119,7 +119,9 @@ protected:
         appendTo("NMK50", {{{"T", "I"}, {"KODE", "KBH"}, {"TEKST", "Kari Bakken Holm"}, {"TABID", "      1"}},
                            {{"T", "I"}, {"KODE", "OLS"}, {"TEKST", "Ola Lie Sundby"}, {"TABID", "      2"}},
                            {{"T", "M"}, {"KODE", "420"}, {"TEKST", "Drikkevann"}, {"TABID", "      3"}},
-                           {{"T", "M"}, {"KODE", "440"}, {"TEKST", "Serveringssteder"}, {"TABID", "      4"}}});
+                           {{"T", "M"}, {"KODE", "440"}, {"TEKST", "Serveringssteder"}, {"TABID", "      4"}},
+                           {{"T", "a"}, {"KODE", "460"}, {"TEKST", "Næringsmiddelkontroll"}, {"TABID", "      5"}},
+                           {{"T", "b"}, {"KODE", "U63"}, {"TEKST", "Skjenkebevilling"}, {"TABID", "      6"}}});
         appendTo("NMKADR", {{{"REKV", "100112"}, {"VIRID", "0100112"}, {"NAVN", "Pizzeria Roma Hønefoss"},
                              {"SAKSBEH", "OLS"}, {"AKTIV", "J"}},
                             {{"REKV", "100110"}, {"VIRID", "0100110"}, {"NAVN", "Krøderen Camping"},

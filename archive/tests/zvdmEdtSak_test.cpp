@@ -17,6 +17,12 @@ namespace {
 
 class CaseModule : public archivetest::ArchiveTest {
 protected:
+    void SetUp() override
+    {
+        ArchiveTest::SetUp();
+        // The logged-in officer's user record, which a new case names.
+        appendTo("NMK50", {{{"T", "I"}, {"KODE", "KBH"}, {"TEKST", "Kari Bakken Holm"}, {"TABID", "      1"}}});
+    }
     static void storeCase(TdmEdtSak& module)
     {
         module.tNmkSak->append();

@@ -340,8 +340,8 @@ TEST_F(SampleModule, ASampleWithAnalysesIsDeletedOnlyWithThemWhenTheUserSaysSo)
     EXPECT_THROW(s.deleteRecord(), zv::db::Abort);
     EXPECT_EQ(columnOf("NMK24", "PRVID").size(), 2u);
     EXPECT_EQ(columnOf("NMK241", "USID").size(), 3u);
-    ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].message.caption, QStringLiteral("Slette"));
+    ASSERT_EQ(dialogs.shown().size(), 1u) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(dialogs.shown()[0].message.caption, QStringLiteral("Slette")) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(dialogs.shown()[0].message.preselected, DialogButton::No);
 
     // An analysis another workstation holds keeps the sample.

@@ -41,6 +41,12 @@ protected:
     // Rights of one area for the logged-in user (every other area keeps all).
     void setRights(TKind kind, uint8_t bits) { user.Rights[size_t(kind)] = bits; }
 
+    // The logged-in user's own user record, which a status row names.
+    void addLoggedInUser()
+    {
+        appendRows("NMK50", {{{"T", "I"}, {"KODE", "ABC"}, {"TEKST", "Anne B. Carlsen"}, {"TABID", "      2"}}});
+    }
+
     // Addressees of several kinds: an inspection site, another addressee, a
     // water works, one attached to the first, and an inactive one.
     void addAddressees()

@@ -42,6 +42,7 @@ protected:
     {
         AdrTest::SetUp();
         addAddressees();
+        addLoggedInUser();
         appendRows("NMKADR", {{{"REKV", "LA0101"}, {"VIRID", "      9"}, {"NAVN", "Berg & Sønn <AS>"},
                                {"KATEGORIER", "0001"}, {"INSPSTED", "A"}, {"AKTIV", "J"},
                                {"DIVDATA", "MERGE-01Flettetekst nr. to              15Nrest789"}}});

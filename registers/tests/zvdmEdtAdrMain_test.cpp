@@ -21,6 +21,7 @@ protected:
     {
         AdrTest::SetUp();
         addAddressees();
+        addLoggedInUser();
         openLookup();
     }
 

@@ -28,6 +28,9 @@ protected:
         MhvTest::SetUp();
         for (const char* t : {"NMKFAKT", "NMKVARER", "NMKKONOVER", "NMKKONTO", "NMKVARL"}) createDictionaryTable(t);
         addPractice();
+        // The accounts the lines and the ledger name.
+        appendRows("NMKKONTO", {{{"KNR", "      1"}, {"KONTO", "3000"}, {"BESKR", "Tilsynsgebyr"}},
+                                {{"KNR", "      2"}, {"KONTO", "3010"}, {"BESKR", "Prøvetaking"}}});
         // Last year's invoices and two of this one, as the tables store them.
         appendRows("NMKFAKT", {{{"FID", "      1"}, {"FNR", "00120"}, {"AAR", "23"}, {"VIRID", "0100105"}},
                                {{"FID", "      2"}, {"FNR", "00017"}, {"AAR", "24"}, {"VIRID", "0100105"}},
@@ -198,7 +201,7 @@ TEST_F(Invoices, APaidInvoiceGoesToTheAccountOverviewOnceAndWhole)
     });
     dialogs.clear();
     EXPECT_EQ(dm.TransferToAccounts(QStringLiteral("05.03.2024"), QStringLiteral("100112")), 0);
-    ASSERT_EQ(dialogs.texts().size(), 1);
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("Disken er full"))) << dialogs.texts().first().toStdString();
     EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("Ingen varelinjer ble overført")));
     EXPECT_EQ(column("NMKKONOVER", "KONR"), std::vector<std::string>{"      4"});
@@ -237,7 +240,7 @@ TEST_F(Invoices, ALineOnTheAllAccountsChoiceStopsTheTransferBeforeAnyEntry)
     dm.DoCreate();
     ASSERT_TRUE(dm.tNmkFakt->findKey(QStringLiteral("      3"), true));
     EXPECT_EQ(dm.TransferToAccounts(QStringLiteral("05.03.2024"), QStringLiteral("100112")), 0);
-    ASSERT_EQ(dialogs.texts().size(), 1);
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(dialogs.texts().first().startsWith(QStringLiteral("Varelinje 3 står på kontoen <ALLE>")));
     EXPECT_EQ(column("NMKKONOVER", "KONR").size(), 1u);
 }

@@ -391,6 +391,10 @@ TEST_F(LabTransfer, OnTheServerARunWithoutTheYearsTableSaysInItsLogThatTheTableI
 // it was and the table still read-only; once writable, the run goes whole.
 TEST_F(LabTransfer, AReadOnlyYearTableStopsTheRunBeforeAnythingIsWritten)
 {
+    // A served table's file modes are the server's: the tests' server runs
+    // as root, which writes whatever the modes say.
+    if (qEnvironmentVariableIntValue("ZV_TEST_SERVER") == 1)
+        GTEST_SKIP() << "the server writes as root here; file modes are checked in the local run";
     const QString year = QStringLiteral("NMK20") + yy;
     const QStringList tables = {QStringLiteral("NMKJR"), QStringLiteral("NMK21"), year, QStringLiteral("NMK01"),
                                 QStringLiteral("NMK85")};
