@@ -907,6 +907,11 @@ void TdmStandard::ApplyKeyRules(TableDataSet& table)
             const zv::db::Field& field = table.field(f);
             if (!field.asString().trimmed().isEmpty())
                 continue;
+            // A part an old row's key had empty stays so while another part
+            // changes (a contact person without initials moves to the new
+            // code of its addressee); a write that empties a part is refused.
+            if (!inserting && table.evaluate(f).toString().trimmed().isEmpty())
+                continue;
             dialogs.warning(EmptyKeyText(field.displayLabel()), QStringLiteral("Kode..."));
             throw zv::db::Abort();
         }

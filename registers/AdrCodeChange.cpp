@@ -3,6 +3,7 @@
 #include "core/FieldText.h"
 #include "core/TableRules.h"
 #include "core/uTraceList.h"
+#include "core/zvTableConst.h"
 
 #include "db/Errors.h"
 #include "db/TableDataSet.h"
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -70,6 +73,88 @@ QString Padded(const QString& code)
     return code.trimmed().leftJustified(6, QLatin1Char(' '));
 }
 
+// The marks of a copy-to row: a copy goes to laboratory letters, to
+// inspection letters.
+const char* const kCopyMarks[] = {"LABDEL", "INSPDEL"};
+
+// The key rules of one table checked on its rows as the run leaves them:
+// where two live rows would hold one key, copy-to rows of one pair become
+// one row (the copy goes wherever either said it went); any other pair is
+// told in `faults` (one line each).
+// Rows merged away are deleted by the run instead of written.
+void CheckKeys(TTable& entry, const QString& file,
+               const std::function<std::vector<uint32_t>(const QString& field, const QString& value)>& holding,
+               QStringList& faults)
+{
+    TableDataSet& t = *entry.t;
+    const bool copyTo = QFileInfo(file).completeBaseName().compare(QStringLiteral("NMK55"), Qt::CaseInsensitive) == 0;
+    const QString title = TableTitle(QFileInfo(file).completeBaseName().toUpper().toStdString());
+    for (const TKeyRule* rule : KeyRulesOf(file)) {
+        const QStringList required = QString::fromLatin1(rule->required).split(QLatin1Char(','));
+        if (!std::all_of(required.begin(), required.end(), [&](const QString& f) { return t.findField(f) != nullptr; }))
+            continue;
+        // The rows whose key the run changes, and the rows already holding a value moved into a key.
+        std::set<uint32_t> moved, rows;
+        std::set<std::pair<QString, QString>> movedTo;
+        for (const auto& [recno, writes] : entry.writes)
+            for (const TWrite& w : writes)
+                if (required.contains(w.field)) {
+                    moved.insert(recno);
+                    movedTo.insert({w.field, w.value});
+                }
+        if (moved.empty())
+            continue;
+        rows = moved;
+        for (const auto& [field, value] : movedTo)
+            for (uint32_t recno : holding(field, value)) rows.insert(recno);
+        const auto valueAfter = [&](uint32_t recno, const QString& field) {
+            if (const auto w = entry.writes.find(recno); w != entry.writes.end())
+                for (auto it = w->second.rbegin(); it != w->second.rend(); ++it)
+                    if (it->field == field) return it->value;
+            t.gotoRecNo(recno);
+            return t.field(field).asString();
+        };
+        std::map<QStringList, std::vector<uint32_t>> byKey;
+        for (uint32_t recno : rows) {
+            if (entry.deletes.count(recno)) continue;
+            QStringList key;
+            for (const QString& f : required) key << valueAfter(recno, f);
+            byKey[key].push_back(recno);
+        }
+        for (auto& [key, group] : byKey) {
+            // Rows the run leaves as they are keep what they had, a pair included.
+            if (group.size() < 2 || std::none_of(group.begin(), group.end(), [&](uint32_t r) { return moved.count(r) > 0; }))
+                continue;
+            QStringList shown;
+            for (const QString& part : key) shown << part.trimmed();
+            if (!copyTo) {
+                QStringList numbers;
+                for (uint32_t recno : group) numbers << QString::number(recno);
+                faults << title + QStringLiteral(" (") + file + QStringLiteral(") ") + shown.join(QLatin1Char(' '))
+                              + QStringLiteral(": post nr. ") + numbers.join(QStringLiteral(" og "));
+                continue;
+            }
+            // The row that stays: one the run does not move, else the first.
+            auto keeper = std::find_if(group.begin(), group.end(), [&](uint32_t r) { return !moved.count(r); });
+            const uint32_t kept = keeper == group.end() ? group.front() : *keeper;
+            for (const char* mark : kCopyMarks) {
+                const QString field = QString::fromLatin1(mark);
+                if (!t.findField(field)) continue;
+                const bool any = std::any_of(group.begin(), group.end(), [&](uint32_t r) {
+                    return valueAfter(r, field).trimmed().compare(QStringLiteral("J"), Qt::CaseInsensitive) == 0;
+                });
+                if (any && valueAfter(kept, field).trimmed() != QLatin1String("J"))
+                    entry.writes[kept].push_back({field, QStringLiteral("J")});
+            }
+            for (uint32_t recno : group)
+                if (recno != kept) {
+                    entry.writes.erase(recno);
+                    entry.deletes.insert(recno);
+                }
+        }
+    }
+}
+
 } // namespace
 
 TAdrCodeChange::TAdrCodeChange(QString dataPath) : dataPath_(std::move(dataPath)) {}
@@ -121,13 +206,9 @@ TCodeChangeOutcome TAdrCodeChange::Run(const QString& oldCodeTyped, const QStrin
                 entry.t->setDatabaseName(dataPath_);
                 entry.t->setTableName(file);
                 entry.t->setHideDeleted(true);
-                // The addressees' own rows pass the rules of their table (the
-                // new code is one live addressee's only). The rows that name
-                // the addressee move to the new code as they are: rows that
-                // shared a key before share it after, and an old row's empty
-                // key part stays, so their tables' key rules are left out.
-                if (QFileInfo(file).completeBaseName().compare(QStringLiteral("NMKADR"), Qt::CaseInsensitive) != 0)
-                    entry.t->setGuarded(false);
+                // Every row written passes the rules of its table, as any
+                // window's save does; the run checks the keys beforehand,
+                // so a refusal here is a row another station wrote meanwhile.
                 try {
                     entry.t->open();
                 } catch (const std::exception& e) {
@@ -221,6 +302,22 @@ TCodeChangeOutcome TAdrCodeChange::Run(const QString& oldCodeTyped, const QStrin
             counts[{adrFile.toUpper(), QStringLiteral("REKV")}] += int(olds.size());
         }
 
+        // The rows as the run leaves them keep their tables' keys.
+        QStringList faults;
+        for (auto& [name, entry] : tables) {
+            if (entry.writes.empty()) continue;
+            const QString file = entry.t->tableName();
+            CheckKeys(entry, file, [&](const QString& field, const QString& value) {
+                return find(entry, file, field, value, nullptr);
+            }, faults);
+        }
+        if (!faults.isEmpty())
+            throw TStop{(merge ? QStringLiteral("Adressatene kan ikke slås sammen: ")
+                               : QStringLiteral("Koden kan ikke endres: "))
+                        + QStringLiteral("disse radene ville fått samme nøkkel:\r")
+                        + faults.join(QLatin1Char('\r'))
+                        + QStringLiteral("\rIngenting er endret. Rett eller slett en av radene, og prøv igjen.")};
+
         // Every record to be written or deleted is locked before the first write.
         for (auto& [name, entry] : tables) {
             std::set<uint32_t> all(entry.deletes);
@@ -277,11 +374,12 @@ TCodeChangeOutcome TAdrCodeChange::Run(const QString& oldCodeTyped, const QStrin
             }
             if (Progress) Progress(++done, total);
         }
-        for (auto& [name, entry] : tables)
-            for (uint32_t recno : entry.deletes) {
-                entry.t->gotoRecNo(recno);
-                entry.t->deleteRecord();
-                deleted.emplace_back(entry.t.get(), recno);
+        // The old addressee last: the rows merged away named it until then.
+        for (auto it = writeOrder.rbegin(); it != writeOrder.rend(); ++it)
+            for (uint32_t recno : (*it)->deletes) {
+                (*it)->t->gotoRecNo(recno);
+                (*it)->t->deleteRecord();
+                deleted.emplace_back((*it)->t.get(), recno);
             }
     } catch (const std::exception& e) {
         TraceFailure(QStringLiteral("Endring av kode ") + oldCode.trimmed(), e);

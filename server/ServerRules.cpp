@@ -170,8 +170,12 @@ void applyKeyRules(xb::Table& t, const std::string& name, const xb::Record& rec,
         if (before && !goesLive && key.key(*before) == key.key(rec)) continue;
         const auto empty = [&](const xb::Field* f) { return decode(bytesOf(rec, *f), schema.codePage).trimmed().isEmpty(); };
         if (rule->blankIsNoKey && std::all_of(required.begin(), required.end(), empty)) continue;
+        // A part an old row's key had empty stays so while another part changes.
+        const auto emptyBefore = [&](const xb::Field* f) {
+            return before && !goesLive && decode(bytesOf(*before, *f), schema.codePage).trimmed().isEmpty();
+        };
         for (const xb::Field* f : required)
-            if (empty(f)) refuse(t.path(), EmptyKeyText(titleOf(name, *f)));
+            if (empty(f) && !emptyBefore(f)) refuse(t.path(), EmptyKeyText(titleOf(name, *f)));
         if (keyTaken(t, name, rule->tag, key, rec, before ? rec.recno() : 0))
             refuse(t.path(), TakenKeyText(decode(bytesOf(rec, *required.back()), schema.codePage)));
     }

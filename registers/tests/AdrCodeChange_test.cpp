@@ -28,7 +28,9 @@ protected:
     {
         AdrTest::SetUp();
         addAddressees();
-        appendRows("NMK56", {{{"REKV", "HO0101"}, {"STATUS", "G"}}, {{"REKV", "OF0701"}, {"STATUS", "G"}}});
+        // The water works of the addressee the merge keeps; the old one's is
+        // added with the other referring rows below (one row an addressee).
+        appendRows("NMK56", {{{"REKV", "OF0701"}, {"STATUS", "G"}}});
         // Each referring table: a row with the old addressee, a row with another.
         for (const auto& [refs, ours, other] : {std::tuple{TAdrCodeChange::CodeReferences(), "HO0101", "VV0701"},
                                                 std::tuple{TAdrCodeChange::IdReferences(), "      1", "      3"}}) {

@@ -67,6 +67,17 @@ using zv::test::StoredRecord;
 
 class AddresseeDetails : public zv::test::DemoProgram {
 protected:
+    // Every file of the data folder as it lies on disk, by name.
+    std::map<QString, QByteArray> folderFiles() const
+    {
+        std::map<QString, QByteArray> all;
+        for (const QString& name : QDir(demo->path()).entryList(QDir::Files)) {
+            QFile f(demo->filePath(name));
+            if (f.open(QIODevice::ReadOnly)) all[name] = f.readAll();
+        }
+        return all;
+    }
+
     // The addressee list from the main window, on `rekv`, with the tab
     // `caption` clicked: the list on that tab.
     template <class List>
@@ -748,6 +759,72 @@ TEST_F(AddresseeDetails, TheListChangesAnAddresseesCodeEverywhereAndMergesIntoAn
     EXPECT_EQ(list->ListTable()->field(QStringLiteral("REKV")).asString(), QStringLiteral("SE0502"));
 }
 
+// A merge keeps the tables' keys. The copy-to rows that would name one
+// pair twice become one row, which sends the copy wherever either did; two
+// contact persons with the same initials under the addressee that stays
+// stop the merge before anything is written, and the message names them.
+TEST_F(AddresseeDetails, AMergeMakesCopyToPairsOneAndStopsOnTwoContactPersonsWithOneInitial)
+{
+    // SE0507 copies SE0501's inspection letters, and SE0502's laboratory letters.
+    ASSERT_EQ(stored(QStringLiteral("NMK55"), [](const StoredRecord& r) {
+                  return r.value("REKV") == QLatin1String("SE0507") && r.value("KOPITIL") == QLatin1String("SE0501")
+                         && r.value("LABDEL") == QLatin1String("N") && r.value("INSPDEL") == QLatin1String("J");
+              }).size(), 1);
+    ASSERT_TRUE(zv::test::AppendStored(demo->path(), "NMK55",
+                                       {{"REKV", QStringLiteral("SE0507")}, {"KOPITIL", QStringLiteral("SE0502")},
+                                        {"LABDEL", QStringLiteral("J")}, {"INSPDEL", QStringLiteral("N")}}));
+    // SE0503 has a contact person with the initials of SE0501's Anne Holm.
+    ASSERT_TRUE(zv::test::AppendStored(demo->path(), "NMK54",
+                                       {{"REKV", QStringLiteral("SE0503")}, {"INITIAL", QStringLiteral("AHL")},
+                                        {"NAVN", QStringLiteral("Arne Hlund")}}));
+    const auto files = [&] { return folderFiles(); };
+    logIn();
+    click("acAdr");
+    auto* list = shownList<TfrmBrowseAdrMain>();
+    ASSERT_NE(list, nullptr);
+    const auto merge = [&](const char* from, const char* into) {
+        dialogs->clear();
+        dialogs->answer(DialogButton::Yes).answer(DialogButton::Yes);
+        goTo(list, "REKV", QString::fromLatin1(from));
+        QTimer::singleShot(0, list, [&] {
+            auto* dialog = qobject_cast<TfrmChangeRekv*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* newCode = dialog->findChild<QLineEdit*>(QStringLiteral("eNyKode"));
+            newCode->setFocus();
+            QTest::keyClicks(newCode, QString::fromLatin1(into));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("bAvslutt")), Qt::LeftButton);
+        });
+        list->findChild<QAction*>(QStringLiteral("acEndreKode"))->trigger();
+    };
+    const auto pairRows = [&] {
+        return stored(QStringLiteral("NMK55"), [](const StoredRecord& r) {
+            return r.value("REKV") == QLatin1String("SE0507") && r.value("KOPITIL").startsWith(QLatin1String("SE050"));
+        });
+    };
+
+    merge("SE0502", "SE0501");
+    EXPECT_TRUE(dialogs->texts().contains(QStringLiteral("Ferdig konvertert!"))) << shownTexts().toStdString();
+    const QList<StoredRecord> rows = pairRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.front().value("KOPITIL"), QStringLiteral("SE0501"));
+    EXPECT_EQ(rows.front().value("LABDEL"), QStringLiteral("J"));
+    EXPECT_EQ(rows.front().value("INSPDEL"), QStringLiteral("J"));
+    EXPECT_TRUE(stored(QStringLiteral("NMKADR"), [](const StoredRecord& r) { return r.value("REKV") == QLatin1String("SE0502"); })
+                    .isEmpty());
+
+    const std::map<QString, QByteArray> before = files();
+    merge("SE0503", "SE0501");
+    const QString refusal = dialogs->texts().value(2);
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Adressatene kan ikke slås sammen"))) << shownTexts().toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("Kontaktpersoner (NMK54.DBF) SE0501 AHL: post nr. ")))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("Ingenting er endret."))) << refusal.toStdString();
+    EXPECT_FALSE(dialogs->texts().contains(QStringLiteral("Ferdig konvertert!")));
+    EXPECT_TRUE(files() == before);
+    EXPECT_EQ(stored(QStringLiteral("NMK54"), [](const StoredRecord& r) { return r.value("INITIAL") == QLatin1String("AHL"); })
+                  .size(), 2);
+}
+
 // A code change to a code another station gave an addressee while the dialog
 // stood open is refused with the key message, and nothing is written: every
 // file of the folder is as it was after that station's write.
@@ -760,14 +837,7 @@ TEST_F(AddresseeDetails, ACodeChangeToACodeTakenMeanwhileIsRefusedAndWritesNothi
     ASSERT_FALSE(storedWhere(QStringLiteral("NMKADR"), QStringLiteral("REKV"), QStringLiteral("SE0501")).isEmpty());
     ASSERT_TRUE(stored(QStringLiteral("NMKADR"), [](const StoredRecord& r) { return r.value(QStringLiteral("REKV")) == QLatin1String("SE0599"); })
                     .isEmpty());
-    const auto files = [&] {
-        std::map<QString, QByteArray> all;
-        for (const QString& name : QDir(demo->path()).entryList(QDir::Files)) {
-            QFile f(demo->filePath(name));
-            if (f.open(QIODevice::ReadOnly)) all[name] = f.readAll();
-        }
-        return all;
-    };
+    const auto files = [&] { return folderFiles(); };
     dialogs->clear();
     goTo(list, "REKV", QStringLiteral("SE0501"));
     std::map<QString, QByteArray> before;
