@@ -50,6 +50,12 @@ constexpr TKeyRule kKeyRules[] = {
     {"NMKKONOVER", "KONR", "KONR"},
     {"NMKORDRE", "ORDREID", "ORDREID"},
     {"NMKSQL", "NMKSQL", "SQLID"},
+    // a Norwegian text has one translation a language; the reply-letter
+    // library adds the captions of a letter whose language may be blank, so
+    // only the text must be there (the window asks for both)
+    {"NMKLANG", "NMKLANG", "FRATEXT"},
+    // work-list definitions: the table has no order, its rows are read
+    {"NMKADEF", "*KODE", "KODE", true},
 };
 
 // Which rows name which. Codes are named by their first characters where the
@@ -406,6 +412,8 @@ QStringList ReferencesTo(const QString& tableFile, const QString& kind)
 
 QString TagExpression(const QString& tableFile, const QString& tag)
 {
+    if (tag.startsWith(QLatin1Char('*')))
+        return tag.mid(1);
     const TagDef* t = FindTag(tableFile, tag);
     return t ? QString::fromLatin1(t->key) : QString();
 }
@@ -414,6 +422,45 @@ bool TagIsUnique(const QString& tableFile, const QString& tag)
 {
     const TagDef* t = FindTag(tableFile, tag);
     return t && t->unique;
+}
+
+QString StoredCode(const QString& typed)
+{
+    qsizetype from = 0;
+    while (from < typed.size() && typed.at(from) == QLatin1Char(' '))
+        ++from;
+    return typed.mid(from);
+}
+
+int TypedCodeWidth(const QString& tableFile, const QString& kind)
+{
+    if (BaseName(tableFile) != QLatin1String("NMK50"))
+        return 0;
+    if (kind == QLatin1String("H"))
+        return 4;
+    if (kind == QLatin1String("a") || kind == QLatin1String("b") || kind == QLatin1String("c"))
+        return 3;
+    return 0;
+}
+
+bool StrayCodeCutShort(const QString& tableFile, const QString& expression,
+                       const std::function<QString(const QString& field)>& valueOf)
+{
+    static const QRegularExpression left(
+        QStringLiteral("^\\s*LEFT\\s*\\(\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*,\\s*(\\d+)\\s*\\)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = left.match(expression);
+    if (!m.hasMatch())
+        return false;
+    const QString kindField = KindFieldOf(tableFile);
+    const int typed = TypedCodeWidth(tableFile, kindField.isEmpty() ? QString() : valueOf(kindField));
+    const int cut = m.captured(2).toInt();
+    if (typed == 0 || cut < typed)
+        return false;
+    QString code = valueOf(m.captured(1).toUpper());
+    while (code.endsWith(QLatin1Char(' ')))
+        code.chop(1);
+    return code.size() > cut;
 }
 
 QString RelatedDataText(const QString& relatedTableFile)

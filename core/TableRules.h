@@ -21,12 +21,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <span>
 
 // The key of one table.
 struct TKeyRule {
     const char* table;     // file name without extension, upper case
-    const char* tag;       // the dictionary tag whose key one live row holds
+    // The dictionary tag whose key one live row holds; "*EXPRESSION" for a
+    // table without an order (its rows are read).
+    const char* tag;
     const char* required;  // the key fields, comma separated, the code last; never empty
     // Checked and written under the semaphore record, so two workstations
     // never both store the key (codes typed by users; counted ids are taken
@@ -92,9 +95,12 @@ QString KindFieldOf(const QString& tableFile);
 // The reference entries that name a row of `kind` of the table (a file name
 // or path), in the order they are checked.
 QStringList ReferencesTo(const QString& tableFile, const QString& kind = {});
-// The tag's key expression as the dictionary gives it; empty when the table
-// or the tag is unknown.
+// The tag's key expression as the dictionary gives it (a "*EXPRESSION" tag
+// its expression); empty when the table or the tag is unknown.
 QString TagExpression(const QString& tableFile, const QString& tag);
+// A code as a key stores it: a code users type has no leading blank (" BAD"
+// is the code BAD), so it is never a second code that reads the same.
+QString StoredCode(const QString& typed);
 // Whether the dictionary declares the tag unique (it then keeps one entry a
 // key, which may be a deleted row's).
 bool TagIsUnique(const QString& tableFile, const QString& tag);
@@ -104,6 +110,18 @@ bool TagIsUnique(const QString& tableFile, const QString& tag);
 // countries, accounts), for the check of a write: a row is not stored naming
 // a code that no longer exists. Rules with a condition are left out.
 QList<const TReferenceRule*> CodeReferencesFrom(const QString& namingTableFile);
+
+// The width the codes of a register are typed in where it is narrower than
+// the code field, as the rows that name them hold them (examinations 4
+// characters, archive class codes 3); 0 where the code field's width holds.
+// A code stored longer than that is a stray: no naming row holds it whole.
+int TypedCodeWidth(const QString& tableFile, const QString& kind);
+// Whether the row expression of a reference cuts the code of the row to go
+// ("LEFT(KODE,4)") where that code is such a stray: the rows naming the
+// shorter code it begins with name that code, not this one. `valueOf` gives
+// a field of the row to go as stored.
+bool StrayCodeCutShort(const QString& tableFile, const QString& expression,
+                       const std::function<QString(const QString& field)>& valueOf);
 
 // The messages of the rules, one builder each.
 QString RelatedDataText(const QString& relatedTableFile);

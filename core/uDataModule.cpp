@@ -736,7 +736,9 @@ bool TdmStandard::KeyTaken(TableDataSet& dataSet, const QString& indexName, bool
     try {
         ScratchUse scratch(*tDeleteCheck);
         const QFileInfo file(dataSet.filePath());
-        if (TagIsUnique(file.fileName(), indexName)) {
+        // A table without an order, or a unique tag (it keeps one entry a
+        // key, which may be a deleted row's): the live rows are read.
+        if (indexName.startsWith(QLatin1Char('*')) || TagIsUnique(file.fileName(), indexName)) {
             scratch.Open(file.absolutePath(), file.fileName(), {}, countDeleted);
             return LiveRowHolds(dataSet, indexName, dataSet.evaluateEdited(TagExpression(file.fileName(), indexName)));
         }
@@ -895,6 +897,13 @@ void TdmStandard::ApplyKeyRules(TableDataSet& table)
                                           [&](const QString& f) { return table.findField(f) != nullptr; });
         if (!declared || expression.isEmpty())
             continue;
+        if (rule->serialised) {
+            zv::db::Field& code = table.field(required.last());
+            const QString typed = code.asString();
+            const QString stored = StoredCode(typed);
+            if (stored != typed && (inserting || table.evaluate(code.name()).toString() != typed))
+                code.setValue(stored);
+        }
         // A row that keeps its key keeps it as it is, even an old empty one.
         if (!inserting && table.evaluate(expression) == table.evaluateEdited(expression))
             continue;
@@ -1099,6 +1108,10 @@ TdmStandard::TReferenceCheck TdmStandard::CheckReference(TableDataSet& dataSet, 
             return edited ? dataSet.evaluateEdited(expression) : dataSet.evaluate(expression);
         };
         const QVariant value = valueOf(r->expression);
+        if (StrayCodeCutShort(dataSet.tableName(), r->expression, [&](const QString& field) {
+                return dataSet.findField(field) ? valueOf(field).toString() : QString();
+            }))
+            return TReferenceCheck::None;
         const bool blank = value.isNull() || value.toString().trimmed().isEmpty();
         const QString condition = ConditionFor(r->condition, valueOf);
         bool found = false;

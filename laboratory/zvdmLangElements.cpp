@@ -20,3 +20,10 @@ TdmBrwLangElements::TdmBrwLangElements(QObject* owner) : TdmStandard(owner)
     tNmkLang = AddTable(QStringLiteral("tNmkLang"), QStringLiteral("NMKLANG.DBF"), QStringLiteral("NMKLANG"));
     DeclareLabListFields(*tNmkLang, kColumns);
 }
+
+std::pair<QString, QString> TdmBrwLangElements::TakenKeyMessage(const zv::db::TableDataSet& table, const QString& code)
+{
+    return {QStringLiteral("Teksten «") + code.trimmed() + QStringLiteral("» har allerede en oversettelse for språk ")
+                + table.field(QStringLiteral("LANG")).asString().trimmed() + QStringLiteral("."),
+            QStringLiteral("Språkelement...")};
+}

@@ -10,4 +10,8 @@ class TdmBrwLangElements : public TdmStandard {
 public:
     explicit TdmBrwLangElements(QObject* owner = nullptr);
     zv::db::TableDataSet* tNmkLang = nullptr;
+
+protected:
+    // A text translated twice for one language: the letter would take either.
+    std::pair<QString, QString> TakenKeyMessage(const zv::db::TableDataSet& table, const QString& code) override;
 };

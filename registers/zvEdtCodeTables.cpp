@@ -212,7 +212,8 @@ TfrmEdtMhvTabMhd::TfrmEdtMhvTabMhd(QWidget* owner) : TfrmEdtCodeTable(owner)
     Kind = akBedrift;
     PrimaryKey = QStringLiteral("NMK50");
     Build(ModuleClass<TdmEdtMhvTabMhd>(), QStringLiteral("dmEdtMhvTabMhd"), Nmk50Of);
-    AddEdit("dbeKode", QStringLiteral("Kode:"), QStringLiteral("KODE"), true, 90)->setMaxLength(4);
+    // The findings name an examination by four characters.
+    zv::db::LimitTypedWidth(AddEdit("dbeKode", QStringLiteral("Kode:"), QStringLiteral("KODE"), true, 90), 4);
     AddEdit("dbeTekst", QStringLiteral("Undersøkelse:"), QStringLiteral("TEKST"));
     AddEdit("dbeBenevning", QStringLiteral("Benevning:"), QStringLiteral("KORTTEKST"), false, 120);
 }
@@ -239,7 +240,7 @@ void TfrmEdtKoder::showEvent(QShowEvent* event)
     if (!kind.trimmed().isEmpty()) CodeModule()->SetKind(kind);
     setWindowTitle(ClassCodeCaption(kind));
     OrigCaption = windowTitle();
-    dbeKode->setMaxLength(ClassCodeWidth(kind));
+    zv::db::LimitTypedWidth(dbeKode, ClassCodeWidth(kind));
 }
 
 // ---------------------------------------------------------------- text macros

@@ -230,6 +230,11 @@ std::optional<QString> namedBy(const xb::Table& t, const std::string& folder, co
         };
         const xb::Value value = valueOf(r->expression);
         if (blankValue(value)) return std::nullopt;
+        const auto stored = [&](const QString& field) {
+            const int i = t.schema().find(field.toStdString());
+            return i < 0 ? QString() : decode(bytesOf(rec, t.schema().fields[size_t(i)]), cp);
+        };
+        if (StrayCodeCutShort(QString::fromStdString(fileName(t.path())), r->expression, stored)) return std::nullopt;
         const std::string condition = encode(
             ConditionFor(r->condition, [&](const QString& field) { return variantOf(valueOf(field), cp); }), cp);
         const xb::Schema& schema = look->table().schema();

@@ -82,8 +82,10 @@ enum class TOpener { Module, Plain };
 // (the rules installed as the program installs them at start).
 class TSweptTable {
 public:
-    TSweptTable(TOpener opener, const QString& dataDir, const QString& file, const QString& tag)
+    TSweptTable(TOpener opener, const QString& dataDir, const QString& file, const QString& rule)
     {
+        // A rule on a table without an order reads the table in record order.
+        const QString tag = rule.startsWith(QLatin1Char('*')) ? QString() : rule;
         if (opener == TOpener::Module) {
             module_ = std::make_unique<TestModule>();
             table_ = module_->AddTable(QStringLiteral("t"), file, tag);
@@ -238,8 +240,16 @@ TEST_F(TableRulesSweep, EveryNamedRowIsKeptWhileNamed)
         const qsizetype macro = condition.indexOf(QLatin1Char('&'));
         if (macro >= 0)
             filled << condition.mid(macro + 1).trimmed();
-        for (const QString& f : filled)
-            own[t->field(f).name().toStdString()] = freshValue(t->field(f));
+        // A code within the width its register types codes in: a longer one
+        // is a stray that no naming row holds whole.
+        const QString codeField = RequiredFields(table).value(RequiredFields(table).size() - 1);
+        const int typedWidth = TypedCodeWidth(table, QString::fromLatin1(rule.kind));
+        for (const QString& f : filled) {
+            QString value = freshValue(t->field(f));
+            if (typedWidth > 0 && f.compare(codeField, Qt::CaseInsensitive) == 0)
+                value = value.left(typedWidth);
+            own[t->field(f).name().toStdString()] = value;
+        }
         t->close();
         ASSERT_TRUE(zv::test::AppendStored(dataDir, table.toLatin1().constData(), own));
         t->open();

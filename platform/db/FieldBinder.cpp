@@ -178,8 +178,24 @@ void LineEditBinder::applyField(const Field* f)
         mask_ = EditMask::parse(m);
         edit_->setInputMask(mask_.inputMask());
     }
-    if (mask_.empty())
-        edit_->setMaxLength(f && f->type() == FieldType::String && f->size() > 0 ? f->size() : 32767);
+    if (mask_.empty()) {
+        const int field = f && f->type() == FieldType::String && f->size() > 0 ? f->size() : 32767;
+        edit_->setMaxLength(width_ > 0 && width_ < field ? width_ : field);
+    }
+}
+
+void LineEditBinder::setWidth(int characters)
+{
+    width_ = characters;
+    applyField(field());
+}
+
+void LimitTypedWidth(QLineEdit* edit, int characters)
+{
+    if (auto* binder = edit->findChild<LineEditBinder*>(QString(), Qt::FindDirectChildrenOnly))
+        binder->setWidth(characters);
+    else
+        edit->setMaxLength(characters);
 }
 
 void LineEditBinder::show(const Field* f)

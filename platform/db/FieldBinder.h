@@ -85,6 +85,12 @@ public:
     LineEditBinder(QLineEdit* edit, DataSource* source, const QString& fieldName,
                    LineEditOptions options = {});
 
+    // Typing stops at `characters` where the register's values are
+    // narrower than the field (a code the rows that name it hold in fewer
+    // characters); 0 gives the field's width again. A width wider than the
+    // field's is the field's.
+    void setWidth(int characters);
+
 protected:
     void show(const Field* f) override;
     void setEditable(bool on) override;
@@ -97,9 +103,14 @@ private:
 
     QLineEdit* edit_;
     LineEditOptions options_;
+    int width_ = 0;
     EditMask mask_;
     QString appliedMask_;
 };
+
+// The width typing into a bound line edit stops at (LineEditBinder::setWidth);
+// an edit without a binder is limited as it is.
+void LimitTypedWidth(QLineEdit* edit, int characters);
 
 // A plain text edit for memo text.
 class PlainTextBinder : public FieldBinder {

@@ -16,8 +16,10 @@
 #include "registers/frmBrwMhvMain.h"
 #include "registers/zvBrowseAdrMain.h"
 
+#include "core/TableRules.h"
 #include "core/zvDmLookup.h"
 #include "db/TableDataSet.h"
+#include "testsupport/AppendStored.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,6 +76,15 @@ protected:
     }
 
     static QAction* act(QWidget* w, const char* name) { return w->findChild<QAction*>(QString::fromLatin1(name)); }
+
+    // How many live codes of the kind the table file holds whose code, as
+    // stored, `code` accepts.
+    qsizetype codesOfKind(const QString& kind, const std::function<bool(const QString&)>& code) const
+    {
+        return stored(QStringLiteral("NMK50"), [&](const zv::test::StoredRecord& r) {
+                   return r.value("T") == kind && code(r.value("KODE"));
+               }).size();
+    }
 
     QString storedText(const char* table, const char* field, const QString& value, const char* wanted) const
     {
@@ -225,6 +236,121 @@ TEST_F(CodeTables, ACodeIsOneOfItsKindAndKeptWhileRowsNameIt)
                                                   + QLatin1String(c.namedIn) + QStringLiteral("!"));
         });
         EXPECT_EQ(count(), 1);
+        main.reset();
+    }
+}
+
+// Codes are typed in the width the rows that name them hold (an
+// examination four characters, an archive class code three), however wide
+// the code field; a longer code another program stored is a stray that
+// nothing names: its delete goes through, while the code it begins with
+// stays, kept by the rows that name it.
+TEST_F(CodeTables, CodesTakeTheWidthTheirNamingRowsHoldAndAStrayLongerCodeCanGo)
+{
+    const struct {
+        const char* list;
+        const char* item;
+        const char* window;
+        const char* kind;
+        const char* typed;     // a new code typed one character too long or more
+        const char* kept;      // as stored
+        const char* stray;     // stored by another program
+        const char* named;     // the code the stray begins with; null: none named
+        const char* namedIn;
+    } cases[] = {
+        {"acBefaring", "Undersokelser1", "frmEdtMhvTabMhd", "H", "zqwxy", "ZQWX", "KLORX", "KLOR", "NMKMHD.DBF"},
+        {"acArkiv", "KKoder1/Felleskoder", "frmEdtKoder", "a", "Q77Z", "Q77", "233XYZ", "233", "NMK01.DBF"},
+        {"acArkiv", "KKoder1/Fagkoder", "frmEdtKoder", "b", "Q88ZZ", "Q88", "U20XYZ", "U20", "NMK01.DBF"},
+        {"acArkiv", "KKoder1/Tilleggskoder", "frmEdtKoder", "c", "Q99ZZZ", "Q99", "&13XY", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window + std::string(" ") + c.kind);
+        const QString kind = QString::fromLatin1(c.kind);
+        const auto count = [&](const QString& code) {
+            return codesOfKind(kind, [&](const QString& k) { return k.trimmed() == code; });
+        };
+        const QString stray = QString::fromLatin1(c.stray);
+        ASSERT_TRUE(zv::test::AppendStored(demo->path(), "NMK50",
+                                           {{"T", kind}, {"KODE", stray}, {"TEKST", QStringLiteral("Feilført kode")}}));
+        openFromTables(c.list, c.item, c.window, stray, [&](QWidget* w) {
+            auto* code = w->findChild<QLineEdit*>(QStringLiteral("dbeKode"));
+            ASSERT_NE(code, nullptr);
+            EXPECT_EQ(code->text().trimmed(), stray);
+            // The stray goes; nothing names it whole.
+            dialogs->clear();
+            dialogs->answer(DialogButton::Yes);
+            Trigger(w, "DataSetDelete1");
+            EXPECT_EQ(dialogs->texts().size(), 1) << shownTexts().toStdString();
+            EXPECT_EQ(count(stray), 0);
+
+            // A new code stops at the width.
+            dialogs->clear();
+            Trigger(w, "DataSetInsert1");
+            Type(w, "dbeKode", QString::fromLatin1(c.typed));
+            EXPECT_EQ(code->text(), QString::fromLatin1(c.kept));
+            Type(w, "dbeTekst", QStringLiteral("Ny kode"), true);
+            Trigger(w, "DataSetPost1");
+            EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+        });
+        EXPECT_EQ(count(QString::fromLatin1(c.kept)), 1);
+        EXPECT_EQ(count(QString::fromLatin1(c.typed).toUpper()), 0);
+        if (c.named) {
+            // The code the stray began with is still kept by its rows.
+            const QString named = QString::fromLatin1(c.named);
+            openFromTables(c.list, c.item, c.window, named, [&](QWidget* w) {
+                EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("dbeKode"))->text().trimmed(), named);
+                dialogs->clear();
+                dialogs->answer(DialogButton::Yes);
+                Trigger(w, "DataSetDelete1");
+                EXPECT_EQ(dialogs->texts().value(1), RelatedDataText(QString::fromLatin1(c.namedIn)))
+                    << shownTexts().toStdString();
+            });
+            EXPECT_EQ(count(named), 1);
+        }
+        main.reset();
+    }
+}
+
+// A code typed with a leading blank is the code without it: " TYRI" is
+// refused as the place on file, " phx" is stored as PHX, and no code of the
+// kind is stored beginning with a blank.
+TEST_F(CodeTables, ACodeTypedWithALeadingBlankIsNoSecondCode)
+{
+    const struct {
+        const char* list;
+        const char* item;
+        const char* window;
+        const char* kind;
+        const char* typed;
+        const char* code;
+        bool taken;
+    } cases[] = {
+        {"acAdr", "Geografiskesteder1", "frmEdtGeo", "F", " TYRI", "TYRI", true},
+        {"acBefaring", "Undersokelser1", "frmEdtMhvTabMhd", "H", " phx", "PHX", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        const QString kind = QString::fromLatin1(c.kind);
+        const auto count = [&] {
+            return codesOfKind(kind, [&](const QString& k) { return k.trimmed() == QLatin1String(c.code); });
+        };
+        ASSERT_EQ(count(), c.taken ? 1 : 0);
+        openFromTables(c.list, c.item, c.window, QString(), [&](QWidget* w) {
+            dialogs->clear();
+            Trigger(w, "DataSetInsert1");
+            Type(w, "dbeKode", QString::fromLatin1(c.typed));
+            Type(w, "dbeTekst", QStringLiteral("Med blank foran"), true);
+            act(w, "DataSetPost1")->trigger();
+            if (c.taken) {
+                EXPECT_EQ(dialogs->texts().size(), 1) << shownTexts().toStdString();
+                EXPECT_TRUE(dialogs->texts().value(0).contains(QStringLiteral("finnes allerede"))) << shownTexts().toStdString();
+                Trigger(w, "DataSetCancel1");
+            } else {
+                EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+            }
+        });
+        EXPECT_EQ(count(), 1);
+        EXPECT_EQ(codesOfKind(kind, [](const QString& k) { return k.startsWith(QLatin1Char(' ')); }), 0);
         main.reset();
     }
 }

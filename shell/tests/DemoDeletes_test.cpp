@@ -9,6 +9,8 @@
 #include "laboratory/zvBrwTsnLab.h"
 #include "laboratory/zvEdtTsnLab.h"
 #include "registers/frmBrwMhvMain.h"
+#include "registers/frmBrwUnderenheter.h"
+#include "registers/frmEdtUnderenhet.h"
 #include "registers/frmEdtMhvMain.h"
 #include "registers/zvBrowseAdrMain.h"
 #include "registers/zvEditAdrMain.h"
@@ -218,6 +220,35 @@ TEST_F(DemoDeletes, AnAddresseeStaysWhileItsContactPersonsOrContactLogNameIt)
         EXPECT_TRUE(stored(QStringLiteral("NMKADR"), [&](const StoredRecord& r) { return r.value("REKV") == rekv; }).isEmpty())
             << shownTexts().toStdString();
     }
+}
+
+// A sub-unit's status rows hang on its id: while one is on file the
+// sub-unit stays, the refusal names the status table, and both rows are
+// still in the files.
+TEST_F(DemoDeletes, ASubUnitStaysWhileItsStatusRowsNameIt)
+{
+    const QString rekv = QStringLiteral("HO0501");
+    logIn();
+    auto* units = addresseeTab<TfrmBrwUnderenheter>(rekv, QStringLiteral("Underenheter"));
+    ASSERT_NE(units, nullptr);
+    ASSERT_GE(units->ListTable()->recordCount(), 1);
+    const QString uehid = units->ListTable()->field(QStringLiteral("UEHID")).asString();
+    ASSERT_EQ(uehid.trimmed().isEmpty(), false);
+    ASSERT_TRUE(zv::test::AppendStored(demo->path(), "NMK12",
+                                       {{"REKV", rekv}, {"UEHID", uehid}, {"STATUS", QStringLiteral("G")}, {"SAKSBEH", QStringLiteral("KBH")}}));
+    const auto count = [&](const char* table) {
+        return stored(QString::fromLatin1(table), [&](const StoredRecord& r) { return r.value("UEHID") == uehid; }).size();
+    };
+    ASSERT_EQ(count("NMK12"), 1);
+
+    dialogs->clear();
+    auto* form = openRecordWindow<TfrmEdtUnderenhet>(units, false);
+    ASSERT_NE(form, nullptr);
+    deleteRecord(form);
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("refererer til data i NMK12.DBF"))) << shownTexts().toStdString();
+    form->close();
+    EXPECT_EQ(count("NMKUEH"), 1);
+    EXPECT_EQ(count("NMK12"), 1);
 }
 
 // Two stations on one folder: this one types a trade code into an addressee

@@ -15,8 +15,10 @@
 #include "registers/zvBrowseAdrMain.h"
 
 #include "framework/ListTabs.h"
+#include "framework/VxLookDlg.h"
 #include "framework/VlxEdit.h"
 #include "core/SemaphoreRecord.h"
+#include "core/TableRules.h"
 
 #include <QClipboard>
 #include <QPlainTextEdit>
@@ -153,6 +155,86 @@ TEST_F(LabRegisters, EachRegisterOfTheTablesMenuCreatesChangesAndDeletesARow)
         EXPECT_TRUE(stored(table, isNew).isEmpty()) << shownTexts().toStdString();
         main.reset();
     }
+}
+
+// A Norwegian text has one translation a language: the same text typed
+// again for English is refused, and the table keeps the one row; for
+// another language it is a row of its own.
+TEST_F(LabRegisters, ALanguageElementIsOneTranslationATextAndLanguage)
+{
+    TfrmBrwLab* lab = labList();
+    ASSERT_NE(lab, nullptr);
+    TfrmBrowse* list = fromTables(lab, "acLangElems", "frmBrwLangElements");
+    ASSERT_NE(list, nullptr);
+    const auto rows = [&](const char* lang) {
+        return stored(QStringLiteral("NMKLANG"), [&](const StoredRecord& s) {
+                   return s.value(QStringLiteral("LANG")) == QLatin1String(lang)
+                          && s.value(QStringLiteral("FRATEXT")).trimmed() == QStringLiteral("Prøvetaker");
+               }).size();
+    };
+    ASSERT_EQ(rows("E"), 1);
+    const struct {
+        const char* lang;
+        const char* translation;
+        bool saved;
+    } tries[] = {{"E", "Sampler", false}, {"T", "Probenehmer", true}};
+    for (const auto& t : tries) {
+        SCOPED_TRACE(t.lang);
+        dialogs->clear();
+        auto* form = openRecordWindow<TfrmEdit>(list, true);
+        ASSERT_NE(form, nullptr);
+        typeInto(form, "dbeLang", QString::fromLatin1(t.lang));
+        typeInto(form, "dbeFratext", QStringLiteral("Prøvetaker"));
+        typeInto(form, "dbeTiltext", QString::fromLatin1(t.translation), Qt::Key_Return);
+        EXPECT_EQ(save(form), t.saved) << shownTexts().toStdString();
+        if (!t.saved) {
+            EXPECT_EQ(dialogs->texts(),
+                      QStringList{QStringLiteral("Teksten «Prøvetaker» har allerede en oversettelse for språk E.")});
+            form->EditTable()->cancel();
+        }
+        form->close();
+        EXPECT_EQ(rows(t.lang), 1);
+    }
+}
+
+// A sample taker that a series names stays: "Prøvetagere" of the
+// laboratory's "Tabeller", the search's "Rediger" on KU, then "Slett" is
+// refused naming the series table, and KU is still on file, so no new KU
+// ever takes over the series.
+TEST_F(LabRegisters, ASampleTakerThatASeriesNamesStays)
+{
+    const auto takers = [&] {
+        return stored(QStringLiteral("NMK50"), [](const StoredRecord& s) {
+                   return s.value(QStringLiteral("T")) == QLatin1String("W") && s.value(QStringLiteral("KODE")).trimmed() == QLatin1String("KU");
+               }).size();
+    };
+    ASSERT_EQ(takers(), 1);
+    ASSERT_FALSE(stored(QStringLiteral("NMKJR"), [](const StoredRecord& s) {
+                     return s.value(QStringLiteral("TATTAV")) == QLatin1String("KU ");
+                 }).isEmpty());
+    TfrmBrwLab* lab = labList();
+    ASSERT_NE(lab, nullptr);
+    QStringList shown;
+    WhenShown edit(QStringLiteral("frmEdtProvetager"), [&](QWidget* w) {
+        EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("dbeKode"))->text().trimmed(), QStringLiteral("KU"));
+        dialogs->clear();
+        dialogs->answer(zv::sys::DialogButton::Yes);
+        w->findChild<QAction*>(QStringLiteral("DataSetDelete1"))->trigger();
+        shown = dialogs->texts();
+        w->close();
+    });
+    WhenShown finder(QStringLiteral("frmLookDlg"), [&](QWidget* w) {
+        auto* dlg = static_cast<TfrmLookDlg*>(w);
+        dlg->Search(QStringLiteral("KU"));
+        QTest::mouseClick(dlg->btnExtra, Qt::LeftButton);
+        dlg->reject();
+    });
+    auto* action = lab->findChild<QAction*>(QStringLiteral("acProvetager"));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    EXPECT_EQ(edit.shown(), 1);
+    EXPECT_EQ(shown.value(1), RelatedDataText(QStringLiteral("NMKJR.DBF"))) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(takers(), 1);
 }
 
 TEST_F(LabRegisters, TheReplyTextsListShowsEachTextsLineColumnAndWholeText)
