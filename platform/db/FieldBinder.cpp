@@ -1,5 +1,7 @@
 #include "FieldBinder.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -180,7 +182,16 @@ void LineEditBinder::applyField(const Field* f)
     }
     if (mask_.empty()) {
         const int field = f && f->type() == FieldType::String && f->size() > 0 ? f->size() : 32767;
-        edit_->setMaxLength(width_ > 0 && width_ < field ? width_ : field);
+        int limit = field;
+        if (width_ > 0 && width_ < field) {
+            // A value stored longer (by another program) is shown whole and
+            // never cut by the edit: it may be kept or deleted as it is.
+            QString stored = f && f->isData() ? f->asString() : QString();
+            while (stored.endsWith(QLatin1Char(' ')))
+                stored.chop(1);
+            limit = std::max(width_, int(stored.size()));
+        }
+        edit_->setMaxLength(limit);
     }
 }
 
