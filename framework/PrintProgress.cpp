@@ -50,6 +50,8 @@ bool TPrintProgress::Report(int percent, const QString& text)
         RestoreCursor();
         gauge_->show();
     }
+    // A new stage is shown at once; within one, a few times a second.
+    const bool newStage = gauge_->StatusText != text;
     gauge_->StatusText = text;
     if (percent < 0) {
         gauge_->Gauge1->setRange(0, 0);
@@ -60,7 +62,7 @@ bool TPrintProgress::Report(int percent, const QString& text)
         gauge_->Gauge1->setRange(0, 100);
         gauge_->SetPercent(percent);
     }
-    if (!events_.isValid() || events_.elapsed() >= 50) {
+    if (newStage || !events_.isValid() || events_.elapsed() >= 50) {
         QApplication::processEvents();
         events_.start();
     }
