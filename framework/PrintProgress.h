@@ -44,6 +44,21 @@ public:
     bool RunAside(const std::function<std::pair<int, QString>()>& status,
                   const std::function<void(const std::atomic<bool>& stop)>& work);
 
+    // The same for work that may be left behind: "Avbryt" returns false at
+    // once while the work has not yet claimed the caller, and the work ends
+    // on its own at its next look at the flag. The work calls `claim` before
+    // it touches anything the caller owns; false means it was left and must
+    // end without touching it. Until it claims, it must own all it uses.
+    // Once it has claimed, the call waits for it as RunAside does.
+    using Claim = std::function<bool()>;
+    bool RunLeavable(const std::function<std::pair<int, QString>()>& status,
+                     const std::function<void(const std::atomic<bool>& stop, const Claim& claim)>& work);
+    // Waits until every work left behind has ended (the program waits for
+    // them before it closes, as tests do).
+    static void WaitForLeftWork();
+    // How many works left behind are still running.
+    static int LeftWork();
+
     // How long work runs before the window shows (half a second; tests
     // shorten it).
     static void SetShowDelay(std::chrono::milliseconds delay);

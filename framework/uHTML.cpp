@@ -166,8 +166,8 @@ bool TfrmHTML::PrintOn(QPrinter& printer)
             printed = done;
             return true;
         },
-        [&](const std::function<void(const zv::html::StopFlag&)>& work) {
-            return progress.RunAside(
+        [&](const zv::html::AsideWork& work) {
+            return progress.RunLeavable(
                 [&]() -> std::pair<int, QString> {
                     const int done = printed, total = pages;
                     if (total <= 0) return {-1, preparing};
