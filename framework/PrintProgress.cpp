@@ -198,6 +198,12 @@ bool TPrintProgress::RunAside(const std::function<std::pair<int, QString>()>& st
     });
 }
 
+void TPrintProgress::SetTitle(const QString& title)
+{
+    title_ = title;
+    if (gauge_) gauge_->setWindowTitle(title);
+}
+
 bool TPrintProgress::Cancelled() const { return gauge_ && gauge_->Cancelled; }
 
 void TPrintProgress::RestoreCursor()

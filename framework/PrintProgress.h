@@ -32,6 +32,9 @@ public:
     // `percent` done (negative: not known yet) with `text`; false once the
     // user has asked to stop. 100 closes the window.
     bool Report(int percent, const QString& text);
+    // The window's caption from now on (a work that goes on into another,
+    // such as a list's page read into its preview).
+    void SetTitle(const QString& title);
     bool Cancelled() const;
 
     // Runs `work` on a thread of its own while this one keeps the window

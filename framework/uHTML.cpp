@@ -198,6 +198,7 @@ bool TfrmHTML::Navigate(TPrintProgress* going)
         std::optional<TPrintProgress> own;
         if (!going) own.emplace(QStringLiteral("Forhåndsvisning"));
         TPrintProgress& progress = going ? *going : *own;
+        progress.SetTitle(QStringLiteral("Forhåndsvisning"));
         const QString opening = QStringLiteral("Åpner siden...");
         progress.Report(0, opening);
         parts_ = zv::html::CutPage(html_, kPartSize, [&](int percent) { return progress.Report(percent, opening); });
