@@ -11,6 +11,7 @@
 
 #include "archive/zvdmBrwArkiv.h"
 #include "framework/GridHTML.h"
+#include "framework/PrintProgress.h"
 #include "framework/uGauge.h"
 #include "framework/uHTML.h"
 #include "report/PdfFile.h"
@@ -26,6 +27,7 @@
 #include <QTextDocument>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -124,7 +126,7 @@ int main(int argc, char** argv)
 
     FirstProgress watch;
     double previewProgress = -1, previewLoaded = -1, previewShown = -1, lastPart = -1, previewPeak = 0, pdfProgress = -1,
-           pdfDone = -1;
+           pdfDone = -1, stopAnswered = -1;
     int parts = 0;
     // "Skriv ut" (more than 500 rows: "Ja"), up to the preview standing.
     dialogs.answer(zv::sys::DialogButton::Yes);
@@ -154,9 +156,30 @@ int main(int argc, char** argv)
         frm.btnPdf->trigger();
         pdfProgress = watch.Seen();
         pdfDone = ms(click);
+        // Again, "Avbryt" pressed a second after the click (while the list is
+        // laid out): the time until the program is back.
+        QTimer press;
+        Clock::time_point pressed{};
+        bool done = false;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            if (done || ms(click) < 1000) return;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* gauge = qobject_cast<TfrmGauge*>(w); gauge && gauge->isVisible()) {
+                    pressed = Clock::now();
+                    gauge->bCancel->click();
+                    done = true;
+                }
+        });
+        click = Clock::now();
+        press.start(10);
+        frm.btnPdf->trigger();
+        press.stop();
+        stopAnswered = done ? ms(pressed) : -1;
         return 0;
     });
     const bool shown = GridToHTML(QStringLiteral("Arkiv"), QStringLiteral("Arkiv"), QString(), &view);
+    // The stopped print's layout, left behind, ends before the program does.
+    TPrintProgress::WaitForLeftWork();
     int pages = 0;
     {
         QProcess info;
@@ -179,6 +202,10 @@ int main(int argc, char** argv)
     std::printf("%-44s %9.1f s\n", "PDF: first progress after", pdfProgress / 1000);
     std::printf("%-44s %9.1f s  %d pages, %.1f MB\n", "PDF: written after", pdfDone / 1000, pages,
                 QFileInfo(pdf).size() / 1e6);
+    if (stopAnswered < 0)
+        std::printf("%-44s %11s\n", "PDF: Avbryt after 1 s answered after", "not pressed");
+    else
+        std::printf("%-44s %9.2f s\n", "PDF: Avbryt after 1 s answered after", stopAnswered / 1000);
     std::printf("peak memory %.0f MB\n", PeakMb());
     return 0;
 }

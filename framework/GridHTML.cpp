@@ -90,16 +90,22 @@ bool GridToHTML(const QString& Title, const QString& Heading, const QString& Sub
             why = zv::sys::norwegianReason(f.errorString());
         }
     }
-    progress.reset();
     if (!written) {
+        progress.reset();
         QFile::remove(path);
         const QString where = path.isEmpty() ? QStringLiteral("i ") + zv::sys::Folders::tempFolder() : path;
         zv::sys::Dialogs::current().error(QStringLiteral("Kunne ikke lage HTML-filen ") + where + QStringLiteral(":\r") + why);
         return false;
     }
-    if (ShowHTML(Title, path, false, false)) {
+    // The same progress window goes on while the preview reads the page: its
+    // time runs from the click, so a long list shows it within the first
+    // second however the work is split.
+    const bool shown = ShowHTML(Title, path, false, false, progress.get());
+    const bool stopped = progress->Cancelled();
+    progress.reset();
+    if (shown || stopped) {
         QFile::remove(path);   // the page lives as long as its preview
-        return true;
+        return shown;
     }
     // The desktop's browser reads the file after we return, so it stays.
     return false;

@@ -147,9 +147,19 @@ PrintResult PrintPages(const PageMaker& make, QPrinter& printer, bool orientatio
                        const Aside& aside)
 {
     PrintResult result = PrintResult::Cancelled;
+    // The paper both ways round, read here: until the page is laid out the
+    // work touches nothing of the caller's, so a stopped print need not wait
+    // for a layout of many seconds to end.
+    const QPageLayout::Orientation asked = printer.pageLayout().orientation();
+    const QPageLayout::Orientation other = asked == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait;
+    const QSizeF paperOther = PaperOf(printer, other);
+    const QSizeF paper = PaperOf(printer, asked);
+    const double toPrinter = printer.logicalDpiY() / kScreenDpi;
     // Made, laid out and painted in one thread: a laid-out page holds the
-    // fonts of the thread that laid it out.
-    const auto print = [&](const StopFlag& stop) {
+    // fonts of the thread that laid it out. What it uses before it claims the
+    // caller is its own (copied in).
+    const AsideWork print = [make, asked, paper, paperOther, toPrinter, orientationChosen, &printer, &progress,
+                             &result](const StopFlag& stop, const Claim& claim) {
         const auto check = [&stop] {
             if (stop) throw Stopped{};
         };
@@ -179,8 +189,6 @@ PrintResult PrintPages(const PageMaker& make, QPrinter& printer, bool orientatio
         };
 
         // The text area of the paper, both ways round.
-        const QPageLayout::Orientation asked = printer.pageLayout().orientation();
-        const QSizeF paper = PaperOf(printer, asked);
         const QSizeF text(paper.width() - 2 * kMargin, paper.height() - 2 * kMargin);
         const PaperChoice choice = ChoosePaper(asked, orientationChosen, text, [&](double width) {
             // As high as the paper it would go on (turned when it is wider
@@ -192,8 +200,7 @@ PrintResult PrintPages(const PageMaker& make, QPrinter& printer, bool orientatio
             check();
             return laid;
         });
-        const QSizeF onPaper = PaperOf(printer, choice.orientation);
-        const double toPrinter = printer.logicalDpiY() / kScreenDpi;
+        const QSizeF onPaper = choice.orientation == asked ? paper : paperOther;
 
         // Laid out as on paper `widen` times larger, margins included, then
         // scaled down to the paper.
@@ -202,6 +209,10 @@ PrintResult PrintPages(const PageMaker& make, QPrinter& printer, bool orientatio
         layOut(virtualPaper, kMargin * widen);
         const int pages = doc->pageCount();
         check();
+        // From here on the printer is painted on.
+        if (!claim())
+            return;
+        printer.setPageOrientation(choice.orientation);
         const QFont numberFont(doc->defaultFont(), &printer);
         const double ascent = QFontMetricsF(numberFont, &printer).ascent();
         const double lift = 5 * printer.logicalDpiY() / 72.0;
@@ -229,7 +240,7 @@ PrintResult PrintPages(const PageMaker& make, QPrinter& printer, bool orientatio
                 return PrintResult::Cancelled;
         } else {
             const StopFlag never{false};
-            print(never);
+            print(never, [] { return true; });
         }
     } catch (const Stopped&) {
         return PrintResult::Cancelled;

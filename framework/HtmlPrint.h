@@ -36,10 +36,17 @@ using PageProgress = std::function<bool(int done, int total)>;
 using PageMaker = std::function<std::unique_ptr<QTextDocument>()>;
 // The flag a stoppable piece of work looks at between its steps.
 using StopFlag = std::atomic<bool>;
+// Called by the work before it touches the caller's printer or progress:
+// false when the caller has gone on without it.
+using Claim = std::function<bool()>;
+using AsideWork = std::function<void(const StopFlag& stop, const Claim& claim)>;
 // Runs `work` and returns when it is done: in place, or on another thread
 // while the caller's keeps its windows going (the progress window and its
-// "Avbryt", which sets the flag). False when the work was stopped.
-using Aside = std::function<bool(const std::function<void(const StopFlag& stop)>& work)>;
+// "Avbryt", which sets the flag). False when the work was stopped. A work
+// stopped before it has claimed the caller may be left to end on its own (the
+// layout of a long page is one step of many seconds); it owns all it uses
+// until then.
+using Aside = std::function<bool(const AsideWork& work)>;
 
 enum class PrintResult { Printed, Cancelled };
 
@@ -59,7 +66,9 @@ PaperChoice ChoosePaper(QPageLayout::Orientation asked, bool orientationChosen, 
 // and orientation; the orientation may be turned as above when
 // `orientationChosen` is false). The page is made, laid out and painted
 // through `aside` (in place when there is none), so a long list need not
-// stop the caller's windows: `progress` is then called on that thread.
+// stop the caller's windows: `progress` is then called on that thread. What
+// the layout needs of the printer is read before; a print stopped while it is
+// laid out returns at once, and the printer is not touched again.
 // Throws std::runtime_error when the printer fails; a stopped print aborts the
 // printer's job.
 PrintResult PrintPages(const PageMaker& make, QPrinter& printer, bool orientationChosen, const PageProgress& progress,

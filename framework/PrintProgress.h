@@ -32,6 +32,9 @@ public:
     // `percent` done (negative: not known yet) with `text`; false once the
     // user has asked to stop. 100 closes the window.
     bool Report(int percent, const QString& text);
+    // The window's caption from now on (a work that goes on into another,
+    // such as a list's page read into its preview).
+    void SetTitle(const QString& title);
     bool Cancelled() const;
 
     // Runs `work` on a thread of its own while this one keeps the window
@@ -43,6 +46,21 @@ public:
     // was stopped. An exception of `work` is thrown again here.
     bool RunAside(const std::function<std::pair<int, QString>()>& status,
                   const std::function<void(const std::atomic<bool>& stop)>& work);
+
+    // The same for work that may be left behind: "Avbryt" returns false at
+    // once while the work has not yet claimed the caller, and the work ends
+    // on its own at its next look at the flag. The work calls `claim` before
+    // it touches anything the caller owns; false means it was left and must
+    // end without touching it. Until it claims, it must own all it uses.
+    // Once it has claimed, the call waits for it as RunAside does.
+    using Claim = std::function<bool()>;
+    bool RunLeavable(const std::function<std::pair<int, QString>()>& status,
+                     const std::function<void(const std::atomic<bool>& stop, const Claim& claim)>& work);
+    // Waits until every work left behind has ended (the program waits for
+    // them before it closes, as tests do).
+    static void WaitForLeftWork();
+    // How many works left behind are still running.
+    static int LeftWork();
 
     // How long work runs before the window shows (half a second; tests
     // shorten it).

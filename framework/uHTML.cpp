@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -165,8 +166,8 @@ bool TfrmHTML::PrintOn(QPrinter& printer)
             printed = done;
             return true;
         },
-        [&](const std::function<void(const zv::html::StopFlag&)>& work) {
-            return progress.RunAside(
+        [&](const zv::html::AsideWork& work) {
+            return progress.RunLeavable(
                 [&]() -> std::pair<int, QString> {
                     const int done = printed, total = pages;
                     if (total <= 0) return {-1, preparing};
@@ -177,7 +178,7 @@ bool TfrmHTML::PrintOn(QPrinter& printer)
     return result == zv::html::PrintResult::Printed;
 }
 
-bool TfrmHTML::Navigate()
+bool TfrmHTML::Navigate(TPrintProgress* going)
 {
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly)) return false;
@@ -190,10 +191,14 @@ bool TfrmHTML::Navigate()
     PartBar->hide();
     if (html_.size() <= kPartSize) {
         WebBrowser->setHtml(html_);
+        if (going) going->Report(100, QString());
     } else {
         // A long list is cut into parts as it is read, with the progress
         // window and its "Avbryt"; the first part is shown.
-        TPrintProgress progress(QStringLiteral("Forhåndsvisning"));
+        std::optional<TPrintProgress> own;
+        if (!going) own.emplace(QStringLiteral("Forhåndsvisning"));
+        TPrintProgress& progress = going ? *going : *own;
+        progress.SetTitle(QStringLiteral("Forhåndsvisning"));
         const QString opening = QStringLiteral("Åpner siden...");
         progress.Report(0, opening);
         parts_ = zv::html::CutPage(html_, kPartSize, [&](int percent) { return progress.Report(percent, opening); });
@@ -341,7 +346,7 @@ void TfrmHTML::ToolButton8Click()
                                       + result.error);
 }
 
-bool ShowHTML(const QString& Caption, const QString& FileName, bool FullScreen, bool PrintOnly)
+bool ShowHTML(const QString& Caption, const QString& FileName, bool FullScreen, bool PrintOnly, TPrintProgress* progress)
 {
     TfrmHTML frm;
     frm.FileName = FileName;
@@ -354,8 +359,10 @@ bool ShowHTML(const QString& Caption, const QString& FileName, bool FullScreen, 
     {
         // A long page (a year's post journal) takes seconds to lay out.
         TBusyCursor busy;
-        loaded = frm.Navigate();
+        loaded = frm.Navigate(progress);
     }
+    // Whatever became of the page, the work's window is done.
+    if (progress) progress->Report(100, QString());
     // Stopped by the user while it was read: nothing to show or tell.
     if (!loaded && frm.Stopped()) return false;
     if (!loaded) {

@@ -24,6 +24,7 @@ class QToolBar;
 class QAction;
 class QPrinter;
 class QSpinBox;
+class TPrintProgress;
 
 class TfrmHTML : public QDialog {
     Q_OBJECT
@@ -53,8 +54,11 @@ public:
     QLabel* PartRows = nullptr;
 
     // Loads FileName; false when it cannot be read, or when the user
-    // stopped a long page while it was read (Stopped()).
-    bool Navigate();
+    // stopped a long page while it was read (Stopped()). A long page is read
+    // under `progress` when given (the window of the work that made the page
+    // goes on, its time counted from that work's start), else under a
+    // progress window of its own.
+    bool Navigate(TPrintProgress* progress = nullptr);
     bool Stopped() const { return stopped_; }
     // The parts of the page shown (0: shown whole), and the one shown.
     int Parts() const { return parts_.Count(); }
@@ -96,7 +100,10 @@ private:
 
 // False when the preview could not be shown; the file is then handed to the
 // desktop, which reads it later (the caller must keep it).
-bool ShowHTML(const QString& Caption, const QString& FileName, bool FullScreen, bool PrintOnly);
+// `progress`: the progress window of the work that made the page, which goes
+// on while the page is read and closes when the preview stands.
+bool ShowHTML(const QString& Caption, const QString& FileName, bool FullScreen, bool PrintOnly,
+              TPrintProgress* progress = nullptr);
 // Test hook: runs the preview instead of showing it modally (in print-only
 // mode instead of printing it).
 void SetShowHTMLRunner(std::function<int(TfrmHTML&)> runner);

@@ -1,6 +1,8 @@
 #include "framework/GridExcel.h"
 #include "framework/GridExport.h"
 #include "framework/GridHTML.h"
+#include "framework/PrintProgress.h"
+#include "framework/uGauge.h"
 #include "framework/Wait.h"
 #include "framework/uHTML.h"
 
@@ -11,7 +13,12 @@
 #include "sys/testing/RecordingShell.h"
 #include "sys/testing/TestDialogs.h"
 
+#include <QApplication>
+#include <QMap>
+#include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QTableView>
 #include <QTextBrowser>
 
@@ -227,6 +234,68 @@ TEST_F(GridExport, GridToHtmlShowsOnlyMarkedRowsAndRemovesItsFile)
     EXPECT_FALSE(shownText.contains(QStringLiteral("Rad 3")));
     EXPECT_FALSE(shownText.contains(QStringLiteral("Bakeri")));
     EXPECT_EQ(ds.recordCount(), 4);
+}
+
+// "Skriv ut" of a long list: one progress window stands from the click until
+// the preview does, so its half second before showing runs once, not again
+// when the page is read; "Avbryt" while the page is read leaves no preview
+// and no page behind.
+TEST_F(GridExport, ALongListsPreviewHasOneProgressWindowFromTheClick)
+{
+    addRows(3000);
+    grid();
+    zv::sys::TestDialogs dialogs;
+    TPrintProgress::SetShowDelay(std::chrono::milliseconds(0));
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "Avbryt" : "to the preview");
+        dialogs.answer(DialogButton::Yes);   // "Det finnes 3000 poster ..."
+        QMap<QString, QPointer<TfrmGauge>> windows;   // by what it said first
+        bool sameWindow = false;   // the one that made the page, still standing
+        bool pressed = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* gauge = qobject_cast<TfrmGauge*>(w);
+                if (!gauge || !gauge->isVisible()) continue;
+                if (!windows.contains(gauge->StatusText)) {
+                    const QPointer<TfrmGauge> making = windows.value(QStringLiteral("Lager HTML..."));
+                    if (gauge->StatusText == QStringLiteral("Åpner siden...")) sameWindow = !making.isNull() && making == gauge;
+                    windows.insert(gauge->StatusText, gauge);
+                }
+                if (stop && !pressed && gauge->StatusText == QStringLiteral("Åpner siden...")) {
+                    gauge->bCancel->click();
+                    pressed = true;
+                }
+            }
+        });
+        look.start(0);   // at every turn of the events, however quick the work
+        int previews = 0;
+        bool gaugeOverPreview = true;
+        SetShowHTMLRunner([&](TfrmHTML& frm) {
+            ++previews;
+            gaugeOverPreview = false;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<TfrmGauge*>(w) && w->isVisible()) gaugeOverPreview = true;
+            EXPECT_GE(frm.Parts(), 2);
+            return 0;
+        });
+        EXPECT_EQ(GridToHTML(QStringLiteral("Liste"), QStringLiteral("Vorlix"), QString(), view), !stop);
+        SetShowHTMLRunner({});
+        look.stop();
+        ASSERT_TRUE(windows.contains(QStringLiteral("Lager HTML..."))) << windows.keys().join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(windows.contains(QStringLiteral("Åpner siden...")));
+        EXPECT_TRUE(sameWindow) << "another window, its wait started again, when the page was read";
+        EXPECT_EQ(previews, stop ? 0 : 1);
+        EXPECT_EQ(pressed, stop);
+        if (!stop) {
+            EXPECT_FALSE(gaugeOverPreview);
+        }
+        // No page is left in the temporary folder either way.
+        const QDir temp(zv::sys::Folders::privateTempFolder());
+        EXPECT_TRUE(temp.entryList(QDir::Files).isEmpty()) << temp.entryList(QDir::Files).join(QLatin1Char('|')).toStdString();
+    }
+    TPrintProgress::SetShowDelay(std::chrono::milliseconds(500));
+    EXPECT_EQ(dialogs.texts().size(), 2);   // the question, asked each time
 }
 
 TEST_F(GridExport, BusyWindow)

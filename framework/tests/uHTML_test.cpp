@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -66,6 +67,19 @@ protected:
         for (int i = 1; i <= pages; ++i)
             html += (i < pages ? "<p style=\"page-break-after: always\">Ark " : "<p>Ark ") + QByteArray::number(i) + "</p>";
         html += "</body></html>";
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(html);
+    }
+
+    // The page: a list of `rows` rows ("Rad n", a date, a firm) in one table.
+    void WriteList(int rows)
+    {
+        QByteArray html("<html><body><table border=\"1\"><tr><th>Rad</th><th>Dato</th><th>Virksomhet</th></tr>");
+        for (int r = 1; r <= rows; ++r)
+            html += "<tr><td>Rad " + QByteArray::number(r) + "</td><td>08.08.2026</td><td>Virksomhet nummer "
+                    + QByteArray::number(r) + " AS, Storgata 1, 3510 Hønefoss</td></tr>";
+        html += "</table></body></html>";
         QFile f(page);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(html);
@@ -573,6 +587,89 @@ TEST_F(HtmlPreview, ALongPrintShowsItsPagesAndStopsAtAvbryt)
     zv::report::SetPdfFileChooser({});
 }
 
+// "Avbryt" while a long page is laid out gives the program back at once: the
+// print returns while the step it stopped in is still running, the printer
+// untouched; the step left behind ends on its own, and the same printer
+// prints the next time.
+TEST_F(HtmlPreview, AvbrytWhileAPageIsLaidOutReturnsBeforeTheLayoutEnds)
+{
+    const QString target = path(QStringLiteral("lagt-ut.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(target);
+    // The page's making stands for a layout step of many seconds: it ends
+    // only when the test lets it.
+    struct Gate {
+        std::atomic<bool> open{false};
+        std::atomic<int> made{0};
+    };
+    const auto gate = std::make_shared<Gate>();
+    const zv::html::PageMaker make = [gate] {
+        // (A print that waited for it would hang here: let go after a minute.)
+        for (int waited = 0; !gate->open && waited < 60000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        auto page = std::make_unique<QTextDocument>();
+        page->setHtml(QStringLiteral("<p>Rad 1</p>"));
+        ++gate->made;
+        return page;
+    };
+    const auto printWith = [&](TPrintProgress& progress) {
+        return zv::html::PrintPages(make, printer, false, {}, [&](const zv::html::AsideWork& work) {
+            return progress.RunLeavable([] { return std::pair<int, QString>(-1, QStringLiteral("Gjør klar utskriften...")); },
+                                        work);
+        });
+    };
+    {
+        GaugeWatch watch([](const QString& text) { return text == QStringLiteral("Gjør klar utskriften..."); });
+        TPrintProgress progress;
+        EXPECT_EQ(printWith(progress), zv::html::PrintResult::Cancelled);
+        EXPECT_TRUE(watch.pressed);
+    }
+    EXPECT_EQ(gate->made, 0) << "the print waited for the step it was stopped in";
+    EXPECT_EQ(TPrintProgress::LeftWork(), 1);
+    gate->open = true;
+    TPrintProgress::WaitForLeftWork();
+    EXPECT_EQ(TPrintProgress::LeftWork(), 0);
+    EXPECT_EQ(gate->made, 1);
+    EXPECT_FALSE(QFile::exists(target)) << "the work left behind printed";
+
+    {
+        GaugeWatch watch([](const QString&) { return false; });
+        TPrintProgress progress;
+        EXPECT_EQ(printWith(progress), zv::html::PrintResult::Printed);
+    }
+    EXPECT_EQ(gate->made, 2);
+    EXPECT_TRUE(PdfText(target).startsWith(QStringLiteral("Rad 1"))) << PdfText(target).toStdString();
+}
+
+// The same through the preview's "Skriv ut til fil (PDF)" of a long list:
+// stopped while it is laid out, no file and nothing to tell; let run, the
+// whole list.
+TEST_F(HtmlPreview, ALongListsPdfStopsWhileItIsLaidOut)
+{
+    constexpr int kRows = 3000;
+    WriteList(kRows);
+    const QString target = path(QStringLiteral("liste.pdf"));
+    zv::report::SetPdfFileChooser([&target](const QString&) { return target; });
+    zv::sys::TestDialogs dialogs;
+    TfrmHTML frm;
+    frm.FileName = page;
+    ASSERT_TRUE(frm.Navigate());
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Avbryt" : "to the end");
+        GaugeWatch watch([stop](const QString& text) { return stop && text == QStringLiteral("Gjør klar utskriften..."); });
+        frm.btnPdf->trigger();
+        EXPECT_EQ(watch.pressed, stop);
+        EXPECT_FALSE(watch.said.filter(QRegularExpression(QStringLiteral("^Skriver ut side"))).isEmpty() && !stop)
+            << watch.said.join(QLatin1Char('|')).toStdString();
+        TPrintProgress::WaitForLeftWork();
+        EXPECT_EQ(QFile::exists(target), !stop);
+    }
+    zv::report::SetPdfFileChooser({});
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(PdfText(target).count(QStringLiteral("Storgata 1")), kRows);
+}
+
 namespace {
 
 // Text in each of the office's fonts and the desktop's own, with the letter
@@ -644,16 +741,7 @@ namespace {
 TEST_F(HtmlPreview, ALongListIsShownInPartsAfterItsProgressAndStopsAtAvbryt)
 {
     constexpr int kRows = 5000;
-    QByteArray html("<html><body><table border=\"1\"><tr><th>Rad</th><th>Dato</th><th>Virksomhet</th></tr>");
-    for (int r = 1; r <= kRows; ++r)
-        html += "<tr><td>Rad " + QByteArray::number(r) + "</td><td>08.08.2026</td><td>Virksomhet nummer "
-                + QByteArray::number(r) + " AS, Storgata 1, 3510 Hønefoss</td></tr>";
-    html += "</table></body></html>";
-    {
-        QFile f(page);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(html);
-    }
+    WriteList(kRows);
     const QString target = path(QStringLiteral("liste.pdf"));
     zv::report::SetPdfFileChooser([&target](const QString&) { return target; });
     zv::sys::TestDialogs dialogs;

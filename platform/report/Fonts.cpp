@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QTextLayout>
 
+#include <memory>
+#include <vector>
+
 namespace zv::report {
 
 namespace {
@@ -60,14 +63,45 @@ QFont toQFont(const FontSpec& style)
     return f;
 }
 
+namespace {
+
+// A style's font and metrics, made once: making a QFont and its metrics again
+// for every text of a long report looks the font up in the font database each
+// time, which costs more than the measuring. Fonts belong to the thread that
+// made them, so each thread keeps its own.
+struct Measured {
+    explicit Measured(const FontSpec& s)
+        : style(s), font(toQFont(s), &measureDevice()), metrics(font, &measureDevice())
+    {
+    }
+    FontSpec style;
+    QFont font;   // at the measuring resolution, so a layout shares its engine
+    QFontMetricsF metrics;
+};
+
+const Measured& measured(const FontSpec& style)
+{
+    thread_local std::vector<std::unique_ptr<Measured>> known;
+    for (const auto& m : known)
+        if (m->style == style)
+            return *m;
+    // A report uses a handful of styles; the preview's zoom does not come here.
+    if (known.size() >= 64)
+        known.erase(known.begin());
+    known.push_back(std::make_unique<Measured>(style));
+    return *known.back();
+}
+
+} // namespace
+
 double lineHeightMm(const FontSpec& style)
 {
-    return toMm(QFontMetricsF(toQFont(style), &measureDevice()).lineSpacing());
+    return toMm(measured(style).metrics.lineSpacing());
 }
 
 double textWidthMm(const FontSpec& style, const QString& text)
 {
-    return toMm(QFontMetricsF(toQFont(style), &measureDevice()).horizontalAdvance(text));
+    return toMm(measured(style).metrics.horizontalAdvance(text));
 }
 
 QStringList wrapText(const FontSpec& style, const QString& text, double widthMm)
@@ -77,7 +111,7 @@ QStringList wrapText(const FontSpec& style, const QString& text, double widthMm)
     while (normal.endsWith(QLatin1Char('\n')))
         normal.chop(1);
     QStringList lines;
-    const QFont font = toQFont(style);
+    const QFont& font = measured(style).font;
     const double widthPx = widthMm * kMeasureDpi / 25.4;
     for (const QString& paragraph : normal.split(QLatin1Char('\n'))) {
         if (paragraph.trimmed().isEmpty()) {

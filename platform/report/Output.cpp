@@ -50,9 +50,15 @@ QPageLayout pageLayoutOf(const PageSetup& page)
 // engine measured it; the texts of one font and colour on a page go out in
 // one run, which makes a PDF of many pages several times quicker to write
 // than text laid out item by item.
+//
+// With `wholeDots` each letter stands on a whole dot of the device: a PDF
+// writes every letter's place as a number, and a whole one is a few digits
+// where a fraction takes up to ten, so the file is smaller and quicker to
+// write. At a PDF's 1200 dots an inch no eye sees the difference (at most
+// 0.01 mm); on the screen it would, so the preview keeps the fractions.
 class TextPainter {
 public:
-    explicit TextPainter(double dotsPerMm) : f_(dotsPerMm) {}
+    TextPainter(double dotsPerMm, bool wholeDots) : f_(dotsPerMm), whole_(wholeDots) {}
 
     void add(const Item& item)
     {
@@ -146,7 +152,7 @@ private:
             x = box.right() - width;
         else if (item.align & Qt::AlignHCenter)
             x = box.left() + (box.width() - width) / 2;
-        const double baseline = top + font.ascent();
+        const double baseline = at(top + font.ascent());
         Run& run = runs_[std::make_tuple(index, item.color.rgba(), item.font.underline)];
         if (run.glyphs.isEmpty()) {
             run.font = font;
@@ -162,13 +168,16 @@ private:
                 continue;
             }
             run.glyphs.append(glyphs[i]);
-            run.positions.append(QPointF(x, baseline));
+            run.positions.append(QPointF(at(x), baseline));
             x += advance;
         }
         return true;
     }
 
+    double at(double dots) const { return whole_ ? std::round(dots) : dots; }
+
     double f_;
+    bool whole_;
     std::vector<std::pair<FontSpec, QRawFont>> fonts_;
     std::map<std::tuple<int, QRgb, bool>, Run> runs_;
     std::vector<Fallback> fallback_;
@@ -228,11 +237,11 @@ std::shared_ptr<Printers>& printersSlot()
 
 // ---- painting
 
-void paintPage(QPainter& painter, const Page& page, double f)
+void paintPage(QPainter& painter, const Page& page, double f, bool wholeDots)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    TextPainter text(f);
+    TextPainter text(f, wholeDots);
     for (const Item& item : page.items) {
         switch (item.kind) {
         case Item::Kind::Text: text.add(item); break;
@@ -277,7 +286,7 @@ void writePdf(const PageSource& pages, QIODevice& device, const PdfInfo& info, c
         for (int i = 0; i < count; ++i) {
             if (i > 0)
                 writer.newPage();
-            paintPage(painter, pages.pageAt(i), kPdfDpi / 25.4);
+            paintPage(painter, pages.pageAt(i), kPdfDpi / 25.4, true);
             if (progress && !progress((i + 1) * 100 / count, QStringLiteral("Skriver side %1 av %2").arg(i + 1).arg(count))) {
                 painter.end();
                 throw ReportCancelled();

@@ -33,8 +33,10 @@ struct PdfInfo {
 };
 
 // Paints `page` onto a painter whose device has `dotsPerMm` dots per
-// millimetre, the paper's top-left corner at the painter's origin.
-void paintPage(QPainter& painter, const Page& page, double dotsPerMm);
+// millimetre, the paper's top-left corner at the painter's origin. With
+// `wholeDots` each letter is placed on a whole dot (for a device of fine dots,
+// a PDF: smaller and quicker to write).
+void paintPage(QPainter& painter, const Page& page, double dotsPerMm, bool wholeDots = false);
 
 // The pages as a PDF (fonts embedded as subsets, compressed) with the title
 // and author in its document information, written to `device` page by page.

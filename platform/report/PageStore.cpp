@@ -1,23 +1,102 @@
 #include "PageStore.h"
 
-#include <QDataStream>
 #include <QDir>
+
+#include <cstring>
 
 namespace zv::report {
 
 namespace {
 
+// Pages go out and come back in the machine's own byte order: the file lives
+// only as long as this process. Plain copies, no stream machinery: a report of
+// ten thousand pages writes and reads each item twice.
+class Writer {
+public:
+    explicit Writer(QByteArray& to) : to_(to) {}
+    template <typename T> void put(T value) { to_.append(reinterpret_cast<const char*>(&value), sizeof value); }
+    void put(const QRectF& r)
+    {
+        const double v[4] = {r.x(), r.y(), r.width(), r.height()};
+        to_.append(reinterpret_cast<const char*>(v), sizeof v);
+    }
+    void put(const QString& s)
+    {
+        put(qint32(s.size()));
+        to_.append(reinterpret_cast<const char*>(s.constData()), s.size() * qsizetype(sizeof(QChar)));
+    }
+
+private:
+    QByteArray& to_;
+};
+
+// Reads what Writer wrote; a short or damaged page leaves ok() false.
+class Reader {
+public:
+    explicit Reader(const QByteArray& from) : at_(from.constData()), end_(from.constData() + from.size()) {}
+    bool ok() const { return ok_; }
+    template <typename T> T get()
+    {
+        T value{};
+        take(&value, sizeof value);
+        return value;
+    }
+    QRectF rect()
+    {
+        double v[4] = {};
+        take(v, sizeof v);
+        return QRectF(v[0], v[1], v[2], v[3]);
+    }
+    QString string()
+    {
+        const qint32 n = get<qint32>();
+        if (n < 0 || qsizetype(n) * qsizetype(sizeof(QChar)) > end_ - at_) {
+            ok_ = false;
+            return {};
+        }
+        QString s(reinterpret_cast<const QChar*>(at_), n);
+        at_ += qsizetype(n) * qsizetype(sizeof(QChar));
+        return s;
+    }
+
+private:
+    void take(void* to, size_t n)
+    {
+        if (!ok_ || end_ - at_ < qsizetype(n)) {
+            ok_ = false;
+            return;
+        }
+        std::memcpy(to, at_, n);
+        at_ += n;
+    }
+    const char* at_;
+    const char* end_;
+    bool ok_ = true;
+};
+
 // What one item needs on disk; a font or picture by its number in the store.
-void writeItem(QDataStream& out, const Item& item, int font, int image)
+void writeItem(Writer& out, const Item& item, int font, int image)
 {
-    out << quint8(item.kind) << item.rect << item.text << qint32(font) << qint32(item.align) << item.wrap
-        << item.pen << item.color.rgba() << item.fill.isValid() << item.fill.rgba() << qint32(image)
-        << item.keepAspect << quint32(item.bars.size());
+    out.put(quint8(item.kind));
+    out.put(item.rect);
+    out.put(item.text);
+    out.put(qint32(font));
+    out.put(qint32(item.align));
+    out.put(item.wrap);
+    out.put(item.pen);
+    out.put(item.color.rgba());
+    out.put(item.fill.isValid());
+    out.put(item.fill.rgba());
+    out.put(qint32(image));
+    out.put(item.keepAspect);
+    out.put(quint32(item.bars.size()));
     for (const QRectF& bar : item.bars)
-        out << bar;
-    out << quint8(item.pageNumber);
-    if (item.pageNumber != Item::PageNumber::None)
-        out << item.caption << item.ofWord;
+        out.put(bar);
+    out.put(quint8(item.pageNumber));
+    if (item.pageNumber != Item::PageNumber::None) {
+        out.put(item.caption);
+        out.put(item.ofWord);
+    }
 }
 
 } // namespace
@@ -35,11 +114,10 @@ PageStore::~PageStore() = default;
 
 void PageStore::add(Page&& page)
 {
-    buffer_.clear();
+    buffer_.resize(0);   // keeps its room for the next page
     {
-        QDataStream out(&buffer_, QIODevice::WriteOnly);
-        out.setFloatingPointPrecision(QDataStream::DoublePrecision);
-        out << quint32(page.items.size());
+        Writer out(buffer_);
+        out.put(quint32(page.items.size()));
         for (const Item& item : page.items) {
             int font = -1;
             for (size_t i = 0; i < fonts_.size() && font < 0; ++i)
@@ -80,38 +158,45 @@ Page PageStore::pageAt(int index) const
     buffer_ = file_.read(to - from);
     if (buffer_.size() != to - from)
         throw ReportError(QStringLiteral("Kunne ikke lese rapportens sider fra %1").arg(file_.fileName()));
-    QDataStream in(buffer_);
-    in.setFloatingPointPrecision(QDataStream::DoublePrecision);
-    quint32 count = 0;
-    in >> count;
+    Reader in(buffer_);
+    const quint32 count = in.get<quint32>();
+    // Each item takes more than 64 bytes: a count past that is damage.
+    if (!in.ok() || count > quint32(buffer_.size() / 64))
+        throw ReportError(QStringLiteral("Rapportens sider i %1 kan ikke leses").arg(file_.fileName()));
     Page page;
     page.items.resize(count);
     for (Item& item : page.items) {
-        quint8 kind = 0, pageNumber = 0;
-        qint32 font = 0, align = 0, image = -1;
-        QRgb color = 0, fill = 0;
-        bool hasFill = false;
-        quint32 bars = 0;
-        in >> kind >> item.rect >> item.text >> font >> align >> item.wrap >> item.pen >> color >> hasFill >> fill >>
-            image >> item.keepAspect >> bars;
-        item.kind = Item::Kind(kind);
-        item.font = fonts_.at(size_t(font));
-        item.align = align;
-        item.color = QColor::fromRgba(color);
+        item.kind = Item::Kind(in.get<quint8>());
+        item.rect = in.rect();
+        item.text = in.string();
+        const qint32 font = in.get<qint32>();
+        item.align = in.get<qint32>();
+        item.wrap = in.get<bool>();
+        item.pen = in.get<double>();
+        item.color = QColor::fromRgba(in.get<QRgb>());
+        const bool hasFill = in.get<bool>();
+        const QRgb fill = in.get<QRgb>();
         item.fill = hasFill ? QColor::fromRgba(fill) : QColor();
+        const qint32 image = in.get<qint32>();
+        item.keepAspect = in.get<bool>();
+        const quint32 bars = in.get<quint32>();
+        if (!in.ok() || font < 0 || size_t(font) >= fonts_.size() || image >= qint32(images_.size()) ||
+            bars > quint32(buffer_.size() / 32))
+            throw ReportError(QStringLiteral("Rapportens sider i %1 kan ikke leses").arg(file_.fileName()));
+        item.font = fonts_[size_t(font)];
         if (image >= 0)
-            item.image = images_.at(size_t(image));
+            item.image = images_[size_t(image)];
         item.bars.resize(bars);
         for (QRectF& bar : item.bars)
-            in >> bar;
-        in >> pageNumber;
-        item.pageNumber = Item::PageNumber(pageNumber);
+            bar = in.rect();
+        item.pageNumber = Item::PageNumber(in.get<quint8>());
         if (item.pageNumber != Item::PageNumber::None) {
-            in >> item.caption >> item.ofWord;
+            item.caption = in.string();
+            item.ofWord = in.string();
             item = resolved(item, index + 1, pageCount());
         }
     }
-    if (in.status() != QDataStream::Ok)
+    if (!in.ok())
         throw ReportError(QStringLiteral("Rapportens sider i %1 kan ikke leses").arg(file_.fileName()));
     return page;
 }

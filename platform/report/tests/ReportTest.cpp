@@ -715,6 +715,76 @@ TEST(ReportOutput, APageStoreGivesBackThePagesWithTheirNumbers)
     }
 }
 
+// Every property of every kind of item comes back from the store as it went
+// in: what the outputs draw is what the engine laid out.
+TEST(ReportOutput, APageStoreKeepsEveryPropertyOfItsItems)
+{
+    QImage logo(8, 4, QImage::Format_ARGB32);
+    logo.fill(QColor(10, 20, 30, 40));
+    std::vector<Item> items;
+    {
+        Item text;
+        text.rect = QRectF(1.25, 2.5, 80.125, 4.5);
+        text.text = QStringLiteral("Ærlige Åse – «fi» 😀");
+        text.font = FontSpec{QStringLiteral("Courier New"), 8.5, true, true, true};
+        text.align = Qt::AlignRight;
+        text.wrap = true;
+        text.color = QColor(200, 10, 20, 128);
+        items.push_back(text);
+        Item empty;   // no text, default font and colour
+        items.push_back(empty);
+        Item line;
+        line.kind = Item::Kind::Line;
+        line.rect = QRectF(QPointF(0, 13), QPointF(180, 13.5));
+        line.pen = 0.35;
+        items.push_back(line);
+        Item box;
+        box.kind = Item::Kind::Box;
+        box.rect = QRectF(5, 5, 50, 20);
+        box.pen = 0;
+        box.fill = QColor(240, 240, 240);
+        items.push_back(box);
+        Item picture;
+        picture.kind = Item::Kind::Picture;
+        picture.rect = QRectF(0, 0, 20, 10);
+        picture.image = logo;
+        picture.keepAspect = false;
+        items.push_back(picture);
+        Item bars;
+        bars.kind = Item::Kind::Bars;
+        bars.bars = {QRectF(0, 0, 0.3, 8), QRectF(0.6, 0, 0.9, 8)};
+        bars.color = Qt::darkBlue;
+        items.push_back(bars);
+    }
+    PageStore store(QStringLiteral("T"), QStringLiteral("Test"), PageSetup{});
+    for (int copy = 0; copy < 3; ++copy)
+        store.add(Page{items});
+    ASSERT_EQ(store.pageCount(), 3);
+    for (int p : {2, 0, 1}) {
+        const Page page = store.pageAt(p);
+        ASSERT_EQ(page.items.size(), items.size()) << p;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Item& got = page.items[i];
+            const Item& want = items[i];
+            EXPECT_EQ(got.kind, want.kind) << i;
+            EXPECT_EQ(got.rect, want.rect) << i;
+            EXPECT_EQ(got.text, want.text) << i;
+            EXPECT_EQ(got.font, want.font) << i;
+            EXPECT_EQ(got.align, want.align) << i;
+            EXPECT_EQ(got.wrap, want.wrap) << i;
+            EXPECT_EQ(got.pen, want.pen) << i;
+            EXPECT_EQ(got.color.rgba(), want.color.rgba()) << i;
+            EXPECT_EQ(got.fill.isValid(), want.fill.isValid()) << i;
+            if (want.fill.isValid()) {
+                EXPECT_EQ(got.fill.rgba(), want.fill.rgba()) << i;
+            }
+            EXPECT_EQ(got.image, want.image) << i;
+            EXPECT_EQ(got.keepAspect, want.keepAspect) << i;
+            EXPECT_EQ(got.bars, want.bars) << i;
+        }
+    }
+}
+
 // The preview draws the pages it shows and saves them as a PDF under the
 // report's title.
 TEST(ReportOutput, ThePreviewSavesThePagesAsAPdf)
