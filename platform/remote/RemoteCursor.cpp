@@ -22,14 +22,10 @@ std::atomic<Clock::rep> forgottenAt{std::numeric_limits<Clock::rep>::min()};
 // Bytes of rows one read ahead brings at most.
 constexpr size_t kBatchBytes = 32 * 1024;
 constexpr size_t kBatchRows = 256;
-// Memo texts a cursor keeps at the most.
-constexpr size_t kMemosKept = 64;
 // Records that come along with a NEXT (the server sends as many as fit its
 // own limit of bytes).
 constexpr uint32_t kAheadRows = 32;
-// Seek answers a cursor keeps at the most (a list's rows asked for ahead
-// among them), and the keys one prefetch sends at the most.
-constexpr size_t kSeeksKept = 512;
+// The keys one prefetch sends at the most.
 constexpr size_t kSeeksAheadRows = 256;
 // Cursors whose seeks asked for ahead go in one batch at the most.
 constexpr int kMostTogether = 16;
@@ -90,8 +86,8 @@ void forgetAnswers()
 // header only (nothing is written on the station).
 RemoteCursor::RemoteCursor(std::shared_ptr<Session> session, const zvremote::Answer& open,
                            const std::vector<zvremote::Answer>& after, const OpenSettings* settings)
-    : session_(std::move(session)), handle_(open.opened().handle()), path_(open.opened().path()),
-      notice_(open.opened().notice())
+    : session_(std::move(session)), answers_(session_->writes), handle_(open.opened().handle()),
+      path_(open.opened().path()), notice_(open.opened().notice())
 {
     const zvremote::Opened& opened = open.opened();
     if (opened.header().size() < 32)
@@ -134,7 +130,7 @@ RemoteCursor::RemoteCursor(std::shared_ptr<Session> session, const zvremote::Ans
         recno_ = moved.recno();
         if (recno_ != 0 && moved.record().size() == current_->bytes().size()) {
             current_ = xb::Record(*shadow_, recno_, moved.record());
-            cache_[recno_] = {moved.record(), Clock::now()};
+            answers_.keepRow(recno_, moved.record());
         } else {
             recno_ = 0;
         }
@@ -245,11 +241,8 @@ void RemoteCursor::ready(zvremote::Operation& op, zvremote::Batch& batch) const
     // What the cursor's order, scope and filters showed holds after a call
     // that leaves them as they are.
     if (!keepsList(op)) {
-        listedWhen_.reset();
-        firstKnown_.reset();
-        sought_.clear();
+        answers_.viewChanged();
         scope_.reset();
-        run_.clear();
     }
     for (zvremote::Operation& setting : pending_) {
         setting.set_handle(handle_);
@@ -286,21 +279,10 @@ bool RemoteCursor::sendAsIs(const zvremote::Batch& batch) const
     return session_->stub->Run(ctx.get(), batch, &reply).ok();
 }
 
-void RemoteCursor::forget() const
-{
-    cache_.clear();
-    memosAlong_.clear();
-    listedWhen_.reset();
-    firstKnown_.reset();
-    sought_.clear();
-    run_.clear();
-}
-
 // A write of this station, through any of its tables: what the others read
 // before it is read again.
 void RemoteCursor::wrote() const
 {
-    forget();
     seenWrites_ = ++session_->writes;
 }
 
@@ -308,7 +290,6 @@ void RemoteCursor::catchUp() const
 {
     const uint64_t writes = session_->writes;
     if (writes == seenWrites_) return;
-    forget();
     seenWrites_ = writes;
     // The server's table of this cursor reads the records afresh too.
     refreshLater();
@@ -325,10 +306,7 @@ void RemoteCursor::refreshLater() const
 
 void RemoteCursor::defer(zvremote::Operation&& op) const
 {
-    listedWhen_.reset();
-    firstKnown_.reset();
-    sought_.clear();
-    run_.clear();
+    answers_.viewChanged();
     fresh_ = firstReady_ = false;
     heldFresh_ = 0;
     pending_.push_back(std::move(op));
@@ -339,7 +317,7 @@ bool RemoteCursor::takeFresh(const zvremote::Moved& moved, uint32_t recno)
     if (recno == 0 || moved.recno() != recno || moved.record().size() != current_->bytes().size()) return false;
     recno_ = recno;
     current_ = xb::Record(*shadow_, recno, moved.record());
-    cache_[recno] = {moved.record(), Clock::now()};
+    answers_.keepRow(recno, moved.record());
     heldFresh_ = recno;
     return true;
 }
@@ -385,24 +363,22 @@ bool RemoteCursor::move(zvremote::Operation& op)
     const zvremote::Answer answer = call(op);
     const zvremote::Moved& moved = answer.moved();
     recno_ = moved.recno();
-    const auto got = Clock::now();
     if (recno_ != 0 && moved.record().size() == current_->bytes().size()) {
         current_ = xb::Record(*shadow_, recno_, moved.record());
-        cache_[recno_] = {moved.record(), got};
-        if (memosAlong_.size() >= kMemosKept) memosAlong_.clear();
+        answers_.keepRow(recno_, moved.record());
         for (const zvremote::MemoText& m : moved.memos())
-            if (m.recno() == recno_) memosAlong_[{m.field(), moved.record()}] = {m.text(), got};
+            if (m.recno() == recno_) answers_.keepMemo(m.field(), moved.record(), m.text());
     } else {
         current_ = shadow_->blank();
     }
     for (const zvremote::Row& row : moved.rows())
-        if (row.bytes().size() == current_->bytes().size()) cache_[row.recno()] = {row.bytes(), got};
+        if (row.bytes().size() == current_->bytes().size()) answers_.keepRow(row.recno(), row.bytes());
     if (ahead) {
-        run_.clear();
+        answers_.dropRun();
         if (moved.ok() && recno_ != 0) {
-            run_.push_back(recno_);
-            for (const zvremote::Row& row : moved.rows()) run_.push_back(row.recno());
-            runAt_ = got;
+            std::vector<uint32_t> run{recno_};
+            for (const zvremote::Row& row : moved.rows()) run.push_back(row.recno());
+            answers_.keepRun(std::move(run));
         }
     }
     return moved.ok();
@@ -423,16 +399,14 @@ std::string RemoteCursor::memo(const xb::Record& rec, int field) const
     catchUp();
     memosWanted_ = true;
     // A text read, or brought by the move to this very record, a moment ago.
-    const auto along = memosAlong_.find({field, rec.bytes()});
-    if (along != memosAlong_.end() && answerFresh(along->second.at, Clock::now())) return along->second.text;
+    if (const std::string* along = answers_.memo(field, rec.bytes())) return *along;
     zvremote::Operation op;
     zvremote::ReadMemo* read = op.mutable_read_memo();
     read->set_recno(rec.recno());
     read->set_record(rec.bytes());
     read->set_field(field);
     std::string text = call(op).text().text();
-    if (memosAlong_.size() >= kMemosKept) memosAlong_.clear();
-    memosAlong_[{field, rec.bytes()}] = {text, Clock::now()};
+    answers_.keepMemo(field, rec.bytes(), text);
     return text;
 }
 
@@ -463,28 +437,24 @@ void RemoteCursor::setEnvironment(const xb::Environment& env)
 xb::Record RemoteCursor::read(uint32_t recno) const
 {
     catchUp();
-    const auto now = Clock::now();
-    auto it = cache_.find(recno);
-    if (it != cache_.end() && answerFresh(it->second.at, now)) return xb::Record(*shadow_, recno, it->second.bytes);
+    if (const std::string* kept = answers_.row(recno)) return xb::Record(*shadow_, recno, *kept);
     zvremote::Operation op;
     zvremote::Read* read = op.mutable_read();
     read->add_recnos(recno);
     // Rows that follow in the order last listed come along.
-    const auto at = listedAt_.find(recno);
-    if (at != listedAt_.end()) {
+    const Answers::List* listed = answers_.lastList();
+    const auto at = listed ? listed->at.find(recno) : decltype(listed->at.end())();
+    if (listed && at != listed->at.end()) {
         const size_t width = std::max<size_t>(1, current_->bytes().size());
         const size_t rows = std::clamp<size_t>(kBatchBytes / width, 1, kBatchRows);
-        for (size_t i = at->second + 1; i < listed_.size() && size_t(read->recnos_size()) < rows; ++i) {
-            const auto c = cache_.find(listed_[i]);
-            if (c == cache_.end() || !answerFresh(c->second.at, now)) read->add_recnos(listed_[i]);
-        }
+        for (size_t i = at->second + 1; i < listed->recnos.size() && size_t(read->recnos_size()) < rows; ++i)
+            if (!answers_.row(listed->recnos[i])) read->add_recnos(listed->recnos[i]);
     }
     const zvremote::Answer answer = call(op);
-    const auto got = Clock::now();
     std::string wanted;
     for (const zvremote::Row& row : answer.rows().rows()) {
         if (row.recno() == recno) wanted = row.bytes();
-        cache_[row.recno()] = {row.bytes(), got};
+        answers_.keepRow(row.recno(), row.bytes());
     }
     if (wanted.empty())
         throw xb::Error(xb::Error::Kind::NotFound, path_, "lese", "post " + std::to_string(recno) + " finnes ikke");
@@ -496,14 +466,13 @@ xb::Record RemoteCursor::read(uint32_t recno) const
 void RemoteCursor::refresh()
 {
     if (heldFresh_ != 0 && heldFresh_ == recno_) {
-        const auto held = cache_.find(heldFresh_);
-        Cached keep;
-        if (held != cache_.end()) keep = held->second;
-        forget();
-        if (!keep.bytes.empty()) cache_[heldFresh_] = keep;
+        const std::string* held = answers_.row(heldFresh_);
+        const std::string keep = held ? *held : std::string();
+        answers_.forget();
+        if (!keep.empty()) answers_.keepRow(heldFresh_, keep);
         return;
     }
-    forget();
+    answers_.forget();
     refreshLater();
 }
 
@@ -569,7 +538,7 @@ RemoteCursor::ExpressionFilter RemoteCursor::filterByExpression(const std::strin
     out.failed = filtered.failed();
     out.failure = filtered.failure();
     bitmap_ = true;
-    forget();
+    answers_.forget();
     return out;
 }
 
@@ -688,9 +657,6 @@ void RemoteCursor::setOrder(const std::string& tag)
     if (fresh_ && sameTag(tag, order_)) return;
     zvremote::Operation op;
     op.mutable_set_order()->set_tag(tag);
-    listed_.clear();
-    listedWhen_.reset();
-    listedAt_.clear();
     if (tag.empty()) {
         defer(std::move(op));
         order_.clear();
@@ -795,25 +761,24 @@ bool RemoteCursor::first()
         return firstOk_;
     }
     catchUp();
-    const auto now = Clock::now();
-    if (firstKnown_ && answerFresh(firstKnown_->at, now)
-        && (firstKnown_->bytes.empty() || firstKnown_->bytes.size() == current_->bytes().size())) {
-        recno_ = firstKnown_->recno;
-        current_ = firstKnown_->bytes.empty() ? shadow_->blank() : xb::Record(*shadow_, recno_, firstKnown_->bytes);
-        return firstKnown_->ok;
+    if (const Answers::Move* known = answers_.first();
+        known && (known->bytes.empty() || known->bytes.size() == current_->bytes().size())) {
+        recno_ = known->recno;
+        current_ = known->bytes.empty() ? shadow_->blank() : xb::Record(*shadow_, recno_, known->bytes);
+        return known->ok;
     }
-    if (listedWhen_ && answerFresh(*listedWhen_, now) && !listed_.empty()) {
-        const auto c = cache_.find(listed_.front());
-        if (c != cache_.end() && answerFresh(c->second.at, now) && c->second.bytes.size() == current_->bytes().size()) {
-            recno_ = listed_.front();
-            current_ = xb::Record(*shadow_, recno_, c->second.bytes);
+    if (const Answers::List* listed = answers_.list(); listed && !listed->recnos.empty()) {
+        const std::string* row = answers_.row(listed->recnos.front());
+        if (row && row->size() == current_->bytes().size()) {
+            recno_ = listed->recnos.front();
+            current_ = xb::Record(*shadow_, recno_, *row);
             return true;
         }
     }
     zvremote::Operation op;
     op.mutable_first();
     const bool ok = move(op);
-    firstKnown_ = FirstMove{ok, recno_, recno_ != 0 ? current_->bytes() : std::string(), Clock::now()};
+    answers_.keepFirst({ok, recno_, recno_ != 0 ? current_->bytes() : std::string()});
     return ok;
 }
 
@@ -843,22 +808,17 @@ bool RemoteCursor::next()
 
 bool RemoteCursor::stepInRun(int by)
 {
-    if (run_.empty() || recno_ == 0) return false;
-    const auto now = Clock::now();
-    if (!answerFresh(runAt_, now)) {
-        run_.clear();
-        return false;
-    }
-    const auto at = std::find(run_.begin(), run_.end(), recno_);
-    if (at == run_.end()) return false;
-    const auto to = at - run_.begin() + by;
-    if (to < 0 || to >= std::ptrdiff_t(run_.size())) return false;
-    const uint32_t recno = run_[size_t(to)];
-    const auto c = cache_.find(recno);
-    if (c == cache_.end() || !answerFresh(c->second.at, now) || c->second.bytes.size() != current_->bytes().size())
-        return false;
+    const std::vector<uint32_t>* run = answers_.run();
+    if (!run || recno_ == 0) return false;
+    const auto at = std::find(run->begin(), run->end(), recno_);
+    if (at == run->end()) return false;
+    const auto to = at - run->begin() + by;
+    if (to < 0 || to >= std::ptrdiff_t(run->size())) return false;
+    const uint32_t recno = (*run)[size_t(to)];
+    const std::string* row = answers_.row(recno);
+    if (!row || row->size() != current_->bytes().size()) return false;
     recno_ = recno;
-    current_ = xb::Record(*shadow_, recno, c->second.bytes);
+    current_ = xb::Record(*shadow_, recno, *row);
     firstReady_ = false;
     heldFresh_ = 0;
     return true;
@@ -877,11 +837,10 @@ bool RemoteCursor::go(uint32_t recno)
 {
     catchUp();
     // A row read a moment ago is gone to without a round trip.
-    const auto c = cache_.find(recno);
-    if (recno != 0 && recno <= recordCount_ && c != cache_.end() && answerFresh(c->second.at, Clock::now())
-        && c->second.bytes.size() == current_->bytes().size()) {
+    const std::string* row = recno != 0 && recno <= recordCount_ ? answers_.row(recno) : nullptr;
+    if (row && row->size() == current_->bytes().size()) {
         recno_ = recno;
-        current_ = xb::Record(*shadow_, recno, c->second.bytes);
+        current_ = xb::Record(*shadow_, recno, *row);
         return true;
     }
     zvremote::Operation op;
@@ -895,7 +854,7 @@ bool RemoteCursor::go(uint32_t recno)
 bool RemoteCursor::shows(uint32_t recno) const
 {
     catchUp();
-    if (listedWhen_ && answerFresh(*listedWhen_, Clock::now()) && listedAt_.count(recno) > 0) return true;
+    if (const Answers::List* listed = answers_.list(); listed && listed->at.count(recno) > 0) return true;
     zvremote::Operation op;
     op.mutable_shows()->set_recno(recno);
     return call(op).truth().yes();
@@ -916,27 +875,25 @@ bool RemoteCursor::seek(const xb::Value& v, bool soft, bool exact)
     seek->set_exact(exact);
     catchUp();
     const std::string key = seekKey(seek->key(), soft, exact);
-    const auto now = Clock::now();
-    const auto known = sought_.find(key);
-    if (known != sought_.end() && answerFresh(known->second.at, now)
-        && (known->second.bytes.empty() || known->second.bytes.size() == current_->bytes().size())) {
+    if (const Answers::Move* known = answers_.seek(key);
+        known && (known->bytes.empty() || known->bytes.size() == current_->bytes().size())) {
         if (session_->tracing()) session_->trace("(seek answered again) " + path_ + " #" + std::to_string(handle_));
-        recno_ = known->second.recno;
-        current_ = known->second.bytes.empty() ? shadow_->blank() : xb::Record(*shadow_, recno_, known->second.bytes);
+        recno_ = known->recno;
+        current_ = known->bytes.empty() ? shadow_->blank() : xb::Record(*shadow_, recno_, known->bytes);
         firstReady_ = false;
         heldFresh_ = 0;
+        const bool ok = known->ok;
         if (recno_ == 0) {
             if (!pending_.empty() && pending_.back().has_seek()) pending_.pop_back();
             pending_.push_back(std::move(op));
         }
-        return known->second.ok;
+        return ok;
     }
     // The record the seek starts from comes along, read afresh: a look-up
     // that goes back to it then costs nothing more.
     if (recno_ != 0) seek->set_row_along(recno_);
     const bool ok = move(op);
-    keepSought();
-    sought_[key] = FirstMove{ok, recno_, recno_ != 0 ? current_->bytes() : std::string(), Clock::now()};
+    answers_.keepSeek(key, {ok, recno_, recno_ != 0 ? current_->bytes() : std::string()});
     return ok;
 }
 
@@ -946,7 +903,7 @@ void RemoteCursor::refreshRecord()
         heldFresh_ = 0;
         return;
     }
-    forget();
+    answers_.forget();
     zvremote::Operation op;
     op.mutable_refresh_record()->set_recno(recno_);
     move(op);
@@ -964,23 +921,18 @@ uint32_t RemoteCursor::count() const
 std::vector<uint32_t> RemoteCursor::visibleRecnos() const
 {
     catchUp();
-    if (listedWhen_ && answerFresh(*listedWhen_, Clock::now())) return listed_;
+    if (const Answers::List* listed = answers_.list()) return listed->recnos;
     zvremote::Operation op;
     op.mutable_list_records();
-    takeList(call(op).listed());
-    return listed_;
+    return takeList(call(op).listed());
 }
 
-void RemoteCursor::takeList(const zvremote::Listed& listed) const
+const std::vector<uint32_t>& RemoteCursor::takeList(const zvremote::Listed& listed) const
 {
-    const auto got = Clock::now();
     for (const zvremote::Row& row : listed.rows())
-        if (row.bytes().size() == current_->bytes().size()) cache_[row.recno()] = {row.bytes(), got};
-    listed_.assign(listed.recnos().begin(), listed.recnos().end());
-    listedAt_.clear();
-    listedAt_.reserve(listed_.size());
-    for (size_t i = 0; i < listed_.size(); ++i) listedAt_.emplace(listed_[i], i);
-    listedWhen_ = got;
+        if (row.bytes().size() == current_->bytes().size()) answers_.keepRow(row.recno(), row.bytes());
+    answers_.keepList({listed.recnos().begin(), listed.recnos().end()});
+    return answers_.lastList()->recnos;
 }
 
 void RemoteCursor::write(const xb::Record& rec)
@@ -1070,7 +1022,6 @@ std::optional<RemoteCursor::HeldSeeks> RemoteCursor::seeksAhead(const std::vecto
                                                                bool exact) const
 {
     catchUp();
-    keepSought();
     // The records come back with the answers: as many as a read ahead brings.
     const size_t width = std::max<size_t>(1, current_->bytes().size());
     const size_t most = std::clamp<size_t>(2 * kBatchBytes / width, 16, kSeeksAheadRows);
@@ -1088,8 +1039,7 @@ std::optional<RemoteCursor::HeldSeeks> RemoteCursor::seeksAhead(const std::vecto
         zvremote::Value wire;
         toWire(key, &wire);
         std::string k = seekKey(wire, soft, exact);
-        if (const auto known = sought_.find(k); known != sought_.end() && answerFresh(known->second.at, Clock::now()))
-            continue;
+        if (answers_.seek(k)) continue;
         if (!seen.insert(k).second) continue;
         *request->add_keys() = std::move(wire);
         held.asked.push_back(std::move(k));
@@ -1100,21 +1050,20 @@ std::optional<RemoteCursor::HeldSeeks> RemoteCursor::seeksAhead(const std::vecto
 
 void RemoteCursor::takeSeeks(const zvremote::Sought& reply, const std::vector<std::string>& asked) const
 {
-    const auto got = Clock::now();
     const zvremote::Moved& back = reply.back();
     if (back.ok() && recno_ != 0 && back.recno() == recno_ && back.record().size() == current_->bytes().size())
-        cache_[recno_] = {back.record(), got};
+        answers_.keepRow(recno_, back.record());
     const size_t answered = std::min<size_t>(asked.size(), size_t(reply.found_size()));
     for (size_t i = 0; i < answered; ++i) {
         const zvremote::Moved& found = reply.found(int(i));
-        FirstMove a{found.ok(), found.recno(), found.record(), got};
+        Answers::Move a{found.ok(), found.recno(), found.record()};
         if (a.recno != 0 && a.bytes.size() == current_->bytes().size()) {
-            cache_[a.recno] = {a.bytes, got};
+            answers_.keepRow(a.recno, a.bytes);
         } else {
             a.recno = 0;
             a.bytes.clear();
         }
-        sought_[asked[i]] = std::move(a);
+        answers_.keepSeek(asked[i], std::move(a));
     }
 }
 
@@ -1170,15 +1119,6 @@ void SeeksTogether::forget(const RemoteCursor* cursor)
 {
     for (SeeksTogether* t = current_; t; t = t->outer_)
         std::erase_if(t->held_, [cursor](const RemoteCursor::HeldSeeks& h) { return h.cursor == cursor; });
-}
-
-// Room for the seek answers to come: those older than a second go, and all
-// when that is not enough.
-void RemoteCursor::keepSought() const
-{
-    const auto now = Clock::now();
-    std::erase_if(sought_, [&](const auto& kept) { return !answerFresh(kept.second.at, now); });
-    if (sought_.size() >= kSeeksKept) sought_.clear();
 }
 
 } // namespace zv::remote

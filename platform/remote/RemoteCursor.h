@@ -4,6 +4,7 @@
 // this workstation's own next write.
 #pragma once
 
+#include "Answers.h"
 #include "Connection.h"
 #include "Session.h"
 
@@ -154,7 +155,6 @@ private:
     // The memo texts set since the last write, into a write's or append's.
     void sendMemos(google::protobuf::RepeatedPtrField<zvremote::MemoWrite>* to);
     zvremote::Moved sendAppend(const xb::Record& rec, const std::string& requestId, bool onlyIfMade);
-    void forget() const;
     // The table's key in the session's temporary tags.
     std::string tableKey() const;
     // Takes the record a reply carries for `recno` as read afresh just now.
@@ -167,15 +167,16 @@ private:
     void refreshLater() const;
     // A setting sent with the next call.
     void defer(zvremote::Operation&& op) const;
-    // Makes room in sought_.
-    void keepSought() const;
     // The operation that sets a scope; its bytes name the scope in scope_.
     static zvremote::Operation scopeOperation(const std::optional<xb::Value>& top,
                                               const std::optional<xb::Value>& bottom);
-    // Takes a list the server read as the one just read.
-    void takeList(const zvremote::Listed& listed) const;
+    // Takes a list the server read as the one just read; its records.
+    const std::vector<uint32_t>& takeList(const zvremote::Listed& listed) const;
 
     std::shared_ptr<Session> session_;
+    // What the server answered, kept a moment (rows, the list, the first
+    // record, seeks, the records after a NEXT, memo texts).
+    mutable Answers answers_;
     uint64_t handle_ = 0;
     std::string path_;
     std::string notice_;
@@ -195,58 +196,26 @@ private:
     mutable std::vector<xb::TagInfo> tags_;
     mutable bool tagsKnown_ = false;
     std::string order_;
-    // Rows read ahead: bytes and when they were read.
-    struct Cached {
-        std::string bytes;
-        std::chrono::steady_clock::time_point at;
-    };
-    mutable std::unordered_map<uint32_t, Cached> cache_;
-    mutable std::vector<uint32_t> listed_;
-    mutable std::unordered_map<uint32_t, size_t> listedAt_;
-    // When the list was read; none after a change that may alter it.
-    mutable std::optional<std::chrono::steady_clock::time_point> listedWhen_;
     mutable uint64_t calls_ = 0;
     // Opened with its settings and not called since: a setting the open
     // made already costs nothing, and the first move is the open's.
     mutable bool fresh_ = false;
-    // The answer of the last FIRST while no call or setting came after it.
-    struct FirstMove {
-        bool ok = false;
-        uint32_t recno = 0;
-        std::string bytes;
-        std::chrono::steady_clock::time_point at;
-    };
-    mutable std::optional<FirstMove> firstKnown_;
-    // Seeks answered a moment ago (made, or asked for ahead by
-    // prefetchSeeks), by what they sought (value, soft, exact), while the
-    // order, scope and filters stand and nothing was written: the same seek
-    // again is answered from here.
-    mutable std::map<std::string, FirstMove> sought_;
     // The scope the server's cursor has, as the station set it (its
     // request's bytes; empty: none), when known: the same scope set again
     // is not sent. The engine drops the scope when the order is set.
     mutable std::optional<std::string> scope_ = std::string();
-    // The records a NEXT reached and those that followed it, in order, and
-    // when they were read: next() and prior() step inside them without a
-    // call while they are fresh and nothing was set or written since.
-    mutable std::vector<uint32_t> run_;
-    mutable std::chrono::steady_clock::time_point runAt_;
-    // Steps inside the run; false when it cannot answer.
+    // Steps inside the records a NEXT brought; false when it cannot answer.
     bool stepInRun(int by);
     // Once a memo was asked for, moves bring the memo texts of the record
     // they reach: by field and the record's bytes (its memo block numbers).
     mutable bool memosWanted_ = false;
-    struct MemoAlong {
-        std::string text;
-        std::chrono::steady_clock::time_point at;
-    };
-    mutable std::map<std::pair<int, std::string>, MemoAlong> memosAlong_;
     mutable bool firstReady_ = false;
     bool firstOk_ = false;
     // The record the last reply brought read afresh (a lock's), so that a
     // refresh of it right after costs nothing; 0 when none.
     mutable uint32_t heldFresh_ = 0;
-    // The session's writes when this cursor's rows were last known good.
+    // The session's writes when the server's table of this cursor was last
+    // read afresh after them.
     mutable uint64_t seenWrites_ = 0;
     // A refresh of the table waiting for the next call.
     mutable bool refreshPending_ = false;
