@@ -19,9 +19,13 @@ using Clock = std::chrono::steady_clock;
 std::atomic<int64_t> keptMs{1000};
 // Answers got up to this moment (the clock's count) are old whatever their age.
 std::atomic<Clock::rep> forgottenAt{std::numeric_limits<Clock::rep>::min()};
-// Bytes of rows one read ahead brings at most.
-constexpr size_t kBatchBytes = 32 * 1024;
-constexpr size_t kBatchRows = 256;
+// Rows one read ahead in the order of the list last read brings at most
+// (the server gives one READ 4096 rows at most): a look-up table read whole
+// costs a few round trips.
+constexpr size_t kBatchBytes = 256 * 1024;
+constexpr size_t kBatchRows = 4096;
+// Bytes of the records that come back with seeks asked for ahead, about.
+constexpr size_t kSeekRowsBytes = 64 * 1024;
 // Records that come along with a NEXT (the server sends as many as fit its
 // own limit of bytes).
 constexpr uint32_t kAheadRows = 32;
@@ -1024,7 +1028,7 @@ std::optional<RemoteCursor::HeldSeeks> RemoteCursor::seeksAhead(const std::vecto
     catchUp();
     // The records come back with the answers: as many as a read ahead brings.
     const size_t width = std::max<size_t>(1, current_->bytes().size());
-    const size_t most = std::clamp<size_t>(2 * kBatchBytes / width, 16, kSeeksAheadRows);
+    const size_t most = std::clamp<size_t>(kSeekRowsBytes / width, 16, kSeeksAheadRows);
     HeldSeeks held;
     held.cursor = this;
     zvremote::SeekMany* request = held.op.mutable_seek_many();

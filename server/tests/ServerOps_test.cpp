@@ -213,6 +213,34 @@ TEST_F(ServedTables, ARequestOfCountlessOrTooDeeplyNestedFiltersIsRefused)
     EXPECT_EQ(reply.answers(0).moved().recno(), 1u);
 }
 
+// A look-up table read whole in the order of its list (a dataset's look-up
+// fields build their map so) costs a few round trips, not one for each few
+// hundred rows: the rows that follow in the list come in large batches.
+TEST_F(ServedTables, ALookUpTableReadWholeInItsListsOrderCostsAFewRoundTrips)
+{
+    makeIndexedTable(folder + "/GAMMA.DBF", 9000);
+    // Kept while the test reads them, however slow the machine.
+    const auto kept = zv::remote::answersKeptFor();
+    zv::remote::keepAnswersFor(std::chrono::minutes(1));
+    auto connection = server.connect();
+    zv::remote::OpenSettings settings;
+    settings.order = "KODE";
+    settings.list = true;
+    const uint64_t before = connection->calls();
+    auto gamma = connection->open("DEMO", "GAMMA.DBF", xb::OpenMode::Shared, false, settings);
+    const std::vector<uint32_t> rows = gamma->visibleRecnos();
+    ASSERT_EQ(rows.size(), 9000u);
+    for (const uint32_t r : rows) {
+        char key[8];
+        std::snprintf(key, sizeof key, "K%05u", r);
+        ASSERT_EQ(gamma->read(r).fieldValue(0).str, key);
+    }
+    const uint64_t trips = connection->calls() - before;
+    zv::remote::keepAnswersFor(kept);
+    // The open with the list and its first rows, then 4096 rows a trip.
+    EXPECT_LE(trips, 4u);
+}
+
 // Stations on tables of their own at the same time, each appending with a
 // memo, setting a temporary order and a filter and seeking what it wrote:
 // the engine serves the tables side by side, and every table ends whole,
