@@ -8,6 +8,7 @@
 // 10,000 seeks; and a stored report's GROUP BY over a million rows, run by
 // the SQL provider over the folder or on the server. Not run by the tests.
 //   server_bench [ROWS [SEEKS [DELAY_MS [REPORT_ROWS]]]]
+#include "BenchServer.h"
 #include "DelayedLink.h"
 #include "DelayedShare.h"
 #include "GridTiming.h"
@@ -19,8 +20,6 @@
 #include "db/tests/TestTables.h"
 
 #include "remote/Connection.h"
-#include "Server.h"
-#include "Users.h"
 
 #include "sql/Connection.h"
 #include "sql/Served.h"
@@ -168,8 +167,7 @@ int main(int argc, char** argv)
     const int seeks = argc > 2 ? std::stoi(argv[2]) : 10000;
     const int delayMs = argc > 3 ? std::stoi(argv[3]) : 5;
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath("root/BENCH");
-    const QString folder = dir.filePath("root/BENCH");
+    const QString folder = bench::BenchServer::database(dir);
     const std::string file = (folder + "/NMKADR.DBF").toStdString();
     testtables::writePlainDbf(file, {{"REKV", 'C', 6}, {"NAVN", 'C', 30}, {"ADRESSE", 'C', 30}, {"POSTNR", 'C', 4}},
                               n, [](uint32_t r, std::vector<std::string>& v) {
@@ -185,31 +183,15 @@ int main(int argc, char** argv)
         c->createTag({"NMKADR", "REKV", "", false, false});
         c->createTag({"NMKADR2", "NAVN", "", false, false});
     }
-    zv::server::initialiseCrypto();
-    zv::server::Users(dir.filePath("state/users").toStdString()).add("bench", "bench-passord");
-    zv::server::ServerOptions o;
-    o.root = dir.filePath("root").toStdString();
-    o.stateFolder = dir.filePath("state").toStdString();
-    o.listen = "127.0.0.1";
-    o.port = 0;
-    zv::server::Server server(o);
+    const bench::BenchServer server(dir);
     bench::DelayedLink slowLink(server.port(), std::chrono::milliseconds(delayMs));
-    auto connect = [&](int port) {
-        zv::remote::ConnectOptions c;
-        c.host = "127.0.0.1";
-        c.port = port;
-        c.user = "bench";
-        c.password = "bench-passord";
-        c.acceptFirst = [](const std::string&) { return true; };
-        return zv::remote::Connection::connect(c);
-    };
 
     const Figures local = measure(folder, nullptr, n, seeks);
     QDir(dir.path()).mkpath("share");
     bench::DelayedShare share(folder, dir.filePath("share"), std::chrono::milliseconds(delayMs));
     const Figures shared = share.mountPoint().isEmpty() ? Figures{} : measure(share.mountPoint(), nullptr, n, seeks);
-    const Figures loop = measure(folder, connect(server.port()), n, seeks);
-    const Figures slow = measure(folder, connect(slowLink.port()), n, seeks);
+    const Figures loop = measure(folder, server.connect(), n, seeks);
+    const Figures slow = measure(folder, server.connect(slowLink.port()), n, seeks);
     std::printf("%u addressees                   local, disk  local, share %d ms  server, loopback  server, %d ms each way\n",
                 n, delayMs, delayMs);
     std::printf("%-34s %13s %13s %13s %6s %13s %6s\n", "", "time", "time", "time", "trips", "time", "trips");
@@ -229,6 +211,6 @@ int main(int argc, char** argv)
                     "byte %d ms each way.\n",
                     delayMs);
     groupByReport(folder, share.mountPoint(), argc > 4 ? uint32_t(std::stoul(argv[4])) : 1000000u,
-                  *connect(server.port()));
+                  *server.connect());
     return 0;
 }

@@ -6,8 +6,7 @@
 #include "db/tests/TestTables.h"
 
 #include "remote/Connection.h"
-#include "Server.h"
-#include "Users.h"
+#include "BenchServer.h"
 
 #include "xbase/Cursor.h"
 #include "xbase/TableCursor.h"
@@ -71,8 +70,7 @@ int main(int argc, char** argv)
     const int edits = argc > 2 ? std::stoi(argv[2]) : 2000;
     const int appends = argc > 3 ? std::stoi(argv[3]) : 500;
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath("root/BENCH");
-    const std::string folder = dir.filePath("root/BENCH").toStdString();
+    const std::string folder = bench::BenchServer::database(dir).toStdString();
     zv::db::testtables::writePlainDbf(folder + "/NMKADR.DBF",
                               {{"REKV", 'C', 6}, {"VIRID", 'C', 7}, {"NAVN", 'C', 30}, {"NUMMER", 'C', 12}}, n,
                               [](uint32_t r, std::vector<std::string>& v) {
@@ -91,21 +89,8 @@ int main(int argc, char** argv)
     }
     for (const char* ext : {".DBF", ".CDX"})
         std::filesystem::copy_file(folder + "/NMKADR" + ext, folder + "/ADRKOPI" + ext);
-    zv::server::initialiseCrypto();
-    zv::server::Users(dir.filePath("state/users").toStdString()).add("bench", "bench-passord");
-    zv::server::ServerOptions o;
-    o.root = dir.filePath("root").toStdString();
-    o.stateFolder = dir.filePath("state").toStdString();
-    o.listen = "127.0.0.1";
-    o.port = 0;
-    zv::server::Server server(o);
-    zv::remote::ConnectOptions c;
-    c.host = "127.0.0.1";
-    c.port = server.port();
-    c.user = "bench";
-    c.password = "bench-passord";
-    c.acceptFirst = [](const std::string&) { return true; };
-    auto connection = zv::remote::Connection::connect(c);
+    const bench::BenchServer server(dir);
+    auto connection = server.connect();
     const Figures plain = measure(*connection, "ADRKOPI", n, edits, appends);
     const Figures ruled = measure(*connection, "NMKADR", n, edits, appends);
     std::printf("%u addressees, server over loopback     bytes only   with the rules   rules' share\n", n);

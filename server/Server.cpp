@@ -42,8 +42,6 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 // Bytes of a list's first rows sent with its record numbers.
 constexpr size_t kFirstRowsBytes = 32 * 1024;
-// Requests of other cursors that go with one call at the most.
-constexpr int kMostAlong = 16;
 // Records and bytes of them that come along with a NEXT at the most.
 constexpr uint32_t kAheadRows = 64;
 constexpr size_t kAheadBytes = 16 * 1024;
@@ -55,8 +53,6 @@ constexpr size_t kStatementBatchBytes = 64 * 1024;
 constexpr int kStatementsAtOnce = 4;
 // Password checks run at once (each takes 64 MB); more wait for their turn.
 constexpr int kPasswordChecksAtOnce = 3;
-// Settings that go with one call at the most (a station sends a handful).
-constexpr int kMostBefore = 64;
 
 // The connection string of a database folder for the SQL provider (its
 // free tables), quoted as the provider reads it.
@@ -175,10 +171,10 @@ void checkExpression(const std::string& text, const std::string& path)
 }
 
 // The memo fields a write gives new texts.
-std::vector<int> memoFieldsOf(const zvremote::CursorRequest& in)
+std::vector<int> memoFieldsOf(const google::protobuf::RepeatedPtrField<zvremote::MemoWrite>& memos)
 {
     std::vector<int> fields;
-    for (const zvremote::MemoWrite& m : in.memos()) fields.push_back(m.field());
+    for (const zvremote::MemoWrite& m : memos) fields.push_back(m.field());
     return fields;
 }
 
@@ -273,26 +269,24 @@ struct Server::Impl final : public zvremote::Tables::Service {
         default: return "avvist";
         }
     }
-    static void told(const SessionState& s, const xb::Error& e, zvremote::CursorReply* out)
+    static void told(const SessionState& s, const xb::Error& e, zvremote::Failure* out)
     {
         logFailure(s, failureWord(e.kind()), e.what());
         zv::remote::toWire(e, out);
     }
-    static grpc::Status told(const SessionState& s, grpc::Status status)
+    // A call refused as a whole: its status, the failure in its details.
+    static grpc::Status refused(const SessionState& s, const std::string& why)
     {
-        if (status.ok()) return status;
-        const char* word = "feil";
-        switch (status.error_code()) {
-        case grpc::StatusCode::ABORTED:
-        case grpc::StatusCode::RESOURCE_EXHAUSTED: word = "opptatt"; break;
-        case grpc::StatusCode::PERMISSION_DENIED:
-        case grpc::StatusCode::INVALID_ARGUMENT:
-        case grpc::StatusCode::NOT_FOUND:
-        case grpc::StatusCode::FAILED_PRECONDITION: word = "avvist"; break;
-        default: break;
-        }
-        logFailure(s, word, status.error_message());
-        return status;
+        zvremote::Failure failure;
+        told(s, xb::Error(xb::Error::Kind::Invalid, "", "tjener", why), &failure);
+        return zv::remote::statusOf(failure);
+    }
+    static grpc::Status noSession()
+    {
+        zvremote::Failure failure;
+        zv::remote::toWire(xb::Error(xb::Error::Kind::Invalid, "", "tjener", "ingen økt"), &failure);
+        failure.set_reason(zvremote::Failure::NO_SESSION);
+        return zv::remote::statusOf(failure);
     }
 
     // Ends a session: its tables are closed, each in its table's turn, and
@@ -361,7 +355,11 @@ struct Server::Impl final : public zvremote::Tables::Service {
             }
             const int factor = 1 << std::min(count - 1, 3);
             std::this_thread::sleep_for(std::chrono::milliseconds(options.failedLoginDelayMs * factor));
-            return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "feil brukernavn eller passord");
+            zvremote::Failure failure;
+            zv::remote::toWire(xb::Error(xb::Error::Kind::Invalid, "", "pålogging", "feil brukernavn eller passord"),
+                               &failure);
+            failure.set_reason(zvremote::Failure::NO_SESSION);
+            return zv::remote::statusOf(failure);
         }
         {
             std::lock_guard lock(failuresMutex);
@@ -397,7 +395,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
     {
         std::string token;
         auto s = find(ctx, &token);
-        if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
+        if (!s) return noSession();
         zvremote::Beat beat;
         while (stream->Read(&beat)) {
             std::lock_guard lock(sessionsMutex);
@@ -408,55 +406,132 @@ struct Server::Impl final : public zvremote::Tables::Service {
         return grpc::Status::OK;
     }
 
-    grpc::Status ListDatabases(grpc::ServerContext* ctx, const zvremote::Empty*, zvremote::DatabaseList* out) override
+    grpc::Status ListDatabases(grpc::ServerContext* ctx, const zvremote::ListDatabasesRequest*,
+                               zvremote::ListDatabasesReply* out) override
     {
-        if (!find(ctx)) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
+        if (!find(ctx)) return noSession();
         for (const std::string& name : databases.list()) out->add_names(name);
         return grpc::Status::OK;
     }
 
-    grpc::Status Open(grpc::ServerContext* ctx, const zvremote::OpenRequest* in, zvremote::OpenReply* out) override
+    // The operations of a batch, in order, each answered in its place. The
+    // operations of one table that follow each other run in one turn of the
+    // table; only one table's turn is held at a time. After a failure of a
+    // table's operation its later operations in the batch are answered with
+    // that failure, not run.
+    grpc::Status Run(grpc::ServerContext* ctx, const zvremote::Batch* in, zvremote::BatchReply* out) override
     {
         auto s = find(ctx);
-        if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
-        return told(*s, open(*s, in, out));
+        if (!s) return noSession();
+        return run(*s, *in, out);
     }
 
-    grpc::Status OpenAll(grpc::ServerContext* ctx, const zvremote::OpenBatch* in, zvremote::OpenBatchReply* out) override
+    grpc::Status run(SessionState& session, const zvremote::Batch& in, zvremote::BatchReply* out)
     {
-        auto s = find(ctx);
-        if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
-        if (in->opens_size() > zv::remote::kMostOpensTogether)
-            return told(*s, grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "for mange tabeller i én åpning"));
-        for (const zvremote::OpenRequest& request : in->opens()) {
-            zvremote::OpenOutcome* outcome = out->add_outcomes();
-            const grpc::Status status = told(*s, open(*s, &request, outcome->mutable_reply()));
-            outcome->set_code(int(status.error_code()));
-            outcome->set_message(status.error_message());
-            if (!status.ok()) outcome->clear_reply();
-        }
+        if (in.operations_size() > zv::remote::kMostOperations)
+            return refused(session, "for mange operasjoner i ett kall");
+        const auto opens = std::count_if(in.operations().begin(), in.operations().end(),
+                                         [](const zvremote::Operation& op) { return op.has_open(); });
+        if (opens > zv::remote::kMostOpensTogether) return refused(session, "for mange tabeller i én åpning");
+        runBatch(session, in, out);
         return grpc::Status::OK;
     }
 
-    grpc::Status open(SessionState& session, const zvremote::OpenRequest* in, zvremote::OpenReply* out)
+    void runBatch(SessionState& session, const zvremote::Batch& in, zvremote::BatchReply* out)
     {
-        session.take(in->close());
-        const auto folder = databases.folder(in->database());
-        if (!folder)
-            return grpc::Status(grpc::StatusCode::PERMISSION_DENIED,
-                                "Databasen " + in->database() + " finnes ikke på serveren");
-        const auto path = databases.table(*folder, in->table());
-        if (!path)
-            return grpc::Status(grpc::StatusCode::PERMISSION_DENIED, "Tabellen " + in->table() + " kan ikke åpnes");
+        SessionState* s = &session;
+
+        // Handle 0: the table the batch's last Open opened (or its failure).
+        uint64_t lastOpened = 0;
+        std::optional<zvremote::Failure> lastOpenFailure;
+        std::map<uint64_t, zvremote::Failure> failed;
+        std::shared_ptr<ServedTable> held;
+        std::unique_lock<std::recursive_timed_mutex> turn;
+        const auto letGo = [&] {
+            if (turn.owns_lock()) turn.unlock();
+            turn = {};
+            held.reset();
+        };
+        for (const zvremote::Operation& op : in.operations()) {
+            zvremote::Answer* answer = out->add_answers();
+            if (op.has_open()) {
+                letGo();
+                lastOpened = open(*s, op.open(), answer);
+                lastOpenFailure.reset();
+                if (lastOpened == 0) lastOpenFailure = answer->failure();
+                continue;
+            }
+            if (op.has_close()) {
+                letGo();
+                google::protobuf::RepeatedField<uint64_t> handle;
+                handle.Add(op.handle());
+                s->take(handle);
+                continue;
+            }
+            const uint64_t handle = op.handle() != 0 ? op.handle() : lastOpened;
+            if (op.handle() == 0 && lastOpenFailure) {
+                *answer->mutable_failure() = *lastOpenFailure;
+                continue;
+            }
+            if (const auto f = failed.find(handle); f != failed.end()) {
+                *answer->mutable_failure() = f->second;
+                continue;
+            }
+            std::shared_ptr<ServedTable> t = s->table(handle);
+            if (!t) {
+                told(*s, xb::Error(xb::Error::Kind::NotFound, "", "tjener", "tabellen er ikke åpen"),
+                     answer->mutable_failure());
+                failed[handle] = answer->failure();
+                continue;
+            }
+            xb::LocalTableCursor& c = *t->cursor;
+            const std::string folder = folderOf(c.path());
+            try {
+                if (t != held) {
+                    letGo();
+                    turn = t->gate->enter(turnLimit(), t->name, "tjener");
+                    held = t;
+                }
+                run(c, t->folder, op, answer);
+            } catch (const xb::Error& e) {
+                answer->clear_kind();
+                told(*s, stationError(e, folder, databases.root()), answer->mutable_failure());
+            } catch (const std::exception& e) {
+                answer->clear_kind();
+                told(*s, stationError(xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", e.what()), folder,
+                                      databases.root()),
+                     answer->mutable_failure());
+            }
+            if (answer->has_failure()) failed[handle] = answer->failure();
+            try {
+                if (turn.owns_lock()) answer->set_record_count(c.recordCount());
+            } catch (...) {
+            }
+        }
+    }
+
+    // Opens a table for the session: its handle, or 0 with the failure in
+    // the answer (named as the station named the table).
+    uint64_t open(SessionState& session, const zvremote::Open& in, zvremote::Answer* answer)
+    {
+        const std::string where = in.database() + "/" + in.table();
+        std::optional<std::string> folder;
         try {
+            folder = databases.folder(in.database());
+            if (!folder)
+                throw xb::Error(xb::Error::Kind::NotFound, where, "åpne",
+                                "Databasen " + in.database() + " finnes ikke på serveren");
+            const auto path = databases.table(*folder, in.table());
+            if (!path) throw xb::Error(xb::Error::Kind::NotFound, where, "åpne", "Tabellen " + in.table() + " kan ikke åpnes");
             auto served = std::make_shared<ServedTable>();
             served->gate = gates.of(*path);
             served->folder = *folder;
-            served->name = in->database() + "/" + in->table();
+            served->name = where;
             const auto turn = served->gate->enter(turnLimit(), served->name, "åpne tabell");
-            auto cursor = std::make_unique<xb::LocalTableCursor>(xb::Cursor::open(
-                *path, in->exclusive() ? xb::OpenMode::Exclusive : xb::OpenMode::Shared, in->read_only()));
+            auto cursor = std::make_unique<xb::LocalTableCursor>(
+                xb::Cursor::open(*path, in.exclusive() ? xb::OpenMode::Exclusive : xb::OpenMode::Shared, in.read_only()));
             const xb::Table& t = cursor->local()->table();
+            zvremote::Opened* out = answer->mutable_opened();
             out->set_header(readHeader(t.path(), false));
             bool memo = false;
             for (const xb::Field& f : t.schema().fields) memo = memo || f.isMemo();
@@ -465,52 +540,50 @@ struct Server::Impl final : public zvremote::Tables::Service {
                 fpt = fpt.substr(0, fpt.size() - 4);
                 out->set_memo_header(readHeader(xb::resolvePath(*folder, baseName(fpt) + ".FPT"), true));
             }
-            if (out->header().empty())
-                return grpc::Status(grpc::StatusCode::INTERNAL, "kunne ikke lese tabellhodet");
+            if (out->header().empty()) throw xb::Error(xb::Error::Kind::Io, where, "åpne", "kunne ikke lese tabellhodet");
             out->set_notice(cursor->notice());
             for (const xb::TagInfo& tag : cursor->tags()) zv::remote::toWire(tag, out->add_tags());
-            out->set_path(in->database() + "/" + baseName(t.path()));
+            out->set_path(in.database() + "/" + baseName(t.path()));
             served->name = out->path();
-            prepare(session, *cursor, *folder, *in, out);
             const uint64_t handle = nextHandle++;
             out->set_handle(handle);
+            answer->set_record_count(cursor->recordCount());
             served->cursor = std::move(cursor);
             session.add(handle, std::move(served));
-        } catch (const xb::Error& e) {
-            return grpc::Status(e.kind() == xb::Error::Kind::Locked ? grpc::StatusCode::ABORTED
-                                : e.kind() == xb::Error::Kind::NotFound ? grpc::StatusCode::NOT_FOUND
-                                                                         : grpc::StatusCode::INTERNAL,
-                                stationText(e.what(), *folder, databases.root()));
+            return handle;
         } catch (const std::exception& e) {
-            return grpc::Status(grpc::StatusCode::INTERNAL, stationText(e.what(), *folder, databases.root()));
+            const xb::Error* engine = dynamic_cast<const xb::Error*>(&e);
+            const xb::Error::Kind kind = engine && (engine->kind() == xb::Error::Kind::Locked
+                                                    || engine->kind() == xb::Error::Kind::NotFound)
+                                             ? engine->kind()
+                                             : xb::Error::Kind::Io;
+            const std::string text = engine && engine->operation() == "åpne" ? engine->detail() : std::string(e.what());
+            const xb::Error told(kind, where, "åpne", stationText(text, folder ? *folder : std::string(), databases.root()));
+            logFailure(session, failureWord(kind == xb::Error::Kind::NotFound ? xb::Error::Kind::Invalid : kind),
+                       told.detail());
+            answer->Clear();
+            zv::remote::toWire(told, answer->mutable_failure());
+            return 0;
         }
-        return grpc::Status::OK;
     }
 
-    grpc::Status Close(grpc::ServerContext* ctx, const zvremote::Handle* in, zvremote::Empty*) override
-    {
-        auto s = find(ctx);
-        if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
-        google::protobuf::RepeatedField<uint64_t> handles = in->more();
-        handles.Add(in->handle());
-        s->take(handles);
-        return grpc::Status::OK;
-    }
-
-    grpc::Status Statement(grpc::ServerContext* ctx, const zvremote::SqlRequest* in,
-                           grpc::ServerWriter<zvremote::SqlReply>* out) override
+    grpc::Status Statement(grpc::ServerContext* ctx, const zvremote::StatementRequest* in,
+                           grpc::ServerWriter<zvremote::StatementReply>* out) override
     {
         const auto session = find(ctx);
-        if (!session) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
-        session->take(in->close());
-        zvremote::SqlReply reply;
+        if (!session) return noSession();
+        if (in->has_before()) {
+            zvremote::BatchReply before;
+            if (const grpc::Status status = run(*session, in->before(), &before); !status.ok()) return status;
+        }
+        zvremote::StatementReply reply;
         const auto folder = databases.folder(in->database());
         const auto failed = [&](const std::string& text) {
             logFailure(*session, "spørring feilet", text);
-            reply.clear_values();
-            reply.set_error(stationText(text, folder ? *folder : std::string(), databases.root()));
-            out->Write(reply);
-            return grpc::Status::OK;
+            zvremote::Failure failure;
+            failure.set_reason(zvremote::Failure::INVALID);
+            failure.set_detail(stationText(text, folder ? *folder : std::string(), databases.root()));
+            return zv::remote::statusOf(failure);
         };
         if (!folder) return failed("Databasen " + in->database() + " finnes ikke på serveren.");
         if (in->statement().size() > (size_t(1) << 20)) return failed("Spørringen er for lang.");
@@ -569,10 +642,39 @@ struct Server::Impl final : public zvremote::Tables::Service {
         return grpc::Status::OK;
     }
 
-    static void position(const xb::TableCursor& c, zvremote::CursorReply* out)
+    static void position(const xb::TableCursor& c, zvremote::Moved* out)
     {
         out->set_recno(c.recno());
         if (c.recno() != 0) out->set_record(c.record().bytes());
+    }
+
+    // A move's answer, and the memo texts of the record it reached when asked.
+    static void moved(xb::LocalTableCursor& c, bool ok, bool withMemos, zvremote::Moved* out)
+    {
+        out->set_ok(ok);
+        position(c, out);
+        if (!withMemos || c.recno() == 0) return;
+        const xb::Record& rec = c.record();
+        const auto& fields = rec.schema().fields;
+        for (size_t f = 0; f < fields.size(); ++f) {
+            if (!fields[f].isMemo()) continue;
+            std::string text = c.memo(rec, int(f));
+            if (text.size() > kMemoAlongBytes) continue;
+            zvremote::MemoText* m = out->add_memos();
+            m->set_recno(c.recno());
+            m->set_field(int(f));
+            m->set_text(std::move(text));
+        }
+    }
+
+    // Record `recno` read afresh (the table's header too) as a move's answer.
+    static void bring(xb::LocalTableCursor& c, uint32_t recno, zvremote::Moved* out)
+    {
+        if (recno == 0) return;
+        if (recno != c.recno()) c.go(recno);
+        c.refresh();
+        if (c.recno() != 0) c.refreshRecord();
+        position(c, out);
     }
 
     xb::Record recordOf(xb::TableCursor& c, uint32_t recno, const std::string& bytes)
@@ -583,100 +685,129 @@ struct Server::Impl final : public zvremote::Tables::Service {
         return xb::Record(c.local()->table(), recno, bytes);
     }
 
-    void run(xb::LocalTableCursor& c, const std::string& folder, const zvremote::CursorRequest& in,
-             zvremote::CursorReply* out)
+    // The record a write or an append stores, checked by the table's rules,
+    // with its memo texts.
+    xb::Record checkedRecord(xb::LocalTableCursor& c, uint32_t recno, const std::string& bytes,
+                             const google::protobuf::RepeatedPtrField<zvremote::MemoWrite>& memos)
     {
-        using R = zvremote::CursorRequest;
-        switch (in.op()) {
-        case R::FIRST: out->set_ok(c.first()); position(c, out); break;
-        case R::LAST: out->set_ok(c.last()); position(c, out); break;
+        xb::Record rec = recordOf(c, recno, bytes);
+        checkWrite(c, rec, memoFieldsOf(memos));
+        for (const zvremote::MemoWrite& m : memos) c.setMemo(rec, m.field(), m.text());
+        return rec;
+    }
+
+    static std::shared_ptr<std::vector<bool>> bitsOf(const zvremote::SetBitmap& in)
+    {
+        const size_t n = std::min<size_t>(in.size(), in.bits().size() * 8);
+        auto bits = std::make_shared<std::vector<bool>>(n, false);
+        for (size_t i = 0; i < n; ++i) (*bits)[i] = (uint8_t(in.bits()[i / 8]) >> (i % 8)) & 1;
+        return bits;
+    }
+
+    void run(xb::LocalTableCursor& c, const std::string& folder, const zvremote::Operation& in, zvremote::Answer* out)
+    {
+        using O = zvremote::Operation;
         // A station that went to a row it held names the row it moves from.
-        case R::NEXT:
-            if (in.recno() != 0 && in.recno() != c.recno()) c.go(in.recno());
-            out->set_ok(c.next());
-            position(c, out);
+        const auto from = [&c](uint32_t recno) {
+            if (recno != 0 && recno != c.recno()) c.go(recno);
+        };
+        switch (in.kind_case()) {
+        case O::kFirst: moved(c, c.first(), in.first().with_memos(), out->mutable_moved()); break;
+        case O::kLast: moved(c, c.last(), in.last().with_memos(), out->mutable_moved()); break;
+        case O::kNext: {
+            from(in.next().from());
+            zvremote::Moved* m = out->mutable_moved();
+            moved(c, c.next(), in.next().with_memos(), m);
+            if (in.next().ahead() != 0 && m->ok() && c.recno() != 0)
+                readAhead(c, std::min<uint32_t>(in.next().ahead(), kAheadRows), m);
             break;
-        case R::PRIOR:
-            if (in.recno() != 0 && in.recno() != c.recno()) c.go(in.recno());
-            out->set_ok(c.prior());
-            position(c, out);
+        }
+        case O::kPrior:
+            from(in.prior().from());
+            moved(c, c.prior(), in.prior().with_memos(), out->mutable_moved());
             break;
-        case R::GO: out->set_ok(c.go(in.recno())); position(c, out); break;
-        case R::SEEK:
-            out->set_ok(c.seek(zv::remote::fromWire(in.value()), in.soft(), in.exact()));
-            position(c, out);
+        case O::kGo: moved(c, c.go(in.go().recno()), in.go().with_memos(), out->mutable_moved()); break;
+        case O::kSeek: {
+            const zvremote::Seek& seek = in.seek();
+            zvremote::Moved* m = out->mutable_moved();
+            moved(c, c.seek(zv::remote::fromWire(seek.key()), seek.soft(), seek.exact()), seek.with_memos(), m);
+            if (seek.row_along() != 0 && seek.row_along() <= c.recordCount()) {
+                zvremote::Row* row = m->add_rows();
+                row->set_recno(seek.row_along());
+                row->set_bytes(c.read(seek.row_along()).bytes());
+            }
             break;
-        case R::REFRESH_RECORD:
-            if (in.recno() != 0 && in.recno() != c.recno()) c.go(in.recno());
+        }
+        case O::kSeekMany: seekMany(c, in.seek_many(), out->mutable_sought()); break;
+        case O::kRefreshRecord:
+            from(in.refresh_record().recno());
             c.refresh();
             if (c.recno() != 0) c.refreshRecord();
-            out->set_ok(true);
-            position(c, out);
+            moved(c, true, in.refresh_record().with_memos(), out->mutable_moved());
             break;
-        case R::SET_ORDER: c.setOrder(in.text()); out->set_text(c.local()->order()); break;
-        case R::SET_DESCENDING: c.setDescending(in.flag()); break;
-        case R::SET_SCOPE: {
+        case O::kRefresh: c.refresh(); break;
+        case O::kSetOrder:
+            c.setOrder(in.set_order().tag());
+            out->mutable_named()->set_name(c.local()->order());
+            break;
+        case O::kSetDescending: c.setDescending(in.set_descending().on()); break;
+        case O::kSetScope: {
             std::optional<xb::Value> top, bottom;
-            if (in.with_top()) top = zv::remote::fromWire(in.value());
-            if (in.with_bottom()) bottom = zv::remote::fromWire(in.bottom());
+            if (in.set_scope().has_top()) top = zv::remote::fromWire(in.set_scope().top());
+            if (in.set_scope().has_bottom()) bottom = zv::remote::fromWire(in.set_scope().bottom());
             c.setScope(top, bottom);
             break;
         }
-        case R::CLEAR_SCOPE: c.clearScope(); break;
-        case R::OPEN_INDEX: {
-            const auto path = databases.table(folder, baseName(in.text()));
-            if (!path) throw xb::Error(xb::Error::Kind::NotFound, in.text(), "åpne indeks", "ugyldig filnavn");
+        case O::kClearScope: c.clearScope(); break;
+        case O::kOpenIndex: {
+            const std::string& file = in.open_index().file();
+            const auto path = databases.table(folder, baseName(file));
+            if (!path) throw xb::Error(xb::Error::Kind::NotFound, file, "åpne indeks", "ugyldig filnavn");
             c.openIndex(*path);
             break;
         }
-        case R::TAGS:
-            for (const xb::TagInfo& t : c.tags()) zv::remote::toWire(t, out->add_tags());
-            break;
-        case R::CREATE_TEMPORARY_TAG: {
-            checkExpression(in.tag().key_expression(), c.path());
-            checkExpression(in.tag().for_expression(), c.path());
-            xb::TagDefinition def{in.tag().name(), in.tag().key_expression(), in.tag().for_expression(),
-                                  in.tag().unique(), in.tag().descending()};
-            out->set_text(c.createTemporaryTag(def));
+        case O::kListTags: {
+            zvremote::TagList* tags = out->mutable_tags();
+            for (const xb::TagInfo& t : c.tags()) zv::remote::toWire(t, tags->add_tags());
             break;
         }
-        case R::SET_HIDE_DELETED: c.setHideDeleted(in.flag()); break;
-        case R::SET_BASE_FILTER:
-            checkExpression(in.text(), c.path());
-            c.setBaseFilter(in.text());
-            break;
-        case R::SET_QUERY:
-            checkExpression(in.text(), c.path());
-            c.setQuery(in.text());
-            break;
-        case R::SET_BITMAP: {
-            if (!in.flag()) {
-                c.setBitmap(nullptr);
-                break;
-            }
-            const size_t n = std::min<size_t>(in.recno(), in.bits().size() * 8);
-            auto bits = std::make_shared<std::vector<bool>>(n, false);
-            for (size_t i = 0; i < n; ++i) (*bits)[i] = (uint8_t(in.bits()[i / 8]) >> (i % 8)) & 1;
-            c.setBitmap(bits);
+        case O::kCreateTemporaryTag: {
+            const zvremote::Tag& tag = in.create_temporary_tag().tag();
+            checkExpression(tag.key_expression(), c.path());
+            checkExpression(tag.for_expression(), c.path());
+            xb::TagDefinition def{tag.name(), tag.key_expression(), tag.for_expression(), tag.unique(), tag.descending()};
+            out->mutable_named()->set_name(c.createTemporaryTag(def));
             break;
         }
-        case R::SET_ENVIRONMENT: {
+        case O::kSetHideDeleted: c.setHideDeleted(in.set_hide_deleted().on()); break;
+        case O::kSetBaseFilter:
+            checkExpression(in.set_base_filter().expression(), c.path());
+            c.setBaseFilter(in.set_base_filter().expression());
+            break;
+        case O::kSetQuery:
+            checkExpression(in.set_query().expression(), c.path());
+            c.setQuery(in.set_query().expression());
+            break;
+        case O::kSetBitmap: c.setBitmap(in.set_bitmap().on() ? bitsOf(in.set_bitmap()) : nullptr); break;
+        case O::kFilterByExpression: filterByExpression(c, in.filter_by_expression().expression(), out->mutable_filtered()); break;
+        case O::kSetEnvironment: {
             xb::Environment env = c.environment();
-            env.exact = in.exact();
-            env.centuryStart = in.century_start();
-            env.today = in.value().julian();
+            env.exact = in.set_environment().exact();
+            env.centuryStart = in.set_environment().century_start();
+            env.today = in.set_environment().today();
             c.setEnvironment(env);
             break;
         }
-        case R::COUNT: out->set_number(c.count()); break;
-        case R::RECNOS: {
+        case O::kCount: out->mutable_counted()->set_count(c.count()); break;
+        case O::kListRecords: {
             // The list's first rows come along: a list shows in one round trip.
+            zvremote::Listed* listed = out->mutable_listed();
             const std::vector<uint32_t> rows = c.visibleRecnos();
             size_t bytes = 0;
             for (uint32_t r : rows) {
-                out->add_recnos(r);
+                listed->add_recnos(r);
                 if (bytes < kFirstRowsBytes) {
-                    zvremote::Row* row = out->add_rows();
+                    zvremote::Row* row = listed->add_rows();
                     row->set_recno(r);
                     row->set_bytes(c.read(r).bytes());
                     bytes += row->bytes().size();
@@ -684,93 +815,105 @@ struct Server::Impl final : public zvremote::Tables::Service {
             }
             break;
         }
-        case R::SHOWS: out->set_ok(c.shows(in.recno())); break;
-        case R::PASSES:
-            out->set_ok(in.recno() >= 1 && in.recno() <= c.recordCount() && c.passes(in.recno()));
+        case O::kShows: out->mutable_truth()->set_yes(c.shows(in.shows().recno())); break;
+        case O::kPasses: {
+            const uint32_t r = in.passes().recno();
+            out->mutable_truth()->set_yes(r >= 1 && r <= c.recordCount() && c.passes(r));
             break;
-        case R::READ: {
+        }
+        case O::kRead: {
+            zvremote::Rows* rows = out->mutable_rows();
             int n = 0;
-            for (uint32_t r : in.recnos()) {
+            for (uint32_t r : in.read().recnos()) {
                 if (++n > 4096) break;
                 if (r < 1 || r > c.recordCount()) continue;
-                zvremote::Row* row = out->add_rows();
+                zvremote::Row* row = rows->add_rows();
                 row->set_recno(r);
                 row->set_bytes(c.read(r).bytes());
             }
             break;
         }
-        case R::REFRESH: c.refresh(); break;
-        case R::WRITE: {
-            xb::Record rec = recordOf(c, in.recno(), in.record());
-            checkWrite(c, rec, memoFieldsOf(in));
-            for (const zvremote::MemoWrite& m : in.memos()) c.setMemo(rec, m.field(), m.text());
-            c.write(rec);
-            out->set_recno(rec.recno());
-            out->set_record(rec.bytes());
+        case O::kReadMemo: {
+            const zvremote::ReadMemo& memo = in.read_memo();
+            const xb::Record rec = recordOf(c, memo.recno(), memo.record());
+            out->mutable_text()->set_text(c.memo(rec, memo.field()));
             break;
         }
-        case R::APPEND: {
-            if (!in.request_id().empty()) {
-                appendOnce(c, in, out);
+        case O::kWrite: {
+            const zvremote::Write& write = in.write();
+            xb::Record rec = checkedRecord(c, write.recno(), write.record(), write.memos());
+            c.write(rec);
+            out->mutable_moved()->set_recno(rec.recno());
+            out->mutable_moved()->set_record(rec.bytes());
+            break;
+        }
+        case O::kAppend: {
+            const zvremote::Append& append = in.append();
+            if (!append.request_id().empty()) {
+                appendOnce(c, append, out->mutable_moved());
                 break;
             }
-            xb::Record rec = recordOf(c, 0, in.record());
-            checkWrite(c, rec, memoFieldsOf(in));
-            for (const zvremote::MemoWrite& m : in.memos()) c.setMemo(rec, m.field(), m.text());
+            xb::Record rec = checkedRecord(c, 0, append.record(), append.memos());
             const uint32_t r = c.append(rec);
-            out->set_recno(r);
-            out->set_record(rec.bytes());
+            out->mutable_moved()->set_recno(r);
+            out->mutable_moved()->set_record(rec.bytes());
             break;
         }
-        case R::SET_DELETED:
-            checkDeletion(c, in.recno(), in.flag());
-            c.setDeleted(in.recno(), in.flag());
+        case O::kSetDeleted:
+            checkDeletion(c, in.set_deleted().recno(), in.set_deleted().deleted());
+            c.setDeleted(in.set_deleted().recno(), in.set_deleted().deleted());
             break;
-        case R::MEMO: {
-            const xb::Record rec = recordOf(c, in.recno(), in.record());
-            out->set_text(c.memo(rec, in.field()));
-            break;
-        }
-        case R::LOCK_RECORD: out->set_ok(c.lockRecord(in.recno())); break;
-        case R::UNLOCK_RECORD: c.unlockRecord(in.recno()); break;
-        case R::IS_RECORD_LOCKED: out->set_ok(c.isRecordLocked(in.recno())); break;
-        case R::LOCK_FILE: out->set_ok(c.lockFile()); break;
-        case R::UNLOCK_FILE: c.unlockFile(); break;
-        case R::ZAP: c.zap(); break;
-        case R::FILTER_BY_EXPRESSION: {
-            checkExpression(in.text(), c.path());
-            const xb::Expression test = xb::Expression::compile(in.text(), c.schema(), c.environment());
-            const uint32_t size = c.recordCount() + 1;
-            auto bits = std::make_shared<std::vector<bool>>(size, false);
-            std::string packed((size + 7) / 8, '\0');
-            uint32_t failed = 0;
-            for (const uint32_t r : c.visibleRecnos()) {
-                if (r >= size) continue;
-                bool in = false;
-                try {
-                    const xb::Value v = test.evaluate(c.read(r));
-                    in = v.isLogical() ? v.logical : v.isNumber() && v.num != 0;
-                } catch (const std::exception& e) {
-                    if (failed++ == 0) out->set_failure(e.what());
-                }
-                if (!in) continue;
-                (*bits)[r] = true;
-                packed[r / 8] = char(uint8_t(packed[r / 8]) | (1u << (r % 8)));
-            }
-            c.setBitmap(bits);
-            out->set_failed(failed);
-            out->set_bits(packed);
-            out->set_recno(size);
+        case O::kLockRecord: {
+            zvremote::Moved* m = out->mutable_moved();
+            const bool ok = c.lockRecord(in.lock_record().recno());
+            bring(c, in.lock_record().bring(), m);
+            m->set_ok(ok);
             break;
         }
-        case R::SEEK_MANY: seekMany(c, in, out); break;
+        case O::kUnlockRecord:
+            c.unlockRecord(in.unlock_record().recno());
+            bring(c, in.unlock_record().bring(), out->mutable_moved());
+            break;
+        case O::kIsRecordLocked: out->mutable_truth()->set_yes(c.isRecordLocked(in.is_record_locked().recno())); break;
+        case O::kLockFile: out->mutable_truth()->set_yes(c.lockFile()); break;
+        case O::kUnlockFile: c.unlockFile(); break;
+        case O::kZap: c.zap(); break;
         default: throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "ukjent operasjon");
         }
     }
 
+    // The records (of those the cursor shows) for which the expression
+    // holds become its record filter; a record whose test fails is left out.
+    static void filterByExpression(xb::LocalTableCursor& c, const std::string& expression, zvremote::Filtered* out)
+    {
+        checkExpression(expression, c.path());
+        const xb::Expression test = xb::Expression::compile(expression, c.schema(), c.environment());
+        const uint32_t size = c.recordCount() + 1;
+        auto bits = std::make_shared<std::vector<bool>>(size, false);
+        std::string packed((size + 7) / 8, '\0');
+        uint32_t failed = 0;
+        for (const uint32_t r : c.visibleRecnos()) {
+            if (r >= size) continue;
+            bool in = false;
+            try {
+                const xb::Value v = test.evaluate(c.read(r));
+                in = v.isLogical() ? v.logical : v.isNumber() && v.num != 0;
+            } catch (const std::exception& e) {
+                if (failed++ == 0) out->set_failure(e.what());
+            }
+            if (!in) continue;
+            (*bits)[r] = true;
+            packed[r / 8] = char(uint8_t(packed[r / 8]) | (1u << (r % 8)));
+        }
+        c.setBitmap(bits);
+        out->set_failed(failed);
+        out->set_bits(packed);
+        out->set_size(size);
+    }
+
     // The records that follow the cursor's, as NEXT would reach them, and
     // the cursor back where it stood.
-    static void readAhead(xb::LocalTableCursor& c, uint32_t most, zvremote::CursorReply* out)
+    static void readAhead(xb::LocalTableCursor& c, uint32_t most, zvremote::Moved* out)
     {
         const uint32_t at = c.recno();
         size_t bytes = 0;
@@ -783,12 +926,34 @@ struct Server::Impl final : public zvremote::Tables::Service {
         c.go(at);
     }
 
+    // The seeks a station is about to make (the lookups of the rows a list
+    // draws), made in one operation, each answered as Seek answers it; the
+    // cursor then goes to the record the station stands on (`back_to`; where
+    // it stood when none) and the answer brings that record read afresh.
+    static void seekMany(xb::LocalTableCursor& c, const zvremote::SeekMany& in, zvremote::Sought* out)
+    {
+        constexpr int kMostKeys = 256;
+        if (in.keys_size() > kMostKeys)
+            throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "for mange nøkler i ett oppslag");
+        const uint32_t at = c.recno();
+        for (const zvremote::Value& key : in.keys()) {
+            zvremote::Moved* found = out->add_found();
+            found->set_ok(c.seek(zv::remote::fromWire(key), in.soft(), in.exact()));
+            position(c, found);
+        }
+        const uint32_t back = in.back_to() != 0 ? in.back_to() : at;
+        if (back != 0) {
+            out->mutable_back()->set_ok(c.go(back));
+            position(c, out->mutable_back());
+        }
+    }
+
     // An append the station names by its request id. Made before (its answer
     // lost to a broken connection) and its record still as it was written,
     // it is answered with that record; a record the user changed before
     // saving again is written over it. Otherwise the record is appended,
     // its note written first under the table's append lock.
-    void appendOnce(xb::LocalTableCursor& c, const zvremote::CursorRequest& in, zvremote::CursorReply* out)
+    void appendOnce(xb::LocalTableCursor& c, const zvremote::Append& in, zvremote::Moved* out)
     {
         const std::string& id = in.request_id();
         if (!AppendNotes::validId(id))
@@ -817,7 +982,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
                 }
                 if (thereAsked && !in.only_if_made()) {
                     xb::Record rec = recordOf(c, made->recno, in.record());
-                    checkWrite(c, rec, memoFieldsOf(in));
+                    checkWrite(c, rec, memoFieldsOf(in.memos()));
                     for (const zvremote::MemoWrite& m : in.memos()) c.setMemo(rec, m.field(), m.text());
                     if (rec.bytes()[0] != '*') rec.bytes()[0] = ' ';
                     // Noted first, with the record as it is now: a kill before
@@ -841,7 +1006,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
             return;
         }
         xb::Record rec = recordOf(c, 0, in.record());
-        checkWrite(c, rec, memoFieldsOf(in));
+        checkWrite(c, rec, memoFieldsOf(in.memos()));
         for (const zvremote::MemoWrite& m : in.memos()) c.setMemo(rec, m.field(), m.text());
         if (rec.bytes()[0] != '*') rec.bytes()[0] = ' ';
         // The append lock (the header's) is held from the note to the record:
@@ -875,167 +1040,6 @@ struct Server::Impl final : public zvremote::Tables::Service {
             throw;
         }
         if (headerLocked) t.unlockHeader();
-    }
-
-    // The seeks a station is about to make (the lookups of the rows a list
-    // draws), made in one call, each answered as SEEK answers it; the cursor
-    // then goes to the record the station stands on (`recno`; where it stood
-    // when none) and the reply brings that record read afresh.
-    static void seekMany(xb::LocalTableCursor& c, const zvremote::CursorRequest& in, zvremote::CursorReply* out)
-    {
-        constexpr int kMostKeys = 256;
-        if (in.keys_size() > kMostKeys)
-            throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "for mange nøkler i ett oppslag");
-        const uint32_t at = c.recno();
-        for (const zvremote::Value& key : in.keys()) {
-            zvremote::CursorReply* found = out->add_found();
-            found->set_ok(c.seek(zv::remote::fromWire(key), in.soft(), in.exact()));
-            position(c, found);
-        }
-        const uint32_t back = in.recno() != 0 ? in.recno() : at;
-        if (back != 0) {
-            out->set_ok(c.go(back));
-            position(c, out);
-        }
-    }
-
-    // The settings a station sends with its open, and the first move after
-    // them. A failed setting is reported in the move and nothing more is
-    // done: the station then makes its settings one call at a time.
-    void prepare(const SessionState& session, xb::LocalTableCursor& c, const std::string& folder,
-                 const zvremote::OpenRequest& in, zvremote::OpenReply* reply)
-    {
-        using R = zvremote::CursorRequest;
-        zvremote::CursorReply* out = reply->mutable_moved();
-        try {
-            if (in.settings_size() > 16)
-                throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "for mange innstillinger");
-            for (const zvremote::CursorRequest& setting : in.settings()) {
-                const R::Op op = setting.op();
-                if (op != R::SET_ENVIRONMENT && op != R::SET_HIDE_DELETED && op != R::SET_ORDER
-                    && op != R::SET_DESCENDING && op != R::SET_SCOPE)
-                    throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "ukjent innstilling");
-                zvremote::CursorReply ignored;
-                run(c, folder, setting, &ignored);
-            }
-            if (in.first()) {
-                zvremote::CursorRequest first;
-                first.set_op(R::FIRST);
-                run(c, folder, first, out);
-            }
-            if (in.list()) {
-                zvremote::CursorRequest list;
-                list.set_op(R::RECNOS);
-                run(c, folder, list, reply->mutable_listed());
-            }
-        } catch (const xb::Error& e) {
-            reply->clear_listed();
-            told(session, stationError(e, folder, databases.root()), out);
-        }
-        out->set_record_count(c.recordCount());
-    }
-
-    grpc::Status Call(grpc::ServerContext* ctx, const zvremote::CursorRequest* in, zvremote::CursorReply* out) override
-    {
-        auto s = find(ctx);
-        if (!s) return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "ingen økt");
-        s->take(in->close());
-        const std::shared_ptr<ServedTable> t = s->table(in->handle());
-        if (!t) return told(*s, grpc::Status(grpc::StatusCode::NOT_FOUND, "tabellen er ikke åpen"));
-        xb::LocalTableCursor& c = *t->cursor;
-        answer(*s, *t, out, [&] {
-            runWithSettings(c, t->folder, *in, out);
-            if (in->with_record() && in->at() != 0) {
-                if (in->at() != c.recno()) c.go(in->at());
-                c.refresh();
-                if (c.recno() != 0) c.refreshRecord();
-                position(c, out);
-            }
-            if (in->row_along() != 0 && in->row_along() <= c.recordCount()) {
-                zvremote::Row* row = out->add_rows();
-                row->set_recno(in->row_along());
-                row->set_bytes(c.read(in->row_along()).bytes());
-            }
-            if (in->with_memos() && c.recno() != 0 && out->recno() == c.recno() && !out->record().empty()) {
-                const xb::Record& rec = c.record();
-                const auto& fields = rec.schema().fields;
-                for (size_t f = 0; f < fields.size(); ++f) {
-                    if (!fields[f].isMemo()) continue;
-                    std::string text = c.memo(rec, int(f));
-                    if (text.size() > kMemoAlongBytes) continue;
-                    zvremote::MemoText* m = out->add_memos();
-                    m->set_recno(c.recno());
-                    m->set_field(int(f));
-                    m->set_text(std::move(text));
-                }
-            }
-            if (in->op() == zvremote::CursorRequest::NEXT && in->ahead() != 0 && out->ok() && c.recno() != 0)
-                readAhead(c, std::min<uint32_t>(in->ahead(), kAheadRows), out);
-        });
-        if (in->along_size() > kMostAlong) {
-            told(*s, stationError(xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "for mange kall med"),
-                                  folderOf(c.path()), databases.root()),
-                 out);
-            return grpc::Status::OK;
-        }
-        // Each in its own table's turn, the call's own let go of first.
-        for (const zvremote::CursorRequest& other : in->along()) answerAlong(*s, other, out->add_along());
-        return grpc::Status::OK;
-    }
-
-    // Seeks asked for ahead by another cursor of the session, with a
-    // request of its own: each answers as its own call would.
-    void answerAlong(SessionState& s, const zvremote::CursorRequest& in, zvremote::CursorReply* out)
-    {
-        const std::shared_ptr<ServedTable> t = s.table(in.handle());
-        if (!t) {
-            told(s, xb::Error(xb::Error::Kind::NotFound, "", "tjener", "tabellen er ikke åpen"), out);
-            return;
-        }
-        xb::LocalTableCursor& c = *t->cursor;
-        answer(s, *t, out, [&] {
-            if (in.op() != zvremote::CursorRequest::SEEK_MANY || in.along_size() != 0)
-                throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "kallet kan ikke gå med et annet");
-            runWithSettings(c, t->folder, in, out);
-        });
-    }
-
-    // The settings a request carries, then the request.
-    void runWithSettings(xb::LocalTableCursor& c, const std::string& folder, const zvremote::CursorRequest& in,
-                         zvremote::CursorReply* out)
-    {
-        if (in.before_size() > kMostBefore)
-            throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "for mange innstillinger i ett kall");
-        for (const zvremote::CursorRequest& before : in.before()) {
-            if (before.before_size() != 0) throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "nøstede kall");
-            run(c, folder, before, out);
-        }
-        out->clear_ok();
-        out->clear_text();
-        run(c, folder, in, out);
-    }
-
-    // Runs `body` for a request of the table in the table's turn: a failure
-    // is told in the reply, which ends with the table's record count.
-    template <class Body>
-    void answer(const SessionState& s, ServedTable& t, zvremote::CursorReply* out, Body&& body)
-    {
-        xb::LocalTableCursor& c = *t.cursor;
-        const std::string folder = folderOf(c.path());
-        std::unique_lock<std::recursive_timed_mutex> turn;
-        try {
-            turn = t.gate->enter(turnLimit(), t.name, "tjener");
-            body();
-        } catch (const xb::Error& e) {
-            told(s, stationError(e, folder, databases.root()), out);
-        } catch (const std::exception& e) {
-            told(s, stationError(xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", e.what()), folder, databases.root()),
-                 out);
-        }
-        try {
-            if (turn.owns_lock()) out->set_record_count(c.recordCount());
-        } catch (...) {
-        }
     }
 };
 

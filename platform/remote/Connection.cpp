@@ -128,12 +128,18 @@ void Session::closeLater(uint64_t handle)
     closeWake_.notify_all();
 }
 
-void Session::takeCloses(google::protobuf::RepeatedField<uint64_t>* to)
+int Session::takeCloses(zvremote::Batch& batch)
 {
     std::unique_lock lock(closeMutex_);
     closeWake_.wait(lock, [this] { return !closeInFlight_; });
-    for (const uint64_t h : closing_) to->Add(h);
+    for (const uint64_t h : closing_) {
+        zvremote::Operation* close = batch.add_operations();
+        close->set_handle(h);
+        close->mutable_close();
+    }
+    const int taken = int(closing_.size());
     closing_.clear();
+    return taken;
 }
 
 void Session::flushCloses()
@@ -143,8 +149,8 @@ void Session::flushCloses()
     sendCloses(lock);
 }
 
-// One Close for all the handles waiting, sent with the lock let go (a
-// request that would take them waits for it).
+// One batch of all the closes waiting, sent with the lock let go (a batch
+// that would take them waits for it).
 void Session::sendCloses(std::unique_lock<std::mutex>& lock)
 {
     if (closing_.empty()) return;
@@ -153,21 +159,52 @@ void Session::sendCloses(std::unique_lock<std::mutex>& lock)
     if (broken) return;
     closeInFlight_ = true;
     lock.unlock();
-    zvremote::Handle h;
-    h.set_handle(handles.front());
-    for (size_t i = 1; i < handles.size(); ++i) h.add_more(handles[i]);
-    zvremote::Empty out;
+    zvremote::Batch batch;
+    for (const uint64_t h : handles) {
+        zvremote::Operation* close = batch.add_operations();
+        close->set_handle(h);
+        close->mutable_close();
+    }
+    zvremote::BatchReply out;
     auto ctx = context(5);
-    trace("CLOSE " + std::to_string(handles.size()) + " (on its own)");
-    stub->Close(ctx.get(), h, &out);
+    trace("close " + std::to_string(handles.size()) + " (on its own)");
+    stub->Run(ctx.get(), batch, &out);
     lock.lock();
     closeInFlight_ = false;
     closeWake_.notify_all();
 }
 
-std::string Session::closesNote(const google::protobuf::RepeatedField<uint64_t>& handles)
+std::vector<zvremote::Answer> Session::run(zvremote::Batch& batch, const std::string& what, int seconds)
 {
-    return handles.empty() ? std::string() : " -close " + std::to_string(handles.size());
+    if (broken) failed(grpc::Status(grpc::StatusCode::UNAVAILABLE, "brutt"));
+    zvremote::Batch sent;
+    const int closes = takeCloses(sent);
+    for (zvremote::Operation& op : *batch.mutable_operations()) sent.add_operations()->Swap(&op);
+    batch.clear_operations();
+    ++calls;
+    if (tracing()) {
+        std::string ops;
+        for (int i = closes; i < sent.operations_size(); ++i) {
+            const zvremote::Operation& op = sent.operations(i);
+            ops.append(" ").append(operationName(op));
+            if (op.handle() != 0) ops.append(" #").append(std::to_string(op.handle()));
+        }
+        trace(what + ":" + ops + (closes ? " -close " + std::to_string(closes) : std::string()));
+    }
+    zvremote::BatchReply reply;
+    auto ctx = context(seconds);
+    const grpc::Status status = stub->Run(ctx.get(), sent, &reply);
+    if (!status.ok()) {
+        const std::optional<zvremote::Failure> failure = failureOf(status);
+        if (failure && failure->reason() != zvremote::Failure::NO_SESSION) throw errorOf(*failure);
+        failed(status);
+    }
+    if (reply.answers_size() != sent.operations_size())
+        throw xb::Error(xb::Error::Kind::Io, what, "tjener", "tjeneren svarte ikke på alt den ble bedt om");
+    std::vector<zvremote::Answer> answers;
+    answers.reserve(size_t(sent.operations_size() - closes));
+    for (int i = closes; i < reply.answers_size(); ++i) answers.push_back(std::move(*reply.mutable_answers(i)));
+    return answers;
 }
 
 std::string certificateFingerprint(const std::string& pem)
@@ -444,8 +481,8 @@ void start(Connection::Impl& implRef)
 
 std::vector<std::string> Connection::databases()
 {
-    zvremote::Empty in;
-    zvremote::DatabaseList out;
+    zvremote::ListDatabasesRequest in;
+    zvremote::ListDatabasesReply out;
     auto ctx = d_->session->context(30);
     const grpc::Status status = d_->session->stub->ListDatabases(ctx.get(), in, &out);
     if (!status.ok()) d_->session->failed(status);
@@ -489,34 +526,31 @@ std::unique_ptr<xb::TableCursor> Connection::open(const std::string& database, c
 
 namespace {
 
-zvremote::OpenRequest openRequest(const std::string& database, const std::string& table, xb::OpenMode mode,
-                                  bool readOnly, const OpenSettings* settings)
+// A table's open and what goes with it (its settings, its first move, its
+// list) put into the batch; how many operations that is.
+int addOpen(zvremote::Batch& batch, const std::string& database, const std::string& table, xb::OpenMode mode,
+            bool readOnly, const OpenSettings* settings)
 {
-    zvremote::OpenRequest request;
-    request.set_database(database);
-    request.set_table(table);
-    request.set_exclusive(mode == xb::OpenMode::Exclusive);
-    request.set_read_only(readOnly);
-    if (settings) RemoteCursor::requestSettings(*settings, request);
-    return request;
+    zvremote::Open* open = batch.add_operations()->mutable_open();
+    open->set_database(database);
+    open->set_table(table);
+    open->set_exclusive(mode == xb::OpenMode::Exclusive);
+    open->set_read_only(readOnly);
+    return 1 + (settings ? RemoteCursor::addSettings(*settings, batch) : 0);
 }
 
-// The table's cursor from the server's answer to its open, or the failure
-// the answer gives.
-std::unique_ptr<xb::TableCursor> opened(const std::shared_ptr<Session>& session, const grpc::Status& status,
-                                        const zvremote::OpenRequest& request, const zvremote::OpenReply& reply,
-                                        const OpenSettings* settings)
+// The table's cursor from the answers to its open and what went with it,
+// or the failure the open's answer gives.
+std::unique_ptr<xb::TableCursor> opened(const std::shared_ptr<Session>& session, const zvremote::Open& request,
+                                        const zvremote::Answer* answers, int count, const OpenSettings* settings)
 {
-    const std::string where = request.database() + "/" + request.table();
-    if (status.error_code() == grpc::StatusCode::NOT_FOUND || status.error_code() == grpc::StatusCode::PERMISSION_DENIED
-        || status.error_code() == grpc::StatusCode::INVALID_ARGUMENT || status.error_code() == grpc::StatusCode::ABORTED)
-        throw xb::Error(status.error_code() == grpc::StatusCode::ABORTED ? xb::Error::Kind::Locked
-                                                                         : xb::Error::Kind::NotFound,
-                        where, "åpne", status.error_message());
-    if (status.error_code() == grpc::StatusCode::INTERNAL)
-        throw xb::Error(xb::Error::Kind::Io, where, "åpne", status.error_message());
-    if (!status.ok()) session->failed(status);
-    auto cursor = std::make_unique<RemoteCursor>(session, reply, settings);
+    const zvremote::Answer& open = answers[0];
+    if (open.has_failure()) throw errorOf(open.failure());
+    if (!open.has_opened())
+        throw xb::Error(xb::Error::Kind::Io, request.database() + "/" + request.table(), "åpne",
+                        "tjeneren svarte ikke for tabellen");
+    auto cursor = std::make_unique<RemoteCursor>(session, open, std::vector<zvremote::Answer>(answers + 1, answers + count),
+                                                 settings);
     if (request.exclusive()) cursor->closeAtOnce();
     cursor->restoreTemporaryTags(!request.read_only());
     return cursor;
@@ -540,18 +574,18 @@ void Connection::reconnectIfBroken()
 std::unique_ptr<xb::TableCursor> Connection::openTable(const std::string& database, const std::string& table,
                                                        xb::OpenMode mode, bool readOnly, const OpenSettings* settings)
 {
-    reconnectIfBroken();
-    zvremote::OpenRequest request = openRequest(database, table, mode, readOnly, settings);
-    d_->session->takeCloses(request.mutable_close());
-    zvremote::OpenReply reply;
-    auto ctx = d_->session->context(120);
-    ++d_->session->calls;
-    d_->session->trace("OPEN " + table + Session::closesNote(request.close()));
-    const grpc::Status status = d_->session->stub->Open(ctx.get(), request, &reply);
-    return opened(d_->session, status, request, reply, settings);
+    TableToOpen wanted{database, table, mode, readOnly, settings ? *settings : OpenSettings()};
+    std::vector<Opened> one = openAll({wanted}, settings != nullptr);
+    if (one.front().failure) std::rethrow_exception(one.front().failure);
+    return std::move(one.front().cursor);
 }
 
 std::vector<Connection::Opened> Connection::openAll(const std::vector<TableToOpen>& tables)
+{
+    return openAll(tables, true);
+}
+
+std::vector<Connection::Opened> Connection::openAll(const std::vector<TableToOpen>& tables, bool withSettings)
 {
     std::vector<Opened> out;
     out.reserve(tables.size());
@@ -559,33 +593,30 @@ std::vector<Connection::Opened> Connection::openAll(const std::vector<TableToOpe
         const size_t to = std::min(tables.size(), from + size_t(kMostOpensTogether));
         reconnectIfBroken();
         const std::shared_ptr<Session> session = d_->session;
-        zvremote::OpenBatch batch;
+        zvremote::Batch batch;
         std::string names;
+        std::vector<int> counts;
         for (size_t i = from; i < to; ++i) {
             const TableToOpen& wanted = tables[i];
-            *batch.add_opens() = openRequest(wanted.database, wanted.table, wanted.mode, wanted.readOnly, &wanted.settings);
-            names += " " + wanted.table;
+            counts.push_back(addOpen(batch, wanted.database, wanted.table, wanted.mode, wanted.readOnly,
+                                     withSettings ? &wanted.settings : nullptr));
+            names += (names.empty() ? "" : " ") + wanted.table;
         }
-        session->takeCloses(batch.mutable_opens(0)->mutable_close());
-        zvremote::OpenBatchReply reply;
-        auto ctx = session->context(120);
-        ++session->calls;
-        session->trace("OPEN_ALL" + names + Session::closesNote(batch.opens(0).close()));
-        const grpc::Status status = session->stub->OpenAll(ctx.get(), batch, &reply);
-        if (!status.ok()) session->failed(status);
+        std::vector<zvremote::Open> requests;
+        for (const zvremote::Operation& op : batch.operations())
+            if (op.has_open()) requests.push_back(op.open());
+        const std::vector<zvremote::Answer> answers = session->run(batch, "open " + names, 120);
+        size_t at = 0;
         for (size_t i = from; i < to; ++i) {
+            const int count = counts[i - from];
             Opened one;
-            const int at = int(i - from);
             try {
-                if (at >= reply.outcomes_size())
-                    throw xb::Error(xb::Error::Kind::Io, tables[i].database + "/" + tables[i].table, "åpne",
-                                    "tjeneren svarte ikke for tabellen");
-                const zvremote::OpenOutcome& outcome = reply.outcomes(at);
-                const grpc::Status one_status(grpc::StatusCode(outcome.code()), outcome.message());
-                one.cursor = opened(session, one_status, batch.opens(at), outcome.reply(), &tables[i].settings);
+                one.cursor = opened(session, requests[i - from], answers.data() + at, count,
+                                    withSettings ? &tables[i].settings : nullptr);
             } catch (...) {
                 one.failure = std::current_exception();
             }
+            at += size_t(count);
             out.push_back(std::move(one));
         }
     }
@@ -629,7 +660,7 @@ sql::ServedResult Connection::runStatement(const std::string& database, const sq
             throw sql::Error(isConnectionFailure(e.what()) ? e.what() : kBrokenText);
         }
     }
-    zvremote::SqlRequest request;
+    zvremote::StatementRequest request;
     request.set_database(database);
     request.set_statement(run.statement);
     for (const auto& [index, value] : run.byIndex) {
@@ -651,7 +682,7 @@ sql::ServedResult Connection::runStatement(const std::string& database, const sq
     // The rows are read by a thread of their own while this one asks
     // keepGoing (the busy window keeps its events going there).
     const std::shared_ptr<Session> session = d_->session;
-    session->takeCloses(request.mutable_close());
+    const int closes = session->takeCloses(*request.mutable_before());
     auto ctx = session->context(15 * 60);
     ++session->calls;
     // The statement's text only: its values (which may be anything the user
@@ -664,18 +695,18 @@ sql::ServedResult Connection::runStatement(const std::string& database, const sq
             else if (!text.empty() && text.back() != ' ') text += ' ';
         }
         session->trace("SQL " + database + ": " + text + " (" + std::to_string(request.parameters_size())
-                       + " verdier)" + Session::closesNote(request.close()));
+                       + " verdier)" + (closes ? " -close " + std::to_string(closes) : std::string()));
     }
     struct Shared {
         std::mutex mutex;
         std::condition_variable arrived;
-        std::deque<zvremote::SqlReply> replies;
+        std::deque<zvremote::StatementReply> replies;
         bool finished = false;
         grpc::Status status;
     } shared;
-    std::unique_ptr<grpc::ClientReader<zvremote::SqlReply>> reader = session->stub->Statement(ctx.get(), request);
+    std::unique_ptr<grpc::ClientReader<zvremote::StatementReply>> reader = session->stub->Statement(ctx.get(), request);
     std::thread readRows([&shared, &reader] {
-        zvremote::SqlReply reply;
+        zvremote::StatementReply reply;
         while (reader->Read(&reply)) {
             std::lock_guard lock(shared.mutex);
             shared.replies.push_back(std::move(reply));
@@ -690,9 +721,8 @@ sql::ServedResult Connection::runStatement(const std::string& database, const sq
     });
 
     sql::ServedResult result;
-    std::string error;
     bool first = true, cancelled = false;
-    const auto take = [&](const zvremote::SqlReply& reply) {
+    const auto take = [&](const zvremote::StatementReply& reply) {
         if (first) {
             for (const zvremote::SqlColumn& c : reply.columns()) result.columns.push_back(columnOf(c));
             for (const std::string& p : reply.parameters()) result.parameters.push_back(p);
@@ -700,14 +730,13 @@ sql::ServedResult Connection::runStatement(const std::string& database, const sq
         }
         for (const zvremote::Value& v : reply.values()) result.values.push_back(sqlValueOf(v));
         result.rowsRead = std::max<uint64_t>(result.rowsRead, reply.rows_read());
-        if (!reply.error().empty() && error.empty()) error = reply.error();
     };
     std::unique_lock lock(shared.mutex);
     for (;;) {
         shared.arrived.wait_for(lock, std::chrono::milliseconds(100),
                                 [&] { return shared.finished || !shared.replies.empty(); });
         while (!shared.replies.empty()) {
-            const zvremote::SqlReply reply = std::move(shared.replies.front());
+            const zvremote::StatementReply reply = std::move(shared.replies.front());
             shared.replies.pop_front();
             lock.unlock();
             take(reply);
@@ -725,7 +754,10 @@ sql::ServedResult Connection::runStatement(const std::string& database, const sq
     lock.unlock();
     readRows.join();
     if (cancelled) throw sql::Error("Spørringen ble avbrutt.");
-    if (!error.empty()) throw sql::Error(error);
+    // The statement's own failure: its text as the provider gave it.
+    if (const std::optional<zvremote::Failure> failure = failureOf(shared.status);
+        failure && failure->reason() != zvremote::Failure::NO_SESSION)
+        throw sql::Error(failure->detail());
     if (!shared.status.ok()) {
         if (shared.status.error_code() == grpc::StatusCode::UNAUTHENTICATED
             || shared.status.error_code() == grpc::StatusCode::UNAVAILABLE

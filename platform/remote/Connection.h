@@ -130,6 +130,9 @@ private:
     void reconnectIfBroken();
     std::unique_ptr<xb::TableCursor> openTable(const std::string& database, const std::string& table,
                                                xb::OpenMode mode, bool readOnly, const OpenSettings* settings);
+    // Tables opened as openAll() opens them; without settings as open()
+    // without them.
+    std::vector<Opened> openAll(const std::vector<TableToOpen>& tables, bool withSettings);
     std::shared_ptr<Impl> d_;
 };
 

@@ -19,21 +19,20 @@ using Clock = std::chrono::steady_clock;
 std::atomic<int64_t> keptMs{1000};
 // Answers got up to this moment (the clock's count) are old whatever their age.
 std::atomic<Clock::rep> forgottenAt{std::numeric_limits<Clock::rep>::min()};
-// Bytes of rows one read ahead brings at most.
-constexpr size_t kBatchBytes = 32 * 1024;
-constexpr size_t kBatchRows = 256;
-// Memo texts a cursor keeps at the most.
-constexpr size_t kMemosKept = 64;
+// Rows one read ahead in the order of the list last read brings at most
+// (the server gives one READ 4096 rows at most): a look-up table read whole
+// costs a few round trips.
+constexpr size_t kBatchBytes = 256 * 1024;
+constexpr size_t kBatchRows = 4096;
+// Bytes of the records that come back with seeks asked for ahead, about.
+constexpr size_t kSeekRowsBytes = 64 * 1024;
 // Records that come along with a NEXT (the server sends as many as fit its
 // own limit of bytes).
 constexpr uint32_t kAheadRows = 32;
-// Seek answers a cursor keeps at the most (a list's rows asked for ahead
-// among them), and the keys one prefetch sends at the most.
-constexpr size_t kSeeksKept = 512;
+// The keys one prefetch sends at the most.
 constexpr size_t kSeeksAheadRows = 256;
-// Cursors whose seeks asked for ahead go along with one call at the most
-// (the server's limit too).
-constexpr int kMostAlong = 16;
+// Cursors whose seeks asked for ahead go in one batch at the most.
+constexpr int kMostTogether = 16;
 
 // What a seek sought: its value and flags.
 std::string seekKey(const zvremote::Value& value, bool soft, bool exact)
@@ -45,14 +44,14 @@ std::string seekKey(const zvremote::Value& value, bool soft, bool exact)
 }
 
 // Operations after which the records a list shows are the same.
-bool keepsList(zvremote::CursorRequest::Op op)
+bool keepsList(const zvremote::Operation& op)
 {
-    using R = zvremote::CursorRequest;
-    switch (op) {
-    case R::FIRST: case R::LAST: case R::NEXT: case R::PRIOR: case R::GO: case R::SEEK: case R::TAGS:
-    case R::COUNT: case R::RECNOS: case R::SHOWS: case R::PASSES: case R::READ: case R::MEMO:
-    case R::LOCK_RECORD: case R::UNLOCK_RECORD: case R::IS_RECORD_LOCKED: case R::LOCK_FILE: case R::UNLOCK_FILE:
-    case R::SEEK_MANY:
+    using O = zvremote::Operation;
+    switch (op.kind_case()) {
+    case O::kFirst: case O::kLast: case O::kNext: case O::kPrior: case O::kGo: case O::kSeek: case O::kListTags:
+    case O::kCount: case O::kListRecords: case O::kShows: case O::kPasses: case O::kRead: case O::kReadMemo:
+    case O::kLockRecord: case O::kUnlockRecord: case O::kIsRecordLocked: case O::kLockFile: case O::kUnlockFile:
+    case O::kSeekMany:
         return true;
     default:
         return false;
@@ -89,10 +88,12 @@ void forgetAnswers()
 // The table's structure is read from its header with the engine's own code,
 // in memory: records are decoded and encoded through a table that knows the
 // header only (nothing is written on the station).
-RemoteCursor::RemoteCursor(std::shared_ptr<Session> session, const zvremote::OpenReply& opened,
-                           const OpenSettings* settings)
-    : session_(std::move(session)), handle_(opened.handle()), path_(opened.path()), notice_(opened.notice())
+RemoteCursor::RemoteCursor(std::shared_ptr<Session> session, const zvremote::Answer& open,
+                           const std::vector<zvremote::Answer>& after, const OpenSettings* settings)
+    : session_(std::move(session)), answers_(session_->writes), handle_(open.opened().handle()),
+      path_(open.opened().path()), notice_(open.opened().notice())
 {
+    const zvremote::Opened& opened = open.opened();
     if (opened.header().size() < 32)
         throw xb::Error(xb::Error::Kind::Damaged, path_, "åpne", "tjeneren sendte et ufullstendig tabellhode");
     shadow_ = xb::Table::fromHeader(opened.header(), path_);
@@ -105,10 +106,15 @@ RemoteCursor::RemoteCursor(std::shared_ptr<Session> session, const zvremote::Ope
     }
     for (const zvremote::Tag& t : opened.tags()) tags_.push_back(fromWire(t));
     tagsKnown_ = true;
-    recordCount_ = opened.moved().record_count();
+    recordCount_ = open.record_count();
     // The settings the open made; after a failed one the station makes them
     // again one by one, and hears the engine's refusal then.
-    if (!settings || opened.moved().error_kind() != 0) return;
+    bool failed = false;
+    for (const zvremote::Answer& a : after) {
+        if (a.has_failure()) failed = true;
+        else recordCount_ = a.record_count();
+    }
+    if (!settings || failed) return;
     if (settings->environment) {
         environment_ = *settings->environment;
         shadow_->setEnvironment(environment_);
@@ -119,15 +125,16 @@ RemoteCursor::RemoteCursor(std::shared_ptr<Session> session, const zvremote::Ope
     for (const xb::TagInfo& t : tags_)
         if (sameTag(t.name, settings->order)) order_ = t.name;
     fresh_ = true;
-    if (settings->scope) scope_ = scopeRequest(settings->scope->top, settings->scope->bottom).SerializeAsString();
-    if (settings->list && opened.has_listed()) takeList(opened.listed());
-    if (settings->first) {
-        const zvremote::CursorReply& moved = opened.moved();
+    if (settings->scope) scope_ = scopeOperation(settings->scope->top, settings->scope->bottom).SerializeAsString();
+    for (const zvremote::Answer& a : after) {
+        if (settings->list && a.has_listed()) takeList(a.listed());
+        if (!settings->first || !a.has_moved()) continue;
+        const zvremote::Moved& moved = a.moved();
         firstOk_ = moved.ok();
         recno_ = moved.recno();
         if (recno_ != 0 && moved.record().size() == current_->bytes().size()) {
             current_ = xb::Record(*shadow_, recno_, moved.record());
-            cache_[recno_] = {moved.record(), Clock::now()};
+            answers_.keepRow(recno_, moved.record());
         } else {
             recno_ = 0;
         }
@@ -135,45 +142,32 @@ RemoteCursor::RemoteCursor(std::shared_ptr<Session> session, const zvremote::Ope
     }
 }
 
-void RemoteCursor::requestSettings(const OpenSettings& settings, zvremote::OpenRequest& request)
+int RemoteCursor::addSettings(const OpenSettings& settings, zvremote::Batch& batch)
 {
-    using R = zvremote::CursorRequest;
+    const int before = batch.operations_size();
     if (settings.environment) {
-        R* env = request.add_settings();
-        env->set_op(R::SET_ENVIRONMENT);
+        zvremote::SetEnvironment* env = batch.add_operations()->mutable_set_environment();
         env->set_exact(settings.environment->exact);
         env->set_century_start(settings.environment->centuryStart);
-        env->mutable_value()->set_type(zvremote::Value::DATE);
-        env->mutable_value()->set_julian(settings.environment->today);
+        env->set_today(settings.environment->today);
     }
-    R* hide = request.add_settings();
-    hide->set_op(R::SET_HIDE_DELETED);
-    hide->set_flag(settings.hideDeleted);
-    if (!settings.order.empty()) {
-        R* order = request.add_settings();
-        order->set_op(R::SET_ORDER);
-        order->set_text(settings.order);
-    }
-    if (settings.descending) {
-        R* descending = request.add_settings();
-        descending->set_op(R::SET_DESCENDING);
-        descending->set_flag(true);
-    }
-    if (settings.scope) *request.add_settings() = scopeRequest(settings.scope->top, settings.scope->bottom);
-    request.set_first(settings.first);
-    request.set_list(settings.list);
+    batch.add_operations()->mutable_set_hide_deleted()->set_on(settings.hideDeleted);
+    if (!settings.order.empty()) batch.add_operations()->mutable_set_order()->set_tag(settings.order);
+    if (settings.descending) batch.add_operations()->mutable_set_descending()->set_on(true);
+    if (settings.scope) *batch.add_operations() = scopeOperation(settings.scope->top, settings.scope->bottom);
+    if (settings.first) batch.add_operations()->mutable_first();
+    if (settings.list) batch.add_operations()->mutable_list_records();
+    return batch.operations_size() - before;
 }
 
-zvremote::CursorRequest RemoteCursor::scopeRequest(const std::optional<xb::Value>& top,
-                                                   const std::optional<xb::Value>& bottom)
+zvremote::Operation RemoteCursor::scopeOperation(const std::optional<xb::Value>& top,
+                                                 const std::optional<xb::Value>& bottom)
 {
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::SET_SCOPE);
-    request.set_with_top(top.has_value());
-    request.set_with_bottom(bottom.has_value());
-    if (top) toWire(*top, request.mutable_value());
-    if (bottom) toWire(*bottom, request.mutable_bottom());
-    return request;
+    zvremote::Operation op;
+    zvremote::SetScope* scope = op.mutable_set_scope();
+    if (top) toWire(*top, scope->mutable_top());
+    if (bottom) toWire(*bottom, scope->mutable_bottom());
+    return op;
 }
 
 // A cursor that holds locks (or its table exclusively) is closed at once,
@@ -186,14 +180,15 @@ RemoteCursor::~RemoteCursor()
     if (!session_->broken && !holds) {
         session_->closeLater(handle_);
     } else if (!session_->broken) {
-        zvremote::Handle h;
-        h.set_handle(handle_);
-        session_->takeCloses(h.mutable_more());
-        zvremote::Empty out;
-        auto ctx = session_->context(5);
-        ++session_->calls;
-        session_->trace("CLOSE " + path_);
-        session_->stub->Close(ctx.get(), h, &out);
+        zvremote::Batch batch;
+        zvremote::Operation* close = batch.add_operations();
+        close->set_handle(handle_);
+        close->mutable_close();
+        try {
+            session_->run(batch, path_, 5);
+        } catch (const std::exception&) {
+            // The server frees them with the session when it cannot be told.
+        }
     }
     {
         std::lock_guard lock(session_->temporaryTags->mutex);
@@ -238,85 +233,60 @@ void RemoteCursor::restoreTemporaryTags(bool underLock)
     if (underLock) unlockFile();
 }
 
-void RemoteCursor::ready(zvremote::CursorRequest& request) const
+void RemoteCursor::ready(zvremote::Operation& op, zvremote::Batch& batch) const
 {
     // After a write of another table of the station, the table is read
     // afresh with this call and what it brings replaces what was read.
     catchUp();
-    request.set_handle(handle_);
+    op.set_handle(handle_);
     fresh_ = firstReady_ = false;
     heldFresh_ = 0;
     refreshPending_ = false;
     // What the cursor's order, scope and filters showed holds after a call
     // that leaves them as they are.
-    if (!keepsList(request.op())) {
-        listedWhen_.reset();
-        firstKnown_.reset();
-        sought_.clear();
+    if (!keepsList(op)) {
+        answers_.viewChanged();
         scope_.reset();
-        run_.clear();
     }
-    for (zvremote::CursorRequest& before : pending_) request.add_before()->Swap(&before);
+    for (zvremote::Operation& setting : pending_) {
+        setting.set_handle(handle_);
+        batch.add_operations()->Swap(&setting);
+    }
     pending_.clear();
+    batch.add_operations()->Swap(&op);
     ++calls_;
 }
 
-zvremote::CursorReply RemoteCursor::call(zvremote::CursorRequest& request) const
+void RemoteCursor::take(const zvremote::Answer& answer) const
+{
+    recordCount_ = answer.record_count();
+    // The settings sent with a failed call may not all have been made.
+    if (answer.has_failure()) scope_.reset();
+}
+
+zvremote::Answer RemoteCursor::call(zvremote::Operation& op) const
 {
     if (session_->broken) session_->failed(grpc::Status(grpc::StatusCode::UNAVAILABLE, "brutt"));
-    ready(request);
-    session_->takeCloses(request.mutable_close());
-    zvremote::CursorReply reply;
-    auto ctx = session_->context();
-    ++session_->calls;
-    if (Session::tracing()) {
-        std::string what = zvremote::CursorRequest::Op_Name(request.op()) + " " + path_;
-        for (const zvremote::CursorRequest& b : request.before()) what += " +" + zvremote::CursorRequest::Op_Name(b.op());
-        for (const zvremote::CursorRequest& a : request.along())
-            what += " &" + zvremote::CursorRequest::Op_Name(a.op()) + " #" + std::to_string(a.handle());
-        if (request.with_memos()) what += " (memos)";
-        what += Session::closesNote(request.close());
-        what += " #" + std::to_string(handle_);
-        session_->trace(what);
-    }
-    const grpc::Status status = session_->stub->Call(ctx.get(), request, &reply);
-    if (!status.ok()) session_->failed(status);
-    recordCount_ = reply.record_count();
-    // The settings sent with a failed call may not all have been made.
-    if (reply.error_kind() != 0) scope_.reset();
-    throwIfFailed(reply);
-    return reply;
+    zvremote::Batch batch;
+    ready(op, batch);
+    std::vector<zvremote::Answer> answers = session_->run(batch, path_);
+    zvremote::Answer answer = std::move(answers.back());
+    take(answer);
+    throwIfFailed(answer);
+    return answer;
 }
 
-bool RemoteCursor::sendAsIs(const zvremote::CursorRequest& request) const
+bool RemoteCursor::sendAsIs(const zvremote::Batch& batch) const
 {
-    zvremote::CursorReply reply;
+    zvremote::BatchReply reply;
     auto ctx = session_->context(10);
-    return session_->stub->Call(ctx.get(), request, &reply).ok();
-}
-
-zvremote::CursorReply RemoteCursor::call(Op op) const
-{
-    zvremote::CursorRequest request;
-    request.set_op(op);
-    return call(request);
-}
-
-void RemoteCursor::forget() const
-{
-    cache_.clear();
-    memosAlong_.clear();
-    listedWhen_.reset();
-    firstKnown_.reset();
-    sought_.clear();
-    run_.clear();
+    return session_->stub->Run(ctx.get(), batch, &reply).ok();
 }
 
 // A write of this station, through any of its tables: what the others read
 // before it is read again.
 void RemoteCursor::wrote() const
 {
-    forget();
     seenWrites_ = ++session_->writes;
 }
 
@@ -324,7 +294,6 @@ void RemoteCursor::catchUp() const
 {
     const uint64_t writes = session_->writes;
     if (writes == seenWrites_) return;
-    forget();
     seenWrites_ = writes;
     // The server's table of this cursor reads the records afresh too.
     refreshLater();
@@ -333,29 +302,26 @@ void RemoteCursor::catchUp() const
 void RemoteCursor::refreshLater() const
 {
     if (refreshPending_) return;
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::REFRESH);
-    defer(std::move(request));
+    zvremote::Operation op;
+    op.mutable_refresh();
+    defer(std::move(op));
     refreshPending_ = true;
 }
 
-void RemoteCursor::defer(zvremote::CursorRequest&& request) const
+void RemoteCursor::defer(zvremote::Operation&& op) const
 {
-    listedWhen_.reset();
-    firstKnown_.reset();
-    sought_.clear();
-    run_.clear();
+    answers_.viewChanged();
     fresh_ = firstReady_ = false;
     heldFresh_ = 0;
-    pending_.push_back(std::move(request));
+    pending_.push_back(std::move(op));
 }
 
-bool RemoteCursor::takeFresh(const zvremote::CursorReply& reply, uint32_t recno)
+bool RemoteCursor::takeFresh(const zvremote::Moved& moved, uint32_t recno)
 {
-    if (recno == 0 || reply.recno() != recno || reply.record().size() != current_->bytes().size()) return false;
+    if (recno == 0 || moved.recno() != recno || moved.record().size() != current_->bytes().size()) return false;
     recno_ = recno;
-    current_ = xb::Record(*shadow_, recno, reply.record());
-    cache_[recno] = {reply.record(), Clock::now()};
+    current_ = xb::Record(*shadow_, recno, moved.record());
+    answers_.keepRow(recno, moved.record());
     heldFresh_ = recno;
     return true;
 }
@@ -365,52 +331,67 @@ bool RemoteCursor::takeFresh(const zvremote::CursorReply& reply, uint32_t recno)
 uint32_t RemoteCursor::recordCount() const
 {
     if (refreshPending_) {
-        std::erase_if(pending_, [](const zvremote::CursorRequest& r) { return r.op() == zvremote::CursorRequest::REFRESH; });
-        call(zvremote::CursorRequest::REFRESH);
+        std::erase_if(pending_, [](const zvremote::Operation& op) { return op.has_refresh(); });
+        zvremote::Operation op;
+        op.mutable_refresh();
+        call(op);
     }
     return recordCount_;
 }
 
-bool RemoteCursor::move(zvremote::CursorRequest& request)
+namespace {
+
+// Whether `op` is a move, and then asks for the memo texts of the record it
+// reaches.
+void askMemos(zvremote::Operation& op)
 {
-    if (memosWanted_) request.set_with_memos(true);
-    const zvremote::CursorReply reply = call(request);
-    recno_ = reply.recno();
-    if (recno_ != 0 && reply.record().size() == current_->bytes().size()) {
-        current_ = xb::Record(*shadow_, recno_, reply.record());
-        const auto got = Clock::now();
-        cache_[recno_] = {reply.record(), got};
-        if (memosAlong_.size() >= kMemosKept) memosAlong_.clear();
-        for (const zvremote::MemoText& m : reply.memos())
-            if (m.recno() == recno_) memosAlong_[{m.field(), reply.record()}] = {m.text(), got};
+    using O = zvremote::Operation;
+    switch (op.kind_case()) {
+    case O::kFirst: op.mutable_first()->set_with_memos(true); break;
+    case O::kLast: op.mutable_last()->set_with_memos(true); break;
+    case O::kNext: op.mutable_next()->set_with_memos(true); break;
+    case O::kPrior: op.mutable_prior()->set_with_memos(true); break;
+    case O::kGo: op.mutable_go()->set_with_memos(true); break;
+    case O::kSeek: op.mutable_seek()->set_with_memos(true); break;
+    case O::kRefreshRecord: op.mutable_refresh_record()->set_with_memos(true); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+bool RemoteCursor::move(zvremote::Operation& op)
+{
+    if (memosWanted_) askMemos(op);
+    const bool ahead = op.has_next() && op.next().ahead() != 0;
+    const zvremote::Answer answer = call(op);
+    const zvremote::Moved& moved = answer.moved();
+    recno_ = moved.recno();
+    if (recno_ != 0 && moved.record().size() == current_->bytes().size()) {
+        current_ = xb::Record(*shadow_, recno_, moved.record());
+        answers_.keepRow(recno_, moved.record());
+        for (const zvremote::MemoText& m : moved.memos())
+            if (m.recno() == recno_) answers_.keepMemo(m.field(), moved.record(), m.text());
     } else {
         current_ = shadow_->blank();
     }
-    const auto got = Clock::now();
-    for (const zvremote::Row& row : reply.rows())
-        if (row.bytes().size() == current_->bytes().size()) cache_[row.recno()] = {row.bytes(), got};
-    if (request.ahead() != 0) {
-        run_.clear();
-        if (reply.ok() && recno_ != 0) {
-            run_.push_back(recno_);
-            for (const zvremote::Row& row : reply.rows()) run_.push_back(row.recno());
-            runAt_ = got;
+    for (const zvremote::Row& row : moved.rows())
+        if (row.bytes().size() == current_->bytes().size()) answers_.keepRow(row.recno(), row.bytes());
+    if (ahead) {
+        answers_.dropRun();
+        if (moved.ok() && recno_ != 0) {
+            std::vector<uint32_t> run{recno_};
+            for (const zvremote::Row& row : moved.rows()) run.push_back(row.recno());
+            answers_.keepRun(std::move(run));
         }
     }
-    return reply.ok();
+    return moved.ok();
 }
 
-bool RemoteCursor::move(Op op)
-{
-    zvremote::CursorRequest request;
-    request.set_op(op);
-    return move(request);
-}
-
-void RemoteCursor::sendMemos(zvremote::CursorRequest& request)
+void RemoteCursor::sendMemos(google::protobuf::RepeatedPtrField<zvremote::MemoWrite>* to)
 {
     for (const auto& [field, text] : memos_) {
-        zvremote::MemoWrite* m = request.add_memos();
+        zvremote::MemoWrite* m = to->Add();
         m->set_field(field);
         m->set_text(text);
     }
@@ -422,16 +403,14 @@ std::string RemoteCursor::memo(const xb::Record& rec, int field) const
     catchUp();
     memosWanted_ = true;
     // A text read, or brought by the move to this very record, a moment ago.
-    const auto along = memosAlong_.find({field, rec.bytes()});
-    if (along != memosAlong_.end() && answerFresh(along->second.at, Clock::now())) return along->second.text;
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::MEMO);
-    request.set_recno(rec.recno());
-    request.set_record(rec.bytes());
-    request.set_field(field);
-    std::string text = call(request).text();
-    if (memosAlong_.size() >= kMemosKept) memosAlong_.clear();
-    memosAlong_[{field, rec.bytes()}] = {text, Clock::now()};
+    if (const std::string* along = answers_.memo(field, rec.bytes())) return *along;
+    zvremote::Operation op;
+    zvremote::ReadMemo* read = op.mutable_read_memo();
+    read->set_recno(rec.recno());
+    read->set_record(rec.bytes());
+    read->set_field(field);
+    std::string text = call(op).text().text();
+    answers_.keepMemo(field, rec.bytes(), text);
     return text;
 }
 
@@ -448,13 +427,12 @@ void RemoteCursor::setEnvironment(const xb::Environment& env)
 {
     if (env.exact == environment_.exact && env.centuryStart == environment_.centuryStart && env.today == environment_.today)
         return;
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::SET_ENVIRONMENT);
-    request.set_exact(env.exact);
-    request.set_century_start(env.centuryStart);
-    request.mutable_value()->set_type(zvremote::Value::DATE);
-    request.mutable_value()->set_julian(env.today);
-    defer(std::move(request));
+    zvremote::Operation op;
+    zvremote::SetEnvironment* set = op.mutable_set_environment();
+    set->set_exact(env.exact);
+    set->set_century_start(env.centuryStart);
+    set->set_today(env.today);
+    defer(std::move(op));
     scope_.reset();
     environment_ = env;
     shadow_->setEnvironment(env);
@@ -463,28 +441,24 @@ void RemoteCursor::setEnvironment(const xb::Environment& env)
 xb::Record RemoteCursor::read(uint32_t recno) const
 {
     catchUp();
-    const auto now = Clock::now();
-    auto it = cache_.find(recno);
-    if (it != cache_.end() && answerFresh(it->second.at, now)) return xb::Record(*shadow_, recno, it->second.bytes);
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::READ);
-    request.add_recnos(recno);
+    if (const std::string* kept = answers_.row(recno)) return xb::Record(*shadow_, recno, *kept);
+    zvremote::Operation op;
+    zvremote::Read* read = op.mutable_read();
+    read->add_recnos(recno);
     // Rows that follow in the order last listed come along.
-    const auto at = listedAt_.find(recno);
-    if (at != listedAt_.end()) {
+    const Answers::List* listed = answers_.lastList();
+    const auto at = listed ? listed->at.find(recno) : decltype(listed->at.end())();
+    if (listed && at != listed->at.end()) {
         const size_t width = std::max<size_t>(1, current_->bytes().size());
         const size_t rows = std::clamp<size_t>(kBatchBytes / width, 1, kBatchRows);
-        for (size_t i = at->second + 1; i < listed_.size() && size_t(request.recnos_size()) < rows; ++i) {
-            const auto c = cache_.find(listed_[i]);
-            if (c == cache_.end() || !answerFresh(c->second.at, now)) request.add_recnos(listed_[i]);
-        }
+        for (size_t i = at->second + 1; i < listed->recnos.size() && size_t(read->recnos_size()) < rows; ++i)
+            if (!answers_.row(listed->recnos[i])) read->add_recnos(listed->recnos[i]);
     }
-    const zvremote::CursorReply reply = call(request);
-    const auto got = Clock::now();
+    const zvremote::Answer answer = call(op);
     std::string wanted;
-    for (const zvremote::Row& row : reply.rows()) {
+    for (const zvremote::Row& row : answer.rows().rows()) {
         if (row.recno() == recno) wanted = row.bytes();
-        cache_[row.recno()] = {row.bytes(), got};
+        answers_.keepRow(row.recno(), row.bytes());
     }
     if (wanted.empty())
         throw xb::Error(xb::Error::Kind::NotFound, path_, "lese", "post " + std::to_string(recno) + " finnes ikke");
@@ -496,115 +470,109 @@ xb::Record RemoteCursor::read(uint32_t recno) const
 void RemoteCursor::refresh()
 {
     if (heldFresh_ != 0 && heldFresh_ == recno_) {
-        const auto held = cache_.find(heldFresh_);
-        Cached keep;
-        if (held != cache_.end()) keep = held->second;
-        forget();
-        if (!keep.bytes.empty()) cache_[heldFresh_] = keep;
+        const std::string* held = answers_.row(heldFresh_);
+        const std::string keep = held ? *held : std::string();
+        answers_.forget();
+        if (!keep.empty()) answers_.keepRow(heldFresh_, keep);
         return;
     }
-    forget();
+    answers_.forget();
     refreshLater();
 }
 
 void RemoteCursor::zap()
 {
     wrote();
-    call(zvremote::CursorRequest::ZAP);
+    zvremote::Operation op;
+    op.mutable_zap();
+    call(op);
 }
 
 void RemoteCursor::setHideDeleted(bool on)
 {
     if (on == hideDeleted_) return;
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::SET_HIDE_DELETED);
-    request.set_flag(on);
-    defer(std::move(request));
+    zvremote::Operation op;
+    op.mutable_set_hide_deleted()->set_on(on);
+    defer(std::move(op));
     hideDeleted_ = on;
 }
 
 void RemoteCursor::setBaseFilter(const std::string& expr)
 {
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::SET_BASE_FILTER);
-    request.set_text(expr);
-    call(request);
+    zvremote::Operation op;
+    op.mutable_set_base_filter()->set_expression(expr);
+    call(op);
     baseFilter_ = !expr.empty();
 }
 
 void RemoteCursor::setQuery(const std::string& expr)
 {
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::SET_QUERY);
-    request.set_text(expr);
-    call(request);
+    zvremote::Operation op;
+    op.mutable_set_query()->set_expression(expr);
+    call(op);
     query_ = !expr.empty();
 }
 
 void RemoteCursor::setBitmap(std::shared_ptr<std::vector<bool>> bits)
 {
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::SET_BITMAP);
-    request.set_flag(bits != nullptr);
+    zvremote::Operation op;
+    zvremote::SetBitmap* set = op.mutable_set_bitmap();
+    set->set_on(bits != nullptr);
     if (bits) {
         std::string packed((bits->size() + 7) / 8, '\0');
         for (size_t i = 0; i < bits->size(); ++i)
             if ((*bits)[i]) packed[i / 8] = char(uint8_t(packed[i / 8]) | (1u << (i % 8)));
-        request.set_bits(packed);
-        request.set_recno(uint32_t(bits->size()));
+        set->set_bits(packed);
+        set->set_size(uint32_t(bits->size()));
     }
-    call(request);
+    call(op);
     bitmap_ = bits != nullptr;
 }
 
 RemoteCursor::ExpressionFilter RemoteCursor::filterByExpression(const std::string& expr)
 {
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::FILTER_BY_EXPRESSION);
-    request.set_text(expr);
-    const zvremote::CursorReply reply = call(request);
+    zvremote::Operation op;
+    op.mutable_filter_by_expression()->set_expression(expr);
+    const zvremote::Answer answer = call(op);
+    const zvremote::Filtered& filtered = answer.filtered();
     ExpressionFilter out;
-    const size_t n = std::min<size_t>(reply.recno(), reply.bits().size() * 8);
+    const size_t n = std::min<size_t>(filtered.size(), filtered.bits().size() * 8);
     out.bits = std::make_shared<std::vector<bool>>(n, false);
-    for (size_t i = 0; i < n; ++i) (*out.bits)[i] = (uint8_t(reply.bits()[i / 8]) >> (i % 8)) & 1;
-    out.failed = reply.failed();
-    out.failure = reply.failure();
+    for (size_t i = 0; i < n; ++i) (*out.bits)[i] = (uint8_t(filtered.bits()[i / 8]) >> (i % 8)) & 1;
+    out.failed = filtered.failed();
+    out.failure = filtered.failure();
     bitmap_ = true;
-    forget();
+    answers_.forget();
     return out;
 }
 
 bool RemoteCursor::passes(uint32_t recno) const
 {
     if (!bitmap_ && !baseFilter_ && !query_) return !hideDeleted_ || !read(recno).deleted();
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::PASSES);
-    request.set_recno(recno);
-    return call(request).ok();
+    zvremote::Operation op;
+    op.mutable_passes()->set_recno(recno);
+    return call(op).truth().yes();
 }
 
 // Locking the record the cursor stands on brings it read afresh under the
 // lock, which an edit reads next.
 bool RemoteCursor::lockRecord(uint32_t recno)
 {
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::LOCK_RECORD);
-    request.set_recno(recno);
+    zvremote::Operation op;
+    zvremote::LockRecord* lock = op.mutable_lock_record();
+    lock->set_recno(recno);
     const bool here = recno != 0 && recno == recno_;
-    if (here) {
-        request.set_with_record(true);
-        request.set_at(recno);
-    }
-    zvremote::CursorReply reply;
+    if (here) lock->set_bring(recno);
+    zvremote::Answer answer;
     try {
-        reply = call(request);
+        answer = call(op);
     } catch (...) {
         locksKnown_ = false;
         throw;
     }
-    if (reply.ok()) lockedRecords_.insert(recno);
-    if (here) takeFresh(reply, recno);
-    return reply.ok();
+    if (answer.moved().ok()) lockedRecords_.insert(recno);
+    if (here) takeFresh(answer.moved(), recno);
+    return answer.moved().ok();
 }
 
 // Releasing never fails: it runs while windows and datasets close, and a
@@ -612,18 +580,15 @@ bool RemoteCursor::lockRecord(uint32_t recno)
 void RemoteCursor::unlockRecord(uint32_t recno)
 {
     if (session_->broken) return;
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::UNLOCK_RECORD);
-    request.set_recno(recno);
+    zvremote::Operation op;
+    zvremote::UnlockRecord* unlock = op.mutable_unlock_record();
+    unlock->set_recno(recno);
     const uint32_t at = recno_;
-    if (at != 0) {
-        request.set_with_record(true);
-        request.set_at(at);
-    }
+    unlock->set_bring(at);
     lockedRecords_.erase(recno);
     try {
-        const zvremote::CursorReply reply = call(request);
-        takeFresh(reply, at);
+        const zvremote::Answer answer = call(op);
+        takeFresh(answer.moved(), at);
     } catch (const std::exception&) {
         locksKnown_ = false;
     }
@@ -633,16 +598,17 @@ bool RemoteCursor::isRecordLocked(uint32_t recno) const
 {
     if (session_->broken) return false;
     if (locksKnown_) return fileLocked_ || lockedRecords_.count(recno) > 0;
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::IS_RECORD_LOCKED);
-    request.set_recno(recno);
-    return call(request).ok();
+    zvremote::Operation op;
+    op.mutable_is_record_locked()->set_recno(recno);
+    return call(op).truth().yes();
 }
 
 bool RemoteCursor::lockFile()
 {
     try {
-        fileLocked_ = call(zvremote::CursorRequest::LOCK_FILE).ok() || fileLocked_;
+        zvremote::Operation op;
+        op.mutable_lock_file();
+        fileLocked_ = call(op).truth().yes() || fileLocked_;
     } catch (...) {
         locksKnown_ = false;
         throw;
@@ -658,7 +624,9 @@ void RemoteCursor::unlockFile()
     if (!lockedRecords_.empty()) locksKnown_ = false;
     fileLocked_ = false;
     try {
-        call(zvremote::CursorRequest::UNLOCK_FILE);
+        zvremote::Operation op;
+        op.mutable_unlock_file();
+        call(op);
     } catch (const std::exception&) {
         locksKnown_ = false;
     }
@@ -666,19 +634,20 @@ void RemoteCursor::unlockFile()
 
 void RemoteCursor::openIndex(const std::string& cdxPath)
 {
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::OPEN_INDEX);
-    request.set_text(cdxPath);
-    call(request);
+    zvremote::Operation op;
+    op.mutable_open_index()->set_file(cdxPath);
+    call(op);
     tagsKnown_ = false;
 }
 
 std::vector<xb::TagInfo> RemoteCursor::tags() const
 {
     if (!tagsKnown_) {
-        const zvremote::CursorReply reply = call(zvremote::CursorRequest::TAGS);
+        zvremote::Operation op;
+        op.mutable_list_tags();
+        const zvremote::Answer answer = call(op);
         tags_.clear();
-        for (const zvremote::Tag& t : reply.tags()) tags_.push_back(fromWire(t));
+        for (const zvremote::Tag& t : answer.tags().tags()) tags_.push_back(fromWire(t));
         tagsKnown_ = true;
     }
     return tags_;
@@ -688,29 +657,25 @@ std::vector<xb::TagInfo> RemoteCursor::tags() const
 // engine's own refusal of an unknown one comes at once.
 void RemoteCursor::setOrder(const std::string& tag)
 {
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::SET_ORDER);
-    request.set_text(tag);
     // The order the open set already (and the list it read in it).
     if (fresh_ && sameTag(tag, order_)) return;
-    listed_.clear();
-    listedWhen_.reset();
-    listedAt_.clear();
+    zvremote::Operation op;
+    op.mutable_set_order()->set_tag(tag);
     if (tag.empty()) {
-        defer(std::move(request));
+        defer(std::move(op));
         order_.clear();
         scope_ = std::string();
         return;
     }
     for (const xb::TagInfo& t : tags())
         if (sameTag(t.name, tag)) {
-            defer(std::move(request));
+            defer(std::move(op));
             order_ = t.name;
             scope_ = std::string();
             return;
         }
-    const zvremote::CursorReply reply = call(request);
-    order_ = reply.text();
+    const zvremote::Answer answer = call(op);
+    order_ = answer.named().name();
     scope_ = std::string();
 }
 
@@ -718,10 +683,9 @@ void RemoteCursor::setDescending(bool on)
 {
     if (on == descending_) return;
     descending_ = on;
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::SET_DESCENDING);
-    request.set_flag(on);
-    defer(std::move(request));
+    zvremote::Operation op;
+    op.mutable_set_descending()->set_on(on);
+    defer(std::move(op));
 }
 
 std::optional<xb::TagInfo> RemoteCursor::currentTag() const
@@ -736,7 +700,7 @@ std::optional<xb::TagInfo> RemoteCursor::currentTag() const
 // the next call; any other is sent at once and the engine's refusal heard.
 void RemoteCursor::setScope(std::optional<xb::Value> top, std::optional<xb::Value> bottom)
 {
-    zvremote::CursorRequest request = scopeRequest(top, bottom);
+    zvremote::Operation op = scopeOperation(top, bottom);
     const std::optional<xb::TagInfo> tag = tagsKnown_ ? currentTag() : std::nullopt;
     const auto fits = [&](const std::optional<xb::Value>& v) {
         if (!v) return true;
@@ -750,45 +714,45 @@ void RemoteCursor::setScope(std::optional<xb::Value> top, std::optional<xb::Valu
         }
     };
     // The scope the server's cursor has already.
-    std::string key = request.SerializeAsString();
+    std::string key = op.SerializeAsString();
     if (scope_ && *scope_ == key) return;
     if (tag && fits(top) && fits(bottom)) {
-        defer(std::move(request));
+        defer(std::move(op));
         scope_ = std::move(key);
         return;
     }
-    call(request);
+    call(op);
     scope_ = std::move(key);
 }
 
 void RemoteCursor::clearScope()
 {
     if (scope_ && scope_->empty()) return;
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::CLEAR_SCOPE);
-    defer(std::move(request));
+    zvremote::Operation op;
+    op.mutable_clear_scope();
+    defer(std::move(op));
     scope_ = std::string();
 }
 
 std::string RemoteCursor::createTemporaryTag(const xb::TagDefinition& def)
 {
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::CREATE_TEMPORARY_TAG);
-    zvremote::Tag* t = request.mutable_tag();
+    zvremote::Operation op;
+    zvremote::Tag* t = op.mutable_create_temporary_tag()->mutable_tag();
     t->set_name(def.name);
     t->set_key_expression(def.keyExpression);
     t->set_for_expression(def.forExpression);
     t->set_unique(def.unique);
     t->set_descending(def.descending);
-    const zvremote::CursorReply reply = call(request);
+    const zvremote::Answer answer = call(op);
     tagsKnown_ = false;
     xb::TagDefinition made = def;
-    if (!reply.text().empty()) made.name = reply.text();
+    const std::string& name = answer.named().name();
+    if (!name.empty()) made.name = name;
     std::lock_guard lock(session_->temporaryTags->mutex);
     auto& tags = session_->temporaryTags->tables[tableKey()].tags;
     std::erase_if(tags, [&](const xb::TagDefinition& t) { return sameTag(t.name, made.name); });
     tags.push_back(made);
-    return reply.text();
+    return name;
 }
 
 // The first record is known without asking while nothing changed since it
@@ -801,29 +765,32 @@ bool RemoteCursor::first()
         return firstOk_;
     }
     catchUp();
-    const auto now = Clock::now();
-    if (firstKnown_ && answerFresh(firstKnown_->at, now)
-        && (firstKnown_->bytes.empty() || firstKnown_->bytes.size() == current_->bytes().size())) {
-        recno_ = firstKnown_->recno;
-        current_ = firstKnown_->bytes.empty() ? shadow_->blank() : xb::Record(*shadow_, recno_, firstKnown_->bytes);
-        return firstKnown_->ok;
+    if (const Answers::Move* known = answers_.first();
+        known && (known->bytes.empty() || known->bytes.size() == current_->bytes().size())) {
+        recno_ = known->recno;
+        current_ = known->bytes.empty() ? shadow_->blank() : xb::Record(*shadow_, recno_, known->bytes);
+        return known->ok;
     }
-    if (listedWhen_ && answerFresh(*listedWhen_, now) && !listed_.empty()) {
-        const auto c = cache_.find(listed_.front());
-        if (c != cache_.end() && answerFresh(c->second.at, now) && c->second.bytes.size() == current_->bytes().size()) {
-            recno_ = listed_.front();
-            current_ = xb::Record(*shadow_, recno_, c->second.bytes);
+    if (const Answers::List* listed = answers_.list(); listed && !listed->recnos.empty()) {
+        const std::string* row = answers_.row(listed->recnos.front());
+        if (row && row->size() == current_->bytes().size()) {
+            recno_ = listed->recnos.front();
+            current_ = xb::Record(*shadow_, recno_, *row);
             return true;
         }
     }
-    const bool ok = move(zvremote::CursorRequest::FIRST);
-    firstKnown_ = FirstMove{ok, recno_, recno_ != 0 ? current_->bytes() : std::string(), Clock::now()};
+    zvremote::Operation op;
+    op.mutable_first();
+    const bool ok = move(op);
+    answers_.keepFirst({ok, recno_, recno_ != 0 ? current_->bytes() : std::string()});
     return ok;
 }
 
 bool RemoteCursor::last()
 {
-    return move(zvremote::CursorRequest::LAST);
+    zvremote::Operation op;
+    op.mutable_last();
+    return move(op);
 }
 
 // Moves from the station's record: the server's cursor may still stand
@@ -836,31 +803,26 @@ bool RemoteCursor::next()
 {
     catchUp();
     if (stepInRun(1)) return true;
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::NEXT);
-    request.set_recno(recno_);
-    if (!memosWanted_) request.set_ahead(kAheadRows);
-    return move(request);
+    zvremote::Operation op;
+    zvremote::Next* next = op.mutable_next();
+    next->set_from(recno_);
+    if (!memosWanted_) next->set_ahead(kAheadRows);
+    return move(op);
 }
 
 bool RemoteCursor::stepInRun(int by)
 {
-    if (run_.empty() || recno_ == 0) return false;
-    const auto now = Clock::now();
-    if (!answerFresh(runAt_, now)) {
-        run_.clear();
-        return false;
-    }
-    const auto at = std::find(run_.begin(), run_.end(), recno_);
-    if (at == run_.end()) return false;
-    const auto to = at - run_.begin() + by;
-    if (to < 0 || to >= std::ptrdiff_t(run_.size())) return false;
-    const uint32_t recno = run_[size_t(to)];
-    const auto c = cache_.find(recno);
-    if (c == cache_.end() || !answerFresh(c->second.at, now) || c->second.bytes.size() != current_->bytes().size())
-        return false;
+    const std::vector<uint32_t>* run = answers_.run();
+    if (!run || recno_ == 0) return false;
+    const auto at = std::find(run->begin(), run->end(), recno_);
+    if (at == run->end()) return false;
+    const auto to = at - run->begin() + by;
+    if (to < 0 || to >= std::ptrdiff_t(run->size())) return false;
+    const uint32_t recno = (*run)[size_t(to)];
+    const std::string* row = answers_.row(recno);
+    if (!row || row->size() != current_->bytes().size()) return false;
     recno_ = recno;
-    current_ = xb::Record(*shadow_, recno, c->second.bytes);
+    current_ = xb::Record(*shadow_, recno, *row);
     firstReady_ = false;
     heldFresh_ = 0;
     return true;
@@ -870,27 +832,24 @@ bool RemoteCursor::prior()
 {
     catchUp();
     if (stepInRun(-1)) return true;
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::PRIOR);
-    request.set_recno(recno_);
-    return move(request);
+    zvremote::Operation op;
+    op.mutable_prior()->set_from(recno_);
+    return move(op);
 }
 
 bool RemoteCursor::go(uint32_t recno)
 {
     catchUp();
     // A row read a moment ago is gone to without a round trip.
-    const auto c = cache_.find(recno);
-    if (recno != 0 && recno <= recordCount_ && c != cache_.end() && answerFresh(c->second.at, Clock::now())
-        && c->second.bytes.size() == current_->bytes().size()) {
+    const std::string* row = recno != 0 && recno <= recordCount_ ? answers_.row(recno) : nullptr;
+    if (row && row->size() == current_->bytes().size()) {
         recno_ = recno;
-        current_ = xb::Record(*shadow_, recno, c->second.bytes);
+        current_ = xb::Record(*shadow_, recno, *row);
         return true;
     }
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::GO);
-    request.set_recno(recno);
-    return move(request);
+    zvremote::Operation op;
+    op.mutable_go()->set_recno(recno);
+    return move(op);
 }
 
 // A record of the list read a moment ago in the cursor's order, scope and
@@ -899,11 +858,10 @@ bool RemoteCursor::go(uint32_t recno)
 bool RemoteCursor::shows(uint32_t recno) const
 {
     catchUp();
-    if (listedWhen_ && answerFresh(*listedWhen_, Clock::now()) && listedAt_.count(recno) > 0) return true;
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::SHOWS);
-    request.set_recno(recno);
-    return call(request).ok();
+    if (const Answers::List* listed = answers_.list(); listed && listed->at.count(recno) > 0) return true;
+    zvremote::Operation op;
+    op.mutable_shows()->set_recno(recno);
+    return call(op).truth().yes();
 }
 
 // The same seek made again a moment after, with nothing set or written
@@ -914,34 +872,32 @@ bool RemoteCursor::shows(uint32_t recno) const
 // call.
 bool RemoteCursor::seek(const xb::Value& v, bool soft, bool exact)
 {
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::SEEK);
-    toWire(v, request.mutable_value());
-    request.set_soft(soft);
-    request.set_exact(exact);
+    zvremote::Operation op;
+    zvremote::Seek* seek = op.mutable_seek();
+    toWire(v, seek->mutable_key());
+    seek->set_soft(soft);
+    seek->set_exact(exact);
     catchUp();
-    const std::string key = seekKey(request.value(), soft, exact);
-    const auto now = Clock::now();
-    const auto known = sought_.find(key);
-    if (known != sought_.end() && answerFresh(known->second.at, now)
-        && (known->second.bytes.empty() || known->second.bytes.size() == current_->bytes().size())) {
+    const std::string key = seekKey(seek->key(), soft, exact);
+    if (const Answers::Move* known = answers_.seek(key);
+        known && (known->bytes.empty() || known->bytes.size() == current_->bytes().size())) {
         if (session_->tracing()) session_->trace("(seek answered again) " + path_ + " #" + std::to_string(handle_));
-        recno_ = known->second.recno;
-        current_ = known->second.bytes.empty() ? shadow_->blank() : xb::Record(*shadow_, recno_, known->second.bytes);
+        recno_ = known->recno;
+        current_ = known->bytes.empty() ? shadow_->blank() : xb::Record(*shadow_, recno_, known->bytes);
         firstReady_ = false;
         heldFresh_ = 0;
+        const bool ok = known->ok;
         if (recno_ == 0) {
-            if (!pending_.empty() && pending_.back().op() == zvremote::CursorRequest::SEEK) pending_.pop_back();
-            pending_.push_back(std::move(request));
+            if (!pending_.empty() && pending_.back().has_seek()) pending_.pop_back();
+            pending_.push_back(std::move(op));
         }
-        return known->second.ok;
+        return ok;
     }
     // The record the seek starts from comes along, read afresh: a look-up
     // that goes back to it then costs nothing more.
-    if (recno_ != 0) request.set_row_along(recno_);
-    const bool ok = move(request);
-    keepSought();
-    sought_[key] = FirstMove{ok, recno_, recno_ != 0 ? current_->bytes() : std::string(), Clock::now()};
+    if (recno_ != 0) seek->set_row_along(recno_);
+    const bool ok = move(op);
+    answers_.keepSeek(key, {ok, recno_, recno_ != 0 ? current_->bytes() : std::string()});
     return ok;
 }
 
@@ -951,48 +907,49 @@ void RemoteCursor::refreshRecord()
         heldFresh_ = 0;
         return;
     }
-    forget();
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::REFRESH_RECORD);
-    request.set_recno(recno_);
-    move(request);
+    answers_.forget();
+    zvremote::Operation op;
+    op.mutable_refresh_record()->set_recno(recno_);
+    move(op);
 }
 
-uint32_t RemoteCursor::count() const { return uint32_t(call(zvremote::CursorRequest::COUNT).number()); }
+uint32_t RemoteCursor::count() const
+{
+    zvremote::Operation op;
+    op.mutable_count();
+    return call(op).counted().count();
+}
 
 // A list asked for again at once (a view laid out anew) is the one just
 // read, while it is fresh and nothing was written or set since.
 std::vector<uint32_t> RemoteCursor::visibleRecnos() const
 {
     catchUp();
-    if (listedWhen_ && answerFresh(*listedWhen_, Clock::now())) return listed_;
-    takeList(call(zvremote::CursorRequest::RECNOS));
-    return listed_;
+    if (const Answers::List* listed = answers_.list()) return listed->recnos;
+    zvremote::Operation op;
+    op.mutable_list_records();
+    return takeList(call(op).listed());
 }
 
-void RemoteCursor::takeList(const zvremote::CursorReply& reply) const
+const std::vector<uint32_t>& RemoteCursor::takeList(const zvremote::Listed& listed) const
 {
-    const auto got = Clock::now();
-    for (const zvremote::Row& row : reply.rows())
-        if (row.bytes().size() == current_->bytes().size()) cache_[row.recno()] = {row.bytes(), got};
-    listed_.assign(reply.recnos().begin(), reply.recnos().end());
-    listedAt_.clear();
-    listedAt_.reserve(listed_.size());
-    for (size_t i = 0; i < listed_.size(); ++i) listedAt_.emplace(listed_[i], i);
-    listedWhen_ = got;
+    for (const zvremote::Row& row : listed.rows())
+        if (row.bytes().size() == current_->bytes().size()) answers_.keepRow(row.recno(), row.bytes());
+    answers_.keepList({listed.recnos().begin(), listed.recnos().end()});
+    return answers_.lastList()->recnos;
 }
 
 void RemoteCursor::write(const xb::Record& rec)
 {
     wrote();
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::WRITE);
-    request.set_recno(rec.recno());
-    request.set_record(rec.bytes());
-    sendMemos(request);
-    const zvremote::CursorReply reply = call(request);
-    if (recno_ == rec.recno() && reply.record().size() == current_->bytes().size())
-        current_ = xb::Record(*shadow_, recno_, reply.record());
+    zvremote::Operation op;
+    zvremote::Write* write = op.mutable_write();
+    write->set_recno(rec.recno());
+    write->set_record(rec.bytes());
+    sendMemos(write->mutable_memos());
+    const zvremote::Answer answer = call(op);
+    if (recno_ == rec.recno() && answer.moved().record().size() == current_->bytes().size())
+        current_ = xb::Record(*shadow_, recno_, answer.moved().record());
 }
 
 uint32_t RemoteCursor::append(xb::Record& rec)
@@ -1011,42 +968,43 @@ std::string RemoteCursor::newRequestId()
     return id;
 }
 
+zvremote::Moved RemoteCursor::sendAppend(const xb::Record& rec, const std::string& requestId, bool onlyIfMade)
+{
+    zvremote::Operation op;
+    zvremote::Append* append = op.mutable_append();
+    append->set_record(rec.bytes());
+    append->set_request_id(requestId);
+    append->set_only_if_made(onlyIfMade);
+    sendMemos(append->mutable_memos());
+    zvremote::Answer answer = call(op);
+    return std::move(*answer.mutable_moved());
+}
+
 uint32_t RemoteCursor::append(xb::Record& rec, const std::string& requestId)
 {
     wrote();
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::APPEND);
-    request.set_record(rec.bytes());
-    request.set_request_id(requestId);
-    sendMemos(request);
-    const zvremote::CursorReply reply = call(request);
-    rec = xb::Record(*shadow_, reply.recno(), reply.record());
-    return reply.recno();
+    const zvremote::Moved made = sendAppend(rec, requestId, false);
+    rec = xb::Record(*shadow_, made.recno(), made.record());
+    return made.recno();
 }
 
 uint32_t RemoteCursor::appendMade(xb::Record& rec, const std::string& requestId)
 {
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::APPEND);
-    request.set_record(rec.bytes());
-    request.set_request_id(requestId);
-    request.set_only_if_made(true);
-    sendMemos(request);
-    const zvremote::CursorReply reply = call(request);
-    if (reply.recno() == 0) return 0;
+    const zvremote::Moved made = sendAppend(rec, requestId, true);
+    if (made.recno() == 0) return 0;
     wrote();
-    rec = xb::Record(*shadow_, reply.recno(), reply.record());
-    return reply.recno();
+    rec = xb::Record(*shadow_, made.recno(), made.record());
+    return made.recno();
 }
 
 void RemoteCursor::setDeleted(uint32_t recno, bool deleted)
 {
     wrote();
-    zvremote::CursorRequest request;
-    request.set_op(zvremote::CursorRequest::SET_DELETED);
-    request.set_recno(recno);
-    request.set_flag(deleted);
-    call(request);
+    zvremote::Operation op;
+    zvremote::SetDeleted* set = op.mutable_set_deleted();
+    set->set_recno(recno);
+    set->set_deleted(deleted);
+    call(op);
 }
 
 // ------------------------------------------------------- seeks made ahead
@@ -1061,58 +1019,55 @@ void RemoteCursor::prefetchSeeks(const std::vector<xb::Value>& keys, bool soft, 
         together->held_.push_back(std::move(*held));
         return;
     }
-    takeSeeks(call(held->request), held->asked);
+    takeSeeks(call(held->op).sought(), held->asked);
 }
 
 std::optional<RemoteCursor::HeldSeeks> RemoteCursor::seeksAhead(const std::vector<xb::Value>& keys, bool soft,
                                                                bool exact) const
 {
     catchUp();
-    keepSought();
     // The records come back with the answers: as many as a read ahead brings.
     const size_t width = std::max<size_t>(1, current_->bytes().size());
-    const size_t most = std::clamp<size_t>(2 * kBatchBytes / width, 16, kSeeksAheadRows);
+    const size_t most = std::clamp<size_t>(kSeekRowsBytes / width, 16, kSeeksAheadRows);
     HeldSeeks held;
     held.cursor = this;
-    zvremote::CursorRequest& request = held.request;
-    request.set_op(zvremote::CursorRequest::SEEK_MANY);
-    request.set_soft(soft);
-    request.set_exact(exact);
+    zvremote::SeekMany* request = held.op.mutable_seek_many();
+    request->set_soft(soft);
+    request->set_exact(exact);
     // The record the cursor stands on comes back too: a seek that goes back
     // to it afterwards finds it.
-    request.set_recno(recno_);
+    request->set_back_to(recno_);
     std::set<std::string> seen;
     for (const xb::Value& key : keys) {
         if (held.asked.size() >= most) break;
         zvremote::Value wire;
         toWire(key, &wire);
         std::string k = seekKey(wire, soft, exact);
-        if (const auto known = sought_.find(k); known != sought_.end() && answerFresh(known->second.at, Clock::now()))
-            continue;
+        if (answers_.seek(k)) continue;
         if (!seen.insert(k).second) continue;
-        *request.add_keys() = std::move(wire);
+        *request->add_keys() = std::move(wire);
         held.asked.push_back(std::move(k));
     }
     if (held.asked.empty()) return std::nullopt;
     return held;
 }
 
-void RemoteCursor::takeSeeks(const zvremote::CursorReply& reply, const std::vector<std::string>& asked) const
+void RemoteCursor::takeSeeks(const zvremote::Sought& reply, const std::vector<std::string>& asked) const
 {
-    const auto got = Clock::now();
-    if (reply.ok() && recno_ != 0 && reply.recno() == recno_ && reply.record().size() == current_->bytes().size())
-        cache_[recno_] = {reply.record(), got};
+    const zvremote::Moved& back = reply.back();
+    if (back.ok() && recno_ != 0 && back.recno() == recno_ && back.record().size() == current_->bytes().size())
+        answers_.keepRow(recno_, back.record());
     const size_t answered = std::min<size_t>(asked.size(), size_t(reply.found_size()));
     for (size_t i = 0; i < answered; ++i) {
-        const zvremote::CursorReply& found = reply.found(int(i));
-        FirstMove a{found.ok(), found.recno(), found.record(), got};
+        const zvremote::Moved& found = reply.found(int(i));
+        Answers::Move a{found.ok(), found.recno(), found.record()};
         if (a.recno != 0 && a.bytes.size() == current_->bytes().size()) {
-            cache_[a.recno] = {a.bytes, got};
+            answers_.keepRow(a.recno, a.bytes);
         } else {
             a.recno = 0;
             a.bytes.clear();
         }
-        sought_[asked[i]] = std::move(a);
+        answers_.keepSeek(asked[i], std::move(a));
     }
 }
 
@@ -1125,9 +1080,9 @@ SeeksTogether::SeeksTogether() : outer_(current_)
     current_ = this;
 }
 
-// The seeks gathered go now: those of one session in one round trip, the
-// first cursor's as the call, the others' along with it. Only a hint: a
-// failure here is met again, and told, by the seek that follows.
+// The seeks gathered go now: those of one session in one batch, each
+// cursor's settings before its seeks. Only a hint: a failure here is met
+// again, and told, by the seek that follows.
 SeeksTogether::~SeeksTogether()
 {
     current_ = outer_;
@@ -1135,7 +1090,7 @@ SeeksTogether::~SeeksTogether()
         std::vector<RemoteCursor::HeldSeeks> group;
         const Session* session = held_.front().cursor->session_.get();
         for (auto it = held_.begin(); it != held_.end();) {
-            if (it->cursor->session_.get() == session && (group.empty() || group.size() <= size_t(kMostAlong))) {
+            if (it->cursor->session_.get() == session && group.size() < size_t(kMostTogether)) {
                 group.push_back(std::move(*it));
                 it = held_.erase(it);
             } else {
@@ -1145,21 +1100,18 @@ SeeksTogether::~SeeksTogether()
         try {
             const RemoteCursor& first = *group.front().cursor;
             if (first.session_->broken) continue;
-            for (size_t i = 1; i < group.size(); ++i) {
-                group[i].cursor->ready(group[i].request);
-                *group.front().request.add_along() = group[i].request;
+            zvremote::Batch batch;
+            std::vector<size_t> at;
+            for (RemoteCursor::HeldSeeks& held : group) {
+                held.cursor->ready(held.op, batch);
+                at.push_back(size_t(batch.operations_size() - 1));
             }
-            const zvremote::CursorReply reply = first.call(group.front().request);
-            first.takeSeeks(reply, group.front().asked);
-            for (size_t i = 1; i < group.size() && int(i - 1) < reply.along_size(); ++i) {
-                const zvremote::CursorReply& answer = reply.along(int(i - 1));
-                const RemoteCursor& other = *group[i].cursor;
-                other.recordCount_ = answer.record_count();
-                if (answer.error_kind() != 0) {
-                    other.scope_.reset();
-                    continue;
-                }
-                other.takeSeeks(answer, group[i].asked);
+            const std::vector<zvremote::Answer> answers = first.session_->run(batch, first.path_ + " (oppslag)");
+            for (size_t i = 0; i < group.size(); ++i) {
+                const zvremote::Answer& answer = answers[at[i]];
+                const RemoteCursor& cursor = *group[i].cursor;
+                cursor.take(answer);
+                if (!answer.has_failure()) cursor.takeSeeks(answer.sought(), group[i].asked);
             }
         } catch (const std::exception&) {
         }
@@ -1171,15 +1123,6 @@ void SeeksTogether::forget(const RemoteCursor* cursor)
 {
     for (SeeksTogether* t = current_; t; t = t->outer_)
         std::erase_if(t->held_, [cursor](const RemoteCursor::HeldSeeks& h) { return h.cursor == cursor; });
-}
-
-// Room for the seek answers to come: those older than a second go, and all
-// when that is not enough.
-void RemoteCursor::keepSought() const
-{
-    const auto now = Clock::now();
-    std::erase_if(sought_, [&](const auto& kept) { return !answerFresh(kept.second.at, now); });
-    if (sought_.size() >= kSeeksKept) sought_.clear();
 }
 
 } // namespace zv::remote

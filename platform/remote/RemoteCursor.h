@@ -4,6 +4,7 @@
 // this workstation's own next write.
 #pragma once
 
+#include "Answers.h"
 #include "Connection.h"
 #include "Session.h"
 
@@ -32,11 +33,13 @@ void forgetAnswers();
 
 class RemoteCursor final : public xb::TableCursor {
 public:
-    // `settings`: those the open request carried (see requestSettings).
-    RemoteCursor(std::shared_ptr<Session> session, const zvremote::OpenReply& opened,
-                 const OpenSettings* settings = nullptr);
-    // Puts the settings into an open request.
-    static void requestSettings(const OpenSettings& settings, zvremote::OpenRequest& request);
+    // `open`: the answer to the table's Open; `after`: the answers to what
+    // went with it in the batch, `settings` (see addSettings).
+    RemoteCursor(std::shared_ptr<Session> session, const zvremote::Answer& open,
+                 const std::vector<zvremote::Answer>& after, const OpenSettings* settings = nullptr);
+    // Puts the settings into the batch after the table's Open (their
+    // operations name the table by handle 0); how many operations.
+    static int addSettings(const OpenSettings& settings, zvremote::Batch& batch);
     ~RemoteCursor() override;
 
     const std::string& notice() const override { return notice_; }
@@ -124,36 +127,38 @@ public:
     uint64_t handle() const { return handle_; }
     // The table was opened exclusively: its close goes to the server at once.
     void closeAtOnce() { closesAtOnce_ = true; }
-    // Sends a request as it is, in this cursor's session (for tests of the
+    // Sends a batch as it is, in this cursor's session (for tests of the
     // server's handling of requests no station makes); true when answered.
-    bool sendAsIs(const zvremote::CursorRequest& request) const;
+    bool sendAsIs(const zvremote::Batch& batch) const;
 
 private:
     friend class SeeksTogether;
-    using Op = zvremote::CursorRequest::Op;
-    // Readies a request of this cursor to go: its handle, the settings
-    // made since the last call, and what the call makes out of date.
-    void ready(zvremote::CursorRequest& request) const;
-    zvremote::CursorReply call(zvremote::CursorRequest& request) const;
-    // Seeks asked for ahead: the request and what each key sought.
+    // Puts an operation of this cursor into the batch, after the settings
+    // made since the last call, and forgets what it makes out of date.
+    void ready(zvremote::Operation& op, zvremote::Batch& batch) const;
+    // What every answer of this cursor's operations tells it.
+    void take(const zvremote::Answer& answer) const;
+    // One operation (and the settings waiting) in one round trip: its
+    // answer, or its failure thrown.
+    zvremote::Answer call(zvremote::Operation& op) const;
+    // Seeks asked for ahead: the operation and what each key sought.
     struct HeldSeeks {
         const RemoteCursor* cursor = nullptr;
-        zvremote::CursorRequest request;
+        zvremote::Operation op;
         std::vector<std::string> asked;
     };
     // The seeks of `keys` not answered a moment ago; none when all were.
     std::optional<HeldSeeks> seeksAhead(const std::vector<xb::Value>& keys, bool soft, bool exact) const;
     // Keeps the answers to seeks asked for ahead.
-    void takeSeeks(const zvremote::CursorReply& reply, const std::vector<std::string>& asked) const;
-    zvremote::CursorReply call(Op op) const;
-    bool move(zvremote::CursorRequest& request);
-    bool move(Op op);
-    void sendMemos(zvremote::CursorRequest& request);
-    void forget() const;
+    void takeSeeks(const zvremote::Sought& reply, const std::vector<std::string>& asked) const;
+    bool move(zvremote::Operation& op);
+    // The memo texts set since the last write, into a write's or append's.
+    void sendMemos(google::protobuf::RepeatedPtrField<zvremote::MemoWrite>* to);
+    zvremote::Moved sendAppend(const xb::Record& rec, const std::string& requestId, bool onlyIfMade);
     // The table's key in the session's temporary tags.
     std::string tableKey() const;
     // Takes the record a reply carries for `recno` as read afresh just now.
-    bool takeFresh(const zvremote::CursorReply& reply, uint32_t recno);
+    bool takeFresh(const zvremote::Moved& moved, uint32_t recno);
     // After a write of this cursor, and before using rows or a list read
     // before another cursor of the session wrote.
     void wrote() const;
@@ -161,16 +166,17 @@ private:
     // The table read afresh on the server before the next call.
     void refreshLater() const;
     // A setting sent with the next call.
-    void defer(zvremote::CursorRequest&& request) const;
-    // Makes room in sought_.
-    void keepSought() const;
-    // The request that sets a scope; its bytes name the scope in scope_.
-    static zvremote::CursorRequest scopeRequest(const std::optional<xb::Value>& top,
-                                                const std::optional<xb::Value>& bottom);
-    // Takes a list the server read (RECNOS's answer) as the one just read.
-    void takeList(const zvremote::CursorReply& reply) const;
+    void defer(zvremote::Operation&& op) const;
+    // The operation that sets a scope; its bytes name the scope in scope_.
+    static zvremote::Operation scopeOperation(const std::optional<xb::Value>& top,
+                                              const std::optional<xb::Value>& bottom);
+    // Takes a list the server read as the one just read; its records.
+    const std::vector<uint32_t>& takeList(const zvremote::Listed& listed) const;
 
     std::shared_ptr<Session> session_;
+    // What the server answered, kept a moment (rows, the list, the first
+    // record, seeks, the records after a NEXT, memo texts).
+    mutable Answers answers_;
     uint64_t handle_ = 0;
     std::string path_;
     std::string notice_;
@@ -186,62 +192,30 @@ private:
     bool bitmap_ = false, baseFilter_ = false, query_ = false;
     std::map<int, std::string> memos_;
     // Settings made since the last call, sent before the next one.
-    mutable std::vector<zvremote::CursorRequest> pending_;
+    mutable std::vector<zvremote::Operation> pending_;
     mutable std::vector<xb::TagInfo> tags_;
     mutable bool tagsKnown_ = false;
     std::string order_;
-    // Rows read ahead: bytes and when they were read.
-    struct Cached {
-        std::string bytes;
-        std::chrono::steady_clock::time_point at;
-    };
-    mutable std::unordered_map<uint32_t, Cached> cache_;
-    mutable std::vector<uint32_t> listed_;
-    mutable std::unordered_map<uint32_t, size_t> listedAt_;
-    // When the list was read; none after a change that may alter it.
-    mutable std::optional<std::chrono::steady_clock::time_point> listedWhen_;
     mutable uint64_t calls_ = 0;
     // Opened with its settings and not called since: a setting the open
     // made already costs nothing, and the first move is the open's.
     mutable bool fresh_ = false;
-    // The answer of the last FIRST while no call or setting came after it.
-    struct FirstMove {
-        bool ok = false;
-        uint32_t recno = 0;
-        std::string bytes;
-        std::chrono::steady_clock::time_point at;
-    };
-    mutable std::optional<FirstMove> firstKnown_;
-    // Seeks answered a moment ago (made, or asked for ahead by
-    // prefetchSeeks), by what they sought (value, soft, exact), while the
-    // order, scope and filters stand and nothing was written: the same seek
-    // again is answered from here.
-    mutable std::map<std::string, FirstMove> sought_;
     // The scope the server's cursor has, as the station set it (its
     // request's bytes; empty: none), when known: the same scope set again
     // is not sent. The engine drops the scope when the order is set.
     mutable std::optional<std::string> scope_ = std::string();
-    // The records a NEXT reached and those that followed it, in order, and
-    // when they were read: next() and prior() step inside them without a
-    // call while they are fresh and nothing was set or written since.
-    mutable std::vector<uint32_t> run_;
-    mutable std::chrono::steady_clock::time_point runAt_;
-    // Steps inside the run; false when it cannot answer.
+    // Steps inside the records a NEXT brought; false when it cannot answer.
     bool stepInRun(int by);
     // Once a memo was asked for, moves bring the memo texts of the record
     // they reach: by field and the record's bytes (its memo block numbers).
     mutable bool memosWanted_ = false;
-    struct MemoAlong {
-        std::string text;
-        std::chrono::steady_clock::time_point at;
-    };
-    mutable std::map<std::pair<int, std::string>, MemoAlong> memosAlong_;
     mutable bool firstReady_ = false;
     bool firstOk_ = false;
     // The record the last reply brought read afresh (a lock's), so that a
     // refresh of it right after costs nothing; 0 when none.
     mutable uint32_t heldFresh_ = 0;
-    // The session's writes when this cursor's rows were last known good.
+    // The session's writes when the server's table of this cursor was last
+    // read afresh after them.
     mutable uint64_t seenWrites_ = 0;
     // A refresh of the table waiting for the next call.
     mutable bool refreshPending_ = false;

@@ -82,21 +82,25 @@ struct Session {
     // window's trips go). Values a statement carries are never written.
     static bool tracing();
     void trace(const std::string& what) const;
-    // " -close N" for a request that carries closes (in a trace).
-    static std::string closesNote(const google::protobuf::RepeatedField<uint64_t>& handles);
+    // One round trip: the batch's operations run in order on the server,
+    // after the closes waiting (which cost no answer here); one answer for
+    // each of the batch's operations. `what` names it in the trace. A
+    // failure of the call as a whole is thrown: the server's refusal as the
+    // engine's failure, anything else as the broken connection's.
+    std::vector<zvremote::Answer> run(zvremote::Batch& batch, const std::string& what, int seconds = 60);
 
     // Closes cost no round trip of their own: a closed cursor's handle goes
-    // with the station's next request (Call, Open, OpenAll, Statement), and
-    // on its own after kCloseDelay when no request comes, so that the table
-    // is not held open for others (an exclusive open) for long.
+    // with the station's next batch, and on its own after kCloseDelay when
+    // none comes, so that the table is not held open for others (an
+    // exclusive open) for long.
     static constexpr std::chrono::milliseconds kCloseDelay{500};
     void closeLater(uint64_t handle);
-    // The handles waiting to be closed, put into the request about to go
-    // (`to` is its `close` field). Waits while a close of its own is under
-    // way, so that the server has closed them before this request.
-    void takeCloses(google::protobuf::RepeatedField<uint64_t>* to);
     // Sends the waiting closes now (before the session ends).
     void flushCloses();
+    // The closes waiting, as the first operations of `batch` (waits while a
+    // close of its own is under way, so that the server has closed them
+    // before the batch's operations); how many.
+    int takeCloses(zvremote::Batch& batch);
 
 private:
     void sendCloses(std::unique_lock<std::mutex>& lock);

@@ -68,20 +68,80 @@ xb::TagInfo fromWire(const zvremote::Tag& t)
     return out;
 }
 
-void toWire(const xb::Error& e, zvremote::CursorReply* out)
+namespace {
+
+using Reason = zvremote::Failure::Reason;
+
+// The engine's kinds and the reasons, side by side.
+constexpr std::pair<xb::Error::Kind, Reason> kReasons[] = {
+    {xb::Error::Kind::Io, zvremote::Failure::IO},
+    {xb::Error::Kind::Damaged, zvremote::Failure::DAMAGED},
+    {xb::Error::Kind::Locked, zvremote::Failure::LOCKED},
+    {xb::Error::Kind::Syntax, zvremote::Failure::SYNTAX},
+    {xb::Error::Kind::Type, zvremote::Failure::TYPE},
+    {xb::Error::Kind::NotFound, zvremote::Failure::NOT_FOUND},
+    {xb::Error::Kind::Invalid, zvremote::Failure::INVALID},
+};
+
+} // namespace
+
+void toWire(const xb::Error& e, zvremote::Failure* out)
 {
-    out->set_error_kind(int(e.kind()) + 1);
-    out->set_error_file(e.file());
-    out->set_error_operation(e.operation());
-    out->set_error_detail(e.detail());
+    Reason reason = zvremote::Failure::INVALID;
+    for (const auto& [kind, r] : kReasons)
+        if (kind == e.kind()) reason = r;
+    if (isRuleRefusal(e)) reason = zvremote::Failure::REFUSED_BY_RULE;
+    out->set_reason(reason);
+    out->set_file(e.file());
+    out->set_operation(e.operation());
+    out->set_detail(e.detail());
 }
 
-void throwIfFailed(const zvremote::CursorReply& reply)
+xb::Error errorOf(const zvremote::Failure& failure)
 {
-    if (reply.error_kind() == 0) return;
-    int kind = reply.error_kind() - 1;
-    if (kind < 0 || kind > int(xb::Error::Kind::Invalid)) kind = int(xb::Error::Kind::Invalid);
-    throw xb::Error(xb::Error::Kind(kind), reply.error_file(), reply.error_operation(), reply.error_detail());
+    xb::Error::Kind kind = xb::Error::Kind::Invalid;
+    for (const auto& [k, r] : kReasons)
+        if (r == failure.reason()) kind = k;
+    // The station tells a rule's refusal by its operation.
+    const std::string operation = failure.reason() == zvremote::Failure::REFUSED_BY_RULE ? std::string(kRuleRefusal)
+                                                                                         : failure.operation();
+    return xb::Error(kind, failure.file(), operation, failure.detail());
+}
+
+void throwIfFailed(const zvremote::Answer& answer)
+{
+    if (answer.has_failure()) throw errorOf(answer.failure());
+}
+
+grpc::Status statusOf(const zvremote::Failure& failure)
+{
+    grpc::StatusCode code = grpc::StatusCode::INTERNAL;
+    switch (failure.reason()) {
+    case zvremote::Failure::LOCKED: code = grpc::StatusCode::ABORTED; break;
+    case zvremote::Failure::NOT_FOUND: code = grpc::StatusCode::NOT_FOUND; break;
+    case zvremote::Failure::REFUSED_BY_RULE: code = grpc::StatusCode::FAILED_PRECONDITION; break;
+    case zvremote::Failure::NO_SESSION: code = grpc::StatusCode::UNAUTHENTICATED; break;
+    case zvremote::Failure::SYNTAX:
+    case zvremote::Failure::TYPE:
+    case zvremote::Failure::INVALID: code = grpc::StatusCode::INVALID_ARGUMENT; break;
+    default: break;
+    }
+    return grpc::Status(code, errorOf(failure).what(), failure.SerializeAsString());
+}
+
+std::optional<zvremote::Failure> failureOf(const grpc::Status& status)
+{
+    zvremote::Failure failure;
+    if (status.ok() || status.error_details().empty() || !failure.ParseFromString(status.error_details()))
+        return std::nullopt;
+    return failure;
+}
+
+std::string operationName(const zvremote::Operation& op)
+{
+    const google::protobuf::FieldDescriptor* field =
+        zvremote::Operation::descriptor()->FindFieldByNumber(int(op.kind_case()));
+    return field ? field->name() : std::string("none");
 }
 
 void toWire(const sql::Value& v, zvremote::Value* out)

@@ -1,5 +1,5 @@
 // What both ends of the server protocol convert the same way: engine values,
-// tags and the engine's failures, to and from their messages.
+// tags and the failures, to and from their messages.
 #pragma once
 
 #include "xbase/Cursor.h"
@@ -8,7 +8,10 @@
 #include "remote/zvremote.pb.h"
 #include "sql/Connection.h"
 
+#include <grpcpp/support/status.h>
+
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,9 +22,16 @@ void toWire(const xb::Value& v, zvremote::Value* out);
 xb::Value fromWire(const zvremote::Value& v);
 void toWire(const xb::TagInfo& t, zvremote::Tag* out);
 xb::TagInfo fromWire(const zvremote::Tag& t);
-void toWire(const xb::Error& e, zvremote::CursorReply* out);
-// Throws the engine's failure a reply carries; nothing when it carries none.
-void throwIfFailed(const zvremote::CursorReply& reply);
+// The one shape of a failure: the engine's error as the station is told it,
+// with the reason it acts on.
+void toWire(const xb::Error& e, zvremote::Failure* out);
+xb::Error errorOf(const zvremote::Failure& failure);
+// Throws the failure an answer carries; nothing when it carries none.
+void throwIfFailed(const zvremote::Answer& answer);
+// A failure as the status of a whole call (its details the Failure), and
+// back: the Failure a status carries, if any.
+grpc::Status statusOf(const zvremote::Failure& failure);
+std::optional<zvremote::Failure> failureOf(const grpc::Status& status);
 // The SQL provider's values and result columns.
 void toWire(const sql::Value& v, zvremote::Value* out);
 sql::Value sqlValueOf(const zvremote::Value& v);
@@ -52,13 +62,16 @@ KeepAlive keepAlive();
 // The gRPC channel arguments of that keep-alive at the station's end or the
 // server's.
 std::vector<std::pair<std::string, int>> keepAliveArguments(bool server);
-// Tables one OpenAll opens at the most.
+// Tables one batch opens at the most, and operations it holds at the most.
 constexpr int kMostOpensTogether = 32;
+constexpr int kMostOperations = 512;
 // The operation of a write the server refused by the rules of its table
 // (a key taken, a value not in its form, a row others name, bytes that are
 // no record): the failure's detail is the text the station shows, as its
 // own check would have shown it.
 constexpr const char* kRuleRefusal = "tabellens regler";
 inline bool isRuleRefusal(const xb::Error& e) { return e.operation() == kRuleRefusal; }
+// The name of an operation's kind ("seek_many"), for traces and logs.
+std::string operationName(const zvremote::Operation& op);
 
 } // namespace zv::remote

@@ -93,7 +93,7 @@ public:
     }
     zvremote::Tables::Stub& stub() { return *stub_; }
 
-    // `bytes` sent as the request of `method` ("/zvremote.Tables/Call"); the
+    // `bytes` sent as the request of `method` ("/zvremote.Tables/Run"); the
     // call's status.
     grpc::Status sendBytes(const std::string& method, const std::string& bytes, int seconds = 20)
     {

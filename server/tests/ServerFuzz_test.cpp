@@ -1,11 +1,12 @@
 // Requests of every kind with content no station would send, after a login,
 // over loopback to a server on a copy of the demo folder: opens and opens
-// together with odd names and settings, cursor calls with filters, settings
-// before them and calls along with them, closes, statements, and bytes that
-// are no message at all. A fixed number of them, each with a deadline: every
+// together with odd names and settings, batches of operations of every kind
+// with filters and odd handles, closes, statements, and bytes that are no
+// message at all. A fixed number of them, each with a deadline: every
 // one is answered, and the server then serves a station as before.
 #include "testsupport/ServerFixture.h"
 
+#include "RandomOperations.h"
 #include "RawStation.h"
 
 #include "remote/Wire.h"
@@ -21,11 +22,11 @@ namespace {
 
 using zv::test::RawStation;
 using zv::test::TestServer;
-using R = zvremote::CursorRequest;
-
 class Fuzz {
 public:
-    explicit Fuzz(uint32_t seed) : random_(seed) {}
+    explicit Fuzz(uint32_t seed) : random_(seed), operations_(random_, [this](const std::string& f) { return text(f); })
+    {
+    }
 
     uint32_t below(uint32_t n) { return n == 0 ? 0 : uint32_t(random_() % n); }
     bool chance(int percent) { return below(100) < uint32_t(percent); }
@@ -80,79 +81,40 @@ public:
         return handles.empty() || chance(15) ? uint64_t(random_()) : pick(handles);
     }
 
-    // A cursor request of any operation and content; `depth` more levels of
-    // settings before it and calls along with it.
-    void request(R& r, const std::vector<uint64_t>& handles, int depth)
+    // A bytes field's value, by the field's name.
+    std::string text(const std::string& field)
     {
-        static const std::vector<R::Op> ops = {
-            R::NONE, R::FIRST, R::LAST, R::NEXT, R::PRIOR, R::GO, R::SEEK, R::REFRESH_RECORD, R::SET_ORDER,
-            R::SET_DESCENDING, R::SET_SCOPE, R::CLEAR_SCOPE, R::OPEN_INDEX, R::TAGS, R::CREATE_TEMPORARY_TAG,
-            R::SET_HIDE_DELETED, R::SET_BASE_FILTER, R::SET_QUERY, R::SET_BITMAP, R::SET_ENVIRONMENT, R::COUNT,
-            R::RECNOS, R::SHOWS, R::PASSES, R::READ, R::REFRESH, R::WRITE, R::APPEND, R::SET_DELETED, R::MEMO,
-            R::LOCK_RECORD, R::UNLOCK_RECORD, R::IS_RECORD_LOCKED, R::UNLOCK_FILE, R::FILTER_BY_EXPRESSION,
-            R::SEEK_MANY, R::Op(77), R::Op(-3)};
-        r.set_handle(handle(handles));
-        r.set_op(pick(ops));
-        r.set_recno(chance(30) ? uint32_t(random_()) : below(120));
-        r.set_flag(chance(50));
-        r.set_soft(chance(50));
-        r.set_exact(chance(50));
-        value(r.mutable_value());
-        if (chance(30)) value(r.mutable_bottom());
-        r.set_with_top(chance(50));
-        r.set_with_bottom(chance(50));
-        const std::vector<std::string> orders = {"NAVN", "KODE", "nosuchtag", ""};
-        r.set_text(r.op() == R::SET_ORDER && chance(70) ? pick(orders) : expression());
-        r.set_record(bytes(chance(50) ? 600 : 2000));
-        for (int i = 0, n = int(below(3)); i < n; ++i) {
-            zvremote::MemoWrite* m = r.add_memos();
-            m->set_field(int(below(40)) - 5);
-            m->set_text(bytes(200));
-        }
-        r.set_field(int(below(60)) - 5);
-        for (int i = 0, n = int(below(6)); i < n; ++i) r.add_recnos(chance(50) ? uint32_t(random_()) : below(200));
-        r.set_bits(bytes(64));
-        r.set_century_start(int32_t(random_()));
-        r.mutable_tag()->set_name(bytes(12));
-        r.mutable_tag()->set_key_expression(expression());
-        r.mutable_tag()->set_for_expression(chance(50) ? std::string() : expression());
-        r.set_with_record(chance(30));
-        r.set_at(below(200));
-        r.set_with_memos(chance(30));
-        for (int i = 0, n = int(below(3)); i < n; ++i) r.add_close(handle(handles));
-        r.set_row_along(chance(50) ? 0 : below(300));
-        r.set_ahead(chance(50) ? 0 : uint32_t(random_()));
-        if (chance(20)) r.set_request_id(bytes(70));
-        r.set_only_if_made(chance(30));
-        for (int i = 0, n = int(r.op() == R::SEEK_MANY ? below(300) : below(3)); i < n; ++i) value(r.add_keys());
-        if (depth > 0) {
-            for (int i = 0, n = int(chance(80) ? below(4) : below(100)); i < n; ++i)
-                request(*r.add_before(), handles, depth - 1);
-            for (int i = 0, n = int(chance(80) ? below(4) : below(30)); i < n; ++i) {
-                R* along = r.add_along();
-                request(*along, handles, depth - 1);
-                if (chance(70)) along->set_op(R::SEEK_MANY);
-            }
-        }
+        static const std::vector<std::string> orders = {"NAVN", "KODE", "nosuchtag", ""};
+        if (field == "expression" || field == "key_expression" || field == "for_expression") return expression();
+        if (field == "tag") return chance(70) ? pick(orders) : expression();
+        if (field == "table" || field == "file") return chance(60) ? std::string("NMKADR.DBF") : table();
+        if (field == "database") return chance(70) ? std::string("DEMO") : database();
+        if (field == "record") return bytes(chance(50) ? 600 : 2000);
+        if (field == "request_id") return bytes(70);
+        return bytes(40);
     }
 
-    void open(zvremote::OpenRequest& o, const std::vector<uint64_t>& handles)
+    // An operation of any kind and content. Tables are never opened for
+    // themselves alone: such an open would only make the others wait.
+    void operation(zvremote::Operation& op, const std::vector<uint64_t>& handles, bool cursorOnly = false)
     {
-        o.set_database(chance(70) ? std::string("DEMO") : database());
-        o.set_table(chance(60) ? std::string("NMKADR.DBF") : table());
-        o.set_read_only(chance(30));
+        operations_.fill(op, handles, cursorOnly);
+        if (op.has_open()) op.mutable_open()->set_exclusive(false);
+    }
+
+    // A table's open and the operations that follow it (on handle 0, the
+    // table it opens, or on others).
+    void open(zvremote::Batch& batch, const std::vector<uint64_t>& handles)
+    {
+        zvremote::Open* o = batch.add_operations()->mutable_open();
+        o->set_database(chance(70) ? std::string("DEMO") : database());
+        o->set_table(chance(60) ? std::string("NMKADR.DBF") : table());
+        o->set_read_only(chance(30));
         for (int i = 0, n = int(chance(80) ? below(4) : below(40)); i < n; ++i) {
-            R* s = o.add_settings();
-            request(*s, handles, 0);
-            if (chance(70)) {
-                static const std::vector<R::Op> settings = {R::SET_ENVIRONMENT, R::SET_HIDE_DELETED, R::SET_ORDER,
-                                                            R::SET_DESCENDING, R::SET_SCOPE};
-                s->set_op(pick(settings));
-            }
+            zvremote::Operation* op = batch.add_operations();
+            operation(*op, handles, true);
+            if (chance(70)) op->set_handle(0);
         }
-        o.set_first(chance(60));
-        o.set_list(chance(30));
-        for (int i = 0, n = int(below(3)); i < n; ++i) o.add_close(handle(handles));
     }
 
     std::string statement()
@@ -168,6 +130,7 @@ public:
 
 private:
     std::mt19937 random_;
+    zv::test::RandomOperations operations_;
 };
 
 // A status the server gave (any code but the ones of a server that did not
@@ -188,63 +151,69 @@ TEST(ServerFuzz, RequestsOfEveryKindWithContentNoStationSendsAreAllAnswered)
 
     Fuzz fuzz(6701);
     std::vector<uint64_t> handles;
+    // The handles the opens of a batch's answers gave.
+    const auto keep = [&](const zvremote::BatchReply& reply) {
+        for (const zvremote::Answer& a : reply.answers())
+            if (a.has_opened() && handles.size() < 40) handles.push_back(a.opened().handle());
+    };
     // Tables to call: opened as a station opens them.
     for (int i = 0; i < 3; ++i) {
-        zvremote::OpenRequest o;
-        o.set_database("DEMO");
-        o.set_table("NMKADR.DBF");
-        zvremote::OpenReply reply;
-        ASSERT_TRUE(raw.stub().Open(raw.context().get(), o, &reply).ok());
-        handles.push_back(reply.handle());
+        zvremote::Batch open;
+        open.add_operations()->mutable_open()->set_database("DEMO");
+        open.mutable_operations(0)->mutable_open()->set_table("NMKADR.DBF");
+        zvremote::BatchReply reply;
+        ASSERT_TRUE(raw.stub().Run(raw.context().get(), open, &reply).ok());
+        keep(reply);
     }
+    ASSERT_EQ(handles.size(), 3u);
 
     struct Kind {
         const char* name;
         int count;
         std::function<grpc::Status()> send;
     };
-    const std::vector<std::string> methods = {"/zvremote.Tables/Open", "/zvremote.Tables/OpenAll",
-                                              "/zvremote.Tables/Call", "/zvremote.Tables/Close",
-                                              "/zvremote.Tables/Statement", "/zvremote.Tables/ListDatabases",
+    const std::vector<std::string> methods = {"/zvremote.Tables/Run", "/zvremote.Tables/Statement",
+                                              "/zvremote.Tables/ListDatabases",
                                               "/zvremote.Tables/NoSuchMethod"};
+    const auto run = [&](const zvremote::Batch& batch) {
+        zvremote::BatchReply reply;
+        const grpc::Status s = raw.stub().Run(raw.context(10).get(), batch, &reply);
+        keep(reply);
+        return s;
+    };
     const std::vector<Kind> kinds = {
         {"open", 150,
          [&] {
-             zvremote::OpenRequest o;
-             fuzz.open(o, handles);
-             zvremote::OpenReply reply;
-             const grpc::Status s = raw.stub().Open(raw.context(10).get(), o, &reply);
-             if (s.ok() && handles.size() < 40) handles.push_back(reply.handle());
-             return s;
+             zvremote::Batch batch;
+             fuzz.open(batch, handles);
+             return run(batch);
          }},
         {"open together", 60,
          [&] {
-             zvremote::OpenBatch batch;
-             for (int i = 0, n = int(fuzz.below(fuzz.chance(90) ? 6 : 40)); i < n; ++i) fuzz.open(*batch.add_opens(), handles);
-             zvremote::OpenBatchReply reply;
-             const grpc::Status s = raw.stub().OpenAll(raw.context(10).get(), batch, &reply);
-             for (const zvremote::OpenOutcome& o : reply.outcomes())
-                 if (o.code() == 0 && handles.size() < 40) handles.push_back(o.reply().handle());
-             return s;
+             zvremote::Batch batch;
+             for (int i = 0, n = int(fuzz.below(fuzz.chance(90) ? 6 : 40)); i < n; ++i) fuzz.open(batch, handles);
+             return run(batch);
          }},
-        {"call", 1500,
+        {"batch", 1500,
          [&] {
-             R r;
-             fuzz.request(r, handles, 2);
-             zvremote::CursorReply reply;
-             return raw.stub().Call(raw.context(10).get(), r, &reply);
+             zvremote::Batch batch;
+             for (int i = 0, n = 1 + int(fuzz.chance(80) ? fuzz.below(4) : fuzz.below(100)); i < n; ++i)
+                 fuzz.operation(*batch.add_operations(), handles);
+             return run(batch);
          }},
         {"close", 60,
          [&] {
-             zvremote::Handle h;
-             h.set_handle(fuzz.handle(handles));
-             for (int i = 0, n = int(fuzz.below(4)); i < n; ++i) h.add_more(fuzz.handle(handles));
-             zvremote::Empty reply;
-             return raw.stub().Close(raw.context(10).get(), h, &reply);
+             zvremote::Batch batch;
+             for (int i = 0, n = 1 + int(fuzz.below(4)); i < n; ++i) {
+                 zvremote::Operation* close = batch.add_operations();
+                 close->set_handle(fuzz.handle(handles));
+                 close->mutable_close();
+             }
+             return run(batch);
          }},
         {"statement", 120,
          [&] {
-             zvremote::SqlRequest q;
+             zvremote::StatementRequest q;
              q.set_database(fuzz.chance(80) ? std::string("DEMO") : fuzz.database());
              q.set_statement(fuzz.statement());
              for (int i = 0, n = int(fuzz.below(3)); i < n; ++i) {
@@ -258,10 +227,11 @@ TEST(ServerFuzz, RequestsOfEveryKindWithContentNoStationSendsAreAllAnswered)
              q.set_with_deleted(fuzz.chance(50));
              q.set_today(int32_t(fuzz.below(3000000)));
              q.set_century_start(int32_t(fuzz.below(3000)));
-             for (int i = 0, n = int(fuzz.below(3)); i < n; ++i) q.add_close(fuzz.handle(handles));
+             for (int i = 0, n = fuzz.chance(80) ? 0 : 1 + int(fuzz.below(4)); i < n; ++i)
+                 fuzz.operation(*q.mutable_before()->add_operations(), handles);
              auto ctx = raw.context(20);
              auto reader = raw.stub().Statement(ctx.get(), q);
-             zvremote::SqlReply reply;
+             zvremote::StatementReply reply;
              while (reader->Read(&reply)) {
              }
              return reader->Finish();
@@ -270,10 +240,11 @@ TEST(ServerFuzz, RequestsOfEveryKindWithContentNoStationSendsAreAllAnswered)
          [&] {
              std::string message;
              if (fuzz.chance(50)) {
-                 // A real request cut short or with bytes flipped.
-                 R r;
-                 fuzz.request(r, handles, 1);
-                 message = r.SerializeAsString();
+                 // A real batch cut short or with bytes flipped.
+                 zvremote::Batch batch;
+                 for (int i = 0, n = 1 + int(fuzz.below(4)); i < n; ++i)
+                     fuzz.operation(*batch.add_operations(), handles);
+                 message = batch.SerializeAsString();
                  message.resize(fuzz.below(uint32_t(message.size()) + 1));
                  for (int i = 0, n = int(fuzz.below(8)); i < n && !message.empty(); ++i)
                      message[fuzz.below(uint32_t(message.size()))] ^= char(1u << fuzz.below(8));
@@ -314,15 +285,15 @@ TEST(ServerFuzz, RequestsOfEveryKindWithContentNoStationSendsAreAllAnswered)
         QDeadlineTimer deadline(10000);
         grpc::Status status;
         do {
-            zvremote::DatabaseList list;
-            status = beating.stub().ListDatabases(beating.context(5).get(), zvremote::Empty(), &list);
+            zvremote::ListDatabasesReply list;
+            status = beating.stub().ListDatabases(beating.context(5).get(), zvremote::ListDatabasesRequest(), &list);
         } while (status.ok() && !deadline.hasExpired());
         EXPECT_EQ(status.error_code(), grpc::StatusCode::UNAUTHENTICATED);
     }
 
     // The server serves on, to the fuzzing session and to a new station.
-    zvremote::DatabaseList list;
-    ASSERT_TRUE(raw.stub().ListDatabases(raw.context().get(), zvremote::Empty(), &list).ok());
+    zvremote::ListDatabasesReply list;
+    ASSERT_TRUE(raw.stub().ListDatabases(raw.context().get(), zvremote::ListDatabasesRequest(), &list).ok());
     ASSERT_EQ(list.names_size(), 1);
     EXPECT_EQ(list.names(0), "DEMO");
     auto station = server.connect();

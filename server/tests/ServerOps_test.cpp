@@ -138,54 +138,60 @@ TEST_F(ServedTables, ARequestOfCountlessOrTooDeeplyNestedFiltersIsRefused)
 {
     RawStation raw(server.port(), (server.state() + QStringLiteral("/server.crt")).toStdString());
     ASSERT_TRUE(raw.login(TestServer::user().toStdString(), TestServer::password().toStdString()));
-    zvremote::OpenRequest open;
-    open.set_database("DEMO");
-    open.set_table("ALFA.DBF");
-    zvremote::OpenReply opened;
-    ASSERT_TRUE(raw.stub().Open(raw.context().get(), open, &opened).ok());
+    zvremote::Batch open;
+    open.add_operations()->mutable_open()->set_database("DEMO");
+    open.mutable_operations(0)->mutable_open()->set_table("ALFA.DBF");
+    zvremote::BatchReply opened;
+    ASSERT_TRUE(raw.stub().Run(raw.context().get(), open, &opened).ok());
+    const uint64_t handle = opened.answers(0).opened().handle();
+    ASSERT_NE(handle, 0u);
 
-    using R = zvremote::CursorRequest;
+    using O = zvremote::Operation;
     struct Case {
         const char* what;
-        std::function<void(R&)> make;
+        std::function<void(zvremote::Batch&)> make;
         const char* says;
     };
     const Case cases[] = {
         {"a million filters set before one move",
-         [](R& r) {
-             r.set_op(R::FIRST);
+         [](zvremote::Batch& b) {
              for (int i = 0; i < 1000000; ++i) {
-                 R* before = r.add_before();
-                 before->set_op(i % 2 ? R::SET_QUERY : R::SET_BASE_FILTER);
-                 before->set_text("KODE > 'K'");
+                 O* op = b.add_operations();
+                 if (i % 2) op->mutable_set_query()->set_expression("KODE > 'K'");
+                 else op->mutable_set_base_filter()->set_expression("KODE > 'K'");
              }
+             b.add_operations()->mutable_first();
          },
-         "for mange innstillinger"},
+         "for mange operasjoner"},
         {"a filter nested ten thousand deep",
-         [](R& r) {
-             r.set_op(R::FILTER_BY_EXPRESSION);
-             r.set_text(std::string(10000, '(') + ".T." + std::string(10000, ')'));
+         [](zvremote::Batch& b) {
+             b.add_operations()->mutable_filter_by_expression()->set_expression(std::string(10000, '(') + ".T."
+                                                                                  + std::string(10000, ')'));
          },
          "for dypt nøstet"},
         {"a filter longer than any a station makes",
-         [](R& r) {
-             r.set_op(R::SET_QUERY);
+         [](zvremote::Batch& b) {
              std::string text = "KODE = 'K00001'";
              while (text.size() < 100000) text += " OR KODE = 'K00001'";
-             r.set_text(text);
+             b.add_operations()->mutable_set_query()->set_expression(text);
          },
          "for langt"},
     };
     auto other = server.connect();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        R request;
-        request.set_handle(opened.handle());
-        c.make(request);
+        zvremote::Batch batch;
+        c.make(batch);
+        for (O& op : *batch.mutable_operations()) op.set_handle(handle);
         auto sent = std::async(std::launch::async, [&] {
-            zvremote::CursorReply reply;
-            const grpc::Status status = raw.stub().Call(raw.context(60).get(), request, &reply);
-            return std::make_pair(status.ok(), reply.error_detail());
+            zvremote::BatchReply reply;
+            const grpc::Status status = raw.stub().Run(raw.context(60).get(), batch, &reply);
+            // Refused as a whole, or in the answer of its operation: the one shape either way.
+            const std::optional<zvremote::Failure> whole = zv::remote::failureOf(status);
+            const zvremote::Failure told = whole ? *whole
+                                                 : reply.answers_size() > 0 ? reply.answers(reply.answers_size() - 1).failure()
+                                                                            : zvremote::Failure();
+            return std::make_pair(status.ok() || whole.has_value(), told.detail());
         });
         // Another station's work on another table goes on meanwhile.
         auto beta = other->open("DEMO", "BETA.DBF", xb::OpenMode::Shared, false);
@@ -197,13 +203,42 @@ TEST_F(ServedTables, ARequestOfCountlessOrTooDeeplyNestedFiltersIsRefused)
             << server.logged().toStdString();
     }
     // The table serves on.
-    R first;
-    first.set_handle(opened.handle());
-    first.set_op(R::FIRST);
-    zvremote::CursorReply reply;
-    ASSERT_TRUE(raw.stub().Call(raw.context().get(), first, &reply).ok());
-    EXPECT_EQ(reply.error_kind(), 0);
-    EXPECT_EQ(reply.recno(), 1u);
+    zvremote::Batch first;
+    first.add_operations()->set_handle(handle);
+    first.mutable_operations(0)->mutable_first();
+    zvremote::BatchReply reply;
+    ASSERT_TRUE(raw.stub().Run(raw.context().get(), first, &reply).ok());
+    ASSERT_EQ(reply.answers_size(), 1);
+    EXPECT_FALSE(reply.answers(0).has_failure());
+    EXPECT_EQ(reply.answers(0).moved().recno(), 1u);
+}
+
+// A look-up table read whole in the order of its list (a dataset's look-up
+// fields build their map so) costs a few round trips, not one for each few
+// hundred rows: the rows that follow in the list come in large batches.
+TEST_F(ServedTables, ALookUpTableReadWholeInItsListsOrderCostsAFewRoundTrips)
+{
+    makeIndexedTable(folder + "/GAMMA.DBF", 9000);
+    // Kept while the test reads them, however slow the machine.
+    const auto kept = zv::remote::answersKeptFor();
+    zv::remote::keepAnswersFor(std::chrono::minutes(1));
+    auto connection = server.connect();
+    zv::remote::OpenSettings settings;
+    settings.order = "KODE";
+    settings.list = true;
+    const uint64_t before = connection->calls();
+    auto gamma = connection->open("DEMO", "GAMMA.DBF", xb::OpenMode::Shared, false, settings);
+    const std::vector<uint32_t> rows = gamma->visibleRecnos();
+    ASSERT_EQ(rows.size(), 9000u);
+    for (const uint32_t r : rows) {
+        char key[8];
+        std::snprintf(key, sizeof key, "K%05u", r);
+        ASSERT_EQ(gamma->read(r).fieldValue(0).str, key);
+    }
+    const uint64_t trips = connection->calls() - before;
+    zv::remote::keepAnswersFor(kept);
+    // The open with the list and its first rows, then 4096 rows a trip.
+    EXPECT_LE(trips, 4u);
 }
 
 // Stations on tables of their own at the same time, each appending with a

@@ -15,6 +15,7 @@
 #include "textfold/testing/BindUp.h"
 
 #include "DelayedLink.h"
+#include "RandomOperations.h"
 
 #include <grpcpp/grpcpp.h>
 
@@ -866,30 +867,20 @@ TEST_F(ServerRobustness, MalformedRequestsAfterLoginNeitherCrashNorHang)
     const std::string deep = std::string(5000, '(') + "1" + std::string(5000, ')');
     const std::vector<std::string> texts = {deep, std::string(100000, 'A'), "UP(", "NAVN = ", bytes(64), "", "1/0",
                                             std::string(3000, '-') + "1"};
+    zv::test::RandomOperations operations(random, [&](const std::string& field) {
+        if (field == "record") return bytes(random() % 2 == 0 ? 498 : random() % 1000);
+        return random() % 3 == 0 ? bytes(random() % 40) : texts[random() % texts.size()];
+    });
     int answered = 0;
     for (int i = 0; i < 1500; ++i) {
-        zvremote::CursorRequest request;
-        request.set_handle(random() % 4 == 0 ? random() : cursor.handle());
-        request.set_op(zvremote::CursorRequest::Op(random() % 40));
-        request.set_recno(random() % 3 == 0 ? uint32_t(random()) : uint32_t(random() % 120));
-        request.set_flag(random() & 1);
-        request.set_text(texts[random() % texts.size()]);
-        request.set_record(bytes(random() % 2 == 0 ? 498 : random() % 1000));
-        request.set_field(int(random() % 60) - 5);
-        request.set_bits(bytes(random() % 32));
-        for (int k = 0; k < int(random() % 5); ++k) request.add_recnos(uint32_t(random()));
-        zv::remote::toWire(xb::Value::chars(bytes(random() % 40)), request.mutable_value());
-        request.mutable_tag()->set_key_expression(texts[random() % texts.size()]);
-        // Seeks ahead: keys of any kind, more than one call may carry too.
-        if (i % 8 == 0) {
-            request.set_op(zvremote::CursorRequest::SEEK_MANY);
-            for (int k = 0, n = int(random() % 300); k < n; ++k)
-                zv::remote::toWire(k % 3 == 0 ? xb::Value::number(double(random())) : xb::Value::chars(bytes(random() % 40)),
-                                   request.add_keys());
+        zvremote::Batch batch;
+        for (int k = 0, n = 1 + int(random() % 3); k < n; ++k) {
+            zvremote::Operation* op = batch.add_operations();
+            operations.fill(*op, {cursor.handle()}, true);
+            // They would only wait for the table to be free.
+            if (op->has_zap() || op->has_lock_file()) op->mutable_count();
         }
-        if (request.op() == zvremote::CursorRequest::ZAP || request.op() == zvremote::CursorRequest::LOCK_FILE)
-            continue;  // they would only wait for the table to be free
-        if (cursor.sendAsIs(request)) ++answered;
+        if (cursor.sendAsIs(batch)) ++answered;
     }
     EXPECT_GT(answered, 1000);
     // Still serving.
