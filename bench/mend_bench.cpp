@@ -15,7 +15,11 @@
 //   lookup field does), the first one apart (on a copy of the folder, so
 //   that it too makes its tag);
 // - the same statement on that copy, its KODE made by the seeks.
-// Usage: mend_bench [folder] [records]
+// With a number of edits as a third argument it measures only the first
+// statement while a journal names that many (and after the mend), each on
+// 20 fresh copies of the folder (a copy is a file of its own to the
+// process), for a profiler to look at.
+// Usage: mend_bench [folder] [records] [edits]
 #include "sql/Connection.h"
 #include "xbase/CdxJournal.h"
 #include "xbase/Cursor.h"
@@ -166,6 +170,34 @@ int main(int argc, char** argv)
     makeTable(folder + "/W.DBF", n);
     std::printf("%-34s %12s %8s %14s %10s %12s\n", "(ms)", "500 lookups", "again", "1st open+seek", "open+seek",
                 "after seeks");
+    if (argc > 3) {
+        const uint32_t edits = uint32_t(std::stoul(argv[3]));
+        const auto firstStatements = [&](const std::string& from) {
+            double total = 0;
+            bool found = true;
+            constexpr int kRuns = 20;
+            for (int i = 0; i < kRuns; ++i) {
+                const std::string copy = from + "_" + std::to_string(i);
+                std::filesystem::remove_all(copy);
+                std::filesystem::copy(from, copy);
+                total += lookup(copy, found);
+                std::filesystem::remove_all(copy);
+            }
+            return std::to_string(total / kRuns) + (found ? "" : " (NOT FOUND)");
+        };
+        const std::string many = folder + "_many";
+        std::filesystem::remove_all(many);
+        std::filesystem::copy(folder, many);
+        leaveJournal(many, std::min(edits, n));
+        std::printf("first statement, a journal names %u edits: %s ms\n", edits, firstStatements(many).c_str());
+        {
+            auto writer = xb::Cursor::open(many + "/W.DBF");   // mends
+        }
+        std::printf("first statement after the mend: %s ms\n", firstStatements(many).c_str());
+        std::filesystem::remove_all(many);
+        std::filesystem::remove_all(folder);
+        return 0;
+    }
     print("no journal", measure(folder, n));
     const std::string many = folder + "_many";
     for (const uint32_t edits : {999u, 5000u}) {

@@ -1152,6 +1152,9 @@ namespace {
 struct ShadowBuilds {
     std::mutex lock;
     std::map<std::string, std::pair<std::string, std::map<std::string, std::shared_ptr<CdxFile::ShadowTag>>>> byFile;
+    // The file's bytes the builds of one tag after another mend copies of,
+    // read once for the file and its journal (by the same signs).
+    std::map<std::string, std::pair<std::string, std::shared_ptr<const std::string>>> images;
 
     static constexpr int64_t kKeepMs = 60000;
 
@@ -1164,8 +1167,12 @@ struct ShadowBuilds {
                 if (t->second.use_count() == 1 && now - t->second->usedAt > kKeepMs) t = tags.erase(t);
                 else ++t;
             }
-            if (tags.empty()) f = byFile.erase(f);
-            else ++f;
+            if (tags.empty()) {
+                images.erase(f->first);
+                f = byFile.erase(f);
+            } else {
+                ++f;
+            }
         }
     }
 };
@@ -1292,6 +1299,13 @@ bool CdxFile::mendShadow(ShadowTag& built, int t)
 std::shared_ptr<const std::string> CdxFile::shadowImage(const std::vector<CdxJournal::Block>& blocks)
 {
     if (shadowImage_) return shadowImage_;
+    ShadowBuilds& builds = shadowBuilds();
+    const std::string file = fileKey();
+    {
+        std::lock_guard<std::mutex> l(builds.lock);
+        if (const auto it = builds.images.find(file); it != builds.images.end() && it->second.first == shadowSign_)
+            return shadowImage_ = it->second.second;
+    }
     constexpr uint64_t kImageLimit = uint64_t(256) << 20;
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || uint64_t(st.st_size) > kImageLimit) return nullptr;
@@ -1307,6 +1321,8 @@ std::shared_ptr<const std::string> CdxFile::shadowImage(const std::vector<CdxJou
         }
     }
     shadowImage_ = image;
+    std::lock_guard<std::mutex> l(builds.lock);
+    builds.images[file] = {shadowSign_, image};
     return image;
 }
 

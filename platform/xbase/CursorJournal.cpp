@@ -255,14 +255,36 @@ bool Cursor::Impl::mendInMemory(const std::vector<CdxJournal::Block>& intents, C
     const OpenTag tag = openTag(def, path);
     Record rec = table->blank();
     std::string key;
+    // One change of the copy for all of it: a page is set aside for undoing
+    // once, not at every key (nothing is undone in a copy that goes when
+    // its mend fails).
+    struct Batch {
+        CdxFile& file;
+        explicit Batch(CdxFile& f) : file(f) { file.lockWrite(); }
+        ~Batch()
+        {
+            try {
+                file.unlockWrite();
+            } catch (...) {
+            }
+        }
+    } batch(copy);
     for (const Named& n : records) {
-        for (const auto& [name, old] : n.oldKeys)
-            if (name == def.name && copy.remove(t, old, n.recno) && def.unique()) return false;
-        if (n.recno == 0 || n.recno > count) continue;
-        table->read(n.recno, rec);
-        if (!tag.included(rec)) continue;
-        tag.key.key(rec, key);
-        copy.insert(t, key, n.recno);
+        bool in = false;
+        if (n.recno != 0 && n.recno <= count) {
+            table->read(n.recno, rec);
+            in = tag.included(rec);
+            if (in) tag.key.key(rec, key);
+        }
+        for (const auto& [name, old] : n.oldKeys) {
+            if (name != def.name) continue;
+            // The record still has the key the intent names (its writer
+            // died before the record was written): taking the entry out to
+            // put it back in changes nothing.
+            if (in && !def.unique() && old == key) continue;
+            if (copy.remove(t, old, n.recno) && def.unique()) return false;
+        }
+        if (in) copy.insert(t, key, n.recno);
     }
     return true;
 }
