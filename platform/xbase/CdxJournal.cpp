@@ -103,17 +103,24 @@ size_t readFully(int fd, uint64_t offset, char* buf, size_t n)
     return done;
 }
 
-// Reads a file front to back through a window of a megabyte: a journal of
-// thousands of small blocks is read in a few calls, not two a block.
+// Reads a file front to back through a window of at most a megabyte: a
+// journal of thousands of small blocks is read in a few calls, not two a
+// block. Bytes past the length the file had when the reader was made are
+// read directly (the window never holds more than the file did).
 class WindowReader {
 public:
-    explicit WindowReader(int fd) : fd_(fd) {}
+    explicit WindowReader(int fd) : fd_(fd)
+    {
+        struct stat st {};
+        size_ = ::fstat(fd, &st) == 0 ? uint64_t(st.st_size) : 0;
+    }
     size_t read(uint64_t offset, char* buf, size_t n)
     {
-        if (n > kWindow) return readFully(fd_, offset, buf, n);
+        if (n > kWindow || offset + n > size_) return readFully(fd_, offset, buf, n);
         if (offset < start_ || offset + n > start_ + window_.size()) {
-            window_.resize(kWindow);
-            window_.resize(readFully(fd_, offset, window_.data(), kWindow));
+            const size_t want = size_t(std::min<uint64_t>(kWindow, size_ - offset));
+            window_.resize(want);
+            window_.resize(readFully(fd_, offset, window_.data(), want));
             start_ = offset;
         }
         const size_t have = offset - start_ < window_.size() ? std::min(n, size_t(window_.size() - (offset - start_))) : 0;
@@ -124,6 +131,7 @@ public:
 private:
     static constexpr size_t kWindow = size_t(1) << 20;
     int fd_;
+    uint64_t size_ = 0;
     uint64_t start_ = 0;
     std::string window_;
 };
