@@ -138,7 +138,9 @@ double lookup(const std::string& folder, bool& found)
 
 // The folder is copied for the seeks (a file of its own: nothing made for
 // the first is read for it).
-Figures measure(const std::string& folder, uint32_t n)
+// `moved`: records whose KODE moved are sought by codes no longer there
+// (a seek may miss).
+Figures measure(const std::string& folder, uint32_t n, bool moved = false)
 {
     Figures f;
     f.lookup = lookup(folder, f.found);
@@ -152,7 +154,7 @@ Figures measure(const std::string& folder, uint32_t n)
         const auto t = Clock::now();
         auto c = xb::Cursor::open(copy + "/W.DBF", xb::OpenMode::Shared, true);
         c->setOrder("KODE");
-        f.found = c->seek(xb::Value::chars(kode(1 + rng() % n))) && f.found;
+        f.found = (c->seek(xb::Value::chars(kode(1 + rng() % n))) || moved) && f.found;
         const double ms = msSince(t);
         if (i == 0) f.firstOpenSeek = ms;
         else f.openSeek += ms / kOpens;
@@ -218,7 +220,7 @@ int main(int argc, char** argv)
             std::filesystem::copy(folder, many);
             leaveJournal(many, std::min(edits, n), 0, 0, moved);
             print(("a journal names " + std::to_string(edits) + (moved ? " moved keys" : " edits")).c_str(),
-                  measure(many, n));
+                  measure(many, n, moved));
         }
     }
     std::filesystem::remove_all(many);
