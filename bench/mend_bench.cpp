@@ -15,7 +15,11 @@
 //   lookup field does), the first one apart (on a copy of the folder, so
 //   that it too makes its tag);
 // - the same statement on that copy, its KODE made by the seeks.
-// Usage: mend_bench [folder] [records]
+// With a number of edits as a third argument it measures only the first
+// statement while a journal names that many (and after the mend), each on
+// 20 fresh copies of the folder (a copy is a file of its own to the
+// process), for a profiler to look at.
+// Usage: mend_bench [folder] [records] [edits [moved]]
 #include "sql/Connection.h"
 #include "xbase/CdxJournal.h"
 #include "xbase/Cursor.h"
@@ -71,8 +75,10 @@ std::string readAll(const std::string& path)
 // A journal as a writer killed after its intents leaves it: the index file
 // it wrote against, then edits of records 1 to `edits` (each naming its old
 // KODE key, as an edit that changes the key does), or the append of records
-// `first` to `last`.
-void leaveJournal(const std::string& folder, uint32_t edits, uint32_t first = 0, uint32_t last = 0)
+// `first` to `last`. `moved`: the records were written with a new KODE
+// before the kill (the index still holds the old one: the mend moves every
+// entry); else the kill came before they were written.
+void leaveJournal(const std::string& folder, uint32_t edits, uint32_t first = 0, uint32_t last = 0, bool moved = false)
 {
     const std::string cdx = readAll(folder + "/W.CDX");
     xb::CdxJournal j;
@@ -81,14 +87,22 @@ void leaveJournal(const std::string& folder, uint32_t edits, uint32_t first = 0,
     j.append('F', cdx.substr(464, 8) + cdx.substr(0, 12));
     std::string intent;
     if (first == 0) {
-        auto t = xb::Table::open(folder + "/W.DBF", xb::OpenMode::Shared, true);
+        auto t = xb::Table::open(folder + "/W.DBF", xb::OpenMode::Exclusive);
         for (uint32_t r = 1; r <= edits; ++r) {
             intent.clear();
             xb::CdxJournal::put(intent, r, 4);
             std::string tag = "KODE";
             tag.resize(10, ' ');
             intent += tag;
-            const std::string key = t->read(r).fieldValue(0).str;
+            xb::Record rec = t->read(r);
+            const std::string key = rec.fieldValue(0).str;
+            if (moved) {
+                // Written without the cursor: no index hook sees it.
+                std::string now = key;
+                if (!now.empty()) now[0] = 'M';
+                t->setValue(rec, 0, xb::Value::chars(now));
+                t->write(rec);
+            }
             xb::CdxJournal::put(intent, key.size(), 2);
             intent += key;
             j.append('E', intent);
@@ -124,7 +138,9 @@ double lookup(const std::string& folder, bool& found)
 
 // The folder is copied for the seeks (a file of its own: nothing made for
 // the first is read for it).
-Figures measure(const std::string& folder, uint32_t n)
+// `moved`: records whose KODE moved are sought by codes no longer there
+// (a seek may miss).
+Figures measure(const std::string& folder, uint32_t n, bool moved = false)
 {
     Figures f;
     f.lookup = lookup(folder, f.found);
@@ -138,7 +154,7 @@ Figures measure(const std::string& folder, uint32_t n)
         const auto t = Clock::now();
         auto c = xb::Cursor::open(copy + "/W.DBF", xb::OpenMode::Shared, true);
         c->setOrder("KODE");
-        f.found = c->seek(xb::Value::chars(kode(1 + rng() % n))) && f.found;
+        f.found = (c->seek(xb::Value::chars(kode(1 + rng() % n))) || moved) && f.found;
         const double ms = msSince(t);
         if (i == 0) f.firstOpenSeek = ms;
         else f.openSeek += ms / kOpens;
@@ -164,15 +180,48 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder);
     std::printf("%u records, tags KODE and N; reads in shared use, for reading only\n", n);
     makeTable(folder + "/W.DBF", n);
+    if (argc > 3) {
+        const uint32_t edits = uint32_t(std::stoul(argv[3]));
+        const bool moved = argc > 4 && std::string(argv[4]) == "moved";
+        const auto firstStatements = [&](const std::string& from) {
+            double total = 0;
+            bool found = true;
+            constexpr int kRuns = 20;
+            for (int i = 0; i < kRuns; ++i) {
+                const std::string copy = from + "_" + std::to_string(i);
+                std::filesystem::remove_all(copy);
+                std::filesystem::copy(from, copy);
+                total += lookup(copy, found);
+                std::filesystem::remove_all(copy);
+            }
+            return std::to_string(total / kRuns) + (found ? "" : " (NOT FOUND)");
+        };
+        const std::string many = folder + "_many";
+        std::filesystem::remove_all(many);
+        std::filesystem::copy(folder, many);
+        leaveJournal(many, std::min(edits, n), 0, 0, moved);
+        std::printf("first statement, a journal names %u edits%s: %s ms\n", edits, moved ? " (keys moved)" : "",
+                    firstStatements(many).c_str());
+        {
+            auto writer = xb::Cursor::open(many + "/W.DBF");   // mends
+        }
+        std::printf("first statement after the mend: %s ms\n", firstStatements(many).c_str());
+        std::filesystem::remove_all(many);
+        std::filesystem::remove_all(folder);
+        return 0;
+    }
     std::printf("%-34s %12s %8s %14s %10s %12s\n", "(ms)", "500 lookups", "again", "1st open+seek", "open+seek",
                 "after seeks");
     print("no journal", measure(folder, n));
     const std::string many = folder + "_many";
-    for (const uint32_t edits : {999u, 5000u}) {
-        std::filesystem::remove_all(many);
-        std::filesystem::copy(folder, many);
-        leaveJournal(many, std::min(edits, n));
-        print(("a journal names " + std::to_string(edits) + " edits").c_str(), measure(many, n));
+    for (const bool moved : {false, true}) {
+        for (const uint32_t edits : {999u, 5000u}) {
+            std::filesystem::remove_all(many);
+            std::filesystem::copy(folder, many);
+            leaveJournal(many, std::min(edits, n), 0, 0, moved);
+            print(("a journal names " + std::to_string(edits) + (moved ? " moved keys" : " edits")).c_str(),
+                  measure(many, n, moved));
+        }
     }
     std::filesystem::remove_all(many);
     std::filesystem::copy(folder, many);

@@ -375,7 +375,10 @@ struct Query::Impl {
 
     ~Impl()
     {
-        if (stmt) sqlite3_finalize(stmt);
+        if (!stmt) return;
+        sqlite3_finalize(stmt);
+        // The last statement that could run again: the tables it kept open go.
+        if (--conn->tables.statements == 0) conn->tables.idle.clear();
     }
 
     ServedRun request(bool describeOnly) const
@@ -433,6 +436,7 @@ Query Connection::prepare(const std::string& foxSql)
     sqlite3_set_authorizer(d->db, readOnlyAuthorizer, nullptr);
     const int rc = sqlite3_prepare_v2(d->db, q->rewritten.sql.c_str(), -1, &q->stmt, nullptr);
     sqlite3_set_authorizer(d->db, nullptr, nullptr);
+    if (q->stmt) ++d->tables.statements;
     if (rc != SQLITE_OK) throw Error("Feil i SQL: " + norwegianPrepareError(sqlite3_errmsg(d->db)));
     if (!sqlite3_stmt_readonly(q->stmt)) throw Error("Bare SELECT-spørringer er tillatt");
     // `?` takes the next number; a name keeps the number of its first appearance.

@@ -378,7 +378,15 @@ int xOpen(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out)
     auto* t = reinterpret_cast<Table*>(vtab);
     auto c = std::make_unique<Cursor>();
     try {
-        c->cursor = xb::Cursor::open(t->path, xb::OpenMode::Shared, true);
+        // One a run of a statement let go is taken again: each of its
+        // answers looks at the files as an open does (xFilter refreshes).
+        auto& idle = t->ctx->idle[t->path];
+        if (!idle.empty()) {
+            c->cursor = std::move(idle.back());
+            idle.pop_back();
+        } else {
+            c->cursor = xb::Cursor::open(t->path, xb::OpenMode::Shared, true);
+        }
         c->cursor->table().setHideDeleted(t->ctx->hideDeleted);
         if (!sameLayout(*t, c->cursor->table().schema())) {
             // Forget the table: the next statement reads its new layout.
@@ -594,7 +602,12 @@ int xRowid(sqlite3_vtab_cursor* cur, sqlite3_int64* rowid)
 
 int xClose(sqlite3_vtab_cursor* cur)
 {
-    delete reinterpret_cast<Cursor*>(cur);
+    std::unique_ptr<Cursor> c(reinterpret_cast<Cursor*>(cur));
+    auto* t = reinterpret_cast<Table*>(cur->pVtab);
+    if (c->cursor && t->ctx->statements > 0) {
+        auto& idle = t->ctx->idle[t->path];
+        if (idle.size() < TableContext::kIdlePerTable) idle.push_back(std::move(c->cursor));
+    }
     return SQLITE_OK;
 }
 

@@ -18,10 +18,13 @@
 #pragma once
 
 #include "Dialect.h"
+#include "xbase/Cursor.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -33,6 +36,14 @@ struct TableContext {
     uint64_t rowsRead = 0;
     // Schemas of the tables created so far, by SQLite table name.
     std::map<std::string, TableSchema> schemas;
+    // Statements of the connection that may run again (prepared, not yet
+    // finalized). While there is one, the cursors a run lets go are kept
+    // (`idle`, by table path) for the next run to take instead of opening
+    // the table again; they go with the last such statement, so a table
+    // stays open only as long as a statement that reads it.
+    int statements = 0;
+    std::map<std::string, std::vector<std::unique_ptr<xb::Cursor>>> idle;
+    static constexpr size_t kIdlePerTable = 4;
 };
 
 // Registers the module on `db`; `ctx` must outlive the connection.

@@ -96,8 +96,10 @@ public:
     static std::unique_ptr<CdxFile> open(const std::string& path, bool exclusive, bool readOnly,
                                          KeyTypeResolver resolver = {});
     // Shared use for writing as the other programs of the family write the
-    // file: under the index lock, with no change journal read or written
-    // (the test program that plays such a program uses it).
+    // file: under the index lock, with no change journal read or written,
+    // and blind to a new file renamed into the index's place (it reads and
+    // writes the file it opened until it opens again), as those programs
+    // are (the test program that plays such a program uses it).
     static std::unique_ptr<CdxFile> openWithoutJournal(const std::string& path, KeyTypeResolver resolver = {});
     // Creates (or empties) a compound index with no tags; a new file gets
     // the permission bits `mode` (the user's umask applies).
@@ -145,9 +147,22 @@ public:
     // rename never came names a file that is not there, and is passed by).
     // The write lock on the old file is held until the new one is locked:
     // nobody writes into the old file after the rename. Programs of other
-    // families that hold the old file open read and write it until they
-    // open the table again.
-    void rebuildReplacing(std::vector<CdxTag> specs, const std::function<void(int t, CdxKeys& keys)>& keysOf);
+    // families that hold the old file open would read and write it until
+    // they open the table again: so the caller renames only while nobody
+    // else has the table open.
+    //
+    // InPlace instead copies the new file into the old one where it lies
+    // (every page first, then the header with a raised version counter,
+    // then the length), under the write lock: every handle, ours or
+    // another program's, sees the new index at its next look at the
+    // header. A kill before the header is in leaves the intent (with the
+    // tag definitions), and the next writer builds anew again.
+    enum class Placement { Rename, InPlace };
+    void rebuildReplacing(std::vector<CdxTag> specs, const std::function<void(int t, CdxKeys& keys)>& keysOf,
+                          Placement placement = Placement::Rename);
+    // The tag definitions an intent to build anew names (empty: none, or
+    // not such an intent).
+    static std::vector<CdxTag> rebuildDefinitions(const CdxJournal::Block& intent);
     // The tag definitions an intent to build the index at `indexPath` anew
     // holds in its journal (empty: none waits, or it names none).
     static std::vector<CdxTag> waitingDefinitions(const std::string& indexPath);
@@ -155,9 +170,11 @@ public:
     // `keysOf`) under a private name and puts it in place, when the file
     // there cannot be opened while an intent to build it anew waits; the
     // journal is then emptied (everything in it is in the new build). The
-    // caller keeps the records from changing meanwhile.
+    // caller keeps the records from changing meanwhile. `placement` as for
+    // rebuildReplacing().
     static void rebuildInPlaceOf(const std::string& indexPath, std::vector<CdxTag> specs,
-                                 const std::function<void(int t, CdxKeys& keys)>& keysOf);
+                                 const std::function<void(int t, CdxKeys& keys)>& keysOf,
+                                 Placement placement = Placement::Rename);
     // false when a unique tag already holds the key (nothing changes).
     bool insert(int t, std::string_view key, uint32_t recno);
     // Inserts many keys at once, in key order (so that each page is changed

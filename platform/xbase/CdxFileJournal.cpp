@@ -873,9 +873,66 @@ void buildStaged(const std::string& staged, const struct stat& like, uint64_t id
     }
 }
 
+// Puts the whole file `staged` into the index file open at `fd` where it
+// lies, then removes `staged`. Every page after the header goes first and
+// is on disk before the header follows: until the header is in, the file
+// carries its old identity (so the intent to build anew stays unanswered
+// and the next writer builds again); once it is in, the file is whole. The
+// header's version counter is raised above both files' so that every
+// handle's next look at it sees a change; the length comes last (pages past
+// it are no part of either tree).
+void copyInto(const std::string& staged, int fd, const std::string& indexPath)
+{
+    const auto fail = [&](int err) {
+        ::unlink(staged.c_str());
+        return Error(Error::Kind::Io, indexPath, kOperation, "kunne ikke skrive den nye indeksen inn i filen: " + systemText(err));
+    };
+    const auto writeAll = [&](const uint8_t* data, size_t n, uint64_t at) {
+        for (size_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(fd, data + done, n - done, off_t(at + done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) throw fail(w < 0 ? errno : ENOSPC);
+            done += size_t(w);
+        }
+    };
+    FileHandle from;
+    try {
+        from = FileHandle::open(staged, FileHandle::Access::ReadOnly);
+    } catch (const Error&) {
+        throw fail(errno);
+    }
+    const uint64_t length = from.size();
+    if (length < CdxTag::kHeaderSize) throw fail(EIO);
+    std::vector<uint8_t> chunk(size_t(1) << 20);
+    for (uint64_t at = CdxTag::kHeaderSize; at < length;) {
+        const size_t n = from.readAt(at, reinterpret_cast<char*>(chunk.data()), size_t(std::min<uint64_t>(chunk.size(), length - at)));
+        if (n == 0) throw fail(EIO);
+        writeAll(chunk.data(), n, at);
+        at += n;
+    }
+    if (::fdatasync(fd) != 0) throw fail(errno);
+    uint8_t head[CdxTag::kHeaderSize];
+    uint8_t old[12] = {};
+    if (from.readAt(0, reinterpret_cast<char*>(head), sizeof head) != sizeof head) throw fail(EIO);
+    if (::pread(fd, old, sizeof old, 0) < 0) throw fail(errno);
+    cdx::writeBe32(head + 8, std::max(cdx::readBe32(head + 8), cdx::readBe32(old + 8)) + 1);
+    writeAll(head, sizeof head, 0);
+    if (::ftruncate(fd, off_t(length)) != 0) throw fail(errno);
+    from.close();
+    ::unlink(staged.c_str());
+}
+
 } // namespace
 
-void CdxFile::rebuildReplacing(std::vector<CdxTag> specs, const std::function<void(int t, CdxKeys& keys)>& keysOf)
+std::vector<CdxTag> CdxFile::rebuildDefinitions(const CdxJournal::Block& intent)
+{
+    if (upperKind(intent.kind) != kRebuildIntent) return {};
+    const std::optional<Rebuild> r = decodeRebuild(intent.payload);
+    return r ? r->specs : std::vector<CdxTag>{};
+}
+
+void CdxFile::rebuildReplacing(std::vector<CdxTag> specs, const std::function<void(int t, CdxKeys& keys)>& keysOf,
+                               Placement placement)
 {
     if (memory_ || !journaled_ || readOnly_) {
         rebuildAll(std::move(specs), keysOf);
@@ -891,6 +948,25 @@ void CdxFile::rebuildReplacing(std::vector<CdxTag> specs, const std::function<vo
     r.specs = specs;
     journalIntent(kRebuildIntent, encodeRebuild(r));
     buildStaged(staged, st, r.stamp, std::move(specs), keysOf);
+    if (placement == Placement::InPlace) {
+        view_.drop();
+        overlay_.clear();
+        dropCache();
+        loaded_ = false;
+        try {
+            copyInto(staged, fd_, path_);
+        } catch (...) {
+            // Half copied: the intent stays for the next writer.
+            unmended_ = true;
+            throw;
+        }
+        loadHeader();
+        loadTags();
+        loaded_ = true;
+        undo_ = Undo{};
+        undo_.possible = false;
+        return;
+    }
     // The old file names the new one and shows a change before the rename
     // (see the header).
     uint8_t mark[8];
@@ -935,7 +1011,7 @@ void CdxFile::rebuildReplacing(std::vector<CdxTag> specs, const std::function<vo
 // the lock taken there. True when it was.
 bool CdxFile::followReplacement()
 {
-    if (memory_ || fd_ < 0) return false;
+    if (memory_ || fd_ < 0 || !journaled_) return false;
     uint8_t mark[8];
     readFileBytes(kReplacedOffset, mark, sizeof mark);
     if (std::all_of(mark, mark + sizeof mark, [](uint8_t b) { return b == 0; })) return false;
@@ -971,21 +1047,32 @@ std::vector<CdxTag> CdxFile::waitingDefinitions(const std::string& indexPath)
 }
 
 void CdxFile::rebuildInPlaceOf(const std::string& indexPath, std::vector<CdxTag> specs,
-                               const std::function<void(int t, CdxKeys& keys)>& keysOf)
+                               const std::function<void(int t, CdxKeys& keys)>& keysOf, Placement placement)
 {
     struct stat st {};
     if (::stat(indexPath.c_str(), &st) != 0) throw Error(Error::Kind::Io, indexPath, kOperation, systemText(errno));
     const std::string staged = privateSibling(indexPath, ".CDX");
     buildStaged(staged, st, newStamp(), std::move(specs), keysOf);
-    // Under the new file's write lock, taken before anyone can find it: the
+    // Under the write lock of the file that takes the name (the new one,
+    // locked before anyone can find it; or the old one, written over): the
     // journal is emptied by its rightful writer.
-    const int fd = openFile(staged, O_RDWR | O_CLOEXEC);
+    const bool inPlace = placement == Placement::InPlace;
+    const int fd = openFile(inPlace ? indexPath : staged, O_RDWR | O_CLOEXEC);
     if (fd < 0 || !indexLock(fd, F_WRLCK)) {
+        const int err = errno;
         if (fd >= 0) ::close(fd);
         ::unlink(staged.c_str());
-        throw Error(Error::Kind::Io, indexPath, kOperation, systemText(errno));
+        throw Error(inPlace ? Error::Kind::Locked : Error::Kind::Io, indexPath, kOperation,
+                    inPlace ? indexLockFailure(err) : systemText(err));
     }
-    if (std::rename(staged.c_str(), indexPath.c_str()) != 0) {
+    if (inPlace) {
+        try {
+            copyInto(staged, fd, indexPath);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+    } else if (std::rename(staged.c_str(), indexPath.c_str()) != 0) {
         const int err = errno;
         ::close(fd);
         ::unlink(staged.c_str());
@@ -1065,6 +1152,9 @@ namespace {
 struct ShadowBuilds {
     std::mutex lock;
     std::map<std::string, std::pair<std::string, std::map<std::string, std::shared_ptr<CdxFile::ShadowTag>>>> byFile;
+    // The file's bytes the builds of one tag after another mend copies of,
+    // read once for the file and its journal (by the same signs).
+    std::map<std::string, std::pair<std::string, std::shared_ptr<const std::string>>> images;
 
     static constexpr int64_t kKeepMs = 60000;
 
@@ -1077,8 +1167,12 @@ struct ShadowBuilds {
                 if (t->second.use_count() == 1 && now - t->second->usedAt > kKeepMs) t = tags.erase(t);
                 else ++t;
             }
-            if (tags.empty()) f = byFile.erase(f);
-            else ++f;
+            if (tags.empty()) {
+                images.erase(f->first);
+                f = byFile.erase(f);
+            } else {
+                ++f;
+            }
         }
     }
 };
@@ -1205,6 +1299,13 @@ bool CdxFile::mendShadow(ShadowTag& built, int t)
 std::shared_ptr<const std::string> CdxFile::shadowImage(const std::vector<CdxJournal::Block>& blocks)
 {
     if (shadowImage_) return shadowImage_;
+    ShadowBuilds& builds = shadowBuilds();
+    const std::string file = fileKey();
+    {
+        std::lock_guard<std::mutex> l(builds.lock);
+        if (const auto it = builds.images.find(file); it != builds.images.end() && it->second.first == shadowSign_)
+            return shadowImage_ = it->second.second;
+    }
     constexpr uint64_t kImageLimit = uint64_t(256) << 20;
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || uint64_t(st.st_size) > kImageLimit) return nullptr;
@@ -1220,6 +1321,8 @@ std::shared_ptr<const std::string> CdxFile::shadowImage(const std::vector<CdxJou
         }
     }
     shadowImage_ = image;
+    std::lock_guard<std::mutex> l(builds.lock);
+    builds.images[file] = {shadowSign_, image};
     return image;
 }
 

@@ -179,7 +179,11 @@ struct Cursor::Impl : IndexHook {
     void mendRecord(OpenIndex& ix, uint32_t present, uint32_t recno,
                     const std::vector<std::pair<std::string, std::string>>& oldKeys);
     void recoverIndex(OpenIndex& ix);
-    bool rebuildForJournal(OpenIndex& ix);
+    bool rebuildForJournal(OpenIndex& ix, const std::vector<CdxTag>& defs = {});
+    // How a rebuild puts its new index file in place: by rename only while
+    // nobody else has the table open (taken alone for it where it can be:
+    // `began` then asks for endAlone()), else written over in place.
+    CdxFile::Placement placementForRebuild(bool& began);
     std::string notice;
     void stageRebuild(TableSwap& swap, const Table& records) override;
     void tableRebuilt() override;
@@ -192,7 +196,9 @@ struct Cursor::Impl : IndexHook {
     bool entryHolds(const Record& rec);
 
     // Reindex (CursorRepair.cpp).
-    void rebuild(OpenIndex& ix);
+    // `defs`: the tags to build (empty: the file's own).
+    void rebuild(OpenIndex& ix, CdxFile::Placement placement = CdxFile::Placement::Rename,
+                 std::vector<CdxTag> defs = {});
     // Index files of this cursor that can be put in place through a swap of
     // the table (those in the table's folder).
     std::vector<OpenIndex*> swappableIndexes() const;

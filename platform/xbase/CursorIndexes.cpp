@@ -148,13 +148,18 @@ bool Cursor::Impl::rebuildUnopenable(const std::string& path)
     for (const CdxTag& t : specs) tags.push_back(openTag(t, path));
     const bool lock = table->mode() == OpenMode::Shared && !table->isRecordLocked(0);
     if (lock && !table->lockFile()) return false;
+    bool began = false;
     try {
+        const CdxFile::Placement placement = placementForRebuild(began);
         table->refresh();
-        CdxFile::rebuildInPlaceOf(path, specs, [&](int t, CdxKeys& keys) { keys = keysOf(tags[size_t(t)], *table); });
+        CdxFile::rebuildInPlaceOf(
+            path, specs, [&](int t, CdxKeys& keys) { keys = keysOf(tags[size_t(t)], *table); }, placement);
     } catch (...) {
+        if (began) table->endAlone();
         if (lock) table->unlockFile();
         throw;
     }
+    if (began) table->endAlone();
     if (lock) table->unlockFile();
     return true;
 }

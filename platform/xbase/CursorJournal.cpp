@@ -185,7 +185,9 @@ void Cursor::Impl::mendJournal(CdxFile* file, std::vector<CdxJournal::Block>& in
             continue;
         }
         if (upperKind(intent.kind) == kRebuild) {
-            if (!rebuildForJournal(*ix)) waiting.push_back(std::move(intent));
+            // The definitions it names: a rebuild in place cut off may have
+            // left the file's own half written.
+            if (!rebuildForJournal(*ix, CdxFile::rebuildDefinitions(intent))) waiting.push_back(std::move(intent));
             continue;
         }
         std::vector<Named> records;
@@ -253,33 +255,75 @@ bool Cursor::Impl::mendInMemory(const std::vector<CdxJournal::Block>& intents, C
     const OpenTag tag = openTag(def, path);
     Record rec = table->blank();
     std::string key;
+    // One change of the copy for all of it: a page is set aside for undoing
+    // once, not at every key (nothing is undone in a copy that goes when
+    // its mend fails).
+    struct Batch {
+        CdxFile& file;
+        explicit Batch(CdxFile& f) : file(f) { file.lockWrite(); }
+        ~Batch()
+        {
+            try {
+                file.unlockWrite();
+            } catch (...) {
+            }
+        }
+    } batch(copy);
     for (const Named& n : records) {
-        for (const auto& [name, old] : n.oldKeys)
-            if (name == def.name && copy.remove(t, old, n.recno) && def.unique()) return false;
-        if (n.recno == 0 || n.recno > count) continue;
-        table->read(n.recno, rec);
-        if (!tag.included(rec)) continue;
-        tag.key.key(rec, key);
-        copy.insert(t, key, n.recno);
+        bool in = false;
+        if (n.recno != 0 && n.recno <= count) {
+            table->read(n.recno, rec);
+            in = tag.included(rec);
+            if (in) tag.key.key(rec, key);
+        }
+        for (const auto& [name, old] : n.oldKeys) {
+            if (name != def.name) continue;
+            // The record still has the key the intent names (its writer
+            // died before the record was written): taking the entry out to
+            // put it back in changes nothing.
+            if (in && !def.unique() && old == key) continue;
+            if (copy.remove(t, old, n.recno) && def.unique()) return false;
+        }
+        if (in) copy.insert(t, key, n.recno);
     }
     return true;
 }
 
 // Every tag built anew from the records (the table changed while it was not
 // ours to follow), with nobody changing records meanwhile.
-bool Cursor::Impl::rebuildForJournal(OpenIndex& ix)
+bool Cursor::Impl::rebuildForJournal(OpenIndex& ix, const std::vector<CdxTag>& defs)
 {
     // (No record 0 is ever locked: only the file lock covers it.)
     const bool lock = table->mode() == OpenMode::Shared && !table->isRecordLocked(0);
     if (lock && !table->lockFile()) return false;
+    bool began = false;
     try {
-        rebuild(ix);
+        rebuild(ix, placementForRebuild(began), defs);
     } catch (...) {
+        if (began) table->endAlone();
         if (lock) table->unlockFile();
         throw;
     }
+    if (began) table->endAlone();
     if (lock) table->unlockFile();
     return true;
+}
+
+CdxFile::Placement Cursor::Impl::placementForRebuild(bool& began)
+{
+    began = false;
+    if (!table->alone()) {
+        try {
+            table->beginAlone("bygge indeksen på nytt");
+            began = true;
+        } catch (const Error& e) {
+            // Another station or program has the table open: it sees the
+            // new index only in the file it already holds.
+            if (e.kind() != Error::Kind::Locked) throw;
+            return CdxFile::Placement::InPlace;
+        }
+    }
+    return CdxFile::Placement::Rename;
 }
 
 // Record `recno` (`present` = recno when it lies in the table, 0 when the

@@ -40,14 +40,16 @@ private:
 
 } // namespace
 
-void Cursor::Impl::rebuild(OpenIndex& ix)
+void Cursor::Impl::rebuild(OpenIndex& ix, CdxFile::Placement placement, std::vector<CdxTag> specs)
 {
-    std::vector<CdxTag> specs = ix.file->tags();
-    KeysInTurn keys([&](size_t t) { return keysOf(ix.tags[t], *table); }, ix.tags.size());
+    if (specs.empty()) specs = ix.file->tags();
+    std::vector<OpenTag> tags;
+    for (const CdxTag& t : specs) tags.push_back(openTag(t, ix.file->path()));
+    KeysInTurn keys([&](size_t t) { return keysOf(tags[t], *table); }, tags.size());
     const auto keysOf = [&](int t, CdxKeys& out) { out = keys.take(size_t(t)); };
     // A file others may hold is built beside it and put in place in one step.
     if (ix.file->inMemory()) ix.file->rebuildAll(specs, keysOf);
-    else ix.file->rebuildReplacing(specs, keysOf);
+    else ix.file->rebuildReplacing(specs, keysOf, placement);
     loadTags(ix);
     ix.covered = table->recordCount();
 }

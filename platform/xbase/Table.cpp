@@ -609,6 +609,8 @@ void Table::endAlone()
         refuseWrites(markLost(d.path));
 }
 
+bool Table::alone() const { return !d_->shared() || d_->alone; }
+
 const std::string& Table::notice() const { return d_->notice; }
 
 bool Table::holdsAppends() const { return d_->batchFirst != 0; }

@@ -99,6 +99,9 @@ public:
     // Nothing happens in exclusive use.
     void beginAlone(const std::string& op);
     void endAlone();
+    // Nobody else can have the table open now: exclusive use, or between
+    // beginAlone() and endAlone().
+    bool alone() const;
     // What opening the table had to tell the user (empty: nothing): a swap
     // of its files a dead process left, undone or finished with another
     // program's writes (TableSwap.h).

@@ -23,6 +23,10 @@
 //       tell the user and "readonly" when it left the table for reading
 //       only. Run under otherdevice.c it is the next open of another
 //       workstation.
+//   zvkilldriver mend-beside TABLE
+//       the same while another open of the table (read only, in the same
+//       process) stands for a station or program that holds it: a rebuild
+//       the mend makes is written into the index file in place.
 #include "kill/KillWork.h"
 #include "tablecheck/zvcheck.h"
 #include "xbase/Cursor.h"
@@ -141,7 +145,9 @@ int main(int argc, char** argv)
             return TabForny(a[1].c_str(), a[2].c_str(), a[3].c_str()) >= 0 ? 0 : 1;
         if (a.size() >= 5 && a[0] == "work")
             return work(a[1], a[2], std::stoi(a[3]), uint32_t(std::stoul(a[4])), a.size() > 5 ? std::stoi(a[5]) : 1);
-        if (a.size() == 2 && a[0] == "mend") {
+        if (a.size() == 2 && (a[0] == "mend" || a[0] == "mend-beside")) {
+            std::unique_ptr<xb::Table> beside;
+            if (a[0] == "mend-beside") beside = xb::Table::open(a[1], xb::OpenMode::Shared, true);
             auto c = xb::Cursor::open(a[1]);
             if (!c->notice().empty()) std::printf("notice %s\n", c->notice().c_str());
             if (c->table().readOnly()) std::printf("readonly\n");
@@ -161,6 +167,6 @@ int main(int argc, char** argv)
         return 2;
     }
     std::fprintf(stderr, "bruk: zvkilldriver append TABELL N [BUNT] | renew TABELL FELT INDEKSER | index TABELL TAG UTTRYKK"
-                         " | work TABELL shared|batched|exclusive ANTALL FRØ [GRUPPE] | reindex TABELL | mend TABELL\n");
+                         " | work TABELL shared|batched|exclusive ANTALL FRØ [GRUPPE] | reindex TABELL | mend[-beside] TABELL\n");
     return 2;
 }

@@ -31,24 +31,6 @@ using xb::testing::TempFolder;
 constexpr uint32_t kRecords = 2000;
 constexpr int kSample = 14;
 
-// The number of records python3-dbf reads from the table (-1: it could not).
-int countByPython(const TempFolder& folder, const std::string& table)
-{
-    const std::string script = folder.file("tell.py");
-    TempFolder::writeAll(script,
-                         "import dbf, sys\n"
-                         "t = dbf.Table(sys.argv[1], codepage='cp850'); t.open()\n"
-                         "n = 0\n"
-                         "for r in t:\n"
-                         "    _ = (r.kode, r.n, r.notat)\n"
-                         "    n += 1\n"
-                         "open(sys.argv[2], 'w').write(str(n))\n");
-    const std::string out = folder.file("tell.txt");
-    const std::string cmd = "/usr/bin/python3 " + script + " " + table + " " + out + " >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) return -1;
-    return std::stoi(TempFolder::readAll(out));
-}
-
 class KilledRebuild : public ::testing::Test {
 protected:
     void SetUp() override
@@ -97,7 +79,7 @@ protected:
         }
         EXPECT_EQ(kill::readerFindsEveryRecord(table), "") << "after five more appends";
         if (withPython && kill::pythonDbf()) {
-            EXPECT_EQ(countByPython(folder, table), int(count + 5));
+            EXPECT_EQ(folder.countByPython(table), int(count + 5));
         }
         for (const auto& e : fs::directory_iterator(folder.path())) {
             const std::string name = e.path().filename().string();
@@ -150,6 +132,24 @@ TEST_F(KilledRebuild, TheMendsRebuildLeavesAnIndexTheNextOpenMends)
         ++unreadable;
     });
     EXPECT_GT(unreadable, 0) << "no kill came after the intent was written";
+}
+
+// The same mend while another open holds the table (another station or
+// program, which would go on using a file renamed away): the new index is
+// written over the old one in place. Killed anywhere in that, the next
+// open finds an index it mends, also where the kill left the file's own
+// tag directory unreadable: the definitions in the intent build it.
+TEST_F(KilledRebuild, TheMendsRebuildInPlaceLeavesAnIndexTheNextOpenMends)
+{
+    leaveDamagedJournal();
+    keep();
+    const std::string before = TempFolder::readAll(folder.file("WORK.CDX"));
+    int halfWritten = 0;
+    killAtSteps({"mend-beside", table}, [&](int) {
+        const std::string now = TempFolder::readAll(folder.file("WORK.CDX"));
+        if (now != before && !xb::CdxFile::waitingDefinitions(folder.file("WORK.CDX")).empty()) ++halfWritten;
+    });
+    EXPECT_GT(halfWritten, 0) << "no kill came while the file was written over";
 }
 
 // A full disk from a step of the mend on: the mend fails, says so, and
@@ -323,7 +323,7 @@ TEST_F(KilledRebuild, WhatAnotherProgramWroteAfterAKillIsNeverWrittenOver)
                 for (const xb::TagProblem& p : c->checkIndexes()) ADD_FAILURE() << p.tag << ": " << p.problem;
             }
             if (kill::pythonDbf()) {
-                EXPECT_EQ(countByPython(folder, table), int(count + 405));
+                EXPECT_EQ(folder.countByPython(table), int(count + 405));
             }
             if (HasFailure()) return;
         }

@@ -361,6 +361,48 @@ TEST_F(Provider, ATableRenewedWhileConnectedIsReadAgainNeverWithItsOldLayout)
     EXPECT_EQ(rows(c, "SELECT navn, nr FROM nmkadr WHERE rekv = 'A00001'"), Rows{"Bodø rådhus|1"});
 }
 
+// A prepared lookup run again and again (as a report's correlated lookups
+// and a lookup field do) keeps its table open between runs instead of
+// opening it for each: each run still answers what the table holds now
+// (another station's new record, changed key, deletion), and the table is
+// let go once the last statement of the connection goes.
+TEST_F(Provider, ALookupRunAgainSeesEveryChangeAndTheTableIsLetGoWithItsLastStatement)
+{
+    Connection c = Connection::open(connectionString(folder.path()));
+    const std::string dbf = (fs::path(folder.path()) / "NMKADR.DBF").string();
+    {
+        Query q = c.prepare("SELECT navn FROM nmkadr WHERE rekv = ?");
+        const auto lookup = [&](const char* rekv) {
+            q.bind(0, Value::chars(rekv));
+            return rows(q);
+        };
+        EXPECT_EQ(lookup("A00002"), Rows{"Ålesund bakeri"});
+        EXPECT_THROW(xb::Table::open(dbf, xb::OpenMode::Exclusive), xb::Error) << "held between runs";
+        {
+            auto station = xb::Cursor::open(dbf);
+            xb::Record rec = station->table().blank();
+            station->table().setValue(rec, 0, xb::Value::chars("A00004"));
+            station->table().setValue(rec, 2, xb::Value::chars("Ny virksomhet"));
+            station->append(rec);
+            station->setOrder("NMKADR");
+            ASSERT_TRUE(station->seek(xb::Value::chars("A00001")));
+            xb::Record first = station->record();
+            station->table().setValue(first, 0, xb::Value::chars("A00009"));
+            station->write(first);
+            station->setDeleted(3, true);
+        }
+        const struct {
+            const char* rekv;
+            Rows expected;
+        } cases[] = {{"A00004", {"Ny virksomhet"}}, {"A00001", {}}, {"A00009", {"Bodø kommune"}}, {"A00003", {}},
+                     {"A00002", {"Ålesund bakeri"}}};
+        for (const auto& k : cases) EXPECT_EQ(lookup(k.rekv), k.expected) << k.rekv;
+        Query other = c.prepare("SELECT COUNT(*) FROM nmkadr");
+        EXPECT_EQ(rows(other), Rows{"3"});
+    }
+    EXPECT_NO_THROW(xb::Table::open(dbf, xb::OpenMode::Exclusive)) << "let go with the last statement";
+}
+
 TEST_F(Provider, UpIsTheEnginesUserFunction)
 {
     Connection c = Connection::open(connectionString(folder.path()));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
@@ -43,6 +44,26 @@ public:
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+
+    // The number of records python3-dbf, another FoxPro-family engine,
+    // reads from `table` here, every field of each (memos too); -1 when it
+    // could not read them all.
+    int countByPython(const std::string& table) const
+    {
+        const std::string script = file("tell.py");
+        writeAll(script,
+                 "import dbf, sys\n"
+                 "t = dbf.Table(sys.argv[1], codepage='cp850'); t.open()\n"
+                 "n = 0\n"
+                 "for r in t:\n"
+                 "    _ = [r[f] for f in t.field_names]\n"
+                 "    n += 1\n"
+                 "open(sys.argv[2], 'w').write(str(n))\n");
+        const std::string out = file("tell.txt");
+        const std::string cmd = "/usr/bin/python3 " + script + " " + table + " " + out + " >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0) return -1;
+        return std::stoi(readAll(out));
     }
 
     // A group this user may give files and that is not its own primary

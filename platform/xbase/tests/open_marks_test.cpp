@@ -14,7 +14,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 
@@ -161,6 +163,53 @@ TEST(OtherProgram, AReindexInSharedUseWhileItAppendsLosesNoKey)
         EXPECT_NO_THROW(ours->reindex());
     }
     expectEveryKey(dbf, kRecords + 1001, kRecords + 1, kRecords + 1000);
+}
+
+// A mend that has to build the index anew (the journal a killed writer
+// left cannot be read whole) while someone else holds the table open: the
+// new index goes into the file they hold, so what they append afterwards
+// is in every tag, whether they are the other program or another station
+// of ours; the table stays open for writing, and python3-dbf reads every
+// record.
+TEST(OtherProgram, AMendsRebuildWhileItHoldsTheTableLosesNoKeyOfItsLaterAppends)
+{
+    for (const bool foreign : {true, false}) {
+        SCOPED_TRACE(foreign ? "the other program" : "another station");
+        TempFolder folder;
+        const std::string dbf = makeTable(folder);
+        std::unique_ptr<ForeignProgram> other;
+        std::unique_ptr<Cursor> station;
+        if (foreign) {
+            other = std::make_unique<ForeignProgram>(dbf, "shared");
+            ASSERT_TRUE(other->opened()) << other->greeting();
+        } else {
+            station = Cursor::open(dbf);
+        }
+        TempFolder::writeAll(folder.file("FREMMED.ZIX"), "ZVIXJRN2 skadet journal");
+        {
+            auto ours = Cursor::open(dbf);
+            EXPECT_NE(ours->notice().find("er bygd opp på nytt"), std::string::npos) << ours->notice();
+            EXPECT_FALSE(ours->table().readOnly());
+            EXPECT_TRUE(ours->checkIndexes().empty());
+        }
+        if (foreign) {
+            EXPECT_EQ(other->command("append 300 ANDRE"), "appended 201 500");
+            EXPECT_EQ(other->quit(), 0);
+        } else {
+            for (uint32_t r = kRecords + 1; r <= kRecords + 300; ++r) {
+                Record rec = station->table().blank();
+                station->table().setValue(rec, 0, Value::chars("ANDRE" + std::to_string(r)));
+                station->table().setValue(rec, 1, Value::number(r));
+                station->append(rec);
+            }
+            station.reset();
+        }
+        expectEveryKey(dbf, kRecords + 300, kRecords + 1, kRecords + 300);
+        EXPECT_FALSE(std::filesystem::exists(folder.file("FREMMED.ZIX")));
+        if (std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0) {
+            EXPECT_EQ(folder.countByPython(dbf), int(kRecords + 300));
+        }
+    }
 }
 
 // Record locks meet each other both ways: the other program's at
