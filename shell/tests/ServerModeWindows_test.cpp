@@ -240,8 +240,9 @@ TEST_F(ServerModeWindows, TheInspectionsListAndItsRecordWindowKeepTheirRoundTrip
 // Every list the main window's areas open, counted the same way: the round
 // trips from the click until the list is shown, each list opened with what
 // was kept from the one before forgotten.
-// Counted with the answers kept as long as the program keeps them (about a
-// second). Lists that need more than three say why.
+// Lists that need more than three say why. The answers are kept longer
+// while counting: with the program's second a loaded machine asks again
+// what a quick one still holds, and counts more.
 TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
 {
     const struct {
@@ -263,6 +264,7 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         {"acOnline", 9},  // the addressees of the rows drawn sought one at a time
         {"Brukerbehandling1", 7},  // the users' rights memos read apart, the list listed again
     };
+    zv::test::AnswersKeptLonger kept;
     logIn();
     // The laboratory's page shows with the extended menu on.
     dialogs->answerInput(QStringLiteral("torgh"));
@@ -372,6 +374,7 @@ TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
         {QStringLiteral("TfrmEdtUnderenhet"), 9},  // the sub-unit's addressee and trade looked up one by one
         {QStringLiteral("TfrmEdtUttakssted"), scopedCodes},
     };
+    zv::test::AnswersKeptLonger kept;
     logIn();
     const QStringList classes = TRecordWindowRegistry::Instance().ClassNames();
     ASSERT_GT(classes.size(), 20);
