@@ -1,12 +1,15 @@
 // Tables of the dictionary filled for a benchmark, and its clock.
 #pragma once
 
+#include "GridTiming.h"
+
 #include "core/uDataModule.h"
 #include "core/zvTableConst.h"
 #include "db/TableDataSet.h"
 #include "xbase/CodePage.h"
 #include "xbase/Cursor.h"
 #include "xbase/Date.h"
+#include "xbase/Expression.h"
 #include "xbase/Table.h"
 
 #include <QDate>
@@ -22,15 +25,9 @@
 
 namespace bench {
 
-using Clock = std::chrono::steady_clock;
-
-inline double ms(Clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-// A dictionary table with its tags that need no user function; `rows` gives
-// each record's values by field name (a date as yyyyMMdd).
+// A dictionary table with its tags (those over UP only when the process has
+// UP bound); `rows` gives each record's values by field name (a date as
+// yyyyMMdd).
 inline void MakeTable(const QString& folder, const char* name, uint32_t count,
                       const std::function<std::map<std::string, std::string>(uint32_t)>& rows)
 {
@@ -53,8 +50,9 @@ inline void MakeTable(const QString& folder, const char* name, uint32_t count,
         }
         cursor->append(rec);
     }
+    const bool up = xb::UserFunctions::instance().find("UP") != nullptr;
     for (const TagDef& tag : def->tags)
-        if (std::string(tag.key).find("UP(") == std::string::npos)
+        if (up || std::string(tag.key).find("UP(") == std::string::npos)
             cursor->createTag({std::string(tag.name).substr(0, 10), tag.key, tag.forExpression, false, false});
     // Made here, as the dictionary says: nothing for the first open to check.
     TdmStandard::CheckedTables() << QString::fromStdString(path).toUpper();

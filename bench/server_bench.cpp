@@ -5,15 +5,23 @@
 // 100,000 addressees shows its
 // first screen, scrolling inside that screen, a record window (its own
 // dataset opened on the record, an edit begun and cancelled, closed), and
-// 10,000 seeks; and a stored report's GROUP BY over a million rows, run by
-// the SQL provider over the folder or on the server. Not run by the tests.
+// 10,000 seeks; the program's own addressee list (its data module opened as
+// the list window opens it, a grid over its columns) over 100,000 addressees
+// of the dictionary's table, on the folder and through the server on
+// loopback; and a stored report's GROUP BY over a million rows, run by the
+// SQL provider over the folder or on the server. Not run by the tests.
 //   server_bench [ROWS [SEEKS [DELAY_MS [REPORT_ROWS]]]]
 #include "BenchServer.h"
 #include "DelayedLink.h"
 #include "DelayedShare.h"
+#include "DictionaryTables.h"
 #include "GridTiming.h"
 
+#include "core/uGlobals.h"
+#include "registers/zvdmBrowseAdr.h"
+
 #include "db/DataSource.h"
+#include "db/ServerConnection.h"
 #include "db/GridModel.h"
 #include "db/SqlDataSet.h"
 #include "db/TableDataSet.h"
@@ -31,6 +39,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 
 using namespace zv::db;
 using bench::Clock;
@@ -151,6 +160,65 @@ Figures measure(const QString& folder, const std::shared_ptr<zv::remote::Connect
     return f;
 }
 
+// The addressee list as the program opens it: the list window's data module
+// (the list's table in its order with its rows, the place and trade tables
+// with theirs, the sub-units and the attached addressees) and a grid over the
+// list's columns drawing its first screen. On the folder `folder`, or with
+// `login` through the server's database BENCH; milliseconds and round trips.
+std::pair<double, uint64_t> programList(const QString& folder, const zv::db::ServerLogin* login)
+{
+    DataPath = folder;
+    LocalPath = folder;
+    ServerMode = login != nullptr;
+    ServerDataPath = login ? QStringLiteral("BENCH") : QString();
+    if (login) zv::db::connectServer(*login);
+    const uint64_t before = zv::db::serverRoundTrips();
+    const auto t = Clock::now();
+    double took = 0;
+    uint64_t trips = 0;
+    {
+        TzvdmAdrMain dm;
+        dm.tNmkadr->setIndexName(QStringLiteral("NMKADR2"));
+        dm.tNmkadr->setListedOnOpen(true);
+        dm.DoCreate();
+        dm.tNmkadr->first();
+        DataSource src(dm.tNmkadr);
+        GridModel model(&src);
+        show(model, 0, 40);
+        took = ms(t);
+        trips = zv::db::serverRoundTrips() - before;
+        if (model.rowCount() < 40) std::printf("the list shows %d rows only\n", model.rowCount());
+    }
+    if (login) zv::db::disconnectServer();
+    ServerMode = false;
+    ServerDataPath.clear();
+    return {took, trips};
+}
+
+// The dictionary's addressee table and the tables its list reads with it.
+void programTables(const QString& folder, uint32_t n)
+{
+    bench::MakeTable(folder, "NMKADR", n, [](uint32_t r) {
+        const uint32_t k = (r * 2654435761u) % 1000003u;
+        return std::map<std::string, std::string>{{"REKV", bench::Right(r, 6)},
+                                                  {"NAVN", "Adressat " + std::to_string(k)},
+                                                  {"ADR2", "Gate " + std::to_string(k % 977)},
+                                                  {"POSTNR", std::to_string(1000 + k % 9000)},
+                                                  {"BRANSJE", "SE0" + std::to_string(k % 10)},
+                                                  {"SAKSBEH", "KBH"},
+                                                  {"AKTIV", "J"}};
+    });
+    bench::MakeTable(folder, "NMK52", 9000, [](uint32_t r) {
+        return std::map<std::string, std::string>{{"POSTNR", std::to_string(999 + r)},
+                                                  {"POSTSTED", "Sted " + std::to_string(r)}};
+    });
+    bench::MakeTable(folder, "NMK50", 10, [](uint32_t r) {
+        return std::map<std::string, std::string>{{"T", "B"}, {"KODE", "SE0" + std::to_string(r - 1)},
+                                                  {"TEKST", "Bransje " + std::to_string(r)}, {"TABID", bench::Right(r, 7)}};
+    });
+    for (const char* empty : {"NMKUEH", "NMKAUDIT", "NMKIMP", "NMK2M4"}) bench::MakeTable(folder, empty, 0, {});
+}
+
 void row(const char* what, double local, double shared, double loop, uint64_t loopTrips, double slow,
          uint64_t slowTrips, const char* goal)
 {
@@ -210,6 +278,26 @@ int main(int argc, char** argv)
         std::printf("The share is the folder mounted with sshfs (no client caching) through a link that holds every "
                     "byte %d ms each way.\n",
                     delayMs);
+    {
+        QDir(dir.path()).mkpath("program/BENCH");
+        const QString programFolder = dir.filePath("program/BENCH");
+        programTables(programFolder, n);
+        zv::server::ServerOptions po = o;
+        po.root = dir.filePath("program").toStdString();
+        zv::server::Server programServer(po);
+        zv::db::ServerLogin login;
+        login.host = QStringLiteral("127.0.0.1");
+        login.port = programServer.port();
+        login.user = QStringLiteral("bench");
+        login.password = QStringLiteral("bench-passord");
+        login.pinFile = dir.filePath("pins");
+        login.acceptFirst = [](const QString&) { return true; };
+        const auto onFolder = programList(programFolder, nullptr);
+        const auto served = programList(programFolder, &login);
+        std::printf("the program's addressee list, %u rows, first screen: local %.1f ms, server on loopback %.1f ms in "
+                    "%llu round trips (goal: within 2x of local)\n",
+                    n, onFolder.first, served.first, (unsigned long long)served.second);
+    }
     groupByReport(folder, share.mountPoint(), argc > 4 ? uint32_t(std::stoul(argv[4])) : 1000000u,
                   *server.connect());
     return 0;

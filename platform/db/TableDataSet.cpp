@@ -2,6 +2,7 @@
 #include "TextFit.h"
 
 #include "EngineSettings.h"
+#include "ServerConnection.h"
 #include "ServerSource.h"
 
 #include "sys/Clock.h"
@@ -135,6 +136,7 @@ void TableDataSet::followEngineSettings() const
     cursor_->setEnvironment(env);
     // Expressions take the environment when they are read.
     expressions_.clear();
+    forgetShown();
 }
 
 TableDataSet::~TableDataSet()
@@ -410,6 +412,7 @@ void TableDataSet::doOpen()
     if (tableName_.isEmpty())
         throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 mangler tabellnavn").arg(displayName()));
     recordFilter_.reset();
+    forgetShown();
     cursor_ = openCursor();
     // What the engine had to do, or could not do, before the table was
     // usable (a change a dead program cut off): the user hears it and the
@@ -444,6 +447,7 @@ void TableDataSet::doOpen()
 void TableDataSet::reopenIfStale() const
 {
     if (!cursor_ || !cursor_->stale()) return;
+    forgetShown();
     const uint32_t at = cursor_->recno();
     std::unique_ptr<xb::TableCursor> fresh = openCursor();
     // The locks went with the broken session; the edit takes its lock again
@@ -462,6 +466,7 @@ void TableDataSet::reopenIfStale() const
 void TableDataSet::doClose()
 {
     expressions_.clear();
+    forgetShown();
     scoped_ = false;
     scopeTop_ = scopeBottom_ = QVariant();
     releaseEditLock();
@@ -473,20 +478,27 @@ void TableDataSet::doClose()
 bool TableDataSet::doFirst()
 {
     reopenIfStale();
-    return cursor_->first();
+    if (!cursor_->first()) return false;
+    knowShown();
+    return true;
 }
 
 bool TableDataSet::doLast()
 {
     reopenIfStale();
-    return cursor_->last();
+    if (!cursor_->last()) return false;
+    knowShown();
+    return true;
 }
 
 bool TableDataSet::doNext()
 {
     reopenIfStale();
     const uint32_t at = cursor_->recno();
-    if (cursor_->next()) return true;
+    if (cursor_->next()) {
+        knowShown();
+        return true;
+    }
     if (at != 0) cursor_->go(at);
     return false;
 }
@@ -495,7 +507,10 @@ bool TableDataSet::doPrior()
 {
     reopenIfStale();
     const uint32_t at = cursor_->recno();
-    if (cursor_->prior()) return true;
+    if (cursor_->prior()) {
+        knowShown();
+        return true;
+    }
     if (at != 0) cursor_->go(at);
     return false;
 }
@@ -514,7 +529,22 @@ bool TableDataSet::doExists(Bookmark b) const
 bool TableDataSet::doVisible(Bookmark b) const
 {
     reopenIfStale();
+    if (knownShown(b)) return true;
     return cursor_->passes(b);
+}
+
+void TableDataSet::knowShown() const
+{
+    if (!cursor_ || cursor_->local()) return;
+    shownKnown_ = cursor_->recno();
+    shownKnownWrites_ = writesTo(tableName_);
+    shownKnownAt_ = std::chrono::steady_clock::now();
+}
+
+bool TableDataSet::knownShown(uint32_t recno) const
+{
+    return recno != 0 && recno == shownKnown_ && cursor_ && !cursor_->local() && cursor_->recno() == recno
+           && writesTo(tableName_) == shownKnownWrites_ && serverAnswerFresh(shownKnownAt_);
 }
 
 Bookmark TableDataSet::doBookmark() const { return cursor_ ? cursor_->recno() : 0; }
@@ -798,6 +828,7 @@ void TableDataSet::recallRecord(uint32_t recno)
 void TableDataSet::refreshBeforeSeek()
 {
     reopenIfStale();
+    forgetShown();
     requireOpen();
     checkBrowseMode();
     cursor_->refresh();
@@ -806,6 +837,7 @@ void TableDataSet::refreshBeforeSeek()
 void TableDataSet::doRefresh()
 {
     reopenIfStale();
+    forgetShown();
     cursor_->refresh();
     if (cursor_->recno() != 0) cursor_->refreshRecord();
 }
@@ -832,6 +864,7 @@ void TableDataSet::reposition(bool toFirst)
 void TableDataSet::setHideDeleted(bool on)
 {
     reopenIfStale();
+    forgetShown();
     hideDeleted_ = on;
     if (!cursor_) return;
     checkBrowseMode();
@@ -888,6 +921,7 @@ void TableDataSet::setDescending(bool on)
 void TableDataSet::setScope(const QVariant& top, const QVariant& bottom)
 {
     reopenIfStale();
+    forgetShown();
     if (!active()) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));
     checkBrowseMode();
     cursor_->setScope(scopeSide(top), scopeSide(bottom));
@@ -900,6 +934,7 @@ void TableDataSet::setScope(const QVariant& top, const QVariant& bottom)
 void TableDataSet::clearScope()
 {
     reopenIfStale();
+    forgetShown();
     if (!cursor_) return;
     checkBrowseMode();
     cursor_->clearScope();
@@ -911,6 +946,7 @@ void TableDataSet::clearScope()
 void TableDataSet::setFilterExpression(const QString& expr)
 {
     reopenIfStale();
+    forgetShown();
     if (cursor_) {
         checkBrowseMode();
         followEngineSettings();
@@ -923,6 +959,7 @@ void TableDataSet::setFilterExpression(const QString& expr)
 void TableDataSet::setRecordFilter(std::shared_ptr<std::vector<bool>> bits)
 {
     reopenIfStale();
+    forgetShown();
     if (!active()) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));
     checkBrowseMode();
     recordFilter_ = bits;
@@ -933,6 +970,7 @@ void TableDataSet::setRecordFilter(std::shared_ptr<std::vector<bool>> bits)
 void TableDataSet::setQuery(const QString& expr)
 {
     reopenIfStale();
+    forgetShown();
     if (cursor_) {
         checkBrowseMode();
         followEngineSettings();
@@ -952,7 +990,7 @@ uint32_t TableDataSet::lastRecNo() const
 
 bool TableDataSet::shows(uint32_t recno) const
 {
-    return cursor_ && cursor_->shows(recno);
+    return cursor_ && (knownShown(recno) || cursor_->shows(recno));
 }
 
 bool TableDataSet::storedBlank(const QString& fieldName) const
@@ -1230,6 +1268,7 @@ bool TableDataSet::filterOnServer(const QString& expression, const ExpressionFil
         how.failed(xb::Error(xb::Error::Kind::Invalid, cursor_->path(), "filter",
                              filter.failure + " (" + std::to_string(filter.failed) + " poster)"));
     recordFilter_ = filter.bits;
+    forgetShown();
     reposition(true);
     if (how.progress) {
         const int total = recordCount();

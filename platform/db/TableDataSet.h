@@ -13,6 +13,7 @@
 #include "DataSet.h"
 #include "TableText.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -317,8 +318,21 @@ private:
     // force, kept while the table is open and the settings stay.
     std::shared_ptr<const xb::Expression> compiled(const QString& expr) const;
     bool filterOnServer(const QString& expression, const ExpressionFilter& how);
+    // What the dataset knows of the record the server's cursor stands on:
+    // a move that landed on it shows it under the filters, scope and
+    // deletions in force, so asking the server again whether it shows it
+    // (a round trip) is needless while none of those changed, no write of
+    // this process reached the table and the answer is fresh. The order
+    // plays no part: it changes what comes next, not what is shown. A table
+    // of this process is always asked (it costs nothing).
+    void knowShown() const;
+    bool knownShown(uint32_t recno) const;
+    void forgetShown() const { shownKnown_ = 0; }
 
     mutable std::unique_ptr<xb::TableCursor> cursor_;
+    mutable uint32_t shownKnown_ = 0;
+    mutable quint64 shownKnownWrites_ = 0;
+    mutable std::chrono::steady_clock::time_point shownKnownAt_;
     std::shared_ptr<xb::CursorSource> server_;
     // Opened by openTogether() for the next open: its cursor or failure.
     struct Opened {

@@ -15,7 +15,9 @@
 #include "shell/AreaActions.h"
 #include "shell/ProgramBlock.h"
 #include "shell/uAbout.h"
+#include "framework/RecordWindowRegistry.h"
 #include "framework/VxLookDlg.h"
+#include "framework/uFrmEdit.h"
 #include "framework/uFrmBrowse.h"
 #include "laboratory/LabTables.h"
 
@@ -46,6 +48,7 @@
 #include <QDirIterator>
 
 #include <atomic>
+#include <map>
 #include <chrono>
 #include <thread>
 
@@ -237,8 +240,9 @@ TEST_F(ServerModeWindows, TheInspectionsListAndItsRecordWindowKeepTheirRoundTrip
 // Every list the main window's areas open, counted the same way: the round
 // trips from the click until the list is shown, each list opened with what
 // was kept from the one before forgotten.
-// The bounds are today's counts; a change that adds round trips to a list
-// shows here. Lists that need more than two say why.
+// Lists that need more than three say why. The answers are kept longer
+// while counting: with the program's second a loaded machine asks again
+// what a quick one still holds, and counts more.
 TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
 {
     const struct {
@@ -246,19 +250,19 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         quint64 bound;
     } bounds[] = {
         {"acAdr", 2},
-        {"acAdrBransje", 28},  // the trade picked in the trade table's find dialog first
+        {"acAdrBransje", 24},  // the trade picked in the trade table's find dialog first
         {"acStatus", 10},  // opened in its own order, then the area puts it in NMK122 on the newest approval
-        {"acMhvAdr", 10},
-        {"acBefaring", 4},
-        {"acMhvProver", 36},  // its analyses tab opens, scopes and checks each analysis against the limits row by row
+        {"acMhvAdr", 9},  // filtered by an expression on the server after the open, then listed again
+        {"acBefaring", 4},  // the officer's settings memos read apart from the open
+        {"acMhvProver", 35},  // its analyses tab opens, scopes and checks each analysis against the limits row by row
         {"acListOrdre", 15},  // the first and then the newest order, each with its own look-ups, as the list opens
-        {"acFakt", 8},
-        {"acArkiv", 9},
-        {"acSak", 10},
-        {"acSeries", 27},  // the series window's tabs open tables of their own
+        {"acFakt", 8},  // the addressees of the rows drawn sought one at a time
+        {"acArkiv", 9},  // the officer's settings memos read and the list listed again at its last card
+        {"acSak", 10},  // the addressees of the rows drawn sought one at a time
+        {"acSeries", 26},  // the series window's tabs open tables of their own
         {"abArbList", 2},
-        {"acOnline", 9},
-        {"Brukerbehandling1", 7},
+        {"acOnline", 9},  // the addressees of the rows drawn sought one at a time
+        {"Brukerbehandling1", 7},  // the users' rights memos read apart, the list listed again
     };
     zv::test::AnswersKeptLonger kept;
     logIn();
@@ -296,6 +300,104 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
         EXPECT_LE(trips, bound->bound);
         list->close();
+        QApplication::processEvents();
+    }
+}
+
+// A move of a served table lands on a record its filters show: whether it
+// shows is not asked of the server again. Once this station writes it
+// through another table so that the filter leaves it out, the question goes
+// to the server, and the answer is that it no longer shows.
+TEST_F(ServerModeWindows, TheRecordAServedTableLandedOnShowsWithoutAskingUntilThisStationWritesThere)
+{
+    auto list = servedTable(QStringLiteral("NMK52"), QStringLiteral("NMK52"));
+    list->setFilterExpression(QStringLiteral("POSTSTED <> 'UTENFOR'"));
+    list->next();
+    const uint32_t landed = list->recNo();
+    ASSERT_NE(landed, 0u);
+    quint64 before = zv::db::serverRoundTrips();
+    EXPECT_TRUE(list->shows(landed));
+    EXPECT_EQ(zv::db::serverRoundTrips() - before, 0u);
+
+    auto other = servedTable(QStringLiteral("NMK52"), QStringLiteral("NMK52"));
+    other->gotoRecNo(landed);
+    other->edit();
+    other->field(QStringLiteral("POSTSTED")).setValue(QStringLiteral("UTENFOR"));
+    other->post();
+    before = zv::db::serverRoundTrips();
+    EXPECT_FALSE(list->shows(landed));
+    EXPECT_GE(zv::db::serverRoundTrips() - before, 1u);
+}
+
+// Every registered record window, opened through the server as the lookup
+// module opens it (on its table's first record) and shown: the round trips
+// from the open until it shows, each window opened with what was kept from
+// the one before forgotten. Windows that need more than three say why.
+TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
+{
+    // The code tables' windows that take 4: their kind is scoped after the
+    // open (a round trip of its own) before the change mark's seek, or one
+    // look-up is sought apart from it.
+    const quint64 scopedCodes = 4;
+    const std::map<QString, quint64> above = {
+        {QStringLiteral("TfrmAdrEditMain"), 9},  // postcode and trade look-ups sought one at a time, the record read again
+        {QStringLiteral("TfrmEditStatus"), 9},  // the addressee and its sub-units looked up one by one
+        {QStringLiteral("TfrmEditVarer"), 8},  // steps through the goods lines and the accounts for its choices
+        {QStringLiteral("TfrmEdtAnalyseTab"), scopedCodes},
+        {QStringLiteral("TfrmEdtAnalyser"), scopedCodes},
+        {QStringLiteral("TfrmEdtArbList"), 14},  // the work list's lines stepped through, their names sought one by one
+        {QStringLiteral("TfrmEdtArkiv"), 18},  // the card's addressee, case and code look-ups sought one by one
+        {QStringLiteral("TfrmEdtBransjer"), 5},  // the trade read again and sought besides the scope and the change mark
+        {QStringLiteral("TfrmEdtDivTekster"), scopedCodes},
+        {QStringLiteral("TfrmEdtFakt"), 17},  // the invoice's goods lines listed and stepped through as it opens
+        {QStringLiteral("TfrmEdtGeo"), scopedCodes},
+        {QStringLiteral("TfrmEdtHendelser"), scopedCodes},
+        {QStringLiteral("TfrmEdtKjede"), scopedCodes},
+        {QStringLiteral("TfrmEdtKoder"), scopedCodes},
+        {QStringLiteral("TfrmEdtKontakter"), 5},  // addressee and code look-ups sought apart, its memo read
+        {QStringLiteral("TfrmEdtLabSerie"), 22},  // the series' samples and their look-ups read as it opens
+        {QStringLiteral("TfrmEdtMakro"), 6},  // the code kind scoped twice, the macro's memo read
+        {QStringLiteral("TfrmEdtMaterialeTab"), scopedCodes},
+        {QStringLiteral("TfrmEdtMhvMain"), 7},  // addressee and trade look-ups sought one at a time
+        {QStringLiteral("TfrmEdtMhvTabMhd"), scopedCodes},
+        {QStringLiteral("TfrmEdtOneTwo"), scopedCodes},
+        {QStringLiteral("TfrmEdtOnline"), scopedCodes},
+        {QStringLiteral("TfrmEdtOrdre"), 7},  // the order's addressee, place and codes looked up one by one
+        {QStringLiteral("TfrmEdtProsjekt"), scopedCodes},
+        {QStringLiteral("TfrmEdtProver"), 11},  // the sample's codes and analyses sought one at a time
+        {QStringLiteral("TfrmEdtProvetager"), 6},  // the code kind scoped twice
+        {QStringLiteral("TfrmEdtSak"), 10},  // the case's addressee and codes sought one by one, its memos read
+        {QStringLiteral("TfrmEdtSaksbeh"), 8},  // the user's rights and memos read apart
+        {QStringLiteral("TfrmEdtTsnLab"), 25},  // the sample's analyses checked against the limits row by row
+        {QStringLiteral("TfrmEdtTsnLabAnalyser"), scopedCodes},
+        {QStringLiteral("TfrmEdtTsnLabTilordne"), 5},  // addressee and place looked up one at a time
+        {QStringLiteral("TfrmEdtUnderenhet"), 9},  // the sub-unit's addressee and trade looked up one by one
+        {QStringLiteral("TfrmEdtUttakssted"), scopedCodes},
+    };
+    zv::test::AnswersKeptLonger kept;
+    logIn();
+    const QStringList classes = TRecordWindowRegistry::Instance().ClassNames();
+    ASSERT_GT(classes.size(), 20);
+    for (const QString& className : classes) {
+        SCOPED_TRACE(className.toStdString());
+        dialogs->clear();
+        zv::test::AnswersKeptLonger::forget();
+        const quint64 before = zv::db::serverRoundTrips();
+        std::unique_ptr<TLookupRecordWindow> window = CreateRecordWindow(className);
+        auto* holder = dynamic_cast<TEditFormWindow*>(window.get());
+        TfrmEdit* form = holder ? holder->Form() : nullptr;
+        ASSERT_NE(form, nullptr);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        QApplication::processEvents();
+        const quint64 trips = zv::db::serverRoundTrips() - before;
+        std::printf("round trips: %-22s %llu\n", className.toLatin1().constData(), (unsigned long long)trips);
+        EXPECT_TRUE(form->EditTable() && form->EditTable()->active());
+        EXPECT_TRUE(dialogs->texts().isEmpty()) << shownTexts().toStdString();
+        const auto bound = above.find(className);
+        EXPECT_LE(trips, bound == above.end() ? 3u : bound->second);
+        form->close();
+        window.reset();
         QApplication::processEvents();
     }
 }
