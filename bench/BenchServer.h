@@ -17,7 +17,12 @@ namespace bench {
 
 class BenchServer {
 public:
-    explicit BenchServer(const QTemporaryDir& dir) : server_(options(dir)) {}
+    // Serves the databases under `root` of the bench's folder; a second
+    // server in one bench takes a root of its own (and state beside it).
+    explicit BenchServer(const QTemporaryDir& dir, const QString& root = QStringLiteral("root"))
+        : server_(options(dir, root))
+    {
+    }
 
     // The folder of the database BENCH the server serves (made when missing).
     static QString database(const QTemporaryDir& dir)
@@ -44,13 +49,14 @@ private:
     static constexpr const char* kUser = "bench";
     static constexpr const char* kPassword = "bench-passord";
 
-    static zv::server::ServerOptions options(const QTemporaryDir& dir)
+    static zv::server::ServerOptions options(const QTemporaryDir& dir, const QString& root)
     {
+        const QString state = root == QLatin1String("root") ? QStringLiteral("state") : root + QStringLiteral("-state");
         zv::server::initialiseCrypto();
-        zv::server::Users(dir.filePath("state/users").toStdString()).add(kUser, kPassword);
+        zv::server::Users(dir.filePath(state + QStringLiteral("/users")).toStdString()).add(kUser, kPassword);
         zv::server::ServerOptions o;
-        o.root = dir.filePath("root").toStdString();
-        o.stateFolder = dir.filePath("state").toStdString();
+        o.root = dir.filePath(root).toStdString();
+        o.stateFolder = dir.filePath(state).toStdString();
         o.listen = "127.0.0.1";
         o.port = 0;
         return o;

@@ -282,9 +282,7 @@ int main(int argc, char** argv)
         QDir(dir.path()).mkpath("program/BENCH");
         const QString programFolder = dir.filePath("program/BENCH");
         programTables(programFolder, n);
-        zv::server::ServerOptions po = o;
-        po.root = dir.filePath("program").toStdString();
-        zv::server::Server programServer(po);
+        const bench::BenchServer programServer(dir, QStringLiteral("program"));
         zv::db::ServerLogin login;
         login.host = QStringLiteral("127.0.0.1");
         login.port = programServer.port();
