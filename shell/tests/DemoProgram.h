@@ -173,6 +173,22 @@ protected:
         emit c->activated(index);
     }
 
+    // The action `name` of a list triggered: the window of its own it opened.
+    template <class Window>
+    static Window* openFromList(TfrmBrowse* list, const char* name)
+    {
+        if (!list) return nullptr;
+        QAction* action = list->findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_NE(action, nullptr) << name;
+        if (!action) return nullptr;
+        action->trigger();
+        Window* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* k = qobject_cast<Window*>(w)) window = k;
+        EXPECT_NE(window, nullptr) << name;
+        return window;
+    }
+
     // "&Opprett" or "Å&pne" in a list: its record window, active.
     template <class Form>
     Form* openRecordWindow(TfrmBrowse* list, bool create)

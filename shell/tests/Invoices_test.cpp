@@ -593,10 +593,7 @@ TEST_F(Invoices, AnAccountNumberIsOneAccountsAndKeptWhileRowsNameIt)
     logIn();
     TfrmBrwFaktMain* list = openInvoices();
     ASSERT_NE(list, nullptr);
-    list->findChild<QAction*>(QStringLiteral("acKonVar"))->trigger();
-    TfrmKonVar* window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* k = qobject_cast<TfrmKonVar*>(w)) window = k;
+    auto* window = openFromList<TfrmKonVar>(list, "acKonVar");
     ASSERT_NE(window, nullptr);
     auto* grid = window->findChild<QTableView*>(QStringLiteral("grdKonto"));
     ASSERT_NE(grid, nullptr);

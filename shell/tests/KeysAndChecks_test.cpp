@@ -415,10 +415,7 @@ TEST_F(KeysAndChecks, APriceIsStoredAsAnAmount)
     click("acFakt");
     auto* list = shownList<TfrmBrwFaktMain>();
     ASSERT_NE(list, nullptr);
-    list->findChild<QAction*>(QStringLiteral("acKonVar"))->trigger();
-    TfrmKonVar* window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* k = qobject_cast<TfrmKonVar*>(w)) window = k;
+    auto* window = openFromList<TfrmKonVar>(list, "acKonVar");
     ASSERT_NE(window, nullptr);
     int n = 0;
     for (const auto& c : cases) {
