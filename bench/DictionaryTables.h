@@ -64,6 +64,22 @@ inline std::string Right(uint32_t n, int width)
     return QString::number(n).rightJustified(width).toStdString();
 }
 
+// The dictionary's addressee table with `n` made-up addressees: ids 1..n
+// right-aligned, names in no order, trades SE00..SE09.
+inline void MakeAddressees(const QString& folder, uint32_t n)
+{
+    MakeTable(folder, "NMKADR", n, [](uint32_t r) {
+        const uint32_t k = (r * 2654435761u) % 1000003u;
+        return std::map<std::string, std::string>{{"REKV", Right(r, 6)},
+                                                  {"NAVN", "Adressat " + std::to_string(k)},
+                                                  {"ADR2", "Gate " + std::to_string(k % 977)},
+                                                  {"POSTNR", std::to_string(1000 + k % 9000)},
+                                                  {"BRANSJE", "SE0" + std::to_string(k % 10)},
+                                                  {"SAKSBEH", "KBH"},
+                                                  {"AKTIV", "J"}};
+    });
+}
+
 // The texts of a screen of rows of a list, read upward from its current row
 // as the grid does after opening at the last record; prints the time.
 inline QString ReadScreen(zv::db::TableDataSet& list, std::initializer_list<const char*> fields)

@@ -198,16 +198,7 @@ std::pair<double, uint64_t> programList(const QString& folder, const zv::db::Ser
 // The dictionary's addressee table and the tables its list reads with it.
 void programTables(const QString& folder, uint32_t n)
 {
-    bench::MakeTable(folder, "NMKADR", n, [](uint32_t r) {
-        const uint32_t k = (r * 2654435761u) % 1000003u;
-        return std::map<std::string, std::string>{{"REKV", bench::Right(r, 6)},
-                                                  {"NAVN", "Adressat " + std::to_string(k)},
-                                                  {"ADR2", "Gate " + std::to_string(k % 977)},
-                                                  {"POSTNR", std::to_string(1000 + k % 9000)},
-                                                  {"BRANSJE", "SE0" + std::to_string(k % 10)},
-                                                  {"SAKSBEH", "KBH"},
-                                                  {"AKTIV", "J"}};
-    });
+    bench::MakeAddressees(folder, n);
     bench::MakeTable(folder, "NMK52", 9000, [](uint32_t r) {
         return std::map<std::string, std::string>{{"POSTNR", std::to_string(999 + r)},
                                                   {"POSTSTED", "Sted " + std::to_string(r)}};
