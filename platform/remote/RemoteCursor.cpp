@@ -13,12 +13,6 @@ namespace zv::remote {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-// How long a row read ahead, or a seek's answer, may be shown: about a
-// second, unless measurements ask for longer (keepAnswersFor).
-std::atomic<int64_t> keptMs{1000};
-// Answers got up to this moment (the clock's count) are old whatever their age.
-std::atomic<Clock::rep> forgottenAt{std::numeric_limits<Clock::rep>::min()};
 // Rows one read ahead in the order of the list last read brings at most
 // (the server gives one READ 4096 rows at most): a look-up table read whole
 // costs a few round trips.
@@ -70,20 +64,6 @@ bool sameTag(const std::string& a, const std::string& b)
 }
 
 } // namespace
-
-std::chrono::milliseconds answersKeptFor() { return std::chrono::milliseconds(keptMs.load(std::memory_order_relaxed)); }
-
-void keepAnswersFor(std::chrono::milliseconds kept) { keptMs.store(kept.count(), std::memory_order_relaxed); }
-
-bool answerFresh(std::chrono::steady_clock::time_point at, std::chrono::steady_clock::time_point now)
-{
-    return now - at < answersKeptFor() && at.time_since_epoch().count() > forgottenAt.load(std::memory_order_relaxed);
-}
-
-void forgetAnswers()
-{
-    forgottenAt.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
-}
 
 // The table's structure is read from its header with the engine's own code,
 // in memory: records are decoded and encoded through a table that knows the

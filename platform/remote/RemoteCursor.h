@@ -1,11 +1,12 @@
 // The cursor of a table the server holds for this workstation. Records come
 // with each move; a list's rows are read ahead in batches in the order last
-// listed, and a row read ahead is used for about a second and never after
+// listed, and a row read ahead is used as Freshness.h says and never after
 // this workstation's own next write.
 #pragma once
 
 #include "Answers.h"
 #include "Connection.h"
+#include "Freshness.h"
 #include "Session.h"
 
 #include "xbase/TableCursor.h"
@@ -19,17 +20,6 @@
 namespace zv::remote {
 
 class SeeksTogether;
-
-// How long the station shows rows and seek answers the server gave it
-// before asking again (about a second); longer only where round trips are
-// counted and a slow machine must not make them depend on its speed.
-std::chrono::milliseconds answersKeptFor();
-void keepAnswersFor(std::chrono::milliseconds kept);
-// Whether an answer got at `at` may still be used at `now`.
-bool answerFresh(std::chrono::steady_clock::time_point at,
-                 std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
-// Every answer got so far is old from now on, whatever its age.
-void forgetAnswers();
 
 class RemoteCursor final : public xb::TableCursor {
 public:

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -53,19 +54,20 @@ protected:
     }
     TestServer server;
 };
-// Round trips counted: the answers are kept for a minute meanwhile, so that
-// a busy machine counts what a quick one does.
+// Round trips counted: each test is one user action, within which the
+// station does not ask again what it got, so a busy machine counts what a
+// quick one does.
 class ServerRoundTrips : public ServedFolder {
 protected:
     void SetUp() override
     {
         ServedFolder::SetUp();
-        zv::remote::keepAnswersFor(std::chrono::minutes(1));
+        action_.emplace();
     }
-    void TearDown() override { zv::remote::keepAnswersFor(kept_); }
+    void TearDown() override { action_.reset(); }
 
 private:
-    std::chrono::milliseconds kept_ = zv::remote::answersKeptFor();
+    std::optional<zv::remote::UserAction> action_;
 };
 using ServerTemporaryTags = ServedFolder;
 using ServerFaults = ServedFolder;

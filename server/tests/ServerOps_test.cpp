@@ -219,9 +219,9 @@ TEST_F(ServedTables, ARequestOfCountlessOrTooDeeplyNestedFiltersIsRefused)
 TEST_F(ServedTables, ALookUpTableReadWholeInItsListsOrderCostsAFewRoundTrips)
 {
     makeIndexedTable(folder + "/GAMMA.DBF", 9000);
-    // Kept while the test reads them, however slow the machine.
-    const auto kept = zv::remote::answersKeptFor();
-    zv::remote::keepAnswersFor(std::chrono::minutes(1));
+    // One user action: what it got is not asked again within it, however
+    // slow the machine.
+    zv::remote::UserAction reading;
     auto connection = server.connect();
     zv::remote::OpenSettings settings;
     settings.order = "KODE";
@@ -236,7 +236,6 @@ TEST_F(ServedTables, ALookUpTableReadWholeInItsListsOrderCostsAFewRoundTrips)
         ASSERT_EQ(gamma->read(r).fieldValue(0).str, key);
     }
     const uint64_t trips = connection->calls() - before;
-    zv::remote::keepAnswersFor(kept);
     // The open with the list and its first rows, then 4096 rows a trip.
     EXPECT_LE(trips, 4u);
 }
