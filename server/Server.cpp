@@ -461,7 +461,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
                 google::protobuf::RepeatedField<uint64_t> handle;
                 handle.Add(op.handle());
                 s->take(handle);
-                answer->mutable_close();
+                zv::remote::startReply(op, answer);
                 continue;
             }
             const uint64_t handle = op.handle() != 0 ? op.handle() : lastOpened;
@@ -699,6 +699,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
         const auto from = [&c](uint32_t recno) {
             if (recno != 0 && recno != c.recno()) c.go(recno);
         };
+        zv::remote::startReply(in, out);
         switch (in.kind_case()) {
         case O::kFirst: moved(c, c.first(), in.first().with_memos(), out->mutable_first()->mutable_position()); break;
         case O::kLast: moved(c, c.last(), in.last().with_memos(), out->mutable_last()->mutable_position()); break;
@@ -733,36 +734,25 @@ struct Server::Impl final : public zvremote::Tables::Service {
             if (c.recno() != 0) c.refreshRecord();
             moved(c, true, in.refresh_record().with_memos(), out->mutable_refresh_record()->mutable_position());
             break;
-        case O::kRefresh:
-            c.refresh();
-            out->mutable_refresh();
-            break;
+        case O::kRefresh: c.refresh(); break;
         case O::kSetOrder:
             c.setOrder(in.set_order().tag());
             out->mutable_set_order()->set_name(c.local()->order());
             break;
-        case O::kSetDescending:
-            c.setDescending(in.set_descending().on());
-            out->mutable_set_descending();
-            break;
+        case O::kSetDescending: c.setDescending(in.set_descending().on()); break;
         case O::kSetScope: {
             std::optional<xb::Value> top, bottom;
             if (in.set_scope().has_top()) top = zv::remote::fromWire(in.set_scope().top());
             if (in.set_scope().has_bottom()) bottom = zv::remote::fromWire(in.set_scope().bottom());
             c.setScope(top, bottom);
-            out->mutable_set_scope();
             break;
         }
-        case O::kClearScope:
-            c.clearScope();
-            out->mutable_clear_scope();
-            break;
+        case O::kClearScope: c.clearScope(); break;
         case O::kOpenIndex: {
             const std::string& file = in.open_index().file();
             const auto path = databases.table(folder, baseName(file));
             if (!path) throw xb::Error(xb::Error::Kind::NotFound, file, "åpne indeks", "ugyldig filnavn");
             c.openIndex(*path);
-            out->mutable_open_index();
             break;
         }
         case O::kListTags: {
@@ -778,24 +768,20 @@ struct Server::Impl final : public zvremote::Tables::Service {
             out->mutable_create_temporary_tag()->set_name(c.createTemporaryTag(def));
             break;
         }
-        case O::kSetHideDeleted:
-            c.setHideDeleted(in.set_hide_deleted().on());
-            out->mutable_set_hide_deleted();
-            break;
+        case O::kSetHideDeleted: c.setHideDeleted(in.set_hide_deleted().on()); break;
         case O::kSetBaseFilter:
             checkExpression(in.set_base_filter().expression(), c.path());
             c.setBaseFilter(in.set_base_filter().expression());
-            out->mutable_set_base_filter();
             break;
         case O::kSetQuery:
             checkExpression(in.set_query().expression(), c.path());
             c.setQuery(in.set_query().expression());
-            out->mutable_set_query();
             break;
-        case O::kSetBitmap:
-            c.setBitmap(in.set_bitmap().on() ? zv::remote::unpackBits(in.set_bitmap().bits(), in.set_bitmap().size()) : nullptr);
-            out->mutable_set_bitmap();
+        case O::kSetBitmap: {
+            const zvremote::SetBitmap& set = in.set_bitmap();
+            c.setBitmap(set.on() ? zv::remote::unpackBits(set.bits(), set.size()) : nullptr);
             break;
+        }
         case O::kFilterByExpression:
             filterByExpression(c, in.filter_by_expression().expression(), out->mutable_filter_by_expression());
             break;
@@ -805,7 +791,6 @@ struct Server::Impl final : public zvremote::Tables::Service {
             env.centuryStart = in.set_environment().century_start();
             env.today = in.set_environment().today();
             c.setEnvironment(env);
-            out->mutable_set_environment();
             break;
         }
         case O::kCount: out->mutable_count()->set_count(c.count()); break;
@@ -875,7 +860,6 @@ struct Server::Impl final : public zvremote::Tables::Service {
         case O::kSetDeleted:
             checkDeletion(c, in.set_deleted().recno(), in.set_deleted().deleted());
             c.setDeleted(in.set_deleted().recno(), in.set_deleted().deleted());
-            out->mutable_set_deleted();
             break;
         case O::kLockRecord: {
             zvremote::LockRecordReply* lock = out->mutable_lock_record();
@@ -891,14 +875,8 @@ struct Server::Impl final : public zvremote::Tables::Service {
             out->mutable_is_record_locked()->set_locked(c.isRecordLocked(in.is_record_locked().recno()));
             break;
         case O::kLockFile: out->mutable_lock_file()->set_locked(c.lockFile()); break;
-        case O::kUnlockFile:
-            c.unlockFile();
-            out->mutable_unlock_file();
-            break;
-        case O::kZap:
-            c.zap();
-            out->mutable_zap();
-            break;
+        case O::kUnlockFile: c.unlockFile(); break;
+        case O::kZap: c.zap(); break;
         default: throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "ukjent operasjon");
         }
     }

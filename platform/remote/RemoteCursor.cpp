@@ -321,9 +321,7 @@ void RemoteCursor::standOn(const zvremote::Position& at)
 bool RemoteCursor::takeFresh(const zvremote::Position& moved, uint32_t recno)
 {
     if (recno == 0 || moved.recno() != recno || moved.record().size() != current_->bytes().size()) return false;
-    recno_ = recno;
-    current_ = xb::Record(*shadow_, recno, moved.record());
-    answers_.keepRow(recno, moved.record());
+    standOn(moved);
     heldFresh_ = recno;
     return true;
 }

@@ -254,6 +254,13 @@ bool expressionWithinLimits(const std::string& text)
     return text.size() <= 2048 && deepest <= 64;
 }
 
+void startReply(const zvremote::Operation& op, zvremote::Answer* answer)
+{
+    const google::protobuf::FieldDescriptor* reply =
+        zvremote::Answer::descriptor()->FindFieldByName(operationName(op));
+    if (reply) answer->GetReflection()->MutableMessage(answer, reply);
+}
+
 const zvremote::Position& positionOf(const zvremote::Answer& answer)
 {
     using A = zvremote::Answer;

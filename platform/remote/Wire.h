@@ -79,6 +79,9 @@ std::shared_ptr<std::vector<bool>> unpackBits(const std::string& packed, uint32_
 // Whether the server takes an expression of a filter or a tag: not too
 // long nor too deeply nested.
 bool expressionWithinLimits(const std::string& text);
+// The answer of `op` takes the reply of the operation's own kind, empty (the
+// field of the answer named as the operation's).
+void startReply(const zvremote::Operation& op, zvremote::Answer* answer);
 // Where a move's reply (First, Last, Next, Prior, Go, Seek, RefreshRecord)
 // left the cursor; an empty position for any other reply.
 const zvremote::Position& positionOf(const zvremote::Answer& answer);
