@@ -5,6 +5,8 @@
 // working on a folder of this machine.
 #pragma once
 
+#include "db/ServerConnection.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -47,10 +49,12 @@ QString StationFileText(const QString& fileName);
 // message and returns true, so the action ends and the program goes on (the
 // next action connects again). False for any other failure, nothing shown.
 bool ShowBrokenConnection(const std::exception& e);
-// Runs a user action, turning a broken connection into its message.
+// Runs a user action, turning a broken connection into its message. What
+// the server answers during it is not asked again within it.
 template <class Action>
 void RunUserAction(Action&& action)
 {
+    zv::db::UserAction running;
     try {
         action();
     } catch (const std::exception& e) {

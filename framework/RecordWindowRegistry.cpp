@@ -4,6 +4,8 @@
 #include "uFrmBrowse.h"
 #include "uFrmEdit.h"
 
+#include "db/ServerConnection.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -56,6 +58,7 @@ QStringList TRecordWindowRegistry::ClassNames() const
 std::unique_ptr<TLookupRecordWindow> TRecordWindowRegistry::Open(const QString& className)
 {
     const auto it = factories_.constFind(className);
+    const zv::db::UserAction opening;
     return it == factories_.constEnd() ? nullptr : (*it)();
 }
 

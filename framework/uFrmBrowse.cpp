@@ -19,6 +19,7 @@
 #include "zvHistor.h"
 
 #include "core/uGlobals.h"
+#include "db/ServerConnection.h"
 #include "core/uTraceList.h"
 
 #include "db/DataSource.h"
@@ -636,6 +637,7 @@ std::vector<TfrmEdit*> TfrmBrowse::OpenEditFormsFor(const QString& tableName, co
 void TfrmBrowse::OpenRow()
 {
     if (speedEditing_) return;
+    const zv::db::UserAction opening;
     // A sub-list opens and creates its records on the host's current row,
     // even when the host moved a moment ago.
     if (auto* host = qobject_cast<TfrmBrowse*>(ParentForm.data())) host->FollowCurrentRow();
@@ -695,6 +697,7 @@ void TfrmBrowse::OpenRow()
 
 void TfrmBrowse::InsertRecord()
 {
+    const zv::db::UserAction opening;
     // A new record belongs to the host record the user sees.
     if (!HostRecordShown()) CatchUpWithHost();
     const int before = EditFormNames.size();

@@ -4,6 +4,7 @@
 #include "Wait.h"
 
 #include "core/uTraceList.h"
+#include "db/ServerConnection.h"
 #include "sys/Dialogs.h"
 
 #include <QAbstractButton>
@@ -170,6 +171,7 @@ QWidget* TGridManager::ShowForm(QObject* sender, const TFormClass& formClass, bo
                                 const QString& name)
 {
     const QString windowName = WindowName(sender, name);
+    const zv::db::UserAction opening;
     TBusyCursor busy;
     try {
         HideActiveToolBar(windowName);

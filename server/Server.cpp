@@ -161,12 +161,7 @@ std::string readHeader(const std::string& path, bool memo)
 // its length and nesting are bounded before it is.
 void checkExpression(const std::string& text, const std::string& path)
 {
-    int depth = 0, deepest = 0;
-    for (const char ch : text) {
-        if (ch == '(') deepest = std::max(deepest, ++depth);
-        else if (ch == ')') --depth;
-    }
-    if (text.size() > 2048 || deepest > 64)
+    if (!zv::remote::expressionWithinLimits(text))
         throw xb::Error(xb::Error::Kind::Syntax, path, "uttrykk", "uttrykket er for langt eller for dypt nøstet");
 }
 
@@ -466,6 +461,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
                 google::protobuf::RepeatedField<uint64_t> handle;
                 handle.Add(op.handle());
                 s->take(handle);
+                zv::remote::startReply(op, answer);
                 continue;
             }
             const uint64_t handle = op.handle() != 0 ? op.handle() : lastOpened;
@@ -531,7 +527,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
             auto cursor = std::make_unique<xb::LocalTableCursor>(
                 xb::Cursor::open(*path, in.exclusive() ? xb::OpenMode::Exclusive : xb::OpenMode::Shared, in.read_only()));
             const xb::Table& t = cursor->local()->table();
-            zvremote::Opened* out = answer->mutable_opened();
+            zvremote::OpenReply* out = answer->mutable_open();
             out->set_header(readHeader(t.path(), false));
             bool memo = false;
             for (const xb::Field& f : t.schema().fields) memo = memo || f.isMemo();
@@ -642,14 +638,14 @@ struct Server::Impl final : public zvremote::Tables::Service {
         return grpc::Status::OK;
     }
 
-    static void position(const xb::TableCursor& c, zvremote::Moved* out)
+    static void position(const xb::TableCursor& c, zvremote::Position* out)
     {
         out->set_recno(c.recno());
         if (c.recno() != 0) out->set_record(c.record().bytes());
     }
 
     // A move's answer, and the memo texts of the record it reached when asked.
-    static void moved(xb::LocalTableCursor& c, bool ok, bool withMemos, zvremote::Moved* out)
+    static void moved(xb::LocalTableCursor& c, bool ok, bool withMemos, zvremote::Position* out)
     {
         out->set_ok(ok);
         position(c, out);
@@ -668,7 +664,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
     }
 
     // Record `recno` read afresh (the table's header too) as a move's answer.
-    static void bring(xb::LocalTableCursor& c, uint32_t recno, zvremote::Moved* out)
+    static void bring(xb::LocalTableCursor& c, uint32_t recno, zvremote::Position* out)
     {
         if (recno == 0) return;
         if (recno != c.recno()) c.go(recno);
@@ -696,14 +692,6 @@ struct Server::Impl final : public zvremote::Tables::Service {
         return rec;
     }
 
-    static std::shared_ptr<std::vector<bool>> bitsOf(const zvremote::SetBitmap& in)
-    {
-        const size_t n = std::min<size_t>(in.size(), in.bits().size() * 8);
-        auto bits = std::make_shared<std::vector<bool>>(n, false);
-        for (size_t i = 0; i < n; ++i) (*bits)[i] = (uint8_t(in.bits()[i / 8]) >> (i % 8)) & 1;
-        return bits;
-    }
-
     void run(xb::LocalTableCursor& c, const std::string& folder, const zvremote::Operation& in, zvremote::Answer* out)
     {
         using O = zvremote::Operation;
@@ -711,44 +699,45 @@ struct Server::Impl final : public zvremote::Tables::Service {
         const auto from = [&c](uint32_t recno) {
             if (recno != 0 && recno != c.recno()) c.go(recno);
         };
+        zv::remote::startReply(in, out);
         switch (in.kind_case()) {
-        case O::kFirst: moved(c, c.first(), in.first().with_memos(), out->mutable_moved()); break;
-        case O::kLast: moved(c, c.last(), in.last().with_memos(), out->mutable_moved()); break;
+        case O::kFirst: moved(c, c.first(), in.first().with_memos(), out->mutable_first()->mutable_position()); break;
+        case O::kLast: moved(c, c.last(), in.last().with_memos(), out->mutable_last()->mutable_position()); break;
         case O::kNext: {
             from(in.next().from());
-            zvremote::Moved* m = out->mutable_moved();
-            moved(c, c.next(), in.next().with_memos(), m);
-            if (in.next().ahead() != 0 && m->ok() && c.recno() != 0)
-                readAhead(c, std::min<uint32_t>(in.next().ahead(), kAheadRows), m);
+            zvremote::NextReply* next = out->mutable_next();
+            moved(c, c.next(), in.next().with_memos(), next->mutable_position());
+            if (in.next().ahead() != 0 && next->position().ok() && c.recno() != 0)
+                readAhead(c, std::min<uint32_t>(in.next().ahead(), kAheadRows), next);
             break;
         }
         case O::kPrior:
             from(in.prior().from());
-            moved(c, c.prior(), in.prior().with_memos(), out->mutable_moved());
+            moved(c, c.prior(), in.prior().with_memos(), out->mutable_prior()->mutable_position());
             break;
-        case O::kGo: moved(c, c.go(in.go().recno()), in.go().with_memos(), out->mutable_moved()); break;
+        case O::kGo: moved(c, c.go(in.go().recno()), in.go().with_memos(), out->mutable_go()->mutable_position()); break;
         case O::kSeek: {
             const zvremote::Seek& seek = in.seek();
-            zvremote::Moved* m = out->mutable_moved();
-            moved(c, c.seek(zv::remote::fromWire(seek.key()), seek.soft(), seek.exact()), seek.with_memos(), m);
+            zvremote::SeekReply* reply = out->mutable_seek();
+            moved(c, c.seek(zv::remote::fromWire(seek.key()), seek.soft(), seek.exact()), seek.with_memos(),
+                  reply->mutable_position());
             if (seek.row_along() != 0 && seek.row_along() <= c.recordCount()) {
-                zvremote::Row* row = m->add_rows();
-                row->set_recno(seek.row_along());
-                row->set_bytes(c.read(seek.row_along()).bytes());
+                reply->mutable_along()->set_recno(seek.row_along());
+                reply->mutable_along()->set_bytes(c.read(seek.row_along()).bytes());
             }
             break;
         }
-        case O::kSeekMany: seekMany(c, in.seek_many(), out->mutable_sought()); break;
+        case O::kSeekMany: seekMany(c, in.seek_many(), out->mutable_seek_many()); break;
         case O::kRefreshRecord:
             from(in.refresh_record().recno());
             c.refresh();
             if (c.recno() != 0) c.refreshRecord();
-            moved(c, true, in.refresh_record().with_memos(), out->mutable_moved());
+            moved(c, true, in.refresh_record().with_memos(), out->mutable_refresh_record()->mutable_position());
             break;
         case O::kRefresh: c.refresh(); break;
         case O::kSetOrder:
             c.setOrder(in.set_order().tag());
-            out->mutable_named()->set_name(c.local()->order());
+            out->mutable_set_order()->set_name(c.local()->order());
             break;
         case O::kSetDescending: c.setDescending(in.set_descending().on()); break;
         case O::kSetScope: {
@@ -767,7 +756,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
             break;
         }
         case O::kListTags: {
-            zvremote::TagList* tags = out->mutable_tags();
+            zvremote::ListTagsReply* tags = out->mutable_list_tags();
             for (const xb::TagInfo& t : c.tags()) zv::remote::toWire(t, tags->add_tags());
             break;
         }
@@ -776,7 +765,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
             checkExpression(tag.key_expression(), c.path());
             checkExpression(tag.for_expression(), c.path());
             xb::TagDefinition def{tag.name(), tag.key_expression(), tag.for_expression(), tag.unique(), tag.descending()};
-            out->mutable_named()->set_name(c.createTemporaryTag(def));
+            out->mutable_create_temporary_tag()->set_name(c.createTemporaryTag(def));
             break;
         }
         case O::kSetHideDeleted: c.setHideDeleted(in.set_hide_deleted().on()); break;
@@ -788,8 +777,14 @@ struct Server::Impl final : public zvremote::Tables::Service {
             checkExpression(in.set_query().expression(), c.path());
             c.setQuery(in.set_query().expression());
             break;
-        case O::kSetBitmap: c.setBitmap(in.set_bitmap().on() ? bitsOf(in.set_bitmap()) : nullptr); break;
-        case O::kFilterByExpression: filterByExpression(c, in.filter_by_expression().expression(), out->mutable_filtered()); break;
+        case O::kSetBitmap: {
+            const zvremote::SetBitmap& set = in.set_bitmap();
+            c.setBitmap(set.on() ? zv::remote::unpackBits(set.bits(), set.size()) : nullptr);
+            break;
+        }
+        case O::kFilterByExpression:
+            filterByExpression(c, in.filter_by_expression().expression(), out->mutable_filter_by_expression());
+            break;
         case O::kSetEnvironment: {
             xb::Environment env = c.environment();
             env.exact = in.set_environment().exact();
@@ -798,10 +793,10 @@ struct Server::Impl final : public zvremote::Tables::Service {
             c.setEnvironment(env);
             break;
         }
-        case O::kCount: out->mutable_counted()->set_count(c.count()); break;
+        case O::kCount: out->mutable_count()->set_count(c.count()); break;
         case O::kListRecords: {
             // The list's first rows come along: a list shows in one round trip.
-            zvremote::Listed* listed = out->mutable_listed();
+            zvremote::ListRecordsReply* listed = out->mutable_list_records();
             const std::vector<uint32_t> rows = c.visibleRecnos();
             size_t bytes = 0;
             for (uint32_t r : rows) {
@@ -815,14 +810,14 @@ struct Server::Impl final : public zvremote::Tables::Service {
             }
             break;
         }
-        case O::kShows: out->mutable_truth()->set_yes(c.shows(in.shows().recno())); break;
+        case O::kShows: out->mutable_shows()->set_shows(c.shows(in.shows().recno())); break;
         case O::kPasses: {
             const uint32_t r = in.passes().recno();
-            out->mutable_truth()->set_yes(r >= 1 && r <= c.recordCount() && c.passes(r));
+            out->mutable_passes()->set_passes(r >= 1 && r <= c.recordCount() && c.passes(r));
             break;
         }
         case O::kRead: {
-            zvremote::Rows* rows = out->mutable_rows();
+            zvremote::ReadReply* rows = out->mutable_read();
             int n = 0;
             for (uint32_t r : in.read().recnos()) {
                 if (++n > 4096) break;
@@ -836,27 +831,30 @@ struct Server::Impl final : public zvremote::Tables::Service {
         case O::kReadMemo: {
             const zvremote::ReadMemo& memo = in.read_memo();
             const xb::Record rec = recordOf(c, memo.recno(), memo.record());
-            out->mutable_text()->set_text(c.memo(rec, memo.field()));
+            out->mutable_read_memo()->set_text(c.memo(rec, memo.field()));
             break;
         }
         case O::kWrite: {
             const zvremote::Write& write = in.write();
             xb::Record rec = checkedRecord(c, write.recno(), write.record(), write.memos());
             c.write(rec);
-            out->mutable_moved()->set_recno(rec.recno());
-            out->mutable_moved()->set_record(rec.bytes());
+            zvremote::Position* written = out->mutable_write()->mutable_written();
+            written->set_ok(true);
+            written->set_recno(rec.recno());
+            written->set_record(rec.bytes());
             break;
         }
         case O::kAppend: {
             const zvremote::Append& append = in.append();
+            zvremote::Position* appended = out->mutable_append()->mutable_appended();
             if (!append.request_id().empty()) {
-                appendOnce(c, append, out->mutable_moved());
-                break;
+                appendOnce(c, append, appended);
+            } else {
+                xb::Record rec = checkedRecord(c, 0, append.record(), append.memos());
+                appended->set_recno(c.append(rec));
+                appended->set_record(rec.bytes());
             }
-            xb::Record rec = checkedRecord(c, 0, append.record(), append.memos());
-            const uint32_t r = c.append(rec);
-            out->mutable_moved()->set_recno(r);
-            out->mutable_moved()->set_record(rec.bytes());
+            appended->set_ok(appended->recno() != 0);
             break;
         }
         case O::kSetDeleted:
@@ -864,18 +862,19 @@ struct Server::Impl final : public zvremote::Tables::Service {
             c.setDeleted(in.set_deleted().recno(), in.set_deleted().deleted());
             break;
         case O::kLockRecord: {
-            zvremote::Moved* m = out->mutable_moved();
-            const bool ok = c.lockRecord(in.lock_record().recno());
-            bring(c, in.lock_record().bring(), m);
-            m->set_ok(ok);
+            zvremote::LockRecordReply* lock = out->mutable_lock_record();
+            lock->set_locked(c.lockRecord(in.lock_record().recno()));
+            bring(c, in.lock_record().bring(), lock->mutable_brought());
             break;
         }
         case O::kUnlockRecord:
             c.unlockRecord(in.unlock_record().recno());
-            bring(c, in.unlock_record().bring(), out->mutable_moved());
+            bring(c, in.unlock_record().bring(), out->mutable_unlock_record()->mutable_brought());
             break;
-        case O::kIsRecordLocked: out->mutable_truth()->set_yes(c.isRecordLocked(in.is_record_locked().recno())); break;
-        case O::kLockFile: out->mutable_truth()->set_yes(c.lockFile()); break;
+        case O::kIsRecordLocked:
+            out->mutable_is_record_locked()->set_locked(c.isRecordLocked(in.is_record_locked().recno()));
+            break;
+        case O::kLockFile: out->mutable_lock_file()->set_locked(c.lockFile()); break;
         case O::kUnlockFile: c.unlockFile(); break;
         case O::kZap: c.zap(); break;
         default: throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "ukjent operasjon");
@@ -884,13 +883,13 @@ struct Server::Impl final : public zvremote::Tables::Service {
 
     // The records (of those the cursor shows) for which the expression
     // holds become its record filter; a record whose test fails is left out.
-    static void filterByExpression(xb::LocalTableCursor& c, const std::string& expression, zvremote::Filtered* out)
+    static void filterByExpression(xb::LocalTableCursor& c, const std::string& expression,
+                                   zvremote::FilterByExpressionReply* out)
     {
         checkExpression(expression, c.path());
         const xb::Expression test = xb::Expression::compile(expression, c.schema(), c.environment());
         const uint32_t size = c.recordCount() + 1;
         auto bits = std::make_shared<std::vector<bool>>(size, false);
-        std::string packed((size + 7) / 8, '\0');
         uint32_t failed = 0;
         for (const uint32_t r : c.visibleRecnos()) {
             if (r >= size) continue;
@@ -901,24 +900,22 @@ struct Server::Impl final : public zvremote::Tables::Service {
             } catch (const std::exception& e) {
                 if (failed++ == 0) out->set_failure(e.what());
             }
-            if (!in) continue;
-            (*bits)[r] = true;
-            packed[r / 8] = char(uint8_t(packed[r / 8]) | (1u << (r % 8)));
+            (*bits)[r] = in;
         }
         c.setBitmap(bits);
         out->set_failed(failed);
-        out->set_bits(packed);
+        out->set_bits(zv::remote::packBits(*bits));
         out->set_size(size);
     }
 
     // The records that follow the cursor's, as NEXT would reach them, and
     // the cursor back where it stood.
-    static void readAhead(xb::LocalTableCursor& c, uint32_t most, zvremote::Moved* out)
+    static void readAhead(xb::LocalTableCursor& c, uint32_t most, zvremote::NextReply* out)
     {
         const uint32_t at = c.recno();
         size_t bytes = 0;
         for (uint32_t n = 0; n < most && bytes < kAheadBytes && c.next() && c.recno() != 0; ++n) {
-            zvremote::Row* row = out->add_rows();
+            zvremote::Row* row = out->add_ahead();
             row->set_recno(c.recno());
             row->set_bytes(c.record().bytes());
             bytes += row->bytes().size();
@@ -930,14 +927,14 @@ struct Server::Impl final : public zvremote::Tables::Service {
     // draws), made in one operation, each answered as Seek answers it; the
     // cursor then goes to the record the station stands on (`back_to`; where
     // it stood when none) and the answer brings that record read afresh.
-    static void seekMany(xb::LocalTableCursor& c, const zvremote::SeekMany& in, zvremote::Sought* out)
+    static void seekMany(xb::LocalTableCursor& c, const zvremote::SeekMany& in, zvremote::SeekManyReply* out)
     {
         constexpr int kMostKeys = 256;
         if (in.keys_size() > kMostKeys)
             throw xb::Error(xb::Error::Kind::Invalid, c.path(), "tjener", "for mange nøkler i ett oppslag");
         const uint32_t at = c.recno();
         for (const zvremote::Value& key : in.keys()) {
-            zvremote::Moved* found = out->add_found();
+            zvremote::Position* found = out->add_found();
             found->set_ok(c.seek(zv::remote::fromWire(key), in.soft(), in.exact()));
             position(c, found);
         }
@@ -953,7 +950,7 @@ struct Server::Impl final : public zvremote::Tables::Service {
     // it is answered with that record; a record the user changed before
     // saving again is written over it. Otherwise the record is appended,
     // its note written first under the table's append lock.
-    void appendOnce(xb::LocalTableCursor& c, const zvremote::Append& in, zvremote::Moved* out)
+    void appendOnce(xb::LocalTableCursor& c, const zvremote::Append& in, zvremote::Position* out)
     {
         const std::string& id = in.request_id();
         if (!AppendNotes::validId(id))

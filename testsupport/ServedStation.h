@@ -121,20 +121,4 @@ private:
     bool ok_ = false;
 };
 
-// Where round trips are counted: the server's answers are kept for a
-// minute while this lives, so that a slow or busy machine, on which a
-// window takes longer than a second to open, counts what a quick one does.
-class AnswersKeptLonger {
-public:
-    AnswersKeptLonger() : was_(zv::db::serverAnswersKeptFor()) { zv::db::keepServerAnswersFor(std::chrono::minutes(1)); }
-    ~AnswersKeptLonger() { zv::db::keepServerAnswersFor(was_); }
-    AnswersKeptLonger(const AnswersKeptLonger&) = delete;
-    AnswersKeptLonger& operator=(const AnswersKeptLonger&) = delete;
-    // What was kept so far is asked for again: the next count starts afresh.
-    static void forget() { zv::db::forgetServerAnswers(); }
-
-private:
-    std::chrono::milliseconds was_;
-};
-
 } // namespace zv::test

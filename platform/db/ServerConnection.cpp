@@ -3,10 +3,14 @@
 #include "TableDataSet.h"
 
 #include "remote/Connection.h"
+#include "remote/Freshness.h"
 #include "remote/RemoteCursor.h"
 #include "sql/Served.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 
 #include <memory>
 
@@ -84,16 +88,6 @@ quint64 serverRoundTrips()
     return current() ? current()->calls() : 0;
 }
 
-std::chrono::milliseconds serverAnswersKeptFor()
-{
-    return remote::answersKeptFor();
-}
-
-void keepServerAnswersFor(std::chrono::milliseconds kept)
-{
-    remote::keepAnswersFor(kept);
-}
-
 bool serverAnswerFresh(std::chrono::steady_clock::time_point at)
 {
     return remote::answerFresh(at);
@@ -102,6 +96,27 @@ bool serverAnswerFresh(std::chrono::steady_clock::time_point at)
 void forgetServerAnswers()
 {
     remote::forgetAnswers();
+}
+
+UserAction::UserAction()
+{
+    // The event loop of the program's thread is watched from its first
+    // action on: a wait for the user inside an action (a dialog's own loop)
+    // ends the action's turn.
+    static bool watched = false;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!watched && app && QThread::currentThread() == app->thread()) {
+        if (auto* loop = QAbstractEventDispatcher::instance()) {
+            QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, loop, [] { remote::userActionWaits(); });
+            watched = true;
+        }
+    }
+    remote::beginUserAction();
+}
+
+UserAction::~UserAction()
+{
+    remote::endUserAction();
 }
 
 bool useServer(TableDataSet& table, const QString& database)

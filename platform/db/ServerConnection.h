@@ -39,12 +39,25 @@ bool serverConnected();
 // Round trips to the server made through the connection so far (for
 // measurements); 0 without one.
 quint64 serverRoundTrips();
-// How long rows and answers the server gave are used before it is asked
-// again (about a second; see zv::remote::answersKeptFor).
-std::chrono::milliseconds serverAnswersKeptFor();
-void keepServerAnswersFor(std::chrono::milliseconds kept);
+// Whether an answer of the server got at `at` may still be used: got in the
+// user action still running, or at most about a second after the end of the
+// action it was got in (caches of the datasets follow the same rule).
 bool serverAnswerFresh(std::chrono::steady_clock::time_point at);
+// Every answer got so far is old from now on (a count of round trips
+// starts afresh).
 void forgetServerAnswers();
+// A user action (a click, a key, a window opened) from its event until it
+// has been handled: within it the station does not ask the server the same
+// thing twice, and what it got ages from the action's end. Nested ones are
+// one action. A wait for the user inside it (a dialog's own event loop)
+// ends its turn there.
+class UserAction {
+public:
+    UserAction();
+    ~UserAction();
+    UserAction(const UserAction&) = delete;
+    UserAction& operator=(const UserAction&) = delete;
+};
 // Points a table at the server's database `database`; false (nothing
 // changed) when there is no connection.
 bool useServer(TableDataSet& table, const QString& database);

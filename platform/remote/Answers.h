@@ -1,11 +1,15 @@
 // What the server answered a cursor, kept for a moment so that the same
 // question asked again costs no round trip. One store with one rule: an
-// answer is used while it is fresh (zv::remote::answerFresh: at most about a
-// second old), while this station has written nothing since (through any
-// of its tables), while nothing was refreshed since, and, for what depends
-// on the cursor's order, scope and filters (the list, the first record,
-// seeks, the records after a NEXT), while those stand as they were.
+// answer is used while it is fresh (zv::remote::answerFresh: got in the user
+// action still running, or at most about a second after the end of the
+// action in which it was got; see Freshness.h), while this station has
+// written nothing since (through any of its tables), while nothing was
+// refreshed since, and, for what depends on the cursor's order, scope and
+// filters (the list, the first record, seeks, the records after a NEXT),
+// while those stand as they were.
 #pragma once
+
+#include "Freshness.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,11 +24,9 @@
 
 namespace zv::remote {
 
-bool answerFresh(std::chrono::steady_clock::time_point at, std::chrono::steady_clock::time_point now);
-
 class Answers {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = AnswerClock;
     // A move's answer: whether it found a record, which, and its bytes
     // (empty when none).
     struct Move {
@@ -56,7 +58,7 @@ public:
 
     const std::string* row(uint32_t recno) const { return find(rows_, recno, false); }
     // `at`: when it was read (now, unless kept over a refresh).
-    void keepRow(uint32_t recno, std::string bytes, Clock::time_point at = Clock::now())
+    void keepRow(uint32_t recno, std::string bytes, Clock::time_point at = answerNow())
     {
         rows_[recno] = {std::move(bytes), stamp(at)};
     }
@@ -67,18 +69,18 @@ public:
     void keepMemo(int field, const std::string& record, std::string text)
     {
         if (memos_.size() >= kMostMemos) memos_.clear();
-        memos_[{field, record}] = {std::move(text), stamp(Clock::now())};
+        memos_[{field, record}] = {std::move(text), stamp(answerNow())};
     }
     const Move* seek(const std::string& key) const { return find(seeks_, key, true); }
     void keepSeek(const std::string& key, Move move)
     {
-        const Stamp now = stamp(Clock::now());
+        const Stamp now = stamp(answerNow());
         if (seeks_.size() >= kMostSeeks) std::erase_if(seeks_, [&](const auto& kept) { return !usable(kept.second.stamp, true); });
         if (seeks_.size() >= kMostSeeks) seeks_.clear();
         seeks_[key] = {std::move(move), now};
     }
     const Move* first() const { return first_ && usable(first_->stamp, true) ? &first_->value : nullptr; }
-    void keepFirst(Move move) { first_ = Kept<Move>{std::move(move), stamp(Clock::now())}; }
+    void keepFirst(Move move) { first_ = Kept<Move>{std::move(move), stamp(answerNow())}; }
     const List* list() const { return list_ && usable(list_->stamp, true) ? &list_->value : nullptr; }
     // The list last read, fresh or not: only a hint of which rows to read
     // ahead together, never shown.
@@ -89,11 +91,11 @@ public:
         list.at.reserve(recnos.size());
         for (size_t i = 0; i < recnos.size(); ++i) list.at.emplace(recnos[i], i);
         list.recnos = std::move(recnos);
-        list_ = Kept<List>{std::move(list), stamp(Clock::now())};
+        list_ = Kept<List>{std::move(list), stamp(answerNow())};
     }
     // The records a NEXT reached and those that followed it, in order.
     const std::vector<uint32_t>* run() const { return run_ && usable(run_->stamp, true) ? &run_->value : nullptr; }
-    void keepRun(std::vector<uint32_t> recnos) { run_ = Kept<std::vector<uint32_t>>{std::move(recnos), stamp(Clock::now())}; }
+    void keepRun(std::vector<uint32_t> recnos) { run_ = Kept<std::vector<uint32_t>>{std::move(recnos), stamp(answerNow())}; }
     void dropRun() { run_.reset(); }
 
 private:
@@ -126,7 +128,7 @@ private:
     bool usable(const Stamp& s, bool dependsOnView) const
     {
         return s.writes == writes_.load() && s.refreshes == refreshes_ && (!dependsOnView || s.view == view_)
-               && answerFresh(s.at, Clock::now());
+               && answerFresh(s.at, answerNow());
     }
     template <class Map, class Key>
     const typename Map::mapped_type::Value* find(const Map& map, const Key& key, bool dependsOnView) const

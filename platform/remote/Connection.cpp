@@ -546,7 +546,7 @@ std::unique_ptr<xb::TableCursor> opened(const std::shared_ptr<Session>& session,
 {
     const zvremote::Answer& open = answers[0];
     if (open.has_failure()) throw errorOf(open.failure());
-    if (!open.has_opened())
+    if (!open.has_open())
         throw xb::Error(xb::Error::Kind::Io, request.database() + "/" + request.table(), "åpne",
                         "tjeneren svarte ikke for tabellen");
     auto cursor = std::make_unique<RemoteCursor>(session, open, std::vector<zvremote::Answer>(answers + 1, answers + count),

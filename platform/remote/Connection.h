@@ -71,6 +71,10 @@ struct OpenSettings {
     // would read them next: for a list or a look-up that reads the table at
     // once.
     bool list = false;
+    // The first record's memo texts come with it (those up to a size), and
+    // the cursor's moves bring them from then on: for a record window that
+    // shows its memos.
+    bool memos = false;
 };
 
 class Connection : public xb::CursorSource, public std::enable_shared_from_this<Connection> {

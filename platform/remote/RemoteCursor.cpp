@@ -1,6 +1,8 @@
 #include "RemoteCursor.h"
 #include "Wire.h"
 
+#include "xbase/Expression.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -13,12 +15,6 @@ namespace zv::remote {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-// How long a row read ahead, or a seek's answer, may be shown: about a
-// second, unless measurements ask for longer (keepAnswersFor).
-std::atomic<int64_t> keptMs{1000};
-// Answers got up to this moment (the clock's count) are old whatever their age.
-std::atomic<Clock::rep> forgottenAt{std::numeric_limits<Clock::rep>::min()};
 // Rows one read ahead in the order of the list last read brings at most
 // (the server gives one READ 4096 rows at most): a look-up table read whole
 // costs a few round trips.
@@ -71,29 +67,15 @@ bool sameTag(const std::string& a, const std::string& b)
 
 } // namespace
 
-std::chrono::milliseconds answersKeptFor() { return std::chrono::milliseconds(keptMs.load(std::memory_order_relaxed)); }
-
-void keepAnswersFor(std::chrono::milliseconds kept) { keptMs.store(kept.count(), std::memory_order_relaxed); }
-
-bool answerFresh(std::chrono::steady_clock::time_point at, std::chrono::steady_clock::time_point now)
-{
-    return now - at < answersKeptFor() && at.time_since_epoch().count() > forgottenAt.load(std::memory_order_relaxed);
-}
-
-void forgetAnswers()
-{
-    forgottenAt.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
-}
-
 // The table's structure is read from its header with the engine's own code,
 // in memory: records are decoded and encoded through a table that knows the
 // header only (nothing is written on the station).
 RemoteCursor::RemoteCursor(std::shared_ptr<Session> session, const zvremote::Answer& open,
                            const std::vector<zvremote::Answer>& after, const OpenSettings* settings)
-    : session_(std::move(session)), answers_(session_->writes), handle_(open.opened().handle()),
-      path_(open.opened().path()), notice_(open.opened().notice())
+    : session_(std::move(session)), answers_(session_->writes), handle_(open.open().handle()),
+      path_(open.open().path()), notice_(open.open().notice())
 {
-    const zvremote::Opened& opened = open.opened();
+    const zvremote::OpenReply& opened = open.open();
     if (opened.header().size() < 32)
         throw xb::Error(xb::Error::Kind::Damaged, path_, "åpne", "tjeneren sendte et ufullstendig tabellhode");
     shadow_ = xb::Table::fromHeader(opened.header(), path_);
@@ -125,19 +107,16 @@ RemoteCursor::RemoteCursor(std::shared_ptr<Session> session, const zvremote::Ans
     for (const xb::TagInfo& t : tags_)
         if (sameTag(t.name, settings->order)) order_ = t.name;
     fresh_ = true;
+    memosWanted_ = settings->memos;
     if (settings->scope) scope_ = scopeOperation(settings->scope->top, settings->scope->bottom).SerializeAsString();
     for (const zvremote::Answer& a : after) {
-        if (settings->list && a.has_listed()) takeList(a.listed());
-        if (!settings->first || !a.has_moved()) continue;
-        const zvremote::Moved& moved = a.moved();
-        firstOk_ = moved.ok();
-        recno_ = moved.recno();
-        if (recno_ != 0 && moved.record().size() == current_->bytes().size()) {
-            current_ = xb::Record(*shadow_, recno_, moved.record());
-            answers_.keepRow(recno_, moved.record());
-        } else {
-            recno_ = 0;
+        if (settings->list && a.has_list_records()) {
+            takeList(a.list_records());
+            listShown_ = true;
         }
+        if (!settings->first || !a.has_first()) continue;
+        firstOk_ = a.first().position().ok();
+        standOn(a.first().position());
         firstReady_ = true;
     }
 }
@@ -155,7 +134,7 @@ int RemoteCursor::addSettings(const OpenSettings& settings, zvremote::Batch& bat
     if (!settings.order.empty()) batch.add_operations()->mutable_set_order()->set_tag(settings.order);
     if (settings.descending) batch.add_operations()->mutable_set_descending()->set_on(true);
     if (settings.scope) *batch.add_operations() = scopeOperation(settings.scope->top, settings.scope->bottom);
-    if (settings.first) batch.add_operations()->mutable_first();
+    if (settings.first) batch.add_operations()->mutable_first()->set_with_memos(settings.memos);
     if (settings.list) batch.add_operations()->mutable_list_records();
     return batch.operations_size() - before;
 }
@@ -264,15 +243,24 @@ void RemoteCursor::take(const zvremote::Answer& answer) const
     if (answer.has_failure()) scope_.reset();
 }
 
-zvremote::Answer RemoteCursor::call(zvremote::Operation& op) const
+zvremote::Answer RemoteCursor::call(zvremote::Operation& op, zvremote::Operation* along,
+                                    zvremote::Answer* alongAnswer) const
 {
     if (session_->broken) session_->failed(grpc::Status(grpc::StatusCode::UNAVAILABLE, "brutt"));
     zvremote::Batch batch;
     ready(op, batch);
+    if (along) {
+        along->set_handle(handle_);
+        batch.add_operations()->Swap(along);
+    }
     std::vector<zvremote::Answer> answers = session_->run(batch, path_);
-    zvremote::Answer answer = std::move(answers.back());
+    zvremote::Answer answer = std::move(answers[answers.size() - (along ? 2 : 1)]);
     take(answer);
     throwIfFailed(answer);
+    if (along) {
+        take(answers.back());
+        if (alongAnswer && !answers.back().has_failure()) *alongAnswer = std::move(answers.back());
+    }
     return answer;
 }
 
@@ -316,12 +304,24 @@ void RemoteCursor::defer(zvremote::Operation&& op) const
     pending_.push_back(std::move(op));
 }
 
-bool RemoteCursor::takeFresh(const zvremote::Moved& moved, uint32_t recno)
+void RemoteCursor::standOn(const zvremote::Position& at)
+{
+    recno_ = at.recno();
+    if (recno_ != 0 && at.record().size() == current_->bytes().size()) {
+        current_ = xb::Record(*shadow_, recno_, at.record());
+        answers_.keepRow(recno_, at.record());
+        for (const zvremote::MemoText& m : at.memos())
+            if (m.recno() == recno_) answers_.keepMemo(m.field(), at.record(), m.text());
+    } else {
+        recno_ = 0;
+        current_ = shadow_->blank();
+    }
+}
+
+bool RemoteCursor::takeFresh(const zvremote::Position& moved, uint32_t recno)
 {
     if (recno == 0 || moved.recno() != recno || moved.record().size() != current_->bytes().size()) return false;
-    recno_ = recno;
-    current_ = xb::Record(*shadow_, recno, moved.record());
-    answers_.keepRow(recno, moved.record());
+    standOn(moved);
     heldFresh_ = recno;
     return true;
 }
@@ -360,28 +360,23 @@ void askMemos(zvremote::Operation& op)
 
 } // namespace
 
-bool RemoteCursor::move(zvremote::Operation& op)
+bool RemoteCursor::move(zvremote::Operation& op, zvremote::Operation* along, zvremote::Answer* alongAnswer)
 {
     if (memosWanted_) askMemos(op);
     const bool ahead = op.has_next() && op.next().ahead() != 0;
-    const zvremote::Answer answer = call(op);
-    const zvremote::Moved& moved = answer.moved();
-    recno_ = moved.recno();
-    if (recno_ != 0 && moved.record().size() == current_->bytes().size()) {
-        current_ = xb::Record(*shadow_, recno_, moved.record());
-        answers_.keepRow(recno_, moved.record());
-        for (const zvremote::MemoText& m : moved.memos())
-            if (m.recno() == recno_) answers_.keepMemo(m.field(), moved.record(), m.text());
-    } else {
-        current_ = shadow_->blank();
-    }
-    for (const zvremote::Row& row : moved.rows())
+    const zvremote::Answer answer = call(op, along, alongAnswer);
+    const zvremote::Position& moved = positionOf(answer);
+    standOn(moved);
+    const auto& rows = answer.next().ahead();
+    for (const zvremote::Row& row : rows)
         if (row.bytes().size() == current_->bytes().size()) answers_.keepRow(row.recno(), row.bytes());
+    if (answer.seek().has_along() && answer.seek().along().bytes().size() == current_->bytes().size())
+        answers_.keepRow(answer.seek().along().recno(), answer.seek().along().bytes());
     if (ahead) {
         answers_.dropRun();
         if (moved.ok() && recno_ != 0) {
             std::vector<uint32_t> run{recno_};
-            for (const zvremote::Row& row : moved.rows()) run.push_back(row.recno());
+            for (const zvremote::Row& row : rows) run.push_back(row.recno());
             answers_.keepRun(std::move(run));
         }
     }
@@ -409,7 +404,7 @@ std::string RemoteCursor::memo(const xb::Record& rec, int field) const
     read->set_recno(rec.recno());
     read->set_record(rec.bytes());
     read->set_field(field);
-    std::string text = call(op).text().text();
+    std::string text = call(op).read_memo().text();
     answers_.keepMemo(field, rec.bytes(), text);
     return text;
 }
@@ -456,7 +451,7 @@ xb::Record RemoteCursor::read(uint32_t recno) const
     }
     const zvremote::Answer answer = call(op);
     std::string wanted;
-    for (const zvremote::Row& row : answer.rows().rows()) {
+    for (const zvremote::Row& row : answer.read().rows()) {
         if (row.recno() == recno) wanted = row.bytes();
         answers_.keepRow(row.recno(), row.bytes());
     }
@@ -497,11 +492,22 @@ void RemoteCursor::setHideDeleted(bool on)
     hideDeleted_ = on;
 }
 
+// A filter the engine reads here as the server will goes with the next call
+// (a list's filter then costs no round trip of its own); any other is sent
+// at once, so that the engine's refusal comes from the call that set it.
+void RemoteCursor::setFilter(zvremote::Operation&& op, const std::string& expr)
+{
+    if (expressionWithinLimits(expr) && (expr.empty() || xb::Expression::isValid(expr, shadow_->schema())))
+        defer(std::move(op));
+    else
+        call(op);
+}
+
 void RemoteCursor::setBaseFilter(const std::string& expr)
 {
     zvremote::Operation op;
     op.mutable_set_base_filter()->set_expression(expr);
-    call(op);
+    setFilter(std::move(op), expr);
     baseFilter_ = !expr.empty();
 }
 
@@ -509,7 +515,7 @@ void RemoteCursor::setQuery(const std::string& expr)
 {
     zvremote::Operation op;
     op.mutable_set_query()->set_expression(expr);
-    call(op);
+    setFilter(std::move(op), expr);
     query_ = !expr.empty();
 }
 
@@ -519,10 +525,7 @@ void RemoteCursor::setBitmap(std::shared_ptr<std::vector<bool>> bits)
     zvremote::SetBitmap* set = op.mutable_set_bitmap();
     set->set_on(bits != nullptr);
     if (bits) {
-        std::string packed((bits->size() + 7) / 8, '\0');
-        for (size_t i = 0; i < bits->size(); ++i)
-            if ((*bits)[i]) packed[i / 8] = char(uint8_t(packed[i / 8]) | (1u << (i % 8)));
-        set->set_bits(packed);
+        set->set_bits(packBits(*bits));
         set->set_size(uint32_t(bits->size()));
     }
     call(op);
@@ -534,11 +537,9 @@ RemoteCursor::ExpressionFilter RemoteCursor::filterByExpression(const std::strin
     zvremote::Operation op;
     op.mutable_filter_by_expression()->set_expression(expr);
     const zvremote::Answer answer = call(op);
-    const zvremote::Filtered& filtered = answer.filtered();
+    const zvremote::FilterByExpressionReply& filtered = answer.filter_by_expression();
     ExpressionFilter out;
-    const size_t n = std::min<size_t>(filtered.size(), filtered.bits().size() * 8);
-    out.bits = std::make_shared<std::vector<bool>>(n, false);
-    for (size_t i = 0; i < n; ++i) (*out.bits)[i] = (uint8_t(filtered.bits()[i / 8]) >> (i % 8)) & 1;
+    out.bits = unpackBits(filtered.bits(), filtered.size());
     out.failed = filtered.failed();
     out.failure = filtered.failure();
     bitmap_ = true;
@@ -551,7 +552,7 @@ bool RemoteCursor::passes(uint32_t recno) const
     if (!bitmap_ && !baseFilter_ && !query_) return !hideDeleted_ || !read(recno).deleted();
     zvremote::Operation op;
     op.mutable_passes()->set_recno(recno);
-    return call(op).truth().yes();
+    return call(op).passes().passes();
 }
 
 // Locking the record the cursor stands on brings it read afresh under the
@@ -570,9 +571,10 @@ bool RemoteCursor::lockRecord(uint32_t recno)
         locksKnown_ = false;
         throw;
     }
-    if (answer.moved().ok()) lockedRecords_.insert(recno);
-    if (here) takeFresh(answer.moved(), recno);
-    return answer.moved().ok();
+    const zvremote::LockRecordReply& reply = answer.lock_record();
+    if (reply.locked()) lockedRecords_.insert(recno);
+    if (here) takeFresh(reply.brought(), recno);
+    return reply.locked();
 }
 
 // Releasing never fails: it runs while windows and datasets close, and a
@@ -588,7 +590,7 @@ void RemoteCursor::unlockRecord(uint32_t recno)
     lockedRecords_.erase(recno);
     try {
         const zvremote::Answer answer = call(op);
-        takeFresh(answer.moved(), at);
+        takeFresh(answer.unlock_record().brought(), at);
     } catch (const std::exception&) {
         locksKnown_ = false;
     }
@@ -600,7 +602,7 @@ bool RemoteCursor::isRecordLocked(uint32_t recno) const
     if (locksKnown_) return fileLocked_ || lockedRecords_.count(recno) > 0;
     zvremote::Operation op;
     op.mutable_is_record_locked()->set_recno(recno);
-    return call(op).truth().yes();
+    return call(op).is_record_locked().locked();
 }
 
 bool RemoteCursor::lockFile()
@@ -608,7 +610,7 @@ bool RemoteCursor::lockFile()
     try {
         zvremote::Operation op;
         op.mutable_lock_file();
-        fileLocked_ = call(op).truth().yes() || fileLocked_;
+        fileLocked_ = call(op).lock_file().locked() || fileLocked_;
     } catch (...) {
         locksKnown_ = false;
         throw;
@@ -647,7 +649,7 @@ std::vector<xb::TagInfo> RemoteCursor::tags() const
         op.mutable_list_tags();
         const zvremote::Answer answer = call(op);
         tags_.clear();
-        for (const zvremote::Tag& t : answer.tags().tags()) tags_.push_back(fromWire(t));
+        for (const zvremote::Tag& t : answer.list_tags().tags()) tags_.push_back(fromWire(t));
         tagsKnown_ = true;
     }
     return tags_;
@@ -675,7 +677,7 @@ void RemoteCursor::setOrder(const std::string& tag)
             return;
         }
     const zvremote::Answer answer = call(op);
-    order_ = answer.named().name();
+    order_ = answer.set_order().name();
     scope_ = std::string();
 }
 
@@ -746,7 +748,7 @@ std::string RemoteCursor::createTemporaryTag(const xb::TagDefinition& def)
     const zvremote::Answer answer = call(op);
     tagsKnown_ = false;
     xb::TagDefinition made = def;
-    const std::string& name = answer.named().name();
+    const std::string& name = answer.create_temporary_tag().name();
     if (!name.empty()) made.name = name;
     std::lock_guard lock(session_->temporaryTags->mutex);
     auto& tags = session_->temporaryTags->tables[tableKey()].tags;
@@ -781,8 +783,14 @@ bool RemoteCursor::first()
     }
     zvremote::Operation op;
     op.mutable_first();
-    const bool ok = move(op);
+    // A list shown before whose order, scope or filters changed is asked for
+    // again right after its first record: both come in one round trip.
+    zvremote::Operation list;
+    list.mutable_list_records();
+    zvremote::Answer listed;
+    const bool ok = listShown_ && !answers_.list() ? move(op, &list, &listed) : move(op);
     answers_.keepFirst({ok, recno_, recno_ != 0 ? current_->bytes() : std::string()});
+    if (listed.has_list_records()) takeList(listed.list_records());
     return ok;
 }
 
@@ -861,7 +869,7 @@ bool RemoteCursor::shows(uint32_t recno) const
     if (const Answers::List* listed = answers_.list(); listed && listed->at.count(recno) > 0) return true;
     zvremote::Operation op;
     op.mutable_shows()->set_recno(recno);
-    return call(op).truth().yes();
+    return call(op).shows().shows();
 }
 
 // The same seek made again a moment after, with nothing set or written
@@ -917,7 +925,7 @@ uint32_t RemoteCursor::count() const
 {
     zvremote::Operation op;
     op.mutable_count();
-    return call(op).counted().count();
+    return call(op).count().count();
 }
 
 // A list asked for again at once (a view laid out anew) is the one just
@@ -925,13 +933,14 @@ uint32_t RemoteCursor::count() const
 std::vector<uint32_t> RemoteCursor::visibleRecnos() const
 {
     catchUp();
+    listShown_ = true;
     if (const Answers::List* listed = answers_.list()) return listed->recnos;
     zvremote::Operation op;
     op.mutable_list_records();
-    return takeList(call(op).listed());
+    return takeList(call(op).list_records());
 }
 
-const std::vector<uint32_t>& RemoteCursor::takeList(const zvremote::Listed& listed) const
+const std::vector<uint32_t>& RemoteCursor::takeList(const zvremote::ListRecordsReply& listed) const
 {
     for (const zvremote::Row& row : listed.rows())
         if (row.bytes().size() == current_->bytes().size()) answers_.keepRow(row.recno(), row.bytes());
@@ -948,8 +957,9 @@ void RemoteCursor::write(const xb::Record& rec)
     write->set_record(rec.bytes());
     sendMemos(write->mutable_memos());
     const zvremote::Answer answer = call(op);
-    if (recno_ == rec.recno() && answer.moved().record().size() == current_->bytes().size())
-        current_ = xb::Record(*shadow_, recno_, answer.moved().record());
+    const zvremote::Position& written = answer.write().written();
+    if (recno_ == rec.recno() && written.record().size() == current_->bytes().size())
+        current_ = xb::Record(*shadow_, recno_, written.record());
 }
 
 uint32_t RemoteCursor::append(xb::Record& rec)
@@ -968,7 +978,7 @@ std::string RemoteCursor::newRequestId()
     return id;
 }
 
-zvremote::Moved RemoteCursor::sendAppend(const xb::Record& rec, const std::string& requestId, bool onlyIfMade)
+zvremote::Position RemoteCursor::sendAppend(const xb::Record& rec, const std::string& requestId, bool onlyIfMade)
 {
     zvremote::Operation op;
     zvremote::Append* append = op.mutable_append();
@@ -977,20 +987,20 @@ zvremote::Moved RemoteCursor::sendAppend(const xb::Record& rec, const std::strin
     append->set_only_if_made(onlyIfMade);
     sendMemos(append->mutable_memos());
     zvremote::Answer answer = call(op);
-    return std::move(*answer.mutable_moved());
+    return std::move(*answer.mutable_append()->mutable_appended());
 }
 
 uint32_t RemoteCursor::append(xb::Record& rec, const std::string& requestId)
 {
     wrote();
-    const zvremote::Moved made = sendAppend(rec, requestId, false);
+    const zvremote::Position made = sendAppend(rec, requestId, false);
     rec = xb::Record(*shadow_, made.recno(), made.record());
     return made.recno();
 }
 
 uint32_t RemoteCursor::appendMade(xb::Record& rec, const std::string& requestId)
 {
-    const zvremote::Moved made = sendAppend(rec, requestId, true);
+    const zvremote::Position made = sendAppend(rec, requestId, true);
     if (made.recno() == 0) return 0;
     wrote();
     rec = xb::Record(*shadow_, made.recno(), made.record());
@@ -1019,7 +1029,7 @@ void RemoteCursor::prefetchSeeks(const std::vector<xb::Value>& keys, bool soft, 
         together->held_.push_back(std::move(*held));
         return;
     }
-    takeSeeks(call(held->op).sought(), held->asked);
+    takeSeeks(call(held->op).seek_many(), held->asked);
 }
 
 std::optional<RemoteCursor::HeldSeeks> RemoteCursor::seeksAhead(const std::vector<xb::Value>& keys, bool soft,
@@ -1052,14 +1062,14 @@ std::optional<RemoteCursor::HeldSeeks> RemoteCursor::seeksAhead(const std::vecto
     return held;
 }
 
-void RemoteCursor::takeSeeks(const zvremote::Sought& reply, const std::vector<std::string>& asked) const
+void RemoteCursor::takeSeeks(const zvremote::SeekManyReply& reply, const std::vector<std::string>& asked) const
 {
-    const zvremote::Moved& back = reply.back();
+    const zvremote::Position& back = reply.back();
     if (back.ok() && recno_ != 0 && back.recno() == recno_ && back.record().size() == current_->bytes().size())
         answers_.keepRow(recno_, back.record());
     const size_t answered = std::min<size_t>(asked.size(), size_t(reply.found_size()));
     for (size_t i = 0; i < answered; ++i) {
-        const zvremote::Moved& found = reply.found(int(i));
+        const zvremote::Position& found = reply.found(int(i));
         Answers::Move a{found.ok(), found.recno(), found.record()};
         if (a.recno != 0 && a.bytes.size() == current_->bytes().size()) {
             answers_.keepRow(a.recno, a.bytes);
@@ -1111,7 +1121,7 @@ SeeksTogether::~SeeksTogether()
                 const zvremote::Answer& answer = answers[at[i]];
                 const RemoteCursor& cursor = *group[i].cursor;
                 cursor.take(answer);
-                if (!answer.has_failure()) cursor.takeSeeks(answer.sought(), group[i].asked);
+                if (!answer.has_failure()) cursor.takeSeeks(answer.seek_many(), group[i].asked);
             }
         } catch (const std::exception&) {
         }

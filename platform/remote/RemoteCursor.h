@@ -1,11 +1,12 @@
 // The cursor of a table the server holds for this workstation. Records come
 // with each move; a list's rows are read ahead in batches in the order last
-// listed, and a row read ahead is used for about a second and never after
+// listed, and a row read ahead is used as Freshness.h says and never after
 // this workstation's own next write.
 #pragma once
 
 #include "Answers.h"
 #include "Connection.h"
+#include "Freshness.h"
 #include "Session.h"
 
 #include "xbase/TableCursor.h"
@@ -19,17 +20,6 @@
 namespace zv::remote {
 
 class SeeksTogether;
-
-// How long the station shows rows and seek answers the server gave it
-// before asking again (about a second); longer only where round trips are
-// counted and a slow machine must not make them depend on its speed.
-std::chrono::milliseconds answersKeptFor();
-void keepAnswersFor(std::chrono::milliseconds kept);
-// Whether an answer got at `at` may still be used at `now`.
-bool answerFresh(std::chrono::steady_clock::time_point at,
-                 std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
-// Every answer got so far is old from now on, whatever its age.
-void forgetAnswers();
 
 class RemoteCursor final : public xb::TableCursor {
 public:
@@ -139,8 +129,11 @@ private:
     // What every answer of this cursor's operations tells it.
     void take(const zvremote::Answer& answer) const;
     // One operation (and the settings waiting) in one round trip: its
-    // answer, or its failure thrown.
-    zvremote::Answer call(zvremote::Operation& op) const;
+    // answer, or its failure thrown. `along`: an operation sent right after
+    // it in the same round trip (one that keeps the list), whose answer goes
+    // to `alongAnswer`.
+    zvremote::Answer call(zvremote::Operation& op, zvremote::Operation* along = nullptr,
+                          zvremote::Answer* alongAnswer = nullptr) const;
     // Seeks asked for ahead: the operation and what each key sought.
     struct HeldSeeks {
         const RemoteCursor* cursor = nullptr;
@@ -150,15 +143,18 @@ private:
     // The seeks of `keys` not answered a moment ago; none when all were.
     std::optional<HeldSeeks> seeksAhead(const std::vector<xb::Value>& keys, bool soft, bool exact) const;
     // Keeps the answers to seeks asked for ahead.
-    void takeSeeks(const zvremote::Sought& reply, const std::vector<std::string>& asked) const;
-    bool move(zvremote::Operation& op);
+    void takeSeeks(const zvremote::SeekManyReply& reply, const std::vector<std::string>& asked) const;
+    bool move(zvremote::Operation& op, zvremote::Operation* along = nullptr, zvremote::Answer* alongAnswer = nullptr);
     // The memo texts set since the last write, into a write's or append's.
     void sendMemos(google::protobuf::RepeatedPtrField<zvremote::MemoWrite>* to);
-    zvremote::Moved sendAppend(const xb::Record& rec, const std::string& requestId, bool onlyIfMade);
+    zvremote::Position sendAppend(const xb::Record& rec, const std::string& requestId, bool onlyIfMade);
     // The table's key in the session's temporary tags.
     std::string tableKey() const;
+    // Stands on the record a move reached (none when it brought none),
+    // keeping it and the memo texts that came with it.
+    void standOn(const zvremote::Position& at);
     // Takes the record a reply carries for `recno` as read afresh just now.
-    bool takeFresh(const zvremote::Moved& moved, uint32_t recno);
+    bool takeFresh(const zvremote::Position& moved, uint32_t recno);
     // After a write of this cursor, and before using rows or a list read
     // before another cursor of the session wrote.
     void wrote() const;
@@ -167,11 +163,13 @@ private:
     void refreshLater() const;
     // A setting sent with the next call.
     void defer(zvremote::Operation&& op) const;
+    // Sets a filter (`op`, of the expression `expr`).
+    void setFilter(zvremote::Operation&& op, const std::string& expr);
     // The operation that sets a scope; its bytes name the scope in scope_.
     static zvremote::Operation scopeOperation(const std::optional<xb::Value>& top,
                                               const std::optional<xb::Value>& bottom);
     // Takes a list the server read as the one just read; its records.
-    const std::vector<uint32_t>& takeList(const zvremote::Listed& listed) const;
+    const std::vector<uint32_t>& takeList(const zvremote::ListRecordsReply& listed) const;
 
     std::shared_ptr<Session> session_;
     // What the server answered, kept a moment (rows, the list, the first
@@ -209,6 +207,9 @@ private:
     // Once a memo was asked for, moves bring the memo texts of the record
     // they reach: by field and the record's bytes (its memo block numbers).
     mutable bool memosWanted_ = false;
+    // The cursor's list was asked for (a grid shows it): after a change of
+    // its order, scope or filters, the first record brings the list along.
+    mutable bool listShown_ = false;
     mutable bool firstReady_ = false;
     bool firstOk_ = false;
     // The record the last reply brought read afresh (a lock's), so that a

@@ -2,6 +2,7 @@
 
 #include <grpc/grpc.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -225,6 +226,54 @@ std::vector<std::pair<std::string, int>> keepAliveArguments(bool server)
         out.emplace_back(GRPC_ARG_HTTP2_MAX_PING_STRIKES, 0);
     }
     return out;
+}
+
+std::string packBits(const std::vector<bool>& bits)
+{
+    std::string packed((bits.size() + 7) / 8, '\0');
+    for (size_t i = 0; i < bits.size(); ++i)
+        if (bits[i]) packed[i / 8] = char(uint8_t(packed[i / 8]) | (1u << (i % 8)));
+    return packed;
+}
+
+std::shared_ptr<std::vector<bool>> unpackBits(const std::string& packed, uint32_t size)
+{
+    const size_t n = std::min<size_t>(size, packed.size() * 8);
+    auto bits = std::make_shared<std::vector<bool>>(n, false);
+    for (size_t i = 0; i < n; ++i) (*bits)[i] = (uint8_t(packed[i / 8]) >> (i % 8)) & 1;
+    return bits;
+}
+
+bool expressionWithinLimits(const std::string& text)
+{
+    int depth = 0, deepest = 0;
+    for (const char ch : text) {
+        if (ch == '(') deepest = std::max(deepest, ++depth);
+        else if (ch == ')') --depth;
+    }
+    return text.size() <= 2048 && deepest <= 64;
+}
+
+void startReply(const zvremote::Operation& op, zvremote::Answer* answer)
+{
+    const google::protobuf::FieldDescriptor* reply =
+        zvremote::Answer::descriptor()->FindFieldByName(operationName(op));
+    if (reply) answer->GetReflection()->MutableMessage(answer, reply);
+}
+
+const zvremote::Position& positionOf(const zvremote::Answer& answer)
+{
+    using A = zvremote::Answer;
+    switch (answer.kind_case()) {
+    case A::kFirst: return answer.first().position();
+    case A::kLast: return answer.last().position();
+    case A::kNext: return answer.next().position();
+    case A::kPrior: return answer.prior().position();
+    case A::kGo: return answer.go().position();
+    case A::kSeek: return answer.seek().position();
+    case A::kRefreshRecord: return answer.refresh_record().position();
+    default: return zvremote::Position::default_instance();
+    }
 }
 
 } // namespace zv::remote

@@ -11,6 +11,7 @@
 #include <grpcpp/support/status.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -71,6 +72,19 @@ constexpr int kMostOperations = 512;
 // own check would have shown it.
 constexpr const char* kRuleRefusal = "tabellens regler";
 inline bool isRuleRefusal(const xb::Error& e) { return e.operation() == kRuleRefusal; }
+// A record filter's bits (bit r for record r) as the protocol carries them,
+// eight to a byte, and back: `size` bits at the most.
+std::string packBits(const std::vector<bool>& bits);
+std::shared_ptr<std::vector<bool>> unpackBits(const std::string& packed, uint32_t size);
+// Whether the server takes an expression of a filter or a tag: not too
+// long nor too deeply nested.
+bool expressionWithinLimits(const std::string& text);
+// The answer of `op` takes the reply of the operation's own kind, empty (the
+// field of the answer named as the operation's).
+void startReply(const zvremote::Operation& op, zvremote::Answer* answer);
+// Where a move's reply (First, Last, Next, Prior, Go, Seek, RefreshRecord)
+// left the cursor; an empty position for any other reply.
+const zvremote::Position& positionOf(const zvremote::Answer& answer);
 // The name of an operation's kind ("seek_many"), for traces and logs.
 std::string operationName(const zvremote::Operation& op);
 

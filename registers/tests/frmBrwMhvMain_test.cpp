@@ -289,9 +289,10 @@ TEST_F(InspectionList, EveryRowScrolledToShowsItsOwnAddressee)
     appendRows("NMKMHT", inspections);
     dmLookup->AdrTable(true).refresh();
     TestDialogs dialogs;
-    // Scrolling inside the rows just read counts what it costs however slow
-    // the machine; the second one waits for them to grow old.
-    std::optional<zv::test::AnswersKeptLonger> kept(std::in_place);
+    // The list opened and scrolled inside the rows just read in one user
+    // action: nothing is asked again within it, however slow the machine.
+    // The second scroll comes more than a second after that action.
+    std::optional<zv::db::UserAction> action(std::in_place);
     openList();
     list->resize(900, 500);
     QTest::qWait(20);
@@ -335,7 +336,7 @@ TEST_F(InspectionList, EveryRowScrolledToShowsItsOwnAddressee)
     };
     const quint64 inside = scrollAScreenUp();
     EXPECT_GE(screenShowsItsAddressees(), 5);
-    kept.reset();
+    action.reset();
     QTest::qWait(1100);
     const quint64 later = scrollAScreenUp();
     EXPECT_GE(screenShowsItsAddressees(), 5);

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -53,19 +54,20 @@ protected:
     }
     TestServer server;
 };
-// Round trips counted: the answers are kept for a minute meanwhile, so that
-// a busy machine counts what a quick one does.
+// Round trips counted: each test is one user action, within which the
+// station does not ask again what it got, so a busy machine counts what a
+// quick one does.
 class ServerRoundTrips : public ServedFolder {
 protected:
     void SetUp() override
     {
         ServedFolder::SetUp();
-        zv::remote::keepAnswersFor(std::chrono::minutes(1));
+        action_.emplace();
     }
-    void TearDown() override { zv::remote::keepAnswersFor(kept_); }
+    void TearDown() override { action_.reset(); }
 
 private:
-    std::chrono::milliseconds kept_ = zv::remote::answersKeptFor();
+    std::optional<zv::remote::UserAction> action_;
 };
 using ServerTemporaryTags = ServedFolder;
 using ServerFaults = ServedFolder;
@@ -106,6 +108,15 @@ void pointAtServer(zv::db::TableDataSet& t, const std::shared_ptr<zv::remote::Co
     t.setDatabaseName(TestServer::database());
     t.setTableName(table);
     if (!order.isEmpty()) t.setIndexName(order);
+}
+
+// The table's last memo field; -1 when it has none.
+int memoFieldOf(const xb::Schema& schema)
+{
+    int memo = -1;
+    for (size_t i = 0; i < schema.fields.size(); ++i)
+        if (schema.fields[i].isMemo()) memo = int(i);
+    return memo;
 }
 
 // The addressee list's first screen costs two round trips (the open, which
@@ -164,6 +175,55 @@ TEST_F(ServerRoundTrips, AListsFirstScreenTakesTwoASeekOneAndAnEditOne)
     EXPECT_EQ(local->table().fieldValue(local->record(), local->table().schema().find("NAVN")).str.substr(0, 24),
               "Lagret med faa rundturer");
     EXPECT_TRUE(local->table().lockRecord(local->recno())) << "the post released its lock";
+}
+
+// A list whose order or filter changes shows its first screen again in one
+// round trip: its first record and its record numbers with their first rows
+// come together, in the new order and filter.
+TEST_F(ServerRoundTrips, AListsNewOrderOrFilterShowsItsFirstScreenInOneRoundTrip)
+{
+    auto connection = server.connect();
+    zv::db::TableDataSet t;
+    pointAtServer(t, connection, QStringLiteral("NMKADR"), QStringLiteral("NMKADR2"));
+    t.open();
+    zv::db::DataSource source(&t);
+    zv::db::GridModel model(&source);
+    model.setColumns({QStringLiteral("REKV"), QStringLiteral("NAVN")});
+    auto show = [&] {
+        for (int r = 0; r < std::min(40, model.rowCount()); ++r)
+            for (int c = 0; c < model.columnCount(); ++c) (void)model.data(model.index(r, c));
+    };
+    show();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* order;    // the order the local check reads in
+        const char* filter;   // and its filter
+    } cases[] = {
+        {"another order", [&] { t.setIndexName(QStringLiteral("NMKADR")); }, "NMKADR", ""},
+        {"a filter", [&] { t.setFilterExpression(QStringLiteral("REKV >= 'S'")); }, "NMKADR", "REKV >= 'S'"},
+        {"the filter dropped", [&] { t.setFilterExpression(QString()); }, "NMKADR", ""},
+        {"the first order back", [&] { t.setIndexName(QStringLiteral("NMKADR2")); }, "NMKADR2", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = connection->calls();
+        c.change();
+        show();
+        EXPECT_EQ(connection->calls() - before, 1u);
+        // The rows as the engine shows them on the files.
+        auto local = xb::LocalTableCursor::open(table("NMKADR.DBF"), xb::OpenMode::Shared, true);
+        local->setHideDeleted(true);
+        local->setOrder(c.order);
+        if (*c.filter) local->setQuery(c.filter);
+        const xb::Table& files = local->local()->table();
+        std::vector<std::string> expected;
+        for (bool ok = local->first(); ok && local->recno() != 0; ok = local->next())
+            expected.push_back(files.fieldValue(local->record(), files.schema().find("REKV")).str);
+        ASSERT_EQ(size_t(model.rowCount()), expected.size());
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(model.data(model.index(0, 0)).toString().trimmed().toStdString(), expected.front().substr(0, 6));
+    }
 }
 
 // An open whose settings the server refuses (an order the table lacks)
@@ -326,9 +386,7 @@ TEST_F(ServerRoundTrips, AMemoReadAMomentAgoIsReadAgainOnlyAfterTheStationsOwnWr
     auto connection = server.connect();
     auto list = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
     auto window = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
-    int memo = -1;
-    for (size_t i = 0; i < list->schema().fields.size(); ++i)
-        if (list->schema().fields[i].isMemo()) memo = int(i);
+    const int memo = memoFieldOf(list->schema());
     ASSERT_GE(memo, 0);
     ASSERT_TRUE(list->first());
     const xb::Record rec = list->record();
@@ -346,6 +404,43 @@ TEST_F(ServerRoundTrips, AMemoReadAMomentAgoIsReadAgainOnlyAfterTheStationsOwnWr
     EXPECT_EQ(connection->calls() - before, 1u) << "read again after the write";
     ASSERT_TRUE(list->go(rec.recno()));
     EXPECT_EQ(list->memo(list->record(), memo), "Skrevet fra et annet vindu");
+}
+
+// A table opened with its memos (a record window that shows them) has the
+// first record's memo texts from its open, and its moves bring the texts of
+// the records they reach: reading them costs no round trip. Without, the
+// first text read is a round trip of its own.
+TEST_F(ServerRoundTrips, ATableOpenedWithItsMemosReadsThemWithoutARoundTripOfTheirOwn)
+{
+    auto connection = server.connect();
+    // A record with a memo text, and another after it.
+    {
+        auto writer = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false);
+        const int memo = memoFieldOf(writer->schema());
+        ASSERT_GE(memo, 0);
+        ASSERT_TRUE(writer->first());
+        for (const char* text : {"Den første merknaden", "Den andre merknaden"}) {
+            xb::Record rec = writer->record();
+            writer->setMemo(rec, memo, text);
+            writer->write(rec);
+            ASSERT_TRUE(writer->next());
+        }
+    }
+    for (const bool memos : {true, false}) {
+        SCOPED_TRACE(memos ? "opened with its memos" : "opened without");
+        zv::remote::OpenSettings settings;
+        settings.memos = memos;
+        uint64_t before = connection->calls();
+        auto window = connection->open("DEMO", "NMKADR.DBF", xb::OpenMode::Shared, false, settings);
+        const int memo = memoFieldOf(window->schema());
+        ASSERT_TRUE(window->first());
+        EXPECT_EQ(window->memo(window->record(), memo), "Den første merknaden");
+        EXPECT_EQ(connection->calls() - before, memos ? 1u : 2u) << "the open, and the memo when not with it";
+        ASSERT_TRUE(window->next());
+        before = connection->calls();
+        EXPECT_EQ(window->memo(window->record(), memo), "Den andre merknaden");
+        EXPECT_EQ(connection->calls() - before, 0u) << "the move brought it";
+    }
 }
 
 // A row a list read ahead is read again once another table of the same

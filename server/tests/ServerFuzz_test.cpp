@@ -154,7 +154,7 @@ TEST(ServerFuzz, RequestsOfEveryKindWithContentNoStationSendsAreAllAnswered)
     // The handles the opens of a batch's answers gave.
     const auto keep = [&](const zvremote::BatchReply& reply) {
         for (const zvremote::Answer& a : reply.answers())
-            if (a.has_opened() && handles.size() < 40) handles.push_back(a.opened().handle());
+            if (a.has_open() && handles.size() < 40) handles.push_back(a.open().handle());
     };
     // Tables to call: opened as a station opens them.
     for (int i = 0; i < 3; ++i) {

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -143,7 +144,7 @@ TEST_F(ServedTables, ARequestOfCountlessOrTooDeeplyNestedFiltersIsRefused)
     open.mutable_operations(0)->mutable_open()->set_table("ALFA.DBF");
     zvremote::BatchReply opened;
     ASSERT_TRUE(raw.stub().Run(raw.context().get(), open, &opened).ok());
-    const uint64_t handle = opened.answers(0).opened().handle();
+    const uint64_t handle = opened.answers(0).open().handle();
     ASSERT_NE(handle, 0u);
 
     using O = zvremote::Operation;
@@ -210,7 +211,124 @@ TEST_F(ServedTables, ARequestOfCountlessOrTooDeeplyNestedFiltersIsRefused)
     ASSERT_TRUE(raw.stub().Run(raw.context().get(), first, &reply).ok());
     ASSERT_EQ(reply.answers_size(), 1);
     EXPECT_FALSE(reply.answers(0).has_failure());
-    EXPECT_EQ(reply.answers(0).moved().recno(), 1u);
+    EXPECT_EQ(reply.answers(0).first().position().recno(), 1u);
+}
+
+// Every operation has a reply of its own, named after it and numbered in the
+// operation's order; the server answers each operation of a batch with the
+// reply of its kind, one answer in its place.
+TEST_F(ServedTables, EveryOperationIsAnsweredWithTheReplyOfItsOwnKind)
+{
+    using O = zvremote::Operation;
+    const google::protobuf::OneofDescriptor* ops = O::descriptor()->FindOneofByName("kind");
+    const google::protobuf::OneofDescriptor* replies = zvremote::Answer::descriptor()->FindOneofByName("kind");
+    ASSERT_EQ(ops->field_count(), replies->field_count());
+    for (int i = 0; i < ops->field_count(); ++i) {
+        const google::protobuf::FieldDescriptor* reply = replies->field(i);
+        SCOPED_TRACE(ops->field(i)->name());
+        EXPECT_EQ(reply->name(), ops->field(i)->name());
+        EXPECT_EQ(reply->message_type()->name(), ops->field(i)->message_type()->name() + "Reply");
+        if (i > 0) {
+            EXPECT_EQ(reply->number(), replies->field(i - 1)->number() + 1);
+        }
+    }
+
+    RawStation raw(server.port(), (server.state() + QStringLiteral("/server.crt")).toStdString());
+    ASSERT_TRUE(raw.login(TestServer::user().toStdString(), TestServer::password().toStdString()));
+    const auto run = [&](const zvremote::Batch& batch) {
+        zvremote::BatchReply reply;
+        EXPECT_TRUE(raw.stub().Run(raw.context().get(), batch, &reply).ok());
+        return reply;
+    };
+    zvremote::Batch first;
+    O* open = first.add_operations();
+    open->mutable_open()->set_database("DEMO");
+    open->mutable_open()->set_table("ALFA.DBF");
+    first.add_operations()->mutable_read()->add_recnos(1);
+    const zvremote::BatchReply opened = run(first);
+    ASSERT_EQ(opened.answers_size(), 2);
+    const uint64_t handle = opened.answers(0).open().handle();
+    ASSERT_NE(handle, 0u);
+    ASSERT_EQ(opened.answers(1).read().rows_size(), 1);
+    const std::string record = opened.answers(1).read().rows(0).bytes();
+
+    // Each operation as a station sends it (a memo text and a zap aside: the
+    // table has no memo, and is kept).
+    zvremote::Batch batch;
+    const auto add = [&](const std::function<void(O&)>& make) {
+        O* op = batch.add_operations();
+        op->set_handle(handle);
+        make(*op);
+    };
+    zvremote::Value key;
+    key.set_type(zvremote::Value::CHAR);
+    key.set_text("K00007");
+    add([](O& o) { o.mutable_set_environment()->set_century_start(1950); });
+    add([](O& o) { o.mutable_set_hide_deleted()->set_on(true); });
+    add([](O& o) { o.mutable_set_order()->set_tag("KODE"); });
+    add([](O& o) { o.mutable_set_descending()->set_on(false); });
+    add([&](O& o) { *o.mutable_set_scope()->mutable_top() = key; });
+    add([](O& o) { o.mutable_clear_scope(); });
+    add([](O& o) { o.mutable_open_index()->set_file("ALFA.CDX"); });
+    add([](O& o) { o.mutable_list_tags(); });
+    add([](O& o) {
+        o.mutable_create_temporary_tag()->mutable_tag()->set_name("NAVNTMP");
+        o.mutable_create_temporary_tag()->mutable_tag()->set_key_expression("NAVN");
+    });
+    add([](O& o) { o.mutable_set_base_filter()->set_expression("KODE >= 'K'"); });
+    add([](O& o) { o.mutable_set_query()->set_expression("NAVN <> 'x'"); });
+    add([](O& o) { o.mutable_set_bitmap()->set_on(false); });
+    add([](O& o) { o.mutable_filter_by_expression()->set_expression("KODE <> 'K00003'"); });
+    add([](O& o) { o.mutable_first(); });
+    add([](O& o) { o.mutable_last(); });
+    add([](O& o) { o.mutable_go()->set_recno(2); });
+    add([](O& o) { o.mutable_next()->set_ahead(4); });
+    add([](O& o) { o.mutable_prior(); });
+    add([&](O& o) { *o.mutable_seek()->mutable_key() = key; });
+    add([&](O& o) { *o.mutable_seek_many()->add_keys() = key; });
+    add([](O& o) { o.mutable_refresh_record()->set_recno(2); });
+    add([](O& o) { o.mutable_refresh(); });
+    add([](O& o) { o.mutable_count(); });
+    add([](O& o) { o.mutable_list_records(); });
+    add([](O& o) { o.mutable_shows()->set_recno(2); });
+    add([](O& o) { o.mutable_passes()->set_recno(2); });
+    add([](O& o) { o.mutable_read()->add_recnos(2); });
+    add([](O& o) { o.mutable_lock_record()->set_recno(1); });
+    add([&](O& o) {
+        o.mutable_write()->set_recno(1);
+        o.mutable_write()->set_record(record);
+    });
+    add([](O& o) { o.mutable_unlock_record()->set_recno(1); });
+    add([](O& o) { o.mutable_is_record_locked()->set_recno(1); });
+    add([&](O& o) { o.mutable_append()->set_record(record); });
+    add([](O& o) { o.mutable_set_deleted()->set_recno(41); });
+    add([](O& o) { o.mutable_lock_file(); });
+    add([](O& o) { o.mutable_unlock_file(); });
+    add([](O& o) { o.mutable_close(); });
+    const zvremote::BatchReply reply = run(batch);
+    ASSERT_EQ(reply.answers_size(), batch.operations_size());
+    for (int i = 0; i < batch.operations_size(); ++i) {
+        const std::string name = zv::remote::operationName(batch.operations(i));
+        SCOPED_TRACE(name);
+        const zvremote::Answer& a = reply.answers(i);
+        EXPECT_FALSE(a.has_failure()) << zv::remote::errorOf(a.failure()).what();
+        const google::protobuf::FieldDescriptor* kind =
+            zvremote::Answer::descriptor()->FindFieldByNumber(int(a.kind_case()));
+        ASSERT_NE(kind, nullptr);
+        EXPECT_EQ(kind->name(), name);
+    }
+    // What the replies say, where they carry something.
+    const auto at = [&](O::KindCase k) {
+        for (int i = 0; i < batch.operations_size(); ++i)
+            if (batch.operations(i).kind_case() == k) return reply.answers(i);
+        return zvremote::Answer();
+    };
+    EXPECT_EQ(at(O::kSeek).seek().position().recno(), 7u);
+    EXPECT_EQ(at(O::kSeekMany).seek_many().found(0).recno(), 7u);
+    EXPECT_EQ(at(O::kNext).next().ahead_size(), 4);
+    EXPECT_TRUE(at(O::kLockRecord).lock_record().locked());
+    EXPECT_EQ(at(O::kAppend).append().appended().recno(), 41u);
+    EXPECT_EQ(at(O::kCount).count().count(), 39u) << "the filter leaves out K00003";
 }
 
 // A look-up table read whole in the order of its list (a dataset's look-up
@@ -219,9 +337,9 @@ TEST_F(ServedTables, ARequestOfCountlessOrTooDeeplyNestedFiltersIsRefused)
 TEST_F(ServedTables, ALookUpTableReadWholeInItsListsOrderCostsAFewRoundTrips)
 {
     makeIndexedTable(folder + "/GAMMA.DBF", 9000);
-    // Kept while the test reads them, however slow the machine.
-    const auto kept = zv::remote::answersKeptFor();
-    zv::remote::keepAnswersFor(std::chrono::minutes(1));
+    // One user action: what it got is not asked again within it, however
+    // slow the machine.
+    zv::remote::UserAction reading;
     auto connection = server.connect();
     zv::remote::OpenSettings settings;
     settings.order = "KODE";
@@ -236,7 +354,6 @@ TEST_F(ServedTables, ALookUpTableReadWholeInItsListsOrderCostsAFewRoundTrips)
         ASSERT_EQ(gamma->read(r).fieldValue(0).str, key);
     }
     const uint64_t trips = connection->calls() - before;
-    zv::remote::keepAnswersFor(kept);
     // The open with the list and its first rows, then 4096 rows a trip.
     EXPECT_LE(trips, 4u);
 }

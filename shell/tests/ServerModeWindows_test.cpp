@@ -193,7 +193,6 @@ TEST_F(ServerModeWindows, AnAddresseeEditedAndOneAddedThroughTheServerReachTheFi
 // today's counts; a change that adds round trips shows here.
 TEST_F(ServerModeWindows, TheAddresseeListAndItsRecordWindowKeepTheirRoundTripsFew)
 {
-    zv::test::AnswersKeptLonger kept;
     logIn();
     quint64 before = zv::db::serverRoundTrips();
     click("acAdr");
@@ -219,7 +218,6 @@ TEST_F(ServerModeWindows, TheAddresseeListAndItsRecordWindowKeepTheirRoundTripsF
 // first row.
 TEST_F(ServerModeWindows, TheInspectionsListAndItsRecordWindowKeepTheirRoundTripsFew)
 {
-    zv::test::AnswersKeptLonger kept;
     logIn();
     quint64 before = zv::db::serverRoundTrips();
     click("acBefaring");
@@ -240,9 +238,9 @@ TEST_F(ServerModeWindows, TheInspectionsListAndItsRecordWindowKeepTheirRoundTrip
 // Every list the main window's areas open, counted the same way: the round
 // trips from the click until the list is shown, each list opened with what
 // was kept from the one before forgotten.
-// Lists that need more than three say why. The answers are kept longer
-// while counting: with the program's second a loaded machine asks again
-// what a quick one still holds, and counts more.
+// Lists that need more than three say why. The click is one user action:
+// what the list got while it opened is not asked again however long the
+// open takes, so a loaded machine counts what a quick one does.
 TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
 {
     const struct {
@@ -264,7 +262,6 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         {"acOnline", 9},  // the addressees of the rows drawn sought one at a time
         {"Brukerbehandling1", 7},  // the users' rights memos read apart, the list listed again
     };
-    zv::test::AnswersKeptLonger kept;
     logIn();
     // The laboratory's page shows with the extended menu on.
     dialogs->answerInput(QStringLiteral("torgh"));
@@ -285,7 +282,7 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         if (item) main->vsOutlookMain->setCurrentWidget(item->parentWidget());
         QApplication::processEvents();
         // Nothing kept from the list before helps this one.
-        zv::test::AnswersKeptLonger::forget();
+        zv::db::forgetServerAnswers();
         const quint64 before = zv::db::serverRoundTrips();
         // Its outlook item, or for an entry of the menus only, the entry.
         if (item)
@@ -374,20 +371,27 @@ TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
         {QStringLiteral("TfrmEdtUnderenhet"), 9},  // the sub-unit's addressee and trade looked up one by one
         {QStringLiteral("TfrmEdtUttakssted"), scopedCodes},
     };
-    zv::test::AnswersKeptLonger kept;
     logIn();
     const QStringList classes = TRecordWindowRegistry::Instance().ClassNames();
     ASSERT_GT(classes.size(), 20);
     for (const QString& className : classes) {
         SCOPED_TRACE(className.toStdString());
         dialogs->clear();
-        zv::test::AnswersKeptLonger::forget();
+        zv::db::forgetServerAnswers();
         const quint64 before = zv::db::serverRoundTrips();
-        std::unique_ptr<TLookupRecordWindow> window = CreateRecordWindow(className);
-        auto* holder = dynamic_cast<TEditFormWindow*>(window.get());
-        TfrmEdit* form = holder ? holder->Form() : nullptr;
-        ASSERT_NE(form, nullptr);
-        form->show();
+        std::unique_ptr<TLookupRecordWindow> window;
+        TfrmEdit* form = nullptr;
+        {
+            // Made and shown in one user action, as the lookup module's
+            // click opens it.
+            const zv::db::UserAction opening;
+            window = CreateRecordWindow(className);
+            auto* holder = dynamic_cast<TEditFormWindow*>(window.get());
+            form = holder ? holder->Form() : nullptr;
+            ASSERT_NE(form, nullptr);
+            form->show();
+            QApplication::processEvents();
+        }
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
         QApplication::processEvents();
         const quint64 trips = zv::db::serverRoundTrips() - before;

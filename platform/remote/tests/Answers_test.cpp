@@ -3,6 +3,7 @@
 // for what the cursor's order, scope and filters decide, made while they
 // stood as they stand.
 #include "remote/Answers.h"
+#include "remote/Freshness.h"
 #include "remote/RemoteCursor.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST(RemoteAnswers, AnAnswerIsUsedWhileFreshAndOlderThanNoWriteRefreshOrChangeOf
          {true, true, false, false, false, false}},
         {"the table was refreshed", [](Answers& a, std::atomic<uint64_t>&) { a.forget(); },
          {false, false, false, false, false, false}},
-        {"a second went by", [](Answers&, std::atomic<uint64_t>&) { zv::remote::forgetAnswers(); },
+        {"every answer forgotten", [](Answers&, std::atomic<uint64_t>&) { zv::remote::forgetAnswers(); },
          {false, false, false, false, false, false}},
     };
     for (const Case& c : cases) {
@@ -71,6 +72,112 @@ TEST(RemoteAnswers, AnAnswerIsUsedWhileFreshAndOlderThanNoWriteRefreshOrChangeOf
         const Kept again = usable(answers);
         EXPECT_TRUE(again.row && again.memo && again.list && again.first && again.seek && again.run);
         EXPECT_EQ(*answers.row(7), "  again  7");
+    }
+}
+
+// An answer's age counts from the end of the user action it was got in:
+// within the action it is used however long the action takes, after it for
+// about a second; a wait for the user inside an action ends its turn, and
+// one got outside any action ages from its own moment. The station's own
+// write makes it old at once. The answer clock is moved on, never waited for.
+TEST(RemoteAnswers, AnAnswerAgesFromTheEndOfTheUserActionItWasGotIn)
+{
+    using namespace std::chrono_literals;
+    using zv::remote::advanceAnswerClock;
+    struct Case {
+        const char* what;
+        // Keeps an answer (`keep`) and lets time and actions go by.
+        std::function<void(const std::function<void()>& keep, std::atomic<uint64_t>& writes)> run;
+        bool used;
+    };
+    const Case cases[] = {
+        {"got in an action that took five seconds, asked at its end",
+         [](const auto& keep, auto&) {
+             zv::remote::UserAction action;
+             keep();
+             advanceAnswerClock(5000ms);
+         },
+         true},
+        {"got in a long action, asked in the next one 0.9 s after its end",
+         [](const auto& keep, auto&) {
+             {
+                 zv::remote::UserAction action;
+                 keep();
+                 advanceAnswerClock(3000ms);
+             }
+             advanceAnswerClock(900ms);
+             zv::remote::UserAction next;
+         },
+         true},
+        {"got in an action, asked 1.1 s after its end",
+         [](const auto& keep, auto&) {
+             {
+                 zv::remote::UserAction action;
+                 keep();
+             }
+             advanceAnswerClock(1100ms);
+         },
+         false},
+        {"got in an action, asked after the next one ran 1.1 s",
+         [](const auto& keep, auto&) {
+             {
+                 zv::remote::UserAction action;
+                 keep();
+             }
+             zv::remote::UserAction next;
+             advanceAnswerClock(1100ms);
+         },
+         false},
+        {"got in a nested action, asked when the outer one ends three seconds later",
+         [](const auto& keep, auto&) {
+             zv::remote::UserAction outer;
+             {
+                 zv::remote::UserAction inner;
+                 keep();
+             }
+             advanceAnswerClock(3000ms);
+         },
+         true},
+        {"got in an action before it waited 1.1 s for the user",
+         [](const auto& keep, auto&) {
+             zv::remote::UserAction action;
+             keep();
+             zv::remote::userActionWaits();
+             advanceAnswerClock(1100ms);
+         },
+         false},
+        {"got outside any action, asked 0.9 s later",
+         [](const auto& keep, auto&) {
+             keep();
+             advanceAnswerClock(900ms);
+         },
+         true},
+        {"got outside any action, asked 1.1 s later in an action",
+         [](const auto& keep, auto&) {
+             keep();
+             advanceAnswerClock(1100ms);
+             zv::remote::UserAction action;
+         },
+         false},
+        {"got in an action in which the station then wrote",
+         [](const auto& keep, auto& writes) {
+             zv::remote::UserAction action;
+             keep();
+             ++writes;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<uint64_t> writes{0};
+        Answers answers(writes);
+        c.run([&] { keepOneOfEach(answers); }, writes);
+        const Kept got = usable(answers);
+        const bool used = got.row && got.memo && got.list && got.first && got.seek && got.run;
+        EXPECT_EQ(used, c.used);
+        EXPECT_EQ(got.row, got.seek) << "one rule for every kind of answer";
+        EXPECT_FALSE(zv::remote::userActionRunning());
+        advanceAnswerClock(2000ms);  // the next case's answers are not in this one's actions
     }
 }
 
