@@ -256,12 +256,12 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         {"acBefaring", 4},  // the officer's settings memos read apart from the open
         {"acMhvProver", 35},  // its analyses tab opens, scopes and checks each analysis against the limits row by row
         {"acListOrdre", 15},  // the first and then the newest order, each with its own look-ups, as the list opens
-        {"acFakt", 8},  // the addressees of the rows drawn sought one at a time
-        {"acArkiv", 9},  // the officer's settings memos read and the list listed again at its last card
-        {"acSak", 10},  // the addressees of the rows drawn sought one at a time
+        {"acFakt", 6},  // the addressee of the record opened on and of the last one sought apart from the rows drawn
+        {"acArkiv", 7},  // the officer's settings memos read, twice
+        {"acSak", 7},  // the company of the case opened on and of the last one sought apart from the rows drawn
         {"acSeries", 26},  // the series window's tabs open tables of their own
         {"abArbList", 2},
-        {"acOnline", 9},  // the addressees of the rows drawn sought one at a time
+        {"acOnline", 5},  // the addressee of the record opened on sought apart from the rows drawn, its memo read
         {"Brukerbehandling1", 7},  // the users' rights memos read apart, the list listed again
     };
     zv::test::AnswersKeptLonger kept;
