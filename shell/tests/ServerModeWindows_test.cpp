@@ -341,15 +341,14 @@ TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
     const quint64 scopedCodes = 4;
     const std::map<QString, quint64> above = {
         {QStringLiteral("TfrmAdrEditMain"), 9},  // postcode and trade look-ups sought one at a time, the record read again
-        {QStringLiteral("TfrmEditStatus"), 9},  // the addressee and its sub-units looked up one by one
-        {QStringLiteral("TfrmEditVarer"), 8},  // steps through the goods lines and the accounts for its choices
+        {QStringLiteral("TfrmEditStatus"), 7},  // the addressee's look-ups sought apart, then sought again for its sub-units
         {QStringLiteral("TfrmEdtAnalyseTab"), scopedCodes},
         {QStringLiteral("TfrmEdtAnalyser"), scopedCodes},
         {QStringLiteral("TfrmEdtArbList"), 14},  // the work list's lines stepped through, their names sought one by one
         {QStringLiteral("TfrmEdtArkiv"), 18},  // the card's addressee, case and code look-ups sought one by one
         {QStringLiteral("TfrmEdtBransjer"), 5},  // the trade read again and sought besides the scope and the change mark
         {QStringLiteral("TfrmEdtDivTekster"), scopedCodes},
-        {QStringLiteral("TfrmEdtFakt"), 17},  // the invoice's goods lines listed and stepped through as it opens
+        {QStringLiteral("TfrmEdtFakt"), 16},  // the goods lines' tab opens its own tables, is listed, then scoped twice
         {QStringLiteral("TfrmEdtGeo"), scopedCodes},
         {QStringLiteral("TfrmEdtHendelser"), scopedCodes},
         {QStringLiteral("TfrmEdtKjede"), scopedCodes},
