@@ -345,7 +345,7 @@ TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
         {QStringLiteral("TfrmEdtAnalyseTab"), scopedCodes},
         {QStringLiteral("TfrmEdtAnalyser"), scopedCodes},
         {QStringLiteral("TfrmEdtArbList"), 14},  // the work list's lines stepped through, their names sought one by one
-        {QStringLiteral("TfrmEdtArkiv"), 18},  // the card's addressee, case and code look-ups sought one by one
+        {QStringLiteral("TfrmEdtArkiv"), 17},  // the card's addressee, case and code look-ups sought one by one, its links scoped one by one
         {QStringLiteral("TfrmEdtBransjer"), 5},  // the trade read again and sought besides the scope and the change mark
         {QStringLiteral("TfrmEdtDivTekster"), scopedCodes},
         {QStringLiteral("TfrmEdtFakt"), 16},  // the goods lines' tab opens its own tables, is listed, then scoped twice
