@@ -414,6 +414,8 @@ TEST_F(ServerModeWindows, ListsShowTheirRowsAddresseesAsStoredAndAnotherStations
         {"acStatus", "REKV", "Navn"},
         {"acMhvProver", "VIRID", "Adressat"},
         {"acSeries", "REKV", "Rekvirent"},
+        {"acFakt", "VIRID", "Virksomhet"},
+        {"acSak", "VIRID", "VIRKSOMHET"},
     };
     logIn();
     // The laboratory's page shows with the extended menu on.
