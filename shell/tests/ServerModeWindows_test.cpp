@@ -357,7 +357,7 @@ TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
         {QStringLiteral("TfrmEdtLabSerie"), 22},  // the series' samples and their look-ups read as it opens
         {QStringLiteral("TfrmEdtMakro"), 6},  // the code kind scoped twice, the macro's memo read
         {QStringLiteral("TfrmEdtMaterialeTab"), scopedCodes},
-        {QStringLiteral("TfrmEdtMhvMain"), 7},  // addressee and trade look-ups sought one at a time
+        {QStringLiteral("TfrmEdtMhvMain"), 6},  // addressee and trade look-ups sought one at a time, its sub-units scoped
         {QStringLiteral("TfrmEdtMhvTabMhd"), scopedCodes},
         {QStringLiteral("TfrmEdtOneTwo"), scopedCodes},
         {QStringLiteral("TfrmEdtOnline"), scopedCodes},
