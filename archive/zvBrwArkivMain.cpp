@@ -10,6 +10,7 @@
 #include "zvEdtArkiv.h"
 #include "zvdmBrwArkiv.h"
 
+#include "core/RowSeeksAhead.h"
 #include "core/uGlobals.h"
 #include "core/zvDmLookup.h"
 
@@ -63,7 +64,7 @@ TfrmBrwArkivMain::TfrmBrwArkivMain(QWidget* parent) : TfrmBrowsePanel(parent)
         UpdateCommands();
         UpdateInfoWin();
     });
-    dm->tNMk01->last();
+    // The module has put the list on its last card.
     UpdateInfoWin();
     UpdateCommands();
 }
@@ -154,8 +155,19 @@ void TfrmBrwArkivMain::SetMarkedHandled()
 
 void TfrmBrwArkivMain::UpdateInfoWin()
 {
-    if (zv::db::TableDataSet* cards = ListTable(); cards && info_)
-        info_->Show(ArkivInfoOf(*cards));
+    zv::db::TableDataSet* cards = ListTable();
+    if (!cards || !info_)
+        return;
+    // With the server, the details' look-ups go in one round trip.
+    if (dmLookup && cards->active() && !cards->isEmpty()) {
+        const auto text = [cards](const char* f) { return cards->field(QString::fromLatin1(f)).asString(); };
+        TRowSeeksAhead::TKeys keys{{&dmLookup->AdrTable(false), PadRight(text("REKV").trimmed(), 6)},
+                                   {&dmLookup->AdrTable(false), PadRight(text("ARKSTED").trimmed(), 6)}};
+        if (!text("SAKSBEH").trimmed().isEmpty())
+            keys.emplace_back(dmLookup->tSaksbeh, TdmLookup::SaksbehKey(text("SAKSBEH").trimmed()));
+        TRowSeeksAhead::Seek(keys);
+    }
+    info_->Show(ArkivInfoOf(*cards));
 }
 
 // The quick search of a sorted lookup column looks the key up where it lives.

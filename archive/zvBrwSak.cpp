@@ -8,6 +8,7 @@
 #include "zvEdtSak.h"
 #include "zvdmBrwSak.h"
 
+#include "core/RowSeeksAhead.h"
 #include "core/uGlobals.h"
 #include "core/zvDmLookup.h"
 
@@ -129,7 +130,7 @@ TfrmBrwSak::TfrmBrwSak(QWidget* parent) : TfrmBrowsePanel(parent)
         if (!f)
             UpdateInfoWin();
     });
-    dm->tNMksak->last();
+    // The module has put the list on its last case.
     UpdateInfoWin();
 }
 
@@ -189,8 +190,19 @@ void TfrmBrwSak::CreateMenus()
 
 void TfrmBrwSak::UpdateInfoWin()
 {
-    if (zv::db::TableDataSet* sak = ListTable(); sak && info_)
-        info_->Show(SakInfoOf(*sak));
+    zv::db::TableDataSet* sak = ListTable();
+    if (!sak || !info_)
+        return;
+    // With the server, the details' look-ups go in one round trip.
+    if (dmLookup && sak->active() && !sak->isEmpty()) {
+        const auto text = [sak](const char* f) { return sak->field(QString::fromLatin1(f)).asString(); };
+        TRowSeeksAhead::TKeys keys{{&dmLookup->AdrTable(true), RightPos(text("VIRID"), 7)},
+                                   {&dmLookup->AdrTable(false), PadRight(text("ARKANG"), 6)}};
+        if (!text("SAKSBEH").trimmed().isEmpty())
+            keys.emplace_back(dmLookup->tSaksbeh, TdmLookup::SaksbehKey(text("SAKSBEH")));
+        TRowSeeksAhead::Seek(keys);
+    }
+    info_->Show(SakInfoOf(*sak));
 }
 
 void TfrmBrwSak::PrepareSearchLookUp(TVxLookUp& edit)

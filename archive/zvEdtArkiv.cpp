@@ -698,7 +698,8 @@ bool TfrmEdtArkiv::IsLastCard() const
         TableDataSet& check = *dmLookup->tNMK01Check;
         if (!check.active())
             return false;
-        check.refresh();
+        // Others' new cards are read with the move (with the server, in its round trip).
+        check.refreshBeforeSeek();
         check.last();
         return !check.isEmpty() && check.field(QStringLiteral("AAR")).asString() == Text("AAR")
                && check.field(QStringLiteral("JRNLNR")).asString() == Text("JRNLNR");

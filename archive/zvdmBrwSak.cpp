@@ -3,6 +3,7 @@
 #include "zvdmBrwArkiv.h"
 #include "zvdmEdtSak.h"
 
+#include "core/uGlobals.h"
 #include "core/zvDmLookup.h"
 
 #include "db/TableDataSet.h"
@@ -36,12 +37,19 @@ TdmBrwSak::TdmBrwSak(QObject* owner) : TdmStandard(owner)
     zv::db::Field& firm = tNMksak->addCalculatedField(QStringLiteral("VIRKSOMHET"), FieldType::String, 50);
     firm.setDisplayWidth(50);
     firm.setDisplayLabel(QStringLiteral("Virksomhet"));
-    tNMksak->setHandler(DataSetEvent::OnCalcFields, [](DataSet& sak) {
+    tNMksak->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& sak) {
+        if (ahead_.Collecting())
+            return;
         QString name;
         const QString virid = sak.field(QStringLiteral("VIRID")).asString().trimmed();
         if (dmLookup && !virid.isEmpty())
             AdrName(virid, true, name);
         sak.field(QStringLiteral("VIRKSOMHET")).setValue(name);
+    });
+    // With the server, the names' seeks above are answered from one round trip.
+    ahead_.Install(*tNMksak, [](const DataSet& row, TRowSeeksAhead::TKeys& keys) {
+        if (dmLookup)
+            keys.emplace_back(&dmLookup->AdrTable(true), RightPos(row.field(QStringLiteral("VIRID")).asString(), 7));
     });
 }
 

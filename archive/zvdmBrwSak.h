@@ -4,6 +4,7 @@
 // A case that still has archive cards cannot be deleted.
 #pragma once
 
+#include "core/RowSeeksAhead.h"
 #include "core/uDataModule.h"
 
 #include <QStringList>
@@ -20,4 +21,8 @@ public:
 
 protected:
     void DataModuleCreate() override;
+
+private:
+    // The companies of the rows the list is about to draw, sought at once.
+    TRowSeeksAhead ahead_;
 };

@@ -2,6 +2,7 @@
 
 #include "LabListFields.h"
 
+#include "core/uGlobals.h"
 #include "core/zvDmLookup.h"
 
 #include "db/SqlDataSet.h"
@@ -41,10 +42,15 @@ TdmBrwOnline::TdmBrwOnline(QObject* owner) : TdmEdtOnline(owner)
     DeclareLabListFields(*tNMk57, kColumns);
     DeclareHiddenDictionaryFields(*tNMk57, QStringLiteral("NMK57.DBF"));
     tNMk57->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& client) { tNMk57CalcFields(client); });
+    // With the server, the names' seeks are answered from one round trip.
+    ahead_.Install(*tNMk57, [](const DataSet& row, TRowSeeksAhead::TKeys& keys) {
+        if (dmLookup) keys.emplace_back(&dmLookup->AdrTable(false), PadRight(FieldText(row, "REKV"), 6));
+    });
 }
 
 void TdmBrwOnline::tNMk57CalcFields(DataSet& client)
 {
+    if (ahead_.Collecting()) return;
     QString name;
     const QString rekv = FieldText(client, "REKV");
     if (dmLookup && !rekv.trimmed().isEmpty() && dmLookup->FindAdr(rekv, false))

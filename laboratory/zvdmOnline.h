@@ -6,6 +6,7 @@
 
 #include "LabRegisterRules.h"
 
+#include "core/RowSeeksAhead.h"
 #include "core/uDataModule.h"
 
 #include <memory>
@@ -33,4 +34,7 @@ public:
 
 private:
     void tNMk57CalcFields(zv::db::DataSet& client);
+
+    // The addressees of the rows the list is about to draw, sought at once.
+    TRowSeeksAhead ahead_;
 };

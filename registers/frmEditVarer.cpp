@@ -25,6 +25,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+#include <functional>
+
 using zv::db::TableDataSet;
 
 namespace {
@@ -41,6 +43,13 @@ QLineEdit* Edit(zv::db::DataSource* source, const char* name, const char* field,
         e->setAlignment(Qt::AlignRight);
     }
     return e;
+}
+
+// Each record the table shows, in its order, read without moving the table
+// (with the server, from the records its open listed).
+void EachRecord(const TableDataSet& table, const std::function<void()>& fn)
+{
+    for (const zv::db::Bookmark b : table.bookmarks()) table.visitRow(b, fn);
 }
 
 } // namespace
@@ -125,14 +134,14 @@ void TfrmEditVarer::FillArticles()
     model->setHorizontalHeaderLabels({QStringLiteral("VARE"), QStringLiteral("PRIS"), QStringLiteral("MVA?"), QStringLiteral("KONTO")});
     TableDataSet& articles = *module_->tNMKVARL;
     if (articles.active())
-        for (articles.first(); !articles.eof(); articles.next()) {
+        EachRecord(articles, [&] {
             QList<QStandardItem*> row;
             auto* name = new QStandardItem(Text(articles, "VARE").trimmed());
             name->setData(Text(articles, "VARE").trimmed(), Qt::UserRole);
             row << name << new QStandardItem(Text(articles, "PRIS").trimmed())
                 << new QStandardItem(Text(articles, "BMVA").trimmed()) << new QStandardItem(Text(articles, "KONTO"));
             model->appendRow(row);
-        }
+        });
     auto* view = new QTableView(cbVare);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->verticalHeader()->hide();
@@ -149,10 +158,10 @@ void TfrmEditVarer::FillAccounts()
     cbKonto->clear();
     TableDataSet& accounts = *module_->TKonto;
     if (!accounts.active()) return;
-    for (accounts.first(); !accounts.eof(); accounts.next()) {
+    EachRecord(accounts, [&] {
         const QString konto = Text(accounts, "KONTO");
         cbKonto->addItem(konto.trimmed() + QStringLiteral("  ") + Text(accounts, "BESKR").trimmed(), konto);
-    }
+    });
 }
 
 void TfrmEditVarer::ArticleChosen(int row)

@@ -4,6 +4,7 @@
 
 #include "core/FieldText.h"
 #include "core/TableRules.h"
+#include "core/uGlobals.h"
 #include "core/zvDmLookup.h"
 
 using zv::db::DataSet;
@@ -26,7 +27,8 @@ TdmBrwFaktura::TdmBrwFaktura(QObject* owner) : TdmStandard(owner)
     setObjectName(QStringLiteral("dmBrwFaktura"));
     tNMkFakt = AddTable(QStringLiteral("tNMkFakt"), QStringLiteral("NMKFAKT.DBF"), QStringLiteral("FID"));
     DeclareListFields(*tNMkFakt, kFields);
-    tNMkFakt->setHandler(DataSetEvent::OnCalcFields, [](DataSet& f) {
+    tNMkFakt->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& f) {
+        if (ahead_.Collecting()) return;
         QString name;
         const QString virid = f.field(QStringLiteral("VIRID")).asString();
         if (dmLookup && !virid.trimmed().isEmpty() && dmLookup->FindAdr(virid, true)) {
@@ -34,6 +36,10 @@ TdmBrwFaktura::TdmBrwFaktura(QObject* owner) : TdmStandard(owner)
             name = (Text(adr, "NAVN").trimmed() + QLatin1Char(' ') + Text(adr, "NAVN2").trimmed()).trimmed();
         }
         f.field(QStringLiteral("Virksomhet")).setValue(name);
+    });
+    // With the server, the names' seeks above are answered from one round trip.
+    ahead_.Install(*tNMkFakt, [](const DataSet& row, TRowSeeksAhead::TKeys& keys) {
+        if (dmLookup) keys.emplace_back(&dmLookup->AdrTable(true), RightPos(row.field(QStringLiteral("VIRID")).asString(), 7));
     });
 }
 

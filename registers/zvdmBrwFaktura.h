@@ -4,6 +4,7 @@
 // start on the newest invoice.
 #pragma once
 
+#include "core/RowSeeksAhead.h"
 #include "core/uDataModule.h"
 
 class TdmBrwFaktura : public TdmStandard {
@@ -15,4 +16,8 @@ public:
 
 protected:
     void DataModuleCreate() override;
+
+private:
+    // The addressees of the rows the list is about to draw, sought at once.
+    TRowSeeksAhead ahead_;
 };

@@ -90,11 +90,13 @@ QList<std::pair<QString, QString>> TdmEditStatus::SubUnits(const QString& rekv)
     QList<std::pair<QString, QString>> units;
     if (!dmLookup || rekv.trimmed().isEmpty() || !dmLookup->FindAdr(rekv, false)) return units;
     const QString virid = dmLookup->tNMkadr->field(QStringLiteral("VIRID")).asString();
-    tNmkUeh->refresh();
+    // Others' new sub-units are read with the scope (with the server in
+    // its round trip); the scope stays until the next addressee's, as
+    // nothing else reads this table.
+    tNmkUeh->refreshBeforeSeek();
     tNmkUeh->setScope(virid, virid);
     for (tNmkUeh->first(); !tNmkUeh->eof(); tNmkUeh->next())
         units.append({Text(*tNmkUeh, "UEHID"),
                       Text(*tNmkUeh, "BRANSJE").trimmed() + QStringLiteral(" - ") + Text(*tNmkUeh, "NAVN").trimmed()});
-    tNmkUeh->clearScope();
     return units;
 }

@@ -17,6 +17,9 @@ TdmEdtMhv::TdmEdtMhv(QObject* owner) : TdmSemaphor(owner)
     tNMkMhr = AddTable(QStringLiteral("tNMkMhr"), QStringLiteral("NMKMHR.DBF"), QStringLiteral("NMKMHR"));
     tNMkueh = AddTable(QStringLiteral("tNMkueh"), QStringLiteral("NMKUEH.DBF"), QStringLiteral("NMKUEH2"));
     tNMkueh->addCalculatedField(QStringLiteral("BranText"), FieldType::String, 30);
+    // The sub-units open showing none: the inspection's move scopes them to
+    // its addressee (no trade looked up for a sub-unit of another).
+    tNMkueh->setScopeOnOpen(QStringLiteral("1"), QStringLiteral("0"));
 
     tNMkMht->setHandler(DataSetEvent::BeforePost, [this](DataSet&) {
         AssignNewKey(*this, *tNMkMht, QStringLiteral("tsnid"), QStringLiteral("NMKMHT"), TKeyRefusal::Abandon);

@@ -21,6 +21,10 @@ TdmEdtVarer::TdmEdtVarer(QObject* owner) : TdmSemaphor(owner)
     tNMKVARL->setReadOnly(true);
     tNmkFakt->setReadOnly(true);
     TKonto->setReadOnly(true);
+    // The window's choices read the articles and accounts whole: with the
+    // server they come with the open.
+    tNMKVARL->setListedOnOpen(true);
+    TKonto->setListedOnOpen(true);
     tNmkVarer->addCalculatedField(QStringLiteral("FakNr"), FieldType::String, 12);
 
     tNmkVarer->setHandler(DataSetEvent::AfterInsert, [this](DataSet&) { VarerAfterInsert(); });

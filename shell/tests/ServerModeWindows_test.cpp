@@ -254,12 +254,12 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         {"acBefaring", 4},  // the officer's settings memos read apart from the open
         {"acMhvProver", 35},  // its analyses tab opens, scopes and checks each analysis against the limits row by row
         {"acListOrdre", 15},  // the first and then the newest order, each with its own look-ups, as the list opens
-        {"acFakt", 8},  // the addressees of the rows drawn sought one at a time
-        {"acArkiv", 9},  // the officer's settings memos read and the list listed again at its last card
-        {"acSak", 10},  // the addressees of the rows drawn sought one at a time
+        {"acFakt", 6},  // the addressee of the record opened on and of the last one sought apart from the rows drawn
+        {"acArkiv", 7},  // the officer's settings memos read, twice
+        {"acSak", 7},  // the company of the case opened on and of the last one sought apart from the rows drawn
         {"acSeries", 26},  // the series window's tabs open tables of their own
         {"abArbList", 2},
-        {"acOnline", 9},  // the addressees of the rows drawn sought one at a time
+        {"acOnline", 5},  // the addressee of the record opened on sought apart from the rows drawn, its memo read
         {"Brukerbehandling1", 7},  // the users' rights memos read apart, the list listed again
     };
     logIn();
@@ -338,15 +338,14 @@ TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
     const quint64 scopedCodes = 4;
     const std::map<QString, quint64> above = {
         {QStringLiteral("TfrmAdrEditMain"), 9},  // postcode and trade look-ups sought one at a time, the record read again
-        {QStringLiteral("TfrmEditStatus"), 9},  // the addressee and its sub-units looked up one by one
-        {QStringLiteral("TfrmEditVarer"), 8},  // steps through the goods lines and the accounts for its choices
+        {QStringLiteral("TfrmEditStatus"), 7},  // the addressee's look-ups sought apart, then sought again for its sub-units
         {QStringLiteral("TfrmEdtAnalyseTab"), scopedCodes},
         {QStringLiteral("TfrmEdtAnalyser"), scopedCodes},
         {QStringLiteral("TfrmEdtArbList"), 14},  // the work list's lines stepped through, their names sought one by one
-        {QStringLiteral("TfrmEdtArkiv"), 18},  // the card's addressee, case and code look-ups sought one by one
+        {QStringLiteral("TfrmEdtArkiv"), 17},  // the card's addressee, case and code look-ups sought one by one, its links scoped one by one
         {QStringLiteral("TfrmEdtBransjer"), 5},  // the trade read again and sought besides the scope and the change mark
         {QStringLiteral("TfrmEdtDivTekster"), scopedCodes},
-        {QStringLiteral("TfrmEdtFakt"), 17},  // the invoice's goods lines listed and stepped through as it opens
+        {QStringLiteral("TfrmEdtFakt"), 16},  // the goods lines' tab opens its own tables, is listed, then scoped twice
         {QStringLiteral("TfrmEdtGeo"), scopedCodes},
         {QStringLiteral("TfrmEdtHendelser"), scopedCodes},
         {QStringLiteral("TfrmEdtKjede"), scopedCodes},
@@ -355,7 +354,7 @@ TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
         {QStringLiteral("TfrmEdtLabSerie"), 22},  // the series' samples and their look-ups read as it opens
         {QStringLiteral("TfrmEdtMakro"), 6},  // the code kind scoped twice, the macro's memo read
         {QStringLiteral("TfrmEdtMaterialeTab"), scopedCodes},
-        {QStringLiteral("TfrmEdtMhvMain"), 7},  // addressee and trade look-ups sought one at a time
+        {QStringLiteral("TfrmEdtMhvMain"), 6},  // addressee and trade look-ups sought one at a time, its sub-units scoped
         {QStringLiteral("TfrmEdtMhvTabMhd"), scopedCodes},
         {QStringLiteral("TfrmEdtOneTwo"), scopedCodes},
         {QStringLiteral("TfrmEdtOnline"), scopedCodes},
@@ -419,6 +418,8 @@ TEST_F(ServerModeWindows, ListsShowTheirRowsAddresseesAsStoredAndAnotherStations
         {"acStatus", "REKV", "Navn"},
         {"acMhvProver", "VIRID", "Adressat"},
         {"acSeries", "REKV", "Rekvirent"},
+        {"acFakt", "VIRID", "Virksomhet"},
+        {"acSak", "VIRID", "VIRKSOMHET"},
     };
     logIn();
     // The laboratory's page shows with the extended menu on.
