@@ -75,6 +75,10 @@ void TdmBrwTsnLabAnalyser::DeclareFields()
                 if (table == tNmk24 && tNmk24->active() && !tNmk24->cursor() && tNmk24->findKey(key, true))
                     materials.emplace_back(tNMk50, RightPos(FieldText(*tNmk24, "MATERIALE"), 7));
             TRowSeeksAhead::Seek(materials);
+            // The rows' limits are checked against the limit rows as they
+            // stand now.
+            if (UseLimits && tNMk66->onServer())
+                ReadLimitRows();
         });
 }
 
