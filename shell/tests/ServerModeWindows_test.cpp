@@ -254,7 +254,7 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         {"acStatus", 10},  // opened in its own order, then the area puts it in NMK122 on the newest approval
         {"acMhvAdr", 9},  // filtered by an expression on the server after the open, then listed again
         {"acBefaring", 4},  // the officer's settings memos read apart from the open
-        {"acMhvProver", 26},  // its analyses tab opens, scopes and checks each analysis against the limits row by row
+        {"acMhvProver", 23},  // the sample list and its analyses tab each take their query or scope after the open, and each look up their first rows before it
         {"acListOrdre", 15},  // the first and then the newest order, each with its own look-ups, as the list opens
         {"acFakt", 8},  // the addressees of the rows drawn sought one at a time
         {"acArkiv", 9},  // the officer's settings memos read and the list listed again at its last card
@@ -368,7 +368,7 @@ TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
         {QStringLiteral("TfrmEdtProvetager"), 6},  // the code kind scoped twice
         {QStringLiteral("TfrmEdtSak"), 10},  // the case's addressee and codes sought one by one, its memos read
         {QStringLiteral("TfrmEdtSaksbeh"), 8},  // the user's rights and memos read apart
-        {QStringLiteral("TfrmEdtTsnLab"), 15},  // the sample's analyses checked against the limits row by row
+        {QStringLiteral("TfrmEdtTsnLab"), 14},  // the sample's analyses checked against the limits row by row
         {QStringLiteral("TfrmEdtTsnLabAnalyser"), scopedCodes},
         {QStringLiteral("TfrmEdtTsnLabTilordne"), 5},  // addressee and place looked up one at a time
         {QStringLiteral("TfrmEdtUnderenhet"), 9},  // the sub-unit's addressee and trade looked up one by one
