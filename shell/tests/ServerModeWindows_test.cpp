@@ -345,7 +345,7 @@ TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
         {QStringLiteral("TfrmEditVarer"), 8},  // steps through the goods lines and the accounts for its choices
         {QStringLiteral("TfrmEdtAnalyseTab"), scopedCodes},
         {QStringLiteral("TfrmEdtAnalyser"), scopedCodes},
-        {QStringLiteral("TfrmEdtArbList"), 14},  // the work list's lines stepped through, their names sought one by one
+        {QStringLiteral("TfrmEdtArbList"), 10},  // the work list file looked for before its open, the settings sought apart
         {QStringLiteral("TfrmEdtArkiv"), 18},  // the card's addressee, case and code look-ups sought one by one
         {QStringLiteral("TfrmEdtBransjer"), 5},  // the trade read again and sought besides the scope and the change mark
         {QStringLiteral("TfrmEdtDivTekster"), scopedCodes},
