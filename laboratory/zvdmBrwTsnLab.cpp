@@ -83,21 +83,14 @@ void TdmBrwTsnLab::DeclareFields()
         if (ahead_.Collecting()) return;
         // A row read apart from a screen's rows (the current one after a
         // move) seeks its look-ups together too.
-        if (tNmk24->onServer()) {
-            TRowSeeksAhead::TKeys keys;
-            RowLookupKeys(sample, keys);
-            TRowSeeksAhead::Seek(keys);
-        }
+        ahead_.SeekRow(sample);
         tNmk24CalcFields(sample);
     });
-    ahead_.Install(*tNmk24, [this](const DataSet& row, TRowSeeksAhead::TKeys& keys) { RowLookupKeys(row, keys); });
-}
-
-// As AddresseeName() and MaterialText() seek them.
-void TdmBrwTsnLab::RowLookupKeys(const DataSet& row, TRowSeeksAhead::TKeys& keys) const
-{
-    if (dmLookup) keys.emplace_back(dmLookup->tNMKAdrVirid, RightPos(FieldText(row, "VIRID"), 7));
-    keys.emplace_back(tMaterialer, RightPos(FieldText(row, "MATERIALE"), 7));
+    ahead_.Install(*tNmk24, [this](const DataSet& row, TRowSeeksAhead::TKeys& keys) {
+        // As AddresseeName() and MaterialText() seek them.
+        if (dmLookup) keys.emplace_back(dmLookup->tNMKAdrVirid, RightPos(FieldText(row, "VIRID"), 7));
+        keys.emplace_back(tMaterialer, RightPos(FieldText(row, "MATERIALE"), 7));
+    });
 }
 
 void TdmBrwTsnLab::DataModuleCreate()

@@ -57,7 +57,6 @@ protected:
 
 private:
     void DeclareFields();
-    void RowLookupKeys(const zv::db::DataSet& row, TRowSeeksAhead::TKeys& keys) const;
     void tNmk24CalcFields(zv::db::DataSet& sample);
 
     // The addressees and materials of the rows the list is about to draw,

@@ -63,7 +63,7 @@ void TdmBrwTsnLabAnalyser::DeclareFields()
         if (ahead_.Collecting()) return;
         // A row read apart from a screen's rows (the current one after a
         // move) seeks its look-ups together too.
-        SeekRowLookups(row);
+        ahead_.SeekRow(row);
         tNmk241CalcFields(row);
     });
     ahead_.Install(
@@ -72,7 +72,7 @@ void TdmBrwTsnLabAnalyser::DeclareFields()
             SeekMaterials(found);
             // The rows' limits are checked against the limit rows as they
             // stand now.
-            if (UseLimits && tNMk66->onServer())
+            if (UseLimits && tNMk66->onServer() && !ahead_.OneRow())
                 ReadLimitRows();
         });
 }
@@ -92,15 +92,6 @@ void TdmBrwTsnLabAnalyser::SeekMaterials(const TRowSeeksAhead::TKeys& found)
         if (table == tNmk24 && tNmk24->active() && tNmk24->onServer() && tNmk24->findKey(key, true))
             materials.emplace_back(tNMk50, RightPos(FieldText(*tNmk24, "MATERIALE"), 7));
     TRowSeeksAhead::Seek(materials);
-}
-
-void TdmBrwTsnLabAnalyser::SeekRowLookups(const DataSet& row)
-{
-    if (!tNmk241->onServer()) return;
-    TRowSeeksAhead::TKeys keys;
-    RowLookupKeys(row, keys);
-    TRowSeeksAhead::Seek(keys);
-    SeekMaterials(keys);
 }
 
 void TdmBrwTsnLabAnalyser::DataModuleCreate()

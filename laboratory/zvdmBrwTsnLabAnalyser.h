@@ -31,8 +31,6 @@ private:
     void tNmk241CalcFields(zv::db::DataSet& row);
     void RowLookupKeys(const zv::db::DataSet& row, TRowSeeksAhead::TKeys& keys) const;
     void SeekMaterials(const TRowSeeksAhead::TKeys& found);
-    // The look-ups of one row, sought together (a table the server holds).
-    void SeekRowLookups(const zv::db::DataSet& row);
 
     // The analysis codes of the rows the list is about to draw and, where
     // limits are checked, their sample and its material, sought ahead.

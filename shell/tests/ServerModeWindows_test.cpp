@@ -255,7 +255,7 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         {"acMhvAdr", 9},  // filtered by an expression on the server after the open, then listed again
         {"acBefaring", 4},  // the officer's settings memos read apart from the open
         {"acMhvProver", 23},  // the sample list and its analyses tab each take their query or scope after the open, and each look up their first rows before it
-        {"acListOrdre", 15},  // the first and then the newest order, each with its own look-ups, as the list opens
+        {"acListOrdre", 11},  // the first and then the newest order, each looking up its links and then its addressee's details
         {"acFakt", 8},  // the addressees of the rows drawn sought one at a time
         {"acArkiv", 9},  // the officer's settings memos read and the list listed again at its last card
         {"acSak", 10},  // the addressees of the rows drawn sought one at a time
@@ -362,7 +362,7 @@ TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
         {QStringLiteral("TfrmEdtMhvTabMhd"), scopedCodes},
         {QStringLiteral("TfrmEdtOneTwo"), scopedCodes},
         {QStringLiteral("TfrmEdtOnline"), scopedCodes},
-        {QStringLiteral("TfrmEdtOrdre"), 7},  // the order's addressee, place and codes looked up one by one
+        {QStringLiteral("TfrmEdtOrdre"), 5},  // the order's link and officer, then its addressee's place and officer, each sought together; its kind's query set after the open
         {QStringLiteral("TfrmEdtProsjekt"), scopedCodes},
         {QStringLiteral("TfrmEdtProver"), 11},  // the sample's codes and analyses sought one at a time
         {QStringLiteral("TfrmEdtProvetager"), 6},  // the code kind scoped twice
