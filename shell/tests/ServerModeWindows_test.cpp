@@ -368,7 +368,7 @@ TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
         {QStringLiteral("TfrmEdtProvetager"), 6},  // the code kind scoped twice
         {QStringLiteral("TfrmEdtSak"), 10},  // the case's addressee and codes sought one by one, its memos read
         {QStringLiteral("TfrmEdtSaksbeh"), 8},  // the user's rights and memos read apart
-        {QStringLiteral("TfrmEdtTsnLab"), 14},  // the sample's analyses checked against the limits row by row
+        {QStringLiteral("TfrmEdtTsnLab"), 14},  // its analyses tab opens on a row of no sample, is ordered, scoped and listed again; the addressee edit sought apart
         {QStringLiteral("TfrmEdtTsnLabAnalyser"), scopedCodes},
         {QStringLiteral("TfrmEdtTsnLabTilordne"), 5},  // addressee and place looked up one at a time
         {QStringLiteral("TfrmEdtUnderenhet"), 9},  // the sub-unit's addressee and trade looked up one by one
