@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 using zv::db::TableDataSet;
 
 void TRowSeeksAhead::Install(zv::db::DataSet& list, TKeysOf keysOf, TThen then)
@@ -29,6 +31,23 @@ void TRowSeeksAhead::Ahead(const zv::db::DataSet& list, const std::vector<zv::db
     collecting_ = false;
     Seek(keys);
     if (then_) then_(keys);
+}
+
+void TRowSeeksAhead::SeekRow(const zv::db::DataSet& row)
+{
+    if (!keysOf_ || collecting_ || oneRow_) return;
+    TKeys keys;
+    keysOf_(row, keys);
+    if (std::none_of(keys.begin(), keys.end(), [](const auto& k) { return k.first && k.first->onServer(); })) return;
+    oneRow_ = true;
+    try {
+        Seek(keys);
+        if (then_) then_(keys);
+    } catch (...) {
+        oneRow_ = false;
+        throw;
+    }
+    oneRow_ = false;
 }
 
 void TRowSeeksAhead::Seek(const TKeys& keys)

@@ -33,6 +33,13 @@ public:
     void Install(zv::db::DataSet& list, TKeysOf keysOf, TThen then = {});
     // True while the rows' keys are read: the calculated fields make no look-ups.
     bool Collecting() const { return collecting_; }
+    // The look-ups of one row read apart from a screen's rows (the current
+    // one after a move), sought together as a screen's are, before the
+    // calculated fields seek them. Nothing when none of its tables is the
+    // server's.
+    void SeekRow(const zv::db::DataSet& row);
+    // True while SeekRow() runs (its `then` serves one row).
+    bool OneRow() const { return oneRow_; }
     // The keys sought together now, each once (the server's tables only).
     static void Seek(const TKeys& keys);
 
@@ -42,4 +49,5 @@ private:
     TKeysOf keysOf_;
     TThen then_;
     bool collecting_ = false;
+    bool oneRow_ = false;
 };

@@ -80,7 +80,11 @@ void TdmBrwTsnLab::DeclareFields()
     // The list draws a lock for a locked sample; the column has no text.
     tNmk24->field(QStringLiteral("STATUS")).setOnGetText([](const zv::db::Field&) { return QString(); });
     tNmk24->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& sample) {
-        if (!ahead_.Collecting()) tNmk24CalcFields(sample);
+        if (ahead_.Collecting()) return;
+        // A row read apart from a screen's rows (the current one after a
+        // move) seeks its look-ups together too.
+        ahead_.SeekRow(sample);
+        tNmk24CalcFields(sample);
     });
     ahead_.Install(*tNmk24, [this](const DataSet& row, TRowSeeksAhead::TKeys& keys) {
         // As AddresseeName() and MaterialText() seek them.

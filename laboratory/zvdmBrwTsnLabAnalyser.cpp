@@ -60,22 +60,38 @@ void TdmBrwTsnLabAnalyser::DeclareFields()
         .setDisplayLabel(QStringLiteral("Analyse"));
     DeclareLabListFields(*tNmk241, kAfterName);
     tNmk241->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& row) {
-        if (!ahead_.Collecting()) tNmk241CalcFields(row);
+        if (ahead_.Collecting()) return;
+        // A row read apart from a screen's rows (the current one after a
+        // move) seeks its look-ups together too.
+        ahead_.SeekRow(row);
+        tNmk241CalcFields(row);
     });
-    // As tNmk241CalcFields() and CheckRowLimits() seek them.
     ahead_.Install(
-        *tNmk241,
-        [this](const DataSet& row, TRowSeeksAhead::TKeys& keys) {
-            keys.emplace_back(tAnalyser, RightPos(FieldText(row, "ANALYSE"), 7));
-            if (UseLimits) keys.emplace_back(tNmk24, RightPos(FieldText(row, "PRVID"), 7));
-        },
+        *tNmk241, [this](const DataSet& row, TRowSeeksAhead::TKeys& keys) { RowLookupKeys(row, keys); },
         [this](const TRowSeeksAhead::TKeys& found) {
-            TRowSeeksAhead::TKeys materials;
-            for (const auto& [table, key] : found)
-                if (table == tNmk24 && tNmk24->active() && !tNmk24->cursor() && tNmk24->findKey(key, true))
-                    materials.emplace_back(tNMk50, RightPos(FieldText(*tNmk24, "MATERIALE"), 7));
-            TRowSeeksAhead::Seek(materials);
+            SeekMaterials(found);
+            // The rows' limits are checked against the limit rows as they
+            // stand now.
+            if (UseLimits && tNMk66->onServer() && !ahead_.OneRow())
+                ReadLimitRows();
         });
+}
+
+// As tNmk241CalcFields() and CheckRowLimits() seek them.
+void TdmBrwTsnLabAnalyser::RowLookupKeys(const DataSet& row, TRowSeeksAhead::TKeys& keys) const
+{
+    keys.emplace_back(tAnalyser, RightPos(FieldText(row, "ANALYSE"), 7));
+    if (UseLimits) keys.emplace_back(tNmk24, RightPos(FieldText(row, "PRVID"), 7));
+}
+
+// The materials of the samples found: a second round trip.
+void TdmBrwTsnLabAnalyser::SeekMaterials(const TRowSeeksAhead::TKeys& found)
+{
+    TRowSeeksAhead::TKeys materials;
+    for (const auto& [table, key] : found)
+        if (table == tNmk24 && tNmk24->active() && tNmk24->onServer() && tNmk24->findKey(key, true))
+            materials.emplace_back(tNMk50, RightPos(FieldText(*tNmk24, "MATERIALE"), 7));
+    TRowSeeksAhead::Seek(materials);
 }
 
 void TdmBrwTsnLabAnalyser::DataModuleCreate()

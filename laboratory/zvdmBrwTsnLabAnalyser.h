@@ -29,6 +29,8 @@ protected:
 private:
     void DeclareFields();
     void tNmk241CalcFields(zv::db::DataSet& row);
+    void RowLookupKeys(const zv::db::DataSet& row, TRowSeeksAhead::TKeys& keys) const;
+    void SeekMaterials(const TRowSeeksAhead::TKeys& found);
 
     // The analysis codes of the rows the list is about to draw and, where
     // limits are checked, their sample and its material, sought ahead.

@@ -77,7 +77,10 @@ std::vector<TWorkListRow> TdmEdtArbList::ListRows()
     if (!tNmkArb->active())
         return rows;
     tNmkArb->refresh();
-    for (tNmkArb->first(); !tNmkArb->eof(); tNmkArb->next()) {
+    // The rows as the list shows them, gone to one by one: on the server
+    // they come with the list, not a round trip a step.
+    for (const zv::db::Bookmark b : tNmkArb->bookmarks()) {
+        tNmkArb->gotoRecNo(b);
         TWorkListRow row;
         row.RecNo = tNmkArb->recNo();
         row.Paar = FieldText(*tNmkArb, "PAAR");
@@ -97,8 +100,16 @@ std::vector<TWorkListRow> TdmEdtArbList::ListRows()
 std::array<QString, kWorkListColumns> TdmEdtArbList::ColumnTitles()
 {
     std::array<QString, kWorkListColumns> titles;
+    // The columns' codes are sought at once (on the server in one round
+    // trip), then one by one from what came.
+    const std::array<QString, kWorkListColumns> codes = DefinitionCodes();
+    QVariantList keys;
+    for (const QString& code : codes)
+        if (!code.trimmed().isEmpty())
+            keys << QStringLiteral("E") + PadRight(code, 6);
+    tNmk50->prefetchKeys(keys, true);
     for (int n = 0; n < kWorkListColumns; ++n) {
-        const QString code = Definition(ListField("ARB", n + 1).toLatin1().constData());
+        const QString& code = codes[size_t(n)];
         if (code.trimmed().isEmpty())
             continue;
         if (tNmk50->findKey(QStringLiteral("E") + PadRight(code, 6), true))

@@ -86,7 +86,10 @@ TdmEdtOrdre::TdmEdtOrdre(QObject* owner) : TdmSemaphor(owner)
     tNMkordre->setHandler(DataSetEvent::AfterInsert, [this](DataSet& ds) { tNMkordreAfterInsert(ds); });
     tNMkordre->setHandler(DataSetEvent::BeforePost, [this](DataSet& ds) { tNMkordreBeforePost(ds); });
     tNMkordre->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& ds) {
-        if (!ahead_.Collecting()) tNMkordreCalcFields(ds);
+        if (ahead_.Collecting()) return;
+        // The current order's look-ups sought together, as a screen's are.
+        ahead_.SeekRow(ds);
+        tNMkordreCalcFields(ds);
     });
     // As tNMkordreCalcFields() seeks them.
     ahead_.Install(

@@ -31,6 +31,24 @@ std::optional<double> Bound(const TableDataSet& limits, const char* field)
     return limits.field(name).asFloat();
 }
 
+QString LimitKeyOf(const TableDataSet& limits)
+{
+    return PadRight(FieldText(limits, "MATERIALE"), 6) + PadRight(FieldText(limits, "ANALYSE"), 4);
+}
+
+TLimitRow LimitRowAt(const TableDataSet& limits)
+{
+    TLimitRow row;
+    row.ValidFrom = limits.field(QStringLiteral("DATO")).asDate();
+    row.Norm = FieldText(limits, "NORMER");
+    row.GuideValue = FieldText(limits, "VEILNORM");
+    row.LowAcceptable = Bound(limits, "LAKSEPT");
+    row.LowNormal = Bound(limits, "LNORMAL");
+    row.HighNormal = Bound(limits, "HNORMAL");
+    row.HighAcceptable = Bound(limits, "HAKSEPT");
+    return row;
+}
+
 // The rows of one key of NMK66, newest first (the order of its tag).
 std::vector<TLimitRow> LimitRowsOf(TableDataSet& limits, const QString& key)
 {
@@ -38,17 +56,9 @@ std::vector<TLimitRow> LimitRowsOf(TableDataSet& limits, const QString& key)
     if (!limits.findKey(key, false))
         return rows;
     for (; !limits.eof(); limits.next()) {
-        if (PadRight(FieldText(limits, "MATERIALE"), 6) + PadRight(FieldText(limits, "ANALYSE"), 4) != key)
+        if (LimitKeyOf(limits) != key)
             break;
-        TLimitRow row;
-        row.ValidFrom = limits.field(QStringLiteral("DATO")).asDate();
-        row.Norm = FieldText(limits, "NORMER");
-        row.GuideValue = FieldText(limits, "VEILNORM");
-        row.LowAcceptable = Bound(limits, "LAKSEPT");
-        row.LowNormal = Bound(limits, "LNORMAL");
-        row.HighNormal = Bound(limits, "HNORMAL");
-        row.HighAcceptable = Bound(limits, "HAKSEPT");
-        rows.push_back(row);
+        rows.push_back(LimitRowAt(limits));
     }
     return rows;
 }
@@ -65,6 +75,9 @@ TdmEdtTsnLabAnalyser::TdmEdtTsnLabAnalyser(QObject* owner) : TdmSemaphor(owner)
     tKoder = AddTable(QStringLiteral("tKoder"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
     tNMk66 = AddTable(QStringLiteral("tNMk66"), QStringLiteral("NMK66.DBF"), QStringLiteral("NMK66"));
     tNMkk50 = AddTable(QStringLiteral("tNMkk50"), QStringLiteral("NMKK50.DBF"), QStringLiteral("NMKK50"));
+    // On the server the small limit table comes whole with the open: the
+    // checks of a screen of analyses then ask nothing of it.
+    tNMk66->setListedOnOpen(true);
     DeclareAnalysisTexts();
     tNmk241->setHandler(DataSetEvent::BeforePost, [this](DataSet& row) { tNmk241BeforePost(row); });
     // The answer as read, to know an answer emptied from one never given.
@@ -88,6 +101,7 @@ void TdmEdtTsnLabAnalyser::DataModuleCreate()
 {
     TdmSemaphor::DataModuleCreate();
     LastNorm.clear();
+    limitRows_.reset();
 }
 
 // ---------------------------------------------------------------- store
@@ -154,10 +168,33 @@ QChar TdmEdtTsnLabAnalyser::CheckLimits(const QString& MaterialCode, const QStri
                                         const QDate& SampleDate, double Value)
 {
     LastNorm.clear();
-    const TLimitCheck check = CheckLimitRows(MaterialCode, AnalysisCode, SampleDate, Value,
-                                             [this](const QString& key) { return LimitRowsOf(*tNMk66, key); });
+    const TLimitCheck check = CheckLimitRows(MaterialCode, AnalysisCode, SampleDate, Value, [this](const QString& key) {
+        if (!tNMk66->onServer())
+            return LimitRowsOf(*tNMk66, key);
+        if (!limitRows_)
+            ReadLimitRows();
+        const auto rows = limitRows_->find(key);
+        return rows == limitRows_->end() ? std::vector<TLimitRow>() : rows->second;
+    });
     LastNorm = check.Norm;
     return check.Mark;
+}
+
+// The table is read in its order, so each key's rows stand newest first as
+// a seek and the steps after it find them. The records came with the open
+// or with the list read a moment ago: going to them asks nothing more.
+void TdmEdtTsnLabAnalyser::ReadLimitRows()
+{
+    limitRows_.emplace();
+    if (!tNMk66->active() || !tNMk66->onServer())
+        return;
+    const uint32_t at = tNMk66->recNo();
+    for (const zv::db::Bookmark b : tNMk66->bookmarks()) {
+        tNMk66->gotoRecNo(b);
+        (*limitRows_)[LimitKeyOf(*tNMk66)].push_back(LimitRowAt(*tNMk66));
+    }
+    if (at != 0)
+        tNMk66->gotoRecNo(at);
 }
 
 QChar TdmEdtTsnLabAnalyser::CheckRowLimits()

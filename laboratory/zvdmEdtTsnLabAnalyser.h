@@ -15,11 +15,17 @@
 // It also checks a result against the limit values of NMK66 (LabLimits.h).
 #pragma once
 
+#include "LabLimits.h"
+
 #include "core/uDataModuleSemaphor.h"
 
 #include <QChar>
 #include <QDate>
 #include <QString>
+
+#include <map>
+#include <optional>
+#include <vector>
 
 class TdmEdtTsnLabAnalyser : public TdmSemaphor {
     Q_OBJECT
@@ -49,6 +55,11 @@ public:
     // when any of them cannot be read.
     QChar CheckRowLimits();
 
+    // Reads the limit rows again, all at once, for the checks that follow
+    // (a table the server holds; each check of a table of this folder seeks
+    // its own rows). A screen of analyses about to be checked calls it.
+    void ReadLimitRows();
+
     // The laboratory's own view of the current analysis: its analysis as the
     // laboratory knows it; empty for an analysis that did not come from a
     // laboratory.
@@ -77,4 +88,7 @@ private:
     void DeclareAnalysisTexts();
 
     QString answerAsRead_;
+    // The limit rows of a table the server holds by key (LimitKeys()),
+    // newest first, as last read.
+    std::optional<std::map<QString, std::vector<TLimitRow>>> limitRows_;
 };

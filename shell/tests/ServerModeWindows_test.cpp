@@ -252,8 +252,8 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         {"acStatus", 10},  // opened in its own order, then the area puts it in NMK122 on the newest approval
         {"acMhvAdr", 9},  // filtered by an expression on the server after the open, then listed again
         {"acBefaring", 4},  // the officer's settings memos read apart from the open
-        {"acMhvProver", 35},  // its analyses tab opens, scopes and checks each analysis against the limits row by row
-        {"acListOrdre", 15},  // the first and then the newest order, each with its own look-ups, as the list opens
+        {"acMhvProver", 23},  // the sample list and its analyses tab each take their query or scope after the open, and each look up their first rows before it
+        {"acListOrdre", 11},  // the first and then the newest order, each looking up its links and then its addressee's details
         {"acFakt", 6},  // the addressee of the record opened on and of the last one sought apart from the rows drawn
         {"acArkiv", 7},  // the officer's settings memos read, twice
         {"acSak", 7},  // the company of the case opened on and of the last one sought apart from the rows drawn
@@ -341,7 +341,7 @@ TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
         {QStringLiteral("TfrmEditStatus"), 7},  // the addressee's look-ups sought apart, then sought again for its sub-units
         {QStringLiteral("TfrmEdtAnalyseTab"), scopedCodes},
         {QStringLiteral("TfrmEdtAnalyser"), scopedCodes},
-        {QStringLiteral("TfrmEdtArbList"), 14},  // the work list's lines stepped through, their names sought one by one
+        {QStringLiteral("TfrmEdtArbList"), 10},  // the work list file looked for before its open, the settings sought apart
         {QStringLiteral("TfrmEdtArkiv"), 17},  // the card's addressee, case and code look-ups sought one by one, its links scoped one by one
         {QStringLiteral("TfrmEdtBransjer"), 5},  // the trade read again and sought besides the scope and the change mark
         {QStringLiteral("TfrmEdtDivTekster"), scopedCodes},
@@ -358,13 +358,13 @@ TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
         {QStringLiteral("TfrmEdtMhvTabMhd"), scopedCodes},
         {QStringLiteral("TfrmEdtOneTwo"), scopedCodes},
         {QStringLiteral("TfrmEdtOnline"), scopedCodes},
-        {QStringLiteral("TfrmEdtOrdre"), 7},  // the order's addressee, place and codes looked up one by one
+        {QStringLiteral("TfrmEdtOrdre"), 5},  // the order's link and officer, then its addressee's place and officer, each sought together; its kind's query set after the open
         {QStringLiteral("TfrmEdtProsjekt"), scopedCodes},
         {QStringLiteral("TfrmEdtProver"), 11},  // the sample's codes and analyses sought one at a time
         {QStringLiteral("TfrmEdtProvetager"), 6},  // the code kind scoped twice
         {QStringLiteral("TfrmEdtSak"), 10},  // the case's addressee and codes sought one by one, its memos read
         {QStringLiteral("TfrmEdtSaksbeh"), 8},  // the user's rights and memos read apart
-        {QStringLiteral("TfrmEdtTsnLab"), 25},  // the sample's analyses checked against the limits row by row
+        {QStringLiteral("TfrmEdtTsnLab"), 14},  // its analyses tab opens on a row of no sample, is ordered, scoped and listed again; the addressee edit sought apart
         {QStringLiteral("TfrmEdtTsnLabAnalyser"), scopedCodes},
         {QStringLiteral("TfrmEdtTsnLabTilordne"), 5},  // addressee and place looked up one at a time
         {QStringLiteral("TfrmEdtUnderenhet"), 9},  // the sub-unit's addressee and trade looked up one by one
