@@ -335,39 +335,27 @@ TEST_F(ServerModeWindows, TheRecordAServedTableLandedOnShowsWithoutAskingUntilTh
 // the one before forgotten. Windows that need more than three say why.
 TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
 {
-    // The code tables' windows that take 4: their kind is scoped after the
-    // open (a round trip of its own) before the change mark's seek, or one
-    // look-up is sought apart from it.
+    // The code windows that still take 4: their kind is kept by a filter
+    // set after the open (a round trip of its own), or a look-up of theirs
+    // is sought apart from the change mark's seek.
     const quint64 scopedCodes = 4;
     const std::map<QString, quint64> above = {
         {QStringLiteral("TfrmAdrEditMain"), 9},  // postcode and trade look-ups sought one at a time, the record read again
         {QStringLiteral("TfrmEditStatus"), 9},  // the addressee and its sub-units looked up one by one
         {QStringLiteral("TfrmEditVarer"), 8},  // steps through the goods lines and the accounts for its choices
         {QStringLiteral("TfrmEdtAnalyseTab"), scopedCodes},
-        {QStringLiteral("TfrmEdtAnalyser"), scopedCodes},
         {QStringLiteral("TfrmEdtArbList"), 14},  // the work list's lines stepped through, their names sought one by one
         {QStringLiteral("TfrmEdtArkiv"), 18},  // the card's addressee, case and code look-ups sought one by one
-        {QStringLiteral("TfrmEdtBransjer"), 5},  // the trade read again and sought besides the scope and the change mark
-        {QStringLiteral("TfrmEdtDivTekster"), scopedCodes},
         {QStringLiteral("TfrmEdtFakt"), 17},  // the invoice's goods lines listed and stepped through as it opens
-        {QStringLiteral("TfrmEdtGeo"), scopedCodes},
-        {QStringLiteral("TfrmEdtHendelser"), scopedCodes},
-        {QStringLiteral("TfrmEdtKjede"), scopedCodes},
-        {QStringLiteral("TfrmEdtKoder"), scopedCodes},
         {QStringLiteral("TfrmEdtKontakter"), 5},  // addressee and code look-ups sought apart, its memo read
         {QStringLiteral("TfrmEdtLabSerie"), 22},  // the series' samples and their look-ups read as it opens
-        {QStringLiteral("TfrmEdtMakro"), 6},  // the code kind scoped twice, the macro's memo read
         {QStringLiteral("TfrmEdtMaterialeTab"), scopedCodes},
         {QStringLiteral("TfrmEdtMhvMain"), 7},  // addressee and trade look-ups sought one at a time
-        {QStringLiteral("TfrmEdtMhvTabMhd"), scopedCodes},
-        {QStringLiteral("TfrmEdtOneTwo"), scopedCodes},
         {QStringLiteral("TfrmEdtOnline"), scopedCodes},
         {QStringLiteral("TfrmEdtOrdre"), 7},  // the order's addressee, place and codes looked up one by one
-        {QStringLiteral("TfrmEdtProsjekt"), scopedCodes},
         {QStringLiteral("TfrmEdtProver"), 11},  // the sample's codes and analyses sought one at a time
-        {QStringLiteral("TfrmEdtProvetager"), 6},  // the code kind scoped twice
         {QStringLiteral("TfrmEdtSak"), 10},  // the case's addressee and codes sought one by one, its memos read
-        {QStringLiteral("TfrmEdtSaksbeh"), 8},  // the user's rights and memos read apart
+        {QStringLiteral("TfrmEdtSaksbeh"), 6},  // the user's rights listed again and its two memos read apart
         {QStringLiteral("TfrmEdtTsnLab"), 25},  // the sample's analyses checked against the limits row by row
         {QStringLiteral("TfrmEdtTsnLabAnalyser"), scopedCodes},
         {QStringLiteral("TfrmEdtTsnLabTilordne"), 5},  // addressee and place looked up one at a time
