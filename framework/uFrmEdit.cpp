@@ -18,6 +18,7 @@
 
 #include "db/DataSource.h"
 #include "db/FieldBinder.h"
+#include "db/ServerConnection.h"
 #include "db/TableDataSet.h"
 #include "db/TextFit.h"
 #include "sys/ApplicationTitle.h"
@@ -440,7 +441,7 @@ void TfrmEdit::UpdateAuditIndicator()
         const QString key = value.trimmed();
         pnlAuditText->setVisible(!key.isEmpty());
         bool found = false;
-        if (!key.isEmpty() && AuditTable) found = AuditNames(*AuditTable, ModuleName(), value);
+        if (!key.isEmpty() && AuditTable) found = AuditMarkOf(value);
         acAudit->setEnabled(found);
         pnlAuditText->setText(found ? QStringLiteral("Endret!") : QStringLiteral("Uendret"));
         pnlAuditText->setStyleSheet(found ? QStringLiteral("background: #e04040; color: white; padding: 0 6px")
@@ -448,6 +449,20 @@ void TfrmEdit::UpdateAuditIndicator()
     } catch (const std::exception& e) {
         TraceFailure(QStringLiteral("Endringsmerke i ") + windowTitle(), e);
     }
+}
+
+bool TfrmEdit::AuditMarkOf(const QString& value)
+{
+    TableDataSet& audit = *AuditTable;
+    const bool served = audit.active() && audit.heldByServer();
+    const quint64 writes = TableDataSet::writesTo(audit.tableName());
+    if (served && auditMark_ && auditMark_->key == value && auditMark_->writes == writes
+        && zv::db::serverAnswerFresh(auditMark_->at))
+        return auditMark_->found;
+    const bool found = AuditNames(audit, ModuleName(), value);
+    if (served) auditMark_ = TAuditMark{value, found, writes, std::chrono::steady_clock::now()};
+    else auditMark_.reset();
+    return found;
 }
 
 QString TfrmEdit::AuditLog()

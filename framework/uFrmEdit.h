@@ -17,7 +17,9 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -238,6 +240,19 @@ private:
     // window is shown and on its record: the change log is read for the
     // record the user sees.
     bool auditPending_ = false;
+    // Whether the change log names the record of key value `value`.
+    bool AuditMarkOf(const QString& value);
+    // The change mark last read from a change log the server holds: the
+    // same record's mark shown again (the window put on its kind, its list
+    // synchronised) is not asked again while the answer is fresh and no
+    // write of this process reached the log.
+    struct TAuditMark {
+        QString key;
+        bool found = false;
+        quint64 writes = 0;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::optional<TAuditMark> auditMark_;
     // The list's record the edit table was put on as the window was made
     // (0: none): the window's first GotoRecord to it has nothing to do.
     uint32_t placedRecNo_ = 0;

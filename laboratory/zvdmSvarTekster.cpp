@@ -32,12 +32,15 @@ TdmEdtLabCodeKind::TdmEdtLabCodeKind(QObject* owner, const QString& kind) : TdmS
     tNmk50 = AddTable(QStringLiteral("tNmk50"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
     tNmk50->setHandler(DataSetEvent::OnNewRecord, [this](DataSet& code) { SetFieldValue(code, "T", kind_); });
     tNmk50->setHandler(DataSetEvent::BeforePost, [this](DataSet& code) { tNmk50BeforePost(code); });
+    // Opened already scoped to the kind (on the database server in the
+    // open's round trip).
+    tNmk50->setScopeOnOpen(kind_, kind_);
 }
 
 void TdmEdtLabCodeKind::DataModuleCreate()
 {
     TdmSemaphor::DataModuleCreate();
-    if (tNmk50->active()) tNmk50->setScope(kind_, kind_);
+    if (tNmk50->active() && !tNmk50->hasScope(kind_, kind_)) tNmk50->setScope(kind_, kind_);
 }
 
 void TdmEdtLabCodeKind::tNmk50BeforePost(DataSet& code)

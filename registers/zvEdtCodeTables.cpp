@@ -164,17 +164,29 @@ TfrmEdtOneTwo::TfrmEdtOneTwo(QWidget* owner) : TfrmEdtCodeTable(owner)
 
 // ---------------------------------------------------------------- projects and sample takers
 
-TfrmEdtProsjekt::TfrmEdtProsjekt(QWidget* owner) : TfrmEdtCodeTable(owner)
+TfrmEdtProsjekt::TfrmEdtProsjekt(QWidget* owner) : TfrmEdtProsjekt(owner, QStringLiteral("L"))
+{
+    SetupKind();
+}
+
+TfrmEdtProsjekt::TfrmEdtProsjekt(QWidget* owner, const QString& kind) : TfrmEdtCodeTable(owner)
 {
     setObjectName(QStringLiteral("frmEdtProsjekt"));
     HelpContext = 2086;
     Kind = akTabell;
     PrimaryKey = QStringLiteral("NMK50");
-    Build(ModuleClass<TdmEdtProsjekt>(), QStringLiteral("dmEdtProsjekt"), Nmk50Of);
+    // The module opens its table on this window's kind, not first on the
+    // projects' and then again on the sample takers'.
+    Build(
+        [kind](QObject* o) {
+            auto* module = new TdmEdtProsjekt(o);
+            module->SetKind(kind);
+            return module;
+        },
+        QStringLiteral("dmEdtProsjekt"), Nmk50Of);
     dbeKode = AddEdit("dbeKode", QStringLiteral("Kode:"), QStringLiteral("KODE"), true, 90);
     dbeTekst = AddEdit("dbeTekst", QStringLiteral("Tekst:"), QStringLiteral("TEKST"));
     AddMemo("mmMerknad", QStringLiteral("Merknader"), QStringLiteral("MERKNAD"));
-    SetupKind();
 }
 
 void TfrmEdtProsjekt::SetupKind()
@@ -190,7 +202,7 @@ bool TfrmEdtProsjekt::Validate()
     return !dbeKode->text().isEmpty() && !dbeTekst->text().isEmpty();
 }
 
-TfrmEdtProvetager::TfrmEdtProvetager(QWidget* owner) : TfrmEdtProsjekt(owner)
+TfrmEdtProvetager::TfrmEdtProvetager(QWidget* owner) : TfrmEdtProsjekt(owner, QStringLiteral("W"))
 {
     setObjectName(QStringLiteral("frmEdtProvetager"));
     SetupKind();

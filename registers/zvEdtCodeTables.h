@@ -72,6 +72,8 @@ public:
     bool Validate() override;
 
 protected:
+    // A window of the same records on another kind letter.
+    TfrmEdtProsjekt(QWidget* owner, const QString& kind);
     virtual void SetupKind();
 
 private:

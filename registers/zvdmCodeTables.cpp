@@ -22,6 +22,9 @@ TdmEdtCodeKind::TdmEdtCodeKind(QObject* owner, const TRules& rules) : TdmSemapho
 {
     tNmk50 = AddTable(QStringLiteral("tNmk50"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
     tNmk50->setHandler(DataSetEvent::BeforePost, [this](DataSet& ds) { BeforePost(ds); });
+    // The table opens already scoped to its kind (on the database server in
+    // the open's round trip), on the kind's first record.
+    if (!kind_.isEmpty()) tNmk50->setScopeOnOpen(kind_, kind_);
 }
 
 void TdmEdtCodeKind::DataModuleCreate()
@@ -33,12 +36,23 @@ void TdmEdtCodeKind::DataModuleCreate()
 void TdmEdtCodeKind::SetKind(const QString& kind)
 {
     kind_ = kind;
+    if (!kind_.isEmpty()) tNmk50->setScopeOnOpen(kind_, kind_);
     Scope();
+}
+
+bool TdmEdtCodeKind::ScopedWithinKind() const
+{
+    if (!tNmk50->hasScope()) return false;
+    const QString top = tNmk50->scopeTop().toString(), bottom = tNmk50->scopeBottom().toString();
+    return top.startsWith(kind_) && bottom.startsWith(kind_);
 }
 
 void TdmEdtCodeKind::Scope()
 {
     if (kind_.isEmpty() || !tNmk50->active()) return;
+    // Opened in its kind's scope, or a narrower one of a descendant: the
+    // records shown are the kind's already.
+    if (ScopedWithinKind()) return;
     // The record the window was opened on stays when it is of the kind.
     const uint32_t at = tNmk50->isEmpty() ? 0 : tNmk50->recNo();
     tNmk50->setScope(kind_, kind_);
@@ -146,6 +160,13 @@ TdmEdtAnalyse::TdmEdtAnalyse(QObject* owner)
 
 // ---------------------------------------------------------------- text macros
 
+namespace {
+
+// The macros' records: kind N, codes "M" + one character.
+const QString kMacros = QStringLiteral("NM");
+
+} // namespace
+
 TdmEdtMakro::TdmEdtMakro(QObject* owner)
     : TdmEdtCodeKind(owner, [] {
           TRules r;
@@ -156,18 +177,19 @@ TdmEdtMakro::TdmEdtMakro(QObject* owner)
 {
     setObjectName(QStringLiteral("dmEdtMakro"));
     CheckTable = AddTable(QStringLiteral("CheckTable"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+    tNmk50->setScopeOnOpen(kMacros, kMacros);
 }
 
 void TdmEdtMakro::DataModuleCreate()
 {
     TdmEdtCodeKind::DataModuleCreate();
-    tNmk50->setScope(QStringLiteral("NM"), QStringLiteral("NM"));
+    if (!tNmk50->hasScope(kMacros, kMacros)) tNmk50->setScope(kMacros, kMacros);
 }
 
 QString TdmEdtMakro::LastMacroCode()
 {
     CheckTable->refresh();
-    CheckTable->setScope(QStringLiteral("NM"), QStringLiteral("NM"));
+    CheckTable->setScope(kMacros, kMacros);
     if (CheckTable->isEmpty()) return {};
     CheckTable->last();
     return Text(*CheckTable, "KODE").trimmed();

@@ -41,6 +41,8 @@ private:
     // The window shows the records of its own kind only, never the users or
     // the office's settings that share the table.
     void Scope();
+    // The table's scope keeps to the kind's records (it may be narrower).
+    bool ScopedWithinKind() const;
 
     TRules rules_;
     QString kind_;

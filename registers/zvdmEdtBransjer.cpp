@@ -7,6 +7,12 @@
 using zv::db::DataSet;
 using zv::db::DataSetEvent;
 
+namespace {
+
+const QString kTrades = QStringLiteral("B");
+
+} // namespace
+
 TdmEdtBransjer::TdmEdtBransjer(QObject* owner) : TdmSemaphor(owner)
 {
     setObjectName(QStringLiteral("dmEdtBransjer"));
@@ -17,6 +23,9 @@ TdmEdtBransjer::TdmEdtBransjer(QObject* owner) : TdmSemaphor(owner)
         ApplyKeyRules(*tNmk50);
         if (trade.state() == zv::db::DataSetState::Insert) AssignTabId(trade);
     });
+    // The trades' records only: on the database server scoped in the open's
+    // round trip.
+    tNmk50->setScopeOnOpen(kTrades, kTrades);
 }
 
 std::pair<QString, QString> TdmEdtBransjer::TakenKeyMessage(const zv::db::TableDataSet&, const QString&)
@@ -27,12 +36,14 @@ std::pair<QString, QString> TdmEdtBransjer::TakenKeyMessage(const zv::db::TableD
 void TdmEdtBransjer::DataModuleCreate()
 {
     TdmSemaphor::DataModuleCreate();
-    if (tNmk50->active()) tNmk50->setScope(QStringLiteral("B"), QStringLiteral("B"));
+    if (tNmk50->active() && !tNmk50->hasScope(kTrades, kTrades)) tNmk50->setScope(kTrades, kTrades);
 }
 
 QString TdmEdtBransjer::InspectionIntervals()
 {
-    tSeek_->refresh();
+    // Others' changes are read with the seek (the record it stood on is not
+    // read again first).
+    tSeek_->refreshBeforeSeek();
     if (!tSeek_->findKey(QStringLiteral("*TKFREQ"), true)) return QString();
     return Text(*tSeek_, "TEKST");
 }

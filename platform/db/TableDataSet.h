@@ -129,6 +129,12 @@ public:
     void setScope(const QVariant& top, const QVariant& bottom);
     void clearScope();
     bool hasScope() const { return scoped_; }
+    // Whether the scope set is this one (as the open set it with
+    // setScopeOnOpen, or setScope since).
+    bool hasScope(const QVariant& top, const QVariant& bottom) const
+    {
+        return scoped_ && scopeTop_ == top && scopeBottom_ == bottom;
+    }
     // The scope the table takes each time it opens, as setScope() right
     // after the open would set it: a table the server holds opens already
     // scoped and on its first record in the scope, in the open's round trip.

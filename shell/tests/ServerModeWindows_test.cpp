@@ -332,38 +332,26 @@ TEST_F(ServerModeWindows, TheRecordAServedTableLandedOnShowsWithoutAskingUntilTh
 // the one before forgotten. Windows that need more than three say why.
 TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
 {
-    // The code tables' windows that take 4: their kind is scoped after the
-    // open (a round trip of its own) before the change mark's seek, or one
-    // look-up is sought apart from it.
+    // The code windows that still take 4: their kind is kept by a filter
+    // set after the open (a round trip of its own), or a look-up of theirs
+    // is sought apart from the change mark's seek.
     const quint64 scopedCodes = 4;
     const std::map<QString, quint64> above = {
         {QStringLiteral("TfrmAdrEditMain"), 9},  // postcode and trade look-ups sought one at a time, the record read again
         {QStringLiteral("TfrmEditStatus"), 7},  // the addressee's look-ups sought apart, then sought again for its sub-units
         {QStringLiteral("TfrmEdtAnalyseTab"), scopedCodes},
-        {QStringLiteral("TfrmEdtAnalyser"), scopedCodes},
         {QStringLiteral("TfrmEdtArbList"), 10},  // the work list file looked for before its open, the settings sought apart
         {QStringLiteral("TfrmEdtArkiv"), 17},  // the card's addressee, case and code look-ups sought one by one, its links scoped one by one
-        {QStringLiteral("TfrmEdtBransjer"), 5},  // the trade read again and sought besides the scope and the change mark
-        {QStringLiteral("TfrmEdtDivTekster"), scopedCodes},
         {QStringLiteral("TfrmEdtFakt"), 16},  // the goods lines' tab opens its own tables, is listed, then scoped twice
-        {QStringLiteral("TfrmEdtGeo"), scopedCodes},
-        {QStringLiteral("TfrmEdtHendelser"), scopedCodes},
-        {QStringLiteral("TfrmEdtKjede"), scopedCodes},
-        {QStringLiteral("TfrmEdtKoder"), scopedCodes},
         {QStringLiteral("TfrmEdtKontakter"), 5},  // addressee and code look-ups sought apart, its memo read
         {QStringLiteral("TfrmEdtLabSerie"), 22},  // the series' samples and their look-ups read as it opens
-        {QStringLiteral("TfrmEdtMakro"), 6},  // the code kind scoped twice, the macro's memo read
         {QStringLiteral("TfrmEdtMaterialeTab"), scopedCodes},
         {QStringLiteral("TfrmEdtMhvMain"), 6},  // addressee and trade look-ups sought one at a time, its sub-units scoped
-        {QStringLiteral("TfrmEdtMhvTabMhd"), scopedCodes},
-        {QStringLiteral("TfrmEdtOneTwo"), scopedCodes},
         {QStringLiteral("TfrmEdtOnline"), scopedCodes},
         {QStringLiteral("TfrmEdtOrdre"), 5},  // the order's link and officer, then its addressee's place and officer, each sought together; its kind's query set after the open
-        {QStringLiteral("TfrmEdtProsjekt"), scopedCodes},
         {QStringLiteral("TfrmEdtProver"), 11},  // the sample's codes and analyses sought one at a time
-        {QStringLiteral("TfrmEdtProvetager"), 6},  // the code kind scoped twice
         {QStringLiteral("TfrmEdtSak"), 10},  // the case's addressee and codes sought one by one, its memos read
-        {QStringLiteral("TfrmEdtSaksbeh"), 8},  // the user's rights and memos read apart
+        {QStringLiteral("TfrmEdtSaksbeh"), 6},  // the user's rights listed again and its two memos read apart
         {QStringLiteral("TfrmEdtTsnLab"), 14},  // its analyses tab opens on a row of no sample, is ordered, scoped and listed again; the addressee edit sought apart
         {QStringLiteral("TfrmEdtTsnLabAnalyser"), scopedCodes},
         {QStringLiteral("TfrmEdtTsnLabTilordne"), 5},  // addressee and place looked up one at a time
