@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace xb {
@@ -262,6 +264,36 @@ TEST(IndexJournal, AReaderSeesTheWritersMendAtItsNextAnswer)
     EXPECT_TRUE(seekName(*reader, "OMDOEPT"));
     reader->setOrder("NAVN");
     EXPECT_EQ(reader->count(), kRecords + 50);
+}
+
+// A mend that finds a record it names locked by another program a moment
+// (as while that program saves) waits for it: the writer that opens is a
+// writer, with the journal mended.
+TEST(IndexJournal, AMendWaitsForARecordAnotherProgramHoldsAMoment)
+{
+    TempFolder folder;
+    const std::string dbf = makeTable(folder);
+    renameBehindTheIndex(dbf, 7, "OMDOEPT");
+    leaveInJournal(folder, {editIntent(7, name(7))});
+    zv::testing::ForeignProgram other(dbf, "shared");
+    ASSERT_TRUE(other.opened()) << other.greeting();
+    ASSERT_EQ(other.command("lock 7"), "locked");
+    std::string unlocked;
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        unlocked = other.command("unlock 7");
+    });
+    std::unique_ptr<Cursor> c;
+    EXPECT_NO_THROW(c = Cursor::open(dbf));
+    letGo.join();
+    EXPECT_EQ(unlocked, "unlocked");
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(c->table().readOnly()) << c->notice();
+    EXPECT_EQ(c->notice(), "");
+    EXPECT_TRUE(seekName(*c, "OMDOEPT"));
+    EXPECT_FALSE(seekName(*c, name(7)));
+    c.reset();
+    EXPECT_FALSE(fs::exists(journalOf(folder)));
 }
 
 // Whole records an append wrote before it was cut off (its count never
