@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -264,6 +265,74 @@ TEST(IndexJournal, AReaderSeesTheWritersMendAtItsNextAnswer)
     EXPECT_TRUE(seekName(*reader, "OMDOEPT"));
     reader->setOrder("NAVN");
     EXPECT_EQ(reader->count(), kRecords + 50);
+}
+
+// The name record `r` moves to: to the front of NAVN (even) or its end (odd).
+std::string movedName(uint32_t r)
+{
+    std::string moved = name(r);
+    moved[0] = r % 2 == 0 ? 'A' : 'Z';
+    return moved;
+}
+
+// A reader while edits of a third of the records wait in the journal, some
+// keys moved to the front of the tag and some to its end (leaves fill and
+// split, others empty): whatever it reads first, a seek, a walk forward or
+// one backward, every walk finds each record once under its key as the
+// record now gives it, in order, and the count agrees.
+TEST(IndexJournal, AReaderOfManyEditsFindsEveryKeyWhicheverWayItReadsFirst)
+{
+    enum class First { Seek, Forward, Backward };
+    const struct {
+        const char* what;
+        First first;
+    } cases[] = {{"a seek first", First::Seek}, {"a walk forward first", First::Forward},
+                 {"a walk backward first", First::Backward}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempFolder folder;   // a file of its own: nothing mended for another case is read
+        const std::string dbf = makeTable(folder);
+        std::vector<CdxJournal::Block> intents;
+        std::vector<std::pair<std::string, uint32_t>> expected;
+        for (uint32_t r = 1; r <= kRecords; ++r) {
+            std::string now = name(r);
+            if (r % 3 == 0) {
+                now = movedName(r);
+                renameBehindTheIndex(dbf, r, now);
+                intents.push_back(editIntent(r, name(r)));
+            }
+            now.resize(10, ' ');
+            expected.emplace_back(now, r);
+        }
+        std::sort(expected.begin(), expected.end());
+        leaveInJournal(folder, intents);
+        auto c = Cursor::open(dbf, OpenMode::Shared, true);
+        c->setOrder("NAVN");
+        const auto forward = [&] {
+            std::vector<std::pair<std::string, uint32_t>> seen;
+            for (bool ok = c->first(); ok; ok = c->next()) seen.emplace_back(c->record().fieldValue(0).str, c->recno());
+            return seen;
+        };
+        const auto backward = [&] {
+            std::vector<std::pair<std::string, uint32_t>> seen;
+            for (bool ok = c->last(); ok; ok = c->prior()) seen.emplace_back(c->record().fieldValue(0).str, c->recno());
+            std::reverse(seen.begin(), seen.end());
+            return seen;
+        };
+        if (k.first == First::Seek) {
+            EXPECT_TRUE(seekName(*c, movedName(6)));
+            EXPECT_TRUE(seekName(*c, movedName(9)));
+            EXPECT_FALSE(seekName(*c, name(9)));
+            EXPECT_TRUE(seekName(*c, name(kRecords - 1)));
+        }
+        if (k.first == First::Backward) {
+            EXPECT_EQ(backward(), expected);
+        }
+        EXPECT_EQ(forward(), expected);
+        EXPECT_EQ(backward(), expected);
+        EXPECT_EQ(c->count(), kRecords);
+        EXPECT_TRUE(c->checkIndexes().empty());
+    }
 }
 
 // A mend that finds a record it names locked by another program a moment
