@@ -119,6 +119,16 @@ CdxJournal::Block savedPages(char kind, uint64_t identity)
     return {kind, p};
 }
 
+// JRN.DBF with record 7 renamed OMDOEPT behind the index, and the intent of
+// the writer that died before its keys went in waiting in the journal.
+std::string tableAwaitingTheMendOf7(const TempFolder& folder)
+{
+    const std::string dbf = makeTable(folder);
+    renameBehindTheIndex(dbf, 7, "OMDOEPT");
+    leaveInJournal(folder, {editIntent(7, name(7))});
+    return dbf;
+}
+
 bool seekName(Cursor& c, const std::string& navn)
 {
     c.setOrder("NAVN");
@@ -196,9 +206,7 @@ TEST(IndexJournal, SavedPagesOfAnotherFileAreNotPutBackAndTheIndexIsBuiltAnew)
 TEST(IndexJournal, AReaderFindsWhatTheRecordsSayBeforeAnyWriterMends)
 {
     TempFolder folder;
-    const std::string dbf = makeTable(folder);
-    renameBehindTheIndex(dbf, 7, "OMDOEPT");
-    leaveInJournal(folder, {editIntent(7, name(7))});
+    const std::string dbf = tableAwaitingTheMendOf7(folder);
     const std::string cdxBefore = TempFolder::readAll(folder.file("JRN.CDX"));
     for (const OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
         SCOPED_TRACE(mode == OpenMode::Shared ? "shared" : "exclusive");
@@ -232,9 +240,7 @@ TEST(IndexJournal, AReaderFindsWhatTheRecordsSayBeforeAnyWriterMends)
 TEST(IndexJournal, AReaderSeesTheWritersMendAtItsNextAnswer)
 {
     TempFolder folder;
-    const std::string dbf = makeTable(folder);
-    renameBehindTheIndex(dbf, 7, "OMDOEPT");
-    leaveInJournal(folder, {editIntent(7, name(7))});
+    const std::string dbf = tableAwaitingTheMendOf7(folder);
     auto reader = Cursor::open(dbf, OpenMode::Shared, true);
     ASSERT_TRUE(seekName(*reader, "OMDOEPT"));
     ASSERT_FALSE(seekName(*reader, name(7)));
@@ -341,9 +347,7 @@ TEST(IndexJournal, AReaderOfManyEditsFindsEveryKeyWhicheverWayItReadsFirst)
 TEST(IndexJournal, AMendWaitsForARecordAnotherProgramHoldsAMoment)
 {
     TempFolder folder;
-    const std::string dbf = makeTable(folder);
-    renameBehindTheIndex(dbf, 7, "OMDOEPT");
-    leaveInJournal(folder, {editIntent(7, name(7))});
+    const std::string dbf = tableAwaitingTheMendOf7(folder);
     zv::testing::ForeignProgram other(dbf, "shared");
     ASSERT_TRUE(other.opened()) << other.greeting();
     ASSERT_EQ(other.command("lock 7"), "locked");
@@ -672,9 +676,7 @@ TEST(IndexJournal, AReindexInSharedUseNeedsTheTableToItself)
 TEST(IndexJournal, ASaveRefusedWhileAMendWaitsOnALockedRecordSaysSo)
 {
     TempFolder folder;
-    const std::string dbf = makeTable(folder);
-    renameBehindTheIndex(dbf, 7, "OMDOEPT");
-    leaveInJournal(folder, {editIntent(7, name(7))});
+    const std::string dbf = tableAwaitingTheMendOf7(folder);
     zv::testing::ForeignProgram other(dbf, "shared");
     ASSERT_TRUE(other.opened()) << other.greeting();
     ASSERT_EQ(other.command("lock 7"), "locked");
