@@ -582,6 +582,12 @@ void TableDataSet::doReadRow(Bookmark b, RecordBuffer& buf) const
 
 [[noreturn]] void TableDataSet::refuseLock(uint32_t recno) const
 {
+    // A table the engine opened for reading only (a mend of its index waits
+    // on a record another user holds) takes no lock at all: the user learns
+    // that cause, as the open said it, not that this record is locked.
+    xb::Cursor* local = cursor_ ? cursor_->local() : nullptr;
+    if (local && local->table().readOnly() && !readOnly() && !cursor_->notice().empty())
+        throw LockError(QString::fromStdString(cursor_->notice()), filePath(), recno);
     throw LockError(lockedRecordText(recno), filePath(), recno);
 }
 

@@ -182,6 +182,14 @@ public:
     void insertSorted(int t, const CdxKeys& keys);
     // false when the entry is not there.
     bool remove(int t, std::string_view key, uint32_t recno);
+    // A copy in memory: the entry goes in (out) only once a read comes to
+    // the leaf it falls in. Each is filed under the leaf it reaches in the
+    // tree as it stands; a leaf's changes all go in before anything reads
+    // the leaf, its inserts first (so that none lands in a leaf beside it),
+    // and a walk over the whole tag puts in every change first. Not for a
+    // unique tag (whether a key goes in depends on the leaves beside it).
+    void deferInsert(int t, std::string_view key, uint32_t recno);
+    void deferRemove(int t, std::string_view key, uint32_t recno);
 
     // Positions on the first entry whose first key.size() bytes compare
     // >= key (and, when key is a whole key, with record number >= recno);
@@ -353,6 +361,15 @@ private:
 
     // Finds the leaf for `target`; `path` gets the interior steps taken.
     uint32_t descend(const CdxTag& tag, const Target& target, std::vector<Step>& path, bool toEnd);
+    // Changes deferred (deferInsert): those of `page` go in (true when
+    // there were any), or all of them.
+    struct Deferred {
+        int tag = 0;
+        std::vector<std::pair<std::string, uint32_t>> inserts, removes;
+    };
+    Deferred& deferredFor(int t, std::string_view key, uint32_t recno);
+    bool mendDeferred(uint32_t page);
+    void mendAllDeferred();
     void settle(CdxTag& tag, std::vector<Step>& path, uint32_t page, bool appendedAtEnd);
     enum class Inserted { No, InPlace, Split };
     bool insertInto(CdxTag& tag, std::string_view key, uint32_t recno);
@@ -502,6 +519,8 @@ private:
     std::shared_ptr<const std::string> shadowImage_;
     // A copy in memory that reads its pages from such bytes (no file).
     std::shared_ptr<const std::string> image_;
+    // Its changes deferred to the first read of their leaf, by leaf page.
+    std::unordered_map<uint32_t, Deferred> deferred_;
 };
 
 } // namespace xb

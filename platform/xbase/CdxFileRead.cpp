@@ -32,6 +32,10 @@ bool CdxFile::stepRight(const CdxTag& tag, CdxPosition& pos)
     uint32_t from = pos.leaf->offset;
     uint32_t page = pos.leaf->right;
     while (page != kNoPage) {
+        if (!deferred_.empty() && mendDeferred(page)) {
+            page = node(tag, from)->right;   // the leaf may have emptied and gone
+            continue;
+        }
         auto n = node(tag, page);
         if (n->left != from) damaged(tag, "søskenkjeden henger ikke sammen ved siden " + std::to_string(page));
         if (n->size() > 0) {
@@ -54,6 +58,10 @@ bool CdxFile::stepLeft(const CdxTag& tag, CdxPosition& pos)
     uint32_t from = pos.leaf->offset;
     uint32_t page = pos.leaf->left;
     while (page != kNoPage) {
+        if (!deferred_.empty() && mendDeferred(page)) {
+            page = node(tag, from)->left;   // the leaf may have emptied and gone
+            continue;
+        }
         auto n = node(tag, page);
         if (n->right != from) damaged(tag, "søskenkjeden henger ikke sammen ved siden " + std::to_string(page));
         if (n->size() > 0) {
@@ -201,6 +209,7 @@ uint64_t CdxFile::count(int t, const CdxPosition& fromPos, const CdxPosition& to
     uint64_t n = 0;
     if (viaShadow(t, [&](CdxFile& s, int st) { n = s.count(st, fromPos, toPos); })) return n;
     ReadGuard g(*this);
+    mendAllDeferred();
     const CdxTag& tag = tagRef(t);
     CdxPosition from = fromPos, to = toPos;
     if (from.valid() && from.generation != generation_) relocate(t, from);
@@ -234,6 +243,7 @@ void CdxFile::verify(int t, const std::function<void(std::string_view, uint32_t)
 {
     if (t >= 0 && viaShadow(t, [&](CdxFile& s, int st) { s.verify(st, fn); })) return;
     ReadGuard g(*this);
+    mendAllDeferred();
     const CdxTag& tag = tagRef(t);
     std::vector<std::vector<uint32_t>> levels;  // pages of each level, left to right
     std::set<uint32_t> seen;

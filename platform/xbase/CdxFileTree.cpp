@@ -16,6 +16,13 @@ uint32_t CdxFile::descend(const CdxTag& tag, const Target& target, std::vector<S
     uint32_t page = tag.root;
     for (int depth = 0;; ++depth) {
         if (depth > kMaxDepth) damaged(tag, "treet er dypere enn mulig (sidene danner en løkke)");
+        if (!deferred_.empty() && mendDeferred(page)) {
+            // The tree above may have changed: down again from the top.
+            path.clear();
+            page = tag.root;
+            depth = -1;
+            continue;
+        }
         const Node* n = peek(tag, page);
         if (n->leaf) return page;
         if (n->size() == 0) damaged(tag, "en indre side uten nøkler");
@@ -32,6 +39,71 @@ uint32_t CdxFile::descend(const CdxTag& tag, const Target& target, std::vector<S
         path.push_back({page, i});
         page = n->children[i];
     }
+}
+
+// The changes wait under the leaf the entry reaches; finding it reads the
+// pages above the leaves only (the leaf is told by its page's first bytes).
+CdxFile::Deferred& CdxFile::deferredFor(int t, std::string_view key, uint32_t recno)
+{
+    const CdxTag& tag = tagRef(t);
+    if (int(key.size()) != tag.keyLen || tag.unique())
+        throw Error(Error::Kind::Invalid, path_, kOperation, "taggen " + tag.name + ": kan ikke endres senere");
+    const Target target{key, recno, false};
+    uint32_t page = tag.root;
+    for (int depth = 0;; ++depth) {
+        if (depth > kMaxDepth) damaged(tag, "treet er dypere enn mulig (sidene danner en løkke)");
+        bool leaf = false;
+        if (const std::shared_ptr<Node>* in = cache_.find(page)) {
+            leaf = (*in)->leaf;
+        } else {
+            checkPointer(tag, page);
+            uint8_t attr[2];
+            readBytes(page, attr, sizeof attr);
+            leaf = cdx::readLe16(attr) & cdx::kLeafBit;
+        }
+        if (leaf) {
+            Deferred& d = deferred_[page];
+            d.tag = t;
+            return d;
+        }
+        const Node* n = peek(tag, page);
+        if (n->leaf || n->size() == 0) damaged(tag, "en indre side uten nøkler");
+        size_t lo = 0, hi = n->size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (target.reached(n->key(mid), n->recnos[mid])) hi = mid;
+            else lo = mid + 1;
+        }
+        page = n->children[std::min(lo, n->size() - 1)];
+    }
+}
+
+void CdxFile::deferInsert(int t, std::string_view key, uint32_t recno)
+{
+    deferredFor(t, key, recno).inserts.emplace_back(key, recno);
+}
+
+void CdxFile::deferRemove(int t, std::string_view key, uint32_t recno)
+{
+    deferredFor(t, key, recno).removes.emplace_back(key, recno);
+}
+
+bool CdxFile::mendDeferred(uint32_t page)
+{
+    const auto it = deferred_.find(page);
+    if (it == deferred_.end()) return false;
+    const Deferred d = std::move(it->second);
+    deferred_.erase(it);
+    WriteGuard g(*this);
+    CdxTag& tag = tagRef(d.tag);
+    for (const auto& [key, recno] : d.inserts) insertInto(tag, key, recno);
+    for (const auto& [key, recno] : d.removes) removeFrom(tag, key, recno);
+    return true;
+}
+
+void CdxFile::mendAllDeferred()
+{
+    while (!deferred_.empty()) mendDeferred(deferred_.begin()->first);
 }
 
 bool CdxFile::insertInto(CdxTag& tag, std::string_view key, uint32_t recno)

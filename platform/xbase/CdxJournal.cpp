@@ -5,6 +5,7 @@
 #include "Path.h"
 #include "SystemText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -101,6 +102,39 @@ size_t readFully(int fd, uint64_t offset, char* buf, size_t n)
     }
     return done;
 }
+
+// Reads a file front to back through a window of at most a megabyte: a
+// journal of thousands of small blocks is read in a few calls, not two a
+// block. Bytes past the length the file had when the reader was made are
+// read directly (the window never holds more than the file did).
+class WindowReader {
+public:
+    explicit WindowReader(int fd) : fd_(fd)
+    {
+        struct stat st {};
+        size_ = ::fstat(fd, &st) == 0 ? uint64_t(st.st_size) : 0;
+    }
+    size_t read(uint64_t offset, char* buf, size_t n)
+    {
+        if (n > kWindow || offset + n > size_) return readFully(fd_, offset, buf, n);
+        if (offset < start_ || offset + n > start_ + window_.size()) {
+            const size_t want = size_t(std::min<uint64_t>(kWindow, size_ - offset));
+            window_.resize(want);
+            window_.resize(readFully(fd_, offset, window_.data(), want));
+            start_ = offset;
+        }
+        const size_t have = offset - start_ < window_.size() ? std::min(n, size_t(window_.size() - (offset - start_))) : 0;
+        if (have > 0) std::memcpy(buf, window_.data() + (offset - start_), have);
+        return have;
+    }
+
+private:
+    static constexpr size_t kWindow = size_t(1) << 20;
+    int fd_;
+    uint64_t size_ = 0;
+    uint64_t start_ = 0;
+    std::string window_;
+};
 
 } // namespace
 
@@ -325,6 +359,7 @@ std::vector<CdxJournal::Block> CdxJournal::read()
     }
     madeHere_ = false;
     generation_ = le64(head + 8);
+    WindowReader file(fd_);
     uint64_t at = kHeadSize;
     std::string blockHead(head + kHeadSize, got - kHeadSize);
     for (;;) {
@@ -350,7 +385,7 @@ std::vector<CdxJournal::Block> CdxJournal::read()
             break;
         }
         std::string payload(length, '\0');
-        if (readFully(fd_, at + kBlockHead, payload.data(), length) != length ||
+        if (file.read(at + kBlockHead, payload.data(), length) != length ||
             checksum(kind, generation_, payload) != le32(b + 20)) {
             whole_ = old;
             break;
@@ -358,7 +393,7 @@ std::vector<CdxJournal::Block> CdxJournal::read()
         blocks.push_back({kind, std::move(payload)});
         at += kBlockHead + length;
         blockHead.resize(kBlockHead);
-        blockHead.resize(readFully(fd_, at, blockHead.data(), kBlockHead));
+        blockHead.resize(file.read(at, blockHead.data(), kBlockHead));
     }
     end_ = at;
     return blocks;

@@ -179,6 +179,7 @@ struct Cursor::Impl : IndexHook {
     void mendRecord(OpenIndex& ix, uint32_t present, uint32_t recno,
                     const std::vector<std::pair<std::string, std::string>>& oldKeys);
     void recoverIndex(OpenIndex& ix);
+    bool recoverUnderTableLock(OpenIndex& ix, const std::string& before);
     bool rebuildForJournal(OpenIndex& ix, const std::vector<CdxTag>& defs = {});
     // How a rebuild puts its new index file in place: by rename only while
     // nobody else has the table open (taken alone for it where it can be:

@@ -3,8 +3,10 @@
 #include "CursorImpl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 
 namespace xb {
 
@@ -170,11 +172,51 @@ bool Cursor::Impl::rebuildUnopenable(const std::string& path)
 void Cursor::Impl::recoverIndex(OpenIndex& ix)
 {
     if (table->readOnly() || ix.file->inMemory()) return;
-    if (!ix.file->recover())
+    const std::string before = notice;
+    if (!ix.file->recover() && !recoverUnderTableLock(ix, before))
         table->refuseWrites("indeksen " + ix.file->path() +
                             " kunne ikke repareres ferdig etter at et program ble avbrutt midt i en endring: en post "
                             "den gjelder, er låst av en annen bruker. Lukk tabellen og åpne den igjen når posten er "
                             "ledig");
+}
+
+// A mend tries the table locks it needs (the records it names, or the whole
+// table for a rebuild) without waiting, while it holds the index's write
+// lock: another writer may hold them and wait for that very index lock (an
+// append holds the header and its new record until its keys are in). Once
+// the index lock is let go, the table is waited for a moment and the mend
+// made again under it: the table first, then the index, the order every
+// writer takes them in. Someone else may mend it meanwhile. False when the
+// table stays locked (another user keeps a record it names). The open's
+// notice says what the last try found (`before`: what it said before the
+// first).
+bool Cursor::Impl::recoverUnderTableLock(OpenIndex& ix, const std::string& before)
+{
+    if (table->mode() != OpenMode::Shared || table->isRecordLocked(0)) return false;
+    constexpr auto kWait = std::chrono::seconds(2);
+    constexpr auto kPause = std::chrono::milliseconds(2);
+    constexpr int kLookEvery = 25;   // pauses between looks whether someone else mended it
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    for (int round = 1;; ++round) {
+        if (table->lockFile()) {
+            bool mended = false;
+            notice = before;
+            try {
+                mended = ix.file->recover();
+            } catch (...) {
+                table->unlockFile();
+                throw;
+            }
+            table->unlockFile();
+            return mended;
+        }
+        if (round % kLookEvery == 0) {
+            notice = before;
+            if (ix.file->recover()) return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(kPause);
+    }
 }
 
 OpenTag Cursor::Impl::openTag(const CdxTag& t, const std::string& file) const

@@ -32,6 +32,7 @@ char upperKind(char kind) { return kind >= 'a' && kind <= 'z' ? char(kind - 'a' 
 // (by tag name) that are no longer its keys.
 struct Named {
     uint32_t recno = 0;
+    bool edit = false;   // named by an edit (else by an append)
     std::vector<std::pair<std::string, std::string>> oldKeys;
 };
 
@@ -44,9 +45,10 @@ std::vector<Named> namedRecords(const CdxJournal::Block& intent)
     if (kind == kAppends) {
         const uint32_t first = CdxJournal::take(intent.payload, at, 4), last = CdxJournal::take(intent.payload, at, 4);
         if (last < first || last - first > 100000000u) throw std::runtime_error("ugyldig intensjon");
-        for (uint32_t r = first; r <= last; ++r) out.push_back({r, {}});
+        for (uint32_t r = first; r <= last; ++r) out.push_back({r, false, {}});
     } else if (kind == kEdit) {
         Named n;
+        n.edit = true;
         n.recno = CdxJournal::take(intent.payload, at, 4);
         while (at < intent.payload.size()) {
             if (at + CdxTag::kNameLength > intent.payload.size()) throw std::runtime_error("kort intensjon");
@@ -220,7 +222,10 @@ void Cursor::Impl::mendJournal(CdxFile* file, std::vector<CdxJournal::Block>& in
 
 // A reader's mend of tag `t` of a copy of the index in memory, the very
 // mend the next writer makes in the file: the old keys the intents name go,
-// the named records' keys as the records now give them are put in. False
+// the named records' keys as the records now give them are put in, each
+// when a read first comes to the leaf it falls in (a statement that looks
+// up a few keys pays for the leaves it reads, not for every record the
+// journal names; a unique tag's at once). False
 // where the writer would look through the table for the record that is to
 // hold a unique key that went, and for intents that name more records than
 // a build of the tag would cost (a key put in or taken out of a tree costs
@@ -270,6 +275,11 @@ bool Cursor::Impl::mendInMemory(const std::vector<CdxJournal::Block>& intents, C
         }
     } batch(copy);
     for (const Named& n : records) {
+        // An edit names every tag whose key it changes: one that holds
+        // every record and is not named has the record's key already.
+        if (n.edit && !tag.forClause &&
+            std::none_of(n.oldKeys.begin(), n.oldKeys.end(), [&](const auto& k) { return k.first == def.name; }))
+            continue;
         bool in = false;
         if (n.recno != 0 && n.recno <= count) {
             table->read(n.recno, rec);
@@ -282,9 +292,12 @@ bool Cursor::Impl::mendInMemory(const std::vector<CdxJournal::Block>& intents, C
             // died before the record was written): taking the entry out to
             // put it back in changes nothing.
             if (in && !def.unique() && old == key) continue;
-            if (copy.remove(t, old, n.recno) && def.unique()) return false;
+            if (!def.unique()) copy.deferRemove(t, old, n.recno);
+            else if (copy.remove(t, old, n.recno)) return false;
         }
-        if (in) copy.insert(t, key, n.recno);
+        if (!in) continue;
+        if (!def.unique()) copy.deferInsert(t, key, n.recno);
+        else copy.insert(t, key, n.recno);
     }
     return true;
 }

@@ -1050,6 +1050,15 @@ bool Table::lockFile()
         const LockRange r = d_->lockScheme().file();
         if (!d_->dbf.lockExclusive(r.offset, r.length)) return false;
         d_->invalidateCache();
+        // Others may have appended since the count was last read, and none
+        // can now: whatever goes over every record (a rebuild of the
+        // indexes) must see theirs too.
+        try {
+            d_->rereadCount();
+        } catch (...) {
+            d_->dbf.unlock(r.offset, r.length);
+            throw;
+        }
     }
     d_->fileLocked = true;
     // Nobody else appends or changes records now: appends may be batched.

@@ -258,7 +258,14 @@ TEST_F(Tables, AnIndexChangeADeadProgramCutOffIsMendedOrTheTableIsReadOnlyWithAW
         ASSERT_EQ(traced.size(), 1);
         EXPECT_TRUE(traced[0].startsWith(QStringLiteral("kunde.dbf: Indeksen "))) << traced[0].toStdString();
         t->first();
-        EXPECT_THROW(t->edit(), DataError);
+        try {
+            t->edit();
+            ADD_FAILURE() << "an edit while the mend waits";
+        } catch (const DataError& e) {
+            // The refusal names the cause, not merely that the table is read only.
+            EXPECT_TRUE(e.message().contains(QStringLiteral("en post den gjelder, er låst av en annen bruker")))
+                << e.message().toStdString();
+        }
     }
     setEngineTrace({});
     auto t = open();

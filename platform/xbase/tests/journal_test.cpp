@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace xb {
@@ -116,6 +119,16 @@ CdxJournal::Block savedPages(char kind, uint64_t identity)
     return {kind, p};
 }
 
+// JRN.DBF with record 7 renamed OMDOEPT behind the index, and the intent of
+// the writer that died before its keys went in waiting in the journal.
+std::string tableAwaitingTheMendOf7(const TempFolder& folder)
+{
+    const std::string dbf = makeTable(folder);
+    renameBehindTheIndex(dbf, 7, "OMDOEPT");
+    leaveInJournal(folder, {editIntent(7, name(7))});
+    return dbf;
+}
+
 bool seekName(Cursor& c, const std::string& navn)
 {
     c.setOrder("NAVN");
@@ -193,9 +206,7 @@ TEST(IndexJournal, SavedPagesOfAnotherFileAreNotPutBackAndTheIndexIsBuiltAnew)
 TEST(IndexJournal, AReaderFindsWhatTheRecordsSayBeforeAnyWriterMends)
 {
     TempFolder folder;
-    const std::string dbf = makeTable(folder);
-    renameBehindTheIndex(dbf, 7, "OMDOEPT");
-    leaveInJournal(folder, {editIntent(7, name(7))});
+    const std::string dbf = tableAwaitingTheMendOf7(folder);
     const std::string cdxBefore = TempFolder::readAll(folder.file("JRN.CDX"));
     for (const OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
         SCOPED_TRACE(mode == OpenMode::Shared ? "shared" : "exclusive");
@@ -229,9 +240,7 @@ TEST(IndexJournal, AReaderFindsWhatTheRecordsSayBeforeAnyWriterMends)
 TEST(IndexJournal, AReaderSeesTheWritersMendAtItsNextAnswer)
 {
     TempFolder folder;
-    const std::string dbf = makeTable(folder);
-    renameBehindTheIndex(dbf, 7, "OMDOEPT");
-    leaveInJournal(folder, {editIntent(7, name(7))});
+    const std::string dbf = tableAwaitingTheMendOf7(folder);
     auto reader = Cursor::open(dbf, OpenMode::Shared, true);
     ASSERT_TRUE(seekName(*reader, "OMDOEPT"));
     ASSERT_FALSE(seekName(*reader, name(7)));
@@ -262,6 +271,102 @@ TEST(IndexJournal, AReaderSeesTheWritersMendAtItsNextAnswer)
     EXPECT_TRUE(seekName(*reader, "OMDOEPT"));
     reader->setOrder("NAVN");
     EXPECT_EQ(reader->count(), kRecords + 50);
+}
+
+// The name record `r` moves to: to the front of NAVN (even) or its end (odd).
+std::string movedName(uint32_t r)
+{
+    std::string moved = name(r);
+    moved[0] = r % 2 == 0 ? 'A' : 'Z';
+    return moved;
+}
+
+// A reader while edits of a third of the records wait in the journal, some
+// keys moved to the front of the tag and some to its end (leaves fill and
+// split, others empty): whatever it reads first, a seek, a walk forward or
+// one backward, every walk finds each record once under its key as the
+// record now gives it, in order, and the count agrees.
+TEST(IndexJournal, AReaderOfManyEditsFindsEveryKeyWhicheverWayItReadsFirst)
+{
+    enum class First { Seek, Forward, Backward };
+    const struct {
+        const char* what;
+        First first;
+    } cases[] = {{"a seek first", First::Seek}, {"a walk forward first", First::Forward},
+                 {"a walk backward first", First::Backward}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempFolder folder;   // a file of its own: nothing mended for another case is read
+        const std::string dbf = makeTable(folder);
+        std::vector<CdxJournal::Block> intents;
+        std::vector<std::pair<std::string, uint32_t>> expected;
+        for (uint32_t r = 1; r <= kRecords; ++r) {
+            std::string now = name(r);
+            if (r % 3 == 0) {
+                now = movedName(r);
+                renameBehindTheIndex(dbf, r, now);
+                intents.push_back(editIntent(r, name(r)));
+            }
+            now.resize(10, ' ');
+            expected.emplace_back(now, r);
+        }
+        std::sort(expected.begin(), expected.end());
+        leaveInJournal(folder, intents);
+        auto c = Cursor::open(dbf, OpenMode::Shared, true);
+        c->setOrder("NAVN");
+        const auto forward = [&] {
+            std::vector<std::pair<std::string, uint32_t>> seen;
+            for (bool ok = c->first(); ok; ok = c->next()) seen.emplace_back(c->record().fieldValue(0).str, c->recno());
+            return seen;
+        };
+        const auto backward = [&] {
+            std::vector<std::pair<std::string, uint32_t>> seen;
+            for (bool ok = c->last(); ok; ok = c->prior()) seen.emplace_back(c->record().fieldValue(0).str, c->recno());
+            std::reverse(seen.begin(), seen.end());
+            return seen;
+        };
+        if (k.first == First::Seek) {
+            EXPECT_TRUE(seekName(*c, movedName(6)));
+            EXPECT_TRUE(seekName(*c, movedName(9)));
+            EXPECT_FALSE(seekName(*c, name(9)));
+            EXPECT_TRUE(seekName(*c, name(kRecords - 1)));
+        }
+        if (k.first == First::Backward) {
+            EXPECT_EQ(backward(), expected);
+        }
+        EXPECT_EQ(forward(), expected);
+        EXPECT_EQ(backward(), expected);
+        EXPECT_EQ(c->count(), kRecords);
+        EXPECT_TRUE(c->checkIndexes().empty());
+    }
+}
+
+// A mend that finds a record it names locked by another program a moment
+// (as while that program saves) waits for it: the writer that opens is a
+// writer, with the journal mended.
+TEST(IndexJournal, AMendWaitsForARecordAnotherProgramHoldsAMoment)
+{
+    TempFolder folder;
+    const std::string dbf = tableAwaitingTheMendOf7(folder);
+    zv::testing::ForeignProgram other(dbf, "shared");
+    ASSERT_TRUE(other.opened()) << other.greeting();
+    ASSERT_EQ(other.command("lock 7"), "locked");
+    std::string unlocked;
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        unlocked = other.command("unlock 7");
+    });
+    std::unique_ptr<Cursor> c;
+    EXPECT_NO_THROW(c = Cursor::open(dbf));
+    letGo.join();
+    EXPECT_EQ(unlocked, "unlocked");
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(c->table().readOnly()) << c->notice();
+    EXPECT_EQ(c->notice(), "");
+    EXPECT_TRUE(seekName(*c, "OMDOEPT"));
+    EXPECT_FALSE(seekName(*c, name(7)));
+    c.reset();
+    EXPECT_FALSE(fs::exists(journalOf(folder)));
 }
 
 // Whole records an append wrote before it was cut off (its count never
@@ -571,9 +676,7 @@ TEST(IndexJournal, AReindexInSharedUseNeedsTheTableToItself)
 TEST(IndexJournal, ASaveRefusedWhileAMendWaitsOnALockedRecordSaysSo)
 {
     TempFolder folder;
-    const std::string dbf = makeTable(folder);
-    renameBehindTheIndex(dbf, 7, "OMDOEPT");
-    leaveInJournal(folder, {editIntent(7, name(7))});
+    const std::string dbf = tableAwaitingTheMendOf7(folder);
     zv::testing::ForeignProgram other(dbf, "shared");
     ASSERT_TRUE(other.opened()) << other.greeting();
     ASSERT_EQ(other.command("lock 7"), "locked");

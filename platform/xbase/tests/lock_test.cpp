@@ -230,6 +230,59 @@ TEST(Locks, AppendsWaitForNoFileLock)
     EXPECT_TRUE(a->lockRecord(4)) << "the append's own lock is released";
 }
 
+// What goes over every record under the file lock (a rebuild of the
+// indexes) goes over the records others appended since this handle last
+// counted them, in the same process and in another, also when another
+// program holds the header at that moment (it is about to append, and finds
+// the new record locked).
+TEST(Locks, TheFileLockCountsWhatOthersAppendedBeforeIt)
+{
+    TempFolder dir;
+    const std::string path = makeTable(dir, 2, true);
+    auto a = Table::open(path);
+    ASSERT_EQ(a->recordCount(), 2u);
+    auto b = Table::open(path);
+    for (int i = 0; i < 3; ++i) {
+        Record r = b->blank();
+        b->setValue(r, 0, Value::chars("fra b"));
+        b->append(r);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 1;
+        try {
+            auto c = Table::open(path);
+            Record r = c->blank();
+            c->setValue(r, 0, Value::chars("fra c"));
+            code = c->append(r) == 6u ? 0 : 2;
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const bool headerHeld : {true, false}) {
+        SCOPED_TRACE(headerHeld ? "header held by another" : "header free");
+        if (headerHeld) {
+            ASSERT_TRUE(b->lockHeader());
+        }
+        ASSERT_TRUE(a->lockFile());
+        ASSERT_EQ(a->recordCount(), 6u);
+        EXPECT_EQ(a->read(5).fieldValue(0).str, "fra b     ");
+        EXPECT_EQ(a->read(6).fieldValue(0).str, "fra c     ");
+        a->unlockFile();
+        b->unlockHeader();
+        a = Table::open(path);
+    }
+    // An append under the file lock follows theirs.
+    ASSERT_TRUE(a->lockFile());
+    Record r = a->blank();
+    EXPECT_EQ(a->append(r), 7u);
+    a->unlockFile();
+}
+
 TEST(Locks, AppendUnderAnothersHeaderLockIsRefused)
 {
     TempFolder dir;
