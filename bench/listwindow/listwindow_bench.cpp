@@ -9,7 +9,7 @@
 #include "DictionaryTables.h"
 
 #include "db/ServerConnection.h"
-#include "testsupport/ServerFixture.h"
+#include "testsupport/ServerStation.h"
 
 #include <QApplication>
 
@@ -78,14 +78,7 @@ TEST_F(ListWindowBench, TheAddresseeListOnTheFolderAndThroughTheServer)
     ASSERT_TRUE(server.ok());
     ServerMode = true;
     ServerDataPath = server.servedDatabase();
-    zv::db::ServerLogin login;
-    login.host = QStringLiteral("127.0.0.1");
-    login.port = server.port();
-    login.user = zv::test::TestServer::user();
-    login.password = zv::test::TestServer::password();
-    login.pinFile = server.pinFile();
-    login.acceptFirst = [](const QString&) { return true; };
-    zv::db::connectServer(login);
+    zv::db::connectServer(zv::test::stationLogin(server));
     ASSERT_TRUE(zv::db::useServerDatabase(ServerDataPath));
     logIn();
     const auto served = openList(times);
