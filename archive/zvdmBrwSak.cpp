@@ -61,7 +61,9 @@ QStringList TdmBrwSak::Columns()
 
 void TdmBrwSak::DataModuleCreate()
 {
-    TdmStandard::DataModuleCreate();
+    // The list stands on its newest case: the one the open lands on first
+    // is passed, its company not sought.
+    ahead_.Passing([this] { TdmStandard::DataModuleCreate(); });
     WidenNarrowColumns(*tNMksak);
     Relations << TdmEdtSak::CardsOfCase();
     tNMksak->last();

@@ -21,14 +21,9 @@ void TRowSeeksAhead::Install(zv::db::DataSet& list, TKeysOf keysOf, TThen then)
 void TRowSeeksAhead::Ahead(const zv::db::DataSet& list, const std::vector<zv::db::Bookmark>& rows)
 {
     TKeys keys;
-    collecting_ = true;
-    try {
+    Passing([&] {
         for (const zv::db::Bookmark b : rows) list.visitRow(b, [&] { keysOf_(list, keys); });
-    } catch (...) {
-        collecting_ = false;
-        throw;
-    }
-    collecting_ = false;
+    });
     Seek(keys);
     if (then_) then_(keys);
 }
@@ -48,6 +43,19 @@ void TRowSeeksAhead::SeekRow(const zv::db::DataSet& row)
         throw;
     }
     oneRow_ = false;
+}
+
+void TRowSeeksAhead::Passing(const std::function<void()>& step)
+{
+    const bool was = collecting_;
+    collecting_ = true;
+    try {
+        step();
+    } catch (...) {
+        collecting_ = was;
+        throw;
+    }
+    collecting_ = was;
 }
 
 void TRowSeeksAhead::Seek(const TKeys& keys)

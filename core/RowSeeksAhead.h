@@ -40,6 +40,10 @@ public:
     void SeekRow(const zv::db::DataSet& row);
     // True while SeekRow() runs (its `then` serves one row).
     bool OneRow() const { return oneRow_; }
+    // Runs `step` with the calculated fields' look-ups left out (Collecting()
+    // holds): for a record the list stands on only on its way to another, as
+    // the open's first record before a move to the newest one.
+    void Passing(const std::function<void()>& step);
     // The keys sought together now, each once (the server's tables only).
     static void Seek(const TKeys& keys);
 

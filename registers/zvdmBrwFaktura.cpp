@@ -45,7 +45,9 @@ TdmBrwFaktura::TdmBrwFaktura(QObject* owner) : TdmStandard(owner)
 
 void TdmBrwFaktura::DataModuleCreate()
 {
-    TdmStandard::DataModuleCreate();
+    // The list stands on its newest invoice: the one the open lands on
+    // first is passed, its addressee not sought.
+    ahead_.Passing([this] { TdmStandard::DataModuleCreate(); });
     // An invoice is not deleted while it has lines.
     Relations << ReferencesTo(QStringLiteral("NMKFAKT"));
     if (tNMkFakt->active()) tNMkFakt->last();
