@@ -18,7 +18,14 @@
 
 #include <QTableView>
 
-TfrmBrowseStatus::TfrmBrowseStatus(QWidget* parent) : TfrmBrowsePanel(parent)
+TfrmBrowseStatus::TfrmBrowseStatus(QWidget* parent) : TfrmBrowseStatus(parent, TOpening::Plain) {}
+
+TfrmBrowseStatus* TfrmBrowseStatus::ByApprovalEnd(QWidget* parent)
+{
+    return new TfrmBrowseStatus(parent, TOpening::ByApprovalEnd);
+}
+
+TfrmBrowseStatus::TfrmBrowseStatus(QWidget* parent, TOpening opening) : TfrmBrowsePanel(parent)
 {
     setObjectName(QStringLiteral("frmBrowseStatus"));
     setWindowTitle(QStringLiteral("Status"));
@@ -26,7 +33,10 @@ TfrmBrowseStatus::TfrmBrowseStatus(QWidget* parent) : TfrmBrowsePanel(parent)
     RequireReadRight(*this);
     auto* dm = static_cast<TdmBrowseStatus*>(
         CreateDataModule([](QObject* o) { return new TdmBrowseStatus(o); }, QStringLiteral("dmBrowseStatusX")));
-    dm->DoCreate();
+    if (opening == TOpening::ByApprovalEnd)
+        dm->OpenOnNewestApproval();
+    else
+        dm->DoCreate();
     SetListDataSet(dm->tNmk12);
     EditFormClass = [](TfrmBrowse* owner) -> TfrmEdit* { return new TfrmEditStatus(owner); };
     PrimaryKey = QStringLiteral("NMK12");

@@ -14,12 +14,18 @@ class TfrmBrowseStatus : public TfrmBrowsePanel {
     Q_OBJECT
 public:
     explicit TfrmBrowseStatus(QWidget* parent = nullptr);
+    // The main window's list: ordered by the approval's end and standing on
+    // the newest approval from its open.
+    static TfrmBrowseStatus* ByApprovalEnd(QWidget* parent);
 
     TdmBrowseStatus* Module() const;
     void UpdateInfoWin() override;
     void PrepareSearchLookUp(TVxLookUp& edit) override;
 
 private:
+    enum class TOpening { Plain, ByApprovalEnd };
+    TfrmBrowseStatus(QWidget* parent, TOpening opening);
+
     QLabel* lblVirksomhet = nullptr;
     QLabel* lblGrunnlag = nullptr;
 };

@@ -46,6 +46,9 @@ TdmBrowseStatus::TdmBrowseStatus(QObject* owner) : TdmEditStatus(owner)
     DeclareListFields(*tNmk12, kFields);
     tNmk12->setHandler(DataSetEvent::OnCalcFields, [this](DataSet& s) {
         if (ahead_.Collecting()) return;
+        // A row read apart from a screen's rows (the one the list stands on
+        // after its open) seeks its look-ups together too.
+        ahead_.SeekRow(s);
         const QString rekv = Text(s, "REKV");
         QString navn;
         if (!rekv.trimmed().isEmpty()) AdrName(rekv, false, navn);
@@ -75,4 +78,12 @@ TdmBrowseStatus::TdmBrowseStatus(QObject* owner) : TdmEditStatus(owner)
                 }
             TRowSeeksAhead::Seek(trades);
         });
+}
+
+void TdmBrowseStatus::OpenOnNewestApproval()
+{
+    tNmk12->setIndexName(QStringLiteral("NMK122"));
+    // The record the open lands on first is passed: nothing of it is sought.
+    ahead_.Passing([this] { DoCreate(); });
+    if (tNmk12->active()) tNmk12->last();
 }

@@ -12,6 +12,9 @@ class TdmBrowseStatus : public TdmEditStatus {
     Q_OBJECT
 public:
     explicit TdmBrowseStatus(QObject* owner = nullptr);
+    // Creates the module with its list ordered by the approval's end
+    // (NMK122) from the open, standing on the newest approval.
+    void OpenOnNewestApproval();
 
 private:
     // The addressees and officers of the rows the list is about to draw,

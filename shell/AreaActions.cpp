@@ -4,6 +4,7 @@
 
 #include "laboratory/LabDataImport.h"
 #include "registers/AdrListFilters.h"
+#include "registers/frmBrowseStatus.h"
 #include "registers/zvBrowseAdrMain.h"
 #include "registers/zvEdtSaksbeh.h"
 
@@ -436,9 +437,17 @@ void TAreaActions::OpenStatusList()
         ShowNotYetAvailable();
         return;
     }
-    auto* list = qobject_cast<TfrmBrowse*>(main_.Grids()->ShowForm(&main_, FormClassOf(className), false,
-                                                                   main_.pnlBrowseMain, QStringLiteral("frmBrowseStatusM")));
-    if (zv::db::TableDataSet* t = list ? list->ListTable() : nullptr) {
+    // A new list opens ordered by the approval's end on the newest one; a
+    // list shown again is put back there.
+    bool made = false;
+    const TFormClass byApprovalEnd = [&made](QWidget* parent) -> QWidget* {
+        made = true;
+        return TfrmBrowseStatus::ByApprovalEnd(parent);
+    };
+    auto* list = qobject_cast<TfrmBrowse*>(
+        main_.Grids()->ShowForm(&main_, byApprovalEnd, false, main_.pnlBrowseMain, QStringLiteral("frmBrowseStatusM")));
+    zv::db::TableDataSet* t = list ? list->ListTable() : nullptr;
+    if (t && !made) {
         t->setIndexName(QStringLiteral("NMK122"));
         t->last();
     }
