@@ -36,6 +36,8 @@ TfrmBrwSaksbeh::TfrmBrwSaksbeh(QWidget* parent) : TfrmBrowse(parent)
     RequireSystemRight(*this);
     auto* dm = static_cast<TdmBrwSaksbeh*>(
         CreateDataModule([](QObject* o) { return new TdmBrwSaksbeh(o); }, QStringLiteral("dmBrwSaksbeh")));
+    // The users' rows come with the open (one round trip with the server).
+    dm->tNmk50->setListedOnOpen(true);
     dm->DoCreate();
     SetListDataSet(dm->tNmk50);
     EditFormClass = [](TfrmBrowse* owner) -> TfrmEdit* { return new TfrmEdtSaksbeh(owner); };

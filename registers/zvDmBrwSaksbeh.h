@@ -5,6 +5,7 @@
 // listing, export or search of the list ever reads it.
 #pragma once
 
+#include "core/RowSeeksAhead.h"
 #include "core/uDataModule.h"
 
 class TdmBrwSaksbeh : public TdmStandard {
@@ -23,4 +24,8 @@ protected:
 
 private:
     void CalcFields(zv::db::DataSet& user);
+
+    // The contact persons of the rows the list is about to draw, sought
+    // together ahead (with the server: one round trip).
+    TRowSeeksAhead ahead_;
 };
