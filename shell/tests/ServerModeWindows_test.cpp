@@ -249,18 +249,18 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
     } bounds[] = {
         {"acAdr", 2},
         {"acAdrBransje", 17},  // the trade picked in the trade table's find dialog first
-        {"acStatus", 10},  // opened in its own order, then the area puts it in NMK122 on the newest approval
+        {"acStatus", 7},  // opened in NMK122, then moved to the newest approval, whose look-ups go in two trips (its trade follows its addressee) before the rows' two
         {"acMhvAdr", 6},  // filtered by an expression on the server after the open, its list brought with the first move
         {"acBefaring", 4},  // the officer's settings memos read apart from the open
         {"acMhvProver", 21},  // the sample list and its analyses tab each take their query or scope after the open, and each look up their first rows before it
         {"acListOrdre", 11},  // the first and then the newest order, each looking up its links and then its addressee's details
-        {"acFakt", 6},  // the addressee of the record opened on and of the last one sought apart from the rows drawn
+        {"acFakt", 5},  // moved to the newest after the open; its addressee sought apart from the rows drawn
         {"acArkiv", 7},  // the officer's settings memos read, twice
-        {"acSak", 7},  // the company of the case opened on and of the last one sought apart from the rows drawn
+        {"acSak", 6},  // moved to the newest after the open; its company sought apart from the rows drawn
         {"acSeries", 22},  // the series window's tabs open tables of their own
         {"abArbList", 2},
         {"acOnline", 5},  // the addressee of the record opened on sought apart from the rows drawn, its memo read
-        {"Brukerbehandling1", 7},  // the users' rights memos read apart, the list listed again
+        {"Brukerbehandling1", 6},  // the own office read from the shared settings (their list and two long texts' memos apart), then the user the open lands on and the rows' contacts each sought together
     };
     logIn();
     // The laboratory's page shows with the extended menu on.
@@ -448,6 +448,76 @@ TEST_F(ServerModeWindows, ListsShowTheirRowsAddresseesAsStoredAndAnotherStations
         list->close();
         QApplication::processEvents();
     }
+}
+
+// The status, invoice and case lists open standing on their newest row and
+// show its calculated name on the record they stand on as its drawn row
+// shows it, though the row the open lands on first is passed unsought.
+TEST_F(ServerModeWindows, ListsOpenOnTheirNewestRowWithItsNameCalculated)
+{
+    const struct {
+        const char* action;
+        const char* column;
+    } cases[] = {
+        {"acStatus", "Navn"},
+        {"acFakt", "Virksomhet"},
+        {"acSak", "VIRKSOMHET"},
+    };
+    logIn();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        click(c.action);
+        auto* list = qobject_cast<TfrmBrowse*>(GridManager->ActiveForm());
+        ASSERT_NE(list, nullptr);
+        zv::db::TableDataSet* t = list->ListTable();
+        zv::db::GridModel* model = list->Model();
+        const int column = int(model->columns().indexOf(QString::fromLatin1(c.column)));
+        ASSERT_GE(column, 0);
+        EXPECT_EQ(model->rowOf(t->bookmark()), model->rowCount() - 1);
+        const QString standing = t->field(QString::fromLatin1(c.column)).asString().trimmed();
+        EXPECT_FALSE(standing.isEmpty());
+        // Read again on the row as the list draws it, nothing kept.
+        const zv::db::Bookmark at = t->bookmark();
+        zv::db::forgetServerAnswers();
+        t->first();
+        t->gotoBookmark(at);
+        EXPECT_EQ(t->field(QString::fromLatin1(c.column)).asString().trimmed(), standing);
+        list->close();
+        QApplication::processEvents();
+    }
+}
+
+// The user list shows the users and only them, each with the telephone of
+// its contact under the own office, the one it stands on as well.
+TEST_F(ServerModeWindows, TheUserListShowsEveryUserWithItsOwnOfficesContact)
+{
+    logIn();
+    menuEntry("Brukerbehandling1")->trigger();
+    auto* list = qobject_cast<TfrmBrowse*>(GridManager->ActiveForm());
+    ASSERT_NE(list, nullptr);
+    zv::db::TableDataSet* t = list->ListTable();
+    QString office;
+    dmLookup->GetKontor(office);
+    const auto contactPhone = [&](const QString& kode) {
+        const QList<StoredRecord> contacts = stored(QStringLiteral("NMK54"), [&](const StoredRecord& r) {
+            return r.value("REKV").trimmed() == office.trimmed() && r.value("INITIAL").trimmed() == kode.trimmed().left(3);
+        });
+        return contacts.isEmpty() ? QString() : contacts.first().value("TELEFON").trimmed();
+    };
+    EXPECT_EQ(t->field(QStringLiteral("TELEFON")).asString().trimmed(), contactPhone(t->field(QStringLiteral("KODE")).asString()));
+    QStringList shown, wanted;
+    for (t->first(); !t->eof(); t->next())
+        shown << t->field(QStringLiteral("KODE")).asString().trimmed() + QLatin1Char('=')
+                     + t->field(QStringLiteral("TELEFON")).asString().trimmed();
+    bool anyPhone = false;
+    for (const StoredRecord& r : stored(QStringLiteral("NMK50"), [](const StoredRecord& r) { return r.value("T") == QLatin1String("I"); })) {
+        wanted << r.value("KODE").trimmed() + QLatin1Char('=') + contactPhone(r.value("KODE"));
+        anyPhone = anyPhone || !contactPhone(r.value("KODE")).isEmpty();
+    }
+    wanted.sort();
+    EXPECT_EQ(shown.join(','), wanted.join(','));
+    EXPECT_TRUE(anyPhone) << "the demo's users have telephones under the own office";
+    list->close();
 }
 
 // The shared settings a station in server mode reads together and keeps
