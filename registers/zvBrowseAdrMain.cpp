@@ -401,6 +401,11 @@ std::optional<QString> TfrmBrowseAdrMain::PickTrade()
     return trade;
 }
 
+QString TfrmBrowseAdrMain::PickedTradeText() const
+{
+    return vxBransje->LabelText().trimmed();
+}
+
 // ---------------------------------------------------------------- commands
 
 void TfrmBrowseAdrMain::OpenCodeTable(int tag)

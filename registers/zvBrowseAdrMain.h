@@ -46,6 +46,8 @@ public:
     // The main window's trade pick: the find dialog of the list's trade
     // look-up. The chosen trade code, or nothing when the user cancelled.
     std::optional<QString> PickTrade();
+    // The text of the trade just picked, as the look-up found it.
+    QString PickedTradeText() const;
 
     TzvdmAdrMain* Module() const;
 

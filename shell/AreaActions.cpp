@@ -539,7 +539,8 @@ void TAreaActions::OpenAdrBrowse(int tag)
             return;
         }
         list->TradeFilter = *trade;
-        const QString text = dmLookup ? dmLookup->CodeText(QStringLiteral("B"), *trade) : QString();
+        // The trade's text as the pick found it: not sought again.
+        const QString text = list->PickedTradeText();
         main_.pnlHeaderMain->setText(QStringLiteral("Bransje ") + trade->trimmed() + QLatin1Char(' ') + text.trimmed());
     } else if (const QAction* action = ActionOfTag(tag)) {
         // The header says which addressees the list shows.

@@ -248,7 +248,7 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         quint64 bound;
     } bounds[] = {
         {"acAdr", 2},
-        {"acAdrBransje", 17},  // the trade picked in the trade table's find dialog first
+        {"acAdrBransje", 16},  // the trade picked in the trade table's find dialog first (5), then the list filtered by the station's own test, which reads every addressee
         {"acStatus", 7},  // opened in NMK122, then moved to the newest approval, whose look-ups go in two trips (its trade follows its addressee) before the rows' two
         {"acMhvAdr", 6},  // filtered by an expression on the server after the open, its list brought with the first move
         {"acBefaring", 4},  // the officer's settings memos read apart from the open
@@ -485,6 +485,22 @@ TEST_F(ServerModeWindows, ListsOpenOnTheirNewestRowWithItsNameCalculated)
         list->close();
         QApplication::processEvents();
     }
+}
+
+// The trade filter's header names the trade picked with its text as the
+// pick found it in the served trade table.
+TEST_F(ServerModeWindows, TheTradeFilteredListsHeaderNamesThePickedTradesText)
+{
+    logIn();
+    WhenShown pick(QStringLiteral("frmLookDlg"), PickInFindDialog(QStringLiteral("NMK50"), QStringLiteral("SEPI")));
+    click("acAdrBransje");
+    EXPECT_EQ(pick.shown(), 1);
+    const QList<StoredRecord> trade = stored(QStringLiteral("NMK50"), [](const StoredRecord& r) {
+        return r.value("T") == QLatin1String("B") && r.value("KODE").trimmed() == QLatin1String("SEPI");
+    });
+    ASSERT_EQ(trade.size(), 1);
+    ASSERT_FALSE(trade.first().value("TEKST").trimmed().isEmpty());
+    EXPECT_EQ(main->pnlHeaderMain->text(), QStringLiteral("Bransje SEPI ") + trade.first().value("TEKST").trimmed());
 }
 
 // The user list shows the users and only them, each with the telephone of
