@@ -460,6 +460,36 @@ TEST_F(AddresseeDetails, TheSubUnitLineShowsOnlyOnASubUnitsStatus)
     }
 }
 
+// "Status" from the main window opens the list on its newest approval, and
+// a click on it again puts the list shown back there in that order, after
+// the user moved and changed the order.
+TEST_F(AddresseeDetails, TheStatusListStandsOnTheNewestApprovalWhenOpenedAndWhenShownAgain)
+{
+    logIn();
+    click("acStatus");
+    auto* list = shownList<TfrmBrowseStatus>();
+    ASSERT_NE(list, nullptr);
+    TableDataSet* t = list->ListTable();
+    ASSERT_GE(t->recordCount(), 2);
+    const auto newest = [&] {
+        QDate latest;
+        for (const StoredRecord& r : stored(QStringLiteral("NMK12")))
+            latest = std::max(latest, QDate::fromString(r.value("GODKJTIL"), QStringLiteral("yyyyMMdd")));
+        return latest;
+    }();
+    ASSERT_TRUE(newest.isValid());
+    EXPECT_EQ(t->indexName().toUpper(), QStringLiteral("NMK122"));
+    EXPECT_EQ(t->field(QStringLiteral("GODKJTIL")).asDate(), newest);
+    EXPECT_EQ(list->Model()->rowOf(t->bookmark()), list->Model()->rowCount() - 1);
+
+    t->setIndexName(QStringLiteral("NMK12"));
+    t->first();
+    click("acStatus");
+    EXPECT_EQ(shownList<TfrmBrowseStatus>(), list);
+    EXPECT_EQ(t->indexName().toUpper(), QStringLiteral("NMK122"));
+    EXPECT_EQ(t->field(QStringLiteral("GODKJTIL")).asDate(), newest);
+}
+
 // "Status" from the main window opens the list in the order of the approval
 // dates, and the quick search seeks in that order: a typed date lands on the
 // first approval at or after it.
