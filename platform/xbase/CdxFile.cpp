@@ -566,7 +566,9 @@ void CdxFile::readBytes(uint32_t offset, uint8_t* data, size_t n) const
 void CdxFile::readFileBytes(uint32_t offset, uint8_t* data, size_t n) const
 {
     if (image_) {
-        image_->read(offset, data, n);
+        const size_t have = offset < image_->size() ? std::min(n, image_->size() - offset) : 0;
+        if (have > 0) std::memcpy(data, image_->data() + offset, have);
+        std::memset(data + have, 0, n - have);  // past the end of a short last page
         return;
     }
     // Nobody else writes or shortens the file in exclusive use: its pages

@@ -284,10 +284,6 @@ public:
     // One tag of a reader's build in memory, shared by the readers of the
     // process (CdxFileJournal.cpp); its lock is held while one reads it.
     struct ShadowTag;
-    // The bytes the copies mended in memory read: the file as the journal's
-    // sign found it with the saved pages laid over, read a stretch at a time
-    // as a copy first needs it (CdxFileJournal.cpp).
-    class ShadowPages;
 
     // What a reader read of the journal: its blocks and a short sign of them.
     struct JournalView {
@@ -430,10 +426,7 @@ private:
     void leaveShadow();
     std::shared_ptr<ShadowTag> shadowTag(int t);
     bool mendShadow(ShadowTag& built, int t);
-    std::shared_ptr<ShadowPages> shadowImage(const std::vector<CdxJournal::Block>& blocks);
-    // The file changed under the copies a reader reads (ShadowPages found
-    // it so): they go, and the next look at the journal decides anew.
-    void forgetShadow();
+    std::shared_ptr<const std::string> shadowImage(const std::vector<CdxJournal::Block>& blocks);
     std::string fileKey() const;
     // Runs `read` on the build of tag `t` (its file and the tag's number in
     // it) when this reader reads its own build (true), after the look at the
@@ -523,9 +516,9 @@ private:
     MemoryMend memoryMend_;
     // The file's bytes as shadowSign_ found them, the saved pages laid over
     // them: what the copies mended in memory read.
-    std::shared_ptr<ShadowPages> shadowImage_;
+    std::shared_ptr<const std::string> shadowImage_;
     // A copy in memory that reads its pages from such bytes (no file).
-    std::shared_ptr<ShadowPages> image_;
+    std::shared_ptr<const std::string> image_;
     // Its changes deferred to the first read of their leaf, by leaf page.
     std::unordered_map<uint32_t, Deferred> deferred_;
 };

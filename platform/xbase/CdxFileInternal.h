@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
-#include <unordered_map>
 
 namespace xb::cdxfile {
 
@@ -138,63 +137,16 @@ struct CdxFile::ShadowTag {
     int64_t usedAt = 0;              // when a reader last asked for it (ms; under the builds' lock)
 };
 
-// Shared by the copies of one file and journal, which may be read from more
-// than one thread. A stretch is read under the index's read lock (no writer
-// writes meanwhile) together with the file's head and length: when those
-// are no longer what they were as the journal was read, someone wrote the
-// file since (a writer's mend, another program), and Stale is thrown
-// instead of mixing its bytes with those read before.
-class CdxFile::ShadowPages {
-public:
-    struct Stale {};
-    struct Piece {
-        uint64_t start;
-        std::string bytes;
-    };
-    // `fd`: a handle of the file's own (closed here); `head`: its first
-    // bytes as they were; `pieces`: laid over it in this order.
-    ShadowPages(int fd, std::string path, std::string head, uint64_t fileSize, bool lock, std::vector<Piece> pieces);
-    ~ShadowPages();
-    ShadowPages(const ShadowPages&) = delete;
-    ShadowPages& operator=(const ShadowPages&) = delete;
-
-    uint64_t size() const { return size_; }
-    void read(uint64_t offset, uint8_t* data, size_t n);
-
-private:
-    static constexpr uint64_t kStretch = 64 * 1024;
-    const char* stretch(uint64_t index);   // under mutex_
-
-    int fd_;
-    std::string path_;
-    std::string head_;
-    uint64_t fileSize_;
-    uint64_t size_;
-    bool lock_;
-    std::vector<Piece> pieces_;
-    std::mutex mutex_;
-    std::unordered_map<uint64_t, std::unique_ptr<char[]>> stretches_;
-};
-
 template <class Read>
 bool CdxFile::viaShadow(int t, Read&& read)
 {
-    for (int tries = 1;; ++tries) {
-        if (!shadowed_) return false;
-        cdxfile::ReadGuard g(*this);   // may find the journal empty and end the build
-        if (!shadowed_) return false;
-        try {
-            const std::shared_ptr<ShadowTag> s = shadowTag(t);
-            std::lock_guard<std::mutex> l(s->lock);
-            read(*s->file, s->tag);
-            return true;
-        } catch (const ShadowPages::Stale&) {
-            if (tries >= 3)
-                throw Error(Error::Kind::Locked, path_, cdxfile::kOperation,
-                            "indeksen endres hele tiden av andre; prøv igjen om litt");
-            forgetShadow();
-        }
-    }
+    if (!shadowed_) return false;
+    cdxfile::ReadGuard g(*this);   // may find the journal empty and end the build
+    if (!shadowed_) return false;
+    const std::shared_ptr<ShadowTag> s = shadowTag(t);
+    std::lock_guard<std::mutex> l(s->lock);
+    read(*s->file, s->tag);
+    return true;
 }
 
 } // namespace xb

@@ -1154,7 +1154,7 @@ struct ShadowBuilds {
     std::map<std::string, std::pair<std::string, std::map<std::string, std::shared_ptr<CdxFile::ShadowTag>>>> byFile;
     // The file's bytes the builds of one tag after another mend copies of,
     // read once for the file and its journal (by the same signs).
-    std::map<std::string, std::pair<std::string, std::shared_ptr<CdxFile::ShadowPages>>> images;
+    std::map<std::string, std::pair<std::string, std::shared_ptr<const std::string>>> images;
 
     static constexpr int64_t kKeepMs = 60000;
 
@@ -1247,7 +1247,7 @@ bool CdxFile::mendShadow(ShadowTag& built, int t)
 {
     if (!memoryMend_) return false;
     std::vector<CdxJournal::Block> intents;
-    std::shared_ptr<ShadowPages> image;
+    std::shared_ptr<const std::string> image;
     {
         const bool lock = !wasExclusive_;
         if (lock && !indexLock(fd_, F_RDLCK)) return false;
@@ -1294,9 +1294,9 @@ bool CdxFile::mendShadow(ShadowTag& built, int t)
 }
 
 // Under the read lock: the file's bytes with the saved pages laid over them
-// (the oldest last), once per journal, read as the copies come to them (null
-// when the file is too large to hold, or cannot be opened again).
-std::shared_ptr<CdxFile::ShadowPages> CdxFile::shadowImage(const std::vector<CdxJournal::Block>& blocks)
+// (the oldest last), once per journal (null when the file is too large to
+// hold).
+std::shared_ptr<const std::string> CdxFile::shadowImage(const std::vector<CdxJournal::Block>& blocks)
 {
     if (shadowImage_) return shadowImage_;
     ShadowBuilds& builds = shadowBuilds();
@@ -1309,110 +1309,21 @@ std::shared_ptr<CdxFile::ShadowPages> CdxFile::shadowImage(const std::vector<Cdx
     constexpr uint64_t kImageLimit = uint64_t(256) << 20;
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || uint64_t(st.st_size) > kImageLimit) return nullptr;
-    std::string head(kHeadBytes, '\0');
-    readFileBytes(0, reinterpret_cast<uint8_t*>(head.data()), head.size());
+    auto image = std::make_shared<std::string>(size_t(st.st_size), '\0');
+    readFileBytes(0, reinterpret_cast<uint8_t*>(image->data()), image->size());
     // Pages a finished write-back wrote stay as they are.
-    std::vector<ShadowPages::Piece> pieces;
-    if (pagesState(blocks) == PagesState::Restore) {
-        for (auto b = blocks.rbegin(); b != blocks.rend(); ++b) {
-            if (!isPages(*b)) continue;
-            for (Pages::Piece& piece : decodePages(b->payload).pieces)
-                pieces.push_back({piece.start, std::move(piece.bytes)});
+    const bool restore = pagesState(blocks) == PagesState::Restore;
+    for (auto b = blocks.rbegin(); b != blocks.rend() && restore; ++b) {
+        if (!isPages(*b)) continue;
+        for (const Pages::Piece& piece : decodePages(b->payload).pieces) {
+            if (piece.start + piece.bytes.size() > image->size()) image->resize(piece.start + piece.bytes.size(), '\0');
+            image->replace(piece.start, piece.bytes.size(), piece.bytes);
         }
     }
-    // A handle of its own on this very file (a rename since changes nothing),
-    // with locks of its own: the reader's are not let go when it locks.
-    const int own = ::open(("/proc/self/fd/" + std::to_string(fd_)).c_str(), O_RDONLY | O_CLOEXEC);
-    if (own < 0) return nullptr;
-    auto image = std::make_shared<ShadowPages>(own, path_, std::move(head), uint64_t(st.st_size), !wasExclusive_,
-                                               std::move(pieces));
     shadowImage_ = image;
     std::lock_guard<std::mutex> l(builds.lock);
     builds.images[file] = {shadowSign_, image};
     return image;
-}
-
-CdxFile::ShadowPages::ShadowPages(int fd, std::string path, std::string head, uint64_t fileSize, bool lock,
-                                  std::vector<Piece> pieces)
-    : fd_(fd), path_(std::move(path)), head_(std::move(head)), fileSize_(fileSize), size_(fileSize), lock_(lock),
-      pieces_(std::move(pieces))
-{
-    for (const Piece& p : pieces_) size_ = std::max<uint64_t>(size_, p.start + p.bytes.size());
-}
-
-CdxFile::ShadowPages::~ShadowPages() { ::close(fd_); }
-
-void CdxFile::ShadowPages::read(uint64_t offset, uint8_t* data, size_t n)
-{
-    std::lock_guard<std::mutex> l(mutex_);
-    while (n > 0) {
-        const uint64_t index = offset / kStretch;
-        const uint64_t at = offset % kStretch;
-        const size_t take = size_t(std::min<uint64_t>(n, kStretch - at));
-        if (offset >= size_) {
-            std::memset(data, 0, n);   // past the end of a short last page
-            return;
-        }
-        std::memcpy(data, stretch(index) + at, take);
-        offset += take;
-        data += take;
-        n -= take;
-    }
-}
-
-const char* CdxFile::ShadowPages::stretch(uint64_t index)
-{
-    if (const auto it = stretches_.find(index); it != stretches_.end()) return it->second.get();
-    const uint64_t start = index * kStretch;
-    const size_t len = size_t(std::min<uint64_t>(kStretch, size_ - start));
-    std::unique_ptr<char[]> bytes(new char[len]);
-    const size_t want = start < fileSize_ ? size_t(std::min<uint64_t>(kStretch, fileSize_ - start)) : 0;
-    if (lock_ && !indexLock(fd_, F_RDLCK)) throw Error(Error::Kind::Locked, path_, kOperation, indexLockFailure(errno));
-    bool same = false;
-    int err = 0;
-    {
-        size_t done = 0;
-        while (done < want && err == 0) {
-            const ssize_t r = ::pread(fd_, bytes.get() + done, want - done, off_t(start + done));
-            if (r < 0 && errno != EINTR) err = errno;
-            if (r == 0) break;   // shorter now: told by its length below
-            if (r > 0) done += size_t(r);
-        }
-        char head[kHeadBytes];
-        struct stat st {};
-        const ssize_t h = err == 0 ? ::pread(fd_, head, sizeof head, 0) : 0;
-        if (err == 0 && (h < 0 || ::fstat(fd_, &st) != 0)) err = errno;
-        if (err == 0)
-            same = done == want && h == ssize_t(sizeof head) && uint64_t(st.st_size) == fileSize_ &&
-                   std::memcmp(head, head_.data(), kHeadBytes) == 0;
-    }
-    if (lock_) indexLock(fd_, F_UNLCK);
-    std::memset(bytes.get() + want, 0, len - want);   // past the file's end
-    if (!same && err != 0) throw Error(Error::Kind::Io, path_, kOperation, systemText(err));
-    if (!same) throw Stale{};
-    for (const Piece& p : pieces_) {
-        const uint64_t from = std::max(start, p.start);
-        const uint64_t to = std::min(start + len, p.start + p.bytes.size());
-        if (from < to) std::memcpy(bytes.get() + (from - start), p.bytes.data() + (from - p.start), size_t(to - from));
-    }
-    return (stretches_[index] = std::move(bytes)).get();
-}
-
-// Every copy of the file's builds in the process goes (a reader that still
-// holds one finds it stale too) and the next answer looks at the journal
-// again, closely.
-void CdxFile::forgetShadow()
-{
-    shadowTags_.clear();
-    shadowImage_.reset();
-    {
-        ShadowBuilds& builds = shadowBuilds();
-        std::lock_guard<std::mutex> l(builds.lock);
-        builds.byFile.erase(fileKey());
-        builds.images.erase(fileKey());
-    }
-    journalLookedAt_ = INT64_MIN / 2;
-    shadowLook_.clear();
 }
 
 // The file the builds are for, however its name was spelled.
