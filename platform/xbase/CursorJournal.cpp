@@ -277,6 +277,8 @@ bool Cursor::Impl::mendInMemory(const std::vector<CdxJournal::Block>& intents, C
     // Filed in key order: consecutive entries reach the same pages, and a
     // leaf's page is looked at once for all of its entries.
     std::vector<std::pair<std::string, uint32_t>> removes, inserts;
+    removes.reserve(records.size());
+    inserts.reserve(records.size());
     for (const Named& n : records) {
         // An edit names every tag whose key it changes: one that holds
         // every record and is not named has the record's key already.
