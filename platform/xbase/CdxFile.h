@@ -183,11 +183,14 @@ public:
     // false when the entry is not there.
     bool remove(int t, std::string_view key, uint32_t recno);
     // A copy in memory: the entry goes in (out) only once a read comes to
-    // the leaf it falls in. Each is filed under the leaf it reaches in the
-    // tree as it stands; a leaf's changes all go in before anything reads
-    // the leaf, its inserts first (so that none lands in a leaf beside it),
-    // and a walk over the whole tag puts in every change first. Not for a
-    // unique tag (whether a key goes in depends on the leaves beside it).
+    // the leaf it falls in. An insert is filed under the leaf it reaches in
+    // the tree as it stands; a removal waits by its entry (finding its leaf
+    // would read the leaf) until a read comes to the leaf whose first and
+    // last entries hold it between them. A leaf's changes all go in before
+    // anything reads the leaf, its inserts first (so that none lands in a
+    // leaf beside it), and a walk over the whole tag puts in every change
+    // first. Not for a unique tag (whether a key goes in depends on the
+    // leaves beside it).
     void deferInsert(int t, std::string_view key, uint32_t recno);
     void deferRemove(int t, std::string_view key, uint32_t recno);
 
@@ -368,7 +371,8 @@ private:
         std::vector<std::pair<std::string, uint32_t>> inserts, removes;
     };
     Deferred& deferredFor(int t, std::string_view key, uint32_t recno);
-    bool mendDeferred(uint32_t page);
+    bool mendDeferred(const CdxTag& tag, uint32_t page);
+    bool anyDeferred() const { return !deferred_.empty() || !removals_.entries.empty(); }
     void mendAllDeferred();
     void settle(CdxTag& tag, std::vector<Step>& path, uint32_t page, bool appendedAtEnd);
     enum class Inserted { No, InPlace, Split };
@@ -521,6 +525,13 @@ private:
     std::shared_ptr<const std::string> image_;
     // Its changes deferred to the first read of their leaf, by leaf page.
     std::unordered_map<uint32_t, Deferred> deferred_;
+    // Removals of one tag waiting by their entries (deferRemove).
+    struct Removals {
+        int tag = 0;
+        bool sorted = true;
+        std::vector<std::pair<std::string, uint32_t>> entries;
+    };
+    Removals removals_;
 };
 
 } // namespace xb

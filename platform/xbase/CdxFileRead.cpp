@@ -32,7 +32,7 @@ bool CdxFile::stepRight(const CdxTag& tag, CdxPosition& pos)
     uint32_t from = pos.leaf->offset;
     uint32_t page = pos.leaf->right;
     while (page != kNoPage) {
-        if (!deferred_.empty() && mendDeferred(page)) {
+        if (anyDeferred() && mendDeferred(tag, page)) {
             page = node(tag, from)->right;   // the leaf may have emptied and gone
             continue;
         }
@@ -58,7 +58,7 @@ bool CdxFile::stepLeft(const CdxTag& tag, CdxPosition& pos)
     uint32_t from = pos.leaf->offset;
     uint32_t page = pos.leaf->left;
     while (page != kNoPage) {
-        if (!deferred_.empty() && mendDeferred(page)) {
+        if (anyDeferred() && mendDeferred(tag, page)) {
             page = node(tag, from)->left;   // the leaf may have emptied and gone
             continue;
         }

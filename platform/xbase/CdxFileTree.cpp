@@ -2,6 +2,7 @@
 // restoring the B-tree's invariants upward (splits, emptied pages, parent keys).
 #include "CdxFileInternal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace xb {
@@ -16,7 +17,7 @@ uint32_t CdxFile::descend(const CdxTag& tag, const Target& target, std::vector<S
     uint32_t page = tag.root;
     for (int depth = 0;; ++depth) {
         if (depth > kMaxDepth) damaged(tag, "treet er dypere enn mulig (sidene danner en løkke)");
-        if (!deferred_.empty() && mendDeferred(page)) {
+        if (anyDeferred() && mendDeferred(tag, page)) {
             // The tree above may have changed: down again from the top.
             path.clear();
             page = tag.root;
@@ -83,27 +84,69 @@ void CdxFile::deferInsert(int t, std::string_view key, uint32_t recno)
     deferredFor(t, key, recno).inserts.emplace_back(key, recno);
 }
 
+// A removal waits by its entry, not under a leaf (finding the leaf would
+// read it): it goes when a read first comes to the leaf whose first and last
+// entries hold it between them, which is the leaf that holds the entry.
 void CdxFile::deferRemove(int t, std::string_view key, uint32_t recno)
 {
-    deferredFor(t, key, recno).removes.emplace_back(key, recno);
+    const CdxTag& tag = tagRef(t);
+    if (int(key.size()) != tag.keyLen || tag.unique())
+        throw Error(Error::Kind::Invalid, path_, kOperation, "taggen " + tag.name + ": kan ikke endres senere");
+    if (!removals_.entries.empty() && removals_.tag != t) {
+        deferredFor(t, key, recno).removes.emplace_back(key, recno);   // one tag waits by entry
+        return;
+    }
+    removals_.tag = t;
+    removals_.sorted = removals_.sorted && (removals_.entries.empty() ||
+                                            removals_.entries.back() < std::make_pair(std::string(key), recno));
+    removals_.entries.emplace_back(key, recno);
 }
 
-bool CdxFile::mendDeferred(uint32_t page)
+bool CdxFile::mendDeferred(const CdxTag& at, uint32_t page)
 {
     const auto it = deferred_.find(page);
-    if (it == deferred_.end()) return false;
-    const Deferred d = std::move(it->second);
-    deferred_.erase(it);
+    if (it != deferred_.end()) {
+        const Deferred d = std::move(it->second);
+        deferred_.erase(it);
+        WriteGuard g(*this);
+        CdxTag& tag = tagRef(d.tag);
+        for (const auto& [key, recno] : d.inserts) insertInto(tag, key, recno);
+        for (const auto& [key, recno] : d.removes) removeFrom(tag, key, recno);
+        return true;
+    }
+    if (removals_.entries.empty() || &tagRef(removals_.tag) != &at) return false;
+    const Node* n = peek(at, page);
+    if (!n->leaf || n->size() == 0) return false;
+    if (!removals_.sorted) {
+        std::sort(removals_.entries.begin(), removals_.entries.end());
+        removals_.sorted = true;
+    }
+    auto& entries = removals_.entries;
+    const std::pair<std::string, uint32_t> lowest(n->key(0), n->recnos[0]);
+    const std::pair<std::string, uint32_t> highest(n->key(n->size() - 1), n->recnos.back());
+    const auto from = std::lower_bound(entries.begin(), entries.end(), lowest);
+    const auto to = std::upper_bound(from, entries.end(), highest);
+    if (from == to) return false;
+    const std::vector<std::pair<std::string, uint32_t>> here(std::make_move_iterator(from), std::make_move_iterator(to));
+    entries.erase(from, to);
     WriteGuard g(*this);
-    CdxTag& tag = tagRef(d.tag);
-    for (const auto& [key, recno] : d.inserts) insertInto(tag, key, recno);
-    for (const auto& [key, recno] : d.removes) removeFrom(tag, key, recno);
+    CdxTag& tag = tagRef(removals_.tag);
+    for (const auto& [key, recno] : here) removeFrom(tag, key, recno);
     return true;
 }
 
 void CdxFile::mendAllDeferred()
 {
-    while (!deferred_.empty()) mendDeferred(deferred_.begin()->first);
+    while (!deferred_.empty()) {
+        const auto& [page, d] = *deferred_.begin();
+        mendDeferred(tagRef(d.tag), page);
+    }
+    if (removals_.entries.empty()) return;
+    const std::vector<std::pair<std::string, uint32_t>> all = std::move(removals_.entries);
+    removals_.entries.clear();
+    WriteGuard g(*this);
+    CdxTag& tag = tagRef(removals_.tag);
+    for (const auto& [key, recno] : all) removeFrom(tag, key, recno);
 }
 
 bool CdxFile::insertInto(CdxTag& tag, std::string_view key, uint32_t recno)

@@ -274,6 +274,11 @@ bool Cursor::Impl::mendInMemory(const std::vector<CdxJournal::Block>& intents, C
             }
         }
     } batch(copy);
+    // Filed in key order: consecutive entries reach the same pages, and a
+    // leaf's page is looked at once for all of its entries.
+    std::vector<std::pair<std::string, uint32_t>> removes, inserts;
+    removes.reserve(records.size());
+    inserts.reserve(records.size());
     for (const Named& n : records) {
         // An edit names every tag whose key it changes: one that holds
         // every record and is not named has the record's key already.
@@ -292,13 +297,17 @@ bool Cursor::Impl::mendInMemory(const std::vector<CdxJournal::Block>& intents, C
             // died before the record was written): taking the entry out to
             // put it back in changes nothing.
             if (in && !def.unique() && old == key) continue;
-            if (!def.unique()) copy.deferRemove(t, old, n.recno);
+            if (!def.unique()) removes.emplace_back(old, n.recno);
             else if (copy.remove(t, old, n.recno)) return false;
         }
         if (!in) continue;
-        if (!def.unique()) copy.deferInsert(t, key, n.recno);
+        if (!def.unique()) inserts.emplace_back(key, n.recno);
         else copy.insert(t, key, n.recno);
     }
+    std::sort(removes.begin(), removes.end());
+    std::sort(inserts.begin(), inserts.end());
+    for (const auto& [k, r] : removes) copy.deferRemove(t, k, r);
+    for (const auto& [k, r] : inserts) copy.deferInsert(t, k, r);
     return true;
 }
 

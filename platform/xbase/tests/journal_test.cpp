@@ -281,6 +281,46 @@ std::string movedName(uint32_t r)
     return moved;
 }
 
+// A reader of an index far larger than what it reads at a time from the
+// file, while edits wait whose keys moved to the front and the end of the
+// tag: every moved record is found under its new key and not under its old
+// one, wherever in the file its leaves lie, and a walk counts every record.
+TEST(IndexJournal, AReaderOfALargeIndexFindsMovedKeysWhereverTheirPagesLie)
+{
+    TempFolder folder;
+    const std::string dbf = folder.file("JRN.DBF");
+    constexpr uint32_t kMany = 60000;
+    {
+        Table::create(dbf, Table::parseFieldDefinitions("NAVN,C,10,0,NR,N,5,0"));
+        auto c = Cursor::open(dbf, OpenMode::Exclusive);
+        for (uint32_t i = 1; i <= kMany; ++i) {
+            Record rec = c->table().blank();
+            c->table().setValue(rec, 0, Value::chars(name(i)));
+            c->table().setValue(rec, 1, Value::number(i % 100000));
+            c->append(rec);
+        }
+        c->createTag({"NAVN", "NAVN", "", false, false});
+    }
+    ASSERT_GT(fs::file_size(folder.file("JRN.CDX")), 3u * 64 * 1024) << "spans several reads";
+    std::vector<CdxJournal::Block> intents;
+    std::vector<uint32_t> moved;
+    for (uint32_t r = 37; r <= kMany; r += 1999) {
+        renameBehindTheIndex(dbf, r, movedName(r));
+        intents.push_back(editIntent(r, name(r)));
+        moved.push_back(r);
+    }
+    leaveInJournal(folder, intents);
+    auto reader = Cursor::open(dbf, OpenMode::Shared, true);
+    for (const uint32_t r : moved) {
+        EXPECT_TRUE(seekName(*reader, movedName(r))) << movedName(r);
+        EXPECT_FALSE(seekName(*reader, name(r))) << name(r);
+    }
+    for (const uint32_t r : {1u, kMany / 3, kMany / 2 + 1, kMany}) EXPECT_TRUE(seekName(*reader, name(r))) << name(r);
+    reader->setOrder("NAVN");
+    EXPECT_EQ(reader->count(), kMany);
+    EXPECT_TRUE(fs::exists(journalOf(folder))) << "a reader leaves it";
+}
+
 // A reader while edits of a third of the records wait in the journal, some
 // keys moved to the front of the tag and some to its end (leaves fill and
 // split, others empty): whatever it reads first, a seek, a walk forward or
