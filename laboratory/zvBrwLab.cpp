@@ -81,10 +81,12 @@ TfrmBrwLab::TfrmBrwLab(QWidget* parent) : TfrmBrowsePanel(parent)
     Kind = akLab;
     RequireReadRight(*this);
     CreateModule();
-    CreatePages();
-    CreateTableActions();
+    // The list stands on its last series before the samples' tab ties to
+    // it, so the tab opens the sample table of that series at once.
     if (TableDataSet* t = ListTable(); t && t->active())
         t->last();
+    CreatePages();
+    CreateTableActions();
 }
 
 TfrmBrwLab::~TfrmBrwLab() = default;
