@@ -10,6 +10,7 @@
 #include "zvEdtLabSerie.h"
 #include "zvdmBrwLab.h"
 
+#include "framework/ChildGrid.h"
 #include "framework/FormClassRegistry.h"
 #include "framework/ListReadRight.h"
 #include "framework/VxLookUp.h"
@@ -81,10 +82,12 @@ TfrmBrwLab::TfrmBrwLab(QWidget* parent) : TfrmBrowsePanel(parent)
     Kind = akLab;
     RequireReadRight(*this);
     CreateModule();
-    CreatePages();
-    CreateTableActions();
+    // The list stands on its last series before the samples' tab ties to
+    // it, so the tab opens the sample table of that series at once.
     if (TableDataSet* t = ListTable(); t && t->active())
         t->last();
+    CreatePages();
+    CreateTableActions();
 }
 
 TfrmBrwLab::~TfrmBrwLab() = default;
@@ -105,9 +108,21 @@ void TfrmBrwLab::CreateModule()
 }
 
 // The samples follow the current series from the moment the list shows.
+// The tie the samples' tab made as it was built takes effect as the samples
+// show, just before this list does: it is made again only when the samples
+// do not show the current series' table and rows yet.
 void TfrmBrwLab::showEvent(QShowEvent* event)
 {
     TfrmBrowsePanel::showEvent(event);
+    const auto* rel = samples_ ? findChild<TChildGrid*>(QStringLiteral("REL") + samples_->objectName(),
+                                                       Qt::FindDirectChildrenOnly)
+                               : nullptr;
+    const TableDataSet* t = samples_ ? samples_->ListTable() : nullptr;
+    if (rel && t && rel->ShowsHostRecord()
+        && QFileInfo(t->tableName()).fileName().compare(ChildTableName(), Qt::CaseInsensitive) == 0) {
+        UpdateInfoWin();
+        return;
+    }
     UpdateRelations();
 }
 

@@ -7,6 +7,7 @@
 
 #include "framework/ListReadRight.h"
 #include "framework/PrintLibraries.h"
+#include "framework/uFrmEdit.h"
 
 #include "core/uGlobals.h"
 #include "core/zvDmLookup.h"
@@ -33,11 +34,29 @@ void TfrmBrwProver::CreateModule()
     auto* dm = static_cast<TdmBrwProver*>(
         CreateDataModule([](QObject* owner) { return new TdmBrwProver(owner); }, QStringLiteral("dmBrwProver")));
     dm->HostRekv = [this] { return HostRekv(); };
+    // Docked in a series window, the samples open in the table that
+    // window's series keeps them in, not first in those in work.
+    if (const QString table = HostSampleTable();
+        !table.isEmpty() && table.compare(dm->tNmkAar->tableName(), Qt::CaseInsensitive) != 0 && dm->HasTable(table))
+        dm->tNmkAar->setTableName(table);
     dm->DoCreate();
     SetListDataSet(dm->tNmkAar);
     EditFormClass = [](TfrmBrowse* owner) -> TfrmEdit* { return new TfrmEdtProver(owner); };
     PrimaryKey = QStringLiteral("PRVNR");
     connect(dsoBrowse, &zv::db::DataSource::dataChange, this, [this] { emit sampleChanged(); });
+}
+
+// The sample table of the series window the list is docked in; empty when
+// it stands alone.
+QString TfrmBrwProver::HostSampleTable() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* record = qobject_cast<TfrmEdit*>(w))
+            return record->ChildTableName();
+        if (auto* list = qobject_cast<TfrmBrowse*>(w))
+            return list->ChildTableName();
+    }
+    return {};
 }
 
 QString TfrmBrwProver::HostRekv() const

@@ -33,4 +33,5 @@ signals:
 
 private:
     void CreateModule();
+    QString HostSampleTable() const;
 };

@@ -72,6 +72,12 @@ void TfrmBrwTsnLabAnalyser::CreateModule()
 {
     auto* dm = static_cast<TdmBrwTsnLabAnalyser*>(CreateDataModule(
         [](QObject* owner) { return new TdmBrwTsnLabAnalyser(owner); }, QStringLiteral("dmBrwTsnLabAnalyser")));
+    // The list is always a sample's: its table opens in the order its tie
+    // takes (PRVID+PLASS, the first that fits PRVID) and on no rows until
+    // the tie scopes it, its rows with the open.
+    dm->tNmk241->setIndexName(QStringLiteral("NMK2412"));
+    dm->tNmk241->setScopeOnOpen(QStringLiteral("1"), QStringLiteral("0"));
+    dm->tNmk241->setListedOnOpen(true);
     dm->DoCreate();
     SetListDataSet(dm->tNmk241);
     EditFormClass = [](TfrmBrowse* owner) -> TfrmEdit* { return new TfrmEdtTsnLabAnalyser(owner); };

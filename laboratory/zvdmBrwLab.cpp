@@ -46,6 +46,8 @@ TdmBrwLab::TdmBrwLab(QObject* owner) : TdmEdtLab(owner)
 {
     setObjectName(QStringLiteral("dmBrwLab"));
     tPriser = AddTable(QStringLiteral("tPriser"), QStringLiteral("NMK50.DBF"), QStringLiteral("NMK50"));
+    // The list's rows come with the open.
+    tNmkJr->setListedOnOpen(true);
     DeclareFields();
 }
 

@@ -70,6 +70,8 @@ TdmBrwTsnLab::TdmBrwTsnLab(QObject* owner) : TdmEdtTsnLab(owner)
     setObjectName(QStringLiteral("dmBrwTsnLab"));
     tNmk24->setTag(kListTableTag);
     tNmk24->setIndexName(QStringLiteral("NMK243"));
+    // The list's rows come with the open.
+    tNmk24->setListedOnOpen(true);
     tNMk241 = AddTable(QStringLiteral("tNMk241"), QStringLiteral("NMK241.DBF"), QStringLiteral("NMK2411"));
     DeclareFields();
 }

@@ -68,8 +68,9 @@ TdmEdtProver::TdmEdtProver(QObject* owner) : TdmSemaphor(owner)
 
 void TdmEdtProver::DataModuleCreate()
 {
-    TdmSemaphor::DataModuleCreate();
+    // The set-ups open already as the code records of their kind.
     tOppsett->setQuery(QStringLiteral("T=\"G\""));
+    TdmSemaphor::DataModuleCreate();
 }
 
 bool TdmEdtProver::FindPlace(const QString& rekv, const QString& sted)

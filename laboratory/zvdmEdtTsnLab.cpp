@@ -60,6 +60,9 @@ TdmEdtTsnLab::TdmEdtTsnLab(QObject* owner) : TdmSemaphor(owner)
 
 void TdmEdtTsnLab::DataModuleCreate()
 {
+    // The samples open already showing the module's kind only.
+    if (const int kind = Kind(); KindRestricts(kind))
+        tNmk24->setQuery(KindQuery(kind));
     TdmSemaphor::DataModuleCreate();
     Relations << ReferencesTo(QStringLiteral("NMK24")) << ModuleReferences(QStringLiteral("EdtTsnLab"));
     SampleCounter = 1;
@@ -82,7 +85,7 @@ void TdmEdtTsnLab::tNmk24AfterOpen(TableDataSet& table)
 {
     TableAfterOpen(table);
     const int kind = Kind();
-    if (KindRestricts(kind))
+    if (KindRestricts(kind) && table.query() != KindQuery(kind))
         table.setQuery(KindQuery(kind));
 }
 

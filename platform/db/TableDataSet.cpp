@@ -377,10 +377,12 @@ void TableDataSet::openTogether(const std::vector<TableDataSet*>& tables)
 void TableDataSet::addOpenSettings(remote::OpenSettings& settings) const
 {
     settings.list = listedOnOpen_;
-    // Filters and index files are set after the open: the scope then too.
-    if (!scopeOnOpen_ || !filterExpr_.isEmpty() || !queryExpr_.isEmpty() || !indexFiles_.isEmpty()
-        || indexName_.isEmpty())
-        return;
+    // Index files are opened after the open: the order, filters and scope
+    // then too.
+    if (!indexFiles_.isEmpty()) return;
+    settings.filter = bytes(filterExpr_);
+    settings.query = bytes(queryExpr_);
+    if (!scopeOnOpen_ || indexName_.isEmpty()) return;
     settings.scope = remote::OpenSettings::Scope{scopeSide(scopeOnOpen_->first), scopeSide(scopeOnOpen_->second)};
 }
 

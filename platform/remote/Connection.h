@@ -60,6 +60,9 @@ struct OpenSettings {
     bool hideDeleted = false;
     std::string order;
     bool descending = false;
+    // The base filter and the query set after the order, as the station's
+    // engine reads them on the table (empty: none).
+    std::string filter, query;
     // The scope set after the order (a side left out is open).
     struct Scope {
         std::optional<xb::Value> top, bottom;

@@ -106,6 +106,10 @@ RemoteCursor::RemoteCursor(std::shared_ptr<Session> session, const zvremote::Ans
     order_ = settings->order;
     for (const xb::TagInfo& t : tags_)
         if (sameTag(t.name, settings->order)) order_ = t.name;
+    baseFilter_ = !settings->filter.empty();
+    query_ = !settings->query.empty();
+    openedFilter_ = settings->filter;
+    openedQuery_ = settings->query;
     fresh_ = true;
     memosWanted_ = settings->memos;
     if (settings->scope) scope_ = scopeOperation(settings->scope->top, settings->scope->bottom).SerializeAsString();
@@ -133,6 +137,8 @@ int RemoteCursor::addSettings(const OpenSettings& settings, zvremote::Batch& bat
     batch.add_operations()->mutable_set_hide_deleted()->set_on(settings.hideDeleted);
     if (!settings.order.empty()) batch.add_operations()->mutable_set_order()->set_tag(settings.order);
     if (settings.descending) batch.add_operations()->mutable_set_descending()->set_on(true);
+    if (!settings.filter.empty()) batch.add_operations()->mutable_set_base_filter()->set_expression(settings.filter);
+    if (!settings.query.empty()) batch.add_operations()->mutable_set_query()->set_expression(settings.query);
     if (settings.scope) *batch.add_operations() = scopeOperation(settings.scope->top, settings.scope->bottom);
     if (settings.first) batch.add_operations()->mutable_first()->set_with_memos(settings.memos);
     if (settings.list) batch.add_operations()->mutable_list_records();
@@ -505,6 +511,8 @@ void RemoteCursor::setFilter(zvremote::Operation&& op, const std::string& expr)
 
 void RemoteCursor::setBaseFilter(const std::string& expr)
 {
+    // The filter the open set already.
+    if (fresh_ && expr == openedFilter_) return;
     zvremote::Operation op;
     op.mutable_set_base_filter()->set_expression(expr);
     setFilter(std::move(op), expr);
@@ -513,6 +521,8 @@ void RemoteCursor::setBaseFilter(const std::string& expr)
 
 void RemoteCursor::setQuery(const std::string& expr)
 {
+    // The query the open set already.
+    if (fresh_ && expr == openedQuery_) return;
     zvremote::Operation op;
     op.mutable_set_query()->set_expression(expr);
     setFilter(std::move(op), expr);

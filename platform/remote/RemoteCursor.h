@@ -188,6 +188,8 @@ private:
     bool hideDeleted_ = false;   // as the server opens a table
     bool descending_ = false;
     bool bitmap_ = false, baseFilter_ = false, query_ = false;
+    // The base filter and query the open set (for a setting made again right after it).
+    std::string openedFilter_, openedQuery_;
     std::map<int, std::string> memos_;
     // Settings made since the last call, sent before the next one.
     mutable std::vector<zvremote::Operation> pending_;

@@ -336,6 +336,56 @@ TEST_F(ServerRoundTrips, ATableOpenedScopedWithItsRecordsReadsThemInTheOpensRoun
     EXPECT_EQ(connection->calls() - before, 1u) << "read again after the station's own write";
 }
 
+// A table whose base filter and query are set before it opens (a list of
+// one kind of record) takes them, with its scope, first record and records,
+// in the open's round trip: it shows what the same settings made after a
+// plain open show. A query the server's engine refuses still fails the open.
+TEST_F(ServerRoundTrips, ATableOpenedWithItsFilterAndQueryTakesThemInTheOpensRoundTrip)
+{
+    const struct {
+        const char* filter;
+        const char* query;
+        const char* scope;  // empty: none
+    } cases[] = {
+        {"", "T=\"B\"", ""},
+        {"T<>\"D\"", "", ""},
+        {"T<>\"D\"", "KODE>=\"1\"", "B"},
+    };
+    auto connection = server.connect();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + " | " + c.query + " | " + c.scope);
+        const QString filter = QString::fromLatin1(c.filter), query = QString::fromLatin1(c.query),
+                      scope = QString::fromLatin1(c.scope);
+        zv::db::TableDataSet opened, plain;
+        pointAtServer(opened, connection, QStringLiteral("NMK50"), QStringLiteral("NMK50"));
+        opened.setFilterExpression(filter);
+        opened.setQuery(query);
+        if (!scope.isEmpty()) opened.setScopeOnOpen(scope, scope);
+        opened.setListedOnOpen(true);
+        const uint64_t before = connection->calls();
+        opened.open();
+        ASSERT_FALSE(opened.isEmpty());
+        const std::vector<zv::db::Bookmark> rows = opened.bookmarks();
+        const uint32_t first = opened.recNo();
+        EXPECT_EQ(connection->calls() - before, 1u) << "the open brought the settings, the first record and the rows";
+
+        pointAtServer(plain, connection, QStringLiteral("NMK50"), QStringLiteral("NMK50"));
+        plain.open();
+        plain.setFilterExpression(filter);
+        plain.setQuery(query);
+        if (!scope.isEmpty()) plain.setScope(scope, scope);
+        EXPECT_EQ(plain.bookmarks(), rows);
+        EXPECT_EQ(plain.recNo(), first);
+        EXPECT_LT(rows.size(), size_t(plain.lastRecNo())) << "the settings left records out";
+    }
+
+    zv::db::TableDataSet refused;
+    pointAtServer(refused, connection, QStringLiteral("NMK50"), QStringLiteral("NMK50"));
+    refused.setQuery(QStringLiteral("FINNESIKKE=1"));
+    EXPECT_THROW(refused.open(), std::exception);
+    EXPECT_FALSE(refused.active());
+}
+
 // Seeks asked for ahead in two tables together go in one round trip, and
 // the seeks that follow in both are answered from it; after the station's
 // own write they go to the server again.

@@ -252,12 +252,12 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         {"acStatus", 7},  // opened in NMK122, then moved to the newest approval, whose look-ups go in two trips (its trade follows its addressee) before the rows' two
         {"acMhvAdr", 6},  // filtered by an expression on the server after the open, its list brought with the first move
         {"acBefaring", 4},  // the officer's settings memos read apart from the open
-        {"acMhvProver", 21},  // the sample list and its analyses tab each take their query or scope after the open, and each look up their first rows before it
+        {"acMhvProver", 18},  // the first row looked up at the open, then the last; the analyses tab cleared and scoped again once shown, each of its screens looking up analyses, then their samples' materials; the officer's settings memos read apart
         {"acListOrdre", 11},  // the first and then the newest order, each looking up its links and then its addressee's details
         {"acFakt", 5},  // moved to the newest after the open; its addressee sought apart from the rows drawn
         {"acArkiv", 7},  // the officer's settings memos read, twice
         {"acSak", 6},  // moved to the newest after the open; its company sought apart from the rows drawn
-        {"acSeries", 22},  // the series window's tabs open tables of their own
+        {"acSeries", 12},  // the samples' tab opens tables of its own, is listed, then cleared and scoped once shown; first and last rows' requesters looked up apart, the memo read; the officer's settings memos read apart
         {"abArbList", 2},
         {"acOnline", 5},  // the addressee of the record opened on sought apart from the rows drawn, its memo read
         {"Brukerbehandling1", 6},  // the own office read from the shared settings (their list and two long texts' memos apart), then the user the open lands on and the rows' contacts each sought together
@@ -342,14 +342,14 @@ TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
         {QStringLiteral("TfrmEdtArkiv"), 17},  // the card's addressee, case and code look-ups sought one by one, its links scoped one by one
         {QStringLiteral("TfrmEdtFakt"), 13},  // the goods lines' tab opens its own tables, is listed, then scoped twice
         {QStringLiteral("TfrmEdtKontakter"), 5},  // addressee and code look-ups sought apart, its memo read
-        {QStringLiteral("TfrmEdtLabSerie"), 20},  // the series' samples and their look-ups read as it opens
+        {QStringLiteral("TfrmEdtLabSerie"), 17},  // the look-up edits sought one at a time, the memo read; the samples' tab opens tables of its own, the year's table looked for apart, listed, then scoped
         {QStringLiteral("TfrmEdtMhvMain"), 6},  // addressee and trade look-ups sought one at a time, its sub-units scoped
         {QStringLiteral("TfrmEdtOnline"), scopedCodes},
         {QStringLiteral("TfrmEdtOrdre"), 4},  // the order's link and officer, then its addressee's place and officer, each sought together; its kind's query set after the open
-        {QStringLiteral("TfrmEdtProver"), 10},  // the sample's codes and analyses sought one at a time
+        {QStringLiteral("TfrmEdtProver"), 8},  // the place, material and set-up look-up edits sought one at a time, each twice
         {QStringLiteral("TfrmEdtSak"), 10},  // the case's addressee and codes sought one by one, its memos read
         {QStringLiteral("TfrmEdtSaksbeh"), 6},  // the user's rights listed again and its two memos read apart
-        {QStringLiteral("TfrmEdtTsnLab"), 13},  // its analyses tab opens on a row of no sample, is ordered, scoped and listed again; the addressee edit sought apart
+        {QStringLiteral("TfrmEdtTsnLab"), 12},  // its analyses tab opens tables of its own, is cleared and scoped once shown, each of its screens looking up analyses, then materials; the addressee edit sought apart, twice
         {QStringLiteral("TfrmEdtTsnLabAnalyser"), scopedCodes},
         {QStringLiteral("TfrmEdtTsnLabTilordne"), 5},  // addressee and place looked up one at a time
         {QStringLiteral("TfrmEdtUnderenhet"), 9},  // the sub-unit's addressee and trade looked up one by one
