@@ -452,11 +452,14 @@ TEST_F(ServerModeWindows, TheKeptSharedSettingsFollowThisStationsWritesAtOnceAnd
     const QString kode = QStringLiteral("SMTPAD");
     ASSERT_TRUE(dmLookup->WriteCodeText(star, kode, QStringLiteral("post.eget-kontor.no")));
     EXPECT_EQ(dmLookup->CodeText(star, kode), QStringLiteral("post.eget-kontor.no"));
+    // A long setting's whole text (its memo) is read the first time it is asked for.
+    const QString labdat = dmLookup->CodeText(star, QStringLiteral("LABDAT"));
+    const QString ident = dmLookup->CodeText(star, QStringLiteral("IDENT"));
 
     const quint64 before = zv::db::serverRoundTrips();
     EXPECT_EQ(dmLookup->CodeText(star, kode), QStringLiteral("post.eget-kontor.no"));
-    dmLookup->CodeText(star, QStringLiteral("LABDAT"));
-    dmLookup->CodeText(star, QStringLiteral("IDENT"));
+    EXPECT_EQ(dmLookup->CodeText(star, QStringLiteral("LABDAT")), labdat);
+    EXPECT_EQ(dmLookup->CodeText(star, QStringLiteral("IDENT")), ident);
     EXPECT_EQ(zv::db::serverRoundTrips(), before) << "the settings read a moment ago are kept";
 
     // Another table of this station writes the record.
