@@ -45,11 +45,16 @@ void TLookUpsTogether::FillNow(const TVxLookUp* edit)
     if (TLookUpsTogether* g = holding(edit)) g->Finish();
 }
 
-void TLookUpsTogether::Drop()
+void TLookUpsTogether::close()
 {
     open_ = false;
     std::erase(gatherings, this);
-    edits_.clear();
+}
+
+void TLookUpsTogether::FinishWithout(const QWidget* window)
+{
+    std::erase_if(edits_, [window](const QPointer<TVxLookUp>& e) { return e && window && window->isAncestorOf(e); });
+    Finish();
 }
 
 void TLookUpsTogether::Finish(const std::function<void()>& alsoAsk)
@@ -57,7 +62,7 @@ void TLookUpsTogether::Finish(const std::function<void()>& alsoAsk)
     if (!open_) return;
     std::vector<QPointer<TVxLookUp>> edits;
     edits.swap(edits_);
-    Drop();
+    close();
     std::erase_if(edits, [](const QPointer<TVxLookUp>& e) { return e.isNull(); });
     // The edits that seek a table in an order another edit asked in another
     // order are filled last: the order they set makes their seeks go apart,

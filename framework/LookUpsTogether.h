@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <vector>
@@ -29,8 +30,9 @@ public:
     // prefetches, go in one round trip; then the labels are filled. Once
     // only; later calls do nothing.
     void Finish(const std::function<void()>& alsoAsk = {});
-    // Ends the gathering with nothing looked up (the edits are going).
-    void Drop();
+    // Ends the gathering for a window that goes: its own edits are not
+    // looked up; those of other windows held here are.
+    void FinishWithout(const QWidget* window);
 
     // Called by an edit about to seek: true when an open gathering holds its
     // look-up for later.
@@ -40,6 +42,7 @@ public:
 
 private:
     static TLookUpsTogether* holding(const TVxLookUp* edit);
+    void close();
 
     std::vector<QPointer<TVxLookUp>> edits_;
     bool open_ = true;

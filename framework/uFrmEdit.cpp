@@ -116,8 +116,15 @@ TfrmEdit::~TfrmEdit()
 {
     // The widgets going with this window move the focus while it is half gone.
     disconnect(focusConnection_);
-    // Nothing is looked up for a window that goes.
-    if (builtLookUps_) builtLookUps_->Drop();
+    // Nothing is looked up for a window that goes (other windows' edits
+    // held with its look-ups are).
+    if (builtLookUps_) {
+        try {
+            builtLookUps_->FinishWithout(this);
+        } catch (const std::exception& e) {
+            TraceFailure(QStringLiteral("Oppslag i ") + windowTitle(), e);
+        }
+    }
     // Its parts go after this body: no handler of the window, whichever
     // register's it is, may run on them then (the tables of its data module
     // tell their data sources they changed state as they go).
