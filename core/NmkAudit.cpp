@@ -48,14 +48,32 @@ QString AuditSeekKey(const QString& module, const QString& keyValue)
     return module.trimmed() + k;
 }
 
-bool AuditNames(zv::db::TableDataSet& audit, const QString& module, const QString& keyValue)
+namespace {
+
+void SeekInModuleOrder(zv::db::TableDataSet& audit, bool reread)
+{
+    if (reread)
+        audit.refreshBeforeSeek();
+    if (audit.indexName().compare(QStringLiteral("MODULE"), Qt::CaseInsensitive) != 0)
+        audit.setIndexName(QStringLiteral("MODULE"));
+}
+
+} // namespace
+
+void AskAuditAhead(zv::db::TableDataSet& audit, const QString& module, const QString& keyValue)
+{
+    if (keyValue.trimmed().isEmpty() || !audit.active() || !audit.heldByServer())
+        return;
+    SeekInModuleOrder(audit, true);
+    audit.prefetchKeys({AuditSeekKey(module, keyValue)});
+}
+
+bool AuditNames(zv::db::TableDataSet& audit, const QString& module, const QString& keyValue, bool reread)
 {
     const QString key = keyValue.trimmed();
     if (key.isEmpty() || !audit.active())
         return false;
-    audit.refreshBeforeSeek();
-    if (audit.indexName().compare(QStringLiteral("MODULE"), Qt::CaseInsensitive) != 0)
-        audit.setIndexName(QStringLiteral("MODULE"));
+    SeekInModuleOrder(audit, reread);
     // The first key at or after the sought one is the record of exactly this
     // key when there is one; a longer key only begins with it.
     return audit.findKey(AuditSeekKey(module, keyValue))

@@ -31,5 +31,11 @@ void AppendAuditRecord(TdmStandard& module, const TAuditEntry& entry);
 QString AuditSeekKey(const QString& module, const QString& keyValue);
 
 // Whether the change log `audit` holds a record of `module` for exactly the
-// key `keyValue` (re-read first; its order becomes MODULE).
-bool AuditNames(zv::db::TableDataSet& audit, const QString& module, const QString& keyValue);
+// key `keyValue` (re-read first unless `reread` is false; its order becomes
+// MODULE).
+bool AuditNames(zv::db::TableDataSet& audit, const QString& module, const QString& keyValue, bool reread = true);
+// The seek of AuditNames asked ahead (zv::db::TableDataSet::prefetchKeys),
+// the log re-read with it: an AuditNames without re-reading that follows
+// while the answer is fresh costs a change log the server holds no round
+// trip of its own. Nothing happens for a log of this process.
+void AskAuditAhead(zv::db::TableDataSet& audit, const QString& module, const QString& keyValue);

@@ -721,13 +721,13 @@ bool TdmLookup::KeptSetting(const QString& kode, TSharedSetting& setting)
         settingsKept_ = false;
         settings_.clear();
         // The records of kind "*" in one read: their numbers and rows come
-        // together; a long setting's memo is read only where it has one.
+        // together; a long setting's memo is read only when that setting is
+        // asked for.
         if (!tSettings->hasScope())
             tSettings->setScope(kStar, kStar);
         else
             tSettings->refreshBeforeSeek();
         const bool longTexts = KeepsLongText(kStar);
-        const int tekstWidth = tSettings->field(QStringLiteral("TEKST")).size();
         for (const zv::db::Bookmark b : tSettings->bookmarks()) {
             tSettings->visitRow(b, [&] {
                 const QString key = Trimmed(tSettings->field(QStringLiteral("KODE")));
@@ -736,13 +736,8 @@ bool TdmLookup::KeptSetting(const QString& kode, TSharedSetting& setting)
                 TSharedSetting kept;
                 kept.Found = true;
                 kept.Text = Trimmed(tSettings->field(QStringLiteral("TEKST")));
-                if (longTexts) {
-                    QString whole = tSettings->field(QStringLiteral("MERKNAD")).asString();
-                    while (!whole.isEmpty() && whole.back().isSpace())
-                        whole.chop(1);
-                    if (whole.size() > tekstWidth && whole.left(tekstWidth).trimmed() == kept.Text.trimmed())
-                        kept.Text = whole;
-                }
+                if (longTexts)
+                    kept.LongAt = b;
                 kept.Diverse = tSettings->field(QStringLiteral("DIVERSE")).asString();
                 settings_.insert(key, kept);
             });
@@ -754,7 +749,12 @@ bool TdmLookup::KeptSetting(const QString& kode, TSharedSetting& setting)
     QString key = kode;
     while (!key.isEmpty() && key.back() == QLatin1Char(' '))
         key.chop(1);
-    setting = settings_.value(key);
+    const auto it = settings_.find(key);
+    if (it != settings_.end() && it->LongAt != 0) {
+        const zv::db::Bookmark at = std::exchange(it->LongAt, 0);
+        tSettings->visitRow(at, [&] { it->Text = LongSetting(*tSettings, kStar, it->Text); });
+    }
+    setting = it != settings_.end() ? *it : TSharedSetting{};
     return true;
 }
 
@@ -765,7 +765,7 @@ QString TdmLookup::CodeText(const QString& t, const QString& kode, const QString
     TOrderGuard order(*tNmk50, QStringLiteral("NMK50"));
     if (!SeekCode(t, kode))
         return defaultText;
-    const QString text = LongSetting(t, Trimmed(tNmk50->field(QStringLiteral("TEKST"))));
+    const QString text = LongSetting(*tNmk50, t, Trimmed(tNmk50->field(QStringLiteral("TEKST"))));
     return text.trimmed().isEmpty() ? defaultText : text;
 }
 
@@ -776,12 +776,12 @@ bool TdmLookup::KeepsLongText(const QString& t) const
     return t == QLatin1String("*") && tNmk50->findField(QStringLiteral("MERKNAD"));
 }
 
-QString TdmLookup::LongSetting(const QString& t, const QString& tekst) const
+QString TdmLookup::LongSetting(const zv::db::DataSet& table, const QString& t, const QString& tekst) const
 {
     if (!KeepsLongText(t))
         return tekst;
-    const int width = tNmk50->field(QStringLiteral("TEKST")).size();
-    QString whole = tNmk50->field(QStringLiteral("MERKNAD")).asString();
+    const int width = table.field(QStringLiteral("TEKST")).size();
+    QString whole = table.field(QStringLiteral("MERKNAD")).asString();
     while (!whole.isEmpty() && whole.back().isSpace())
         whole.chop(1);
     return whole.size() > width && whole.left(width).trimmed() == tekst.trimmed() ? whole : tekst;

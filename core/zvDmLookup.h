@@ -306,13 +306,17 @@ private:
         bool Found = false;
         QString Text;
         QString Diverse;
+        // The row whose MERKNAD may hold the whole text: read when the
+        // setting is first asked for (0: read, or none to read).
+        uint32_t LongAt = 0;
     };
     bool KeptSetting(const QString& kode, TSharedSetting& setting);
     QHash<QString, TSharedSetting> settings_;   // by KODE without its trailing blanks
     std::chrono::steady_clock::time_point settingsRead_;
     quint64 settingsWrites_ = 0;
     bool settingsKept_ = false;
-    QString LongSetting(const QString& t, const QString& tekst) const;
+    // The whole text of a setting whose TEKST is `tekst`, from the row `table` stands on.
+    QString LongSetting(const zv::db::DataSet& table, const QString& t, const QString& tekst) const;
     void SetCalculatedFields();
     void DeclareCalculatedFields();
     void CalcAnalyser(zv::db::DataSet& ds);

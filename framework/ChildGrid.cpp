@@ -172,12 +172,16 @@ QString TChildGrid::Describe(const QString& keyField, const QString& value) cons
            QStringLiteral(")");
 }
 
+bool TChildGrid::OrderFits(const TableDataSet& table, const QString& childPart)
+{
+    const QString current = table.indexName();
+    return !current.isEmpty() && TagFitsChildPart(TagKeyField(table.keyExpression(current), table.fieldNames()), childPart);
+}
+
 bool TChildGrid::ChooseTag(TableDataSet& table, const QString& childPart)
 {
+    if (OrderFits(table, childPart)) return true;
     const QStringList fields = table.fieldNames();
-    const QString current = table.indexName();
-    if (!current.isEmpty() && TagFitsChildPart(TagKeyField(table.keyExpression(current), fields), childPart))
-        return true;
     FormTrace(QStringLiteral("Sjekker indekser for relasjon.."));
     for (const QString& tag : table.tagNames()) {
         if (TagFitsChildPart(TagKeyField(table.keyExpression(tag), fields), childPart)) {
@@ -271,10 +275,17 @@ void TChildGrid::ScopeChild(const QString& tabName)
             table->open();
         }
         if (!table->active()) return;
-        table->clearScope();
-        const bool tagFound = ChooseTag(*table, k.ChildPart);
-        const QString keyField = GetChildKeyField();
         const QString value = GetParentKeyValue();
+        // A list already scoped to this host record in an order that fits
+        // keeps its scope: clearing it would read the whole table's rows
+        // only to scope them again. A scope to be changed is set over the
+        // old one in place; it is cleared first only when the order must
+        // change under it.
+        const bool orderFits = OrderFits(*table, k.ChildPart);
+        const bool sameScope = orderFits && !value.isEmpty() && table->hasScope(value, value);
+        if (!orderFits) table->clearScope();
+        const bool tagFound = orderFits || ChooseTag(*table, k.ChildPart);
+        const QString keyField = GetChildKeyField();
         FormTrace(QStringLiteral("Prøver å sette relasjon ") + Describe(keyField, value));
         if (!tagFound || value.isEmpty()) {
             // Without a key value or a tag for it the sub-list stays empty.
@@ -288,7 +299,7 @@ void TChildGrid::ScopeChild(const QString& tabName)
             child_->ScopeValue = value;
             child_->ScopeEmpty = false;
             scoped_ = true;
-            table->setScope(value, value);
+            if (!sameScope) table->setScope(value, value);
             table->last();
             GetParentKeyValue();
             FormTrace(QStringLiteral("Lykkes å sette relasjon ") + Describe(GetChildKeyField(), value));

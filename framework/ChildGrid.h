@@ -117,6 +117,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The table's order fits the child's part of the key.
+    static bool OrderFits(const zv::db::TableDataSet& table, const QString& childPart);
     bool ChooseTag(zv::db::TableDataSet& table, const QString& childPart);
     void ApplyRelation(const QString& tabName);
     void ScopeChild(const QString& tabName);

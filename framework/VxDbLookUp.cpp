@@ -297,6 +297,11 @@ bool TVxDbLookUp::SeekShown(const QString& shown)
     return (OrderedOnKey() && SeekTyped(shown)) || ResolveByKey(shown).has_value() || ResolveByInplace(shown).has_value();
 }
 
+void TVxDbLookUp::FirstSeek(const QString& looked)
+{
+    if (!(pending_ && pendingInInplace_) && OrderedOnKey()) SeekTyped(looked);
+}
+
 bool TVxDbLookUp::OrderedOnKey() const
 {
     const zv::db::TableDataSet& t = *FindTable;

@@ -79,6 +79,8 @@ protected:
     void TakeResult(const QString& key) override;
     bool Seek(const QString& key) override;
     bool SeekShown(const QString& shown) override;
+    // The first seek of SeekShown.
+    void FirstSeek(const QString& looked) override;
     bool ShowsInplaceResult() const override { return !(pending_ && pendingInInplace_); }
     QString LookedUpText() const override;
     QString InplaceSearchPrefix() const override { return InplacePrefix; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "LabelText.h"
+#include "LookUpsTogether.h"
 #include "VxLookDlg.h"
 
 #include "core/zvUp.h"
@@ -18,6 +19,13 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
+
+namespace {
+
+// While AskAhead runs a look-up's first seek: the keys it seeks, none made.
+thread_local QVariantList* notedKeys = nullptr;
+
+} // namespace
 
 namespace VxLookUp {
 
@@ -85,6 +93,10 @@ bool SeekPrefix(zv::db::TableDataSet& table, const QString& key)
     if (table.keyExpression(table.indexName()).toUpper().contains(QStringLiteral("UP"))) {
         const std::string folded = UpperOem(key);
         k = folded.empty() ? key.toUpper() : zv::db::decodeText(folded, table.codePage());
+    }
+    if (notedKeys) {
+        notedKeys->push_back(k);
+        return false;
     }
     return table.findKey(k);
 }
@@ -309,6 +321,12 @@ bool TVxLookUp::Seek(const QString& rawKey)
     return SeekPrefix(t, key) && FieldText(t, FindResultKey) == key.trimmed();
 }
 
+QString TVxLookUp::LabelText() const
+{
+    TLookUpsTogether::FillNow(this);
+    return label_ ? label_->text() : QString();
+}
+
 void TVxLookUp::LookupTyped()
 {
     const QString looked = LookedUpText();
@@ -320,6 +338,7 @@ void TVxLookUp::LookupTyped()
     // A disabled or read-only edit still names what it holds: the label
     // follows the text whatever the edit's state.
     if (!FindTable || !FindTable->active()) return;
+    if (FindTable->heldByServer() && TLookUpsTogether::Hold(this)) return;
     QLabel* label = FindLabel();
     try {
         if (SeekShown(looked)) {
@@ -349,25 +368,46 @@ void TVxLookUp::LookupTyped()
     placeLabel();
 }
 
+QString TVxLookUp::TypedOrder() const
+{
+    if (FindResultKey.isEmpty()) return FindTable->indexName();
+    // The order whose key is the result key serves the seek, else a
+    // compound order that holds it.
+    const QVector<LookupTag> tags = UsableTags(*FindTable, SkipsTagPrefix());
+    const QString resultKey = FindResultKey.toUpper();
+    for (const LookupTag& tag : tags)
+        if (tag.shownName == resultKey) return tag.tagName;
+    for (const LookupTag& tag : tags)
+        if (tag.shownName.contains(QLatin1Char('+')) && tag.shownName.contains(resultKey)) return tag.tagName;
+    return FindTable->indexName();
+}
+
 bool TVxLookUp::SeekTyped(const QString& key)
 {
-    if (!FindResultKey.isEmpty()) {
-        // The order whose key is the result key serves the seek, else a
-        // compound order that holds it.
-        const QVector<LookupTag> tags = UsableTags(*FindTable, SkipsTagPrefix());
-        const QString resultKey = FindResultKey.toUpper();
-        QString order;
-        for (const LookupTag& tag : tags)
-            if (tag.shownName == resultKey) {
-                order = tag.tagName;
-                break;
-            }
-        for (const LookupTag& tag : tags)
-            if (order.isEmpty() && tag.shownName.contains(QLatin1Char('+')) && tag.shownName.contains(resultKey))
-                order = tag.tagName;
-        if (!order.isEmpty() && FindTable->indexName() != order) FindTable->setIndexName(order);
-    }
+    const QString order = TypedOrder();
+    if (FindTable->indexName() != order) FindTable->setIndexName(order);
     return Seek(key);
+}
+
+QString TVxLookUp::AskOrder() const
+{
+    return FindTable && FindTable->active() ? TypedOrder() : QString();
+}
+
+// Only a hint, as prefetchKeys is: the look-up that follows meets any
+// failure again and tells it.
+void TVxLookUp::AskAhead()
+{
+    const QString looked = LookedUpText();
+    if (looked.isEmpty() || !FindTable || !FindTable->active()) return;
+    QVariantList keys;
+    notedKeys = &keys;
+    try {
+        FirstSeek(looked);
+    } catch (const std::exception&) {
+    }
+    notedKeys = nullptr;
+    FindTable->prefetchKeys(keys);
 }
 
 QStringList TVxLookUp::DialogQueries() const

@@ -103,11 +103,18 @@ public:
 
     // The result label (created on first need on the parent).
     QLabel* FindLabel();
-    QString LabelText() const { return label_ ? label_->text() : QString(); }
+    // What the label says (a look-up held for later is made first).
+    QString LabelText() const;
 
     void OpenDialog() override;
     // The typed-key look-up: fills the result label from the find table.
+    // While a TLookUpsTogether is open, a look-up in a table the server
+    // holds is left to it.
     void LookupTyped();
+    // For TLookUpsTogether: the order the look-up's first seek puts the find
+    // table in, and the keys of that seek asked ahead (prefetchKeys) there.
+    QString AskOrder() const;
+    void AskAhead();
     // Runs the find dialog; test hook: answers it instead of showing it.
     std::function<int(TfrmLookDlg&)> RunDialog;
 
@@ -136,6 +143,11 @@ protected:
     // Puts the find table in the order of the result key and seeks `key`
     // there: the seek of the typed-key look-up.
     bool SeekTyped(const QString& key);
+    // The order SeekTyped seeks in.
+    QString TypedOrder() const;
+    // The first seek of the typed-key look-up of `looked`, which AskAhead
+    // runs with the find table's seeks noted instead of made.
+    virtual void FirstSeek(const QString& looked) { SeekTyped(looked); }
     // Puts the find table on the row whose name the result label shows for
     // `text`; false when there is none.
     virtual bool SeekShown(const QString& shown) { return SeekTyped(shown); }

@@ -1,5 +1,6 @@
 #include "uFrmEdit.h"
 
+#include "LookUpsTogether.h"
 #include "VxDbLookUp.h"
 #include "uFrmBrowse.h"
 #include "FormClassRegistry.h"
@@ -98,6 +99,12 @@ TfrmEdit::TfrmEdit(QWidget* owner) : QMainWindow(owner, Qt::Window)
     timerEdit->setInterval(500);
     timerEdit->setSingleShot(true);
     connect(timerEdit, &QTimer::timeout, this, [this] { OnTimer(); });
+    // The record the window is made on names its look-ups' rows as it
+    // shows, all asked together.
+    builtLookUps_ = std::make_unique<TLookUpsTogether>();
+    QTimer::singleShot(0, this, [this] {
+        if (builtLookUps_) FinishLookUps(*std::exchange(builtLookUps_, nullptr));
+    });
     connect(dsoEdit, &zv::db::DataSource::stateChange, this, [this] { OnStateChange(); });
     connect(dsoEdit, &zv::db::DataSource::dataChange, this, [this] { OnDataChange(); });
     focusConnection_ =
@@ -109,6 +116,15 @@ TfrmEdit::~TfrmEdit()
 {
     // The widgets going with this window move the focus while it is half gone.
     disconnect(focusConnection_);
+    // Nothing is looked up for a window that goes (other windows' edits
+    // held with its look-ups are).
+    if (builtLookUps_) {
+        try {
+            builtLookUps_->FinishWithout(this);
+        } catch (const std::exception& e) {
+            TraceFailure(QStringLiteral("Oppslag i ") + windowTitle(), e);
+        }
+    }
     // Its parts go after this body: no handler of the window, whichever
     // register's it is, may run on them then (the tables of its data module
     // tell their data sources they changed state as they go).
@@ -282,6 +298,12 @@ void TfrmEdit::GotoRecord(uint32_t recno)
 {
     TableDataSet* t = EditTable();
     if (!t) return;
+    ShowTogether([&] { GotoRecordNow(*t, recno); });
+}
+
+void TfrmEdit::GotoRecordNow(TableDataSet& table, uint32_t recno)
+{
+    TableDataSet* t = &table;
     // Put on the list's record as the window was made: nothing to take again.
     const uint32_t placed = std::exchange(placedRecNo_, 0);
     if (placed != 0 && recno == placed && t->active() && t->state() == DataSetState::Browse && !t->isEmpty()
@@ -456,13 +478,36 @@ bool TfrmEdit::AuditMarkOf(const QString& value)
     TableDataSet& audit = *AuditTable;
     const bool served = audit.active() && audit.heldByServer();
     const quint64 writes = TableDataSet::writesTo(audit.tableName());
-    if (served && auditMark_ && auditMark_->key == value && auditMark_->writes == writes
-        && zv::db::serverAnswerFresh(auditMark_->at))
-        return auditMark_->found;
-    const bool found = AuditNames(audit, ModuleName(), value);
+    if (served && AuditMarkKnown(value)) return auditMark_->found;
+    // Asked ahead with the look-ups a moment ago: the log was re-read then.
+    const bool asked = served && auditAsked_ && auditAsked_->key == value && zv::db::serverAnswerFresh(auditAsked_->at);
+    auditAsked_.reset();
+    const bool found = AuditNames(audit, ModuleName(), value, !asked);
     if (served) auditMark_ = TAuditMark{value, found, writes, std::chrono::steady_clock::now()};
     else auditMark_.reset();
     return found;
+}
+
+bool TfrmEdit::AuditMarkKnown(const QString& value) const
+{
+    return auditMark_ && auditMark_->key == value && auditMark_->writes == TableDataSet::writesTo(AuditTable->tableName())
+           && zv::db::serverAnswerFresh(auditMark_->at);
+}
+
+void TfrmEdit::AskAuditMarkAhead()
+{
+    auditAsked_.reset();
+    if (!AuditTable || !AuditTable->active() || !AuditTable->heldByServer()) return;
+    if (DataSet* ds = dsoEdit->dataSet(); ds && ds->editing()) return;
+    try {
+        const QString value = GetKeyValue();
+        if (value.trimmed().isEmpty()) return;
+        if (AuditMarkKnown(value)) return;
+        AskAuditAhead(*AuditTable, ModuleName(), value);
+        auditAsked_ = TAuditAsked{value, std::chrono::steady_clock::now()};
+    } catch (const std::exception& e) {
+        TraceFailure(QStringLiteral("Endringsmerke i ") + windowTitle(), e);
+    }
 }
 
 QString TfrmEdit::AuditLog()
@@ -519,7 +564,32 @@ void TfrmEdit::Navigate(const std::function<void(DataSet&)>& move)
         CanClose = true;
         return;
     }
-    move(*ds);
+    ShowTogether([&] { move(*ds); });
+}
+
+void TfrmEdit::ShowTogether(const std::function<void()>& show)
+{
+    // A window still being made holds its look-ups until it shows.
+    if (builtLookUps_ || showingTogether_) {
+        show();
+        return;
+    }
+    TLookUpsTogether together;
+    showingTogether_ = true;
+    try {
+        show();
+    } catch (...) {
+        showingTogether_ = false;
+        throw;
+    }
+    showingTogether_ = false;
+    FinishLookUps(together);
+}
+
+void TfrmEdit::FinishLookUps(TLookUpsTogether& together)
+{
+    together.Finish([this] { AskAuditMarkAhead(); });
+    if (auditPending_ && isVisible()) UpdateAuditIndicator();
 }
 
 void TfrmEdit::InsertRecord()
@@ -1204,7 +1274,8 @@ void TfrmEdit::OnDataChange()
     if (ds && ds->editing()) return;
     timerEdit->start();
     UpdateCaption();
-    if (isVisible()) UpdateAuditIndicator();
+    // The mark of a record shown with its look-ups is asked with them.
+    if (isVisible() && !showingTogether_) UpdateAuditIndicator();
     else auditPending_ = true;
     UpdateActions();
 }
@@ -1230,6 +1301,7 @@ void TfrmEdit::showEvent(QShowEvent* event)
     }
     UpdateKeyControls();
     LockRelationLookUp();
+    if (builtLookUps_) std::exchange(builtLookUps_, nullptr)->Finish([this] { AskAuditMarkAhead(); });
     // Shown, the window is usually put on the list's record at once: the
     // mark waits for that, and is read for the record shown then.
     if (auditPending_)

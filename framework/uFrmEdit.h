@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -26,6 +27,7 @@ class QLabel;
 class QTimer;
 class QToolBar;
 class TfrmBrowse;
+class TLookUpsTogether;
 
 namespace zv::db {
 class DataSet;
@@ -215,6 +217,15 @@ private:
     void OnDataChange();
     void OnTimer();
     void Navigate(const std::function<void(zv::db::DataSet&)>& move);
+    // Runs `show`, which puts the window on a record, with the look-ups of
+    // its look-up edits held; then they and the record's change mark are
+    // asked in one round trip (a server's tables) and shown.
+    void ShowTogether(const std::function<void()>& show);
+    void FinishLookUps(TLookUpsTogether& together);
+    // The look-ups of the record the window is made on, held from its making
+    // until it shows (or the events go round once).
+    std::unique_ptr<TLookUpsTogether> builtLookUps_;
+    bool showingTogether_ = false;
     bool LockForSave(zv::db::TableDataSet& table, uint32_t recno);
     // Every bound control hands what it holds to its field; false when one
     // refuses (the user is told, the control has the focus).
@@ -253,12 +264,23 @@ private:
         std::chrono::steady_clock::time_point at;
     };
     std::optional<TAuditMark> auditMark_;
+    // The record whose change mark was asked ahead with the look-ups, and
+    // when: read from that answer while it is fresh.
+    struct TAuditAsked {
+        QString key;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::optional<TAuditAsked> auditAsked_;
+    void AskAuditMarkAhead();
+    // The mark of that record is the one last read, still fresh.
+    bool AuditMarkKnown(const QString& value) const;
     // The list's record the edit table was put on as the window was made
     // (0: none): the window's first GotoRecord to it has nothing to do.
     uint32_t placedRecNo_ = 0;
     // Gives the table the list's order, direction and scope and puts it on
     // the record; true when the list is empty (a new record is to begin).
     bool TakeListRecord(zv::db::TableDataSet& table, uint32_t recno);
+    void GotoRecordNow(zv::db::TableDataSet& table, uint32_t recno);
     QStringList newRecordImage_;
     bool linkWritten_ = true;
     QPointer<QAction> windowMenuItem_;

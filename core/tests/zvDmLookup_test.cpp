@@ -1,5 +1,6 @@
 #include "LookupFixture.h"
 
+#include "db/ServerConnection.h"
 #include "sql/Connection.h"
 #include "sys/testing/RecordingShell.h"
 #include "sys/testing/TestDialogs.h"
@@ -60,6 +61,36 @@ TEST_F(LookupTest, CodeTextFallsBackToTheDefaultForMissingOrBlankRecords)
         l.GetCodeText(QString::fromLatin1(c.t), QString::fromLatin1(c.kode), text, QString::fromLatin1(c.defaultText));
         EXPECT_EQ(text, QString::fromUtf8(c.expected)) << c.t << c.kode;
         EXPECT_EQ(l.tNmk50->indexName(), QStringLiteral("TABID")) << "the previous order comes back";
+    }
+}
+
+// A setting longer than TEKST is read whole from MERKNAD, and only when it
+// is asked for: through the server the shared settings' rows come without
+// their memos, and each long one asked for costs one round trip more, once.
+TEST_F(LookupTest, ALongSettingIsReadWholeAndOnlyTheMemosOfTheSettingsAskedForAreRead)
+{
+    const QString longText = QStringLiteral("https://arkiv.kommune.no/dokumenter/felles/").repeated(3);
+    TdmLookup& l = openLookup();
+    ASSERT_TRUE(l.WriteCodeText(QStringLiteral("*"), QStringLiteral("LANG1"), longText));
+    ASSERT_TRUE(l.WriteCodeText(QStringLiteral("*"), QStringLiteral("LANG2"), longText + QStringLiteral("2")));
+    ASSERT_TRUE(l.WriteCodeText(QStringLiteral("*"), QStringLiteral("KORT"), QStringLiteral("kort")));
+    zv::db::forgetServerAnswers();
+    const quint64 before = zv::db::serverRoundTrips();
+    quint64 shortOnly = 0;
+    quint64 oneLong = 0;
+    {
+        const zv::db::UserAction action;
+        EXPECT_EQ(l.CodeText(QStringLiteral("*"), QStringLiteral("KORT")), QStringLiteral("kort"));
+        shortOnly = zv::db::serverRoundTrips() - before;
+        EXPECT_EQ(l.CodeText(QStringLiteral("*"), QStringLiteral("LANG1")), longText);
+        EXPECT_EQ(l.CodeText(QStringLiteral("*"), QStringLiteral("LANG1")), longText);
+        oneLong = zv::db::serverRoundTrips() - before;
+    }
+    EXPECT_EQ(l.CodeText(QStringLiteral("*"), QStringLiteral("LANG2")), longText + QStringLiteral("2"));
+    if (ServerMode) {
+        // The settings' rows (the scope's first move and the list), no memo.
+        EXPECT_LE(shortOnly, 2u);
+        EXPECT_EQ(oneLong - shortOnly, 1u);
     }
 }
 

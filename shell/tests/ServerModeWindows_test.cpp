@@ -255,12 +255,12 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         {"acMhvProver", 18},  // the first row looked up at the open, then the last; the analyses tab cleared and scoped again once shown, each of its screens looking up analyses, then their samples' materials; the officer's settings memos read apart
         {"acListOrdre", 11},  // the first and then the newest order, each looking up its links and then its addressee's details
         {"acFakt", 5},  // moved to the newest after the open; its addressee sought apart from the rows drawn
-        {"acArkiv", 7},  // the officer's settings memos read, twice
+        {"acArkiv", 5},  // the shared settings listed again after the list's open, a long one's memo read
         {"acSak", 6},  // moved to the newest after the open; its company sought apart from the rows drawn
         {"acSeries", 12},  // the samples' tab opens tables of its own, is listed, then cleared and scoped once shown; first and last rows' requesters looked up apart, the memo read; the officer's settings memos read apart
         {"abArbList", 2},
         {"acOnline", 5},  // the addressee of the record opened on sought apart from the rows drawn, its memo read
-        {"Brukerbehandling1", 6},  // the own office read from the shared settings (their list and two long texts' memos apart), then the user the open lands on and the rows' contacts each sought together
+        {"Brukerbehandling1", 5},  // the users' rights listed, then scoped and listed again
     };
     logIn();
     // The laboratory's page shows with the extended menu on.
@@ -332,28 +332,18 @@ TEST_F(ServerModeWindows, TheRecordAServedTableLandedOnShowsWithoutAskingUntilTh
 // the one before forgotten. Windows that need more than three say why.
 TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
 {
-    // The code windows that still take 4: a look-up of theirs is sought
-    // apart from the change mark's seek.
-    const quint64 scopedCodes = 4;
     const std::map<QString, quint64> above = {
-        {QStringLiteral("TfrmAdrEditMain"), 9},  // postcode and trade look-ups sought one at a time, the record read again
-        {QStringLiteral("TfrmEditStatus"), 7},  // the addressee's look-ups sought apart, then sought again for its sub-units
-        {QStringLiteral("TfrmEdtArbList"), 10},  // the work list file looked for before its open, the settings sought apart
-        {QStringLiteral("TfrmEdtArkiv"), 17},  // the card's addressee, case and code look-ups sought one by one, its links scoped one by one
-        {QStringLiteral("TfrmEdtFakt"), 13},  // the goods lines' tab opens its own tables, is listed, then scoped twice
-        {QStringLiteral("TfrmEdtKontakter"), 5},  // addressee and code look-ups sought apart, its memo read
-        {QStringLiteral("TfrmEdtLabSerie"), 17},  // the look-up edits sought one at a time, the memo read; the samples' tab opens tables of its own, the year's table looked for apart, listed, then scoped
-        {QStringLiteral("TfrmEdtMhvMain"), 6},  // addressee and trade look-ups sought one at a time, its sub-units scoped
-        {QStringLiteral("TfrmEdtOnline"), scopedCodes},
+        {QStringLiteral("TfrmAdrEditMain"), 5},  // its contacts scoped on the record, the record read again, the attached addressees sought
+        {QStringLiteral("TfrmEditStatus"), 5},  // the addressee put in another order and sought again for its sub-units, which are scoped
+        {QStringLiteral("TfrmEdtArbList"), 8},  // the work list file looked for before its open, the settings sought apart
+        {QStringLiteral("TfrmEdtArkiv"), 11},  // the card's addressee sought by the module, its links scoped one by one, its case and journal read
+        {QStringLiteral("TfrmEdtFakt"), 9},  // the goods lines' tab opens its own tables, is listed before it is scoped, then put on its last line
+        {QStringLiteral("TfrmEdtLabSerie"), 15},  // the series' samples and their look-ups read as it opens
         {QStringLiteral("TfrmEdtOrdre"), 4},  // the order's link and officer, then its addressee's place and officer, each sought together; its kind's query set after the open
-        {QStringLiteral("TfrmEdtProver"), 8},  // the place, material and set-up look-up edits sought one at a time, each twice
-        {QStringLiteral("TfrmEdtSak"), 10},  // the case's addressee and codes sought one by one, its memos read
-        {QStringLiteral("TfrmEdtSaksbeh"), 6},  // the user's rights listed again and its two memos read apart
-        {QStringLiteral("TfrmEdtTsnLab"), 12},  // its analyses tab opens tables of its own, is cleared and scoped once shown, each of its screens looking up analyses, then materials; the addressee edit sought apart, twice
-        {QStringLiteral("TfrmEdtTsnLabAnalyser"), scopedCodes},
-        {QStringLiteral("TfrmEdtTsnLabTilordne"), 5},  // addressee and place looked up one at a time
-        {QStringLiteral("TfrmEdtUnderenhet"), 9},  // the sub-unit's addressee and trade looked up one by one
-        {QStringLiteral("TfrmEdtUttakssted"), scopedCodes},
+        {QStringLiteral("TfrmEdtProver"), 5},  // the sample's analyses read as it opens
+        {QStringLiteral("TfrmEdtSaksbeh"), 4},  // the user's rights listed again and its memos read apart
+        {QStringLiteral("TfrmEdtTsnLab"), 11},  // its analyses tab opens on a row of no sample, is ordered, scoped and listed again, its rows' codes sought for each listing
+        {QStringLiteral("TfrmEdtUnderenhet"), 7},  // the sub-unit's addressee sought by the module, its linked tables scoped one by one
     };
     logIn();
     const QStringList classes = TRecordWindowRegistry::Instance().ClassNames();
@@ -548,11 +538,14 @@ TEST_F(ServerModeWindows, TheKeptSharedSettingsFollowThisStationsWritesAtOnceAnd
     const QString kode = QStringLiteral("SMTPAD");
     ASSERT_TRUE(dmLookup->WriteCodeText(star, kode, QStringLiteral("post.eget-kontor.no")));
     EXPECT_EQ(dmLookup->CodeText(star, kode), QStringLiteral("post.eget-kontor.no"));
+    // A long setting's whole text (its memo) is read the first time it is asked for.
+    const QString labdat = dmLookup->CodeText(star, QStringLiteral("LABDAT"));
+    const QString ident = dmLookup->CodeText(star, QStringLiteral("IDENT"));
 
     const quint64 before = zv::db::serverRoundTrips();
     EXPECT_EQ(dmLookup->CodeText(star, kode), QStringLiteral("post.eget-kontor.no"));
-    dmLookup->CodeText(star, QStringLiteral("LABDAT"));
-    dmLookup->CodeText(star, QStringLiteral("IDENT"));
+    EXPECT_EQ(dmLookup->CodeText(star, QStringLiteral("LABDAT")), labdat);
+    EXPECT_EQ(dmLookup->CodeText(star, QStringLiteral("IDENT")), ident);
     EXPECT_EQ(zv::db::serverRoundTrips(), before) << "the settings read a moment ago are kept";
 
     // Another table of this station writes the record.
