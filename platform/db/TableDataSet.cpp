@@ -578,6 +578,13 @@ void TableDataSet::doReadRow(Bookmark b, RecordBuffer& buf) const
     decode(cursor_->read(b), buf);
 }
 
+// A table the server holds reads the rows in one round trip.
+void TableDataSet::doReadingRows(const std::vector<Bookmark>& rows) const
+{
+    auto* served = dynamic_cast<remote::RemoteCursor*>(cursor_.get());
+    if (served && !served->stale()) served->readAhead(rows);
+}
+
 // ---------------------------------------------------------------- editing
 
 [[noreturn]] void TableDataSet::refuseLock(uint32_t recno) const
@@ -861,14 +868,34 @@ void TableDataSet::zap()
 
 // ---------------------------------------------------------------- orders, scopes, filters
 
+// Through the server a move to the first record waits until the dataset is
+// read, when nothing runs on the move itself: the moves of several tables
+// set one after the other (a record's details) then go in one round trip.
 void TableDataSet::reposition(bool toFirst)
 {
+    if (toFirst && movesLater()) {
+        moveFirstLater();
+        return;
+    }
     if (toFirst) first();
     resync(true);
 }
 
+// The server's cursor makes the move with the next of the moves waiting.
+void TableDataSet::doMoveLater()
+{
+    if (auto* served = dynamic_cast<remote::RemoteCursor*>(cursor_.get())) served->firstLater();
+}
+
+bool TableDataSet::movesLater() const
+{
+    return heldByServer() && !hasHandler(DataSetEvent::AfterScroll) && !hasGuard(DataSetEvent::AfterScroll)
+           && !(filtered() && hasFilterHandler());
+}
+
 void TableDataSet::setHideDeleted(bool on)
 {
+    settle();
     reopenIfStale();
     forgetShown();
     hideDeleted_ = on;
@@ -880,6 +907,7 @@ void TableDataSet::setHideDeleted(bool on)
 
 void TableDataSet::setIndexName(const QString& tag)
 {
+    settle();
     reopenIfStale();
     if (cursor_) {
         checkBrowseMode();
@@ -916,6 +944,7 @@ QString TableDataSet::keyExpression(const QString& tag) const
 
 void TableDataSet::setDescending(bool on)
 {
+    settle();
     reopenIfStale();
     descending_ = on;
     if (!cursor_) return;
@@ -1015,6 +1044,7 @@ bool TableDataSet::storedBlank(const QString& fieldName) const
 
 bool TableDataSet::findKey(const QVariant& value, bool exact)
 {
+    settle();
     reopenIfStale();
     if (!active()) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));
     checkBrowseMode();
@@ -1099,6 +1129,7 @@ std::shared_ptr<const xb::Expression> TableDataSet::compiled(const QString& expr
 
 QVariant TableDataSet::evaluate(const QString& expr) const
 {
+    settle();
     if (!cursor_ || cursor_->recno() == 0) return QVariant();
     const xb::Value v = compiled(expr)->evaluate(CursorRecord(*cursor_, cursor_->record()));
     if (v.isChar()) return decodeText(v.str, codePage());
@@ -1125,6 +1156,7 @@ QVariant TableDataSet::evaluateEdited(const QString& expr) const
 
 bool TableDataSet::test(const QString& expr) const
 {
+    settle();
     if (!cursor_ || cursor_->recno() == 0) return false;
     return compiled(expr)->test(CursorRecord(*cursor_, cursor_->record()));
 }
@@ -1216,6 +1248,7 @@ QString TableDataSet::createTemporaryOrder(const QString& expression)
 
 void TableDataSet::filterByExpression(const QString& expression, const ExpressionFilter& how)
 {
+    settle();
     // Held here: a changed engine setting may drop it from the table's cache meanwhile.
     const std::shared_ptr<const xb::Expression> test = compiled(expression);
     if (!how.test && filterOnServer(expression, how)) return;
