@@ -319,6 +319,9 @@ protected:
     // a dataset nothing waits on after the move (no AfterScroll handler or
     // rules, no OnFilterRecord). Closing drops a move not made yet.
     void moveFirstLater();
+    // Forgets the move noted by moveFirstLater: the source moved elsewhere
+    // instead (a seek that found a record), and the scroll goes on there.
+    void dropMove() { moveLater_ = false; }
     // Makes the move noted by moveFirstLater, when one waits.
     void settle() const
     {

@@ -887,10 +887,13 @@ void TableDataSet::doMoveLater()
     if (auto* served = dynamic_cast<remote::RemoteCursor*>(cursor_.get())) served->firstLater();
 }
 
+// A move that costs nothing now (the same scope set again) is made now: later
+// its answer may have grown old.
 bool TableDataSet::movesLater() const
 {
-    return heldByServer() && !hasHandler(DataSetEvent::AfterScroll) && !hasGuard(DataSetEvent::AfterScroll)
-           && !(filtered() && hasFilterHandler());
+    const auto* served = dynamic_cast<const remote::RemoteCursor*>(cursor_.get());
+    return served && !hasHandler(DataSetEvent::AfterScroll) && !hasGuard(DataSetEvent::AfterScroll)
+           && !(filtered() && hasFilterHandler()) && !served->firstKnown();
 }
 
 void TableDataSet::setHideDeleted(bool on)
@@ -1044,16 +1047,23 @@ bool TableDataSet::storedBlank(const QString& fieldName) const
 
 bool TableDataSet::findKey(const QVariant& value, bool exact)
 {
-    settle();
+    // A move waiting (nothing runs before or after it) is made only when the
+    // seek finds nothing, and the dataset stays there: a record found takes
+    // its place, and its round trip is saved.
+    const bool replaces = moveWaits() && !hasHandler(DataSetEvent::BeforeScroll)
+                          && !hasGuard(DataSetEvent::BeforeScroll) && !cursor_->stale();
+    if (!replaces) settle();
     reopenIfStale();
     if (!active()) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));
     checkBrowseMode();
     followEngineSettings();
     const uint32_t at = cursor_->recno();
     if (!cursor_->seek(toValue(value), false, exact || engineSettings().exact)) {
-        if (at != 0) cursor_->go(at);
+        if (replaces) settle();
+        else if (at != 0) cursor_->go(at);
         return false;
     }
+    if (replaces) dropMove();
     const uint32_t found = cursor_->recno();
     // What runs before the move sees the record the dataset leaves; with
     // nothing to run the cursor stays where the seek put it (on the server

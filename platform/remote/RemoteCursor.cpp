@@ -798,7 +798,11 @@ std::string RemoteCursor::createTemporaryTag(const xb::TagDefinition& def)
 // result), or from a list just read in the cursor's order, scope and filters.
 bool RemoteCursor::first()
 {
-    if (firstLater_) firstsTogether();
+    if (firstLater_) {
+        std::erase(firstsLater_, this);
+        firstLater_ = false;
+        if (!firstKnown()) firstsTogether();
+    }
     if (firstReady_) {
         firstReady_ = false;
         return firstOk_;
@@ -846,13 +850,15 @@ std::vector<RemoteCursor::FirstSent> RemoteCursor::firstsWaiting(const Session* 
                                                                  size_t most, RemoteCursor* first)
 {
     std::vector<RemoteCursor*> going;
-    if (first && first->firstLater_) going.push_back(first);
+    if (first) going.push_back(first);
     for (RemoteCursor* c : firstsLater_)
         if (c != first && c->session_.get() == session && going.size() < most) going.push_back(c);
     std::vector<FirstSent> sent;
     for (RemoteCursor* c : going) {
         std::erase(firstsLater_, c);
         c->firstLater_ = false;
+        // One whose first record is known a moment ago needs no move sent.
+        if (c != first && c->firstKnown()) continue;
         c->catchUp();
         FirstSent s;
         s.cursor = c;
@@ -913,11 +919,7 @@ void RemoteCursor::unsent(std::vector<FirstSent>& sent)
 // is thrown, as a first() alone would throw it.
 void RemoteCursor::firstsTogether()
 {
-    if (session_->broken) {
-        std::erase(firstsLater_, this);
-        firstLater_ = false;
-        return;
-    }
+    if (session_->broken) return;
     zvremote::Batch batch;
     std::vector<FirstSent> sent = firstsWaiting(session_.get(), batch, size_t(kMostTogether), this);
     std::vector<zvremote::Answer> answers;
@@ -934,6 +936,20 @@ void RemoteCursor::firstsTogether()
     take(own);
     throwIfFailed(own);
     takeFirst(sent.front(), answers);
+}
+
+// What first() answers without asking: the answer the open or the moves
+// sent together brought, the first record asked for a moment ago, or the
+// first row of a list just read.
+bool RemoteCursor::firstKnown() const
+{
+    if (firstReady_) return true;
+    catchUp();
+    if (const Answers::Move* known = answers_.first())
+        return known->bytes.empty() || known->bytes.size() == current_->bytes().size();
+    const Answers::List* listed = answers_.list();
+    const std::string* row = listed && !listed->recnos.empty() ? answers_.row(listed->recnos.front()) : nullptr;
+    return row && row->size() == current_->bytes().size();
 }
 
 bool RemoteCursor::last()
@@ -1022,6 +1038,11 @@ bool RemoteCursor::shows(uint32_t recno) const
 // call.
 bool RemoteCursor::seek(const xb::Value& v, bool soft, bool exact)
 {
+    // A seek takes the place of a first() waiting.
+    if (firstLater_) {
+        std::erase(firstsLater_, this);
+        firstLater_ = false;
+    }
     zvremote::Operation op;
     zvremote::Seek* seek = op.mutable_seek();
     toWire(v, seek->mutable_key());

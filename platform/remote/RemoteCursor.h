@@ -87,6 +87,8 @@ public:
     // read a moment ago (Answers).
     void firstLater();
     bool firstWaits() const { return firstLater_; }
+    // Whether first() is answered without a round trip now.
+    bool firstKnown() const;
     uint32_t recno() const override { return recno_; }
     const xb::Record& record() const override { return *current_; }
     void refreshRecord() override;

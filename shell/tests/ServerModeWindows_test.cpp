@@ -252,12 +252,12 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         {"acStatus", 10},  // opened in its own order, then the area puts it in NMK122 on the newest approval
         {"acMhvAdr", 6},  // filtered by an expression on the server after the open, its list brought with the first move
         {"acBefaring", 4},  // the officer's settings memos read apart from the open
-        {"acMhvProver", 21},  // the sample list and its analyses tab each take their query or scope after the open, and each look up their first rows before it
+        {"acMhvProver", 22},  // the sample list and its analyses tab each take their query or scope after the open, and each look up their first rows before it; a code table's move, now sent with another's, is read after a write and asked again
         {"acListOrdre", 11},  // the first and then the newest order, each looking up its links and then its addressee's details
         {"acFakt", 6},  // the addressee of the record opened on and of the last one sought apart from the rows drawn
         {"acArkiv", 7},  // the officer's settings memos read, twice
         {"acSak", 7},  // the company of the case opened on and of the last one sought apart from the rows drawn
-        {"acSeries", 22},  // the series window's tabs open tables of their own
+        {"acSeries", 20},  // the series window's tabs open tables of their own
         {"abArbList", 2},
         {"acOnline", 5},  // the addressee of the record opened on sought apart from the rows drawn, its memo read
         {"Brukerbehandling1", 7},  // the users' rights memos read apart, the list listed again
@@ -336,17 +336,17 @@ TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
     // apart from the change mark's seek.
     const quint64 scopedCodes = 4;
     const std::map<QString, quint64> above = {
-        {QStringLiteral("TfrmAdrEditMain"), 9},  // postcode and trade look-ups sought one at a time, the record read again
+        {QStringLiteral("TfrmAdrEditMain"), 8},  // postcode and trade look-ups sought one at a time, the record read again
         {QStringLiteral("TfrmEditStatus"), 7},  // the addressee's look-ups sought apart, then sought again for its sub-units
         {QStringLiteral("TfrmEdtArbList"), 10},  // the work list file looked for before its open, the settings sought apart
-        {QStringLiteral("TfrmEdtArkiv"), 17},  // the card's addressee, case and code look-ups sought one by one, its links scoped one by one
+        {QStringLiteral("TfrmEdtArkiv"), 14},  // the card's addressee, case and code look-ups sought one by one
         {QStringLiteral("TfrmEdtFakt"), 13},  // the goods lines' tab opens its own tables, is listed, then scoped twice
         {QStringLiteral("TfrmEdtKontakter"), 5},  // addressee and code look-ups sought apart, its memo read
-        {QStringLiteral("TfrmEdtLabSerie"), 20},  // the series' samples and their look-ups read as it opens
+        {QStringLiteral("TfrmEdtLabSerie"), 18},  // the series' samples and their look-ups read as it opens
         {QStringLiteral("TfrmEdtMhvMain"), 6},  // addressee and trade look-ups sought one at a time, its sub-units scoped
         {QStringLiteral("TfrmEdtOnline"), scopedCodes},
         {QStringLiteral("TfrmEdtOrdre"), 4},  // the order's link and officer, then its addressee's place and officer, each sought together; its kind's query set after the open
-        {QStringLiteral("TfrmEdtProver"), 10},  // the sample's codes and analyses sought one at a time
+        {QStringLiteral("TfrmEdtProver"), 8},  // the sample's codes and analyses sought one at a time
         {QStringLiteral("TfrmEdtSak"), 10},  // the case's addressee and codes sought one by one, its memos read
         {QStringLiteral("TfrmEdtSaksbeh"), 6},  // the user's rights listed again and its two memos read apart
         {QStringLiteral("TfrmEdtTsnLab"), 13},  // its analyses tab opens on a row of no sample, is ordered, scoped and listed again; the addressee edit sought apart
