@@ -191,6 +191,7 @@ QVariant DataSet::doLoadField(const RecordBuffer&, const Field&) const { return 
 
 QVariant DataSet::valueOf(const Field& f) const
 {
+    settle();
     RecordBuffer& b = const_cast<RecordBuffer&>(*active_);
     const int i = f.index_;
     if (i < 0 || i >= b.values.size()) return QVariant();
@@ -337,6 +338,7 @@ QString DataSet::displayName() const
 
 void DataSet::setFilterHandler(FilterHandler h)
 {
+    settle();
     filter_ = std::move(h);
     if (active() && filtered_) resync(true);
 }
@@ -344,6 +346,7 @@ void DataSet::setFilterHandler(FilterHandler h)
 void DataSet::setFiltered(bool on)
 {
     if (filtered_ == on) return;
+    settle();
     filtered_ = on;
     if (active()) {
         checkBrowseMode();
@@ -453,6 +456,8 @@ void DataSet::close()
 {
     if (!active()) return;
     fire(DataSetEvent::BeforeClose);
+    // A move not made yet is not made now: nothing will read it.
+    moveLater_ = false;
     if (editing()) doCancel(state_ == DataSetState::Insert);
     doClose();
     state_ = DataSetState::Inactive;
@@ -471,9 +476,41 @@ void DataSet::close()
 
 void DataSet::beginScroll()
 {
+    settle();
     checkActive();
     checkBrowseMode();
     fire(DataSetEvent::BeforeScroll);
+}
+
+void DataSet::moveFirstLater()
+{
+    checkActive();
+    checkBrowseMode();
+    fire(DataSetEvent::BeforeScroll);
+    moveLater_ = true;
+    doMoveLater();
+    notifyLayout();
+    notifyRecord();
+}
+
+// A failed move leaves the dataset without a record (as an empty one) and
+// tells its failure to whatever read it.
+void DataSet::settleMove() const
+{
+    DataSet& self = const_cast<DataSet&>(*this);
+    self.moveLater_ = false;
+    try {
+        self.hasRecord_ = self.firstVisible();
+        self.eof_ = !hasRecord_;
+        self.bof_ = true;
+        self.loadCurrent();
+    } catch (...) {
+        self.hasRecord_ = false;
+        self.eof_ = self.bof_ = true;
+        resetBuffer(cur_);
+        throw;
+    }
+    self.fire(DataSetEvent::AfterScroll);
 }
 
 void DataSet::finishScroll(bool found)
@@ -555,6 +592,7 @@ bool DataSet::bookmarkValid(Bookmark b) const { return active() && b != 0 && doE
 int DataSet::recordCount() const
 {
     if (!active()) return 0;
+    settle();
     if (filtered_ && filter_) return int(bookmarks().size());
     return doRecordCount();
 }
@@ -562,6 +600,7 @@ int DataSet::recordCount() const
 std::vector<Bookmark> DataSet::bookmarks() const
 {
     if (!active()) return {};
+    settle();
     std::vector<Bookmark> all = doBookmarks();
     if (filtered_ && filter_)
         all.erase(std::remove_if(all.begin(), all.end(), [this](Bookmark b) { return !rowAccepted(b); }),
@@ -571,6 +610,7 @@ std::vector<Bookmark> DataSet::bookmarks() const
 
 void DataSet::visitRow(Bookmark b, const std::function<void()>& fn) const
 {
+    settle();
     if (hasRecord_ && b == cur_.bookmark) {
         RecordBuffer* saved = const_cast<RecordBuffer*>(active_);
         active_ = &cur_;
@@ -632,7 +672,9 @@ QVariant DataSet::lookup(const QStringList& keyFields, const QVariantList& value
         for (const QString& n : keyFields) fs << &field(n);
         Field& result = field(resultField);
         QHash<QString, QVariant> table;
-        for (Bookmark b : bookmarks()) {
+        const std::vector<Bookmark> rows = bookmarks();
+        doReadingRows(rows);
+        for (Bookmark b : rows) {
             visitRow(b, [&] {
                 QVariantList key;
                 for (Field* f : fs) key << f->value();
@@ -671,6 +713,7 @@ void DataSet::checkBrowseMode()
 void DataSet::edit()
 {
     checkActive();
+    settle();
     if (editing()) return;
     if (!hasRecord_) {
         insert();
@@ -693,6 +736,7 @@ void DataSet::edit()
 void DataSet::beginInsert()
 {
     checkActive();
+    settle();
     checkBrowseMode();
     if (!canModify())
         throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 kan ikke endres").arg(displayName()));
@@ -781,6 +825,7 @@ void DataSet::cancel()
 void DataSet::deleteRecord()
 {
     checkActive();
+    settle();
     if (state_ == DataSetState::Insert) {
         cancel();
         return;
@@ -816,6 +861,7 @@ void DataSet::deleteRecord()
 void DataSet::refresh()
 {
     checkActive();
+    settle();
     checkBrowseMode();
     doRefresh();
     resync(true);
@@ -823,6 +869,7 @@ void DataSet::refresh()
 
 void DataSet::resync(bool layout)
 {
+    settle();
     // Stays on the current record; when it went out of sight (deleted or
     // filtered out meanwhile), on the next one, else the last one.
     const Bookmark at = hasRecord_ ? cur_.bookmark : 0;

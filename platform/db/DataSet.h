@@ -142,10 +142,28 @@ public:
     void prior();
     // Moves n visible records (negative = back); returns the number moved.
     long moveBy(long n);
-    bool eof() const { return eof_; }
-    bool bof() const { return bof_; }
-    bool isEmpty() const { return !hasRecord_; }
-    Bookmark bookmark() const { return hasRecord_ ? cur_.bookmark : 0; }
+    bool eof() const
+    {
+        settle();
+        return eof_;
+    }
+    bool bof() const
+    {
+        settle();
+        return bof_;
+    }
+    bool isEmpty() const
+    {
+        settle();
+        return !hasRecord_;
+    }
+    Bookmark bookmark() const
+    {
+        settle();
+        return hasRecord_ ? cur_.bookmark : 0;
+    }
+    // A move to the first record is noted and not made yet (see moveFirstLater).
+    bool moveWaits() const { return moveLater_; }
     // Throws DataError when the record does not exist.
     void gotoBookmark(Bookmark b);
     bool bookmarkValid(Bookmark b) const;
@@ -242,6 +260,13 @@ protected:
     // Fills the data fields of `buf` from the current record / from record b.
     virtual void doLoadCurrent(RecordBuffer& buf) = 0;
     virtual void doReadRow(Bookmark b, RecordBuffer& buf) const = 0;
+    // The rows about to be read one after another with doReadRow (a look-up
+    // that reads them all): a source that reads rows in batches may read
+    // them at once. Only a hint.
+    virtual void doReadingRows(const std::vector<Bookmark>& /*rows*/) const {}
+    // The move to the first record waits (moveFirstLater): the source may
+    // prepare it, before the controls hear of it and may read at once.
+    virtual void doMoveLater() {}
     // A data field left unloaded by the two above.
     virtual QVariant doLoadField(const RecordBuffer& buf, const Field& f) const;
     // Starts an edit (locks, re-reads into buf); throws to refuse.
@@ -280,10 +305,32 @@ protected:
     void finishScroll(bool found);
     // The display name used in messages: the name, else the class.
     QString displayName() const;
-    const RecordBuffer& currentBuffer() const { return cur_; }
+    const RecordBuffer& currentBuffer() const
+    {
+        settle();
+        return cur_;
+    }
+    // A move to the first record that waits until something of the dataset
+    // is read: BeforeScroll fires and the controls hear of a new layout and
+    // record now; the move itself, and AfterScroll, come with the first read
+    // of a value, the position, the rows, or any move or edit. For a source
+    // where a move costs a round trip and several datasets move at once (a
+    // record's details scoped to it): their moves can go together. Only for
+    // a dataset nothing waits on after the move (no AfterScroll handler or
+    // rules, no OnFilterRecord). Closing drops a move not made yet.
+    void moveFirstLater();
+    // Forgets the move noted by moveFirstLater: the source moved elsewhere
+    // instead (a seek that found a record), and the scroll goes on there.
+    void dropMove() { moveLater_ = false; }
+    // Makes the move noted by moveFirstLater, when one waits.
+    void settle() const
+    {
+        if (moveLater_) settleMove();
+    }
 
 private:
     friend class Field;
+    void settleMove() const;
     QVariant valueOf(const Field& f) const;
     void setValueOf(Field& f, const QVariant& v);
     QVariant lookupValue(const Field& f) const;
@@ -326,6 +373,7 @@ private:
     mutable bool calculating_ = false;
     int disabled_ = 0;
     bool pendingState_ = false, pendingData_ = false, pendingLayout_ = false;
+    mutable bool moveLater_ = false;
     int tag_ = 0;
     QString databaseName_;
     // lookup(): per key-field list and result field, the result of every key.

@@ -580,6 +580,13 @@ void TableDataSet::doReadRow(Bookmark b, RecordBuffer& buf) const
     decode(cursor_->read(b), buf);
 }
 
+// A table the server holds reads the rows in one round trip.
+void TableDataSet::doReadingRows(const std::vector<Bookmark>& rows) const
+{
+    auto* served = dynamic_cast<remote::RemoteCursor*>(cursor_.get());
+    if (served && !served->stale()) served->readAhead(rows);
+}
+
 // ---------------------------------------------------------------- editing
 
 [[noreturn]] void TableDataSet::refuseLock(uint32_t recno) const
@@ -863,14 +870,37 @@ void TableDataSet::zap()
 
 // ---------------------------------------------------------------- orders, scopes, filters
 
+// Through the server a move to the first record waits until the dataset is
+// read, when nothing runs on the move itself: the moves of several tables
+// set one after the other (a record's details) then go in one round trip.
 void TableDataSet::reposition(bool toFirst)
 {
+    if (toFirst && movesLater()) {
+        moveFirstLater();
+        return;
+    }
     if (toFirst) first();
     resync(true);
 }
 
+// The server's cursor makes the move with the next of the moves waiting.
+void TableDataSet::doMoveLater()
+{
+    if (auto* served = dynamic_cast<remote::RemoteCursor*>(cursor_.get())) served->firstLater();
+}
+
+// A move that costs nothing now (the same scope set again) is made now: later
+// its answer may have grown old.
+bool TableDataSet::movesLater() const
+{
+    const auto* served = dynamic_cast<const remote::RemoteCursor*>(cursor_.get());
+    return served && !hasHandler(DataSetEvent::AfterScroll) && !hasGuard(DataSetEvent::AfterScroll)
+           && !(filtered() && hasFilterHandler()) && !served->firstKnown();
+}
+
 void TableDataSet::setHideDeleted(bool on)
 {
+    settle();
     reopenIfStale();
     forgetShown();
     hideDeleted_ = on;
@@ -882,6 +912,7 @@ void TableDataSet::setHideDeleted(bool on)
 
 void TableDataSet::setIndexName(const QString& tag)
 {
+    settle();
     reopenIfStale();
     if (cursor_) {
         checkBrowseMode();
@@ -918,6 +949,7 @@ QString TableDataSet::keyExpression(const QString& tag) const
 
 void TableDataSet::setDescending(bool on)
 {
+    settle();
     reopenIfStale();
     descending_ = on;
     if (!cursor_) return;
@@ -1017,15 +1049,23 @@ bool TableDataSet::storedBlank(const QString& fieldName) const
 
 bool TableDataSet::findKey(const QVariant& value, bool exact)
 {
+    // A move waiting (nothing runs before or after it) is made only when the
+    // seek finds nothing, and the dataset stays there: a record found takes
+    // its place, and its round trip is saved.
+    const bool replaces = moveWaits() && !hasHandler(DataSetEvent::BeforeScroll)
+                          && !hasGuard(DataSetEvent::BeforeScroll) && !cursor_->stale();
+    if (!replaces) settle();
     reopenIfStale();
     if (!active()) throw DataError(xb::Error::Kind::Invalid, QStringLiteral("%1 er ikke åpen").arg(displayName()));
     checkBrowseMode();
     followEngineSettings();
     const uint32_t at = cursor_->recno();
     if (!cursor_->seek(toValue(value), false, exact || engineSettings().exact)) {
-        if (at != 0) cursor_->go(at);
+        if (replaces) settle();
+        else if (at != 0) cursor_->go(at);
         return false;
     }
+    if (replaces) dropMove();
     const uint32_t found = cursor_->recno();
     // What runs before the move sees the record the dataset leaves; with
     // nothing to run the cursor stays where the seek put it (on the server
@@ -1101,6 +1141,7 @@ std::shared_ptr<const xb::Expression> TableDataSet::compiled(const QString& expr
 
 QVariant TableDataSet::evaluate(const QString& expr) const
 {
+    settle();
     if (!cursor_ || cursor_->recno() == 0) return QVariant();
     const xb::Value v = compiled(expr)->evaluate(CursorRecord(*cursor_, cursor_->record()));
     if (v.isChar()) return decodeText(v.str, codePage());
@@ -1127,6 +1168,7 @@ QVariant TableDataSet::evaluateEdited(const QString& expr) const
 
 bool TableDataSet::test(const QString& expr) const
 {
+    settle();
     if (!cursor_ || cursor_->recno() == 0) return false;
     return compiled(expr)->test(CursorRecord(*cursor_, cursor_->record()));
 }
@@ -1218,6 +1260,7 @@ QString TableDataSet::createTemporaryOrder(const QString& expression)
 
 void TableDataSet::filterByExpression(const QString& expression, const ExpressionFilter& how)
 {
+    settle();
     // Held here: a changed engine setting may drop it from the table's cache meanwhile.
     const std::shared_ptr<const xb::Expression> test = compiled(expression);
     if (!how.test && filterOnServer(expression, how)) return;

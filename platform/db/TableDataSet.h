@@ -280,6 +280,8 @@ protected:
     std::vector<Bookmark> doBookmarks() const override;
     void doLoadCurrent(RecordBuffer& buf) override;
     void doReadRow(Bookmark b, RecordBuffer& buf) const override;
+    void doReadingRows(const std::vector<Bookmark>& rows) const override;
+    void doMoveLater() override;
     QVariant doLoadField(const RecordBuffer& buf, const Field& f) const override;
     void doEdit(RecordBuffer& buf) override;
     Bookmark doPost(RecordBuffer& buf, bool inserting) override;
@@ -304,6 +306,8 @@ private:
     void releaseEditLock();
     std::string bytes(const QString& s) const;
     void reposition(bool toFirst);
+    // Whether a move to the first record may wait for the dataset's next read.
+    bool movesLater() const;
     void requireOpen() const;
     // Opens the table's cursor where the database lies (folder or server).
     std::unique_ptr<xb::TableCursor> openCursor() const;

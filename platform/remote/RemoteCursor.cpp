@@ -20,6 +20,9 @@ namespace {
 // costs a few round trips.
 constexpr size_t kBatchBytes = 256 * 1024;
 constexpr size_t kBatchRows = 4096;
+// Bytes of rows one readAhead() brings at the most (a reply stays well
+// inside the 4 MB a station takes).
+constexpr size_t kReadAheadBytes = 2 * 1024 * 1024;
 // Bytes of the records that come back with seeks asked for ahead, about.
 constexpr size_t kSeekRowsBytes = 64 * 1024;
 // Records that come along with a NEXT (the server sends as many as fit its
@@ -161,6 +164,7 @@ zvremote::Operation RemoteCursor::scopeOperation(const std::optional<xb::Value>&
 RemoteCursor::~RemoteCursor()
 {
     SeeksTogether::forget(this);
+    std::erase(firstsLater_, this);
     const bool holds = closesAtOnce_ || fileLocked_ || !lockedRecords_.empty() || !locksKnown_;
     if (!session_->broken && !holds) {
         session_->closeLater(handle_);
@@ -252,22 +256,29 @@ void RemoteCursor::take(const zvremote::Answer& answer) const
 zvremote::Answer RemoteCursor::call(zvremote::Operation& op, zvremote::Operation* along,
                                     zvremote::Answer* alongAnswer) const
 {
+    std::vector<zvremote::Operation> ops(along ? 2 : 1);
+    ops[0].Swap(&op);
+    if (along) ops[1].Swap(along);
+    std::vector<zvremote::Answer> answers = callAll(ops);
+    if (alongAnswer && !answers.back().has_failure()) *alongAnswer = std::move(answers.back());
+    return std::move(answers.front());
+}
+
+std::vector<zvremote::Answer> RemoteCursor::callAll(std::vector<zvremote::Operation>& ops) const
+{
     if (session_->broken) session_->failed(grpc::Status(grpc::StatusCode::UNAVAILABLE, "brutt"));
     zvremote::Batch batch;
-    ready(op, batch);
-    if (along) {
-        along->set_handle(handle_);
-        batch.add_operations()->Swap(along);
+    ready(ops.front(), batch);
+    const int first = batch.operations_size() - 1;
+    for (size_t i = 1; i < ops.size(); ++i) {
+        ops[i].set_handle(handle_);
+        batch.add_operations()->Swap(&ops[i]);
     }
     std::vector<zvremote::Answer> answers = session_->run(batch, path_);
-    zvremote::Answer answer = std::move(answers[answers.size() - (along ? 2 : 1)]);
-    take(answer);
-    throwIfFailed(answer);
-    if (along) {
-        take(answers.back());
-        if (alongAnswer && !answers.back().has_failure()) *alongAnswer = std::move(answers.back());
-    }
-    return answer;
+    answers.erase(answers.begin(), answers.begin() + first);
+    for (const zvremote::Answer& answer : answers) take(answer);
+    throwIfFailed(answers.front());
+    return answers;
 }
 
 bool RemoteCursor::sendAsIs(const zvremote::Batch& batch) const
@@ -464,6 +475,31 @@ xb::Record RemoteCursor::read(uint32_t recno) const
     if (wanted.empty())
         throw xb::Error(xb::Error::Kind::NotFound, path_, "lese", "post " + std::to_string(recno) + " finnes ikke");
     return xb::Record(*shadow_, recno, wanted);
+}
+
+void RemoteCursor::readAhead(const std::vector<uint32_t>& recnos) const
+{
+    if (session_->broken) return;
+    catchUp();
+    const size_t width = std::max<size_t>(1, current_->bytes().size());
+    const size_t most = std::max(kBatchRows, kReadAheadBytes / width);
+    std::vector<zvremote::Operation> ops;
+    size_t asked = 0;
+    for (const uint32_t recno : recnos) {
+        if (asked >= most) break;
+        if (recno == 0 || answers_.row(recno)) continue;
+        // The server gives one READ so many rows at the most: the others go in READs of their own.
+        if (ops.empty() || size_t(ops.back().read().recnos_size()) >= kBatchRows) ops.emplace_back().mutable_read();
+        ops.back().mutable_read()->add_recnos(recno);
+        ++asked;
+    }
+    if (ops.empty()) return;
+    try {
+        for (const zvremote::Answer& answer : callAll(ops))
+            for (const zvremote::Row& row : answer.read().rows())
+                if (row.bytes().size() == current_->bytes().size()) answers_.keepRow(row.recno(), row.bytes());
+    } catch (const std::exception&) {
+    }
 }
 
 // The table is read afresh on the server before the next call; right after
@@ -772,6 +808,11 @@ std::string RemoteCursor::createTemporaryTag(const xb::TagDefinition& def)
 // result), or from a list just read in the cursor's order, scope and filters.
 bool RemoteCursor::first()
 {
+    if (firstLater_) {
+        std::erase(firstsLater_, this);
+        firstLater_ = false;
+        if (!firstKnown()) firstsTogether();
+    }
     if (firstReady_) {
         firstReady_ = false;
         return firstOk_;
@@ -802,6 +843,123 @@ bool RemoteCursor::first()
     answers_.keepFirst({ok, recno_, recno_ != 0 ? current_->bytes() : std::string()});
     if (listed.has_list_records()) takeList(listed.list_records());
     return ok;
+}
+
+// ------------------------------------------------------- first moves sent together
+
+thread_local std::vector<RemoteCursor*> RemoteCursor::firstsLater_;
+
+void RemoteCursor::firstLater()
+{
+    if (firstLater_) return;
+    firstLater_ = true;
+    firstsLater_.push_back(this);
+}
+
+std::vector<RemoteCursor::FirstSent> RemoteCursor::firstsWaiting(const Session* session, zvremote::Batch& batch,
+                                                                 size_t most, RemoteCursor* first)
+{
+    std::vector<RemoteCursor*> going;
+    if (first) going.push_back(first);
+    for (RemoteCursor* c : firstsLater_)
+        if (c != first && c->session_.get() == session && going.size() < most) going.push_back(c);
+    std::vector<FirstSent> sent;
+    for (RemoteCursor* c : going) {
+        std::erase(firstsLater_, c);
+        c->firstLater_ = false;
+        // One whose first record is known a moment ago needs no move sent.
+        if (c != first && c->firstKnown()) continue;
+        c->catchUp();
+        FirstSent s;
+        s.cursor = c;
+        s.settings = c->pending_;
+        zvremote::Operation op;
+        op.mutable_first();
+        if (c->memosWanted_) askMemos(op);
+        c->ready(op, batch);
+        s.at = batch.operations_size() - 1;
+        // A list shown before comes again right after its first record, as first() asks for it.
+        if (c->listShown_) {
+            zvremote::Operation* list = batch.add_operations();
+            list->set_handle(c->handle_);
+            list->mutable_list_records();
+            s.list = true;
+        }
+        sent.push_back(std::move(s));
+    }
+    return sent;
+}
+
+void RemoteCursor::takeFirst(const FirstSent& sent, const std::vector<zvremote::Answer>& answers)
+{
+    RemoteCursor& c = *sent.cursor;
+    const zvremote::Answer& answer = answers[size_t(sent.at)];
+    c.take(answer);
+    if (answer.has_failure()) {
+        // Its own first() sends them again and tells the failure.
+        c.pending_.insert(c.pending_.begin(), sent.settings.begin(), sent.settings.end());
+        return;
+    }
+    const zvremote::Position& moved = answer.first().position();
+    c.standOn(moved);
+    c.answers_.keepFirst({moved.ok(), c.recno_, c.recno_ != 0 ? c.current_->bytes() : std::string()});
+    if (sent.list) {
+        const zvremote::Answer& listed = answers[size_t(sent.at) + 1];
+        c.take(listed);
+        if (!listed.has_failure()) c.takeList(listed.list_records());
+    }
+}
+
+void RemoteCursor::unsent(std::vector<FirstSent>& sent)
+{
+    for (FirstSent& s : sent) {
+        RemoteCursor& c = *s.cursor;
+        c.pending_.insert(c.pending_.begin(), std::make_move_iterator(s.settings.begin()),
+                          std::make_move_iterator(s.settings.end()));
+        c.refreshPending_ = std::any_of(c.pending_.begin(), c.pending_.end(),
+                                        [](const zvremote::Operation& op) { return op.has_refresh(); });
+        c.scope_.reset();
+        c.firstLater();
+    }
+    sent.clear();
+}
+
+// This cursor's first() with those of the session's cursors waiting with
+// theirs: one round trip. The others keep their answers; this one's failure
+// is thrown, as a first() alone would throw it.
+void RemoteCursor::firstsTogether()
+{
+    if (session_->broken) return;
+    zvremote::Batch batch;
+    std::vector<FirstSent> sent = firstsWaiting(session_.get(), batch, size_t(kMostTogether), this);
+    std::vector<zvremote::Answer> answers;
+    try {
+        answers = session_->run(batch, sent.size() > 1 ? path_ + " (med " + std::to_string(sent.size() - 1) + " til)"
+                                                       : path_);
+    } catch (...) {
+        sent.erase(sent.begin());
+        unsent(sent);
+        throw;
+    }
+    for (size_t i = 1; i < sent.size(); ++i) takeFirst(sent[i], answers);
+    const zvremote::Answer& own = answers[size_t(sent.front().at)];
+    take(own);
+    throwIfFailed(own);
+    takeFirst(sent.front(), answers);
+}
+
+// What first() answers without asking: the answer the open or the moves
+// sent together brought, the first record asked for a moment ago, or the
+// first row of a list just read.
+bool RemoteCursor::firstKnown() const
+{
+    if (firstReady_) return true;
+    catchUp();
+    if (const Answers::Move* known = answers_.first())
+        return known->bytes.empty() || known->bytes.size() == current_->bytes().size();
+    const Answers::List* listed = answers_.list();
+    const std::string* row = listed && !listed->recnos.empty() ? answers_.row(listed->recnos.front()) : nullptr;
+    return row && row->size() == current_->bytes().size();
 }
 
 bool RemoteCursor::last()
@@ -890,6 +1048,11 @@ bool RemoteCursor::shows(uint32_t recno) const
 // call.
 bool RemoteCursor::seek(const xb::Value& v, bool soft, bool exact)
 {
+    // A seek takes the place of a first() waiting.
+    if (firstLater_) {
+        std::erase(firstsLater_, this);
+        firstLater_ = false;
+    }
     zvremote::Operation op;
     zvremote::Seek* seek = op.mutable_seek();
     toWire(v, seek->mutable_key());
@@ -1121,12 +1284,22 @@ SeeksTogether::~SeeksTogether()
             const RemoteCursor& first = *group.front().cursor;
             if (first.session_->broken) continue;
             zvremote::Batch batch;
+            // The moves waiting go first: a cursor's seeks then come after its settings and its move.
+            std::vector<RemoteCursor::FirstSent> firsts =
+                RemoteCursor::firstsWaiting(first.session_.get(), batch, size_t(kMostTogether));
             std::vector<size_t> at;
             for (RemoteCursor::HeldSeeks& held : group) {
                 held.cursor->ready(held.op, batch);
                 at.push_back(size_t(batch.operations_size() - 1));
             }
-            const std::vector<zvremote::Answer> answers = first.session_->run(batch, first.path_ + " (oppslag)");
+            std::vector<zvremote::Answer> answers;
+            try {
+                answers = first.session_->run(batch, first.path_ + " (oppslag)");
+            } catch (...) {
+                RemoteCursor::unsent(firsts);
+                throw;
+            }
+            for (const RemoteCursor::FirstSent& sent : firsts) RemoteCursor::takeFirst(sent, answers);
             for (size_t i = 0; i < group.size(); ++i) {
                 const zvremote::Answer& answer = answers[at[i]];
                 const RemoteCursor& cursor = *group[i].cursor;

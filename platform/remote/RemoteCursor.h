@@ -74,6 +74,21 @@ public:
     bool shows(uint32_t recno) const override;
     bool seek(const xb::Value& v, bool soft, bool exact) override;
     void prefetchSeeks(const std::vector<xb::Value>& keys, bool soft, bool exact) override;
+    // The rows of `recnos` not read a moment ago, read in one round trip (a
+    // look-up that reads a whole table), as many as a few megabytes hold;
+    // kept as read() keeps what it reads ahead. Only a hint: a failure is
+    // met again by the read() that follows.
+    void readAhead(const std::vector<uint32_t>& recnos) const;
+    // The next first() (the dataset's move to its first record after a new
+    // scope or filter, made when the dataset is read) goes in one round trip
+    // with the first() of every other cursor of the session on this thread
+    // that waits so, each after its settings; a SeeksTogether sends them
+    // with its seeks. The answers of the others are kept as a first record
+    // read a moment ago (Answers).
+    void firstLater();
+    bool firstWaits() const { return firstLater_; }
+    // Whether first() is answered without a round trip now.
+    bool firstKnown() const;
     uint32_t recno() const override { return recno_; }
     const xb::Record& record() const override { return *current_; }
     void refreshRecord() override;
@@ -123,6 +138,27 @@ public:
 
 private:
     friend class SeeksTogether;
+    // A first() sent for a cursor that waited with it: where its answer
+    // (and the list's, when its list is shown) stands in the batch, and the
+    // settings sent before it, kept to be sent again should they fail.
+    struct FirstSent {
+        RemoteCursor* cursor = nullptr;
+        int at = 0;
+        bool list = false;
+        std::vector<zvremote::Operation> settings;
+    };
+    // Puts the first() of the cursors of `session` waiting with one into
+    // `batch` (`first`, when given, before the others); at most `most`.
+    static std::vector<FirstSent> firstsWaiting(const Session* session, zvremote::Batch& batch, size_t most,
+                                                RemoteCursor* first = nullptr);
+    void firstsTogether();
+    // Takes a first() sent so from the batch's answers.
+    static void takeFirst(const FirstSent& sent, const std::vector<zvremote::Answer>& answers);
+    // Puts the cursors' settings back when their batch was never answered.
+    static void unsent(std::vector<FirstSent>& sent);
+    // The cursors of this thread whose first() waits, in the order asked.
+    static thread_local std::vector<RemoteCursor*> firstsLater_;
+    bool firstLater_ = false;
     // Puts an operation of this cursor into the batch, after the settings
     // made since the last call, and forgets what it makes out of date.
     void ready(zvremote::Operation& op, zvremote::Batch& batch) const;
@@ -134,6 +170,9 @@ private:
     // to `alongAnswer`.
     zvremote::Answer call(zvremote::Operation& op, zvremote::Operation* along = nullptr,
                           zvremote::Answer* alongAnswer = nullptr) const;
+    // Operations of this cursor (and the settings waiting) in one round
+    // trip: their answers, the first one's failure thrown.
+    std::vector<zvremote::Answer> callAll(std::vector<zvremote::Operation>& ops) const;
     // Seeks asked for ahead: the operation and what each key sought.
     struct HeldSeeks {
         const RemoteCursor* cursor = nullptr;
