@@ -248,19 +248,19 @@ TEST_F(ServerModeWindows, EveryAreaListOpensInFewRoundTrips)
         quint64 bound;
     } bounds[] = {
         {"acAdr", 2},
-        {"acAdrBransje", 16},  // the trade picked in the trade table's find dialog first (5), then the list filtered by the station's own test, which reads every addressee
+        {"acAdrBransje", 15},  // the trade picked in the trade table's find dialog first (5), then the list filtered by the station's own test, which reads every addressee
         {"acStatus", 7},  // opened in NMK122, then moved to the newest approval, whose look-ups go in two trips (its trade follows its addressee) before the rows' two
-        {"acMhvAdr", 6},  // filtered by an expression on the server after the open, its list brought with the first move
+        {"acMhvAdr", 5},  // filtered by an expression on the server after the open, its list brought with the first move
         {"acBefaring", 4},  // the officer's settings memos read apart from the open
-        {"acMhvProver", 18},  // the first row looked up at the open, then the last; the analyses tab cleared and scoped again once shown, each of its screens looking up analyses, then their samples' materials; the officer's settings memos read apart
+        {"acMhvProver", 13},  // the first row looked up at the open, then the last; the analyses tab cleared and scoped again once shown, each of its screens looking up analyses, then their samples' materials; the officer's settings memos read apart
         {"acListOrdre", 11},  // the first and then the newest order, each looking up its links and then its addressee's details
         {"acFakt", 5},  // moved to the newest after the open; its addressee sought apart from the rows drawn
         {"acArkiv", 5},  // the shared settings listed again after the list's open, a long one's memo read
         {"acSak", 6},  // moved to the newest after the open; its company sought apart from the rows drawn
-        {"acSeries", 12},  // the samples' tab opens tables of its own, is listed, then cleared and scoped once shown; first and last rows' requesters looked up apart, the memo read; the officer's settings memos read apart
+        {"acSeries", 11},  // the samples' tab opens tables of its own, is listed, then cleared and scoped once shown; first and last rows' requesters looked up apart, the memo read; the officer's settings memos read apart
         {"abArbList", 2},
         {"acOnline", 5},  // the addressee of the record opened on sought apart from the rows drawn, its memo read
-        {"Brukerbehandling1", 5},  // the users' rights listed, then scoped and listed again
+        {"Brukerbehandling1", 4},  // the users' rights listed, then scoped and listed again
     };
     logIn();
     // The laboratory's page shows with the extended menu on.
@@ -333,16 +333,15 @@ TEST_F(ServerModeWindows, TheRecordAServedTableLandedOnShowsWithoutAskingUntilTh
 TEST_F(ServerModeWindows, EveryRecordWindowOpensInFewRoundTrips)
 {
     const std::map<QString, quint64> above = {
-        {QStringLiteral("TfrmAdrEditMain"), 5},  // its contacts scoped on the record, the record read again, the attached addressees sought
+        {QStringLiteral("TfrmAdrEditMain"), 4},  // its contacts scoped on the record, the record read again, the attached addressees sought
         {QStringLiteral("TfrmEditStatus"), 5},  // the addressee put in another order and sought again for its sub-units, which are scoped
         {QStringLiteral("TfrmEdtArbList"), 8},  // the work list file looked for before its open, the settings sought apart
-        {QStringLiteral("TfrmEdtArkiv"), 11},  // the card's addressee sought by the module, its links scoped one by one, its case and journal read
+        {QStringLiteral("TfrmEdtArkiv"), 8},  // the card's addressee sought by the module, its links scoped one by one, its case and journal read
         {QStringLiteral("TfrmEdtFakt"), 9},  // the goods lines' tab opens its own tables, is listed before it is scoped, then put on its last line
-        {QStringLiteral("TfrmEdtLabSerie"), 15},  // the series' samples and their look-ups read as it opens
+        {QStringLiteral("TfrmEdtLabSerie"), 12},  // the series' samples and their look-ups read as it opens
         {QStringLiteral("TfrmEdtOrdre"), 4},  // the order's link and officer, then its addressee's place and officer, each sought together; its kind's query set after the open
-        {QStringLiteral("TfrmEdtProver"), 5},  // the sample's analyses read as it opens
         {QStringLiteral("TfrmEdtSaksbeh"), 4},  // the user's rights listed again and its memos read apart
-        {QStringLiteral("TfrmEdtTsnLab"), 11},  // its analyses tab opens on a row of no sample, is ordered, scoped and listed again, its rows' codes sought for each listing
+        {QStringLiteral("TfrmEdtTsnLab"), 9},  // its analyses tab opens on a row of no sample, is ordered, scoped and listed again, its rows' codes sought for each listing
         {QStringLiteral("TfrmEdtUnderenhet"), 7},  // the sub-unit's addressee sought by the module, its linked tables scoped one by one
     };
     logIn();
