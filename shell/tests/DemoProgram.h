@@ -113,6 +113,10 @@ protected:
     // The demo user logged in, the main window shown.
     TfrmMain1& logIn()
     {
+        // A second log-in in one test: the program has one main window at a
+        // time, so the one before goes first.
+        main.reset();
+        labLookups.reset();
         main = std::make_unique<TfrmMain1>();
         main->Sec()->UserCode = DemoFolder::userCode();
         main->Sec()->UserName = QStringLiteral("Demobruker");
