@@ -210,7 +210,7 @@ TEST_F(ServerModeWindows, TheAddresseeListAndItsRecordWindowKeepTheirRoundTripsF
                 (unsigned long long)went, (unsigned long long)opened);
     EXPECT_LE(listed, 2u);
     EXPECT_EQ(went, 0u) << "the row came with the list, and its memo is empty";
-    EXPECT_LE(opened, 9u);
+    EXPECT_LE(opened, 6u);
     form->close();
 }
 
@@ -231,7 +231,7 @@ TEST_F(ServerModeWindows, TheInspectionsListAndItsRecordWindowKeepTheirRoundTrip
     std::printf("round trips: inspections %llu, record window %llu\n", (unsigned long long)listed,
                 (unsigned long long)opened);
     EXPECT_LE(listed, 4u);
-    EXPECT_LE(opened, 10u);
+    EXPECT_LE(opened, 5u);
     form->close();
 }
 
