@@ -4,6 +4,7 @@
 #include "db/TableDataSet.h"
 
 #include <QHash>
+#include <QScopedValueRollback>
 #include <QSet>
 
 #include <algorithm>
@@ -34,28 +35,15 @@ void TRowSeeksAhead::SeekRow(const zv::db::DataSet& row)
     TKeys keys;
     keysOf_(row, keys);
     if (std::none_of(keys.begin(), keys.end(), [](const auto& k) { return k.first && k.first->onServer(); })) return;
-    oneRow_ = true;
-    try {
-        Seek(keys);
-        if (then_) then_(keys);
-    } catch (...) {
-        oneRow_ = false;
-        throw;
-    }
-    oneRow_ = false;
+    const QScopedValueRollback<bool> one(oneRow_, true);
+    Seek(keys);
+    if (then_) then_(keys);
 }
 
 void TRowSeeksAhead::Passing(const std::function<void()>& step)
 {
-    const bool was = collecting_;
-    collecting_ = true;
-    try {
-        step();
-    } catch (...) {
-        collecting_ = was;
-        throw;
-    }
-    collecting_ = was;
+    const QScopedValueRollback<bool> passing(collecting_, true);
+    step();
 }
 
 void TRowSeeksAhead::Seek(const TKeys& keys)

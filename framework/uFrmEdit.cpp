@@ -26,6 +26,7 @@
 #include "sys/Dialogs.h"
 
 #include <QAction>
+#include <QScopedValueRollback>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -575,14 +576,10 @@ void TfrmEdit::ShowTogether(const std::function<void()>& show)
         return;
     }
     TLookUpsTogether together;
-    showingTogether_ = true;
-    try {
+    {
+        const QScopedValueRollback<bool> showing(showingTogether_, true);
         show();
-    } catch (...) {
-        showingTogether_ = false;
-        throw;
     }
-    showingTogether_ = false;
     FinishLookUps(together);
 }
 
